@@ -1,0 +1,21 @@
+#include "core/mainframe.h"
+
+#include <atomic>
+
+namespace kh {
+
+namespace {
+std::atomic<IMainFrame*> g_frame{nullptr};
+}
+
+IMainFrame* MainFrame()
+{
+    return g_frame.load(std::memory_order_acquire);
+}
+
+void SetMainFrame(IMainFrame* frame)
+{
+    g_frame.store(frame, std::memory_order_release);
+}
+
+} // namespace kh

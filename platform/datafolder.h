@@ -1,0 +1,23 @@
+#pragma once
+// The per-user data folder: $XDG_DATA_HOME/KavelHalvora/, or the profile named on the command
+// line in place of "KavelHalvora". Every file of the program is named relative to it.
+
+#include <QString>
+#include <QStringList>
+
+namespace kh {
+
+// The nine sub-folders made at start-up (no "Logs": the weekly log makes its own).
+const QStringList& DataSubFolders();
+
+// The application-data folder itself (XDG_DATA_HOME or ~/.local/share), without a trailing '/'.
+QString AppDataFolder();
+
+// The data folder for `profile` (empty = "KavelHalvora"), with a trailing '/'.
+QString DataFolderPath(const QString& profile);
+
+// Makes the data folder and its sub-folders; failures are left for later file operations
+// to meet, as existing folders are the normal case. Returns the path with a trailing '/'.
+QString CreateDataFolder(const QString& profile);
+
+} // namespace kh

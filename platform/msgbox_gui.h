@@ -1,0 +1,6 @@
+#pragma once
+// Shows message boxes with QMessageBox.
+
+namespace kh {
+void InstallGuiMessageBoxes();
+}

@@ -1,0 +1,113 @@
+#pragma once
+// A typed key/value store laid out like the Windows registry under HKEY_CURRENT_USER.
+// Keys are paths such as "Software\Kavel Group\Corvane4\DataFeed" (compared without case,
+// as Windows does). Values are typed byte blocks. Everything lives in one human-readable
+// text file that is replaced atomically on every change and kept at mode 0600.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+namespace kh::reg {
+
+enum class Type : uint32_t {
+    None = 0,
+    Sz = 1,      // UTF-16 string stored with its terminating NUL
+    Binary = 3,
+    Dword = 4,   // 32-bit little-endian
+    Qword = 11,  // 64-bit little-endian
+};
+
+enum class Status {
+    Success,
+    NotFound,   // key or value missing
+    MoreData,   // stored value larger than the caller's buffer
+    WriteFailed,
+};
+
+// The backing file. Tests point it at a temporary file with SetFile before any access.
+class Store {
+public:
+    static Store& Instance();
+
+    // Switches the store to `path` and loads it (missing file = empty registry).
+    void SetFile(const QString& path);
+    QString File() const;
+    // Default file: $XDG_CONFIG_HOME/KavelHalvora/registry.reg
+    static QString DefaultFile();
+
+    bool KeyExists(const QString& path);
+    bool CreateKey(const QString& path);
+
+    Status Query(const QString& key, const QString& name, Type* type, void* data, uint32_t* size);
+    Status Set(const QString& key, const QString& name, Type type, const void* data, uint32_t size);
+    Status DeleteValue(const QString& key, const QString& name);
+
+    // Problems found while loading the file (damaged lines are skipped, never guessed at).
+    QStringList LoadWarnings() const;
+
+private:
+    Store();
+    struct Value {
+        QString name;
+        Type type = Type::None;
+        std::vector<uint8_t> data;
+    };
+    struct Key {
+        QString path;
+        std::vector<Value> values;
+    };
+    void EnsureLoadedLocked();
+    void LoadLocked();
+    bool SaveLocked();
+    Key* FindKeyLocked(const QString& path);
+    Key* CreateKeyLocked(const QString& path);
+
+    mutable std::mutex m_lock;
+    QString m_file;
+    bool m_loaded = false;
+    std::vector<Key> m_keys;
+    QStringList m_warnings;
+};
+
+// An open key, as a handle the way Windows code uses one. Opening never creates;
+// Create makes the key and its missing parents.
+class Key {
+public:
+    static std::optional<Key> Open(const QString& path);
+    static std::optional<Key> Create(const QString& path);
+
+    const QString& Path() const { return m_path; }
+    std::optional<Key> OpenSub(const QString& sub) const { return Open(m_path + u'\\' + sub); }
+    std::optional<Key> CreateSub(const QString& sub) const { return Create(m_path + u'\\' + sub); }
+
+    // RegQueryValueEx: on success `*size` is the stored size and the first bytes of `data`
+    // are filled; when the stored value is larger than `*size` the query fails with MoreData,
+    // `*size` set to the stored size and `data` untouched. `data` may be null to ask the size.
+    Status Query(const QString& name, Type* type, void* data, uint32_t* size) const;
+    Status Set(const QString& name, Type type, const void* data, uint32_t size) const;
+
+    // Typed helpers. The readers succeed only when the value exists with the right type.
+    std::optional<uint32_t> QueryDword(const QString& name) const;
+    std::optional<uint64_t> QueryQword(const QString& name) const;
+    // Reads a REG_SZ into a buffer of `maxBytes` bytes (as the callers size their buffers):
+    // a longer stored value fails.
+    std::optional<QString> QueryString(const QString& name, uint32_t maxBytes = 0xFFFFFFFFu) const;
+    std::optional<std::vector<uint8_t>> QueryBinary(const QString& name) const;
+
+    Status SetDword(const QString& name, uint32_t v) const;
+    Status SetQword(const QString& name, uint64_t v) const;
+    Status SetString(const QString& name, const QString& s) const;  // with its terminating NUL
+    Status SetBinary(const QString& name, const void* data, uint32_t size) const;
+    Status DeleteValue(const QString& name) const;
+
+private:
+    explicit Key(QString path) : m_path(std::move(path)) {}
+    QString m_path;
+};
+
+} // namespace kh::reg

@@ -1,0 +1,35 @@
+#include "platform/msgbox_gui.h"
+#include "shell/mainframe.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <csignal>
+
+int main(int argc, char* argv[])
+{
+    // Sends on a dropped connection must fail with EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    kh::InstallGuiMessageBoxes();
+
+    // The whole command line names the profile folder.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString profile = args.join(u' ');
+
+    int code = 0;
+    {
+        kh::CMainFrame frame(profile);
+        kh::SetMainFrame(&frame);
+        if (!frame.OnCreate())
+            return 0;
+        frame.showMaximized();
+        app.exec();
+        // A normal close ends with exit code 1.
+        code = 1;
+    }
+    return code;
+}

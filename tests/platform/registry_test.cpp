@@ -1,0 +1,131 @@
+#include "platform/registry.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace kh;
+using namespace kh::reg;
+
+namespace {
+const QString kRoot = QStringLiteral("Software\\Kavel Group\\Corvane4");
+const QString kFeed = kRoot + QStringLiteral("\\DataFeed");
+} // namespace
+
+TEST(Registry, ReadersNeverCreateKeysWritersCreateMissingOnes)
+{
+    test::TempEnv env;
+    EXPECT_FALSE(Key::Open(kFeed));
+    EXPECT_FALSE(Key::Open(kRoot));
+    auto k = Key::Create(kFeed);
+    ASSERT_TRUE(k);
+    // The parents come with it, and opening is case-insensitive as on Windows.
+    EXPECT_TRUE(Key::Open(kRoot));
+    EXPECT_TRUE(Key::Open(QStringLiteral("software\\kavel group\\CORVANE4\\datafeed")));
+    EXPECT_FALSE(Key::Open(kRoot + QStringLiteral("\\Dialogs")));
+}
+
+TEST(Registry, TypedValuesSurviveAReload)
+{
+    test::TempEnv env;
+    auto k = Key::Create(kFeed);
+    ASSERT_TRUE(k);
+    const uint8_t blob[] = {0, 1, 2, 0xFE, 0xFF};
+    ASSERT_EQ(k->SetDword(QStringLiteral("PS_Port"), 4003), Status::Success);
+    ASSERT_EQ(k->SetQword(QStringLiteral("LastSymbolsTime"), 0x01DB0123456789ABull), Status::Success);
+    ASSERT_EQ(k->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1 \"q\" \\ Привет")), Status::Success);
+    ASSERT_EQ(k->SetBinary(QStringLiteral("LoginInfo"), blob, sizeof blob), Status::Success);
+
+    Store::Instance().SetFile(env.RegistryFile());  // reload from disk
+    auto r = Key::Open(kFeed);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->QueryDword(QStringLiteral("PS_Port")), 4003u);
+    EXPECT_EQ(r->QueryQword(QStringLiteral("LastSymbolsTime")), 0x01DB0123456789ABull);
+    EXPECT_EQ(r->QueryString(QStringLiteral("PS_Address")), QStringLiteral("127.0.0.1 \"q\" \\ Привет"));
+    auto b = r->QueryBinary(QStringLiteral("LoginInfo"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(*b, std::vector<uint8_t>(blob, blob + sizeof blob));
+    // A typed reader refuses a value of another type.
+    EXPECT_FALSE(r->QueryDword(QStringLiteral("PS_Address")));
+    EXPECT_TRUE(Store::Instance().LoadWarnings().isEmpty());
+}
+
+TEST(Registry, StringsCarryTheirNulAndAreSizedInUtf16Bytes)
+{
+    test::TempEnv env;
+    auto k = Key::Create(kRoot);
+    ASSERT_TRUE(k);
+    k->SetString(QStringLiteral("TradeFolder"), QStringLiteral("abc"));
+    uint32_t size = 0;
+    Type t = Type::None;
+    ASSERT_EQ(k->Query(QStringLiteral("TradeFolder"), &t, nullptr, &size), Status::Success);
+    EXPECT_EQ(t, Type::Sz);
+    EXPECT_EQ(size, 8u);
+    // A buffer exactly the stored size reads; one byte less fails.
+    EXPECT_TRUE(k->QueryString(QStringLiteral("TradeFolder"), 8));
+    EXPECT_FALSE(k->QueryString(QStringLiteral("TradeFolder"), 7));
+}
+
+TEST(Registry, OversizedValueFailsAndSmallerOneFillsTheFirstBytes)
+{
+    test::TempEnv env;
+    auto k = Key::Create(kRoot + QStringLiteral("\\Default"));
+    ASSERT_TRUE(k);
+    std::vector<uint8_t> fifty(50, 0xAB), ten(10, 0xCD);
+    k->SetBinary(QStringLiteral("BigParam"), fifty.data(), 50);
+    k->SetBinary(QStringLiteral("SmallParam"), ten.data(), 10);
+
+    std::vector<uint8_t> block(40, 0x11);
+    uint32_t size = 40;
+    Type t;
+    EXPECT_EQ(k->Query(QStringLiteral("BigParam"), &t, block.data(), &size), Status::MoreData);
+    EXPECT_EQ(size, 50u);
+    EXPECT_EQ(block, std::vector<uint8_t>(40, 0x11)) << "a failed query leaves the buffer alone";
+
+    size = 40;
+    EXPECT_EQ(k->Query(QStringLiteral("SmallParam"), &t, block.data(), &size), Status::Success);
+    EXPECT_EQ(size, 10u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(block[i], i < 10 ? 0xCD : 0x11) << i;
+}
+
+TEST(Registry, FileIsPrivateReadableAndReplacedWhole)
+{
+    test::TempEnv env;
+    auto k = Key::Create(kFeed);
+    ASSERT_TRUE(k);
+    k->SetDword(QStringLiteral("UseProxy"), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(env.RegistryFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QByteArray text = test::ReadFile(env.RegistryFile());
+    EXPECT_TRUE(text.contains("[Software\\Kavel Group\\Corvane4\\DataFeed]")) << text.constData();
+    EXPECT_TRUE(text.contains("\"UseProxy\"=dword:00000001")) << text.constData();
+}
+
+TEST(Registry, DamagedLinesAreReportedAndSkipped)
+{
+    test::TempEnv env;
+    QDir().mkpath(QFileInfo(env.RegistryFile()).absolutePath());
+    QFile f(env.RegistryFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Software\\Kavel Group\\Corvane4]\n"
+            "\"Good\"=dword:0000002a\n"
+            "\"BadHex\"=hex:zz,01\n"
+            "\"BadDword\"=dword:123456789\n"
+            "\"Unterminated\"=sz:\"abc\n"
+            "[Software\\Broken\n"
+            "\"Orphan\"=dword:00000001\n");
+    f.close();
+    Store::Instance().SetFile(env.RegistryFile());
+    auto k = Key::Open(kRoot);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->QueryDword(QStringLiteral("Good")), 42u);
+    EXPECT_FALSE(k->QueryBinary(QStringLiteral("BadHex")));
+    EXPECT_FALSE(k->QueryDword(QStringLiteral("BadDword")));
+    EXPECT_FALSE(k->QueryString(QStringLiteral("Unterminated")));
+    EXPECT_EQ(Store::Instance().LoadWarnings().size(), 5);
+}

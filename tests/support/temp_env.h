@@ -1,0 +1,39 @@
+#pragma once
+// A private temporary world for one test: data and config folders under a temporary directory,
+// the registry pointed at a file there, and a fixed time zone and locale where asked.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kh::test {
+
+class TempEnv {
+public:
+    TempEnv();
+    ~TempEnv();
+    QString Root() const { return m_dir.path(); }
+    QString RegistryFile() const;
+    QString DataHome() const;   // XDG_DATA_HOME
+    QString ConfigHome() const; // XDG_CONFIG_HOME
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData, m_oldConfig;
+    bool m_hadData, m_hadConfig;
+};
+
+// Sets TZ for the scope of a test.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+QByteArray ReadFile(const QString& path);
+
+} // namespace kh::test
