@@ -1,0 +1,100 @@
+#pragma once
+// The base of every live, shared-owned object: other live objects subscribe to it with a
+// 64-bit event mask and it notifies them synchronously on the notifying thread.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kh {
+
+class CKVObject;
+using CKVObjectPtr = std::shared_ptr<CKVObject>;
+
+// Event bits, one table for the whole program. A bit is tested against the mask of its own word.
+namespace ev {
+// low word
+inline constexpr uint32_t evLoggedIn = 0x4;
+inline constexpr uint32_t evTickerDescription = 0x8;
+inline constexpr uint32_t evTickerLast = 0x10;
+inline constexpr uint32_t evTickerSnapshot = 0x20;
+inline constexpr uint32_t evTickerHigh = 0x40;
+inline constexpr uint32_t evTickerLow = 0x80;
+inline constexpr uint32_t evTickerBid = 0x400;
+inline constexpr uint32_t evTickerAsk = 0x800;
+inline constexpr uint32_t evFeedMessage100 = 0x1000;
+inline constexpr uint32_t evFeedMessage101 = 0x2000;
+inline constexpr uint32_t evTickerPrevClose = 0x100000;
+// high word
+inline constexpr uint32_t evTickerQuery = 0x10;
+inline constexpr uint32_t evProxyQuery = 0x20;
+inline constexpr uint32_t evFeedSymbolRecord = 0x10000;
+inline constexpr uint32_t evFeedQuote = 0x20000;
+inline constexpr uint32_t evFeedTrade = 0x40000;
+inline constexpr uint32_t evTickerHighlightEnd = 0x80000;
+
+// Masks of the subscribers.
+inline constexpr uint32_t kPoolOnFeedLo = 0x4600300E, kPoolOnFeedHi = 0x0007068B;
+inline constexpr uint32_t kTickerOnPoolLo = 0x4, kTickerOnPoolHi = 0x10;
+inline constexpr uint32_t kProxyOnPoolLo = 0, kProxyOnPoolHi = 0x20;
+inline constexpr uint32_t kProxyOnTickerLo = 0xCF8, kProxyOnTickerHi = 0x80000;
+inline constexpr uint32_t kRatesOnProxyLo = 0xCD8, kRatesOnProxyHi = 0x80000;
+inline constexpr uint32_t kMWItemOnProxyLo = 0xD0, kMWItemOnProxyHi = 0;
+inline constexpr uint32_t kMWViewOnItemLo = 0x10, kMWViewOnItemHi = 0;
+} // namespace ev
+
+// One subscriber of a CKVObject. It never keeps the subscriber alive.
+struct sSubscription {
+    std::weak_ptr<CKVObject> subscriber;
+    uint32_t maskLo = 0;
+    uint32_t maskHi = 0;
+};
+
+class CKVObject : public std::enable_shared_from_this<CKVObject> {
+public:
+    CKVObject() = default;
+    CKVObject(const CKVObject&) = delete;
+    CKVObject& operator=(const CKVObject&) = delete;
+    virtual ~CKVObject() = default;
+
+    // The event handler of a subscriber. `sender` is empty when the notifier is not shared-owned.
+    // p1 and p2 carry event arguments (an address and a size for feed events).
+    virtual void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) {}
+
+    // Adds the subscriber, or ORs the masks into its existing entry.
+    void Subscribe(const CKVObjectPtr& subscriber, uint32_t maskLo, uint32_t maskHi);
+    // Removes the subscriber's first entry; the order of the others is kept.
+    void Unsubscribe(const CKVObjectPtr& subscriber);
+    // Calls every live subscriber whose masks meet the event, in subscription order, outside the
+    // lock: a handler may subscribe, unsubscribe or notify; changes apply from the next event.
+    void Notify(uint32_t lo, uint32_t hi, uintptr_t p1 = 0, uintptr_t p2 = 0);
+
+    // The tickers pool's lookup: calls OnNotify directly on each live subscriber whose high mask
+    // has `queryBit` until `found` returns true. Holds this object's lock while it walks.
+    template <class Found>
+    void Query(uint32_t queryBit, uintptr_t p1, uintptr_t p2, Found found);
+
+    size_t SubscriptionCount() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::shared_ptr<sSubscription>> m_subscriptions;
+};
+
+template <class Found>
+void CKVObject::Query(uint32_t queryBit, uintptr_t p1, uintptr_t p2, Found found)
+{
+    std::lock_guard g(m_lock);
+    for (const auto& s : m_subscriptions) {
+        if (!(s->maskHi & queryBit))
+            continue;
+        if (auto sub = s->subscriber.lock()) {
+            sub->OnNotify(weak_from_this().lock(), 0, queryBit, p1, p2);
+            if (found())
+                return;
+        }
+    }
+}
+
+} // namespace kh
