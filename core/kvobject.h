@@ -77,8 +77,13 @@ public:
 
     size_t SubscriptionCount() const;
 
+protected:
+    // The lock of the subscription list. It is re-entrant: the tickers pool holds it across a
+    // lookup and the creation and subscription of a new ticker or proxy.
+    std::recursive_mutex& SubscriptionLock() const { return m_lock; }
+
 private:
-    mutable std::mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     std::vector<std::shared_ptr<sSubscription>> m_subscriptions;
 };
 
@@ -86,11 +91,14 @@ template <class Found>
 void CKVObject::Query(uint32_t queryBit, uintptr_t p1, uintptr_t p2, Found found)
 {
     std::lock_guard g(m_lock);
-    for (const auto& s : m_subscriptions) {
+    CKVObjectPtr self = weak_from_this().lock();
+    // By index with a held record: the lock is re-entrant, so a candidate may change the list.
+    for (size_t i = 0; i < m_subscriptions.size(); ++i) {
+        std::shared_ptr<sSubscription> s = m_subscriptions[i];
         if (!(s->maskHi & queryBit))
             continue;
         if (auto sub = s->subscriber.lock()) {
-            sub->OnNotify(weak_from_this().lock(), 0, queryBit, p1, p2);
+            sub->OnNotify(self, 0, queryBit, p1, p2);
             if (found())
                 return;
         }

@@ -7,7 +7,8 @@
 
 namespace kh {
 
-// The nine sub-folders made at start-up (no "Logs": the weekly log makes its own).
+// The nine sub-folders made at start-up. No "Logs": the weekly log is written only where
+// the user has made that folder.
 const QStringList& DataSubFolders();
 
 // The application-data folder itself (XDG_DATA_HOME or ~/.local/share), without a trailing '/'.

@@ -1,0 +1,50 @@
+#pragma once
+// Small helpers the whole program shares: CRC-32, number texts and rounding, the colour byte
+// swap, the week number and the zero-run decoder of history messages. Number texts never
+// depend on the user's locale.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include <QString>
+
+#include "platform/filetime.h"
+
+namespace kh {
+
+// The CRC table is a compile-time constant; this stays for the start-up sequence that calls it.
+void InitCrc32Table();
+// The reflected CRC-32 of zlib and ISO 3309.
+uint32_t ComputeCrc32(const void* bytes, size_t length);
+
+// The text of a price or size: 0 decimals gives whole numbers with "K"/"M" above a million and
+// a hundred million; 1..9 decimals round halves upward. With blankZeroDecimals, a whole value's
+// ".0", ".00" or ".000" becomes blanks so columns line up.
+void FormatNumber(QString& out, float value, int decimals, bool blankZeroDecimals = false);
+QString FormatNumber(float value, int decimals, bool blankZeroDecimals = false);
+
+// Fixed notation with `decimals` places; a negative count means six, as printf has it.
+void FormatDouble(QString& out, double value, int decimals);
+QString FormatDouble(double value, int decimals);
+
+// Rounded to n = 0..9 decimals, ties to even; any other n gives 0.
+float RoundToDecimals(float value, int n);
+// The nearest whole number, halves upward (2.5 -> 3, -2.5 -> -2).
+float RoundHalfUp(float x);
+
+// 0x??RRGGBB -> 0x00BBGGRR.
+constexpr uint32_t SwapRedBlue(uint32_t colour)
+{
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+// Week of the year, weeks starting on Sunday; week 1 holds 1 January. 0 for an invalid date.
+int GetWeekOfYear(const SYSTEMTIME& t);
+
+// Fills all of `out` from zero-run-coded `in` (a zero byte followed by a count byte stands for
+// that many zero bytes). False when `in` ends before `out` is full; what was decoded up to
+// there is left in `out`. Never reads past `in` nor writes past `out`.
+bool DecodeZeroRuns(std::span<const uint8_t> in, std::span<uint8_t> out);
+
+} // namespace kh

@@ -1,0 +1,223 @@
+#include "core/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <locale.h>
+#include <vector>
+
+#include <QLocale>
+
+using namespace kh;
+
+TEST(Crc32, KnownVectors)
+{
+    InitCrc32Table();
+    struct Case {
+        const char* text;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"a", 0xE8B7BE43u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeCrc32(c.text, std::strlen(c.text)), c.crc) << c.text;
+    const uint8_t zeros[32] = {};
+    EXPECT_EQ(ComputeCrc32(zeros, sizeof zeros), 0x190A55ADu);
+}
+
+TEST(FormatNumber, Texts)
+{
+    struct Case {
+        float value;
+        int decimals;
+        bool blank;
+        const char* text;
+    };
+    const Case cases[] = {
+        // 0 decimals: truncated, never rounded; K and M strictly above their thresholds
+        {123456789.f, 0, false, "123M"},
+        {2500000.f, 0, false, "2500K"},
+        {1000000.f, 0, false, "1000000"},
+        {100000000.f, 0, false, "100000K"},
+        {2.7f, 0, false, "2"},
+        {-2.7f, 0, false, "-2"},
+        {-0.4f, 0, false, "0"},
+        {-3e9f, 0, false, "-3000000000"},
+        // decimals: halves upward, zero-padded, "-." completed
+        {1.5f, 2, false, "1.50"},
+        {0.05f, 2, false, "0.05"},
+        {-0.25f, 2, false, "-0.25"},
+        {-0.5f, 1, false, "-0.5"},
+        {-0.001f, 3, false, "-0.001"},
+        {0.125f, 2, false, "0.13"},
+        {-0.125f, 2, false, "-0.12"},
+        {-0.0f, 1, false, "0.0"},
+        {0.1234f, 4, false, "0.1234"},
+        // beyond 32 bits once scaled
+        {30000000.f, 2, false, "30000000.00"},
+        {-30000000.f, 2, false, "-30000000.00"},
+        // blanks for whole values, 1..3 decimals only
+        {12.f, 1, true, "12   "},
+        {12.f, 2, true, "12    "},
+        {12.f, 3, true, "12      "},
+        {12.f, 4, true, "12.0000"},
+        {12.5f, 1, true, "12.5"},
+        {12.f, 2, false, "12.00"},
+        // decimals clamped to 0..9
+        {1.5f, 12, false, "1.500000000"},
+        {1.5f, -3, false, "1"},
+        // not numbers
+        {std::numeric_limits<float>::quiet_NaN(), 2, false, "nan"},
+        {std::numeric_limits<float>::infinity(), 0, false, "inf"},
+        {-std::numeric_limits<float>::infinity(), 2, false, "-inf"},
+    };
+    for (const Case& c : cases) {
+        QString out = QStringLiteral("old");
+        FormatNumber(out, c.value, c.decimals, c.blank);
+        EXPECT_EQ(out, QString::fromLatin1(c.text)) << c.value << " / " << c.decimals;
+    }
+}
+
+namespace {
+// printf in the C locale, the reference for fixed notation.
+std::string CPrintf(double v, int decimals)
+{
+    locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    locale_t old = uselocale(c);
+    std::vector<char> buf(size_t(std::max(decimals, 6)) + 400);
+    std::snprintf(buf.data(), buf.size(), "%1.*f", decimals, v);
+    uselocale(old);
+    freelocale(c);
+    return buf.data();
+}
+} // namespace
+
+TEST(FormatDouble, MatchesCFixedNotationWhateverTheLocale)
+{
+    // A German locale (where installed) would give "1,50" through the C library or QLocale.
+    const char* oldC = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string savedC = oldC ? oldC : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const QLocale savedQ;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    struct Case {
+        double value;
+        int decimals;
+    };
+    const Case cases[] = {{1.5, 2},    {0.125, 2},     {0.375, 2},  {-0.001, 2}, {1e20, 0},   {2.5, 0},
+                          {3.5, 0},    {1.0 / 3, -1},  {3.14159, 4}, {-1234.5, 1}, {1e-7, 12}, {5e-324, 30},
+                          {1.7976931348623157e308, 2}, {0.0, 0},    {-0.0, 3}};
+    for (const Case& c : cases) {
+        QString out;
+        FormatDouble(out, c.value, c.decimals);
+        EXPECT_EQ(out.toStdString(), CPrintf(c.value, c.decimals)) << c.value << " / " << c.decimals;
+    }
+    EXPECT_EQ(FormatDouble(1.5, 2), QStringLiteral("1.50"));
+    EXPECT_EQ(FormatNumber(1.5f, 2), QStringLiteral("1.50"));
+    EXPECT_EQ(FormatNumber(2500000.f, 0), QStringLiteral("2500K"));
+
+    QLocale::setDefault(savedQ);
+    std::setlocale(LC_NUMERIC, savedC.c_str());
+}
+
+TEST(Rounding, RoundToDecimalsAndRoundHalfUp)
+{
+    struct Dec {
+        float value;
+        int n;
+        float expected;
+    };
+    const Dec dec[] = {
+        {1.2345f, 2, 1.23f}, {1.2355f, 3, 1.236f}, {2.5f, 0, 2.f},   {3.5f, 0, 4.f},   {-2.5f, 0, -2.f},
+        {0.125f, 2, 0.12f},  {0.375f, 2, 0.38f},   {7.f, 9, 7.f},    {1.5f, 10, 0.f},  {1.5f, -1, 0.f},
+        {3e30f, 9, 3e30f},   {-1234.567f, 1, -1234.6f},
+    };
+    for (const Dec& c : dec)
+        EXPECT_EQ(RoundToDecimals(c.value, c.n), c.expected) << c.value << " / " << c.n;
+
+    struct Half {
+        float value, expected;
+    };
+    const Half half[] = {{2.5f, 3.f},   {-2.5f, -2.f}, {0.5f, 1.f},  {-0.5f, 0.f},
+                         {1.49f, 1.f},  {-1.51f, -2.f}, {-1.49f, -1.f}, {4.f, 4.f}};
+    for (const Half& c : half)
+        EXPECT_EQ(RoundHalfUp(c.value), c.expected) << c.value;
+}
+
+TEST(Colour, SwapRedBlueClearsTheTopByte)
+{
+    static_assert(SwapRedBlue(0xFF112233u) == 0x00332211u);
+    static_assert(SwapRedBlue(0x00C80000u) == 0x000000C8u);
+    static_assert(SwapRedBlue(SwapRedBlue(0x00ABCDEFu)) == 0x00ABCDEFu);
+}
+
+TEST(WeekOfYear, WeeksStartOnSundayAndWeekOneHoldsNewYear)
+{
+    struct Case {
+        uint16_t y, m, d, h;
+        int week;
+    };
+    const Case cases[] = {
+        {2022, 1, 1, 0, 1},    // Saturday 1 January
+        {2022, 1, 2, 0, 2},    // the Sunday after
+        {2022, 12, 31, 23, 53},
+        {2023, 1, 1, 12, 1},   // Sunday 1 January
+        {2023, 1, 7, 23, 1},
+        {2023, 1, 8, 0, 2},
+        {2023, 12, 31, 0, 53},
+        {2000, 12, 31, 0, 54}, // leap year starting on Saturday
+        {2024, 12, 31, 0, 53},
+        {2025, 1, 1, 0, 1},
+        {2024, 13, 1, 0, 0},   // not a date
+        {2023, 2, 29, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME t;
+        t.wYear = c.y;
+        t.wMonth = c.m;
+        t.wDay = c.d;
+        t.wHour = c.h;
+        EXPECT_EQ(GetWeekOfYear(t), c.week) << c.y << '-' << c.m << '-' << c.d;
+    }
+}
+
+TEST(ZeroRuns, DecodesWithinBothBuffers)
+{
+    struct Case {
+        std::vector<uint8_t> in;
+        size_t length;
+        bool ok;
+        std::vector<uint8_t> out;  // the decoded prefix
+    };
+    const Case cases[] = {
+        {{7, 0, 3, 9}, 5, true, {7, 0, 0, 0, 9}},
+        {{7, 0, 3, 9}, 3, true, {7, 0, 0}},      // stops inside a run
+        {{7, 0, 3, 9}, 0, true, {}},
+        {{5, 0, 0, 6}, 2, true, {5, 6}},         // a run of 0 writes nothing
+        {{0, 255, 1}, 256, true, std::vector<uint8_t>(255, 0)},
+        // truncated input: reported, nothing read or written beyond the buffers
+        {{7, 0, 3, 9}, 6, false, {7, 0, 0, 0, 9}},
+        {{7, 0}, 3, false, {7}},                 // count byte missing
+        {{7, 0, 1}, 3, false, {7, 0}},
+        {{}, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        // Exact-size heap copies so the sanitizer sees any overrun; guards around the output.
+        std::vector<uint8_t> in(c.in);
+        std::vector<uint8_t> buffer(c.length + 2, 0xAA);
+        std::span<uint8_t> out(buffer.data() + 1, c.length);
+        EXPECT_EQ(DecodeZeroRuns(in, out), c.ok) << c.in.size() << " / " << c.length;
+        EXPECT_EQ(buffer.front(), 0xAA);
+        EXPECT_EQ(buffer.back(), 0xAA);
+        ASSERT_LE(c.out.size(), c.length);
+        EXPECT_TRUE(std::equal(c.out.begin(), c.out.end(), out.begin())) << c.in.size() << " / " << c.length;
+    }
+}
