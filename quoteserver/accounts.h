@@ -1,0 +1,54 @@
+#pragma once
+// Accounts the server accepts, with the login digest check.
+
+#include "quoteserver/options.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kh::qs {
+
+using Digest = std::array<uint8_t, 16>;
+
+// MD5 of the password padded with blanks to 16 characters, first 16 characters, in the
+// ANSI code page. `password` is UTF-8.
+Digest PasswordDigest(std::string_view password);
+
+class Accounts {
+public:
+    Accounts(std::vector<Account> accounts, std::string file, uint64_t seed);
+    // Reads the accounts file when one is named and settles whether the server is open;
+    // returns an error text, empty on success.
+    std::string Load();
+    // True when no account was configured at start: any login is accepted, also after
+    // demo accounts were added.
+    bool Open() const;
+    // `login` is the login field's bytes (ANSI) up to its first NUL.
+    bool Check(std::string_view login, uint32_t digestLength, const Digest& digest) const;
+    // Registers a new demo account (appended to the file when there is one). Login and
+    // password are ASCII. None once the server has made its maximum of demo accounts.
+    std::optional<Account> CreateDemo();
+
+private:
+    struct Entry {
+        std::string login;  // ANSI bytes
+        Digest digest;
+    };
+    void AddLocked(const Account& a);
+
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    std::vector<Account> m_initial;
+    std::string m_file;
+    std::mt19937_64 m_rng;
+    uint32_t m_nextDemo = 1;
+    bool m_open = true;
+};
+
+} // namespace kh::qs

@@ -1,0 +1,215 @@
+#include "quoteserver/market.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kh::qs {
+
+uint64_t Mix(uint64_t a, uint64_t b)
+{
+    // splitmix64 over the combination: cheap, well spread, the same on every host.
+    uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+namespace {
+
+double Unit(uint64_t h)  // [-1, 1]
+{
+    return double(h >> 11) / double(1ull << 52) - 1.0;
+}
+
+} // namespace
+
+double PriceModel::Price(const Symbol& s, uint32_t source, FILETIME t) const
+{
+    // Value noise on six time scales, from a quarter hour to two years.
+    static constexpr double kScale[] = {900, 4 * 3600, 2 * 86400, 14 * 86400, 90 * 86400, 730 * 86400};
+    static constexpr double kAmplitude[] = {0.0015, 0.004, 0.012, 0.03, 0.08, 0.2};
+    const double seconds = double(t / kFileTimePerSecond);
+    const uint64_t key = Mix(Mix(m_seed, s.id), source);
+    double x = 0;
+    for (size_t j = 0; j < std::size(kScale); ++j) {
+        const double u = seconds / kScale[j];
+        const double k = std::floor(u);
+        const double f = u - k;
+        const uint64_t kj = Mix(key, j);
+        const double a = Unit(Mix(kj, uint64_t(int64_t(k))));
+        const double b = Unit(Mix(kj, uint64_t(int64_t(k) + 1)));
+        x += kAmplitude[j] * s.volatility * (a + (b - a) * f);
+    }
+    // A continuous contract (source 1..4) sits a little above the plain series.
+    return s.basePrice * std::exp(x) * (1.0 + 0.002 * double(source));
+}
+
+int64_t PriceModel::Ticks(const Symbol& s, uint32_t source, FILETIME t) const
+{
+    return std::max<int64_t>(1, std::llround(Price(s, source, t) / s.Point()));
+}
+
+float ToPrice(const Symbol& s, int64_t ticks)
+{
+    return float(double(ticks) / std::pow(10.0, double(s.decimals)));
+}
+
+uint32_t TimeWord(FILETIME t)
+{
+    const uint32_t m = MinuteOfDay(t);
+    return (m / 60) << 8 | (m % 60);
+}
+
+int WeekDay(int64_t dayNumber)
+{
+    return int((dayNumber + 1) % 7);  // 1601-01-01 was a Monday
+}
+
+FILETIME TradingDayStart(const TradingSession& s, FILETIME t)
+{
+    const uint32_t start = s.startHour * 60u + s.startMinute;
+    int64_t d = DayNumber(t);
+    if (s.Wraps() && MinuteOfDay(t) < start)
+        --d;
+    return FILETIME(d) * kFileTimePerDay + FILETIME(start) * 60 * kFileTimePerSecond;
+}
+
+bool InSession(const TradingSession& s, FILETIME t)
+{
+    const uint32_t start = s.startHour * 60u + s.startMinute;
+    const uint32_t end = s.endHour * 60u + s.endMinute;
+    const uint32_t hm = MinuteOfDay(t);
+    const int w = WeekDay(DayNumber(t));
+    if (start < end)
+        return s.days[w] && hm >= start && hm <= end;
+    if (s.days[w] && hm >= start)
+        return true;
+    return s.days[(w + 6) % 7] && hm <= end;
+}
+
+Bytes SymbolInfoMessage(const Symbol& s, const PriceModel& model, FILETIME now)
+{
+    const FILETIME dayStart = std::min(TradingDayStart(s.session, now), now);
+    const bool twoPrices = s.kind == 1;
+    const int64_t spread = twoPrices ? s.spread : 0;
+    // The day so far, sampled along the price curve.
+    constexpr int kSamples = 48;
+    int64_t open = 0, high = 0, low = 0, last = 0;
+    FILETIME highAt = dayStart, lowAt = dayStart;
+    for (int i = 0; i <= kSamples; ++i) {
+        const FILETIME t = dayStart + (now - dayStart) / kSamples * FILETIME(i);
+        const int64_t p = model.Ticks(s, 0, i == kSamples ? now : t);
+        if (i == 0) {
+            open = high = low = p;
+        }
+        if (p > high) {
+            high = p;
+            highAt = t;
+        }
+        if (p < low) {
+            low = p;
+            lowAt = t;
+        }
+        last = p;
+    }
+    const int64_t reference = model.Ticks(s, 0, dayStart - 60 * kFileTimePerSecond);
+    const uint64_t h = Mix(model.Seed(), s.id ^ (uint64_t(DayNumber(dayStart)) << 20));
+    const uint32_t times = TimeWord(highAt) << 16 | TimeWord(lowAt);
+
+    Frame f(5);
+    RecordWriter& w = f.W();
+    const auto record = s.Record();
+    w.Bytes(record.data(), record.size());
+    w.F32(ToPrice(s, reference)).F32(twoPrices ? ToPrice(s, reference + spread) : 0.0f);
+    w.U64(dayStart);
+    w.F32(ToPrice(s, open)).F32(ToPrice(s, high)).F32(ToPrice(s, low)).F32(ToPrice(s, last));
+    if (twoPrices)
+        w.F32(ToPrice(s, open + spread)).F32(ToPrice(s, high + spread)).F32(ToPrice(s, low + spread)).F32(ToPrice(s, last + spread));
+    else
+        w.Zeros(16);
+    w.U32(100 + uint32_t(h % 5000));  // day count
+    w.U32(0);
+    // Read by the tickers as the last trade size (f32).
+    const float lastSize = twoPrices ? 0.0f : float(1 + h % 100);
+    uint32_t lastSizeBits;
+    std::memcpy(&lastSizeBits, &lastSize, 4);
+    w.U32(lastSizeBits);
+    w.U32(twoPrices ? times : 0).U32(times);
+    w.U32(1);  // has quotes today
+    // Highest and lowest price: the day's extremes of the mid price.
+    w.F32(float(ToPrice(s, high) + (twoPrices ? ToPrice(s, spread) / 2 : 0.0f)));
+    w.F32(float(ToPrice(s, low) + (twoPrices ? ToPrice(s, spread) / 2 : 0.0f)));
+    w.Zeros(1216 - 432);
+    return f.Finish();
+}
+
+LiveSymbol::LiveSymbol(const Symbol& s, const PriceModel& model, FILETIME now)
+    : m_symbol(&s), m_rng(Mix(model.Seed(), s.id)), m_ticks(model.Ticks(s, 0, now))
+{
+}
+
+void LiveSymbol::Step()
+{
+    const int64_t k = std::max<int64_t>(1, std::llround(double(m_ticks) * 0.0002 * m_symbol->volatility));
+    const int64_t delta = int64_t(m_rng() % uint64_t(2 * k + 1)) - k;
+    m_ticks = std::max<int64_t>(1, m_ticks + delta);
+}
+
+void LiveSymbol::NextQuote(FILETIME t, bool packed, Bytes& out)
+{
+    const Symbol& s = *m_symbol;
+    Step();
+    const int64_t spread = s.spread + (m_rng() % 4 == 0 ? 1 : 0);
+    Bytes frame;
+    if (packed && PackedQuoteFits(m_ticks, spread, s.decimals) && t / kFileTimePerSecond >= kPackedEpochSeconds)
+        frame = PackedQuoteMessage(s.id, uint32_t(m_ticks), uint32_t(spread), s.decimals,
+                                   uint32_t(t / kFileTimePerSecond - kPackedEpochSeconds));
+    else
+        frame = QuoteMessage(s.id, ToPrice(s, m_ticks), ToPrice(s, m_ticks + spread), t);
+    out.insert(out.end(), frame.begin(), frame.end());
+}
+
+void LiveSymbol::NextEvent(FILETIME t, Bytes& out)
+{
+    const Symbol& s = *m_symbol;
+    if (s.kind == 1) {
+        NextQuote(t, m_rng() % 2 == 0, out);
+        return;
+    }
+    auto volume = [&] {
+        const uint32_t v = 1 + uint32_t(m_rng() % 100);
+        return m_rng() % 2 ? v | 0x80000000u : v;  // bit 31: the trade's side
+    };
+    const uint32_t r = uint32_t(m_rng() % 20);
+    Bytes frame;
+    if (r < 10) {
+        Step();
+        Frame f(8);
+        f.W().U32(s.id).F32(ToPrice(s, m_ticks)).U32(volume()).U64(t);
+        frame = f.Finish();
+    } else if (r < 13) {
+        const uint32_t n = 1 + uint32_t(m_rng() % 8);
+        Frame f(uint16_t(70 + n));
+        f.W().U32(s.id).U64(t);
+        for (uint32_t i = 0; i < n; ++i) {
+            Step();
+            f.W().F32(ToPrice(s, m_ticks)).U32(volume());
+        }
+        frame = f.Finish();
+    } else if (r < 16) {
+        const bool bid = r != 15;
+        Frame f(bid ? 64 : 65);
+        f.W().U32(s.id).F32(ToPrice(s, bid ? std::max<int64_t>(1, m_ticks - s.spread) : m_ticks + s.spread));
+        frame = f.Finish();
+    } else {
+        const bool bid = r < 18;
+        Frame f(bid ? 100 : 101);
+        f.W().U32(s.id).F32(ToPrice(s, bid ? std::max<int64_t>(1, m_ticks - s.spread) : m_ticks + s.spread));
+        f.W().U32(0).U32(1 + uint32_t(m_rng() % 1000)).I32(int32_t(m_rng() % 50));
+        frame = f.Finish();
+    }
+    out.insert(out.end(), frame.begin(), frame.end());
+}
+
+} // namespace kh::qs

@@ -1,0 +1,65 @@
+#pragma once
+// Prices of the demo market: a stateless price curve per symbol (histories and the day state
+// of message 5 read it at any time) and a seeded random walk for live prices from it.
+
+#include "quoteserver/catalogue.h"
+#include "quoteserver/wire.h"
+
+#include <cstdint>
+#include <random>
+
+namespace kh::qs {
+
+uint64_t Mix(uint64_t a, uint64_t b);
+
+class PriceModel {
+public:
+    explicit PriceModel(uint64_t seed) : m_seed(seed) {}
+    uint64_t Seed() const { return m_seed; }
+    // The symbol's price at time t, not yet rounded to its decimals; a continuous curve of
+    // several time scales, the same for every call.
+    double Price(const Symbol& s, uint32_t source, FILETIME t) const;
+    // Rounded to the symbol's decimals, in units of its last decimal (at least 1).
+    int64_t Ticks(const Symbol& s, uint32_t source, FILETIME t) const;
+
+private:
+    uint64_t m_seed;
+};
+
+// Whole UTC days since 1601-01-01 and the time of day.
+inline int64_t DayNumber(FILETIME t) { return int64_t(t / kFileTimePerDay); }
+inline uint32_t MinuteOfDay(FILETIME t) { return uint32_t(t % kFileTimePerDay / (60 * kFileTimePerSecond)); }
+// (hour << 8) | minute of a UTC time.
+uint32_t TimeWord(FILETIME t);
+// 0 = Sunday.
+int WeekDay(int64_t dayNumber);
+// The start of the trading day that holds t (a time before a wrapping session's start
+// belongs to the day before).
+FILETIME TradingDayStart(const TradingSession& s, FILETIME t);
+// The session rule of the symbol catalogue, end minute included.
+bool InSession(const TradingSession& s, FILETIME t);
+
+float ToPrice(const Symbol& s, int64_t ticks);
+
+// Message 5: the symbol record and the day state at `now`.
+Bytes SymbolInfoMessage(const Symbol& s, const PriceModel& model, FILETIME now);
+
+// Live prices of one subscribed symbol. The walk starts at the curve's price at `now` and
+// draws from its own generator, so each symbol's sequence is independent of the others.
+class LiveSymbol {
+public:
+    LiveSymbol(const Symbol& s, const PriceModel& model, FILETIME now);
+    const Symbol& Sym() const { return *m_symbol; }
+    // Appends one price event (one frame) for time t to `out`.
+    void NextEvent(FILETIME t, Bytes& out);
+    // Quotes only (messages 2 and 60 alternating), for --blast.
+    void NextQuote(FILETIME t, bool packed, Bytes& out);
+
+private:
+    void Step();
+    const Symbol* m_symbol;
+    std::mt19937_64 m_rng;
+    int64_t m_ticks;
+};
+
+} // namespace kh::qs

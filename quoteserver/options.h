@@ -1,0 +1,43 @@
+#pragma once
+// Command line of the local quote server.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kh::qs {
+
+struct ServerEntry {
+    std::string address;  // at most 23 bytes: it travels in a 24-byte field
+    uint32_t port = 0;
+};
+
+struct Account {
+    std::string login;
+    std::string password;
+};
+
+struct Options {
+    std::string listen = "127.0.0.1";
+    uint16_t port = 4003;
+    uint64_t seed = 1;
+    double rate = 1.0;       // price events per second per subscribed symbol; 0 = none
+    uint32_t flags = 0;      // account flags of message 16
+    std::vector<ServerEntry> servers;  // empty: the server's own address
+    bool blast = false;
+    std::vector<Account> accounts;
+    std::string accountsFile;
+    bool message6 = false;
+    uint32_t historyVariant = 0;
+    int symbolCount = -1;  // -1: the base catalogue
+    std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at
+    bool verbose = false;
+    bool help = false;
+};
+
+// Parses argv; returns an error text, empty on success.
+std::string ParseOptions(int argc, char** argv, Options& out);
+const char* HelpText();
+
+} // namespace kh::qs
