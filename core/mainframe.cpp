@@ -2,10 +2,17 @@
 
 #include <atomic>
 
+#include <QCoreApplication>
+
 namespace kh {
 
 namespace {
 std::atomic<IMainFrame*> g_frame{nullptr};
+}
+
+QObject* IMainFrame::FeedContext()
+{
+    return QCoreApplication::instance();
 }
 
 IMainFrame* MainFrame()

@@ -15,6 +15,22 @@ inline constexpr uint32_t IDS_PANE_LOCAL_CLOCK = 134;
 inline constexpr uint32_t IDS_PANE_MESSAGES = 191;
 inline constexpr uint32_t IDS_PANE_RENDERER = 232;
 inline constexpr uint32_t IDS_READY = 57345;               // ATL_IDS_IDLEMESSAGE
+// Data feed
+inline constexpr uint32_t IDS_TOAST_AUTHORIZED = 204;      // "Authorized"
+inline constexpr uint32_t IDS_TOAST_SERVER = 206;          // "Server: "
+inline constexpr uint32_t IDS_TOAST_DISCONNECTED = 207;    // "Disconnected"
+inline constexpr uint32_t IDS_FEED_TRAFFIC = 224;          // "In: %d Kb/Out: %d Kb"
+inline constexpr uint32_t IDS_FEED_CONNECTED = 226;        // "Connected"
+inline constexpr uint32_t IDS_FEED_DISCONNECTED = 228;     // "Disconnected"
+
+// Dialog texts: the caption under control 0, a control's text under its id, texts of labels
+// without an id under 0xFF00 + n. The numbers lie above 65535, apart from the string ids.
+constexpr uint32_t DialogText(uint32_t dialog, uint32_t control) { return (dialog << 16) | control; }
+inline constexpr uint32_t IDD_LOGIN = 213;
+inline constexpr uint32_t IDD_REGISTRATION = 262;
+inline constexpr uint32_t IDD_DEMO_ACCOUNT_INFO = 263;
+inline constexpr uint32_t IDD_UPDATE_INFO = 264;
+inline constexpr uint32_t IDC_LABEL = 0xFF00;
 
 // Status-bar pane ids (the ids of their width strings)
 inline constexpr uint32_t ID_PANE_DEFAULT = 0;

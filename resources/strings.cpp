@@ -26,6 +26,45 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {IDS_PANE_MESSAGES, u"No new message(s)              "},
         {IDS_PANE_RENDERER, u"  Direct2D  "},
         {IDS_READY, u"Ready"},
+        // Login (213)
+        {DialogText(IDD_LOGIN, 0), u"Login"},
+        {DialogText(IDD_LOGIN, IDC_LABEL + 0), u"Login:"},
+        {DialogText(IDD_LOGIN, IDC_LABEL + 1), u"Password:"},
+        {DialogText(IDD_LOGIN, 1002), u"Save password"},
+        {DialogText(IDD_LOGIN, 1), u"OK"},
+        {DialogText(IDD_LOGIN, 2), u"Cancel"},
+        {DialogText(IDD_LOGIN, 1003), u"Request New Demo Account"},
+        // Registration Form (262)
+        {DialogText(IDD_REGISTRATION, 0), u"Registration Form"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 0), u"Attention: Demo Account will access limited Ticker's number\n"
+                                                      u"If You want to have more Tickers your need open Live account\n"
+                                                      u"To open Live Account - please visit our Site: www.kavel.example"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 1), u"Demo account information will sent to your EMail"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 2), u"Name:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 3), u"Company:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 4), u"Address:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 5), u"EMail:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 6), u"Phone:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 7), u"Country:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 8), u"Zip Code:"},
+        {DialogText(IDD_REGISTRATION, IDC_LABEL + 9), u"Notes:"},
+        {DialogText(IDD_REGISTRATION, 1), u"Submit"},
+        {DialogText(IDD_REGISTRATION, 2), u"Cancel"},
+        // Demo Account Registration Completed (263)
+        {DialogText(IDD_DEMO_ACCOUNT_INFO, 0), u"Demo Account Registration Completed"},
+        {DialogText(IDD_DEMO_ACCOUNT_INFO, IDC_LABEL + 0), u"Your demo account's information was sent to EMail"},
+        {DialogText(IDD_DEMO_ACCOUNT_INFO, 1152), u"Demo Account created\nLogin: %s\nPassword: %s"},
+        {DialogText(IDD_DEMO_ACCOUNT_INFO, 1), u"Close"},
+        // Update Information (264)
+        {DialogText(IDD_UPDATE_INFO, 0), u"Update Information"},
+        {DialogText(IDD_UPDATE_INFO, 1), u"Update Now"},
+        {DialogText(IDD_UPDATE_INFO, 2), u"Cancel"},
+        {IDS_TOAST_AUTHORIZED, u"Authorized"},
+        {IDS_TOAST_SERVER, u"Server: "},
+        {IDS_TOAST_DISCONNECTED, u"Disconnected"},
+        {IDS_FEED_TRAFFIC, u"In: %d Kb/Out: %d Kb"},
+        {IDS_FEED_CONNECTED, u"Connected"},
+        {IDS_FEED_DISCONNECTED, u"Disconnected"},
     };
     return table;
 }

@@ -1,23 +1,88 @@
 #include "shell/mainframe.h"
 
+#include "platform/codepage.h"
 #include "platform/datafolder.h"
+#include "platform/filetime.h"
+#include "platform/record.h"
 #include "platform/registry.h"
+#include "platform/toasts.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <cstring>
 
 namespace kh {
 
 namespace {
+
 const QString kRegistryRoot = QStringLiteral("Software\\Kavel Group\\Corvane4");
+const QString kServersFile = QStringLiteral("SERVERS.DAT");
+constexpr uint32_t kServersVersion = 1;
+
+// The built-in server when "SERVERS.DAT" is missing: the local quote server.
+sServerRecord BuiltInServer()
+{
+    sServerRecord r{};
+    std::memcpy(r.address, "127.0.0.1", 9);
+    r.port = CDataFeed::kDefaultPort;
+    return r;
 }
+
+// A record from the server is taken only whole: a terminated, non-empty address and a port.
+bool WellFormed(const sServerRecord& r)
+{
+    const void* nul = std::memchr(r.address, 0, sizeof r.address);
+    return nul && r.address[0] != 0 && r.port >= 1 && r.port <= 65535;
+}
+
+// The Windows language id of the system language (primary language, default sublanguage).
+uint16_t SystemLanguageId()
+{
+    switch (QLocale::system().language()) {
+    case QLocale::German: return 0x0407;
+    case QLocale::Spanish: return 0x0C0A;
+    case QLocale::French: return 0x040C;
+    case QLocale::Italian: return 0x0410;
+    case QLocale::Russian: return 0x0419;
+    default: return 0x0409;
+    }
+}
+
+enum { kPaneDisconnected, kPaneConnected, kPaneWaiting };
+
+QPixmap ConnectionIcon(const QColor& c)
+{
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(c);
+    painter.setPen(c.darker());
+    painter.drawEllipse(1, 1, 10, 10);
+    return p;
+}
+
+QString Clock(const SYSTEMTIME& t, const char* zone)
+{
+    return QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d %s", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute,
+                             t.wSecond, zone);
+}
+
+} // namespace
 
 CMainFrame::CMainFrame(const QString& profile)
     : m_registryPath(kRegistryRoot), m_profile(profile), m_language(QStringLiteral("English"))
@@ -47,9 +112,200 @@ bool CMainFrame::OnCreate()
     m_mdi->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(m_mdi);
     CreateStatusBar();
+    CreateToastsManager();
+    LoadServerList();
+    StartDataFeed();
     UpdateTitle();
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_timer->start();
+    OnTimer();
     return true;
 }
+
+void CMainFrame::CreateToastsManager()
+{
+    // Without a session bus there are no toasts this run.
+    m_toasts = toast::Available();
+}
+
+// ---------------------------------------------------------------- server list
+
+bool CMainFrame::LoadServerList()
+{
+    std::vector<sServerRecord> list;
+    int current = 0;
+    bool read = false;
+    QFile f(m_dataFolder + kServersFile);
+    if (f.open(QIODevice::ReadOnly)) {
+        read = true;
+        uint32_t head[3];
+        if (ReadExact(f, head, sizeof head)) {
+            const uint32_t count = head[1];
+            current = int(head[2]);
+            // Stop at the first record not read whole; the count never sizes anything.
+            sServerRecord r;
+            for (uint32_t i = 0; i < count && ReadExact(f, &r, sizeof r); ++i)
+                list.push_back(r);
+        }
+    }
+    if (current < 0 || size_t(current) >= list.size())
+        current = 0;
+    // An empty list would leave nothing to connect to, ever: the built-in server stands in.
+    if (list.empty())
+        list.push_back(BuiltInServer());
+    std::lock_guard g(m_serverLock);
+    m_servers = std::move(list);
+    m_currentServer = current;
+    return read;
+}
+
+std::vector<sServerRecord> CMainFrame::ServerList() const
+{
+    std::lock_guard g(m_serverLock);
+    return m_servers;
+}
+
+int CMainFrame::CurrentServerIndex() const
+{
+    std::lock_guard g(m_serverLock);
+    return m_currentServer;
+}
+
+void CMainFrame::SelectServer(int& index)
+{
+    sServerRecord r;
+    {
+        std::lock_guard g(m_serverLock);
+        if (index < 0 || size_t(index) >= m_servers.size())
+            index = 0;
+        if (m_servers.empty())
+            return;
+        // A copy: the list may be replaced by message 52 while the reader thread uses it.
+        r = m_servers[size_t(index)];
+    }
+    if (m_feed)
+        m_feed->SetServer(cp::FieldToQString(cp::Ansi, r.address, sizeof r.address).left(128), uint16_t(r.port), index);
+}
+
+void CMainFrame::OnServerList(uint32_t count, uint32_t current, const sServerRecord* records)
+{
+    std::vector<sServerRecord> list;
+    for (uint32_t i = 0; i < count; ++i) {
+        sServerRecord r;
+        std::memcpy(&r, &records[i], sizeof r);
+        if (!WellFormed(r)) {
+            qWarning("server list of %u entries refused: entry %u is malformed", count, i);
+            return;
+        }
+        list.push_back(r);
+    }
+    if (list.empty()) {
+        qWarning("empty server list refused");
+        return;
+    }
+    {
+        std::lock_guard g(m_serverLock);
+        m_servers = std::move(list);
+        m_currentServer = int(current);
+    }
+    qInfo("server list replaced: %u entries, current %u", count, current);
+    WriteServerList();
+}
+
+bool CMainFrame::WriteServerList()
+{
+    RecordWriter w;
+    {
+        std::lock_guard g(m_serverLock);
+        w.U32(kServersVersion).U32(uint32_t(m_servers.size())).U32(uint32_t(m_currentServer));
+        for (const auto& r : m_servers)
+            w.Raw(r);
+    }
+    QSaveFile f(m_dataFolder + kServersFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(w.ToByteArray());
+    return f.commit();
+}
+
+// ---------------------------------------------------------------- data feed
+
+void CMainFrame::StartDataFeed()
+{
+    m_feed = std::make_shared<CDataFeed>();
+    m_feed->SetTiming(m_feedTiming);
+    m_feed->LoadSettings(m_registryPath);
+    m_feed->SetLastNewsId(LastNewsId);
+    int index = CurrentServerIndex();
+    SelectServer(index);
+    {
+        std::lock_guard g(m_serverLock);
+        m_currentServer = index;
+    }
+    m_feed->StartReader();
+}
+
+void CMainFrame::OnFeedMessage(IFeedMessages& feed)
+{
+    if (m_feed && m_feed->IsRunning())
+        feed.DispatchPending();
+    else
+        feed.DropPending();
+}
+
+void CMainFrame::OnLoginAccepted(uint32_t flags)
+{
+    m_accountFlags = flags;
+    if (m_feed)
+        m_feed->SendServerListRequest(SystemLanguageId());
+}
+
+void CMainFrame::OnTimer()
+{
+    const FILETIME now = FileTimeNow();
+    static const LocalTimeZone zone;
+    if (QLabel* utc = StatusPane(res::IDS_PANE_UTC_CLOCK))
+        utc->setText(Clock(FileTimeToSystemTime(now), "UTC"));
+    if (QLabel* local = StatusPane(res::IDS_PANE_LOCAL_CLOCK))
+        local->setText(Clock(FileTimeToSystemTime(zone.UtcToLocal(now)), "Local"));
+    if (!m_feed)
+        return;
+    m_feed->CheckConnection(now);
+    if (QLabel* state = StatusPane(res::IDS_PANE_CONNECTION))
+        state->setText(m_feed->GetStatusText() + u'/' + m_feed->GetCounterText() + QStringLiteral(" ms"));
+    // The traffic pane ends with the recalculation counter, which stays 0.
+    if (QLabel* traffic = StatusPane(res::IDS_PANE_TRAFFIC))
+        traffic->setText(m_feed->GetTrafficText() + QStringLiteral("/0"));
+}
+
+void CMainFrame::SetConnectionPane(int state)
+{
+    QLabel* pane = StatusPane(res::IDS_PANE_CONNECTION_ICON);
+    if (!pane || state == m_connectionPane)
+        return;
+    m_connectionPane = state;
+    switch (state) {
+    case kPaneConnected:
+        pane->setPixmap(ConnectionIcon(QColor(0x2E, 0xA0, 0x43)));
+        pane->setToolTip(QStringLiteral("Connected"));
+        break;
+    case kPaneWaiting:
+        pane->setPixmap(ConnectionIcon(QColor(0xE0, 0xB0, 0x20)));
+        pane->setToolTip(QStringLiteral("Waiting Ping"));
+        break;
+    default:
+        pane->setPixmap(ConnectionIcon(QColor(0xC0, 0x30, 0x30)));
+        pane->setToolTip(QStringLiteral("Disconnected"));
+        break;
+    }
+}
+
+void CMainFrame::ShowConnected() { SetConnectionPane(kPaneConnected); }
+void CMainFrame::ShowDisconnected() { SetConnectionPane(kPaneDisconnected); }
+void CMainFrame::ShowWaitingPing() { SetConnectionPane(kPaneWaiting); }
 
 void CMainFrame::CreateStatusBar()
 {
@@ -93,9 +349,8 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::ShowToast(const QString& title, const QString& text, const QString& imagePath)
 {
-    (void)title;
-    (void)text;
-    (void)imagePath;
+    if (ShowToasts && m_toasts)
+        toast::Show(title, text, imagePath);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)
@@ -104,13 +359,25 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void CMainFrame::OnClose() {}
+void CMainFrame::OnClose()
+{
+    // Stops the reader without waiting; messages it still posts are freed undispatched.
+    if (m_feed)
+        m_feed->StopReader();
+}
 
 void CMainFrame::OnDestroy()
 {
     if (m_destroyed)
         return;
     m_destroyed = true;
+    if (m_timer)
+        m_timer->stop();
+    // The reader calls into this frame: it ends before the frame does.
+    if (m_feed) {
+        m_feed->StopReader();
+        m_feed->JoinReader();
+    }
 }
 
 } // namespace kh

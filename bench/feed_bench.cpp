@@ -1,0 +1,181 @@
+// Quotes per second from the local quote server's blast mode (messages 2 and 60 alternating):
+//  - FeedPipeline: the feed's reader thread, the hand-over to the UI thread and the dispatcher,
+//    up to the main frame's quote handler;
+//  - BareReadDecode: one thread reading the same server's stream and decoding the quotes, with
+//    nothing else, for comparison.
+// Each takes its own connection to one server process, one after the other.
+
+#include "core/datafeed.h"
+#include "core/feedproto.h"
+#include "core/feedsocket.h"
+#include "core/mainframe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kh;
+
+namespace {
+
+constexpr uint64_t kQuotesPerIteration = 200'000;
+
+uint16_t g_port = 0;
+
+class CountingFrame final : public IMainFrame {
+public:
+    QString DataFolder() const override { return {}; }
+    void* MessageBoxOwner() override { return nullptr; }
+    void ShowToast(const QString&, const QString&, const QString&) override {}
+    void OnQuote(const sQuoteRecord& q) override
+    {
+        ++quotes;
+        sum += q.bid;
+    }
+    void OnLoginAccepted(uint32_t) override { loggedIn = true; }
+    uint64_t quotes = 0;
+    double sum = 0;
+    bool loggedIn = false;
+};
+
+void FeedPipeline(benchmark::State& state)
+{
+    CountingFrame frame;
+    SetMainFrame(&frame);
+    auto feed = std::make_shared<CDataFeed>();
+    sFeedTiming t;
+    t.reconnectDelayMs = 0;
+    feed->SetTiming(t);
+    feed->SetServer(QStringLiteral("127.0.0.1"), g_port, 0);
+    feed->StartReader();
+    QElapsedTimer guard;
+    guard.start();
+    while (frame.quotes == 0 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (frame.quotes == 0) {
+        state.SkipWithError("no quotes from the server");
+    } else {
+        const uint64_t start = frame.quotes;
+        for (auto _ : state) {
+            const uint64_t target = frame.quotes + kQuotesPerIteration;
+            while (frame.quotes < target)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        state.SetItemsProcessed(int64_t(frame.quotes - start));
+        benchmark::DoNotOptimize(frame.sum);
+    }
+    feed->StopReader();
+    feed->JoinReader();
+    feed.reset();
+    QCoreApplication::processEvents();
+    SetMainFrame(nullptr);
+}
+
+void BareReadDecode(benchmark::State& state)
+{
+    uint32_t addr;
+    net::ResolveIPv4("127.0.0.1", &addr);
+    int fd = net::ConnectIPv4(addr, g_port, 5000, -1);
+    if (fd < 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const auto login = feed::EncodeLogin(sLoginInfo{}, 0);
+    net::SendAll(fd, login.data(), login.size(), 5000, -1);
+
+    std::vector<uint8_t> buf(256 * 1024);
+    size_t have = 0;
+    uint64_t quotes = 0;
+    double sum = 0;
+    // Reads and decodes until `target` quotes came; false when the stream ends.
+    auto readUntil = [&](uint64_t target) {
+        while (quotes < target) {
+            if (net::WaitReadable(fd, 5000, -1) != net::Io::Ok)
+                return false;
+            ssize_t r = ::recv(fd, buf.data() + have, buf.size() - have, 0);
+            if (r <= 0) {
+                if (r < 0 && errno == EAGAIN)
+                    continue;
+                return false;
+            }
+            have += size_t(r);
+            size_t pos = 0;
+            while (have - pos >= 2) {
+                const size_t n = size_t(buf[pos] | (buf[pos + 1] << 8));
+                if (n < 2 || have - pos < 2 + n)
+                    break;
+                const uint8_t* body = buf.data() + pos + 2;
+                const uint16_t type = uint16_t(body[0] | (body[1] << 8));
+                if (type == msg::msgQuote && n >= 22) {
+                    sQuoteRecord q;
+                    std::memcpy(&q, body + 2, sizeof q);
+                    sum += q.bid;
+                    ++quotes;
+                } else if (type == msg::msgPackedQuote && n >= 14) {
+                    if (auto q = feed::UnpackQuote(body + 2)) {
+                        sum += q->bid;
+                        ++quotes;
+                    }
+                }
+                pos += 2 + n;
+            }
+            std::memmove(buf.data(), buf.data() + pos, have - pos);
+            have -= pos;
+        }
+        return true;
+    };
+    if (!readUntil(1)) {
+        state.SkipWithError("no quotes from the server");
+    } else {
+        const uint64_t start = quotes;
+        for (auto _ : state) {
+            if (!readUntil(quotes + kQuotesPerIteration)) {
+                state.SkipWithError("the stream ended");
+                break;
+            }
+        }
+        state.SetItemsProcessed(int64_t(quotes - start));
+        benchmark::DoNotOptimize(sum);
+    }
+    ::close(fd);
+}
+
+BENCHMARK(BareReadDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(FeedPipeline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(KH_QUOTESERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--blast")});
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(5000))
+        out += server.readAllStandardOutput();
+    const QByteArray marker = "listening on 127.0.0.1:";
+    const qsizetype at = out.indexOf(marker);
+    if (at < 0) {
+        std::fprintf(stderr, "kh-quoteserver did not start: %s\n", out.constData());
+        return 1;
+    }
+    g_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.terminate();
+    server.waitForFinished(3000);
+    return 0;
+}

@@ -1,0 +1,200 @@
+// Bar histories: loading and saving 100k bars of ".KHHM" files, and live quotes applied across
+// many histories, each beside the plain file operation on the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include "core/historybank.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr int kFiles = 20;
+constexpr size_t kBarsPerFile = kHistoryKeptBars;  // 20 x 5000 = 100k bars
+constexpr FILETIME kMinute = 600'000'000;
+constexpr FILETIME kStart = 133'490'000'000'000'000ull;  // early 2024
+
+QString Name(int i) { return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+std::vector<sBar> MakeBars(size_t n, float base)
+{
+    std::vector<sBar> bars(n);
+    for (size_t i = 0; i < n; ++i) {
+        sBar& b = bars[i];
+        b.time = kStart + i * kMinute;
+        b.open1 = b.high1 = b.low1 = b.close1 = base + float(i % 97) * 0.01f;
+        for (int k = 0; k < 4; ++k)
+            b.SetSecond(k, b.open1 + 0.0002f);
+        b.volume = b.ticks = uint32_t(i % 50 + 1);
+        b.flags = kBarValid;
+    }
+    return bars;
+}
+
+void Activate(CHistory& h, const std::vector<sBar>& bars, uint32_t id)
+{
+    sSymbolRecord r{};
+    r.id = id;
+    r.endHour = 23;
+    r.endMinute = 59;
+    h.SetSymbolRecord(r);
+    h.BeginSync();
+    h.AddPending();
+    h.AddHistoryPart(bars);
+    sHistoryBlockHead end{};
+    h.CompareBlock(end, 0);
+}
+
+// A data folder with 20 saved histories of 5000 one-minute bars each.
+struct SavedHistories {
+    QTemporaryDir dir;
+    QString data;
+    QStringList files;
+
+    SavedHistories() : data(dir.path() + u'/')
+    {
+        CHistoryBank bank(data);
+        for (int i = 0; i < kFiles; ++i) {
+            CHistory* h = bank.Open(Name(i), 1, 0);
+            Activate(*h, MakeBars(kBarsPerFile, 1.0f + float(i)), uint32_t(i + 1));
+            files << h->FilePath();
+        }
+    }
+    static SavedHistories& Get()
+    {
+        static SavedHistories s;
+        return s;
+    }
+    int64_t Bytes() const { return int64_t(kFiles) * int64_t(sizeof(sHistoryHeader) + kBarsPerFile * sizeof(sBar)); }
+};
+
+void BM_LoadHistories(benchmark::State& state)
+{
+    SavedHistories& s = SavedHistories::Get();
+    for (auto _ : state) {
+        CHistoryBank bank(s.data);
+        for (int i = 0; i < kFiles; ++i)
+            benchmark::DoNotOptimize(bank.Open(Name(i), 1, 0));
+    }
+    state.SetBytesProcessed(state.iterations() * s.Bytes());
+    state.SetItemsProcessed(state.iterations() * int64_t(kFiles * kBarsPerFile));
+}
+BENCHMARK(BM_LoadHistories)->Unit(benchmark::kMillisecond);
+
+// The bytes are kept until all files are read, as the bank keeps its histories.
+void BM_PlainReadSameFiles(benchmark::State& state)
+{
+    SavedHistories& s = SavedHistories::Get();
+    for (auto _ : state) {
+        std::vector<QByteArray> contents;
+        for (const QString& path : s.files) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            contents.push_back(f.readAll());
+        }
+        benchmark::DoNotOptimize(contents.data());
+    }
+    state.SetBytesProcessed(state.iterations() * s.Bytes());
+}
+BENCHMARK(BM_PlainReadSameFiles)->Unit(benchmark::kMillisecond);
+
+void BM_SaveHistories(benchmark::State& state)
+{
+    SavedHistories& s = SavedHistories::Get();
+    CHistoryBank bank(s.data);
+    std::vector<CHistory*> histories;
+    for (int i = 0; i < kFiles; ++i)
+        histories.push_back(bank.Open(Name(i), 1, 0));
+    for (auto _ : state)
+        for (CHistory* h : histories)
+            benchmark::DoNotOptimize(h->Save());
+    state.SetBytesProcessed(state.iterations() * s.Bytes());
+}
+BENCHMARK(BM_SaveHistories)->Unit(benchmark::kMillisecond);
+
+// The same bytes written to another file, without and with what an atomic replacement adds
+// (a temporary file synced to disk, then renamed).
+void BM_PlainCopySameBytes(benchmark::State& state)
+{
+    SavedHistories& s = SavedHistories::Get();
+    const bool atomic = state.range(0) != 0;
+    std::vector<QByteArray> contents;
+    for (const QString& path : s.files) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        contents.push_back(f.readAll());
+    }
+    QTemporaryDir out;
+    for (auto _ : state) {
+        for (size_t i = 0; i < contents.size(); ++i) {
+            const QString target = out.path() + QStringLiteral("/copy%1").arg(i);
+            if (atomic) {
+                QSaveFile f(target);
+                f.open(QIODevice::WriteOnly);
+                f.write(contents[i]);
+                benchmark::DoNotOptimize(f.commit());
+            } else {
+                QFile f(target);
+                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                benchmark::DoNotOptimize(f.write(contents[i]));
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * s.Bytes());
+    state.SetLabel(atomic ? "QSaveFile" : "QFile");
+}
+BENCHMARK(BM_PlainCopySameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Quotes that extend the current bar, spread over the histories of many symbols.
+void BM_ApplyQuoteExtend(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    CHistoryBank bank(dir.path() + u'/');
+    const std::vector<sBar> seed = MakeBars(100, 1.0f);
+    for (int i = 0; i < n; ++i)
+        Activate(*bank.Open(Name(i), 1, 0), seed, uint32_t(i + 1));
+    const FILETIME t = seed.back().time + kMinute / 2;  // inside the last bar
+    uint32_t id = 0;
+    float price = 1.0f;
+    bool has = false;
+    for (auto _ : state) {
+        id = id % uint32_t(n) + 1;
+        price += id & 1 ? 0.0001f : -0.0001f;
+        std::lock_guard lock(bank.HistoryLock());
+        benchmark::DoNotOptimize(bank.ApplyQuote(id, price, price + 0.0002f, t, has));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyQuoteExtend)->Arg(10)->Arg(100)->Arg(1000);
+
+// Every quote opens a new one-minute bar of a full history, so every quote rewrites its file.
+void BM_ApplyQuoteNewBar(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CHistoryBank bank(dir.path() + u'/');
+    const std::vector<sBar> seed = MakeBars(kBarsPerFile, 1.0f);
+    Activate(*bank.Open(Name(0), 1, 0), seed, 1);
+    FILETIME t = seed.back().time;
+    bool has = false;
+    for (auto _ : state) {
+        t += kMinute;
+        std::lock_guard lock(bank.HistoryLock());
+        benchmark::DoNotOptimize(bank.ApplyQuote(1, 1.0f, 1.0002f, t, has));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyQuoteNewBar)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+#include "platform/keyring.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+
+namespace kh::keyring {
+
+namespace {
+
+std::mutex g_lock;
+
+std::shared_ptr<Backend>& Installed()
+{
+    static std::shared_ptr<Backend> backend;
+    return backend;
+}
+
+std::shared_ptr<Backend> Current()
+{
+    std::lock_guard g(g_lock);
+    if (!Installed())
+        Installed() = std::make_shared<DesktopBackend>();
+    return Installed();
+}
+
+// Runs a QtKeychain job to its end or to the time-out. A job that does not answer in time is
+// left to finish on its own and delete itself; its result is not waited for.
+bool RunJob(QKeychain::Job* job, int timeoutMs)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        delete job;
+        return false;
+    }
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    job->start();
+    timer.start(timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished) {
+        QObject::disconnect(job, nullptr, &loop, nullptr);
+        job->setAutoDelete(true);
+        qWarning("keyring: no answer within %d ms", timeoutMs);
+        return false;
+    }
+    return true;
+}
+
+Status FromJob(const QKeychain::Job& job)
+{
+    switch (job.error()) {
+    case QKeychain::NoError: return Status::Ok;
+    case QKeychain::EntryNotFound: return Status::NotFound;
+    default:
+        qWarning("keyring: %s", qPrintable(job.errorString()));
+        return Status::Unavailable;
+    }
+}
+
+} // namespace
+
+DesktopBackend::DesktopBackend(QString service, int timeoutMs) : m_service(std::move(service)), m_timeoutMs(timeoutMs) {}
+
+Status DesktopBackend::Write(const QString& key, const QByteArray& secret)
+{
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setBinaryData(secret);
+    if (!RunJob(job, m_timeoutMs))
+        return Status::Unavailable;
+    const Status s = FromJob(*job);
+    delete job;
+    return s == Status::NotFound ? Status::Unavailable : s;
+}
+
+Status DesktopBackend::Read(const QString& key, QByteArray* secret)
+{
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    if (!RunJob(job, m_timeoutMs))
+        return Status::Unavailable;
+    const Status s = FromJob(*job);
+    if (s == Status::Ok && secret)
+        *secret = job->binaryData();
+    delete job;
+    return s;
+}
+
+Status DesktopBackend::Remove(const QString& key)
+{
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    if (!RunJob(job, m_timeoutMs))
+        return Status::Unavailable;
+    const Status s = FromJob(*job);
+    delete job;
+    return s == Status::NotFound ? Status::Ok : s;
+}
+
+Status Write(const QString& key, const QByteArray& secret) { return Current()->Write(key, secret); }
+Status Read(const QString& key, QByteArray* secret) { return Current()->Read(key, secret); }
+Status Remove(const QString& key) { return Current()->Remove(key); }
+
+std::shared_ptr<Backend> SetBackend(std::shared_ptr<Backend> backend)
+{
+    std::lock_guard g(g_lock);
+    std::shared_ptr<Backend> old = std::move(Installed());
+    Installed() = std::move(backend);
+    return old;
+}
+
+class KeyringRecorder::Memory : public Backend {
+public:
+    Status Write(const QString& key, const QByteArray& secret) override
+    {
+        calls.push_back({Call::Write, key});
+        if (!available)
+            return Status::Unavailable;
+        secrets[key] = secret;
+        return Status::Ok;
+    }
+    Status Read(const QString& key, QByteArray* secret) override
+    {
+        calls.push_back({Call::Read, key});
+        if (!available)
+            return Status::Unavailable;
+        auto it = secrets.find(key);
+        if (it == secrets.end())
+            return Status::NotFound;
+        if (secret)
+            *secret = it->second;
+        return Status::Ok;
+    }
+    Status Remove(const QString& key) override
+    {
+        calls.push_back({Call::Remove, key});
+        if (!available)
+            return Status::Unavailable;
+        secrets.erase(key);
+        return Status::Ok;
+    }
+
+    bool available = true;
+    std::map<QString, QByteArray> secrets;
+    std::vector<Call> calls;
+};
+
+KeyringRecorder::KeyringRecorder() : m_memory(std::make_shared<Memory>())
+{
+    m_previous = SetBackend(m_memory);
+}
+
+KeyringRecorder::~KeyringRecorder()
+{
+    SetBackend(std::move(m_previous));
+}
+
+void KeyringRecorder::SetAvailable(bool available)
+{
+    m_memory->available = available;
+}
+
+const std::map<QString, QByteArray>& KeyringRecorder::Secrets() const { return m_memory->secrets; }
+const std::vector<KeyringRecorder::Call>& KeyringRecorder::Calls() const { return m_memory->calls; }
+
+} // namespace kh::keyring

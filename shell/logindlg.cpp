@@ -1,0 +1,297 @@
+#include "shell/logindlg.h"
+
+#include "platform/codepage.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace kh {
+
+namespace {
+
+QString Text(uint32_t dialog, uint32_t control)
+{
+    return res::String(res::DialogText(dialog, control));
+}
+
+void Name(QWidget* w, int id)
+{
+    w->setObjectName(QString::number(id));
+}
+
+QLabel* Label(QWidget* parent, uint32_t dialog, uint32_t control)
+{
+    auto* l = new QLabel(Text(dialog, control), parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setObjectName(QStringLiteral("-1"));
+    return l;
+}
+
+QPushButton* Button(QDialog* dlg, uint32_t dialog, int id)
+{
+    auto* b = new QPushButton(Text(dialog, uint32_t(id)), dlg);
+    Name(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void Caption(QDialog* dlg, uint32_t dialog)
+{
+    dlg->setObjectName(QString::number(dialog));
+    dlg->setWindowTitle(Text(dialog, 0));
+    dlg->setModal(true);
+}
+
+// Fills the "%s" of a resource text in turn.
+QString FillTexts(const QString& format, std::initializer_list<QString> values)
+{
+    QString out;
+    auto it = values.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && it != values.end()) {
+            out += *it++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+QWidget* ActiveWindow()
+{
+    return QApplication::activeWindow();
+}
+
+class QtLoginDialogs : public login::ILoginDialogs {
+public:
+    int RunLoginDialog(LoginData& data) override
+    {
+        CLoginDlg dlg(data, ActiveWindow());
+        return dlg.exec();
+    }
+    bool RunRegistrationDialog(sRegistrationForm& form) override
+    {
+        CRegistrationDlg dlg(form, ActiveWindow());
+        return dlg.exec() == 1;
+    }
+    void ShowDemoAccountInfo(const sDemoAccount& account) override
+    {
+        CDemoAccountInfoDlg dlg(account, ActiveWindow());
+        dlg.exec();
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- login
+
+CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : QDialog(parent), m_data(data)
+{
+    using res::IDD_LOGIN;
+    Caption(this, IDD_LOGIN);
+    m_login = new QLineEdit(this);
+    Name(m_login, 1000);
+    m_password = new QLineEdit(this);
+    Name(m_password, 1001);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_save = new QCheckBox(Text(IDD_LOGIN, 1002), this);
+    Name(m_save, 1002);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label(this, IDD_LOGIN, res::IDC_LABEL + 0), 0, 0);
+    grid->addWidget(m_login, 0, 1);
+    grid->addWidget(Label(this, IDD_LOGIN, res::IDC_LABEL + 1), 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    grid->addWidget(m_save, 2, 1);
+
+    auto* ok = Button(this, IDD_LOGIN, 1);
+    ok->setDefault(true);
+    auto* cancel = Button(this, IDD_LOGIN, 2);
+    auto* demo = Button(this, IDD_LOGIN, 1003);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(demo);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    for (auto [b, id] : {std::pair{ok, 1}, std::pair{cancel, 2}, std::pair{demo, 1003}})
+        connect(b, &QPushButton::clicked, this, [this, id = id] { OnCloseCmd(id); });
+
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(buttons);
+    OnInitDialog();
+}
+
+void CLoginDlg::OnInitDialog()
+{
+    m_login->setText(login::LoginName(m_data.info));
+    m_save->setChecked(m_data.savePassword);
+    // The saved password itself is never shown: a placeholder stands for it, and the stored
+    // password and digest stay unless the user edits the field.
+    m_password->setText(m_data.savePassword ? QStringLiteral("**********") : QString());
+    m_data.passwordTyped = !m_data.savePassword;
+    connect(m_password, &QLineEdit::textChanged, this, &CLoginDlg::OnPasswordChange);
+}
+
+void CLoginDlg::OnPasswordChange()
+{
+    m_data.passwordTyped = true;
+}
+
+void CLoginDlg::OnCloseCmd(int id)
+{
+    if (id == 1) {
+        login::SetLoginName(m_data.info, m_login->text());
+        if (m_data.passwordTyped)
+            m_data.password = m_password->text().left(login::kMaxPasswordChars);
+        m_data.savePassword = m_save->isChecked();
+    }
+    done(id);
+}
+
+// ---------------------------------------------------------------- registration form
+
+namespace {
+
+struct FormField {
+    int control;
+    size_t offset;
+    size_t width;
+    int chars;
+};
+
+constexpr FormField kFormFields[] = {
+    {1016, offsetof(sRegistrationForm, name), 128, 126},
+    {1146, offsetof(sRegistrationForm, company), 128, 126},
+    {1118, offsetof(sRegistrationForm, address), 256, 254},
+    {1147, offsetof(sRegistrationForm, email), 128, 126},
+    {1148, offsetof(sRegistrationForm, phone), 64, 62},
+    {1149, offsetof(sRegistrationForm, country), 64, 62},
+    {1150, offsetof(sRegistrationForm, zip), 8, 6},
+    {1151, offsetof(sRegistrationForm, notes), 128, 126},
+};
+
+} // namespace
+
+CRegistrationDlg::CRegistrationDlg(sRegistrationForm& form, QWidget* parent) : QDialog(parent), m_form(form)
+{
+    using res::IDD_REGISTRATION;
+    Caption(this, IDD_REGISTRATION);
+    std::memset(&m_form, 0, sizeof m_form);
+
+    auto* top = new QVBoxLayout(this);
+    auto* attention = Label(this, IDD_REGISTRATION, res::IDC_LABEL + 0);
+    attention->setWordWrap(true);
+    top->addWidget(attention);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const FormField& f : kFormFields) {
+        auto* edit = new QLineEdit(this);
+        Name(edit, f.control);
+        grid->addWidget(Label(this, IDD_REGISTRATION, res::IDC_LABEL + 2 + uint32_t(row)), row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+    }
+    top->addLayout(grid);
+    top->addWidget(Label(this, IDD_REGISTRATION, res::IDC_LABEL + 1));
+
+    auto* submit = Button(this, IDD_REGISTRATION, 1);
+    submit->setDefault(true);
+    auto* cancel = Button(this, IDD_REGISTRATION, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(submit);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+    connect(submit, &QPushButton::clicked, this, [this] { OnCloseCmd(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCloseCmd(2); });
+}
+
+void CRegistrationDlg::OnCloseCmd(int id)
+{
+    if (id == 1) {
+        auto* base = reinterpret_cast<char*>(&m_form);
+        for (const FormField& f : kFormFields) {
+            auto* edit = findChild<QLineEdit*>(QString::number(f.control));
+            login::SetFormField(base + f.offset, f.width, edit ? edit->text() : QString(), f.chars);
+        }
+    }
+    done(id);
+}
+
+// ---------------------------------------------------------------- demo account created
+
+CDemoAccountInfoDlg::CDemoAccountInfoDlg(const sDemoAccount& account, QWidget* parent) : QDialog(parent)
+{
+    using res::IDD_DEMO_ACCOUNT_INFO;
+    Caption(this, IDD_DEMO_ACCOUNT_INFO);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(Label(this, IDD_DEMO_ACCOUNT_INFO, res::IDC_LABEL + 0));
+    // The new account's data, selectable so it can be copied into the login dialog.
+    auto* details = new QLabel(
+        FillTexts(Text(IDD_DEMO_ACCOUNT_INFO, 1152),
+                  {cp::FieldToQString(cp::Ansi, account.login, sizeof account.login),
+                   cp::FieldToQString(cp::Ansi, account.password, sizeof account.password)}),
+        this);
+    Name(details, 1152);
+    details->setTextFormat(Qt::PlainText);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    top->addWidget(details);
+    auto* close = Button(this, IDD_DEMO_ACCOUNT_INFO, 1);
+    close->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    top->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, [this] { done(1); });
+}
+
+// ---------------------------------------------------------------- update information
+
+CUpdateInfoDlg::CUpdateInfoDlg(const QString& text, QWidget* parent) : QDialog(parent)
+{
+    using res::IDD_UPDATE_INFO;
+    Caption(this, IDD_UPDATE_INFO);
+    auto* top = new QVBoxLayout(this);
+    auto* info = new QLabel(text, this);
+    Name(info, 1084);
+    info->setTextFormat(Qt::PlainText);
+    info->setWordWrap(true);
+    top->addWidget(info);
+    auto* now = Button(this, IDD_UPDATE_INFO, 1);
+    now->setDefault(true);
+    auto* cancel = Button(this, IDD_UPDATE_INFO, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(now);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+    // Either button only closes the dialog.
+    connect(now, &QPushButton::clicked, this, [this] { done(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void InstallLoginDialogs()
+{
+    static QtLoginDialogs dialogs;
+    login::SetDialogs(&dialogs);
+}
+
+void ShowUpdateInfoDialog(const QString& text)
+{
+    CUpdateInfoDlg dlg(text, ActiveWindow());
+    dlg.exec();
+}
+
+} // namespace kh

@@ -1,0 +1,337 @@
+// The feed without a connection: the dispatcher's table, its size checks, the login-related
+// boxes, latency, texts and the stored settings.
+
+#include "tests/core/feed_fixtures.h"
+
+#include "core/datafeed.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+// Writes each feed event into the frame's log, so the order of handler, event and toast shows.
+class EventLog : public CKVObject {
+public:
+    explicit EventLog(RecordingFrame& f) : m_frame(f) {}
+    void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t, uintptr_t p2) override
+    {
+        char b[64];
+        std::snprintf(b, sizeof b, "event %x %x %u", lo, hi, unsigned(p2));
+        m_frame.Note(b);
+    }
+
+private:
+    RecordingFrame& m_frame;
+};
+
+std::vector<uint8_t> Body(uint16_t type, const RecordWriter& payload = {})
+{
+    RecordWriter w;
+    w.U16(type).Bytes(payload.Data().data(), payload.Size());
+    return w.Data();
+}
+
+RecordWriter& Text(RecordWriter& w, const char* s, size_t width)
+{
+    std::vector<uint8_t> b(width, 0);
+    std::memcpy(b.data(), s, std::min(width, std::strlen(s)));
+    return w.Bytes(b.data(), width);
+}
+
+class FeedDispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        feed = std::make_shared<CDataFeed>();
+        events = std::make_shared<EventLog>(frame);
+        feed->Subscribe(events, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
+    }
+    void Dispatch(const std::vector<uint8_t>& body) { feed->DispatchMessage(body.data(), body.size()); }
+
+    RecordingFrame frame;
+    std::shared_ptr<CDataFeed> feed;
+    std::shared_ptr<EventLog> events;
+};
+
+} // namespace
+
+TEST_F(FeedDispatch, EveryTypeReachesItsHandlerAndEvent)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+        std::vector<std::string> calls;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, uint16_t type, const RecordWriter& p, std::vector<std::string> calls) {
+        cases.push_back({what, Body(type, p), std::move(calls)});
+    };
+    const FILETIME packedEpoch = 127'720'800'000'000'000ull;
+
+    add("quote", 2, RecordWriter().U32(7).F32(1.25f).F32(1.5f).U64(1000),
+        {"quote 7 1.25000 1.50000 1000", "event 0 20000 20"});
+    add("packed quote: no event", 60, RecordWriter().U32(9).I32(123456782).I32(0),
+        {"quote 9 123.45000 130.23000 " + std::to_string(packedEpoch)});
+    add("negative packed quote", 60, RecordWriter().U32(9).I32(-5).I32(0), {});
+    add("trade", 8, RecordWriter().U32(7).F32(2.5f).U32(0x80000005u).U64(5),
+        {"trade 7 2.50000 2147483653 5 last=1", "event 0 40000 20"});
+    add("trade batch: only the last flagged, no event", 72,
+        RecordWriter().U32(7).U64(9).F32(1.0f).U32(1).F32(2.0f).U32(2),
+        {"trade 7 1.00000 1 9 last=0", "trade 7 2.00000 2 9 last=1"});
+    add("total bid", 100, RecordWriter().U32(7).F32(3.0f).U32(0).U32(10).I32(-1),
+        {"totalbid 7 3.00000 10 -1", "event 1000 0 20"});
+    add("total offer", 101, RecordWriter().U32(7).F32(4.0f).U32(0).U32(11).I32(0),
+        {"totaloffer 7 4.00000 11 0", "event 2000 0 20"});
+    add("stock bid", 64, RecordWriter().U32(7).F32(1.5f), {"stockbid 7 1.50000"});
+    add("stock ask", 65, RecordWriter().U32(7).F32(1.75f), {"stockask 7 1.75000"});
+    {
+        RecordWriter w;
+        w.U32(11);
+        Text(w, "EURUSD", 32).Zeros(1216 - 36);
+        add("symbol record", 5, w, {"symbolinfo 11 EURUSD", "event 0 10000 1216"});
+    }
+    add("exchanges end", 11, RecordWriter().U32(5), {"exchangesstamp 5"});
+    add("symbols end", 14, RecordWriter().U32(1).U32(2), {"symbolscomplete 1 2"});
+    add("symbols stamp", 15, RecordWriter().U32(3).U32(4), {"symbolsstamp 3 4"});
+    add("login accepted: handler, event, toast", 16, RecordWriter().U32(0x2000),
+        {"loginaccepted 8192", "event 4 0 0", "toast Authorized|Server: 127.0.0.1|/data/Toasts/toast_connect1.png"});
+    {
+        RecordWriter w;
+        w.U32(77).Zeros(420);
+        Text(w, "Text1", 16);
+        Text(w, "Text2", 16).U32(3);
+        add("history snapshot", 24, w, {"snapshot 77 Text1 Text2 3"});
+    }
+    add("history records", 35, RecordWriter().Zeros(60), {"historyrecords 60"});
+    add("news headline", 37, RecordWriter().U32(123).Zeros(292), {"headline 123"});
+    {
+        RecordWriter w;
+        w.U32(1).U32(2);
+        for (uint32_t i = 0; i < 10; ++i)
+            w.U32(100 + i).Zeros(288);
+        w.U32(200).Zeros(32).U32(201).Zeros(32);
+        add("exchange records: first flagged, then 2", 42, w, {"exchange 1 100 200", "exchange 2 101 201"});
+    }
+    {
+        RecordWriter w;
+        w.U32(1).U32(2);
+        for (uint32_t i = 0; i < 100; ++i)
+            w.U32(500 + i).Zeros(380);
+        w.Zeros(24);
+        Text(w, "X", 24);
+        add("symbol page", 43, w, {"symbolpage 1 2 501 X"});
+    }
+    add("update manifest", 44, RecordWriter().U32(1).Zeros(8), {"manifest 12"});
+    add("update file part", 7, RecordWriter().Zeros(5), {"filepart 5"});
+    {
+        RecordWriter w;
+        w.U32(3).U32(5);
+        Text(w, "hello", 5);
+        add("news body", 49, w, {"newsbody 3 5 hello"});
+    }
+    {
+        RecordWriter w;
+        w.U32(2).U32(1);
+        Text(w, "127.0.0.1", 24).U32(4003);
+        Text(w, "host", 24).U32(4004);
+        add("server list", 52, w, {"serverlist 2 1 127.0.0.1:4003 host:4004"});
+    }
+    add("system message", 62, RecordWriter().U32(9).Zeros(4100), {"systemmessage 9"});
+    {
+        RecordWriter w;
+        w.U32(7).Zeros(1439 * 4).F32(12.5f);
+        add("ticker record", 63, w, {"tickerrecord 7 12.50"});
+    }
+    {
+        RecordWriter w;
+        Text(w, "ES", 32).F32(0.25f).Zeros(64);
+        add("day profile", 84, w, {"dayprofile ES 0.250 100"});
+    }
+    {
+        RecordWriter w;
+        Text(w, "ES", 32).U32(5).F32(0.5f).Zeros(8).U32(10).Zeros(20);
+        add("recorder data", 85, w, {"recorder ES 5 0.500 10 72"});
+    }
+    add("unknown type", 3, RecordWriter().U32(1), {});
+    add("history block never comes this way", 29, RecordWriter().Zeros(52), {});
+    add("login prompt without a connection", 4, RecordWriter(), {});
+    add("login again without a connection", 18, RecordWriter(), {});
+
+    for (const Case& c : cases) {
+        frame.Clear();
+        Dispatch(c.body);
+        EXPECT_EQ(frame.Calls(), c.calls) << c.what;
+    }
+}
+
+TEST_F(FeedDispatch, MessagesShorterThanTheirLayoutAreDroppedAndCounted)
+{
+    const std::pair<uint16_t, size_t> layouts[] = {
+        {1, 8},     {2, 20},   {5, 1216}, {8, 20},   {11, 4},   {14, 8},    {15, 8},  {16, 4},
+        {17, 4},    {24, 460}, {33, 52},  {35, 56},  {37, 296}, {44, 4},    {49, 8},  {52, 8},
+        {60, 12},   {62, 4104}, {63, 5764}, {64, 8}, {65, 8},   {71, 20},   {78, 76}, {84, 100},
+        {85, 72},   {100, 20}, {101, 20},
+    };
+    uint64_t dropped = feed->DroppedMessages();
+    for (auto [type, size] : layouts) {
+        frame.Clear();
+        Dispatch(Body(type, RecordWriter().Zeros(size - 1)));
+        EXPECT_EQ(frame.Calls(), std::vector<std::string>{}) << "type " << type;
+        EXPECT_EQ(feed->DroppedMessages(), ++dropped) << "type " << type;
+    }
+    // A body without room for its type word.
+    const uint8_t one = 2;
+    feed->DispatchMessage(&one, 1);
+    EXPECT_EQ(feed->DroppedMessages(), ++dropped);
+}
+
+TEST_F(FeedDispatch, CountsBeyondThePayloadAreNeverRead)
+{
+    // 52 claiming 1000 servers in a payload of two; 42 claiming more exchanges than its slots;
+    // 49 with a size past its text. Each is dropped whole.
+    RecordWriter servers;
+    servers.U32(1000).U32(0);
+    Text(servers, "a", 24).U32(1);
+    Text(servers, "b", 24).U32(2);
+    RecordWriter exchanges;
+    exchanges.U32(1).U32(11).Zeros(2920 + 11 * 36);
+    RecordWriter news;
+    news.U32(1).U32(50);
+    Text(news, "short", 5);
+    for (auto& body : {Body(52, servers), Body(42, exchanges), Body(49, news)})
+        Dispatch(body);
+    EXPECT_TRUE(frame.Calls().empty());
+    EXPECT_EQ(feed->DroppedMessages(), 3u);
+}
+
+TEST_F(FeedDispatch, NewsHeadlineKeepsItsIdAsTheLastNewsId)
+{
+    feed->SetLastNewsId(5);
+    Dispatch(Body(37, RecordWriter().U32(123).Zeros(292)));
+    EXPECT_EQ(feed->LastNewsId(), 123u);
+}
+
+TEST_F(FeedDispatch, UpdateInformationShowsOncePerRun)
+{
+    RecordWriter w;
+    for (char16_t c : std::u16string(u"New version"))
+        w.U16(c);
+    w.U16(0).U16(u'X');
+    Dispatch(Body(6, w));
+    Dispatch(Body(6, w));
+    EXPECT_EQ(frame.Calls(), std::vector<std::string>{"updateinfo New version"});
+
+    // A text without its terminator ends with the payload.
+    auto other = std::make_shared<CDataFeed>();
+    RecordWriter odd;
+    odd.U16(u'A').U16(u'B').U8(0x43);
+    auto body = Body(6, odd);
+    frame.Clear();
+    other->DispatchMessage(body.data(), body.size());
+    EXPECT_EQ(frame.Calls(), std::vector<std::string>{"updateinfo AB"});
+}
+
+TEST_F(FeedDispatch, BoxesOfNoTickPermissionAndRefusedLogin)
+{
+    MessageBoxRecorder boxes;
+    Dispatch(Body(82));
+    Dispatch(Body(17, RecordWriter().U32(1)));  // quiet: no box
+    Dispatch(Body(17, RecordWriter().U32(0)));
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You have no permission to get TickData"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Notification"));
+    EXPECT_EQ(boxes.Calls()[0].type & MB_ICONMASK, unsigned(MB_ICONERROR));
+    EXPECT_EQ(boxes.Calls()[1].caption, QStringLiteral("Authorization Error"));
+    EXPECT_TRUE(boxes.Calls()[1].text.startsWith(QStringLiteral("Invalid Login or Password.")));
+}
+
+TEST_F(FeedDispatch, LatencyIsHalfTheRoundTrip)
+{
+    const FILETIME now = 133'000'000'000'000'000ull;
+    const FILETIME sent = now - 80 * 10'000;  // 80 ms earlier
+    feed->OnServerTime(reinterpret_cast<const uint8_t*>(&sent), now);
+    EXPECT_EQ(feed->Latency(), 40);
+    EXPECT_EQ(feed->GetCounterText(), QStringLiteral("40"));
+    // A stamp from the future is not one of ours.
+    const FILETIME future = now + 10'000'000;
+    feed->OnServerTime(reinterpret_cast<const uint8_t*>(&future), now);
+    EXPECT_EQ(feed->Latency(), 40);
+}
+
+TEST_F(FeedDispatch, DisconnectedFeedShowsOnlyTheDisconnectedPane)
+{
+    feed->CheckConnection(FileTimeNow());
+    EXPECT_EQ(frame.Calls(), std::vector<std::string>{"pane disconnected"});
+    EXPECT_EQ(feed->GetStatusText(), QStringLiteral("Disconnected"));
+    EXPECT_EQ(feed->GetTrafficText(), QStringLiteral("In: 0 Kb/Out: 0 Kb"));
+    // Requests without a connection are skipped.
+    EXPECT_FALSE(feed->SendSymbolsRequest());
+    EXPECT_EQ(feed->BytesSent(), 0u);
+}
+
+TEST(FeedSettings, DefaultsLoadAndSave)
+{
+    TempEnv env;
+    const QString app = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    auto feed = std::make_shared<CDataFeed>();
+    feed->LoadSettings(app);  // no key: the built-in defaults stay
+    EXPECT_FALSE(feed->IsManual());
+    EXPECT_EQ(feed->ManualAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(feed->ManualPort(), 4003);
+    EXPECT_EQ(feed->ServerPort(), 4003);
+    EXPECT_EQ(feed->ProxyAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(feed->ProxyPort(), 3380);
+    EXPECT_EQ(feed->ProxyType(), 1u);
+    EXPECT_FALSE(feed->UsesProxy());
+
+    auto key = reg::Key::Create(app + QStringLiteral("\\DataFeed"));
+    ASSERT_TRUE(key);
+    key->SetDword(QStringLiteral("PS_Manual"), 1);
+    key->SetDword(QStringLiteral("PS_Port"), 0x12345);  // held as 16 bits
+    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("quotes.example"));
+    key->SetDword(QStringLiteral("UseProxy"), 1);
+    key->SetDword(QStringLiteral("Proxy_Type"), 2);
+    key->SetDword(QStringLiteral("Proxy_Port"), 1080);
+    key->SetString(QStringLiteral("Proxy_Address"), QString(200, u'x'));  // longer than its buffer: default stays
+    sLoginInfo info{};
+    std::memcpy(info.login, "trader", 6);
+    info.digestLength = 16;
+    std::memset(info.digest, 0x5A, 16);
+    key->SetBinary(QStringLiteral("LoginInfo"), &info, sizeof info);
+    key->SetBinary(QStringLiteral("Ignored"), &info, 10);
+
+    feed = std::make_shared<CDataFeed>();
+    feed->LoadSettings(app);
+    EXPECT_TRUE(feed->IsManual());
+    EXPECT_EQ(feed->ManualPort(), 0x2345);
+    EXPECT_EQ(feed->ManualAddress(), QStringLiteral("quotes.example"));
+    EXPECT_TRUE(feed->UsesProxy());
+    EXPECT_EQ(feed->ProxyType(), 2u);
+    EXPECT_EQ(feed->ProxyPort(), 1080);
+    EXPECT_EQ(feed->ProxyAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(feed->GetLogin(), QStringLiteral("trader"));
+    EXPECT_EQ(feed->LoginInfo().digest[0], 0x5A);
+
+    // Saving keeps the block's layout but never the digest, which logs in by itself.
+    feed->SetProxyAuth(true, QStringLiteral("user"), QStringLiteral("proxy-secret"));
+    feed->SetLogin(QStringLiteral("a-very-long-login-name"), QStringLiteral("pw"));
+    auto stored = key->QueryBinary(QStringLiteral("LoginInfo"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 52u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->data())), "a-very-long-log");  // 15 bytes and NUL
+    for (size_t i = 20; i < 36; ++i)
+        EXPECT_EQ((*stored)[i], 0) << i;
+    EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 0x2345u);
+    const QByteArray file = ReadFile(env.RegistryFile());
+    EXPECT_FALSE(file.contains("proxy-secret"));
+    EXPECT_FALSE(file.contains("5a5a5a5a")) << "no digest in the settings file";
+    EXPECT_FALSE(file.contains("5A5A5A5A")) << "no digest in the settings file";
+}

@@ -1,0 +1,516 @@
+// The feed's connection against scripted peers: the SOCKS negotiation byte by byte, framing,
+// the keep-alive, reconnection, server rotation and a stop that never hangs. The real server
+// and real proxies are in the integration tests; these peers produce the failures they cannot.
+
+#include "tests/core/feed_fixtures.h"
+
+#include "core/datafeed.h"
+#include "core/feedsocket.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kh;
+using namespace kh::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<uint8_t> B(std::initializer_list<int> bytes)
+{
+    std::vector<uint8_t> v;
+    for (int b : bytes)
+        v.push_back(uint8_t(b));
+    return v;
+}
+
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<uint8_t> Str(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> QuoteFrame(uint32_t id, float bid = 1.0f)
+{
+    return Frame(2, RecordWriter().U32(id).F32(bid).F32(bid + 1).U64(id));
+}
+
+// Reads whatever is waiting on a non-blocking descriptor.
+std::vector<uint8_t> Drain(int fd)
+{
+    std::vector<uint8_t> out;
+    uint8_t b[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, b, sizeof b, MSG_DONTWAIT)) > 0)
+        out.insert(out.end(), b, b + n);
+    return out;
+}
+
+// Joins the reader within a hang guard.
+bool JoinsPromptly(const std::shared_ptr<CDataFeed>& feed)
+{
+    auto done = std::async(std::launch::async, [feed] { feed->JoinReader(); });
+    return done.wait_for(10s) == std::future_status::ready;
+}
+
+// Waits without running the UI thread's events.
+bool SpinUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    for (int i = 0; i < ms && !done(); ++i)
+        QThread::msleep(1);
+    return done();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SOCKS negotiation
+
+TEST(FeedSocks, HandshakeAgainstScriptedReplies)
+{
+    const uint32_t target = htonl(0x7F000001);  // 127.0.0.1
+    const std::vector<uint8_t> ipv4 = B({127, 0, 0, 1}), port = B({0x0F, 0xA3});  // 4003
+    const auto socks4Request = Cat(Cat(B({4, 1}), port), Cat(ipv4, B({0})));
+    const auto connect5 = Cat(Cat(B({5, 1, 0, 1}), ipv4), port);
+    const auto auth = Cat(Cat(B({1, 4}), Str("user")), Cat(B({6}), Str("secret")));
+
+    struct Case {
+        const char* what;
+        bool socks4, useAuth;
+        std::vector<uint8_t> reply;     // everything the proxy answers, queued up front
+        int code;
+        std::vector<uint8_t> sent;      // what the client must have sent
+        std::vector<uint8_t> leftover;  // the feed's first bytes, not eaten by the handshake
+    };
+    const Case cases[] = {
+        {"socks4 granted", true, false, B({0, 0x5A, 0, 0, 0, 0, 0, 0}), net::kSocksOk, socks4Request, {}},
+        {"socks4 refused", true, false, B({0, 0x5B, 0, 0, 0, 0, 0, 0}), net::kSocksShortOrRefused, socks4Request, {}},
+        {"socks4 short reply", true, false, B({0, 0x5A, 0}), net::kSocksShortOrRefused, socks4Request, {}},
+        {"socks5 plain", false, false, Cat(B({5, 0}), Cat(B({5, 0, 0, 1}), B({9, 9, 9, 9, 0, 1}))), net::kSocksOk,
+         Cat(B({5, 1, 0}), connect5), {}},
+        {"socks5 no acceptable method", false, false, B({5, 0xFF}), net::kSocksNoMethod, B({5, 1, 0}), {}},
+        {"socks5 other method", false, false, B({5, 1}), net::kSocksOtherMethod, B({5, 1, 0}), {}},
+        {"socks5 wants a password we lack", false, false, B({5, 2}), net::kSocksAuthMissing, B({5, 1, 0}), {}},
+        {"socks5 with password", false, true, Cat(B({5, 2, 1, 0}), B({5, 0, 0, 1, 1, 2, 3, 4, 0, 80})), net::kSocksOk,
+         Cat(Cat(B({5, 2, 2, 0}), auth), connect5), {}},
+        {"socks5 password rejected", false, true, B({5, 2, 1, 1}), net::kSocksAuthRejected,
+         Cat(B({5, 2, 2, 0}), auth), {}},
+        {"socks5 offered password not needed", false, true, Cat(B({5, 0}), B({5, 0, 0, 1, 1, 2, 3, 4, 0, 80})),
+         net::kSocksOk, Cat(B({5, 2, 2, 0}), connect5), {}},
+        {"socks5 greeting short", false, false, B({5}), net::kSocksShortOrRefused, B({5, 1, 0}), {}},
+        {"socks5 connect refused", false, false, Cat(B({5, 0}), B({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})),
+         net::kSocksShortOrRefused, Cat(B({5, 1, 0}), connect5), {}},
+        {"socks5 reply cut in the address", false, false, Cat(B({5, 0}), B({5, 0, 0, 1, 1, 2})),
+         net::kSocksShortOrRefused, Cat(B({5, 1, 0}), connect5), {}},
+        // Bound addresses of other types are read whole before the feed's frames begin.
+        {"socks5 domain reply", false, false,
+         Cat(Cat(B({5, 0}), Cat(B({5, 0, 0, 3, 9}), Str("localhost"))), Cat(B({0, 80}), Str("FEED"))), net::kSocksOk,
+         Cat(B({5, 1, 0}), connect5), Str("FEED")},
+        {"socks5 ipv6 reply", false, false,
+         Cat(Cat(B({5, 0}), Cat(B({5, 0, 0, 4}), std::vector<uint8_t>(16, 1))), Cat(B({0, 80}), Str("FEED"))),
+         net::kSocksOk, Cat(B({5, 1, 0}), connect5), Str("FEED")},
+        {"socks5 unknown address type", false, false, Cat(B({5, 0}), B({5, 0, 0, 9, 0, 0})),
+         net::kSocksShortOrRefused, Cat(B({5, 1, 0}), connect5), {}},
+    };
+    for (const Case& c : cases) {
+        int sv[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+        ::fcntl(sv[0], F_SETFL, O_NONBLOCK);
+        ASSERT_EQ(::send(sv[1], c.reply.data(), c.reply.size(), 0), ssize_t(c.reply.size()));
+        ::shutdown(sv[1], SHUT_WR);  // after its reply the proxy says nothing more
+        net::SocksRequest r;
+        r.socks4 = c.socks4;
+        r.targetAddr = target;
+        r.targetPort = 4003;
+        r.useAuth = c.useAuth;
+        r.user = "user";
+        r.password = "secret";
+        EXPECT_EQ(net::SocksHandshake(sv[0], r, 5000, -1), c.code) << c.what;
+        EXPECT_EQ(Drain(sv[1]), c.sent) << c.what;
+        if (c.code == net::kSocksOk) {
+            EXPECT_EQ(Drain(sv[0]), c.leftover) << c.what;
+        }
+        ::close(sv[0]);
+        ::close(sv[1]);
+    }
+}
+
+TEST(FeedSocks, ReplyInOneBytePiecesAndASilentProxy)
+{
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    ::fcntl(sv[0], F_SETFL, O_NONBLOCK);
+    const auto reply = Cat(B({5, 0}), B({5, 0, 0, 1, 9, 9, 9, 9, 0, 1}));
+    std::thread proxy([&] {
+        for (uint8_t b : reply) {
+            ::send(sv[1], &b, 1, 0);
+            QThread::msleep(2);
+        }
+    });
+    net::SocksRequest r;
+    r.targetAddr = htonl(0x7F000001);
+    r.targetPort = 1;
+    EXPECT_EQ(net::SocksHandshake(sv[0], r, 5000, -1), net::kSocksOk);
+    proxy.join();
+
+    // A proxy that takes the greeting and never answers fails the step when its time is up.
+    int quiet[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quiet), 0);
+    ::fcntl(quiet[0], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(net::SocksHandshake(quiet[0], r, 50, -1), net::kSocksShortOrRefused);
+    for (int fd : {sv[0], sv[1], quiet[0], quiet[1]})
+        ::close(fd);
+}
+
+// ---------------------------------------------------------------- framing
+
+TEST(FeedConnection, FramesSplitIntoOneBytePiecesAreReassembled)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int) {
+        // A frame too short to hold a type is dropped; the frames around it are not.
+        auto bytes = Cat(Cat(QuoteFrame(7), B({1, 0, 0x55})),
+                         Frame(8, RecordWriter().U32(7).F32(2.5f).U32(3).U64(4)));
+        for (uint8_t b : bytes) {
+            peer.Send(fd, {b});
+            QThread::msleep(1);
+        }
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("trade"); }));
+    EXPECT_EQ(frame.Count("quote 7 "), 1u);
+    EXPECT_EQ(feed->DroppedMessages(), 1u);
+    EXPECT_EQ(feed->BytesReceived(), 24u + 3u + 24u);
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, ZeroLengthFrameDisconnectsAndTheFeedConnectsAgain)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int n) {
+        if (n == 1)
+            // Nothing after the zero length is read.
+            peer.Send(fd, Cat(Cat(QuoteFrame(1), B({0, 0})), QuoteFrame(99)));
+        else
+            peer.Send(fd, QuoteFrame(2));
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 2 "); }));
+    EXPECT_EQ(peer.Accepted(), 2);
+    EXPECT_FALSE(frame.Has("quote 99 "));
+    EXPECT_EQ(frame.Count("toast Disconnected||/data/Toasts/toast_connect1.png"), 1u);
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, HistoryBlocksAreHandledOnTheReaderThread)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int) {
+        RecordWriter block;
+        std::vector<uint8_t> name(32, 0);
+        std::memcpy(name.data(), "EURUSD", 6);
+        block.Bytes(name.data(), 32).U32(60).U64(1).U32(0xABCD).U32(3);
+        peer.Send(fd, Cat(Cat(Frame(29, block), Frame(29, RecordWriter().Zeros(51))), QuoteFrame(5)));
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 5 "); }));
+    EXPECT_EQ(frame.Calls().front(), "historyblock EURUSD 52 3");
+    EXPECT_TRUE(frame.historyBlockOnReader);
+    EXPECT_EQ(frame.Count("historyblock"), 1u) << "the short block is dropped";
+    EXPECT_EQ(feed->DroppedMessages(), 1u);
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, MessagesThatArriveAfterTheStopAreDropped)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int) {
+        peer.Send(fd, Cat(QuoteFrame(1), QuoteFrame(2)));
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    // Received and handed over, but the UI thread has not run yet.
+    ASSERT_TRUE(SpinUntil([&] { return feed->BytesReceived() == 48; }));
+    feed->StopReader();
+    ASSERT_TRUE(JoinsPromptly(feed));
+    WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(frame.Has("quote"));
+}
+
+// ---------------------------------------------------------------- keep-alive
+
+TEST(FeedConnection, KeepAlivePingsMarksSilenceAndDropsASilentServer)
+{
+    RecordingFrame frame;
+    std::atomic<uint64_t> pingStamp{0};
+    StubPeer peer([&](int fd, int n) {
+        if (n == 1) {
+            uint16_t type;
+            std::vector<uint8_t> p;
+            if (peer.RecvFrame(fd, &type, &p) && type == 1 && p.size() == 20)
+                pingStamp = *reinterpret_cast<const uint64_t*>(p.data());
+        }
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); }));
+    const FILETIME t0 = FileTimeNow();
+    feed->CheckConnection(t0);  // the first ping goes at once
+    ASSERT_TRUE(WaitFor([&] { return pingStamp != 0; }));
+    EXPECT_EQ(pingStamp, t0);
+    EXPECT_EQ(feed->BytesSent(), 24u);
+
+    frame.Clear();
+    const FILETIME s = kFileTimePerSecond;
+    const FILETIME receipt = feed->LastReceipt();
+    feed->CheckConnection(receipt + 1 * s);   // within 2 s of the last receipt
+    feed->CheckConnection(receipt + 3 * s);   // silent for more than 2 s
+    feed->CheckConnection(receipt + 14 * s);  // no second ping within 15 s of the first
+    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{"pane connected", "pane waiting", "pane waiting"}));
+    EXPECT_EQ(feed->BytesSent(), 24u);
+    EXPECT_TRUE(feed->IsConnected());
+
+    feed->CheckConnection(receipt + 36 * s);  // silent for more than 35 s: dropped
+    EXPECT_FALSE(feed->IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return peer.Accepted() == 2 && feed->IsConnected(); }));
+    EXPECT_EQ(frame.Count("toast Disconnected"), 1u);
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, LatencyIsHalfTheRoundTripOfTheServerTime)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int) {
+        uint16_t type;
+        std::vector<uint8_t> p;
+        if (peer.RecvFrame(fd, &type, &p) && type == 1) {
+            QThread::msleep(80);
+            peer.Send(fd, Frame(1, std::vector<uint8_t>(p.begin(), p.begin() + 8)));
+        }
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); }));
+    feed->CheckConnection(FileTimeNow());
+    ASSERT_TRUE(WaitFor([&] { return feed->Latency() != 0; }));
+    EXPECT_GE(feed->Latency(), 40);
+    EXPECT_LT(feed->Latency(), 40 + 5000) << "a hang guard, not a speed limit";
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+// ---------------------------------------------------------------- stop
+
+TEST(FeedConnection, StopWakesTheReaderInEveryWait)
+{
+    RecordingFrame frame;
+    StubPeer silent([&](int fd, int) { silent.HoldOpen(fd); });
+
+    struct Case {
+        const char* what;
+        int reconnectDelayMs;
+        bool proxy;
+    };
+    for (const Case& c : {Case{"waiting to connect", 60'000, false}, Case{"connected to a silent server", 0, false},
+                          Case{"in a proxy handshake that never answers", 0, true}}) {
+        auto feed = MakeFeed(silent.Port(), c.reconnectDelayMs);
+        sFeedTiming t = feed->Timing();
+        t.handshakeTimeoutMs = 60'000;
+        feed->SetTiming(t);
+        if (c.proxy)
+            feed->SetProxy(true, QStringLiteral("127.0.0.1"), silent.Port(), 2);
+        const int before = silent.Accepted();
+        feed->StartReader();
+        if (c.reconnectDelayMs == 0) {
+            ASSERT_TRUE(WaitFor([&] { return silent.Accepted() > before; })) << c.what;
+        }
+        if (!c.proxy && c.reconnectDelayMs == 0) {
+            ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); })) << c.what;
+        }
+        feed->StopReader();
+        EXPECT_TRUE(JoinsPromptly(feed)) << c.what;
+        EXPECT_FALSE(feed->IsConnected()) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------- server choice
+
+TEST(FeedConnection, FailedAttemptsWalkTheServerListThenStayOnTheServerThatWorks)
+{
+    RecordingFrame frame;
+    StubPeer server([&](int fd, int n) {
+        if (n == 1)
+            return;  // the first connection closes at once
+        server.HoldOpen(fd);
+    });
+    const QString local = QStringLiteral("127.0.0.1");
+    frame.servers = {{local, FreePort()}, {local, FreePort()}, {local, server.Port()}};
+    auto feed = MakeFeed(frame.servers[0].port);
+    frame.feed = feed;
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted() == 2 && feed->IsConnected(); }));
+    std::vector<std::string> selects;
+    for (const auto& c : frame.Calls())
+        if (c.rfind("select", 0) == 0)
+            selects.push_back(c);
+    // A connection that ends after it was made does not move to another server.
+    EXPECT_EQ(selects, (std::vector<std::string>{"select 1", "select 2"}));
+    EXPECT_EQ(feed->ServerIndex(), 2);
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, TheManualServerIsRetriedWithoutWalkingTheList)
+{
+    RecordingFrame frame;
+    StubPeer listed([&](int fd, int) { listed.HoldOpen(fd); });
+    frame.servers = {{QStringLiteral("127.0.0.1"), listed.Port()}};
+    auto feed = MakeFeed(listed.Port());
+    frame.feed = feed;
+    feed->SetManualServer(true, QStringLiteral("127.0.0.1"), FreePort());
+    feed->StartReader();
+    // Each attempt stamps the receipt time; wait for several failed ones.
+    FILETIME seen = 0;
+    int attempts = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        if (feed->LastReceipt() != seen) {
+            seen = feed->LastReceipt();
+            ++attempts;
+        }
+        return attempts >= 4;
+    }));
+    EXPECT_FALSE(frame.Has("select"));
+    EXPECT_EQ(listed.Accepted(), 0);
+    EXPECT_EQ(feed->ServerPort(), feed->ManualPort());
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+// ---------------------------------------------------------------- proxy failures
+
+TEST(FeedConnection, ProxyFailuresAreRecordedAndRetried)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> reply;  // empty: never answer
+        int code;
+    };
+    for (const Case& c : {Case{"no acceptable method", B({5, 0xFF}), net::kSocksNoMethod},
+                          Case{"short answer", B({5}), net::kSocksShortOrRefused},
+                          Case{"stalls", {}, net::kSocksShortOrRefused}}) {
+        RecordingFrame frame;
+        StubPeer proxy([&](int fd, int) {
+            uint8_t greeting[3];
+            if (!proxy.Recv(fd, greeting, 3))
+                return;
+            if (c.reply.empty()) {
+                proxy.HoldOpen(fd);
+                return;
+            }
+            proxy.Send(fd, c.reply);
+        });
+        auto feed = MakeFeed(4003);
+        sFeedTiming t = feed->Timing();
+        t.handshakeTimeoutMs = 100;
+        feed->SetTiming(t);
+        feed->SetProxy(true, QStringLiteral("127.0.0.1"), proxy.Port(), 2);
+        feed->StartReader();
+        EXPECT_TRUE(WaitFor([&] { return proxy.Accepted() >= 2; })) << c.what;
+        EXPECT_EQ(feed->ProxyFailure(), c.code) << c.what;
+        EXPECT_FALSE(feed->IsConnected()) << c.what;
+        feed->StopReader();
+        EXPECT_TRUE(JoinsPromptly(feed)) << c.what;
+        proxy.Stop();
+    }
+
+    // A proxy that cannot be reached.
+    RecordingFrame frame;
+    auto feed = MakeFeed(4003);
+    feed->SetProxy(true, QStringLiteral("127.0.0.1"), FreePort(), 1);
+    feed->StartReader();
+    EXPECT_TRUE(WaitFor([&] { return feed->ProxyFailure() == net::kSocksUnreachable; }));
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, ThroughAProxyTheTargetIsTheCurrentServer)
+{
+    RecordingFrame frame;
+    std::vector<uint8_t> request;
+    StubPeer proxy([&](int fd, int) {
+        uint8_t greeting[3];
+        request.resize(10);
+        if (!proxy.Recv(fd, greeting, 3) || !proxy.Send(fd, B({5, 0})) || !proxy.Recv(fd, request.data(), 10))
+            return;
+        // A bound address given as a name; then the proxy carries the feed.
+        proxy.Send(fd, Cat(Cat(B({5, 0, 0, 3, 4}), Str("host")), Cat(B({0, 1}), QuoteFrame(3))));
+        proxy.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(4321);
+    feed->SetManualServer(true, QStringLiteral("127.0.0.1"), 1);  // not applied behind a proxy
+    feed->SetProxy(true, QStringLiteral("127.0.0.1"), proxy.Port(), 2);
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 3 "); }));
+    EXPECT_EQ(request, B({5, 1, 0, 1, 127, 0, 0, 1, 0x10, 0xE1}));
+    EXPECT_EQ(feed->ProxyFailure(), 0);
+    EXPECT_TRUE(feed->IsConnected());
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, ABusyUiThreadHoldsTheReaderBackAndLosesNothing)
+{
+    RecordingFrame frame;
+    constexpr uint32_t kQuotes = 20000;  // 480 KB
+    StubPeer peer([&](int fd, int) {
+        std::vector<uint8_t> all;
+        for (uint32_t i = 0; i < kQuotes; ++i) {
+            auto q = QuoteFrame(i);
+            all.insert(all.end(), q.begin(), q.end());
+        }
+        peer.Send(fd, all);
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    sFeedTiming t = feed->Timing();
+    t.inboxLimitBytes = 64 * 1024;
+    feed->SetTiming(t);
+    feed->StartReader();
+    // The UI thread does not run: the reader stops once the hand-over holds its limit.
+    ASSERT_TRUE(SpinUntil([&] { return feed->BytesReceived() > t.inboxLimitBytes; }));
+    QThread::msleep(200);
+    EXPECT_LT(feed->BytesReceived(), kQuotes * 24u);
+    // Once it runs, every quote arrives, in order.
+    ASSERT_TRUE(WaitFor([&] { return frame.Count("quote") == kQuotes; }, 60000));
+    const auto calls = frame.Calls();
+    for (uint32_t i = 0; i < kQuotes; i += 997)
+        EXPECT_EQ(calls[i].rfind("quote " + std::to_string(i) + " ", 0), 0u) << i;
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}

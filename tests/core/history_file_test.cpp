@@ -1,0 +1,374 @@
+// ".KHHM" files: the exact layout, damaged and foreign files, atomic replacement, names that
+// become file names, message 24, and the guard against a second running copy.
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/historybank.h"
+#include "core/historysync.h"
+#include "core/singlecopy.h"
+#include "platform/msgbox.h"
+#include "tests/core/history_test_util.h"
+#include "tests/support/temp_env.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+class HistoryFile : public ::testing::Test {
+protected:
+    QString Data() const { return env.Root() + u'/'; }
+    QString Folder() const { return Data() + QStringLiteral("Histories/"); }
+
+    static std::vector<sBar> SomeBars(size_t n)
+    {
+        std::vector<sBar> bars;
+        for (size_t i = 0; i < n; ++i) {
+            sBar b = Bar(T(2024, 1, 5, 10) + i * 600'000'000ull, 1.25f + float(i));
+            b.times1 = uint32_t(0x01000100 + i);
+            b.carried = uint32_t(i * 3);
+            bars.push_back(b);
+        }
+        return bars;
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    TempEnv env;
+};
+
+TEST_F(HistoryFile, RoundTripKeepsTheLayoutAndTheBarsByteForByte)
+{
+    const std::vector<sBar> bars = SomeBars(7);
+    QString path;
+    {
+        CHistoryBank bank(Data());
+        CHistory* h = bank.Open(QStringLiteral("EURUSD"), 5, 2);
+        ASSERT_TRUE(h);
+        path = h->FilePath();
+        EXPECT_EQ(path, Folder() + QStringLiteral("EURUSD_5_2.KHHM"));
+        EXPECT_EQ(ReadFile(path).size(), 392);  // a new history writes its header at once
+        h->SetSymbolRecord(Record(42, "EURUSD", 22, 0, 21, 0));
+        Activate(*h, bars);  // finishing a sync saves
+    }
+    const QByteArray file = ReadFile(path);
+    ASSERT_EQ(file.size(), 392 + 64 * 7);
+    sHistoryHeader header;
+    std::memcpy(&header, file.constData(), sizeof header);
+    EXPECT_EQ(header.symbol.id, 42u);
+    EXPECT_STREQ(header.symbol.code, "EURUSD");
+    EXPECT_EQ(header.symbol.startHour, 22);
+    EXPECT_EQ(header.hasData, 1u);
+    EXPECT_EQ(header.period, 5u);
+    EXPECT_EQ(header.count, 7u);
+    EXPECT_EQ(header.source, 2u);
+    EXPECT_EQ(std::memcmp(file.constData() + 392, bars.data(), 64 * 7), 0);
+
+    CHistoryBank again(Data());
+    QString error;
+    CHistory* h = again.Open(QStringLiteral("EURUSD"), 5, 2, &error);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(h->HasData());
+    EXPECT_FALSE(h->IsActive());  // only a sync makes it build live bars
+    EXPECT_EQ(h->GetSymbolId(), 42u);
+    const auto loaded = h->CopyBars();
+    ASSERT_EQ(loaded.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_TRUE(SameBytes(loaded[i], bars[i])) << i;
+}
+
+TEST_F(HistoryFile, OpenFindsItsFileByTheHeaderWhateverTheFileName)
+{
+    {
+        CHistoryBank bank(Data());
+        CHistory* h = bank.Open(QStringLiteral("GC"), 60, 0);
+        Activate(*h, SomeBars(3));
+        ASSERT_TRUE(QFile::rename(h->FilePath(), Folder() + QStringLiteral("renamed.KHHM")));
+    }
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("GC"), 60, 0);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->FilePath(), Folder() + QStringLiteral("renamed.KHHM"));
+    EXPECT_EQ(h->GetCount(), 3u);
+    // Another period of the same symbol is another history.
+    CHistory* other = bank.Open(QStringLiteral("GC"), 5, 0);
+    EXPECT_EQ(other->GetCount(), 0u);
+    EXPECT_EQ(bank.Open(QStringLiteral("GC"), 60, 0), h);
+}
+
+TEST_F(HistoryFile, SavedDuringASyncTheMarksNeverReachTheFile)
+{
+    QString path;
+    {
+        CHistoryBank bank(Data());
+        CHistory* h = bank.Open(QStringLiteral("X"), 5, 0);
+        path = h->FilePath();
+        Activate(*h, SomeBars(4));
+        h->BeginSync();
+        h->AddPending();
+        h->MergeBar(Bar(T(2024, 1, 6, 10), 9.f));  // marked, as records are while a sync runs
+        ASSERT_TRUE(h->Save());
+    }  // quitting before the sync finishes
+    CHistoryBank bank(Data());
+    QString error;
+    CHistory* h = bank.Open(QStringLiteral("X"), 5, 0, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto bars = h->CopyBars();
+    ASSERT_EQ(bars.size(), 5u);
+    for (const sBar& b : bars)
+        EXPECT_EQ(b.flags, kBarValid);
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class DamagedHistoryFile : public HistoryFile, public ::testing::WithParamInterface<int> {};
+
+std::vector<DamagedCase> DamagedCases()
+{
+    auto bar = [](uint32_t flags) {
+        sBar b = Bar(T(2024, 1, 5), 1.f, flags);
+        return QByteArray(reinterpret_cast<const char*>(&b), sizeof b);
+    };
+    auto header = [](uint32_t hasData, uint32_t count, int32_t period = 5) {
+        sHistoryHeader h{};
+        h.symbol = Record(1, "X");
+        h.period = uint32_t(period);
+        h.hasData = hasData;
+        h.count = count;
+        return QByteArray(reinterpret_cast<const char*>(&h), sizeof h);
+    };
+    return {
+        {"ShorterThanAHeader", header(1, 0).left(200)},
+        {"HugeCount", header(1, 0xFFFFFFFFu)},
+        {"CountBeyondTheLimit", header(1, 5501) + bar(1).repeated(5501)},
+        {"FewerBarsThanCounted", header(1, 10) + bar(1).repeated(3)},
+        {"LastBarCutShort", header(1, 2) + bar(1) + bar(1).left(40)},
+        {"UnknownBarFlags", header(1, 3) + bar(1) + bar(3) + bar(1)},
+        {"ForeignPeriodUnderThisName", header(1, 1, 60) + bar(1)},
+    };
+}
+
+TEST_P(DamagedHistoryFile, IsReportedKeptAsideAndNotRead)
+{
+    const DamagedCase c = DamagedCases()[size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    QDir().mkpath(Folder());
+    const QString path = Folder() + QStringLiteral("X_5_0.KHHM");
+    WriteFile(path, c.bytes);
+
+    CHistoryBank bank(Data());
+    QString error;
+    CHistory* h = bank.Open(QStringLiteral("X"), 5, 0, &error);
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(h->GetCount(), 0u);
+    EXPECT_FALSE(h->HasData());
+    EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), c.bytes);  // nothing lost
+    EXPECT_EQ(ReadFile(path).size(), 392);                          // a fresh, valid file
+}
+
+INSTANTIATE_TEST_SUITE_P(History, DamagedHistoryFile, ::testing::Range(0, int(DamagedCases().size())),
+                         [](const auto& info) { return std::string(DamagedCases()[size_t(info.param)].name); });
+
+TEST_F(HistoryFile, SaveAllWritesWhatOnlyMemoryHolds)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
+    h->SetSymbolRecord(Record(5, "X"));
+    Activate(*h, SomeBars(2));
+    std::vector<uint8_t> p100;
+    Put(p100, uint32_t(5));
+    Put(p100, 1.5f);
+    Put(p100, uint32_t(0));
+    Put(p100, uint32_t(900));
+    Put(p100, uint32_t(0));
+    bank.ApplyMessage100(p100.data(), p100.size());  // kept in memory only
+    auto lastTimes1 = [&] {
+        const QByteArray file = ReadFile(h->FilePath());
+        sBar b;
+        std::memcpy(&b, file.constData() + file.size() - 64, 64);
+        return b.times1;
+    };
+    EXPECT_NE(lastTimes1(), 900u);
+    bank.SaveAll();
+    EXPECT_EQ(lastTimes1(), 900u);
+}
+
+TEST_F(HistoryFile, AFailedSaveLeavesTheOldFileWhole)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
+    Activate(*h, SomeBars(2));
+    const QByteArray before = ReadFile(h->FilePath());
+    ASSERT_EQ(before.size(), 392 + 128);
+    for (const sBar& b : SomeBars(3000))
+        h->MergeBar(b);
+
+    // Writes beyond 4 KiB fail as on a full disk.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool saved = h->Save(&error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFile(h->FilePath()), before);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("X_1_0.KHHM")});
+    // Still unsaved: the next save writes it.
+    EXPECT_TRUE(h->SaveIfChanged());
+    EXPECT_EQ(ReadFile(h->FilePath()).size(), 392 + 64 * 3000);
+}
+
+TEST(HistoryFileName, NamesBecomeFileNamesThatStayInTheFolder)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("ES H4"), QStringLiteral("ES H4")},
+        {QStringLiteral("EUR/USD"), QStringLiteral("EUR%2FUSD")},
+        {QStringLiteral("../../etc"), QStringLiteral("..%2F..%2Fetc")},
+        {QStringLiteral("a\\b"), QStringLiteral("a%5Cb")},
+        {QStringLiteral("50%"), QStringLiteral("50%25")},
+        {QStringLiteral("a\x01" "b\x7F"), QStringLiteral("a%01b%7F")},
+        {QStringLiteral(".."), QStringLiteral("%2E%2E")},
+        {QStringLiteral("."), QStringLiteral("%2E")},
+        {QString::fromUtf8("Газ"), QString::fromUtf8("Газ")},
+        {QString(), QString()},
+        {QString(32, u'A'), QString()},
+    };
+    for (const auto& [name, component] : cases)
+        EXPECT_EQ(HistoryFileComponent(name), component) << name.toStdString();
+}
+
+TEST_F(HistoryFile, AHostileNameWritesInsideTheFolderOrNowhere)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("../../x"), 5, 0);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->FilePath(), Folder() + QStringLiteral("..%2F..%2Fx_5_0.KHHM"));
+    EXPECT_TRUE(QFile::exists(h->FilePath()));
+    QString error;
+    EXPECT_EQ(bank.Open(QString(), 5, 0, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(HistoryFile, ANameOutsideTheAnsiCodePageFindsItsOwnFileAgain)
+{
+    const QString name = QString::fromUtf8("Нефть");
+    {
+        CHistoryBank bank(Data());
+        Activate(*bank.Open(name, 5, 0), SomeBars(2));
+        Activate(*bank.Open(QString::fromUtf8("Сахар"), 5, 0), SomeBars(1));  // the same "?????" in its header
+    }
+    CHistoryBank bank(Data());
+    QString error;
+    CHistory* h = bank.Open(name, 5, 0, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(h->GetCount(), 2u);
+    EXPECT_EQ(h->GetName(), name);
+    EXPECT_EQ(bank.Open(QString::fromUtf8("Сахар"), 5, 0)->GetCount(), 1u);
+}
+
+TEST_F(HistoryFile, SnapshotReplacesTheRecordAndGivesAnEmptyHistoryItsBars)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("EURUSD"), 60, 1);
+    std::vector<uint8_t> payload(460, 0);
+    sHistoryInfo info{};
+    info.symbol = Record(77, "EURUSD", 22, 0, 21, 0);
+    info.period = 60;
+    info.count = 3;
+    info.last = Bar(T(2024, 1, 5, 10), 1.5f);
+    std::memcpy(payload.data(), &info, sizeof info);
+    std::memcpy(payload.data() + 424, "first", 5);
+    std::memcpy(payload.data() + 440, "second", 6);
+    uint32_t source = 1;
+    std::memcpy(payload.data() + 456, &source, 4);
+
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), 459), nullptr);  // short
+    ASSERT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), h);
+    EXPECT_EQ(h->GetSymbolId(), 77u);
+    EXPECT_EQ(h->GetSymbolRecord().startHour, 22);
+    EXPECT_EQ(h->GetText1(), QStringLiteral("first"));
+    EXPECT_EQ(h->GetText2(), QStringLiteral("second"));
+    const auto bars = h->CopyBars();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].flags, 0u);
+    EXPECT_TRUE(SameBytes(bars[2], info.last));
+    sHistoryInfo out;
+    h->GetInfoRecord(out);
+    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(out.period, 60u);
+    EXPECT_TRUE(SameBytes(out.last, info.last));
+}
+
+TEST_F(HistoryFile, SnapshotWithAHugeBarCountIsRefusedBeforeAllocating)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("EURUSD"), 60, 0);
+    std::vector<uint8_t> payload(460, 0);
+    sHistoryInfo info{};
+    info.symbol = Record(77, "EURUSD");
+    info.period = 60;
+    info.count = 0xFFFFFFF0u;
+    std::memcpy(payload.data(), &info, sizeof info);
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_EQ(h->GetCount(), 0u);
+    EXPECT_EQ(h->GetSymbolId(), 0u);
+}
+
+TEST(SingleCopy, ASecondCopyIsToldAndTurnedAway)
+{
+    TempEnv env;
+    const QString data = env.Root() + u'/';
+    MessageBoxRecorder boxes;
+    CSingleCopyLock first(data);
+    EXPECT_TRUE(TakeSingleCopyLock(first, nullptr));
+    EXPECT_TRUE(boxes.Calls().empty());
+    {
+        CSingleCopyLock second(data);
+        EXPECT_FALSE(TakeSingleCopyLock(second, nullptr));
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  QStringLiteral("Cannot create history file, it's possible you started the another copy of the program before.\nThis copy will closed"));
+        EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Halvora"));
+        EXPECT_EQ(boxes.Calls()[0].type & MB_ICONMASK, unsigned(MB_ICONERROR));
+    }
+    // Another data folder is another copy's own.
+    TempEnv other;
+    CSingleCopyLock elsewhere(other.Root() + u'/');
+    EXPECT_TRUE(elsewhere.TryLock());
+}
+
+TEST(SingleCopy, TheLockIsFreeAgainOnceTheFirstCopyEnds)
+{
+    TempEnv env;
+    const QString data = env.Root() + u'/';
+    {
+        CSingleCopyLock first(data);
+        ASSERT_TRUE(first.TryLock());
+    }
+    CSingleCopyLock next(data);
+    EXPECT_TRUE(next.TryLock());
+}
+
+} // namespace

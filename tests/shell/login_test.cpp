@@ -1,0 +1,545 @@
+// The login flow with its dialogs (offscreen, driven with QTest), the password digest, the
+// login settings with the keyring, and the account levels.
+
+#include "core/feedproto.h"
+#include "core/login.h"
+#include "platform/keyring.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "shell/logindlg.h"
+#include "tests/shell/login_support.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstring>
+
+using namespace kh;
+using test::Click;
+using test::Control;
+using test::ModalDriver;
+using test::Type;
+
+namespace {
+
+const QString kDataFeed = QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed");
+
+QByteArray Hex(std::span<const uint8_t> b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
+}
+
+QByteArray Hex(const login::Digest& d) { return Hex(std::span<const uint8_t>(d)); }
+
+// The login flow as the data feed holds it: requests are encoded by the feed's encoders and
+// collected here; "save the settings" saves the login settings under the DataFeed key.
+struct FlowFixture : ::testing::Test {
+    FlowFixture()
+    {
+        InstallLoginDialogs();
+        flow.SetHost({
+            [this](const sLoginInfo& info) { sent.push_back(feed::EncodeLogin(info, lastNewsId)); },
+            [this](std::span<const uint8_t, kRegistrationFormSize> form) {
+                sent.push_back(feed::EncodeRegistration(form));
+            },
+            [this] {
+                ++saves;
+                flow.SaveSettings(*reg::Key::Create(kDataFeed));
+            },
+        });
+    }
+    ~FlowFixture() override { login::SetDialogs(nullptr); }
+
+    // Runs one prompt of the server through the driver's steps.
+    void Prompt(ModalDriver& driver)
+    {
+        flow.Login();
+        EXPECT_TRUE(driver.Done()) << "dialogs met: " << driver.Seen().size();
+    }
+
+    test::TempEnv env;
+    keyring::KeyringRecorder keyring;
+    MessageBoxRecorder boxes;
+    CLoginFlow flow;
+    std::vector<feed::Bytes> sent;
+    uint32_t lastNewsId = 0;
+    int saves = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- digest
+
+TEST(LoginDigest, PasswordPaddedWithBlanksToSixteenAnsiCharacters)
+{
+    struct Case {
+        QString password;
+        const char* md5;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), "0512cbeccfdf12b1e5a999e58d05f373"},               // "abc" + 13 blanks
+        {QString(), "a9473ded85aa51851deb4859cdd53f98"},                             // 16 blanks
+        {QStringLiteral("exactly16chars!!"), "72a7ccc50dacb27b177053c5f1ed41d1"},
+        {QStringLiteral("twenty-characters-xx"), "1b02347567a24bb046889cf385012802"}, // first 16 count
+        {QStringLiteral("p\u00e4ssw\u00f6rd"), "a10359f6c02ffa735187cc24d8098c1f"},  // Windows-1252 bytes
+        {QStringLiteral("ab\u20ac"), "49ff7b3b226ff8decacd26d0288e2a09"},            // euro sign is 0x80
+        {QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"), "3ef16da0cbb8b9cda9cfaa5db544ef38"},  // '?' each
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex(login::PasswordDigest(c.password)), QByteArray(c.md5)) << c.password.toStdString();
+}
+
+TEST(LoginDigest, MakeDigestKeepsThePaddingInTheStoredPassword)
+{
+    sLoginInfo info{};
+    QString shortPassword = QStringLiteral("abc");
+    login::MakePasswordDigest(shortPassword, info);
+    EXPECT_EQ(shortPassword, QStringLiteral("abc") + QString(13, u' '));
+    EXPECT_EQ(info.digestLength, 16u);
+    EXPECT_EQ(Hex(std::span<const uint8_t>(info.digest)), QByteArray("0512cbeccfdf12b1e5a999e58d05f373"));
+
+    QString longPassword = QStringLiteral("twenty-characters-xx");
+    login::MakePasswordDigest(longPassword, info);
+    EXPECT_EQ(longPassword, QStringLiteral("twenty-characters-xx"));
+}
+
+TEST(LoginName, LeadingBlanksGoTrailingStayAtMostFourteenCharacters)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  demo"), QStringLiteral("demo")},
+        {QStringLiteral("demo  "), QStringLiteral("demo  ")},
+        {QStringLiteral("abcdefghijklmnopqrst"), QStringLiteral("abcdefghijklmn")},
+        {QStringLiteral("\u0434\u0435\u043c\u043e"), QStringLiteral("????")},
+    };
+    for (const Case& c : cases) {
+        sLoginInfo info;
+        std::memset(&info, 0xEE, sizeof info);
+        login::SetLoginName(info, c.typed);
+        EXPECT_EQ(login::LoginName(info), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(info.login[15], '\0');
+    }
+}
+
+TEST(AccountLevels, FromLoginFlags)
+{
+    struct Case {
+        uint32_t flags;
+        login::AccountLevels levels;
+    };
+    const Case cases[] = {
+        {0, {0, 0, false, false}},
+        {0x23, {4, 0, false, false}},  // bits 0, 1 and 5: the last wins
+        {0x03, {2, 0, false, false}},
+        {0x0C, {0, 2, false, false}},
+        {0x14, {0, 4, false, false}},
+        {0x3F, {4, 4, false, false}},
+        {1u << 6, {0, 0, true, false}},
+        {1u << 13, {0, 0, false, true}},
+        {0xFFFFFFFFu, {4, 4, true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(login::AccountLevels::FromFlags(c.flags), c.levels) << std::hex << c.flags;
+}
+
+// ---------------------------------------------------------------- dialogs and flow
+
+TEST_F(FlowFixture, LoginDemoAbcSendsTheExactRequest)
+{
+    lastNewsId = 0x01020304;
+    ModalDriver driver;
+    driver.Then(213, [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Login"));
+        EXPECT_FALSE(Control<QCheckBox>(d, 1002)->isChecked());
+        Type(d, 1000, QStringLiteral("demo"));
+        Type(d, 1001, QStringLiteral("abc"));
+        Click(d, 1);
+    });
+    Prompt(driver);
+
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Hex(sent[0]),
+              QByteArray("4200" "3700" "00000000"
+                         "64656d6f000000000000000000000000"   // "demo"
+                         "10000000"                           // digest length 16
+                         "0512cbeccfdf12b1e5a999e58d05f373"   // MD5("abc" + 13 blanks)
+                         "000000000000000000000000" "00000000"
+                         "04030201"                           // last news id
+                         "00000000"));
+    EXPECT_TRUE(flow.PasswordReady());
+    EXPECT_EQ(saves, 1);
+
+    // Ready: the next prompt logs in without asking.
+    flow.Login();
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(driver.Seen().size(), 1u);
+}
+
+TEST_F(FlowFixture, LoginDialogCutsTheNameAndTheTypedPassword)
+{
+    ModalDriver driver;
+    driver.Then(213, [](QDialog* d) {
+        Type(d, 1000, QStringLiteral("  abcdefghijklmnopqr"));
+        Type(d, 1001, QString(40, u'x'));
+        Click(d, 1);
+    });
+    Prompt(driver);
+    // 14 characters are read, then the leading blanks go.
+    EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("abcdefghijkl"));
+    EXPECT_EQ(flow.Settings().password, QString(30, u'x'));
+}
+
+TEST_F(FlowFixture, SavedPasswordIsKeptUnlessTheFieldIsEdited)
+{
+    struct Case {
+        bool edit;
+        bool recomputed;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        sent.clear();
+        login::LoginSettings& s = flow.Settings();
+        login::SetLoginName(s.info, QStringLiteral("demo"));
+        s.password = QStringLiteral("secret");
+        s.savePassword = true;
+        s.info.digestLength = 16;
+        std::memset(s.info.digest, 0xAB, 16);  // not the digest of "secret": a recomputation shows
+        flow.SetPasswordReady(false);
+
+        ModalDriver driver;
+        driver.Then(213, [&](QDialog* d) {
+            EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
+            EXPECT_EQ(Control<QLineEdit>(d, 1001)->text(), QStringLiteral("**********"));
+            EXPECT_EQ(Control<QLineEdit>(d, 1001)->echoMode(), QLineEdit::Password);
+            if (c.edit)
+                Type(d, 1001, QStringLiteral("abc"));
+            Click(d, 1);
+        });
+        Prompt(driver);
+
+        ASSERT_EQ(sent.size(), 1u) << c.edit;
+        const QByteArray digest = Hex(std::span<const uint8_t>(sent[0]).subspan(4 + 4 + 20, 16));
+        if (c.recomputed) {
+            EXPECT_EQ(digest, QByteArray("0512cbeccfdf12b1e5a999e58d05f373"));
+            EXPECT_EQ(flow.Settings().password, QStringLiteral("abc") + QString(13, u' '));
+        } else {
+            EXPECT_EQ(digest, QByteArray("ab").repeated(16));
+            EXPECT_EQ(flow.Settings().password, QStringLiteral("secret"));
+        }
+    }
+}
+
+TEST_F(FlowFixture, PromptWhileTheDialogIsOpenOpensNoSecondDialog)
+{
+    {
+        int loginDialogs = 0;
+        ModalDriver driver;
+        driver.Then(213, [&](QDialog* d) {
+            // The server prompts again (a reconnection, messages 18 and 19) while the user types.
+            flow.Login();
+            flow.Login();
+            flow.OnLoginRefused(1);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("213") && w->isVisible())
+                    ++loginDialogs;
+            Click(d, 2);
+        });
+        Prompt(driver);
+        EXPECT_EQ(loginDialogs, 1);
+        EXPECT_EQ(driver.Seen(), std::vector<int>{213});
+        EXPECT_TRUE(sent.empty());  // cancelled: nothing is sent
+        EXPECT_FALSE(flow.DialogOpen());
+    }
+
+    // Cancelled, the next prompt asks again.
+    ModalDriver again;
+    again.Then(213, [](QDialog* d) { Click(d, 2); });
+    Prompt(again);
+}
+
+TEST_F(FlowFixture, RefusalShowsTheErrorUnlessQuietThenAsksAgain)
+{
+    for (uint32_t quiet : {0u, 1u}) {
+        boxes.Clear();
+        flow.Settings().savePassword = true;
+        flow.SetPasswordReady(true);
+        ModalDriver driver;
+        driver.Then(213, [](QDialog* d) {
+            // The flags were cleared: no saved password is offered.
+            EXPECT_FALSE(Control<QCheckBox>(d, 1002)->isChecked());
+            EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
+            Click(d, 2);
+        });
+        flow.OnLoginRefused(quiet);
+        EXPECT_TRUE(driver.Done()) << quiet;
+        EXPECT_FALSE(flow.PasswordReady());
+        if (quiet == 0) {
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text,
+                      QStringLiteral("Invalid Login or Password. Please, try again or press 'Request New Demo "
+                                     "Account' button to open new demo account"));
+            EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Authorization Error"));
+            EXPECT_EQ(boxes.Calls()[0].type & MB_ICONMASK, unsigned(MB_ICONERROR));
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty());
+        }
+    }
+}
+
+TEST_F(FlowFixture, DemoAccountRequestSendsTheForm)
+{
+    struct Case {
+        int button;
+        bool sends;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        sent.clear();
+        ModalDriver driver;
+        driver.Then(213, [](QDialog* d) { Click(d, 1003); })
+            .Then(262, [&](QDialog* d) {
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("Registration Form"));
+                Type(d, 1016, QStringLiteral("Ann \u0411"));   // not in the ANSI code page
+                Type(d, 1147, QStringLiteral("ann@example.org"));
+                Type(d, 1150, QStringLiteral("123456789"));    // six characters are read
+                Type(d, 1151, QString(200, u'n'));
+                Click(d, c.button);
+            });
+        Prompt(driver);
+        EXPECT_FALSE(flow.PasswordReady());
+        if (!c.sends) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        const feed::Bytes& f = sent[0];
+        ASSERT_EQ(f.size(), 912u);
+        EXPECT_EQ(f[0] | f[1] << 8, 910);
+        EXPECT_EQ(f[2] | f[3] << 8, 26);
+        const char* form = reinterpret_cast<const char*>(f.data() + 4);
+        EXPECT_EQ(QByteArray(form, 128), QByteArray("Ann ?").leftJustified(128, '\0'));
+        EXPECT_EQ(QByteArray(form + 128, 384), QByteArray(384, '\0'));  // company and address empty
+        EXPECT_EQ(QByteArray(form + 512, 128), QByteArray("ann@example.org").leftJustified(128, '\0'));
+        EXPECT_EQ(QByteArray(form + 768, 8), QByteArray("123456\0\0", 8));
+        EXPECT_EQ(QByteArray(form + 776, 128), QByteArray(126, 'n') + QByteArray(2, '\0'));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(f.data()) + 908, 4), QByteArray(4, '\0'));
+    }
+}
+
+TEST_F(FlowFixture, CreatedDemoAccountIsShownThenTheLoginDialogOpensEmpty)
+{
+    login::SetLoginName(flow.Settings().info, QStringLiteral("old"));
+    sDemoAccount account{};
+    std::memcpy(account.login, "demo7", 5);
+    std::memcpy(account.password, "k3y9pass", 8);
+
+    ModalDriver driver;
+    driver
+        .Then(263,
+              [](QDialog* d) {
+                  EXPECT_EQ(d->windowTitle(), QStringLiteral("Demo Account Registration Completed"));
+                  EXPECT_EQ(Control<QLabel>(d, 1152)->text(),
+                            QStringLiteral("Demo Account created\nLogin: demo7\nPassword: k3y9pass"));
+                  Click(d, 1);
+              })
+        .Then(213, [](QDialog* d) {
+            EXPECT_TRUE(Control<QLineEdit>(d, 1000)->text().isEmpty());
+            EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
+            Type(d, 1000, QStringLiteral("demo7"));
+            Type(d, 1001, QStringLiteral("k3y9pass"));
+            Click(d, 1);
+        });
+    flow.OnDemoAccountCreated(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&account), sizeof account));
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(sent.size(), 1u);
+    sLoginInfo info;
+    std::memcpy(&info, sent[0].data() + 8, sizeof info);
+    EXPECT_EQ(login::LoginName(info), QStringLiteral("demo7"));
+    EXPECT_EQ(Hex(std::span<const uint8_t>(info.digest)), Hex(login::PasswordDigest(QStringLiteral("k3y9pass"))));
+
+    // A short message 33 is dropped.
+    ModalDriver none;
+    flow.OnDemoAccountCreated(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&account), 51));
+    EXPECT_TRUE(none.Seen().empty());
+}
+
+TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
+{
+    for (int button : {1, 2}) {
+        ModalDriver driver;
+        driver.Then(264, [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Update Information"));
+            auto* text = Control<QLabel>(d, 1084);
+            EXPECT_EQ(text->text(), QStringLiteral("<b>Version 4.1</b> is out"));
+            EXPECT_EQ(text->textFormat(), Qt::PlainText);
+            Click(d, button);
+        });
+        ShowUpdateInfoDialog(QStringLiteral("<b>Version 4.1</b> is out"));
+        EXPECT_TRUE(driver.Done());
+    }
+}
+
+// ---------------------------------------------------------------- settings and keyring
+
+namespace {
+
+// Logs in through the dialog with "Save password" as given, the way a user does.
+void LogInThroughDialog(CLoginFlow& flow, bool save)
+{
+    ModalDriver driver;
+    driver.Then(213, [save](QDialog* d) {
+        Type(d, 1000, QStringLiteral("demo"));
+        Type(d, 1001, QStringLiteral("abc"));
+        if (Control<QCheckBox>(d, 1002)->isChecked() != save)
+            QTest::keyClick(Control<QCheckBox>(d, 1002), Qt::Key_Space);
+        Click(d, 1);
+    });
+    flow.Login();
+    EXPECT_TRUE(driver.Done());
+}
+
+} // namespace
+
+TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
+{
+    LogInThroughDialog(flow, true);
+    ASSERT_EQ(sent.size(), 1u);
+    const feed::Bytes first = sent[0];
+
+    // The settings file holds the login, the flag and zeros where the secret was.
+    const QByteArray file = test::ReadFile(env.RegistryFile());
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray digestHex = "0512cbeccfdf12b1e5a999e58d05f373";
+    QByteArray digestCommaHex;
+    for (int i = 0; i < 32; i += 2)
+        digestCommaHex += digestHex.mid(i, 2) + (i < 30 ? "," : "");
+    for (const QByteArray& secret : {QByteArray("abc"), QByteArray("a\0b\0c\0", 6), QByteArray::fromHex(digestHex),
+                                     digestHex, digestCommaHex, digestCommaHex.left(23), QByteArray("URLInfo")})
+        EXPECT_FALSE(file.contains(secret)) << secret.toHex().constData();
+    auto key = reg::Key::Open(kDataFeed);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), 1u);
+    auto stored = key->QueryBinary(QStringLiteral("LoginInfo"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 52u);
+    sLoginInfo info;
+    std::memcpy(&info, stored->data(), sizeof info);
+    EXPECT_EQ(login::LoginName(info), QStringLiteral("demo"));
+    EXPECT_EQ(info.digestLength, 0u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(info.digest), 16), QByteArray(16, '\0'));
+    EXPECT_EQ(keyring.Secrets().count(login::SecretKey(*key)), 1u);
+
+    // "Restart": a new flow from the settings logs in at the first prompt, without a dialog.
+    {
+        CLoginFlow restarted;
+        std::vector<feed::Bytes> out;
+        restarted.SetHost({[&](const sLoginInfo& i) { out.push_back(feed::EncodeLogin(i, 0)); }, {}, {}});
+        restarted.LoadSettings(*key);
+        EXPECT_TRUE(restarted.PasswordReady());
+        EXPECT_TRUE(restarted.Settings().savePassword);
+        ModalDriver none;
+        restarted.Login();
+        EXPECT_TRUE(none.Seen().empty());
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0], first);
+    }
+
+    // Without the keyring the same settings file logs in nobody: the dialog asks, empty.
+    keyring.SetAvailable(false);
+    {
+        CLoginFlow restarted;
+        restarted.LoadSettings(*key);
+        EXPECT_FALSE(restarted.PasswordReady());
+        EXPECT_FALSE(restarted.Settings().savePassword);
+        EXPECT_EQ(restarted.Settings().info.digestLength, 0u);
+        EXPECT_EQ(login::LoginName(restarted.Settings().info), QStringLiteral("demo"));
+        ModalDriver driver;
+        driver.Then(213, [](QDialog* d) {
+            EXPECT_EQ(Control<QLineEdit>(d, 1000)->text(), QStringLiteral("demo"));
+            EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
+            EXPECT_FALSE(Control<QCheckBox>(d, 1002)->isChecked());
+            Click(d, 2);
+        });
+        restarted.Login();
+        EXPECT_TRUE(driver.Done());
+    }
+}
+
+TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
+{
+    struct Case {
+        bool keyringWorks;
+        bool save;
+        bool savedResult;
+        uint32_t savePswd;
+    };
+    const Case cases[] = {
+        {true, false, true, 0},   // not asked: nothing kept, an old secret removed
+        {false, true, false, 0},  // asked, but no keyring: not saved, reported
+    };
+    for (const Case& c : cases) {
+        auto key = reg::Key::Create(kDataFeed);
+        keyring.SetAvailable(true);
+        ASSERT_EQ(keyring::Write(login::SecretKey(*key), QByteArray("old secret")), keyring::Status::Ok);
+        keyring.SetAvailable(c.keyringWorks);
+
+        CLoginFlow other;
+        login::SetLoginName(other.Settings().info, QStringLiteral("demo"));
+        other.Settings().password = QStringLiteral("abc");
+        other.MakePasswordDigest();
+        other.Settings().savePassword = c.save;
+        EXPECT_EQ(other.SaveSettings(*key), c.savedResult);
+        EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), c.savePswd);
+        if (c.keyringWorks) {
+            EXPECT_EQ(keyring.Secrets().count(login::SecretKey(*key)), 0u);
+        }
+        EXPECT_FALSE(test::ReadFile(env.RegistryFile()).contains("0512cbec"));
+
+        CLoginFlow restarted;
+        restarted.LoadSettings(*key);
+        EXPECT_FALSE(restarted.PasswordReady());
+    }
+}
+
+TEST_F(FlowFixture, DigestInTheSettingsFileIsNotUsed)
+{
+    // A settings file that carries a digest (written by hand or by an older build) does not log
+    // in: only the keyring's secret counts.
+    auto key = reg::Key::Create(kDataFeed);
+    sLoginInfo info{};
+    login::SetLoginName(info, QStringLiteral("demo"));
+    QString password = QStringLiteral("abc");
+    login::MakePasswordDigest(password, info);
+    key->SetBinary(QStringLiteral("LoginInfo"), &info, sizeof info);
+    key->SetDword(QStringLiteral("SavePswd"), 1);
+
+    flow.LoadSettings(*key);
+    EXPECT_FALSE(flow.PasswordReady());
+    EXPECT_EQ(flow.Settings().info.digestLength, 0u);
+    EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("demo"));
+}
+
+// The desktop keyring itself: without a session bus it reports unavailable, and nothing
+// blocks or is kept in plain text.
+TEST(Keyring, DesktopKeyringWithoutSessionBusIsUnavailable)
+{
+    test::TempEnv env;
+    const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool had = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(env.Root()) + "/no-bus");
+    keyring::DesktopBackend desktop(QStringLiteral("Kavel Halvora test"), 5000);
+    EXPECT_EQ(desktop.Write(QStringLiteral("probe"), QByteArray("secret")), keyring::Status::Unavailable);
+    QByteArray read;
+    EXPECT_NE(desktop.Read(QStringLiteral("probe"), &read), keyring::Status::Ok);
+    EXPECT_TRUE(read.isEmpty());
+    if (had)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", old);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
