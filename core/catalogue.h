@@ -8,14 +8,9 @@
 
 #include "core/ptrlist.h"
 
-class QSaveFile;
+#include "platform/atomicfile.h"
 
 namespace kh {
-
-// Finishes the atomic rewrite of a catalogue file: the new file replaces the old one only when
-// every byte reached it. QSaveFile::commit alone lets a failed final flush through (a short
-// write on a full disk), which would replace the file with a cut one.
-bool CommitWhole(QSaveFile& file);
 
 // T needs Id(), IsConfirmed() and SetConfirmed(bool). The list owns its entries.
 template <class T>

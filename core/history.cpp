@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/helpers.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
 namespace kh {
@@ -142,11 +142,8 @@ bool CHistory::Save(QString* error)
         }
         m_dirty = false;
     }
-    QSaveFile f(m_filePath);
-    const bool ok = f.open(QIODevice::WriteOnly) && WriteExact(f, bytes.constData(), size_t(bytes.size())) && f.commit();
+    const bool ok = WriteFileAtomically(m_filePath, bytes, error);
     if (!ok) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_filePath, f.errorString());
         std::lock_guard lock(m_barLock);
         m_dirty = true;
     }

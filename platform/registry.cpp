@@ -1,9 +1,10 @@
 #include "platform/registry.h"
 
+#include "platform/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -292,11 +293,6 @@ bool Store::SaveLocked()
 {
     QFileInfo fi(m_file);
     QDir().mkpath(fi.absolutePath());
-    QSaveFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // Narrow the permissions before anything is written.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray out;
     out += "; Kavel Halvora settings\n";
     for (const Key& k : m_keys) {
@@ -325,9 +321,8 @@ bool Store::SaveLocked()
             out += line.toUtf8() + '\n';
         }
     }
-    if (f.write(out) != out.size())
-        return false;
-    if (!f.commit())
+    // Private from the first byte: values may be account data.
+    if (!WriteFileAtomically(m_file, out, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     ::chmod(QFile::encodeName(m_file).constData(), 0600);
     return true;

@@ -1,0 +1,22 @@
+#pragma once
+// Atomic replacement of stores: the new file takes the old one's place only when every byte
+// reached it, so a crash or a full disk leaves the old file whole.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+class QSaveFile;
+
+namespace kh {
+
+// Finishes a QSaveFile. QSaveFile::commit alone lets a failed final flush through (a short
+// write on a full disk), which would replace the file with a cut one.
+bool CommitWhole(QSaveFile& file);
+
+// Writes `data` to `path` through a QSaveFile. `permissions`, when given, are set before any
+// byte is written. On failure `error` (if given) receives the reason.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         QFileDevice::Permissions permissions = {});
+
+} // namespace kh
