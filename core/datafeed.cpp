@@ -90,11 +90,13 @@ QString FillCounts(const QString& format, std::initializer_list<qint64> values)
     return out;
 }
 
+// Neither 0 (success) nor 1 (a normal close ends with 1): a crash must be told apart.
+constexpr int kCrashExitCode = 2;
+
 [[noreturn]] void Fatal(const QString& text, const QString& caption)
 {
     MessageBox(Frame().MessageBoxOwner(), text, caption, MB_OK | MB_ICONERROR);
-    // A failure must not end as a success.
-    std::_Exit(EXIT_FAILURE);
+    std::_Exit(kCrashExitCode);
 }
 
 } // namespace
@@ -103,6 +105,11 @@ CDataFeed::CDataFeed()
     : m_manualAddress(kDefaultServer), m_serverAddress(kDefaultServer), m_proxyAddress(kDefaultProxy)
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_login.SetHost({
+        [this](const sLoginInfo& info) { SendLoginBlock(info); },
+        [this](std::span<const uint8_t, kRegistrationFormSize> form) { SendRegistration(form); },
+        [this] { SaveLoaded(); },
+    });
 }
 
 CDataFeed::~CDataFeed()
@@ -118,65 +125,68 @@ CDataFeed::~CDataFeed()
 
 void CDataFeed::LoadSettings(const QString& appKey)
 {
-    std::lock_guard g(m_configLock);
-    m_appKey = appKey;
-    auto key = reg::Key::Open(appKey + u'\\' + kDataFeedKey);
-    if (!key)
-        return;
-    if (auto v = key->QueryDword(QStringLiteral("PS_Manual")))
-        m_manual = *v != 0;
-    if (auto v = key->QueryDword(QStringLiteral("PS_Port")))
-        m_manualPort = uint16_t(*v);
-    if (auto v = key->QueryString(QStringLiteral("PS_Address"), 255))
-        m_manualAddress = *v;
-    if (auto v = key->QueryBinary(QStringLiteral("LoginInfo")); v && v->size() == sizeof(sLoginInfo))
-        std::memcpy(&m_loginInfo, v->data(), sizeof m_loginInfo);
-    if (auto v = key->QueryDword(QStringLiteral("SavePswd"))) {
-        m_savePassword = *v != 0;
-        m_passwordReady = m_savePassword;
+    std::optional<reg::Key> key;
+    {
+        std::lock_guard g(m_configLock);
+        m_appKey = appKey;
+        key = reg::Key::Open(appKey + u'\\' + kDataFeedKey);
+        if (!key)
+            return;
+        if (auto v = key->QueryDword(QStringLiteral("PS_Manual")))
+            m_manual = *v != 0;
+        if (auto v = key->QueryDword(QStringLiteral("PS_Port")))
+            m_manualPort = uint16_t(*v);
+        if (auto v = key->QueryString(QStringLiteral("PS_Address"), 255))
+            m_manualAddress = *v;
+        if (auto v = key->QueryDword(QStringLiteral("Proxy_Port")))
+            m_proxyPort = uint16_t(*v);
+        if (auto v = key->QueryString(QStringLiteral("Proxy_Address"), 255))
+            m_proxyAddress = *v;
+        if (auto v = key->QueryDword(QStringLiteral("Proxy_Type")))
+            m_proxyType = *v;
+        if (auto v = key->QueryDword(QStringLiteral("UseProxy")))
+            m_useProxy = *v != 0;
     }
-    if (auto v = key->QueryDword(QStringLiteral("Proxy_Port")))
-        m_proxyPort = uint16_t(*v);
-    if (auto v = key->QueryString(QStringLiteral("Proxy_Address"), 255))
-        m_proxyAddress = *v;
-    if (auto v = key->QueryDword(QStringLiteral("Proxy_Type")))
-        m_proxyType = *v;
-    if (auto v = key->QueryDword(QStringLiteral("UseProxy")))
-        m_useProxy = *v != 0;
+    // "LoginInfo", "SavePswd" and the keyring, outside the lock: the keyring waits in a local
+    // event loop, and a feed message handled meanwhile may take the lock on this same thread.
+    m_login.LoadSettings(*key);
 }
 
 void CDataFeed::SaveSettings(const QString& appKey) const
 {
-    std::lock_guard g(m_configLock);
-    auto key = reg::Key::Create(appKey + u'\\' + kDataFeedKey);
-    if (!key)
-        return;
-    key->SetDword(QStringLiteral("PS_Manual"), m_manual ? 1 : 0);
-    key->SetDword(QStringLiteral("PS_Port"), m_manualPort);
-    key->SetString(QStringLiteral("PS_Address"), m_manualAddress);
-    // The digest logs in by itself: it belongs in the keyring, never in the settings file.
-    sLoginInfo stored = m_loginInfo;
-    std::memset(stored.digest, 0, sizeof stored.digest);
-    key->SetBinary(QStringLiteral("LoginInfo"), &stored, sizeof stored);
-    key->SetDword(QStringLiteral("SavePswd"), m_savePassword ? 1 : 0);
-    key->SetDword(QStringLiteral("Proxy_Port"), m_proxyPort);
-    key->SetString(QStringLiteral("Proxy_Address"), m_proxyAddress);
-    key->SetDword(QStringLiteral("Proxy_Type"), m_proxyType);
-    key->SetDword(QStringLiteral("UseProxy"), m_useProxy ? 1 : 0);
+    std::optional<reg::Key> key;
+    {
+        std::lock_guard g(m_configLock);
+        key = reg::Key::Create(appKey + u'\\' + kDataFeedKey);
+        if (!key)
+            return;
+        key->SetDword(QStringLiteral("PS_Manual"), m_manual ? 1 : 0);
+        key->SetDword(QStringLiteral("PS_Port"), m_manualPort);
+        key->SetString(QStringLiteral("PS_Address"), m_manualAddress);
+        key->SetDword(QStringLiteral("Proxy_Port"), m_proxyPort);
+        key->SetString(QStringLiteral("Proxy_Address"), m_proxyAddress);
+        key->SetDword(QStringLiteral("Proxy_Type"), m_proxyType);
+        key->SetDword(QStringLiteral("UseProxy"), m_useProxy ? 1 : 0);
+    }
+    // Outside the lock, as in LoadSettings. The secret goes to the keyring only.
+    m_login.SaveSettings(*key);
 }
 
-void CDataFeed::SetLogin(const QString& login, const QString& password)
+void CDataFeed::SaveLoaded()
 {
     QString appKey;
     {
         std::lock_guard g(m_configLock);
-        // 15 bytes at most: the field keeps its terminating NUL.
-        cp::QStringToField(cp::Ansi, login, m_loginInfo.login, sizeof m_loginInfo.login);
-        m_password = password;
         appKey = m_appKey;
     }
     if (!appKey.isEmpty())
         SaveSettings(appKey);
+}
+
+void CDataFeed::SetLogin(const QString& login, const QString& password)
+{
+    m_login.SetLogin(login, password);
+    SaveLoaded();
 }
 
 void CDataFeed::SetProxy(bool useProxy, const QString& address, uint16_t port, uint32_t type)
@@ -204,25 +214,11 @@ void CDataFeed::SetManualServer(bool manual, const QString& address, uint16_t po
     m_manualPort = port;
 }
 
-void CDataFeed::SetLoginInfo(const sLoginInfo& info)
-{
-    std::lock_guard g(m_configLock);
-    m_loginInfo = info;
-}
-
-sLoginInfo CDataFeed::LoginInfo() const
-{
-    std::lock_guard g(m_configLock);
-    return m_loginInfo;
-}
-
-QString CDataFeed::GetLogin() const
-{
-    std::lock_guard g(m_configLock);
-    return cp::FieldToQString(cp::Ansi, m_loginInfo.login, sizeof m_loginInfo.login);
-}
-
-bool CDataFeed::SavePassword() const { std::lock_guard g(m_configLock); return m_savePassword; }
+void CDataFeed::SetLoginInfo(const sLoginInfo& info) { m_login.Settings().info = info; }
+sLoginInfo CDataFeed::LoginInfo() const { return m_login.Settings().info; }
+QString CDataFeed::GetLogin() const { return login::LoginName(m_login.Settings().info); }
+bool CDataFeed::SavePassword() const { return m_login.Settings().savePassword; }
+QString CDataFeed::GetURLInfo() const { return m_login.Settings().password; }
 bool CDataFeed::IsManual() const { std::lock_guard g(m_configLock); return m_manual; }
 QString CDataFeed::ManualAddress() const { std::lock_guard g(m_configLock); return m_manualAddress; }
 uint16_t CDataFeed::ManualPort() const { std::lock_guard g(m_configLock); return m_manualPort; }
@@ -587,7 +583,15 @@ bool CDataFeed::SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QSt
 }
 bool CDataFeed::SendNewsBodyRequest(uint32_t newsId) { return Send(feed::EncodeNewsBodyRequest(newsId)); }
 bool CDataFeed::SendServerListRequest(uint16_t languageId) { return Send(feed::EncodeServerListRequest(languageId)); }
-bool CDataFeed::SendLogin() { return Send(feed::EncodeLogin(LoginInfo(), m_lastNewsId)); }
+bool CDataFeed::SendLogin() { return SendLoginBlock(m_login.Settings().info); }
+
+bool CDataFeed::SendLoginBlock(const sLoginInfo& info)
+{
+    // A zeroed digest would stand for a password nobody gave.
+    if (info.digestLength != sizeof info.digest)
+        return false;
+    return Send(feed::EncodeLogin(info, m_lastNewsId));
+}
 bool CDataFeed::SendHistoryRequestEx(uint32_t period, const QString& symbol, uint32_t source)
 {
     return Send(feed::EncodeHistoryRequestEx(period, symbol, source));
@@ -690,7 +694,7 @@ void CDataFeed::DispatchMessage(const uint8_t* body, size_t size)
                      QStringLiteral("Corvane error"));
         break;
     case msgLoginAgain:
-        SendLoginNow();
+        Login();
         break;
     case msgSymbolInfo:
         frame.SetSymbolInfo(p);
@@ -734,7 +738,7 @@ void CDataFeed::DispatchMessage(const uint8_t* body, size_t size)
         ++m_dropped;
         break;
     case msgDemoAccount:
-        // The demo-account dialog comes with the login dialogs.
+        m_login.OnDemoAccountCreated({p, n});
         break;
     case msgHistoryRecords:
         frame.OnHistoryRecords(p, n);
@@ -819,30 +823,20 @@ void CDataFeed::OnServerTime(const uint8_t* payload, FILETIME now)
 void CDataFeed::GuardedLogin(const QString& crashText, const QString& caption)
 {
     try {
-        SendLoginNow();
+        Login();
     } catch (...) {
         Fatal(crashText, caption);
     }
 }
 
-void CDataFeed::SendLoginNow()
+void CDataFeed::Login()
 {
-    SendLogin();
+    m_login.Login();
 }
 
 void CDataFeed::OnLoginRefused(uint32_t quiet)
 {
-    {
-        std::lock_guard g(m_configLock);
-        m_savePassword = false;
-        m_passwordReady = false;
-    }
-    if (quiet == 0)
-        MessageBox(Frame().MessageBoxOwner(),
-                   QStringLiteral("Invalid Login or Password. Please, try again or press 'Request New Demo Account' "
-                                  "button to open new demo account"),
-                   QStringLiteral("Authorization Error"), MB_OK | MB_ICONERROR);
-    // The login dialog opens here once it exists; until then the server's next prompt decides.
+    m_login.OnLoginRefused(quiet);
 }
 
 void CDataFeed::OnNewsHeadline(const uint8_t* payload)

@@ -52,17 +52,22 @@ public:
     // --- Settings under <appKey>\DataFeed ---
     void LoadSettings(const QString& appKey);
     void SaveSettings(const QString& appKey) const;
-    // Stores the login (ANSI, at most 15 bytes and a NUL) and the password, then saves the
-    // settings under the key they were loaded from. Makes no digest.
+    // The settings sheet's login and password (see CLoginFlow::SetLogin), then saves the
+    // settings under the key they were loaded from.
     void SetLogin(const QString& login, const QString& password);
     void SetProxy(bool useProxy, const QString& address, uint16_t port, uint32_t type);
     // SOCKS5 user name and password: kept in memory only, never in the settings.
     void SetProxyAuth(bool useAuth, const QString& user, const QString& password);
     void SetManualServer(bool manual, const QString& address, uint16_t port);
+    // The login settings and flow: UI thread only (the keyring waits in a local event loop).
     void SetLoginInfo(const sLoginInfo& info);
     sLoginInfo LoginInfo() const;
     QString GetLogin() const;
     bool SavePassword() const;
+    // The saved password, for the settings sheet.
+    QString GetURLInfo() const;
+    CLoginFlow& LoginFlow() { return m_login; }
+    const CLoginFlow& LoginFlow() const { return m_login; }
     bool IsManual() const;
     QString ManualAddress() const;
     uint16_t ManualPort() const;
@@ -106,8 +111,8 @@ public:
     // One message body (type first) of `size` bytes.
     void DispatchMessage(const uint8_t* body, size_t size);
     void OnServerTime(const uint8_t* payload, FILETIME now);
-    // Sends the login request from the stored login block. The login dialogs come later.
-    void SendLoginNow();
+    // Messages 4, 18 and 19: the login flow decides whether to send or to ask.
+    void Login();
     void OnLoginRefused(uint32_t quiet);
 
     // --- Requests: false when not sent (no connection, or the send failed and disconnected) ---
@@ -121,6 +126,7 @@ public:
     bool SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QString& fileName);
     bool SendNewsBodyRequest(uint32_t newsId);
     bool SendServerListRequest(uint16_t languageId);
+    // Request 55 from the login settings; nothing is sent without a password digest.
     bool SendLogin();
     bool SendHistoryRequestEx(uint32_t period, const QString& symbol, uint32_t source);
     bool SendRecorderSubscribe(const QString& symbol, float value);
@@ -159,16 +165,15 @@ private:
     void OnNewsHeadline(const uint8_t* payload);
     void OnUpdateInfo(const uint8_t* payload, size_t size);
     void GuardedLogin(const QString& crashText, const QString& caption);
+    bool SendLoginBlock(const sLoginInfo& info);
+    // Saves under the key the settings were loaded from; nothing before LoadSettings.
+    void SaveLoaded();
 
     sFeedTiming m_timing;
 
     // Settings and the current server; the reader takes a copy per attempt.
     mutable std::mutex m_configLock;
     QString m_appKey;
-    sLoginInfo m_loginInfo{};
-    QString m_password;
-    bool m_savePassword = false;
-    bool m_passwordReady = false;
     bool m_manual = false;
     QString m_manualAddress;
     uint16_t m_manualPort = kDefaultPort;
@@ -202,6 +207,8 @@ private:
     std::atomic<uint32_t> m_lastNewsId{0};
     FILETIME m_lastStampSent = 0;  // UI thread
     bool m_updateInfoShown = false;
+    // Login block, password and flags: only the flow decides what request 55 carries. UI thread.
+    CLoginFlow m_login;
 
     // Received frames waiting for the UI thread, as they came off the wire (u16 N, body).
     std::mutex m_inboxLock;

@@ -48,12 +48,6 @@ bool DecodeSecret(const QByteArray& secret, LoginSettings& s)
     return true;
 }
 
-void ZeroSecret(sLoginInfo& info)
-{
-    info.digestLength = 0;
-    std::memset(info.digest, 0, sizeof info.digest);
-}
-
 class HeadlessDialogs : public ILoginDialogs {
 public:
     int RunLoginDialog(LoginData&) override
@@ -69,6 +63,22 @@ HeadlessDialogs g_headless;
 ILoginDialogs* g_dialogs = &g_headless;
 
 } // namespace
+
+void ZeroSecret(sLoginInfo& info)
+{
+    info.digestLength = 0;
+    std::memset(info.digest, 0, sizeof info.digest);
+}
+
+bool HasDigest(const sLoginInfo& info)
+{
+    return info.digestLength == sizeof info.digest;
+}
+
+bool HasSavedPassword(const ILoginDialogs::LoginData& data)
+{
+    return data.savePassword && HasDigest(data.info);
+}
 
 Digest PasswordDigest(const QString& password)
 {
@@ -206,7 +216,7 @@ struct FlagScope {
 
 void CLoginFlow::LoadSettings(const reg::Key& dataFeed)
 {
-    m_passwordReady = login::LoadLoginSettings(dataFeed, m_settings);
+    m_passwordReady = login::LoadLoginSettings(dataFeed, m_settings) && login::HasDigest(m_settings.info);
 }
 
 bool CLoginFlow::SaveSettings(const reg::Key& dataFeed) const
@@ -216,13 +226,23 @@ bool CLoginFlow::SaveSettings(const reg::Key& dataFeed) const
 
 void CLoginFlow::SetLogin(const QString& login, const QString& password)
 {
-    login::SetLoginName(m_settings.info, login);
-    m_settings.password = password;
+    // As typed, cut to the field (15 bytes and the NUL).
+    cp::QStringToField(cp::Ansi, login, m_settings.info.login, sizeof m_settings.info.login);
+    // The digest of the old password, or none at all, must not log in for the new one.
+    if (password.isEmpty()) {
+        m_settings.password.clear();
+        login::ZeroSecret(m_settings.info);
+        m_passwordReady = false;
+    } else if (password != m_settings.password || !login::HasDigest(m_settings.info)) {
+        m_settings.password = password;
+        MakePasswordDigest();
+    }
 }
 
 void CLoginFlow::Login()
 {
-    if (m_passwordReady) {
+    // Without a digest there is nothing to log in with: ask.
+    if (m_passwordReady && login::HasDigest(m_settings.info)) {
         SendLogin();
         return;
     }
@@ -236,7 +256,7 @@ void CLoginFlow::Login()
     data.info = m_settings.info;
     data.password = m_settings.password;
     data.savePassword = m_settings.savePassword;
-    data.passwordTyped = !m_settings.savePassword;
+    data.passwordTyped = !login::HasSavedPassword(data);
     const int result = login::Dialogs()->RunLoginDialog(data);
     if (result == 1) {
         m_settings.info = data.info;
@@ -246,8 +266,11 @@ void CLoginFlow::Login()
             MakePasswordDigest();
         if (m_host.saveSettings)
             m_host.saveSettings();
-        m_passwordReady = true;
-        SendLogin();
+        // A dialog that neither took a password nor had a saved one leaves nothing to send.
+        if (login::HasDigest(m_settings.info)) {
+            m_passwordReady = true;
+            SendLogin();
+        }
     } else if (result == 1003) {
         sRegistrationForm form{};
         if (login::Dialogs()->RunRegistrationDialog(form) && m_host.sendRegistration)

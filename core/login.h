@@ -77,6 +77,11 @@ Digest PasswordDigest(const QString& password);
 // digest and the digest length 16 in `info`.
 void MakePasswordDigest(QString& password, sLoginInfo& info);
 
+// True when `info` carries a password digest (length 16); a zeroed block never logs in.
+bool HasDigest(const sLoginInfo& info);
+// Zeroes the digest and its length.
+void ZeroSecret(sLoginInfo& info);
+
 // The login name: at most 14 characters, leading white space removed, in the ANSI code page,
 // always NUL-terminated in the 16-byte field.
 void SetLoginName(sLoginInfo& info, const QString& name);
@@ -137,6 +142,10 @@ public:
     virtual void ShowDemoAccountInfo(const sDemoAccount& account) = 0;
 };
 
+// The dialog stands a placeholder for a saved password only when there is one to keep: the
+// "Save password" flag and a digest. Otherwise the user has to type the password.
+bool HasSavedPassword(const ILoginDialogs::LoginData& data);
+
 ILoginDialogs* Dialogs();
 // Installs the dialogs (null: none); returns the previous ones.
 ILoginDialogs* SetDialogs(ILoginDialogs* dialogs);
@@ -169,12 +178,13 @@ public:
     void LoadSettings(const reg::Key& dataFeed);
     // False when a password to be saved could not be kept (no keyring).
     bool SaveSettings(const reg::Key& dataFeed) const;
-    // The settings sheet's change of login and password; makes no digest. The caller saves.
+    // The settings sheet's change of login and password. A changed password gets its digest
+    // (an empty one clears it), so a stale or zeroed digest never logs in. The caller saves.
     void SetLogin(const QString& login, const QString& password);
 
-    // Messages 4, 18 and 19: sends the login at once when the password is ready, else asks with
-    // the login dialog. A prompt while a dialog of the flow is open is ignored: the dialog in
-    // front answers it.
+    // Messages 4, 18 and 19: sends the login at once when the password is ready and a digest
+    // exists, else asks with the login dialog. A prompt while a dialog of the flow is open is
+    // ignored: the dialog in front answers it.
     void Login();
     // Message 17.
     void OnLoginRefused(uint32_t quiet);

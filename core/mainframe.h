@@ -13,6 +13,9 @@ class QObject;
 
 namespace kh {
 
+class CHistory;
+class CSymbol;
+
 // What the main frame sees of the data feed's hand-over to the UI thread.
 class IFeedMessages {
 public:
@@ -96,6 +99,14 @@ public:
     virtual void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) {}  // 84
     virtual void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
                                 const uint8_t* payload, size_t size) {}    // 85
+
+    // --- Symbols and histories, for the chart code (UI thread) ---
+    // The live symbol of that name, made and subscribed when new; null when the name cannot
+    // be a symbol's.
+    virtual CSymbol* FindOrCreateSymbol(const QString& name) { return nullptr; }
+    // The history of (symbol, period, source), opened from its file or made, and requested
+    // from the server when new; null when it cannot be.
+    virtual CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source) { return nullptr; }
 };
 
 // The one main frame. Null before main() sets it.

@@ -138,9 +138,11 @@ void CLoginDlg::OnInitDialog()
     m_login->setText(login::LoginName(m_data.info));
     m_save->setChecked(m_data.savePassword);
     // The saved password itself is never shown: a placeholder stands for it, and the stored
-    // password and digest stay unless the user edits the field.
-    m_password->setText(m_data.savePassword ? QStringLiteral("**********") : QString());
-    m_data.passwordTyped = !m_data.savePassword;
+    // password and digest stay unless the user edits the field. Without a saved digest there is
+    // nothing to stand for, and the field must be typed.
+    const bool saved = login::HasSavedPassword(m_data);
+    m_password->setText(saved ? QStringLiteral("**********") : QString());
+    m_data.passwordTyped = !saved;
     connect(m_password, &QLineEdit::textChanged, this, &CLoginDlg::OnPasswordChange);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/msgbox_gui.h"
+#include "shell/logindlg.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <csignal>
@@ -14,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     kh::InstallGuiMessageBoxes();
+    kh::InstallLoginDialogs();
 
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();
@@ -26,6 +29,9 @@ int main(int argc, char* argv[])
         kh::SetMainFrame(&frame);
         if (!frame.OnCreate())
             return 0;
+        // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame.setGeometry(screen->availableGeometry());
         frame.showMaximized();
         app.exec();
         // A normal close ends with exit code 1.

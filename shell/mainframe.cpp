@@ -1,5 +1,7 @@
 #include "shell/mainframe.h"
 
+#include "core/historysync.h"
+#include "core/weeklylog.h"
 #include "platform/codepage.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
@@ -8,6 +10,7 @@
 #include "platform/toasts.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "shell/logindlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,13 +26,14 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kh {
 
 namespace {
 
-const QString kRegistryRoot = QStringLiteral("Software\\Kavel Group\\Corvane4");
 const QString kServersFile = QStringLiteral("SERVERS.DAT");
 constexpr uint32_t kServersVersion = 1;
 
@@ -85,7 +89,29 @@ QString Clock(const SYSTEMTIME& t, const char* zone)
 } // namespace
 
 CMainFrame::CMainFrame(const QString& profile)
-    : m_registryPath(kRegistryRoot), m_profile(profile), m_language(QStringLiteral("English"))
+    : m_registryPath(QString::fromLatin1(kRegistryRoot))
+    , m_profile(profile)
+    , m_language(QStringLiteral("English"))
+    , m_exit([](int code) {
+        // Nothing of this copy is open yet; no destructor runs beside the live window.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    })
+    , m_catalogue(m_exchanges, m_symbolInfo, m_symbols,
+                  CatalogueRequests{
+                      [this](int32_t stamp) {
+                          if (m_feed)
+                              m_feed->SendExchangesRequest(stamp);
+                      },
+                      [this] {
+                          if (m_feed)
+                              m_feed->SendSymbolsRequest();
+                      },
+                      [this](const QString& name) {
+                          if (m_feed)
+                              m_feed->SendSubscribeSymbol(name);
+                      },
+                  })
 {
     // The interface language decides which resources every later window loads.
     if (auto ui = reg::Key::Open(m_registryPath + QStringLiteral("\\User Interface"))) {
@@ -104,8 +130,15 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    m_levels = {};
     m_programFolder = QCoreApplication::applicationDirPath() + u'/';
     m_dataFolder = CreateDataFolder(m_profile);
+    // Before any file of the folder is touched: a second copy would write the same histories.
+    m_singleCopy = std::make_unique<CSingleCopyLock>(m_dataFolder);
+    if (!TakeSingleCopyLock(*m_singleCopy, this)) {
+        m_exit(kSecondCopyExitCode);
+        return false;
+    }
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QString::number(res::ID_MDI_CLIENT));
@@ -114,6 +147,7 @@ bool CMainFrame::OnCreate()
     CreateStatusBar();
     CreateToastsManager();
     LoadServerList();
+    LoadBanks();
     StartDataFeed();
     UpdateTitle();
 
@@ -259,8 +293,224 @@ void CMainFrame::OnFeedMessage(IFeedMessages& feed)
 void CMainFrame::OnLoginAccepted(uint32_t flags)
 {
     m_accountFlags = flags;
+    m_levels = login::AccountLevels::FromFlags(flags);
+    m_catalogue.RequestCatalogue();
+    ResetSystemMessages();
+    m_catalogue.ResubscribeSymbols();
+    RerequestHistories();
+}
+
+void CMainFrame::ResetSystemMessages()
+{
     if (m_feed)
         m_feed->SendServerListRequest(SystemLanguageId());
+}
+
+void CMainFrame::ShowUpdateInfo(const QString& text)
+{
+    ShowUpdateInfoDialog(text);
+}
+
+// ---------------------------------------------------------------- catalogue and symbols
+
+void CMainFrame::LoadBanks()
+{
+    m_exchanges.SetFolder(m_dataFolder);
+    m_symbolInfo.SetFolder(m_dataFolder);
+    m_exchanges.Load();
+    m_symbolInfo.Load();
+    // The exchanges tree and the synthetic symbols come with their windows and bank.
+    // HistoryLock lives in the bank: it exists before the reader thread that takes it.
+    m_histories = std::make_unique<CHistoryBank>(m_dataFolder);
+}
+
+void CMainFrame::OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* group36)
+{
+    m_catalogue.OnExchangeRecords(mode, exchange292, group36);
+}
+
+void CMainFrame::OnExchangesStamp(uint32_t stamp)
+{
+    m_catalogue.OnExchangesStamp(stamp);
+}
+
+void CMainFrame::OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes)
+{
+    m_catalogue.OnSymbolInfoPage(first, count, entries, codes);
+}
+
+void CMainFrame::OnSymbolListComplete(uint32_t stampA, uint32_t stampB)
+{
+    m_catalogue.OnSymbolListComplete(stampA, stampB);
+}
+
+void CMainFrame::OnSymbolListStamp(uint32_t stampA, uint32_t stampB)
+{
+    m_catalogue.OnSymbolListStamp(stampA, stampB);
+}
+
+void CMainFrame::ReloadCatalogue()
+{
+    m_catalogue.ReloadCatalogue();
+}
+
+void CMainFrame::SetSymbolInfo(const uint8_t* record1216)
+{
+    try {
+        CSymbol* s = m_catalogue.SetSymbolInfo(record1216);
+        if (!s || !m_histories)
+            return;
+        // A history learns its symbol's id (and session) here: live prices carry only the id.
+        const QString name = s->GetName();
+        const sSymbolRecord record = s->GetRecord();
+        std::lock_guard lock(m_histories->HistoryLock());
+        for (int i = 0; i < m_histories->GetCount(); ++i) {
+            CHistory* h = m_histories->GetAt(i);
+            if (h->IsSynthetic() || h->GetName() != name)
+                continue;
+            // The history keeps its own name bytes; an unchanged record leaves the file alone.
+            sSymbolRecord current = h->GetSymbolRecord();
+            sSymbolRecord wanted = record;
+            std::memcpy(wanted.code, current.code, sizeof wanted.code);
+            if (std::memcmp(&wanted, &current, sizeof wanted) != 0)
+                h->SetSymbolRecord(record);
+        }
+    } catch (...) {
+        WriteWeeklyLog(QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
+    }
+}
+
+// Live prices: an exception ends the handler; the dispatcher goes on with the next message.
+void CMainFrame::OnQuote(const sQuoteRecord& quote)
+{
+    try {
+        if (!m_catalogue.OnQuote(quote) || !m_histories)
+            return;
+        bool hasHistory = false;
+        m_histories->ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+    } catch (...) {
+    }
+}
+
+void CMainFrame::OnTrade(const sTradeRecord& trade, bool /*lastOfBatch*/)
+{
+    try {
+        const auto r = m_catalogue.OnTrade(trade);
+        if (!r || !m_histories)
+            return;
+        bool hasHistory = false;
+        m_histories->ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+    } catch (...) {
+    }
+}
+
+void CMainFrame::OnStockBid(uint32_t id, float price)
+{
+    m_catalogue.OnStockBid(id, price);
+}
+
+void CMainFrame::OnStockAsk(uint32_t id, float price)
+{
+    m_catalogue.OnStockAsk(id, price);
+}
+
+void CMainFrame::OnTotalBid(const sTotalRecord& record)
+{
+    if (m_catalogue.OnTotalBid(record) && m_histories)
+        m_histories->ApplyMessage100(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+}
+
+void CMainFrame::OnTotalOffer(const sTotalRecord& record)
+{
+    if (m_catalogue.OnTotalOffer(record) && m_histories)
+        m_histories->ApplyMessage101(reinterpret_cast<const uint8_t*>(&record), sizeof record);
+}
+
+CSymbol* CMainFrame::FindOrCreateSymbol(const QString& name)
+{
+    if (CSymbol* s = m_symbols.FindByName(name))
+        return s;
+    // A name the list would cut would never be found again.
+    if (name.isEmpty() || name.size() > CSymbol::kMaxNameLength)
+        return nullptr;
+    auto* symbol = new CSymbol(name);
+    if (m_symbols.Add(symbol) == 0)
+        return nullptr;  // the list has deleted it
+    if (m_feed)
+        m_feed->SendSubscribeSymbol(name);
+    return symbol;
+}
+
+// ---------------------------------------------------------------- histories
+
+CHistory* CMainFrame::FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
+{
+    if (!m_histories)
+        return nullptr;
+    CSymbol* symbol = FindOrCreateSymbol(name);
+    if (!symbol)
+        return nullptr;
+    if (CHistory* h = m_histories->Find(name, period, source))
+        return h;
+    // The bank reports a name it refuses and a damaged file it sets aside.
+    CHistory* h = m_histories->Open(name, period, source);
+    if (!h)
+        return nullptr;
+    // Without the record a new history never matches a quote's id.
+    if (symbol->IsInfoReceived())
+        h->SetSymbolRecord(symbol->GetRecord());
+    bool due = false;
+    m_histories->RequestHistory(*h, [&due](CHistory&) { due = true; });
+    if (due)
+        SendHistoryRequest(*h);
+    return h;
+}
+
+void CMainFrame::RerequestHistories()
+{
+    if (!m_histories)
+        return;
+    // Made ready under HistoryLock, sent after it: the reader thread takes that lock for
+    // every block and must not wait on a send. Histories are never removed during a run.
+    std::vector<CHistory*> due;
+    m_histories->RerequestAll([&due](CHistory& h) { due.push_back(&h); });
+    for (CHistory* h : due)
+        SendHistoryRequest(*h);
+}
+
+void CMainFrame::SendHistoryRequest(const CHistory& history)
+{
+    if (!m_feed)
+        return;
+    if (history.GetSource() != 0)
+        m_feed->SendHistoryRequestEx(uint32_t(history.GetPeriod()), history.GetName(), history.GetSource());
+    else
+        m_feed->SendHistoryRequest(uint32_t(history.GetPeriod()), uint32_t(ChartMaxBars + 250), history.GetName());
+}
+
+void CMainFrame::OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t /*source*/)
+{
+    // Reader thread. The bank and the feed exist before the reader starts and outlive it.
+    if (!m_histories)
+        return;
+    CDataFeed* feed = m_feed.get();
+    OnHistoryBlockMessage(*m_histories, payload, size, [feed](std::span<const uint8_t, 48> head, uint32_t source) {
+        if (feed)
+            feed->SendHistoryNext(head, source);
+    });
+}
+
+void CMainFrame::OnHistoryRecords(const uint8_t* payload, size_t size)
+{
+    // Charts, synthetics and recalculation follow the records once they exist.
+    if (m_histories)
+        OnHistoryRecordsMessage(*m_histories, payload, size);
+}
+
+void CMainFrame::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)
+{
+    if (m_histories)
+        OnHistorySnapshotMessage(*m_histories, info, text1, text2, source);
 }
 
 void CMainFrame::OnTimer()
@@ -378,6 +628,9 @@ void CMainFrame::OnDestroy()
         m_feed->StopReader();
         m_feed->JoinReader();
     }
+    // After the reader: no block can change a history once it is saved.
+    if (m_histories)
+        m_histories->SaveAll();
 }
 
 } // namespace kh

@@ -4,6 +4,7 @@
 #include "tests/core/feed_fixtures.h"
 
 #include "core/datafeed.h"
+#include "platform/keyring.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "tests/support/temp_env.h"
@@ -280,6 +281,7 @@ TEST_F(FeedDispatch, DisconnectedFeedShowsOnlyTheDisconnectedPane)
 TEST(FeedSettings, DefaultsLoadAndSave)
 {
     TempEnv env;
+    keyring::KeyringRecorder keyring;
     const QString app = QStringLiteral("Software\\Kavel Group\\Corvane4");
     auto feed = std::make_shared<CDataFeed>();
     feed->LoadSettings(app);  // no key: the built-in defaults stay
@@ -318,20 +320,28 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     EXPECT_EQ(feed->ProxyPort(), 1080);
     EXPECT_EQ(feed->ProxyAddress(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(feed->GetLogin(), QStringLiteral("trader"));
-    EXPECT_EQ(feed->LoginInfo().digest[0], 0x5A);
+    // A digest in the settings file logs nobody in: only the keyring's counts.
+    EXPECT_EQ(feed->LoginInfo().digestLength, 0u);
+    EXPECT_EQ(feed->LoginInfo().digest[0], 0);
 
-    // Saving keeps the block's layout but never the digest, which logs in by itself.
+    // Saving keeps the block's 52 bytes but never the digest, which logs in by itself.
     feed->SetProxyAuth(true, QStringLiteral("user"), QStringLiteral("proxy-secret"));
-    feed->SetLogin(QStringLiteral("a-very-long-login-name"), QStringLiteral("pw"));
+    feed->SetLogin(QStringLiteral("a-very-long-login-name"), QStringLiteral("pw-of-the-sheet"));
+    EXPECT_EQ(feed->LoginInfo().digestLength, 16u);  // the changed password has its digest
     auto stored = key->QueryBinary(QStringLiteral("LoginInfo"));
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 52u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->data())), "a-very-long-log");  // 15 bytes and NUL
-    for (size_t i = 20; i < 36; ++i)
+    for (size_t i = 16; i < 36; ++i)
         EXPECT_EQ((*stored)[i], 0) << i;
     EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 0x2345u);
+    EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), 0u);
+    EXPECT_TRUE(keyring.Secrets().empty());
     const QByteArray file = ReadFile(env.RegistryFile());
-    EXPECT_FALSE(file.contains("proxy-secret"));
-    EXPECT_FALSE(file.contains("5a5a5a5a")) << "no digest in the settings file";
-    EXPECT_FALSE(file.contains("5A5A5A5A")) << "no digest in the settings file";
+    const QByteArray digest(reinterpret_cast<const char*>(feed->LoginInfo().digest), 16);
+    // Binary values are written as comma-separated hex bytes.
+    const QByteArray digestHex = digest.left(4).toHex(',');
+    for (const QByteArray& secret : {QByteArray("proxy-secret"), QByteArray("pw-of-the-sheet"), QByteArray("5a,5a,5a"),
+                                     QByteArray("5A,5A,5A"), digestHex, digestHex.toUpper()})
+        EXPECT_FALSE(file.contains(secret)) << secret.constData();
 }

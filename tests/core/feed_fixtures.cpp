@@ -384,10 +384,11 @@ bool ChildProcess::StartAndWaitForPort(const QString& program, const QStringList
     return false;
 }
 
-uint16_t ChildProcess::StartQuoteServer(const QStringList& extra, QString* why)
+uint16_t ChildProcess::StartQuoteServer(const QStringList& extra, QString* why, bool keepLog)
 {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_log.clear();
+    m_process->setProcessChannelMode(keepLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(KH_QUOTESERVER), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extra);
     if (!m_process->waitForStarted(5000)) {
         *why = QStringLiteral("kh-quoteserver did not start");
@@ -416,6 +417,13 @@ QString ChildProcess::Output() const
     return m_process ? QString::fromLocal8Bit(m_process->readAll()) : QString();
 }
 
+QString ChildProcess::Log()
+{
+    if (m_process)
+        m_log += m_process->readAllStandardError();
+    return QString::fromLocal8Bit(m_log);
+}
+
 QString FindProgram(const QString& name, const QStringList& extraDirs)
 {
     QString p = QStandardPaths::findExecutable(name);
@@ -434,6 +442,13 @@ std::shared_ptr<CDataFeed> MakeFeed(uint16_t port, int reconnectDelayMs)
     feed->SetTiming(t);
     feed->SetServer(QStringLiteral("127.0.0.1"), port, 0);
     return feed;
+}
+
+void ReadyLogin(CDataFeed& feed, const QString& login, const QString& password)
+{
+    CLoginFlow& flow = feed.LoginFlow();
+    flow.SetLogin(login, password);
+    flow.SetPasswordReady(true);
 }
 
 } // namespace kh::test

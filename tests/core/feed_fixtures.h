@@ -132,12 +132,16 @@ public:
     ~ChildProcess();
     // Starts `program`; waits until `port` accepts (or the line of `listenLine` names the port).
     bool StartAndWaitForPort(const QString& program, const QStringList& args, uint16_t port, QString* why);
-    // Starts the quote server on a free port and returns that port (0 on failure).
-    uint16_t StartQuoteServer(const QStringList& extra, QString* why);
+    // Starts the quote server on a free port and returns that port (0 on failure). With
+    // `keepLog` its standard error is kept for Log() instead of going to the test's.
+    uint16_t StartQuoteServer(const QStringList& extra, QString* why, bool keepLog = false);
     QString Output() const;
+    // The server's standard error so far (StartQuoteServer with keepLog).
+    QString Log();
 
 private:
     std::unique_ptr<QProcess> m_process;
+    QByteArray m_log;
 };
 
 // The program, or empty when it is not installed.
@@ -145,5 +149,10 @@ QString FindProgram(const QString& name, const QStringList& extraDirs = {});
 
 // A feed whose reader starts at once and connects to 127.0.0.1:port.
 std::shared_ptr<CDataFeed> MakeFeed(uint16_t port, int reconnectDelayMs = 10);
+
+// Leaves the feed's login as a confirmed login dialog does (digest made, password ready), so
+// the server's prompt is answered without a dialog. Saves nothing.
+void ReadyLogin(CDataFeed& feed, const QString& login = QStringLiteral("tester"),
+                const QString& password = QStringLiteral("secret"));
 
 } // namespace kh::test

@@ -37,6 +37,7 @@ protected:
         serverPort = server.StartQuoteServer({}, &why);
         ASSERT_NE(serverPort, 0) << why.toStdString();
         feed = MakeFeed(serverPort);
+        ReadyLogin(*feed);
         watch = std::make_shared<LoginWatch>();
         feed->Subscribe(watch, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
     }

@@ -1,8 +1,7 @@
-// The login against the local quote server: prompts, refusals and demo accounts cross a real
-// connection. A small socket client stands in for the data feed's transport; it hands each
-// received message to the login flow through the event queue, as the feed's reader does.
+// The login through the real data feed against the local quote server: prompts, refusals,
+// demo accounts and saved credentials cross a real connection, with the real dialogs.
 
-#include "core/feedproto.h"
+#include "core/datafeed.h"
 #include "core/login.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
@@ -16,14 +15,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QSocketNotifier>
+#include <QLineEdit>
 
+#include <algorithm>
 #include <cstring>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kh;
 using test::Click;
@@ -33,116 +28,62 @@ using test::Type;
 
 namespace {
 
-const QString kDataFeed = QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed");
+const QString kApp = QStringLiteral("Software\\Kavel Group\\Corvane4");
 constexpr int kWaitMs = 15000;
-
-// One connection, with the login flow hooked to its messages.
-class Connection : public QObject {
-public:
-    Connection(CLoginFlow& flow, uint16_t port) : m_flow(flow)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &Connection::OnReadable);
-    }
-    ~Connection() override
-    {
-        m_notifier.reset();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    void Send(std::span<const uint8_t> frame)
-    {
-        size_t done = 0;
-        while (done < frame.size()) {
-            const ssize_t n = ::send(m_fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            done += size_t(n);
-        }
-    }
-
-    std::vector<uint16_t> received;
-    std::optional<uint32_t> acceptedFlags;
-
-private:
-    void OnReadable()
-    {
-        char buf[4096];
-        const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n <= 0) {
-            m_notifier->setEnabled(false);
-            return;
-        }
-        m_buffer.append(buf, n);
-        while (m_buffer.size() >= 2) {
-            const int size = uint8_t(m_buffer[0]) | uint8_t(m_buffer[1]) << 8;
-            if (m_buffer.size() < 2 + size)
-                break;
-            const QByteArray body = m_buffer.mid(2, size);
-            m_buffer.remove(0, 2 + size);
-            // Handled later from the event queue, one message at a time, as the feed posts them.
-            QMetaObject::invokeMethod(this, [this, body] { Dispatch(body); }, Qt::QueuedConnection);
-        }
-    }
-
-    void Dispatch(const QByteArray& body)
-    {
-        if (body.size() < 2)
-            return;
-        const uint16_t type = uint8_t(body[0]) | uint8_t(body[1]) << 8;
-        const auto payload = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.constData()) + 2,
-                                                      size_t(body.size() - 2));
-        received.push_back(type);
-        auto u32 = [&] {
-            uint32_t v = 0;
-            if (payload.size() >= 4)
-                std::memcpy(&v, payload.data(), 4);
-            return v;
-        };
-        switch (type) {
-        case msg::msgLoginPrompt:
-        case msg::msgLoginAgain:
-        case msg::msgLoginPromptAlt: m_flow.Login(); break;
-        case msg::msgLoginAccepted: acceptedFlags = u32(); break;
-        case msg::msgLoginRefused: m_flow.OnLoginRefused(u32()); break;
-        case msg::msgDemoAccount: m_flow.OnDemoAccountCreated(payload); break;
-        default: break;
-        }
-    }
-
-    CLoginFlow& m_flow;
-    int m_fd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QByteArray m_buffer;
-};
+constexpr uint64_t kLoginRequestBytes = 2 + 66;  // u16 N, then N = 66
 
 struct LoginE2E : ::testing::Test {
     LoginE2E() { InstallLoginDialogs(); }
     ~LoginE2E() override { login::SetDialogs(nullptr); }
 
-    // A flow whose requests go out on `c` and whose settings live under the DataFeed key.
-    void Wire(CLoginFlow& flow, std::unique_ptr<Connection>& c)
+    // The server with its request log kept; accounts and flags on its command line.
+    uint16_t StartServer(const QStringList& args)
     {
-        flow.SetHost({
-            [&c](const sLoginInfo& info) { c->Send(feed::EncodeLogin(info, 0)); },
-            [&c](std::span<const uint8_t, kRegistrationFormSize> form) { c->Send(feed::EncodeRegistration(form)); },
-            [&flow] { flow.SaveSettings(*reg::Key::Create(kDataFeed)); },
-        });
+        QString why;
+        const uint16_t port = server.StartQuoteServer(args + QStringList{QStringLiteral("--verbose")}, &why, true);
+        EXPECT_NE(port, 0) << why.toStdString();
+        return port;
     }
 
-    bool WaitAccepted(Connection& c) { return test::WaitFor([&] { return c.acceptedFlags.has_value(); }, kWaitMs); }
+    // A feed as the program starts one: settings from the registry (and the keyring), then the
+    // reader. The server prompts with message 4 once connected.
+    std::shared_ptr<CDataFeed> StartFeed(uint16_t port)
+    {
+        frame.Clear();
+        auto feed = test::MakeFeed(port);
+        feed->LoadSettings(kApp);
+        feed->StartReader();
+        return feed;
+    }
+
+    bool WaitAccepted() { return test::WaitFor([&] { return frame.Has("loginaccepted"); }, kWaitMs); }
+
+    // Lines of the server's log that contain `text`, once `count` of them came.
+    bool WaitForLog(const QString& text, qsizetype count)
+    {
+        return test::WaitFor([&] { return server.Log().count(text) >= count; }, kWaitMs);
+    }
+
+    reg::Key DataFeedKey() { return *reg::Key::Open(kApp + QStringLiteral("\\DataFeed")); }
+
+    // The settings file holds neither the password nor its digest, in any form it writes.
+    void ExpectNoSecretInSettings(const QString& password)
+    {
+        const QByteArray file = test::ReadFile(env.RegistryFile());
+        ASSERT_FALSE(file.isEmpty());
+        const login::Digest d = login::PasswordDigest(password);
+        const QByteArray digest(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
+        const QByteArray wide(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+        for (const QByteArray& secret : {password.toLatin1(), wide, digest, digest.toHex(), digest.left(6).toHex(','),
+                                         digest.left(6).toHex(',').toUpper()})
+            EXPECT_FALSE(file.contains(secret)) << secret.toHex().constData();
+    }
 
     test::TempEnv env;
     keyring::KeyringRecorder keyring;
     MessageBoxRecorder boxes;
+    test::RecordingFrame frame;
+    test::ChildProcess server;
 };
 
 void LogIn(QDialog* d, const QString& login, const QString& password, bool save = false)
@@ -156,79 +97,118 @@ void LogIn(QDialog* d, const QString& login, const QString& password, bool save 
 
 } // namespace
 
-TEST_F(LoginE2E, WrongPasswordIsRefusedAndTheDialogAsksAgain)
+TEST_F(LoginE2E, WrongPasswordIsRefusedTheDialogAsksAgainAndTheServerTakesTheExactRequest)
 {
-    test::ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer(
-        {QStringLiteral("--account"), QStringLiteral("demo:abc"), QStringLiteral("--flags"), QString::number(0x2023)},
-        &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    CLoginFlow flow;
-    std::unique_ptr<Connection> c;
-    Wire(flow, c);
+    const uint16_t port = StartServer({QStringLiteral("--account"), QStringLiteral("demo:abc"),
+                                       QStringLiteral("--flags"), QString::number(0x2023)});
+    ASSERT_NE(port, 0);
 
     ModalDriver driver;
     driver.Then(213, [](QDialog* d) { LogIn(d, QStringLiteral("demo"), QStringLiteral("abd")); })
         .Then(213, [](QDialog* d) { LogIn(d, QStringLiteral("demo"), QStringLiteral("abc")); });
-    c = std::make_unique<Connection>(flow, port);
-    ASSERT_TRUE(WaitAccepted(*c));
+    auto feed = StartFeed(port);
+    ASSERT_TRUE(WaitAccepted());
 
     EXPECT_EQ(driver.Seen(), (std::vector<int>{213, 213}));
-    ASSERT_GE(c->received.size(), 3u);
-    const std::vector<uint16_t> logins(c->received.begin(), c->received.begin() + 3);
-    EXPECT_EQ(logins, (std::vector<uint16_t>{4, 17, 16}));
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Authorization Error"));
-    EXPECT_EQ(login::AccountLevels::FromFlags(*c->acceptedFlags), (login::AccountLevels{4, 0, false, true}));
+    EXPECT_TRUE(frame.Has("loginaccepted 8227"));
+    // Only the two logins went out: the prompt before the dialog sent nothing of its own.
+    EXPECT_EQ(feed->BytesSent(), 2 * kLoginRequestBytes);
+    // The server checks every request's size; it logged both with N = 66 and refused one.
+    ASSERT_TRUE(WaitForLog(QStringLiteral("request 55, N = 66"), 2)) << server.Log().toStdString();
+    EXPECT_EQ(server.Log().count(QStringLiteral("request 55")), 2);
+    EXPECT_EQ(server.Log().count(QStringLiteral("login refused")), 1);
 }
 
-TEST_F(LoginE2E, RegisteredDemoAccountLogsIn)
+TEST_F(LoginE2E, RegisteredDemoAccountLogsInAndComesBackOnlyThroughTheKeyring)
 {
-    test::ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer({QStringLiteral("--account"), QStringLiteral("someone:else")}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    CLoginFlow flow;
-    std::unique_ptr<Connection> c;
-    Wire(flow, c);
+    const uint16_t port = StartServer({QStringLiteral("--account"), QStringLiteral("someone:else")});
+    ASSERT_NE(port, 0);
 
     QString demoLogin, demoPassword;
-    ModalDriver driver;
-    driver.Then(213, [](QDialog* d) { Click(d, 1003); })
-        .Then(262,
-              [](QDialog* d) {
-                  Type(d, 1016, QStringLiteral("Ann Example"));
-                  Type(d, 1147, QStringLiteral("ann@example.org"));
-                  Click(d, 1);
-              })
-        .Then(263,
-              [&](QDialog* d) {
-                  const QStringList lines = Control<QLabel>(d, 1152)->text().split(u'\n');
-                  ASSERT_EQ(lines.size(), 3);
-                  demoLogin = lines[1].mid(QStringLiteral("Login: ").size());
-                  demoPassword = lines[2].mid(QStringLiteral("Password: ").size());
-                  Click(d, 1);
-              })
-        .Then(213, [&](QDialog* d) {
-            EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
-            LogIn(d, demoLogin, demoPassword, true);
-        });
-    c = std::make_unique<Connection>(flow, port);
-    ASSERT_TRUE(WaitAccepted(*c));
-    EXPECT_TRUE(driver.Done());
-    EXPECT_FALSE(demoLogin.isEmpty());
-    EXPECT_FALSE(demoPassword.isEmpty());
-    EXPECT_TRUE(boxes.Calls().empty());
+    {
+        ModalDriver driver;
+        driver.Then(213, [](QDialog* d) { Click(d, 1003); })
+            .Then(262,
+                  [](QDialog* d) {
+                      Type(d, 1016, QStringLiteral("Ann Example"));
+                      Type(d, 1147, QStringLiteral("ann@example.org"));
+                      Click(d, 1);
+                  })
+            .Then(263,
+                  [&](QDialog* d) {
+                      const QStringList lines = Control<QLabel>(d, 1152)->text().split(u'\n');
+                      ASSERT_EQ(lines.size(), 3);
+                      demoLogin = lines[1].mid(QStringLiteral("Login: ").size());
+                      demoPassword = lines[2].mid(QStringLiteral("Password: ").size());
+                      Click(d, 1);
+                  })
+            .Then(213, [&](QDialog* d) {
+                // Empty, "Save password" checked, and no placeholder: there is no saved password.
+                EXPECT_TRUE(Control<QLineEdit>(d, 1000)->text().isEmpty());
+                EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
+                EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
+                LogIn(d, demoLogin, demoPassword, true);
+            });
+        auto feed = StartFeed(port);
+        ASSERT_TRUE(WaitAccepted());
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(boxes.Calls().empty());
+        ASSERT_FALSE(demoLogin.isEmpty());
+        ASSERT_FALSE(demoPassword.isEmpty());
+        ASSERT_TRUE(WaitForLog(QStringLiteral("request 55, N = 66"), 1));
+        EXPECT_EQ(server.Log().count(QStringLiteral("request 26, N = 910")), 1);
+        EXPECT_EQ(server.Log().count(QStringLiteral("demo account ") + demoLogin + QStringLiteral(" created")), 1);
+    }
 
-    // Saved: after a restart the new account logs in at the first prompt, without a dialog.
-    CLoginFlow restarted;
-    std::unique_ptr<Connection> c2;
-    Wire(restarted, c2);
-    restarted.LoadSettings(*reg::Key::Open(kDataFeed));
-    ASSERT_TRUE(restarted.PasswordReady());
-    ModalDriver none;
-    c2 = std::make_unique<Connection>(restarted, port);
-    ASSERT_TRUE(WaitAccepted(*c2));
-    EXPECT_TRUE(none.Seen().empty());
+    // Saved: "LoginInfo" keeps its 52 bytes with the login and zeros for the secret, which went
+    // to the keyring.
+    const reg::Key key = DataFeedKey();
+    EXPECT_EQ(key.QueryDword(QStringLiteral("SavePswd")), 1u);
+    const auto stored = key.QueryBinary(QStringLiteral("LoginInfo"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), sizeof(sLoginInfo));
+    sLoginInfo info;
+    std::memcpy(&info, stored->data(), sizeof info);
+    EXPECT_EQ(login::LoginName(info), demoLogin);
+    EXPECT_EQ(info.digestLength, 0u);
+    EXPECT_TRUE(std::all_of(info.digest, info.digest + 16, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(keyring.Secrets().count(login::SecretKey(key)), 1u);
+    ExpectNoSecretInSettings(demoPassword);
+
+    // Restart: the first prompt is answered silently with the keyring's secret.
+    {
+        const size_t callsBefore = keyring.Calls().size();
+        ModalDriver none;
+        auto feed = StartFeed(port);
+        ASSERT_TRUE(WaitAccepted());
+        EXPECT_TRUE(none.Seen().empty());
+        EXPECT_EQ(feed->BytesSent(), kLoginRequestBytes);
+        const auto& calls = keyring.Calls();
+        EXPECT_TRUE(std::any_of(calls.begin() + ptrdiff_t(callsBefore), calls.end(), [&](const auto& c) {
+            return c.kind == keyring::KeyringRecorder::Call::Read && c.key == login::SecretKey(key);
+        }));
+        ASSERT_TRUE(WaitForLog(QStringLiteral("request 55, N = 66"), 2));
+    }
+
+    // Restart without the keyring: the same settings file logs nobody in; the dialog asks with
+    // the login alone, and cancelling sends nothing.
+    keyring.SetAvailable(false);
+    {
+        ModalDriver driver;
+        driver.Then(213, [&](QDialog* d) {
+            EXPECT_EQ(Control<QLineEdit>(d, 1000)->text(), demoLogin);
+            EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
+            EXPECT_FALSE(Control<QCheckBox>(d, 1002)->isChecked());
+            Click(d, 2);
+        });
+        auto feed = StartFeed(port);
+        ASSERT_TRUE(test::WaitFor([&] { return driver.Done() && !feed->LoginFlow().DialogOpen(); }, kWaitMs));
+        EXPECT_EQ(driver.Seen(), std::vector<int>{213});
+        EXPECT_EQ(feed->BytesSent(), 0u);
+        EXPECT_FALSE(frame.Has("loginaccepted"));
+    }
+    EXPECT_EQ(server.Log().count(QStringLiteral("request 55")), 2);
+    ExpectNoSecretInSettings(demoPassword);
 }

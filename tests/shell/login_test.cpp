@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <functional>
 
 using namespace kh;
 using test::Click;
@@ -234,6 +235,66 @@ TEST_F(FlowFixture, SavedPasswordIsKeptUnlessTheFieldIsEdited)
             EXPECT_EQ(flow.Settings().password, QStringLiteral("secret"));
         }
     }
+}
+
+TEST_F(FlowFixture, WithoutADigestThePromptAsksAndSendsNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        bool saveChecked;
+    };
+    const Case cases[] = {
+        {"ready without a digest", [this] { flow.SetPasswordReady(true); }, false},
+        {"the settings sheet cleared the password",
+         [this] {
+             flow.SetLogin(QStringLiteral("demo"), QStringLiteral("abc"));
+             flow.SetPasswordReady(true);
+             flow.SetLogin(QStringLiteral("demo"), QString());
+         },
+         false},
+        {"a keyring entry without a digest",
+         [this] {
+             login::LoginSettings saved;
+             login::SetLoginName(saved.info, QStringLiteral("demo"));
+             saved.password = QStringLiteral("abc");
+             saved.savePassword = true;
+             ASSERT_TRUE(login::SaveLoginSettings(*reg::Key::Create(kDataFeed), saved));
+             flow.LoadSettings(*reg::Key::Open(kDataFeed));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        flow.Settings() = {};
+        flow.SetPasswordReady(false);
+        sent.clear();
+        c.setup();
+        ModalDriver driver;
+        driver.Then(213, [&](QDialog* d) {
+            // Nothing saved to stand for: no placeholder, the password has to be typed.
+            EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty()) << c.what;
+            EXPECT_EQ(Control<QCheckBox>(d, 1002)->isChecked(), c.saveChecked) << c.what;
+            Click(d, 2);
+        });
+        flow.Login();
+        EXPECT_TRUE(driver.Done()) << c.what;
+        EXPECT_TRUE(sent.empty()) << c.what;
+    }
+}
+
+TEST_F(FlowFixture, PasswordFromTheSettingsSheetLogsInWithItsOwnDigest)
+{
+    flow.SetLogin(QStringLiteral("a-very-long-login-name"), QStringLiteral("abc"));
+    flow.SetPasswordReady(true);
+    flow.Login();
+    flow.SetLogin(QStringLiteral("a-very-long-login-name"), QStringLiteral("xyz"));
+    flow.Login();
+    ASSERT_EQ(sent.size(), 2u);
+    // As the sheet hands it over: cut to the field, 15 bytes and the NUL.
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent[0].data()) + 8, 16), QByteArray("a-very-long-log\0", 16));
+    EXPECT_EQ(Hex(std::span<const uint8_t>(sent[0]).subspan(28, 16)), Hex(login::PasswordDigest(QStringLiteral("abc"))));
+    EXPECT_EQ(Hex(std::span<const uint8_t>(sent[1]).subspan(28, 16)), Hex(login::PasswordDigest(QStringLiteral("xyz"))));
+    EXPECT_EQ(saves, 0);  // the feed saves after the sheet
 }
 
 TEST_F(FlowFixture, PromptWhileTheDialogIsOpenOpensNoSecondDialog)

@@ -187,6 +187,7 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
     timing.reconnectDelayMs = 20;
     frame.SetFeedTiming(timing);
     ASSERT_TRUE(frame.OnCreate());
+    ReadyLogin(*frame.DataFeed());  // before any message is dispatched: they wait for the event loop
 
     // The first server fails, the second takes the login; after it the server's own list
     // replaces the file.
