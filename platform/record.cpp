@@ -45,8 +45,11 @@ std::u16string RecordReader::WideField(size_t chars)
 
 RecordWriter& RecordWriter::Bytes(const void* p, size_t n)
 {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    m_buf.insert(m_buf.end(), b, b + n);
+    if (n) {
+        const size_t at = m_buf.size();
+        m_buf.resize(at + n);
+        std::memcpy(m_buf.data() + at, p, n);
+    }
     return *this;
 }
 

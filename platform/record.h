@@ -111,9 +111,9 @@ private:
     template <class T>
     RecordWriter& Put(T v)
     {
-        uint8_t b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        m_buf.insert(m_buf.end(), b, b + sizeof(T));
+        const size_t at = m_buf.size();
+        m_buf.resize(at + sizeof(T));
+        std::memcpy(m_buf.data() + at, &v, sizeof(T));
         return *this;
     }
     std::vector<uint8_t> m_buf;
