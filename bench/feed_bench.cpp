@@ -56,6 +56,9 @@ void FeedPipeline(benchmark::State& state)
     t.reconnectDelayMs = 0;
     feed->SetTiming(t);
     feed->SetServer(QStringLiteral("127.0.0.1"), g_port, 0);
+    // As a confirmed login dialog leaves it: the server accepts any login.
+    feed->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
+    feed->LoginFlow().SetPasswordReady(true);
     feed->StartReader();
     QElapsedTimer guard;
     guard.start();
