@@ -6,11 +6,37 @@
 
 #include <cstdint>
 
-#include "core/ptrlist.h"
+#include <QSaveFile>
+#include <QString>
 
+#include "core/ptrlist.h"
 #include "platform/atomicfile.h"
+#include "platform/record.h"
 
 namespace kh {
+
+// A catalogue file in `folder`, or in the data folder when `folder` is empty.
+QString CatalogueFilePath(const QString& folder, const char* name);
+
+template <class T>
+class CCatalogueList;
+
+// Rewrites a catalogue file atomically: the stamps, then every entry's record.
+template <class T>
+bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = WriteExact(file, stamps, stampBytes);
+    for (int i = 0, n = list.GetCount(); ok && i < n; ++i)
+        ok = list.GetAt(i)->Write(file);
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitWhole(file);
+}
 
 // T needs Id(), IsConfirmed() and SetConfirmed(bool). The list owns its entries.
 template <class T>

@@ -1,7 +1,6 @@
 #include "core/exchangebank.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/mainframe.h"
 #include "platform/record.h"
@@ -102,12 +101,7 @@ CExchangeBank::CExchangeBank()
 
 QString CExchangeBank::FilePath() const
 {
-    QString folder = m_folder;
-    if (folder.isEmpty() && MainFrame())
-        folder = MainFrame()->DataFolder();
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + QLatin1String(kFileName);
+    return CatalogueFilePath(m_folder, kFileName);
 }
 
 bool CExchangeBank::Load()
@@ -143,20 +137,7 @@ bool CExchangeBank::Load()
 
 bool CExchangeBank::Save() const
 {
-    QSaveFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!WriteExact(file, &m_stamp, sizeof m_stamp)) {
-        file.cancelWriting();
-        return false;
-    }
-    for (int i = 0, n = m_list.GetCount(); i < n; ++i) {
-        if (!m_list.GetAt(i)->Write(file)) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return CommitWhole(file);
+    return SaveCatalogueFile(FilePath(), &m_stamp, sizeof m_stamp, m_list);
 }
 
 void CExchangeBank::UpdateExchange(const sExchangeServerRecord& exchange, const sExchangeParentRecord& parent)

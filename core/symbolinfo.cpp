@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/helpers.h"
 #include "core/mainframe.h"
@@ -15,16 +14,6 @@ namespace kh {
 namespace {
 
 CSymbolInfo::ContextMenuPresenter g_presenter = nullptr;
-
-QString FolderFile(const QString& folder, const char* name)
-{
-    QString f = folder;
-    if (f.isEmpty() && MainFrame())
-        f = MainFrame()->DataFolder();
-    if (!f.isEmpty() && !f.endsWith(u'/'))
-        f += u'/';
-    return f + QLatin1String(name);
-}
 
 int LocalMinuteOfDay(const LocalTimeZone& zone, FILETIME utcDay, unsigned hour, unsigned minute)
 {
@@ -136,7 +125,7 @@ bool CSymbolInfo::Update(const sSymbolRecord& record, uint32_t subscribed, const
 
 QString CSymbolInfoBank::FilePath() const
 {
-    return FolderFile(m_folder, kFileName);
+    return CatalogueFilePath(m_folder, kFileName);
 }
 
 bool CSymbolInfoBank::Load()
@@ -172,21 +161,8 @@ bool CSymbolInfoBank::Load()
 
 bool CSymbolInfoBank::Save() const
 {
-    QSaveFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const int32_t stamps[2] = {m_stampA, m_stampB};
-    if (!WriteExact(file, stamps, sizeof stamps)) {
-        file.cancelWriting();
-        return false;
-    }
-    for (int i = 0, n = m_list.GetCount(); i < n; ++i) {
-        if (!m_list.GetAt(i)->Write(file)) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return CommitWhole(file);
+    return SaveCatalogueFile(FilePath(), stamps, sizeof stamps, m_list);
 }
 
 void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscribed, const char (&isin)[12],
