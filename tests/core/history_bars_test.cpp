@@ -26,6 +26,12 @@ struct QuoteCase {
     std::vector<std::pair<FILETIME, uint32_t>> expected;  // bar time, quotes in it
 };
 
+// Keeps test names short: cases are listed by name, not by their bytes.
+void PrintTo(const QuoteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<QuoteCase> QuoteCases()
 {
     const FILETIME ms = 10'000;
