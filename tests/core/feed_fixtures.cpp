@@ -1,5 +1,7 @@
 #include "tests/core/feed_fixtures.h"
 
+#include "tests/support/quoteserver_launch.h"
+
 #include "platform/codepage.h"
 
 #include <QStandardPaths>
@@ -389,27 +391,7 @@ uint16_t ChildProcess::StartQuoteServer(const QStringList& extra, QString* why, 
     m_process = std::make_unique<QProcess>();
     m_log.clear();
     m_process->setProcessChannelMode(keepLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-    m_process->start(QStringLiteral(KH_QUOTESERVER), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extra);
-    if (!m_process->waitForStarted(5000)) {
-        *why = QStringLiteral("kh-quoteserver did not start");
-        return 0;
-    }
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000 && !out.contains('\n')) {
-        m_process->waitForReadyRead(100);
-        out += m_process->readAllStandardOutput();
-        if (m_process->state() == QProcess::NotRunning)
-            break;
-    }
-    const QByteArray marker = "listening on 127.0.0.1:";
-    const qsizetype at = out.indexOf(marker);
-    if (at < 0) {
-        *why = QStringLiteral("kh-quoteserver said: ") + QString::fromLocal8Bit(out);
-        return 0;
-    }
-    return uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+    return LaunchQuoteServer(*m_process, extra, why);
 }
 
 QString ChildProcess::Output() const

@@ -25,6 +25,7 @@
 #include "core/feedproto.h"
 #include "core/historybank.h"
 #include "core/historysync.h"
+#include "tests/support/quoteserver_launch.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
 
@@ -41,21 +42,9 @@ public:
     explicit QuoteServer(const QStringList& extra)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KH_QUOTESERVER),
-                        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("0"),
-                                    QStringLiteral("--time"), QString::fromLatin1(kFixedTime)} + extra);
-        if (!m_process.waitForStarted(5000))
-            return;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && !out.contains('\n') && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        const QByteArray marker = "listening on 127.0.0.1:";
-        if (const qsizetype at = out.indexOf(marker); at >= 0)
-            m_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+        m_port = LaunchQuoteServer(m_process, QStringList{QStringLiteral("--rate"), QStringLiteral("0"),
+                                                          QStringLiteral("--time"), QString::fromLatin1(kFixedTime)} +
+                                                  extra);
     }
     ~QuoteServer()
     {

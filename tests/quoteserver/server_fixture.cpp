@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include "tests/support/quoteserver_launch.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -17,18 +19,7 @@ constexpr int kGuardMs = 15000;
 QuoteServerProcess::QuoteServerProcess(const QStringList& args)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    m_process.start(QStringLiteral(KH_QUOTESERVER_BIN), QStringList{"--port", "0"} + args);
-    if (!m_process.waitForStarted(kGuardMs))
-        return;
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(kGuardMs))
-            return;
-    }
-    const QByteArray line = m_process.readLine();
-    static const QByteArray prefix = "listening on 127.0.0.1:";
-    if (line.startsWith(prefix) && line.endsWith('\n'))
-        m_port = uint16_t(line.mid(prefix.size()).trimmed().toUInt());
+    m_port = LaunchQuoteServer(m_process, args);
 }
 
 QuoteServerProcess::~QuoteServerProcess()

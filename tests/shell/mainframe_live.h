@@ -14,6 +14,7 @@
 
 #include "platform/registry.h"
 #include "shell/mainframe.h"
+#include "tests/support/quoteserver_launch.h"
 #include "tests/core/feed_fixtures.h"
 
 namespace kh::test {
@@ -24,20 +25,7 @@ public:
     explicit LoggingQuoteServer(const QStringList& extra)
     {
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_log += m_process.readAllStandardError(); });
-        m_process.start(QStringLiteral(KH_QUOTESERVER),
-                        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose")} + extra);
-        if (!m_process.waitForStarted(5000))
-            return;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && !out.contains('\n') && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        const QByteArray marker = "listening on 127.0.0.1:";
-        if (const qsizetype at = out.indexOf(marker); at >= 0)
-            m_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+        m_port = LaunchQuoteServer(m_process, QStringList{QStringLiteral("--verbose")} + extra);
     }
     ~LoggingQuoteServer()
     {
