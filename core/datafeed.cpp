@@ -330,8 +330,15 @@ void CDataFeed::ReaderThread()
             }
             continue;
         }
+        // The silence timer counts from the connection, not from the start of a slow attempt.
+        m_lastReceipt = FileTimeNow();
         m_connected = true;
-        ReadFrames(m_fd);
+        try {
+            ReadFrames(m_fd);
+        } catch (const std::exception& e) {
+            // Out of memory while framing or in a history hook: drop this connection, not the program.
+            qWarning("data feed: %s; reconnecting", e.what());
+        }
         Disconnect();
         CloseSocket();
     }
@@ -628,29 +635,39 @@ QString CDataFeed::GetTrafficText() const
 
 void CDataFeed::DispatchPending()
 {
-    std::vector<uint8_t> batch;
-    {
-        std::lock_guard g(m_inboxLock);
-        batch.swap(m_inbox);
+    // One batch and one read position for all calls: a handler that runs a nested event loop
+    // (a message box, a dialog) dispatches the messages after its own, in order, and the outer
+    // call then goes on after them. Each message is copied out before it is handled, because a
+    // nested call may refill the batch.
+    std::vector<uint8_t> message;
+    while (m_running) {
+        if (m_dispatchPos + 2 > m_dispatching.size()) {
+            m_dispatching.clear();
+            m_dispatchPos = 0;
+            {
+                std::lock_guard g(m_inboxLock);
+                m_dispatching.swap(m_inbox);
+            }
+            m_inboxDrained.notify_all();
+            if (m_dispatching.size() < 2)
+                break;
+        }
+        const size_t n = LoadU16(m_dispatching.data() + m_dispatchPos);
+        if (m_dispatchPos + 2 + n > m_dispatching.size()) {
+            m_dispatchPos = m_dispatching.size();
+            continue;
+        }
+        const uint8_t* body = m_dispatching.data() + m_dispatchPos + 2;
+        message.assign(body, body + n);
+        m_dispatchPos += 2 + n;
+        DispatchMessage(message.data(), n);
     }
-    m_inboxDrained.notify_all();
-    // Each call works on its own batch, so a handler that runs a nested event loop (a message
-    // box) may dispatch later messages without disturbing this one.
-    size_t pos = 0;
-    while (pos + 2 <= batch.size() && m_running) {
-        const size_t n = LoadU16(batch.data() + pos);
-        DispatchMessage(batch.data() + pos + 2, n);
-        pos += 2 + n;
-    }
-    // Hand the buffer back for the next messages rather than growing a new one.
-    batch.clear();
-    std::lock_guard g(m_inboxLock);
-    if (m_inbox.empty() && m_inbox.capacity() < batch.capacity())
-        m_inbox.swap(batch);
 }
 
 void CDataFeed::DropPending()
 {
+    m_dispatching.clear();
+    m_dispatchPos = 0;
     std::vector<uint8_t> gone;
     {
         std::lock_guard g(m_inboxLock);

@@ -214,6 +214,9 @@ private:
     std::mutex m_inboxLock;
     std::condition_variable m_inboxDrained;
     std::vector<uint8_t> m_inbox;
+    // The batch being dispatched and the next message in it. UI thread.
+    std::vector<uint8_t> m_dispatching;
+    size_t m_dispatchPos = 0;
 };
 
 using CDataFeedPtr = std::shared_ptr<CDataFeed>;

@@ -624,6 +624,8 @@ void CHistory::FinishSync()
         for (sBar& b : m_bars)
             b.flags &= ~kBarConfirmed;
         m_prevQuoteTime = m_bars.empty() ? 0 : m_bars.back().time;
+        // One finish per list: only the next list's end block arms it again.
+        m_listEnded = false;
         m_active.store(true, std::memory_order_release);
         m_dirty = true;
     }

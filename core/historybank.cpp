@@ -37,8 +37,10 @@ bool ReadHeader(const QString& path, sHistoryHeader& header)
 // Keeps a damaged or foreign file's bytes beside it instead of writing over them.
 void SetAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".bad");
-    QFile::remove(aside);
+    // A name of its own, so a file kept from an earlier damage is never overwritten.
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".bad%1").arg(n);
     QFile::rename(path, aside);
 }
 

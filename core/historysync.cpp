@@ -40,6 +40,10 @@ std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size
     std::memcpy(&out.source, payload + size - 8, 4);  // the source sits 8 bytes before the end
 
     const std::span<const uint8_t> coded(payload + 48, size - 8 - 48);
+    // No history holds more; a larger count would only make merging slow under the history lock.
+    if (count > kHistoryMaxBars)
+        return fail(QStringLiteral("history records of %1 claim %2 bars, more than a history holds")
+                        .arg(out.symbol, QString::number(count)));
     if (uint64_t(count) * sizeof(sBar) > MaxDecodedSize(coded.size()))
         return fail(QStringLiteral("history records of %1 claim %2 bars, more than %3 coded bytes hold")
                         .arg(out.symbol, QString::number(count), QString::number(coded.size())));
@@ -48,10 +52,11 @@ std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size
         return fail(QStringLiteral("history records of %1 end before their %2 bars").arg(out.symbol, QString::number(count)));
     out.bars.reserve(bars.size());
     for (const sBar& b : bars) {
-        if (b.flags == 0 || b.flags == kBarValid)
+        if ((b.flags == 0 || b.flags == kBarValid) && uint64_t(b.time) < kLatestBarTime)
             out.bars.push_back(b);
         else
-            qWarning("history: a bar of %s with flags 0x%x left out", qPrintable(out.symbol), b.flags);
+            qWarning("history: a bar of %s with flags 0x%x or an impossible time left out", qPrintable(out.symbol),
+                     b.flags);
     }
     return out;
 }

@@ -205,11 +205,12 @@ void* BoxOwner()
     return frame ? frame->MessageBoxOwner() : nullptr;
 }
 
-// Clears a flag when the scope ends, also by an exception.
+// Sets a flag for the scope and gives it back its earlier value at the end, also by an exception.
 struct FlagScope {
     bool& flag;
-    explicit FlagScope(bool& f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
+    bool before;
+    explicit FlagScope(bool& f) : flag(f), before(f) { flag = true; }
+    ~FlagScope() { flag = before; }
 };
 
 } // namespace
@@ -294,11 +295,15 @@ void CLoginFlow::OnLoginRefused(uint32_t quiet)
 {
     m_settings.savePassword = false;
     m_passwordReady = false;
-    if (quiet == 0)
+    if (quiet == 0) {
+        // The box runs the event loop: a login prompt handled meanwhile must not open the dialog
+        // or send a login of its own; the Login() below answers for both.
+        FlagScope open(m_dialogOpen);
         MessageBox(BoxOwner(),
                    QStringLiteral("Invalid Login or Password. Please, try again or press 'Request New Demo Account' "
                                   "button to open new demo account"),
                    QStringLiteral("Authorization Error"), MB_OK | MB_ICONERROR);
+    }
     Login();
 }
 

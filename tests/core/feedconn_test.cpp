@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -511,6 +513,42 @@ TEST(FeedConnection, ABusyUiThreadHoldsTheReaderBackAndLosesNothing)
     const auto calls = frame.Calls();
     for (uint32_t i = 0; i < kQuotes; i += 997)
         EXPECT_EQ(calls[i].rfind("quote " + std::to_string(i) + " ", 0), 0u) << i;
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, AHandlerWithANestedEventLoopKeepsTheMessageOrder)
+{
+    // A modal box or dialog inside a handler runs the event loop, and later hand-overs are
+    // dispatched from inside it; they must not overtake the messages of the current batch.
+    struct ModalFrame : RecordingFrame {
+        void ShowUpdateInfo(const QString& text) override
+        {
+            RecordingFrame::ShowUpdateInfo(text);
+            QElapsedTimer t;
+            t.start();
+            while (!Has("quote 3 ") && t.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    } frame;
+    RecordWriter text;
+    text.U16(u'X').U16(0);
+    const auto update = Frame(6, text);
+    StubPeer peer([&](int fd, int) {
+        // The update text and quote 1 come as one batch, quotes 2 and 3 later.
+        peer.Send(fd, Cat(update, QuoteFrame(1)));
+        QThread::msleep(300);
+        peer.Send(fd, Cat(QuoteFrame(2), QuoteFrame(3)));
+        peer.HoldOpen(fd);
+    });
+    auto feed = MakeFeed(peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 3 "); }));
+    std::vector<std::string> order;
+    for (const auto& c : frame.Calls())
+        if (c.rfind("quote", 0) == 0 || c.rfind("updateinfo", 0) == 0)
+            order.push_back(c.substr(0, c.find(' ', c.find(' ') + 1)));
+    EXPECT_EQ(order, (std::vector<std::string>{"updateinfo X", "quote 1", "quote 2", "quote 3"}));
     feed->StopReader();
     EXPECT_TRUE(JoinsPromptly(feed));
 }

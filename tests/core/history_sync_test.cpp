@@ -234,7 +234,9 @@ TEST_F(HistorySync, DamagedRecordsAreDroppedAndTheBucketStaysPending)
     std::vector<uint8_t> cut = good;
     cut.erase(cut.begin() + 100, cut.end() - 8);  // coded data ends before its bars
     std::vector<uint8_t> headOnly(good.begin(), good.begin() + 55);
-    for (const auto* p : {&huge, &cut, &headOnly}) {
+    // Zero bars code small, so a count above what any history holds fits a frame.
+    std::vector<uint8_t> tooMany = RecordsPayload("EURUSD", kPeriod, std::vector<sBar>(kHistoryMaxBars + 1));
+    for (const auto* p : {&huge, &cut, &headOnly, &tooMany}) {
         EXPECT_EQ(OnHistoryRecordsMessage(bank, p->data(), p->size()), nullptr);
         EXPECT_EQ(h->PendingCount(), 1);
         ExpectBars(Days({2}));
@@ -253,9 +255,33 @@ TEST_F(HistorySync, RecordsOfUnknownFlagsAreLeftOut)
     SendBlocks({BlockPayload("EURUSD", kPeriod, T(2024, 1, 3, 10), 0x1234u)});
     std::vector<sBar> bars = Days({3});
     bars[1].flags = 3;
+    bars[2].time = FILETIME(0x7FFF'FFFF'FFFF'0000);  // would overflow the bar arithmetic
     const auto payload = RecordsPayload("EURUSD", kPeriod, bars);
     EXPECT_EQ(OnHistoryRecordsMessage(bank, payload.data(), payload.size()), h);
-    EXPECT_EQ(h->GetCount(), 4u);
+    EXPECT_EQ(h->GetCount(), 3u);
+}
+
+TEST_F(HistorySync, ASecondListAskedMeanwhileWaitsForItsOwnEnd)
+{
+    // Two requests went out before the first list came (a new chart, then the login's
+    // re-request); the second list must not finish on the first list's end.
+    Have(Days({1}));
+    const ServerHistory first{"EURUSD", kPeriod, Days({2, 3})};
+    Request();
+    Request();
+    SendBlocks(first.Blocks());
+    Answer(first);
+    ASSERT_TRUE(h->IsActive());
+
+    ServerHistory second = first;
+    second.bars.back().close1 += 1.0f;  // only the last bucket changes
+    const auto blocks = second.Blocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    SendBlocks({blocks[1]});
+    Answer(second);
+    EXPECT_EQ(h->GetCount(), second.bars.size()) << "the bucket not yet announced is still there";
+    SendBlocks({blocks[0], blocks[2]});
+    ExpectBars(second.bars);
 }
 
 TEST_F(HistorySync, BlocksFindTheirHistoryBySymbolPeriodAndSource)
