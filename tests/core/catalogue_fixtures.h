@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tests/support/temp_env.h"
 #include "core/symbolrecord.h"
 #include "platform/filetime.h"
 
@@ -49,14 +50,7 @@ inline sSymbolRecord MakeRecord(const SymbolDef& s)
 // A UTC time from calendar fields.
 inline FILETIME Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    SYSTEMTIME st;
-    st.wYear = uint16_t(y);
-    st.wMonth = uint16_t(mo);
-    st.wDay = uint16_t(d);
-    st.wHour = uint16_t(h);
-    st.wMinute = uint16_t(mi);
-    st.wSecond = uint16_t(s);
-    return *SystemTimeToFileTime(st);
+    return UtcTime(y, mo, d, h, mi, s);
 }
 
 inline int64_t DayNumber(FILETIME t)

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "tests/support/temp_env.h"
 #include "core/helpers.h"
 #include "core/history.h"
 #include "platform/codepage.h"
@@ -22,14 +23,7 @@ namespace kh::test {
 
 inline FILETIME T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    SYSTEMTIME st;
-    st.wYear = uint16_t(y);
-    st.wMonth = uint16_t(mo);
-    st.wDay = uint16_t(d);
-    st.wHour = uint16_t(h);
-    st.wMinute = uint16_t(mi);
-    st.wSecond = uint16_t(s);
-    return *SystemTimeToFileTime(st);
+    return UtcTime(y, mo, d, h, mi, s);
 }
 
 inline sBar Bar(FILETIME time, float price, uint32_t flags = kBarValid)

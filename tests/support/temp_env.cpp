@@ -57,6 +57,18 @@ ScopedTimeZone::~ScopedTimeZone()
     tzset();
 }
 
+FILETIME UtcTime(int y, int mo, int d, int h, int mi, int s)
+{
+    SYSTEMTIME st;
+    st.wYear = uint16_t(y);
+    st.wMonth = uint16_t(mo);
+    st.wDay = uint16_t(d);
+    st.wHour = uint16_t(h);
+    st.wMinute = uint16_t(mi);
+    st.wSecond = uint16_t(s);
+    return *SystemTimeToFileTime(st);
+}
+
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);

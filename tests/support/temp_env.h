@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/filetime.h"
+
 namespace kh::test {
 
 class TempEnv {
@@ -35,5 +37,8 @@ private:
 };
 
 QByteArray ReadFile(const QString& path);
+
+// A UTC FILETIME from calendar fields (valid fields only).
+FILETIME UtcTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 
 } // namespace kh::test
