@@ -5,10 +5,10 @@
 //    nothing else, for comparison.
 // Each takes its own connection to one server process, one after the other.
 
-#include "core/datafeed.h"
-#include "core/feedproto.h"
-#include "core/feedsocket.h"
-#include "core/mainframe.h"
+#include "core/feed/datafeed.h"
+#include "core/feed/feedproto.h"
+#include "core/feed/feedsocket.h"
+#include "core/kit/mainframe.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include "core/historybank.h"
+#include "core/history/historybank.h"
 
 using namespace kh;
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "core/login.h"
+#include "core/login/login.h"
 
 class QCheckBox;
 class QLabel;

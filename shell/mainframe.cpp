@@ -1,7 +1,7 @@
 #include "shell/mainframe.h"
 
-#include "core/historysync.h"
-#include "core/weeklylog.h"
+#include "core/history/historysync.h"
+#include "core/kit/weeklylog.h"
 #include "platform/codepage.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"

@@ -8,15 +8,15 @@
 
 #include <QMainWindow>
 
-#include "core/cataloguehandlers.h"
-#include "core/datafeed.h"
-#include "core/exchangebank.h"
-#include "core/historybank.h"
-#include "core/login.h"
-#include "core/mainframe.h"
-#include "core/singlecopy.h"
-#include "core/symbol.h"
-#include "core/symbolinfo.h"
+#include "core/catalogue/cataloguehandlers.h"
+#include "core/feed/datafeed.h"
+#include "core/catalogue/exchangebank.h"
+#include "core/history/historybank.h"
+#include "core/login/login.h"
+#include "core/kit/mainframe.h"
+#include "core/history/singlecopy.h"
+#include "core/symbols/symbol.h"
+#include "core/catalogue/symbolinfo.h"
 
 class QLabel;
 class QMdiArea;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/helpers.h"
+#include "core/kit/helpers.h"
 #include "platform/record.h"
 #include "tests/core/catalogue_fixtures.h"
 #include "tests/core/catalogue_frame.h"

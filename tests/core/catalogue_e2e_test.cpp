@@ -13,9 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "core/feedproto.h"
-#include "core/feedsocket.h"
-#include "core/helpers.h"
+#include "core/feed/feedproto.h"
+#include "core/feed/feedsocket.h"
+#include "core/kit/helpers.h"
 #include "tests/core/catalogue_frame.h"
 #include "tests/core/feed_fixtures.h"
 #include "tests/support/temp_env.h"

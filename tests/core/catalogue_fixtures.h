@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "tests/support/temp_env.h"
-#include "core/symbolrecord.h"
+#include "core/catalogue/symbolrecord.h"
 #include "platform/filetime.h"
 
 namespace kh::test {

@@ -7,9 +7,9 @@
 
 #include <QDir>
 
-#include "core/cataloguehandlers.h"
-#include "core/datafeed.h"
-#include "core/mainframe.h"
+#include "core/catalogue/cataloguehandlers.h"
+#include "core/feed/datafeed.h"
+#include "core/kit/mainframe.h"
 
 namespace kh::test {
 

@@ -1,10 +1,10 @@
-#include "core/cataloguehandlers.h"
+#include "core/catalogue/cataloguehandlers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include "core/helpers.h"
+#include "core/kit/helpers.h"
 #include "tests/core/catalogue_fixtures.h"
 #include "tests/support/temp_env.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/core/feed_fixtures.h"
 
-#include "core/datafeed.h"
+#include "core/feed/datafeed.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"

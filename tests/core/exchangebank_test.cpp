@@ -1,4 +1,4 @@
-#include "core/exchangebank.h"
+#include "core/catalogue/exchangebank.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // scripted loopback peer for failures a real server or proxy cannot be made to produce, the
 // real quote server and proxies started on free loopback ports, and frame builders.
 
-#include "core/datafeed.h"
-#include "core/mainframe.h"
+#include "core/feed/datafeed.h"
+#include "core/kit/mainframe.h"
 #include "platform/record.h"
 
 #include <QCoreApplication>

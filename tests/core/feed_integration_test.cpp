@@ -3,8 +3,8 @@
 
 #include "tests/core/feed_fixtures.h"
 
-#include "core/datafeed.h"
-#include "core/feedsocket.h"
+#include "core/feed/datafeed.h"
+#include "core/feed/feedsocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The feed protocol without a socket: request bytes, packed quotes, trade batches and the size
 // check that guards every handler.
 
-#include "core/feedproto.h"
+#include "core/feed/feedproto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/helpers.h"
+#include "core/kit/helpers.h"
 
 #include <gtest/gtest.h>
 

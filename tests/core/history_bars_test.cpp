@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/historybank.h"
+#include "core/history/historybank.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
 

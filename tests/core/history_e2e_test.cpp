@@ -22,9 +22,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "core/feedproto.h"
-#include "core/historybank.h"
-#include "core/historysync.h"
+#include "core/feed/feedproto.h"
+#include "core/history/historybank.h"
+#include "core/history/historysync.h"
 #include "tests/support/quoteserver_launch.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"

@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/historybank.h"
-#include "core/historysync.h"
-#include "core/singlecopy.h"
+#include "core/history/historybank.h"
+#include "core/history/historysync.h"
+#include "core/history/singlecopy.h"
 #include "platform/msgbox.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/historybank.h"
-#include "core/historysync.h"
+#include "core/history/historybank.h"
+#include "core/history/historysync.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
 

@@ -12,8 +12,8 @@
 #include <QString>
 
 #include "tests/support/temp_env.h"
-#include "core/helpers.h"
-#include "core/history.h"
+#include "core/kit/helpers.h"
+#include "core/history/history.h"
 #include "platform/codepage.h"
 
 // Readable failure messages.

@@ -1,4 +1,4 @@
-#include "core/kvobject.h"
+#include "core/kit/kvobject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ptrlist.h"
+#include "core/kit/ptrlist.h"
 
 #include <gtest/gtest.h>
 

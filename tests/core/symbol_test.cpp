@@ -1,4 +1,4 @@
-#include "core/symbol.h"
+#include "core/symbols/symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/symbolinfo.h"
+#include "core/catalogue/symbolinfo.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include "core/helpers.h"
+#include "core/kit/helpers.h"
 #include "platform/registry.h"
 #include "tests/core/catalogue_files.h"
 #include "tests/core/catalogue_fixtures.h"

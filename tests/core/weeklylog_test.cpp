@@ -1,5 +1,5 @@
-#include "core/mainframe.h"
-#include "core/weeklylog.h"
+#include "core/kit/mainframe.h"
+#include "core/kit/weeklylog.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The login through the real data feed against the local quote server: prompts, refusals,
 // demo accounts and saved credentials cross a real connection, with the real dialogs.
 
-#include "core/datafeed.h"
-#include "core/login.h"
+#include "core/feed/datafeed.h"
+#include "core/login/login.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"

@@ -1,8 +1,8 @@
 // The login flow with its dialogs (offscreen, driven with QTest), the password digest, the
 // login settings with the keyring, and the account levels.
 
-#include "core/feedproto.h"
-#include "core/login.h"
+#include "core/feed/feedproto.h"
+#include "core/login/login.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"

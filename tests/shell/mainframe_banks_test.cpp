@@ -3,10 +3,10 @@
 
 #include "tests/shell/mainframe_live.h"
 
-#include "core/feedproto.h"
-#include "core/feedsocket.h"
-#include "core/history.h"
-#include "core/login.h"
+#include "core/feed/feedproto.h"
+#include "core/feed/feedsocket.h"
+#include "core/history/history.h"
+#include "core/login/login.h"
 #include "platform/datafolder.h"
 #include "platform/msgbox.h"
 #include "tests/shell/login_support.h"

@@ -1,0 +1,635 @@
+#include "core/history/history.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
+
+#include "core/kit/helpers.h"
+#include "platform/atomicfile.h"
+#include "platform/codepage.h"
+
+namespace kh {
+
+namespace {
+
+constexpr int64_t kMinute = 600'000'000;      // 100-ns units
+constexpr int64_t kHour = 60 * kMinute;
+constexpr int64_t kDay = int64_t(kFileTimePerDay);
+
+// Time of day as hour * 256 + minute, the form bars keep their high and low times in.
+uint32_t HourMinute(FILETIME t)
+{
+    const int64_t ofDay = int64_t(t % kFileTimePerDay);
+    return uint32_t((ofDay / kHour) * 256 + (ofDay % kHour) / kMinute);
+}
+
+QString Latin(const char* text) { return QString::fromLatin1(text); }
+
+} // namespace
+
+bool HeaderNameMatches(const sSymbolRecord& record, const QString& name)
+{
+    if (FieldText(cp::Ansi, record.code) == name)
+        return true;
+    // A name the ANSI code page cannot hold is stored with '?' in its place.
+    char code[sizeof record.code];
+    cp::QStringToField(cp::Ansi, name, code, sizeof code);
+    return std::memcmp(code, record.code, sizeof code) == 0;
+}
+
+std::optional<uint64_t> HistoryBucketKey(int32_t period, FILETIME time)
+{
+    const SYSTEMTIME st = FileTimeToSystemTime(time);
+    const uint64_t y = st.wYear, m = st.wMonth, d = st.wDay, h = st.wHour;
+    const uint64_t date = (y * 100 + m) * 100 + d;
+    if (period < 0)
+        return h;  // only the hour of the day, as the server compares
+    if (period >= 1 && period <= 3)
+        return date * 10 + h / 4;
+    if (period >= 4 && period <= 240)
+        return date;
+    if (period >= 241 && period <= 1439)
+        return y * 100 + m;
+    switch (period) {
+    case kPeriodDay: return y * 100 + m / 4;
+    case kPeriodWeek: return y;
+    case kPeriodMonth: return y / 4;
+    case 120960: return y / 10;
+    case 483840: return y / 20;
+    default: return std::nullopt;
+    }
+}
+
+CHistory::CHistory(const QString& name, int32_t period, uint32_t source, const QString& filePath)
+    : m_period(period), m_source(source), m_filePath(filePath), m_name(name)
+{
+    cp::QStringToField(cp::Ansi, name, m_header.symbol.code, sizeof m_header.symbol.code);
+    m_header.period = uint32_t(period);
+    m_header.source = source;
+    m_lastAccess.store(FileTimeNow(), std::memory_order_relaxed);
+}
+
+CHistory::~CHistory()
+{
+    SaveIfChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+CHistory::LoadResult CHistory::Load(QString* error)
+{
+    auto fail = [&](LoadResult r, const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_filePath, why);
+        return r;
+    };
+    QFile f(m_filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(LoadResult::Damaged, Latin("cannot be opened"));
+    const qint64 size = f.size();
+    sHistoryHeader header{};
+    if (size < qint64(sizeof header) || !ReadExact(f, &header, sizeof header))
+        return fail(LoadResult::Damaged, Latin("shorter than a history header"));
+    if (int32_t(header.period) != m_period || header.source != m_source || !HeaderNameMatches(header.symbol, GetName()))
+        return fail(LoadResult::Damaged, Latin("belongs to another history"));
+
+    std::vector<sBar> bars;
+    if (header.hasData) {
+        if (header.count > kHistoryMaxBars)
+            return fail(LoadResult::Damaged, QStringLiteral("bar count %1 is beyond %2").arg(header.count).arg(kHistoryMaxBars));
+        const qint64 need = qint64(sizeof header) + qint64(header.count) * qint64(sizeof(sBar));
+        if (size < need)
+            return fail(LoadResult::Damaged, QStringLiteral("holds %1 of its %2 bars").arg((size - qint64(sizeof header)) / 64).arg(header.count));
+        bars.resize(header.count);
+        if (!ReadExact(f, bars.data(), bars.size() * sizeof(sBar)))
+            return fail(LoadResult::Damaged, Latin("cannot be read"));
+        for (const sBar& b : bars)
+            if (b.flags != 0 && b.flags != kBarValid)
+                return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
+    } else {
+        header.count = 0;
+    }
+
+    std::lock_guard lock(m_barLock);
+    m_header = header;
+    m_bars = std::move(bars);
+    m_symbolId.store(header.symbol.id, std::memory_order_relaxed);
+    m_hasData.store(header.hasData != 0, std::memory_order_release);
+    m_dirty = false;
+    return header.hasData ? LoadResult::Loaded : LoadResult::Empty;
+}
+
+bool CHistory::Save(QString* error)
+{
+    if (m_filePath.isEmpty())
+        return false;
+    std::lock_guard saving(m_saveLock);
+    QByteArray bytes;
+    {
+        std::lock_guard lock(m_barLock);
+        sHistoryHeader header = m_header;
+        const bool hasData = m_hasData.load(std::memory_order_acquire);
+        header.hasData = hasData ? 1 : 0;
+        header.count = hasData ? uint32_t(m_bars.size()) : 0;
+        bytes.resize(qsizetype(sizeof header + header.count * sizeof(sBar)));
+        std::memcpy(bytes.data(), &header, sizeof header);
+        auto* out = reinterpret_cast<sBar*>(bytes.data() + sizeof header);
+        for (uint32_t i = 0; i < header.count; ++i) {
+            out[i] = m_bars[i];
+            out[i].flags &= ~kBarConfirmed;  // a mark of an unfinished sync never reaches the file
+        }
+        m_dirty = false;
+    }
+    const bool ok = WriteFileAtomically(m_filePath, bytes, error);
+    if (!ok) {
+        std::lock_guard lock(m_barLock);
+        m_dirty = true;
+    }
+    return ok;
+}
+
+bool CHistory::SaveIfChanged(QString* error)
+{
+    {
+        std::lock_guard lock(m_barLock);
+        if (!m_dirty)
+            return true;
+    }
+    return Save(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live bars
+
+bool CHistory::HasCurrentLocked() const
+{
+    return !m_bars.empty() && m_bars.back().IsValid();
+}
+
+void CHistory::CapLocked()
+{
+    if (m_bars.size() > kHistoryMaxBars)
+        m_bars.erase(m_bars.begin(), m_bars.end() - ptrdiff_t(kHistoryKeptBars));
+}
+
+void CHistory::Directions(float first, float second)
+{
+    const float now[3] = {first, second, (first + second) / 2};
+    for (int i = 0; i < 3; ++i) {
+        m_direction[i] = now[i] > m_last[i] ? 1 : now[i] < m_last[i] ? 2 : 0;
+        m_last[i] = now[i];
+    }
+}
+
+int64_t CHistory::DayIndex(FILETIME t) const
+{
+    const sSymbolRecord& r = m_header.symbol;
+    int64_t day = int64_t(t / kFileTimePerDay);
+    const int64_t ofDay = int64_t(t % kFileTimePerDay);
+    if (SessionWraps(r) && TimeKey(unsigned(ofDay / kHour), unsigned(ofDay % kHour / kMinute)) < SessionStartKey(r))
+        --day;  // before the start of a session that crosses midnight: the previous trading day
+    return day;
+}
+
+int64_t CHistory::SessionStart(int64_t dayIndex) const
+{
+    const sSymbolRecord& r = m_header.symbol;
+    return dayIndex * kDay + int64_t(r.startHour) * kHour + int64_t(r.startMinute) * kMinute;
+}
+
+// Day, week and month bars: whether the quote at `t` belongs to the bar of the previous quote.
+bool CHistory::ExtendsCalendarBar(FILETIME t) const
+{
+    if (!HasCurrentLocked() || m_prevQuoteTime == 0)
+        return false;
+    const int64_t day = DayIndex(t), prevDay = DayIndex(m_prevQuoteTime);
+    if (m_period == kPeriodDay)
+        return day == prevDay;
+    const SYSTEMTIME a = FileTimeToSystemTime(FILETIME(SessionStart(day)));
+    const SYSTEMTIME b = FileTimeToSystemTime(FILETIME(SessionStart(prevDay)));
+    if (a.wYear != b.wYear)  // the same week or month of another year is another bar
+        return false;
+    return m_period == kPeriodWeek ? GetWeekOfYear(a) == GetWeekOfYear(b) : a.wMonth == b.wMonth;
+}
+
+// Where the quote or trade goes: `extend` the last bar, or a new bar starting at the result.
+// 0 for periods live bars are not built for.
+FILETIME CHistory::LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend)
+{
+    extend = false;
+    if (m_period < 0) {
+        const int64_t n = -int64_t(m_period);
+        extend = m_tickCounter != 0 && HasCurrentLocked();
+        m_tickCounter = int((m_tickCounter + 1) % n);
+        return uncut;
+    }
+    if (m_period >= 1 && m_period < kPeriodDay) {
+        if (!HasCurrentLocked())
+            return cut;
+        const int64_t p = int64_t(m_period) * kMinute;
+        int64_t end = int64_t(m_bars.back().time) + p;
+        if (int64_t(cut) < end) {
+            extend = true;
+        } else {
+            end += ((int64_t(cut) - end) / p + 1) * p;  // bars keep the phase of the first bar
+        }
+        m_secondsLeft = int((end - int64_t(uncut)) / int64_t(kFileTimePerSecond));
+        return FILETIME(end - p);
+    }
+    if (m_period == kPeriodDay || m_period == kPeriodWeek || m_period == kPeriodMonth) {
+        extend = ExtendsCalendarBar(cut);
+        return FILETIME(SessionStart(DayIndex(cut)));
+    }
+    return 0;
+}
+
+void CHistory::NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const
+{
+    bar.time = barTime;
+    bar.flags = kBarValid;
+    if (calendar) {
+        bar.times1 = bar.times2 = hhmm | (hhmm << 16);
+    } else if (!m_bars.empty()) {
+        bar.times1 = m_bars.back().times1;
+        bar.times2 = m_bars.back().times2;
+    }
+}
+
+bool CHistory::OnQuote(float first, float second, FILETIME time)
+{
+    if (!IsActive())
+        return false;
+    bool newBar = false;
+    {
+        std::lock_guard lock(m_barLock);
+        Directions(first, second);
+        const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
+        const uint32_t hhmm = HourMinute(cut);
+        bool extend = false;
+        const FILETIME start = LiveBarStart(cut, time, extend);
+        if (!extend && start == 0)
+            return false;
+        if (extend) {
+            sBar& b = m_bars.back();
+            if (first < b.low1) {
+                b.low1 = first;
+                b.times1 = (b.times1 & 0xFFFF0000u) | hhmm;
+            }
+            if (first > b.high1) {
+                b.high1 = first;
+                b.times1 = (b.times1 & 0xFFFFu) | (hhmm << 16);
+            }
+            if (second < b.Second(kLow2)) {
+                b.SetSecond(kLow2, second);
+                b.times2 = (b.times2 & 0xFFFF0000u) | hhmm;
+            }
+            if (second > b.Second(kHigh2)) {
+                b.SetSecond(kHigh2, second);
+                b.times2 = (b.times2 & 0xFFFFu) | (hhmm << 16);
+            }
+            b.volume += 1;
+            b.ticks += 1;
+            b.close1 = first;
+            b.SetSecond(kClose2, second);
+        } else {
+            sBar b{};
+            NewBarTime(b, start, hhmm, m_period >= kPeriodDay);
+            b.open1 = b.high1 = b.low1 = b.close1 = first;
+            for (int i = 0; i < 4; ++i)
+                b.SetSecond(i, second);
+            b.volume = 1;
+            b.ticks = 1;
+            m_bars.push_back(b);
+            CapLocked();
+            newBar = true;
+        }
+        m_prevQuoteTime = cut;
+        m_hasData.store(true, std::memory_order_release);
+        m_dirty = true;
+    }
+    if (newBar)
+        Save();
+    return newBar;
+}
+
+bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged)
+{
+    if (!IsActive())
+        return false;
+    bool newBar = false;
+    {
+        std::lock_guard lock(m_barLock);
+        m_direction[0] = price > m_last[0] ? 1 : price < m_last[0] ? 2 : 0;
+        m_last[0] = price;
+        const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
+        const uint32_t hhmm = HourMinute(cut);
+        bool extend = false;
+        const FILETIME start = LiveBarStart(cut, time, extend);
+        if (!extend && start == 0)
+            return false;
+        const int sideVolume = unflagged ? kVolumeUnflagged : kVolumeFlagged;
+        const int sideCount = unflagged ? kCountUnflagged : kCountFlagged;
+        if (extend) {
+            sBar& b = m_bars.back();
+            b.low1 = std::min(b.low1, price);
+            b.high1 = std::max(b.high1, price);
+            b.close1 = price;
+            b.volume += volume;
+            b.ticks += 1;
+            b.second[sideVolume] += volume;
+            b.second[sideCount] += 1;
+        } else {
+            sBar b{};
+            NewBarTime(b, start, hhmm, false);  // the high/low times carry over
+            if (!m_bars.empty())
+                b.carried = m_bars.back().carried;  // the size of messages 100/101, unchanged
+            b.open1 = b.high1 = b.low1 = b.close1 = price;
+            b.volume = volume;
+            b.ticks = 1;
+            b.second[sideVolume] = volume;
+            b.second[sideCount] = 1;
+            m_bars.push_back(b);
+            CapLocked();
+            newBar = true;
+        }
+        m_prevQuoteTime = cut;
+        m_hasData.store(true, std::memory_order_release);
+        m_dirty = true;
+    }
+    if (newBar)
+        Save();
+    return newBar;
+}
+
+void CHistory::OnTotalBid(uint32_t size, uint32_t lastSize)
+{
+    std::lock_guard lock(m_barLock);
+    if (!HasCurrentLocked())
+        return;
+    m_bars.back().times1 = size;
+    m_bars.back().carried = lastSize;
+    m_dirty = true;
+}
+
+void CHistory::OnTotalOffer(uint32_t size, uint32_t lastSize)
+{
+    std::lock_guard lock(m_barLock);
+    if (!HasCurrentLocked())
+        return;
+    m_bars.back().times2 = size;
+    m_bars.back().carried = lastSize;
+    m_dirty = true;
+}
+
+bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2)
+{
+    if (info.count > kHistoryMaxBars)
+        return false;
+    const QString name = FieldText(cp::Ansi, info.symbol.code);
+    {
+        std::lock_guard nl(m_nameLock);
+        if (!name.isEmpty())
+            m_name = name;
+        m_text1 = text1;
+        m_text2 = text2;
+    }
+    {
+        std::lock_guard lock(m_barLock);
+        m_header.symbol = info.symbol;
+        m_symbolId.store(info.symbol.id, std::memory_order_relaxed);
+        if (m_bars.empty() && info.count > 0) {
+            m_bars.assign(info.count, sBar{});
+            m_bars.back() = info.last;
+        }
+        m_dirty = true;
+    }
+    Save();
+    return true;
+}
+
+void CHistory::SetSymbolRecord(const sSymbolRecord& record)
+{
+    std::lock_guard lock(m_barLock);
+    char code[sizeof record.code];
+    std::memcpy(code, m_header.symbol.code, sizeof code);
+    m_header.symbol = record;
+    std::memcpy(m_header.symbol.code, code, sizeof code);
+    m_symbolId.store(record.id, std::memory_order_relaxed);
+    m_dirty = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+QString CHistory::GetName() const
+{
+    std::lock_guard nl(m_nameLock);
+    return m_name;
+}
+
+QString CHistory::GetText1() const
+{
+    std::lock_guard nl(m_nameLock);
+    return m_text1;
+}
+
+QString CHistory::GetText2() const
+{
+    std::lock_guard nl(m_nameLock);
+    return m_text2;
+}
+
+sSymbolRecord CHistory::GetSymbolRecord() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_header.symbol;
+}
+
+void CHistory::GetInfoRecord(sHistoryInfo& out) const
+{
+    std::lock_guard lock(m_barLock);
+    out = sHistoryInfo{};
+    out.symbol = m_header.symbol;
+    out.period = uint32_t(m_period);
+    out.count = uint32_t(m_bars.size());
+    if (!m_bars.empty())
+        out.last = m_bars.back();
+}
+
+std::vector<sBar> CHistory::CopyBars() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_bars;
+}
+
+size_t CHistory::GetCount() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_bars.size();
+}
+
+bool CHistory::Matches(const QString& name, int32_t period, uint32_t source) const
+{
+    if (period != m_period || source != m_source)
+        return false;
+    std::lock_guard nl(m_nameLock);
+    return m_name == name;
+}
+
+void CHistory::Touch()
+{
+    m_lastAccess.store(FileTimeNow(), std::memory_order_relaxed);
+}
+
+FILETIME CHistory::PreviousQuoteTime() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_prevQuoteTime;
+}
+
+int CHistory::SecondsLeft() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_secondsLeft;
+}
+
+int CHistory::Direction(int which) const
+{
+    std::lock_guard lock(m_barLock);
+    return which >= 0 && which < 3 ? m_direction[which] : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synchronisation
+
+void CHistory::BeginSync()
+{
+    std::lock_guard lock(m_barLock);
+    m_active.store(false, std::memory_order_release);
+    m_pending.store(0, std::memory_order_release);
+    m_listEnded = false;
+    for (sBar& b : m_bars)
+        b.flags &= ~kBarConfirmed;
+}
+
+bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
+{
+    if (head.time == 0) {
+        {
+            std::lock_guard lock(m_barLock);
+            m_listEnded = true;
+        }
+        FinishSync();
+        return true;
+    }
+    if (!HasData())
+        return false;
+    const std::optional<uint64_t> bucket = HistoryBucketKey(m_period, head.time);
+    uint32_t crc = 0;
+    if (bucket) {
+        std::lock_guard lock(m_barLock);
+        size_t start = m_bars.size(), end = m_bars.size();
+        for (size_t i = 0; i < m_bars.size(); ++i) {
+            if (!m_bars[i].IsValid())
+                continue;
+            const bool inside = HistoryBucketKey(m_period, m_bars[i].time) == bucket;
+            if (start == m_bars.size()) {
+                if (inside)
+                    start = i;
+            } else if (!inside) {
+                end = i;
+                break;
+            }
+        }
+        if (start < end) {
+            crc = ComputeCrc32(&m_bars[start], (end - start) * sizeof(sBar));
+            for (size_t i = start; i < end; ++i) {
+                if (mode == 0)
+                    m_bars[i].flags |= kBarConfirmed;
+                else
+                    m_bars[i].flags &= ~kBarConfirmed;
+            }
+        }
+    }
+    return crc == head.crc;
+}
+
+bool CHistory::AddHistoryPart(std::span<const sBar> bars)
+{
+    int pending = m_pending.load(std::memory_order_acquire);
+    do {
+        if (pending <= 0)
+            return false;
+    } while (!m_pending.compare_exchange_weak(pending, pending - 1, std::memory_order_acq_rel));
+    m_hasData.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(m_barLock);
+        for (const sBar& b : bars)
+            MergeLocked(b);
+        m_dirty = true;
+    }
+    FinishSync();
+    return true;
+}
+
+void CHistory::MergeBar(const sBar& bar)
+{
+    std::lock_guard lock(m_barLock);
+    MergeLocked(bar);
+    m_dirty = true;
+}
+
+void CHistory::MergeLocked(const sBar& bar)
+{
+    sBar b = bar;
+    b.flags |= kBarConfirmed;
+    if (m_bars.size() == 1 && !m_bars[0].IsValid()) {  // the empty placeholder
+        m_bars[0] = b;
+        return;
+    }
+    for (size_t i = 0; i < m_bars.size(); ++i) {
+        if (m_bars[i].time == b.time) {
+            m_bars[i] = b;
+            return;
+        }
+        if (m_bars[i].time > b.time) {
+            m_bars.insert(m_bars.begin() + ptrdiff_t(i), b);
+            CapLocked();
+            return;
+        }
+    }
+    m_bars.push_back(b);
+    CapLocked();
+}
+
+void CHistory::AppendBar(const sBar& bar, bool mark)
+{
+    std::lock_guard lock(m_barLock);
+    m_bars.push_back(bar);
+    if (mark)
+        m_bars.back().flags |= kBarConfirmed;
+    CapLocked();
+    m_dirty = true;
+}
+
+void CHistory::FinishSync()
+{
+    {
+        std::lock_guard lock(m_barLock);
+        if (!HasData() || PendingCount() > 0 || !m_listEnded)
+            return;
+        std::erase_if(m_bars, [](const sBar& b) { return !b.IsConfirmed(); });
+        for (sBar& b : m_bars)
+            b.flags &= ~kBarConfirmed;
+        m_prevQuoteTime = m_bars.empty() ? 0 : m_bars.back().time;
+        // One finish per list: only the next list's end block arms it again.
+        m_listEnded = false;
+        m_active.store(true, std::memory_order_release);
+        m_dirty = true;
+    }
+    Save();
+}
+
+} // namespace kh

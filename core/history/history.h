@@ -1,0 +1,172 @@
+#pragma once
+// One bar history: the bars of one symbol for one period and source, built from the server's
+// history messages and from live quotes and trades, and kept in one ".KHHM" file.
+//
+// Locks: the bar lock guards the header, the bars and the live-building state; the name lock
+// guards the name and the two texts. They are never held together. The bank's HistoryLock,
+// when taken, comes before either.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "core/history/historyrecords.h"
+
+namespace kh {
+
+class CHistory {
+public:
+    enum class LoadResult {
+        Empty,      // no bars yet (has-data flag clear)
+        Loaded,
+        Discarded,  // a bar carried unknown flags: the history starts empty
+        Damaged,    // short, foreign or unreadable: the history starts empty
+    };
+
+    // `filePath` is where Save writes; an empty path keeps the history in memory only.
+    CHistory(const QString& name, int32_t period, uint32_t source, const QString& filePath);
+    CHistory(const CHistory&) = delete;
+    CHistory& operator=(const CHistory&) = delete;
+    // Saves unsaved changes.
+    virtual ~CHistory();
+
+    // Reads the file. Nothing past the file's end is read; a damaged file leaves the history
+    // empty and `error` says why.
+    LoadResult Load(QString* error = nullptr);
+    // Replaces the file atomically: a failed save leaves the previous file whole.
+    bool Save(QString* error = nullptr);
+    // Save only when something changed since the last save.
+    bool SaveIfChanged(QString* error = nullptr);
+    QString FilePath() const { return m_filePath; }
+
+    // Live bars; both do nothing and return false while the history is inactive. The result
+    // is the new-bar flag. A new bar is written to the file at once.
+    bool OnQuote(float first, float second, FILETIME time);
+    bool OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged);
+    // Messages 100 and 101: the sizes at payload offsets 12 and 16.
+    void OnTotalBid(uint32_t size, uint32_t lastSize);
+    void OnTotalOffer(uint32_t size, uint32_t lastSize);
+
+    // Message 24, and the shell's own refresh. False (and nothing changed) when the record's
+    // bar count is beyond what a history may hold.
+    bool ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2);
+    // The symbol's record (id and session) once the shell knows it; the name stays.
+    void SetSymbolRecord(const sSymbolRecord& record);
+
+    QString GetName() const;
+    QString GetText1() const;
+    QString GetText2() const;
+    int32_t GetPeriod() const { return m_period; }
+    uint32_t GetSource() const { return m_source; }
+    uint32_t GetSymbolId() const { return m_symbolId.load(std::memory_order_relaxed); }
+    sSymbolRecord GetSymbolRecord() const;
+    void GetInfoRecord(sHistoryInfo& out) const;
+    std::vector<sBar> CopyBars() const;
+    size_t GetCount() const;
+    bool Matches(const QString& name, int32_t period, uint32_t source) const;
+    void Touch();
+    FILETIME LastAccess() const { return m_lastAccess.load(std::memory_order_relaxed); }
+
+    // Live-building state.
+    FILETIME PreviousQuoteTime() const;
+    int SecondsLeft() const;
+    // Direction of the last first, second and mid price: 0 unchanged, 1 up, 2 down.
+    int Direction(int which) const;
+
+    // Synchronisation with the server.
+    bool IsActive() const { return m_active.load(std::memory_order_acquire); }
+    bool HasData() const { return m_hasData.load(std::memory_order_acquire); }
+    int PendingCount() const { return m_pending.load(std::memory_order_acquire); }
+    // A request 23/58 is about to go out: inactive, nothing pending, no marks left over.
+    void BeginSync();
+    // One block of the server's list. Mode 0 marks the local bars of the bucket confirmed,
+    // mode 1 clears those marks. True when the bucket's local CRC equals the head's; a block
+    // time of 0 ends the list and finishes when nothing is pending.
+    bool CompareBlock(const sHistoryBlockHead& head, int mode);
+    void AddPending() { m_pending.fetch_add(1, std::memory_order_acq_rel); }
+    // The bars of one requested bucket (message 35). False, and nothing merged, when no
+    // request is pending: such records were never asked for.
+    bool AddHistoryPart(std::span<const sBar> bars);
+    // Drops the bars no block confirmed and no record brought, then becomes active; only once
+    // the list has ended, nothing is pending and there is data.
+    void FinishSync();
+
+    // Appends under the bar lock, keeping at most kHistoryMaxBars.
+    void AppendBar(const sBar& bar, bool mark);
+    // Replaces the bar of the same time or inserts it in time order, marked confirmed.
+    void MergeBar(const sBar& bar);
+
+    // Synthetic histories are computed from their legs and never requested.
+    bool IsSynthetic() const { return m_synthetic.load(std::memory_order_acquire); }
+    void SetSyntheticFlag(bool on) { m_synthetic.store(on, std::memory_order_release); }
+
+private:
+    bool HasCurrentLocked() const;
+    void CapLocked();
+    void MergeLocked(const sBar& bar);
+    void Directions(float first, float second);
+    int64_t SessionStart(int64_t dayIndex) const;
+    int64_t DayIndex(FILETIME t) const;
+    bool ExtendsCalendarBar(FILETIME t) const;
+    void NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const;
+    FILETIME LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend);
+
+    const int32_t m_period;
+    const uint32_t m_source;
+    const QString m_filePath;
+
+    mutable std::mutex m_nameLock;
+    QString m_name;
+    QString m_text1, m_text2;
+
+    mutable std::mutex m_barLock;
+    sHistoryHeader m_header{};
+    std::vector<sBar> m_bars;
+    FILETIME m_prevQuoteTime = 0;
+    int m_tickCounter = 0;
+    int m_secondsLeft = 0;
+    int m_direction[3] = {0, 0, 0};
+    float m_last[3] = {0.f, 0.f, 0.f};
+    bool m_listEnded = false;
+    bool m_dirty = false;
+
+    std::mutex m_saveLock;  // before the bar lock
+    std::atomic<uint32_t> m_symbolId{0};
+    std::atomic<bool> m_hasData{false};
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_synthetic{false};
+    std::atomic<int> m_pending{0};
+    std::atomic<FILETIME> m_lastAccess{0};
+};
+
+// Whether a header's name is that of `name`: the same text, or the same ANSI bytes.
+bool HeaderNameMatches(const sSymbolRecord& record, const QString& name);
+
+// The bucket a time falls in for a period, as the server splits its bars; none for periods
+// without buckets.
+std::optional<uint64_t> HistoryBucketKey(int32_t period, FILETIME time);
+
+} // namespace kh
+
+namespace kh {
+
+// Message 35 as it arrives: the bars of one bucket, zero-run coded.
+struct sHistoryRecords {
+    QString symbol;
+    int32_t period = 0;
+    uint32_t source = 0;
+    std::vector<sBar> bars;
+};
+inline constexpr size_t kHistoryRecordsMinSize = 56;  // head with the count, source and a word
+
+// Decodes a message 35 payload. The count is checked against what the coded bytes can hold
+// before anything is allocated; coded data that ends early drops the message. Bars with
+// flags other than 0 and 1 are left out (a file holding one would be discarded).
+std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size_t size, QString* error = nullptr);
+
+} // namespace kh

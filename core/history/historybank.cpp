@@ -1,0 +1,312 @@
+#include "core/history/historybank.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace kh {
+
+namespace {
+
+constexpr qsizetype kMaxNameLength = 31;  // a 32-byte field with its terminator
+
+bool NeedsEscape(char16_t c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == u'/' || c == u'\\' || c == u'%';
+}
+
+QString Escaped(const QString& text)
+{
+    QString out;
+    for (char b : text.toUtf8())
+        out += u'%' + QStringLiteral("%1").arg(uint(uint8_t(b)), 2, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+// The header of a candidate file; false for anything shorter than a header.
+bool ReadHeader(const QString& path, sHistoryHeader& header)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && ReadExact(f, &header, sizeof header);
+}
+
+// Keeps a damaged or foreign file's bytes beside it instead of writing over them.
+void SetAside(const QString& path)
+{
+    // A name of its own, so a file kept from an earlier damage is never overwritten.
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".bad%1").arg(n);
+    QFile::rename(path, aside);
+}
+
+void Report(QString* error, const QString& text)
+{
+    qWarning("history: %s", qPrintable(text));
+    if (error)
+        *error = error->isEmpty() ? text : *error + u'\n' + text;
+}
+
+} // namespace
+
+QString HistoryFileComponent(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kMaxNameLength)
+        return {};
+    if (name == u"." || name == u"..")
+        return Escaped(name);
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        out += NeedsEscape(c) ? Escaped(QString(name[i])) : QString(name[i]);
+    }
+    return out;
+}
+
+CHistoryBank::CHistoryBank(const QString& dataFolder)
+    : m_folder(dataFolder + QStringLiteral("Histories/"))
+{
+}
+
+CHistoryBank::~CHistoryBank()
+{
+    std::lock_guard lock(m_historyLock);
+    m_histories.clear();
+}
+
+int CHistoryBank::GetCount() const
+{
+    std::lock_guard lock(m_historyLock);
+    return int(m_histories.size());
+}
+
+CHistory* CHistoryBank::GetAt(int index) const
+{
+    std::lock_guard lock(m_historyLock);
+    return index >= 0 && size_t(index) < m_histories.size() ? m_histories[size_t(index)].get() : nullptr;
+}
+
+CHistory* CHistoryBank::Find(const QString& name, int32_t period, uint32_t source) const
+{
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories)
+        if (h->Matches(name, period, source))
+            return h.get();
+    return nullptr;
+}
+
+QString CHistoryBank::CanonicalPath(const QString& name, int32_t period, uint32_t source) const
+{
+    const QString component = HistoryFileComponent(name);
+    if (component.isEmpty())
+        return {};
+    // One pass: a '%' of the escaped name must not be taken for a place holder.
+    const QString path = m_folder + QStringLiteral("%1_%2_%3.KHHM").arg(component, QString::number(period), QString::number(source));
+    // The component holds no separator; this is the last word on staying in the folder.
+    if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(QDir(m_folder).absolutePath()))
+        return {};
+    return path;
+}
+
+bool CHistoryBank::PathInUse(const QString& path) const
+{
+    return std::any_of(m_histories.begin(), m_histories.end(),
+                       [&](const auto& h) { return h->FilePath() == path; });
+}
+
+CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t source, QString* error)
+{
+    std::lock_guard lock(m_historyLock);
+    if (CHistory* existing = Find(name, period, source))
+        return existing;  // two histories must never write one file
+    const QString canonical = CanonicalPath(name, period, source);
+    if (canonical.isEmpty()) {
+        Report(error, QStringLiteral("\"%1\" cannot be a symbol name").arg(name));
+        return nullptr;
+    }
+    QDir().mkpath(m_folder);
+
+    // The file whose header names this history: the usual name first, then any other.
+    QString match;
+    sHistoryHeader header{};
+    auto sameKey = [&](const sHistoryHeader& h) { return int32_t(h.period) == period && h.source == source; };
+    if (!PathInUse(canonical) && ReadHeader(canonical, header) && sameKey(header) && HeaderNameMatches(header.symbol, name))
+        match = canonical;
+    if (match.isEmpty()) {
+        for (const sFileEntry& e : FileIndex()) {
+            if (e.path != canonical && e.period == period && e.source == source && e.name == name && !PathInUse(e.path)) {
+                match = e.path;
+                break;
+            }
+        }
+    }
+
+    auto history = std::make_unique<CHistory>(name, period, source, match.isEmpty() ? canonical : match);
+    bool create = match.isEmpty();
+    if (!match.isEmpty()) {
+        QString why;
+        const CHistory::LoadResult r = history->Load(&why);
+        if (r == CHistory::LoadResult::Damaged || r == CHistory::LoadResult::Discarded) {
+            Report(error, why + QStringLiteral("; kept as .bad, the history starts empty"));
+            SetAside(match);
+            ForgetFile(match);
+            create = true;
+        }
+    } else if (QFile::exists(canonical) && !PathInUse(canonical)) {
+        Report(error, canonical + QStringLiteral(": not a history of \"%1\"; kept as .bad").arg(name));
+        SetAside(canonical);
+        ForgetFile(canonical);
+    }
+    if (create) {
+        QString why;
+        if (!history->Save(&why)) {
+            Report(error, why);
+            return nullptr;
+        }
+    }
+    m_histories.push_back(std::move(history));
+    return m_histories.back().get();
+}
+
+const std::vector<CHistoryBank::sFileEntry>& CHistoryBank::FileIndex()
+{
+    if (!m_fileIndex) {
+        m_fileIndex.emplace();
+        const QStringList files = QDir(m_folder).entryList({QStringLiteral("*.KHHM")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            sHistoryHeader header{};
+            if (ReadHeader(m_folder + file, header))
+                m_fileIndex->push_back({FieldText(cp::Ansi, header.symbol.code), int32_t(header.period), header.source, m_folder + file});
+            else
+                qWarning("history: %s is shorter than a history header; left alone", qPrintable(m_folder + file));
+        }
+    }
+    return *m_fileIndex;
+}
+
+void CHistoryBank::ForgetFile(const QString& path)
+{
+    if (m_fileIndex)
+        std::erase_if(*m_fileIndex, [&](const sFileEntry& e) { return e.path == path; });
+}
+
+bool CHistoryBank::ApplyQuote(uint32_t id, float first, float second, FILETIME time, bool& hasHistory)
+{
+    std::lock_guard lock(m_historyLock);
+    hasHistory = false;
+    bool result = false;
+    if (id == 0)
+        return false;
+    for (size_t i = 0; i < m_histories.size(); ++i) {
+        CHistory& h = *m_histories[i];
+        if (h.GetSymbolId() != id)
+            continue;
+        hasHistory = true;
+        result = h.OnQuote(first, second, time);
+        UpdateSynthetics(h, true);
+    }
+    return result;
+}
+
+bool CHistoryBank::ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FILETIME time, bool& hasHistory)
+{
+    std::lock_guard lock(m_historyLock);
+    hasHistory = false;
+    bool result = false;
+    if (id == 0)
+        return false;
+    const uint32_t volume = volumeWord & ~0x80000000u;
+    const bool unflagged = (volumeWord & 0x80000000u) == 0;
+    for (const auto& h : m_histories) {
+        if (h->GetSymbolId() != id)
+            continue;
+        hasHistory = true;
+        result = h->OnTrade(price, volume, time, unflagged);
+    }
+    return result;
+}
+
+void CHistoryBank::ApplyMessage100(const uint8_t* payload, size_t size)
+{
+    if (size < 20)
+        return;
+    RecordReader r(payload, size);
+    const uint32_t id = r.U32();
+    r.Skip(8);
+    const uint32_t bidSize = r.U32(), lastSize = r.U32();
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories)
+        if (id != 0 && h->GetSymbolId() == id)
+            h->OnTotalBid(bidSize, lastSize);
+}
+
+void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
+{
+    if (size < 20)
+        return;
+    RecordReader r(payload, size);
+    const uint32_t id = r.U32();
+    r.Skip(8);
+    const uint32_t offerSize = r.U32(), lastSize = r.U32();
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories)
+        if (id != 0 && h->GetSymbolId() == id)
+            h->OnTotalOffer(offerSize, lastSize);
+}
+
+CHistory* CHistoryBank::ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source)
+{
+    std::lock_guard lock(m_historyLock);
+    CHistory* h = Find(FieldText(cp::Ansi, info.symbol.code), int32_t(info.period), source);
+    if (!h)
+        return nullptr;
+    if (!h->ApplySnapshot(info, text1, text2)) {
+        qWarning("history: message 24 for %s refused: %u bars", qPrintable(h->GetName()), info.count);
+        return nullptr;
+    }
+    return h;
+}
+
+void CHistoryBank::SaveAll()
+{
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories) {
+        QString why;
+        if (h->IsActive() && !h->SaveIfChanged(&why))
+            qWarning("history: %s", qPrintable(why));
+    }
+}
+
+void CHistoryBank::RequestHistory(CHistory& history, const RequestSender& send)
+{
+    std::lock_guard lock(m_historyLock);
+    history.BeginSync();
+    if (!history.IsSynthetic() && send)
+        send(history);
+}
+
+void CHistoryBank::RerequestAll(const RequestSender& send)
+{
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories)
+        RequestHistory(*h, send);
+}
+
+void CHistoryBank::SetSyntheticUpdater(SyntheticUpdater updater)
+{
+    std::lock_guard lock(m_historyLock);
+    m_syntheticUpdater = std::move(updater);
+}
+
+void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
+{
+    std::lock_guard lock(m_historyLock);
+    if (m_syntheticUpdater)
+        m_syntheticUpdater(*this, leg, rebuild);
+}
+
+} // namespace kh

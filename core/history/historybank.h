@@ -1,0 +1,98 @@
+#pragma once
+// The bank of every bar history of the run, in creation order; it owns them. Its HistoryLock
+// guards the list and every call that reaches a history from outside: the UI thread's quote,
+// trade and history handlers and the data-feed reader's history blocks. Chart painting only
+// try-locks it. The lock is recursive, so callers that already hold it may call in.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "core/history/history.h"
+
+namespace kh {
+
+class CHistoryBank {
+public:
+    // `dataFolder` with a trailing '/'; the files live in its "Histories" folder.
+    explicit CHistoryBank(const QString& dataFolder);
+    CHistoryBank(const CHistoryBank&) = delete;
+    CHistoryBank& operator=(const CHistoryBank&) = delete;
+    // Destroys the histories; each saves what it has not saved yet.
+    ~CHistoryBank();
+
+    std::recursive_mutex& HistoryLock() { return m_historyLock; }
+    QString HistoriesFolder() const { return m_folder; }
+
+    int GetCount() const;
+    CHistory* GetAt(int index) const;
+    CHistory* Find(const QString& name, int32_t period, uint32_t source) const;
+    // A new history from its file, or with a new file (the existing one when it is open). Null (and `error` set) when the name
+    // cannot be a symbol's or the file cannot be written. A damaged or foreign file met on the
+    // way is reported in `error` and set aside as "<file>.bad".
+    CHistory* Open(const QString& name, int32_t period, uint32_t source, QString* error = nullptr);
+
+    // Live prices for the histories of a symbol id (never id 0, the id of unknown symbols).
+    // `hasHistory` is set when the symbol has a history; the result is the new-bar flag of
+    // the last one.
+    bool ApplyQuote(uint32_t id, float first, float second, FILETIME time, bool& hasHistory);
+    // `volumeWord` as it travels: bit 31 is the trade-side flag.
+    bool ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FILETIME time, bool& hasHistory);
+    // Messages 100 and 101 (20-byte payloads; shorter ones are dropped).
+    void ApplyMessage100(const uint8_t* payload, size_t size);
+    void ApplyMessage101(const uint8_t* payload, size_t size);
+    // Message 24 for the first history of the record's name, period and `source`; that
+    // history, or null when there is none or the record was refused.
+    CHistory* ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source);
+
+    // Saves the active histories (at the end of the run).
+    void SaveAll();
+
+    // Requests go out through the feed: `send` encodes request 23 or 58 for the history.
+    using RequestSender = std::function<void(CHistory&)>;
+    // A history about to be requested: inactive, nothing pending; a synthetic one is skipped.
+    void RequestHistory(CHistory& history, const RequestSender& send);
+    // After every login: every history is requested again.
+    void RerequestAll(const RequestSender& send);
+
+    // Synthetic histories are rebuilt from their legs by the synthetic-symbol code, which
+    // installs itself here; until then nothing happens. Called after a leg's quote (rebuild)
+    // and after its history records.
+    using SyntheticUpdater = std::function<void(CHistoryBank& bank, CHistory& leg, bool rebuild)>;
+    void SetSyntheticUpdater(SyntheticUpdater updater);
+    void UpdateSynthetics(CHistory& leg, bool rebuild);
+
+private:
+    // A file of the folder and the history its header names.
+    struct sFileEntry {
+        QString name;
+        int32_t period;
+        uint32_t source;
+        QString path;
+    };
+    QString CanonicalPath(const QString& name, int32_t period, uint32_t source) const;
+    bool PathInUse(const QString& path) const;
+    // The folder's files by their headers, read once per bank: opening many histories
+    // does not read every header again each time.
+    const std::vector<sFileEntry>& FileIndex();
+    void ForgetFile(const QString& path);
+
+    mutable std::recursive_mutex m_historyLock;
+    QString m_folder;  // ".../Histories/"
+    std::vector<std::unique_ptr<CHistory>> m_histories;
+    std::optional<std::vector<sFileEntry>> m_fileIndex;
+    SyntheticUpdater m_syntheticUpdater;
+};
+
+// The part of a history's file name that stands for the symbol: the name itself, with '%',
+// path separators and control characters percent-encoded (and the dots of "." and ".."), so
+// a name from the server or the user never leaves the "Histories" folder. Ordinary names are
+// unchanged. Empty when the name cannot be a symbol's (empty or longer than 31 characters).
+QString HistoryFileComponent(const QString& name);
+
+} // namespace kh

@@ -1,0 +1,197 @@
+#include "core/kit/helpers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <QDate>
+
+namespace kh {
+
+namespace {
+
+constexpr uint32_t Reflect(uint32_t v, int bits)
+{
+    uint32_t r = 0;
+    for (int i = 0; i < bits; ++i, v >>= 1)
+        r = (r << 1) | (v & 1u);
+    return r;
+}
+
+// Each index reflected, shifted through the polynomial most-significant bit first, reflected back.
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = Reflect(i, 8) << 24;
+        for (int k = 0; k < 8; ++k)
+            r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        t[i] = Reflect(r, 32);
+    }
+    return t;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+static_assert(kCrcTable[1] == 0x77073096u && kCrcTable[255] == 0x2D02EF8Du);
+
+constexpr float kPow10f[10] = {1.f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+
+QString NonFiniteText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("nan");
+    return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+}
+
+// "%d" of the value truncated toward zero, for any finite magnitude: a float beyond 32 (or 64)
+// bits still gets its exact digits instead of a wrapped integer.
+std::string IntegerText(double v)
+{
+    v = std::trunc(v) + 0.0;  // no "-0"
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+    return std::string(buf, r.ptr);
+}
+
+// printf's "%0*d": zeros go between the sign and the digits, the sign counts in the width.
+std::string ZeroPadded(std::string s, size_t width)
+{
+    const bool negative = !s.empty() && s[0] == '-';
+    if (s.size() < width)
+        s.insert(negative ? 1 : 0, width - s.size(), '0');
+    return s;
+}
+
+void ReplaceSuffix(std::string& s, const char* suffix, const char* with)
+{
+    const size_t n = std::strlen(suffix);
+    if (s.size() >= n && s.compare(s.size() - n, n, suffix) == 0)
+        s.replace(s.size() - n, n, with);
+}
+
+} // namespace
+
+void InitCrc32Table()
+{
+}
+
+uint32_t ComputeCrc32(const void* bytes, size_t length)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i)
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ p[i]) & 0xFFu];
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void FormatNumber(QString& out, float value, int decimals, bool blankZeroDecimals)
+{
+    decimals = std::clamp(decimals, 0, 9);
+    if (!std::isfinite(value)) {
+        out = NonFiniteText(value);
+        return;
+    }
+    std::string s;
+    if (decimals == 0) {
+        if (value > 100'000'000.f)
+            s = IntegerText(double(value) / 1'000'000.0) + 'M';
+        else if (value > 1'000'000.f)
+            s = IntegerText(double(value) / 1'000.0) + 'K';
+        else
+            s = IntegerText(value);
+    } else {
+        const float scaled = RoundHalfUp(value * kPow10f[decimals]);
+        if (!std::isfinite(scaled)) {
+            out = NonFiniteText(scaled);
+            return;
+        }
+        s = ZeroPadded(IntegerText(scaled), size_t(decimals) + 1);
+        s.insert(s.size() - size_t(decimals), 1, '.');
+        if (blankZeroDecimals) {
+            switch (decimals) {
+            case 1: ReplaceSuffix(s, ".0", "   "); break;
+            case 2: ReplaceSuffix(s, ".00", "    "); break;
+            case 3: ReplaceSuffix(s, ".000", "      "); break;
+            default: break;
+            }
+        }
+        if (s.compare(0, 2, "-.") == 0)
+            s.insert(1, 1, '0');
+    }
+    out = QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QString FormatNumber(float value, int decimals, bool blankZeroDecimals)
+{
+    QString s;
+    FormatNumber(s, value, decimals, blankZeroDecimals);
+    return s;
+}
+
+void FormatDouble(QString& out, double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 6;
+    // Sign, up to 309 integer digits, the point and the decimals.
+    std::string buf(size_t(decimals) + 320, '\0');
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    out = QString::fromLatin1(buf.data(), qsizetype(r.ptr - buf.data()));
+}
+
+QString FormatDouble(double value, int decimals)
+{
+    QString s;
+    FormatDouble(s, value, decimals);
+    return s;
+}
+
+float RoundToDecimals(float value, int n)
+{
+    if (n < 0 || n > 9)
+        return 0.f;
+    const float scaled = value * kPow10f[n];
+    if (!std::isfinite(scaled))  // already far beyond any fraction of 10^-n
+        return value;
+    return std::nearbyint(scaled) / kPow10f[n];
+}
+
+float RoundHalfUp(float x)
+{
+    const float f = std::floor(x);
+    return x - f < 0.5f ? f : std::ceil(x);
+}
+
+int GetWeekOfYear(const SYSTEMTIME& t)
+{
+    const QDate date(t.wYear, t.wMonth, t.wDay);
+    const QDate newYear(t.wYear, 1, 1);
+    if (!date.isValid() || !newYear.isValid())
+        return 0;
+    const int d = date.dayOfYear() - 1;
+    const int w = newYear.dayOfWeek() % 7;  // Qt: 1 = Monday .. 7 = Sunday
+    return (d + w) / 7 + 1;
+}
+
+bool DecodeZeroRuns(std::span<const uint8_t> in, std::span<uint8_t> out)
+{
+    size_t i = 0, o = 0;
+    while (o < out.size()) {
+        if (i >= in.size())
+            return false;
+        const uint8_t b = in[i++];
+        if (b) {
+            out[o++] = b;
+            continue;
+        }
+        if (i >= in.size())
+            return false;
+        const size_t run = std::min<size_t>(in[i++], out.size() - o);
+        std::memset(out.data() + o, 0, run);
+        o += run;
+    }
+    return true;
+}
+
+} // namespace kh

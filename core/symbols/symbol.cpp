@@ -1,0 +1,456 @@
+#include "core/symbols/symbol.h"
+
+#include <algorithm>
+
+#include "core/kit/helpers.h"
+
+namespace kh {
+
+namespace {
+
+constexpr FILETIME kFileTimePerMinute = 60 * kFileTimePerSecond;
+
+// (hour << 8) | minute of a UTC time.
+uint32_t TimeWord(FILETIME t)
+{
+    const FILETIME minuteOfDay = (t % kFileTimePerDay) / kFileTimePerMinute;
+    return uint32_t((minuteOfDay / 60) << 8 | (minuteOfDay % 60));
+}
+
+uint32_t BothHalves(uint32_t word)
+{
+    return word << 16 | word;
+}
+
+uint32_t WithLowHalf(uint32_t times, uint32_t word)
+{
+    return (times & 0xFFFF0000u) | word;
+}
+
+uint32_t WithHighHalf(uint32_t times, uint32_t word)
+{
+    return (times & 0x0000FFFFu) | word << 16;
+}
+
+} // namespace
+
+CSymbol::CSymbol(const QString& name) : m_name(name.left(kMaxNameLength))
+{
+}
+
+QString CSymbol::GetName() const
+{
+    std::shared_lock g(m_lock);
+    return m_name;
+}
+
+QString CSymbol::GetDescription() const
+{
+    std::shared_lock g(m_lock);
+    return m_description;
+}
+
+void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
+{
+    std::unique_lock g(m_lock);
+    m_record = message.record;
+    m_name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
+    m_description = FieldText(cp::CodePage::Cp1251, m_record.description);
+    m_reference1 = message.reference1;
+    m_reference2 = message.reference2;
+    m_day = message.day;
+    m_infoReceived = true;
+    m_lastQuoteMinute = m_day.dayStart;
+}
+
+void CSymbol::SetExtras(const sSymbolExtras& extras)
+{
+    std::unique_lock g(m_lock);
+    m_extras = extras;
+}
+
+int64_t CSymbol::TradingDayLocked(FILETIME t) const
+{
+    int64_t d = int64_t(t / kFileTimePerDay);
+    if (SessionWraps(m_record)) {
+        const uint32_t word = TimeWord(t);
+        if (TimeKey(word >> 8, word & 0xFF) < SessionStartKey(m_record))
+            --d;
+    }
+    return d;
+}
+
+FILETIME CSymbol::TradingDayStartLocked(FILETIME t) const
+{
+    const int64_t d = TradingDayLocked(t);
+    const int64_t seconds = d * 86'400 + int64_t(m_record.startHour) * 3'600 + int64_t(m_record.startMinute) * 60;
+    return FILETIME(seconds) * kFileTimePerSecond;
+}
+
+int64_t CSymbol::GetTradingDay(FILETIME utcTime) const
+{
+    std::shared_lock g(m_lock);
+    return TradingDayLocked(utcTime);
+}
+
+void CSymbol::GetTradingDayStart(FILETIME& utcTime) const
+{
+    std::shared_lock g(m_lock);
+    utcTime = TradingDayStartLocked(utcTime);
+}
+
+void CSymbol::TrackExtremes(float value)
+{
+    if (value > m_extras.highest)
+        m_extras.highest = value;
+    if (value < m_extras.lowest)
+        m_extras.lowest = value;
+}
+
+void CSymbol::OnQuote(float p1, float p2, FILETIME t)
+{
+    std::unique_lock g(m_lock);
+    m_lastQuoteTime = t;
+    m_lastCount = 1;
+    m_direction = m_direction1 = m_direction2 = 0;
+    if (m_day.last1 > p1) {
+        m_direction = m_direction1 = 2;
+    } else if (p1 > m_day.last1) {
+        m_direction = m_direction1 = 1;
+    } else if (m_day.last2 > p2) {
+        m_direction = 2;
+    } else if (p2 > m_day.last2) {
+        m_direction = 1;
+    }
+    if (m_day.last2 > p2)
+        m_direction2 = 2;
+    else if (p2 > m_day.last2)
+        m_direction2 = 1;
+
+    const FILETIME m = t - t % kFileTimePerMinute;
+    const uint32_t word = TimeWord(m);
+    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
+    if (newDay && m_day.hasQuotes) {
+        m_reference1 = m_day.last1;
+        m_reference2 = m_day.last2;
+    }
+    if (newDay || !m_day.hasQuotes) {
+        m_day.dayStart = TradingDayStartLocked(m);
+        m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p1;
+        m_day.open2 = m_day.high2 = m_day.low2 = m_day.last2 = p2;
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.count = 1;
+        m_day.hasQuotes = 1;
+    } else {
+        if (p1 < m_day.low1) {
+            m_day.low1 = p1;
+            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
+        }
+        if (p1 > m_day.high1) {
+            m_day.high1 = p1;
+            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
+        }
+        if (p2 < m_day.low2) {
+            m_day.low2 = p2;
+            m_day.hlTimes2 = WithLowHalf(m_day.hlTimes2, word);
+        }
+        if (p2 > m_day.high2) {
+            m_day.high2 = p2;
+            m_day.hlTimes2 = WithHighHalf(m_day.hlTimes2, word);
+        }
+        ++m_day.count;
+        m_day.last1 = p1;
+        m_day.last2 = p2;
+    }
+    TrackExtremes((p1 + p2) * 0.5f);
+    m_bidSide.price = p1;
+    m_askSide.price = p2;
+    m_lastQuoteMinute = m;
+}
+
+void CSymbol::OnSinglePriceQuote(float p, uint32_t n, FILETIME t)
+{
+    std::unique_lock g(m_lock);
+    m_lastQuoteTime = t;
+    m_lastCount = n;
+    m_direction = m_direction1 = m_direction2 = 0;
+    if (m_day.last1 > p)
+        m_direction = m_direction1 = 2;
+    else if (p > m_day.last1)
+        m_direction = m_direction1 = 1;
+
+    const FILETIME m = t - t % kFileTimePerMinute;
+    const uint32_t word = TimeWord(m);
+    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
+    if (newDay && m_day.hasQuotes) {
+        m_reference1 = m_day.last1;
+        m_reference2 = m_day.last2;
+    }
+    if (newDay || !m_day.hasQuotes) {
+        // Starting a day leaves the new-high-or-low byte as it was.
+        m_day.dayStart = TradingDayStartLocked(m);
+        m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p;
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.count = n;
+        m_day.hasQuotes = 1;
+    } else {
+        m_newHighOrLow = 0;
+        if (p < m_day.low1) {
+            m_day.low1 = p;
+            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
+            m_newHighOrLow = 1;
+        }
+        if (p > m_day.high1) {
+            m_day.high1 = p;
+            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
+            m_newHighOrLow = 1;
+        }
+        m_day.count += n;
+        m_day.last1 = p;
+    }
+    TrackExtremes(p);
+    m_lastQuoteMinute = m;
+}
+
+void CSymbol::SetStockBid(float price)
+{
+    std::unique_lock g(m_lock);
+    m_stockBid = price;
+}
+
+void CSymbol::SetStockAsk(float price)
+{
+    std::unique_lock g(m_lock);
+    m_stockAsk = price;
+}
+
+void CSymbol::SetBidSideRecord(const sTotalRecord& record)
+{
+    std::unique_lock g(m_lock);
+    m_bidSide = record;
+}
+
+void CSymbol::SetAskSideRecord(const sTotalRecord& record)
+{
+    std::unique_lock g(m_lock);
+    m_askSide = record;
+}
+
+QString CSymbol::FormatLocked(float value) const
+{
+    return FormatNumber(value, int(std::min<uint32_t>(m_record.decimals, 9)), false);
+}
+
+QString CSymbol::GetBidText() const
+{
+    std::shared_lock g(m_lock);
+    if (IsSinglePriceKind(m_record.quoteKind))
+        return m_stockBid == 0 ? QString() : FormatLocked(m_stockBid);
+    return FormatLocked(m_day.last1);
+}
+
+QString CSymbol::GetAskText() const
+{
+    std::shared_lock g(m_lock);
+    if (IsSinglePriceKind(m_record.quoteKind))
+        return m_stockAsk == 0 ? QString() : FormatLocked(m_stockAsk);
+    return FormatLocked(m_day.last2);
+}
+
+QString CSymbol::GetMidText() const
+{
+    std::shared_lock g(m_lock);
+    if (IsSinglePriceKind(m_record.quoteKind))
+        return FormatLocked(m_day.last1);
+    return FormatLocked((m_day.last1 + m_day.last2) * 0.5f);
+}
+
+float CSymbol::HighLocked(int type) const
+{
+    if (!m_day.hasQuotes)
+        return 0;
+    if (IsSinglePriceKind(m_record.quoteKind))
+        return m_day.high1;
+    switch (type) {
+    case 1: return m_day.high1;
+    case 2:
+    case 3: return m_day.high2;
+    default: return 0;
+    }
+}
+
+float CSymbol::LowLocked(int type) const
+{
+    if (!m_day.hasQuotes)
+        return 0;
+    if (IsSinglePriceKind(m_record.quoteKind))
+        return m_day.low1;
+    switch (type) {
+    case 1:
+    case 3: return m_day.low1;
+    case 2: return m_day.low2;
+    default: return 0;
+    }
+}
+
+float CSymbol::GetHigh(int type) const
+{
+    std::shared_lock g(m_lock);
+    return HighLocked(type);
+}
+
+float CSymbol::GetLow(int type) const
+{
+    std::shared_lock g(m_lock);
+    return LowLocked(type);
+}
+
+QString CSymbol::GetHighText(int type) const
+{
+    {
+        std::shared_lock g(m_lock);
+        if (!(m_day.hasQuotes && m_record.quoteKind == 0))
+            return FormatLocked(HighLocked(type));
+    }
+    // A symbol with quotes but no kind yet is a two-price symbol from now on.
+    std::unique_lock g(m_lock);
+    if (m_day.hasQuotes && m_record.quoteKind == 0)
+        m_record.quoteKind = 1;
+    return FormatLocked(HighLocked(type));
+}
+
+QString CSymbol::GetLowText(int type) const
+{
+    std::shared_lock g(m_lock);
+    return FormatLocked(LowLocked(type));
+}
+
+double CSymbol::GetPoint() const
+{
+    std::shared_lock g(m_lock);
+    static constexpr double kPoints[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+    return m_record.decimals >= 1 && m_record.decimals <= 9 ? kPoints[m_record.decimals] : 1.0;
+}
+
+float CSymbol::ChangePercentLocked() const
+{
+    if (!m_day.hasQuotes || m_reference1 == 0)
+        return 0;
+    return (m_day.last1 - m_reference1) / m_reference1 * 100;
+}
+
+float CSymbol::GetChangePercent() const
+{
+    std::shared_lock g(m_lock);
+    return ChangePercentLocked();
+}
+
+QString CSymbol::GetChangePercentText(FILETIME utcNow) const
+{
+    std::shared_lock g(m_lock);
+    // Compared by trading day, not by calendar date, so a session running over midnight keeps
+    // its change after midnight.
+    if (TradingDayLocked(m_day.dayStart) != TradingDayLocked(utcNow))
+        return {};
+    return FormatNumber(ChangePercentLocked(), int(m_changeDecimals), false);
+}
+
+QString CSymbol::GetCountText(FILETIME utcNow) const
+{
+    std::shared_lock g(m_lock);
+    if (!m_day.hasQuotes || TradingDayLocked(m_day.dayStart) != TradingDayLocked(utcNow))
+        return {};
+    return QString::number(int32_t(m_day.count));
+}
+
+#define KH_SYMBOL_GETTER(type, name, expr) \
+    type CSymbol::name() const             \
+    {                                      \
+        std::shared_lock g(m_lock);        \
+        return expr;                       \
+    }
+
+KH_SYMBOL_GETTER(bool, IsInfoReceived, m_infoReceived)
+KH_SYMBOL_GETTER(uint32_t, GetId, m_record.id)
+KH_SYMBOL_GETTER(uint32_t, GetDecimals, m_record.decimals)
+KH_SYMBOL_GETTER(uint32_t, GetQuoteKind, m_record.quoteKind)
+KH_SYMBOL_GETTER(sSymbolRecord, GetRecord, m_record)
+KH_SYMBOL_GETTER(sDayState, GetDayState, m_day)
+KH_SYMBOL_GETTER(sSymbolExtras, GetExtras, m_extras)
+KH_SYMBOL_GETTER(float, GetHighest, m_extras.highest)
+KH_SYMBOL_GETTER(float, GetLowest, m_extras.lowest)
+KH_SYMBOL_GETTER(float, GetReference1, m_reference1)
+KH_SYMBOL_GETTER(float, GetReference2, m_reference2)
+KH_SYMBOL_GETTER(FILETIME, GetLastQuoteMinute, m_lastQuoteMinute)
+KH_SYMBOL_GETTER(FILETIME, GetLastQuoteTime, m_lastQuoteTime)
+KH_SYMBOL_GETTER(uint32_t, GetLastCount, m_lastCount)
+KH_SYMBOL_GETTER(float, GetStockBid, m_stockBid)
+KH_SYMBOL_GETTER(float, GetStockAsk, m_stockAsk)
+KH_SYMBOL_GETTER(sTotalRecord, GetBidSideRecord, m_bidSide)
+KH_SYMBOL_GETTER(sTotalRecord, GetAskSideRecord, m_askSide)
+KH_SYMBOL_GETTER(uint8_t, GetDirection, m_direction)
+KH_SYMBOL_GETTER(uint8_t, GetFirstDirection, m_direction1)
+KH_SYMBOL_GETTER(uint8_t, GetSecondDirection, m_direction2)
+KH_SYMBOL_GETTER(bool, IsNewHighOrLow, m_newHighOrLow != 0)
+KH_SYMBOL_GETTER(uint32_t, GetChangeDecimals, m_changeDecimals)
+
+#undef KH_SYMBOL_GETTER
+
+CSymbolList::~CSymbolList()
+{
+    std::lock_guard g(m_lock);
+    for (int i = m_items.GetCount() - 1; i >= 0; --i)
+        delete static_cast<CSymbol*>(m_items.GetAt(i));
+    m_items.RemoveAll();
+}
+
+int CSymbolList::Add(CSymbol* symbol)
+{
+    std::lock_guard g(m_lock);
+    const int n = m_items.Add(symbol);
+    if (n == 0)
+        delete symbol;
+    return n;
+}
+
+int CSymbolList::GetCount() const
+{
+    std::lock_guard g(m_lock);
+    return m_items.GetCount();
+}
+
+CSymbol* CSymbolList::GetAt(int index) const
+{
+    std::lock_guard g(m_lock);
+    return static_cast<CSymbol*>(m_items.GetAt(index));
+}
+
+CSymbol* CSymbolList::FindById(uint32_t id) const
+{
+    if (id == 0)
+        return nullptr;
+    std::lock_guard g(m_lock);
+    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
+        if (CSymbol* s = GetAt(i); s && s->GetId() == id)
+            return s;
+    return nullptr;
+}
+
+CSymbol* CSymbolList::FindByName(const QString& name) const
+{
+    std::lock_guard g(m_lock);
+    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
+        if (CSymbol* s = GetAt(i); s && s->GetName() == name)
+            return s;
+    return nullptr;
+}
+
+void CSymbolList::ForEach(const std::function<void(CSymbol&)>& fn) const
+{
+    std::lock_guard g(m_lock);
+    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
+        if (CSymbol* s = GetAt(i))
+            fn(*s);
+}
+
+} // namespace kh

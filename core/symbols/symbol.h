@@ -1,0 +1,158 @@
+#pragma once
+// The live state of one symbol: its server record, the current trading day of both quoted
+// prices, the previous day's reference prices and the separately sent prices. Quotes are applied
+// on the UI thread while chart calculation reads on its workers, so every access goes through
+// one reader/writer lock and getters hand out copies.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+
+#include <QString>
+
+#include "core/kit/ptrlist.h"
+#include "core/catalogue/symbolrecord.h"
+#include "platform/filetime.h"
+
+namespace kh {
+
+class CSymbol {
+public:
+    static constexpr int kMaxNameLength = 31;
+
+    CSymbol() : CSymbol(QString()) {}
+    explicit CSymbol(const QString& name);
+    virtual ~CSymbol() = default;
+    CSymbol(const CSymbol&) = delete;
+    CSymbol& operator=(const CSymbol&) = delete;
+
+    virtual bool IsSynthetic() const { return false; }
+
+    QString GetName() const;
+    QString GetDescription() const;
+
+    // Message 5: the record, name and description, reference prices and day state.
+    void SetFromFeed(const sSymbolInfoHead& message);
+    // Message 5 bytes 424..451, copied by the main frame after SetFromFeed.
+    void SetExtras(const sSymbolExtras& extras);
+
+    void OnQuote(float firstPrice, float secondPrice, FILETIME utcTime);
+    void OnSinglePriceQuote(float price, uint32_t count, FILETIME utcTime);
+    // The caller rounds the price to the symbol's decimals first.
+    void SetStockBid(float price);
+    void SetStockAsk(float price);
+    // Messages 100 and 101, kept whole.
+    void SetBidSideRecord(const sTotalRecord& record);
+    void SetAskSideRecord(const sTotalRecord& record);
+
+    // Texts, formatted with the record's decimals.
+    QString GetBidText() const;
+    QString GetAskText() const;
+    QString GetMidText() const;
+    // type: 1 first price, 2 second price, 3 the outer bounds of both.
+    float GetHigh(int type) const;
+    float GetLow(int type) const;
+    QString GetHighText(int type) const;
+    QString GetLowText(int type) const;
+    double GetPoint() const;
+    float GetChangePercent() const;
+    // Shown while the trading day of the last quotes is the trading day of `utcNow`.
+    QString GetChangePercentText(FILETIME utcNow) const;
+    QString GetChangePercentText() const { return GetChangePercentText(FileTimeNow()); }
+    QString GetCountText(FILETIME utcNow) const;
+    QString GetCountText() const { return GetCountText(FileTimeNow()); }
+
+    // Whole days since 1601-01-01 UTC; before the start of a session that runs over midnight,
+    // the day the session opened.
+    int64_t GetTradingDay(FILETIME utcTime) const;
+    void GetTradingDayStart(FILETIME& utcTime) const;
+
+    // Plain values.
+    bool IsInfoReceived() const;
+    uint32_t GetId() const;
+    uint32_t GetDecimals() const;
+    uint32_t GetQuoteKind() const;
+    sSymbolRecord GetRecord() const;
+    sDayState GetDayState() const;
+    sSymbolExtras GetExtras() const;  // highest and lowest price first
+    float GetHighest() const;
+    float GetLowest() const;
+    float GetReference1() const;
+    float GetReference2() const;
+    FILETIME GetLastQuoteMinute() const;
+    FILETIME GetLastQuoteTime() const;
+    uint32_t GetLastCount() const;
+    float GetStockBid() const;
+    float GetStockAsk() const;
+    sTotalRecord GetBidSideRecord() const;
+    sTotalRecord GetAskSideRecord() const;
+    uint8_t GetDirection() const;        // 1 up, 2 down, 0 unchanged
+    uint8_t GetFirstDirection() const;
+    uint8_t GetSecondDirection() const;
+    bool IsNewHighOrLow() const;
+    uint32_t GetChangeDecimals() const;
+
+    // When the main frame last saw the symbol change anything it shows (UTC).
+    FILETIME GetLastUpdateTime() const { return m_lastUpdate.load(std::memory_order_relaxed); }
+    void SetLastUpdateTime(FILETIME t) { m_lastUpdate.store(t, std::memory_order_relaxed); }
+
+private:
+    int64_t TradingDayLocked(FILETIME t) const;
+    FILETIME TradingDayStartLocked(FILETIME t) const;
+    float HighLocked(int type) const;
+    float LowLocked(int type) const;
+    float ChangePercentLocked() const;
+    QString FormatLocked(float value) const;
+    void TrackExtremes(float value);
+
+    mutable std::shared_mutex m_lock;
+    sSymbolExtras m_extras{};
+    bool m_infoReceived = false;
+    float m_reference1 = 0;
+    float m_reference2 = 0;
+    sDayState m_day{};
+    FILETIME m_lastQuoteMinute = 0;
+    FILETIME m_lastQuoteTime = 0;
+    uint32_t m_lastCount = 0;
+    float m_stockBid = 0;
+    float m_stockAsk = 0;
+    sTotalRecord m_bidSide{};
+    sTotalRecord m_askSide{};
+    uint8_t m_direction = 0;
+    uint8_t m_direction1 = 0;
+    uint8_t m_direction2 = 0;
+    uint8_t m_newHighOrLow = 0;
+    uint32_t m_changeDecimals = 2;
+    QString m_name;
+    QString m_description;
+    mutable sSymbolRecord m_record{};  // GetHighText settles a missing quote kind
+    std::atomic<FILETIME> m_lastUpdate{0};
+};
+
+// The main frame's live symbols. The list owns them; none is removed while the program runs.
+class CSymbolList {
+public:
+    CSymbolList() = default;
+    ~CSymbolList();
+    CSymbolList(const CSymbolList&) = delete;
+    CSymbolList& operator=(const CSymbolList&) = delete;
+
+    // Takes ownership; the new count, 0 when memory ran out (the symbol is then deleted).
+    int Add(CSymbol* symbol);
+    int GetCount() const;
+    CSymbol* GetAt(int index) const;
+    // Id 0 never matches: it is the id of every symbol whose record has not arrived.
+    CSymbol* FindById(uint32_t id) const;
+    // Exact and case-sensitive.
+    CSymbol* FindByName(const QString& name) const;
+    // Calls `fn` for every symbol under the list's lock.
+    void ForEach(const std::function<void(CSymbol&)>& fn) const;
+
+private:
+    mutable std::recursive_mutex m_lock;
+    CPtrList m_items;
+};
+
+} // namespace kh
