@@ -56,6 +56,8 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.message6 = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--ticker-records") {
+            o.tickerRecords = true;
         } else if (a == "--listen") {
             if (!value(v) || !IsLoopbackName(v))
                 return "--listen takes 127.0.0.1 (only loopback is served)";
@@ -168,6 +170,12 @@ Usage: kh-quoteserver [options]
                          quotes for them as fast as the socket takes: message 2 and message 60
                          alternate, ids cycling 1001..1008, prices a seeded random walk, times
                          advancing 1 ms per quote. Requests are still answered.
+  --ticker-records       send message 63 (ticker record: the symbol id and 1440 f32, one value
+                         per minute of the UTC day) after every message 5, and again for a
+                         subscribed symbol whenever its live prices enter a new minute. A value
+                         is the minute's last price (the bid/ask mid for quote kind 1); minutes
+                         before the subscription come from the price curve where the session
+                         is open, later ones from the live prices sent; the rest are 0.
   --verbose              log every request to stderr
   --help                 this text
 

@@ -32,6 +32,7 @@ struct Options {
     uint32_t historyVariant = 0;
     int symbolCount = -1;  // -1: the base catalogue
     std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at
+    bool tickerRecords = false;      // message 63 after message 5 and at each new minute
     bool verbose = false;
     bool help = false;
 };

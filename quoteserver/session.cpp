@@ -350,10 +350,19 @@ void Session::OnSubscribe(std::string_view code)
     const FILETIME now = Now();
     // Message 5 goes before any price of the symbol.
     Queue(SymbolInfoMessage(*s, m_server.Model(), now));
-    for (const auto& live : m_live)
-        if (&live->Sym() == s)
+    const bool tickerRecords = m_server.Opt().tickerRecords;
+    for (const auto& live : m_live) {
+        if (&live->Sym() == s) {
+            if (tickerRecords)
+                Queue(live->TickerRecord());
             return;
-    m_live.push_back(std::make_unique<LiveSymbol>(*s, m_server.Model(), now));
+        }
+    }
+    auto& live = m_live.emplace_back(std::make_unique<LiveSymbol>(*s, m_server.Model(), now));
+    if (tickerRecords) {
+        live->StartMinutes(m_server.Model(), now);
+        Queue(live->TickerRecord());
+    }
 }
 
 void Session::OnUnsubscribe(std::string_view code)
@@ -431,8 +440,13 @@ int Session::Tick()
         ++m_events;
         if (Pending() < kMaxQueued) {
             const FILETIME t = EventTime();
-            for (const auto& live : m_live)
+            const bool tickerRecords = m_server.Opt().tickerRecords;
+            for (const auto& live : m_live) {
+                // The ticker gets the finished minute before the first price of the next.
+                if (tickerRecords && live->EntersNewMinute(t))
+                    Queue(live->TickerRecord());
                 live->NextEvent(t, m_out);
+            }
         }
         m_nextTick += interval;
         if (now - m_nextTick > std::chrono::seconds(1))
