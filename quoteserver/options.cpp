@@ -58,6 +58,15 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.verbose = true;
         } else if (a == "--ticker-records") {
             o.tickerRecords = true;
+        } else if (a == "--no-intraday") {
+            o.intraday = false;
+        } else if (a == "--no-tick-permission") {
+            o.noTickPermission = true;
+        } else if (a == "--history-snapshot") {
+            o.historySnapshot = true;
+        } else if (a == "--tick-spacing") {
+            if (!value(v) || !ParseInt(v, o.tickSpacing) || o.tickSpacing < 1 || o.tickSpacing > 3600)
+                return "--tick-spacing takes seconds 1..3600";
         } else if (a == "--listen") {
             if (!value(v) || !IsLoopbackName(v))
                 return "--listen takes 127.0.0.1 (only loopback is served)";
@@ -176,6 +185,13 @@ Usage: kh-quoteserver [options]
                          is the minute's last price (the bid/ask mid for quote kind 1); minutes
                          before the subscription come from the price curve where the session
                          is open, later ones from the live prices sent; the rest are 0.
+  --no-intraday          leave requests 63 and 64 unanswered
+  --tick-spacing S       seconds between the ticks that day profiles and footprint bars are
+                         built from (default 10; 1..3600)
+  --no-tick-permission   answer request 64 with message 82 (no permission for tick data)
+  --history-snapshot     send message 24 (the history's info record: symbol record, period,
+                         the number of bars the blocks announce, the newest bar; texts: the
+                         code and the exchange) before the blocks of each history request
   --verbose              log every request to stderr
   --help                 this text
 
@@ -192,6 +208,13 @@ Requests served (others are ignored; before login only 1, 26, 52 and 55 are answ
   23/58 -> one 29 per bucket of the range (time of the bucket's first bar, CRC-32 of its
      64-byte bars), then a 29 with time 0; unknown symbols or periods get only that one
   24 -> 35 with every bar of the bucket the head names (count 0 when there is none)
+  63 symbol, step -> 84 day profile of the latest trading day with ticks up to now (levels
+     floor(price / step + 0.001), ranking largest volume first, ties in level order)
+  64 symbol, period, step, last bar time, volume filter -> 85 footprint bars of the latest
+     two trading days with ticks, built as the terminal builds them (a new bar when the
+     weekly slot changes; ticks under the filter left out), from the bar that holds the
+     given time on (all when 0), split over as many messages as they need
+     63/64 for unknown symbols, steps that are not > 0 or more than 5000 levels get nothing
 A frame with N < 2 or a known request with the wrong N drops that client, never the server.
 
 Demo market (ids from 1001 in this order; exchanges FOREX, MOEX > FORTS and TQBR,
@@ -202,6 +225,9 @@ ICE > IPE, NYSE, NASDAQ, CME > COMEX, CRYPTO, INDEX, OTC):
     VTBR IBM KO XOM AAPL MSFT NVDA RIM5 RIU5 SiM5 SiU5 F.BRNM25 F.BRNN25 ESM5 ESU5 6EM5
     GCQ5 SIU5
   Descriptions and exchange names are Cyrillic in code page 1251; codes are ASCII.
+Intraday ticks: on a grid of --tick-spacing seconds inside the session; quote kind 1: volume
+  1, up when the mid rose since the grid point before; other kinds: volume 1..100, a seeded
+  side. Live prices continue from the curve at the time of the request.
 Bar histories: periods 1..1439 minutes (bars on the period grid where the session is open,
   at most 370 days back), 1440 (one bar per trading day), 10080, 40320, 120960, 483840
   (week, month, quarter, year bars, from 1995), -n (n-tick bars every clamp(n,10,120) s,

@@ -33,6 +33,10 @@ struct Options {
     int symbolCount = -1;  // -1: the base catalogue
     std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at
     bool tickerRecords = false;      // message 63 after message 5 and at each new minute
+    bool intraday = true;            // requests 63 and 64 answered
+    uint32_t tickSpacing = 10;       // seconds between the ticks behind day profiles and footprint bars
+    bool noTickPermission = false;   // request 64 answered with message 82
+    bool historySnapshot = false;    // message 24 before the blocks of a history
     bool verbose = false;
     bool help = false;
 };

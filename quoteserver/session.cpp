@@ -2,9 +2,11 @@
 
 #include "quoteserver/accounts.h"
 #include "quoteserver/history.h"
+#include "quoteserver/intraday.h"
 #include "quoteserver/server.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +201,19 @@ bool Session::Handle(uint16_t type, std::span<const uint8_t> p)
     case 225:
         OnUnsubscribe(cp::FromUtf16(cp::Ansi, r.WideField(32)));
         return true;
+    case 63: {
+        const std::string symbol = text(32);
+        OnDayProfileRequest(symbol, r.U32());
+        return true;
+    }
+    case 64: {
+        const std::string symbol = text(32);
+        const uint32_t period = r.U32();
+        const uint32_t step = r.U32();
+        const FILETIME last = r.U64();
+        OnFootprintRequest(symbol, period, step, last, r.U32());
+        return true;
+    }
     default:
         return true;  // 211 and the types this server does not serve are ignored
     }
@@ -382,7 +397,15 @@ void Session::OnHistoryRequest(int32_t period, uint32_t count, std::string_view 
     };
     if (const Symbol* s = m_server.GetCatalogue().FindByCode(symbol)) {
         const HistoryMaker maker(m_server.Model(), m_server.Opt().historyVariant);
-        for (const auto& bucket : maker.Range(*s, period, source, count, Now()))
+        const auto buckets = maker.Range(*s, period, source, count, Now());
+        if (m_server.Opt().historySnapshot && !buckets.empty()) {
+            // The snapshot's count is every bar the blocks announce.
+            size_t bars = 0;
+            for (const auto& bucket : buckets)
+                bars += bucket.bars.size();
+            Queue(HistorySnapshotMessage(*s, period, uint32_t(bars), buckets.back().bars.back(), source));
+        }
+        for (const auto& bucket : buckets)
             Queue(head(bucket.bars.front().time,
                        Crc32(bucket.bars.data(), bucket.bars.size() * sizeof(Bar))));
     }
@@ -415,6 +438,60 @@ void Session::OnHistoryNext(std::span<const uint8_t> head, uint32_t source)
     f.W().Bytes(head.data(), 32).I32(period).U64(t).U32(uint32_t(bars.size()));
     f.W().Bytes(coded.data(), coded.size()).U32(source).U32(0);
     Queue(f.Finish());
+}
+
+void Session::Log(const std::string& text) const
+{
+    if (m_server.Opt().verbose)
+        std::fprintf(stderr, "kh-quoteserver: client %u: %s\n", m_number, text.c_str());
+}
+
+void Session::OnDayProfileRequest(std::string_view symbol, uint32_t stepBits)
+{
+    if (!m_server.Opt().intraday)
+        return;
+    const Symbol* s = m_server.GetCatalogue().FindByCode(symbol);
+    if (!s)
+        return;
+    const float step = std::bit_cast<float>(stepBits);
+    const IntradayMaker maker(m_server.Model(), m_server.Opt().tickSpacing);
+    const auto profile = IntradayMaker::Profile(maker.RecentTicks(*s, Now(), 1), step, kMaxIntradayLevels);
+    if (!profile) {
+        Log("no day profile of " + std::string(symbol) + " for step " + std::to_string(step));
+        return;
+    }
+    Queue(DayProfileMessage(symbol, stepBits, *profile));
+}
+
+void Session::OnFootprintRequest(std::string_view symbol, uint32_t period, uint32_t stepBits, FILETIME lastBar,
+                                 uint32_t filter)
+{
+    if (!m_server.Opt().intraday)
+        return;
+    if (m_server.Opt().noTickPermission) {
+        Queue(EmptyMessage(82));
+        return;
+    }
+    const Symbol* s = m_server.GetCatalogue().FindByCode(symbol);
+    if (!s)
+        return;
+    const float step = std::bit_cast<float>(stepBits);
+    const IntradayMaker maker(m_server.Model(), m_server.Opt().tickSpacing);
+    auto bars = IntradayMaker::Bars(maker.RecentTicks(*s, Now(), 2), period, step, filter, kMaxIntradayLevels);
+    if (!bars) {
+        Log("no footprint bars of " + std::string(symbol) + " for step " + std::to_string(step));
+        return;
+    }
+    // From the bar that holds the client's last bar on: the client replaces its bars from
+    // the first one received.
+    if (lastBar != 0) {
+        auto after = std::upper_bound(bars->begin(), bars->end(), lastBar,
+                                      [](FILETIME t, const FootprintBar& b) { return t < b.time; });
+        if (after != bars->begin())
+            bars->erase(bars->begin(), after - 1);
+    }
+    for (const Bytes& m : FootprintMessages(symbol, period, stepBits, filter, *bars))
+        Queue(m);
 }
 
 FILETIME Session::EventTime()

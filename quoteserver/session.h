@@ -43,6 +43,10 @@ private:
     void OnUnsubscribe(std::string_view code);
     void OnHistoryRequest(int32_t period, uint32_t count, std::string_view symbol, uint32_t source);
     void OnHistoryNext(std::span<const uint8_t> head, uint32_t source);
+    void OnDayProfileRequest(std::string_view symbol, uint32_t stepBits);
+    void OnFootprintRequest(std::string_view symbol, uint32_t period, uint32_t stepBits, FILETIME lastBar,
+                            uint32_t filter);
+    void Log(const std::string& text) const;
     // Live prices due by now; returns the poll timeout in ms until the next (-1: none).
     int Tick();
     void Blast();
