@@ -67,6 +67,32 @@ std::string ParseOptions(int argc, char** argv, Options& o)
         } else if (a == "--tick-spacing") {
             if (!value(v) || !ParseInt(v, o.tickSpacing) || o.tickSpacing < 1 || o.tickSpacing > 3600)
                 return "--tick-spacing takes seconds 1..3600";
+        } else if (a == "--news") {
+            if (!value(v) || v.empty())
+                return "--news takes a file name";
+            o.newsFile = std::string(v);
+        } else if (a == "--system-message") {
+            SystemMessageOption m;
+            const size_t colon = value(v) ? v.find(':') : std::string_view::npos;
+            if (colon == std::string_view::npos || !ParseInt(v.substr(0, colon), m.number))
+                return "--system-message takes NUMBER:TEXT";
+            m.text = std::string(v.substr(colon + 1));
+            o.systemMessages.push_back(std::move(m));
+        } else if (a == "--updates") {
+            if (!value(v) || v.empty())
+                return "--updates takes a folder";
+            o.updatesDir = std::string(v);
+        } else if (a == "--update-name") {
+            UpdateNameOption n;
+            const size_t eq = value(v) ? v.find('=') : std::string_view::npos;
+            if (eq == std::string_view::npos || eq == 0 || eq + 1 == v.size() || v.size() - eq - 1 > 31)
+                return "--update-name takes FILE=NAME (NAME 1..31 bytes)";
+            n.file = std::string(v.substr(0, eq));
+            n.name = std::string(v.substr(eq + 1));
+            o.updateNames.push_back(std::move(n));
+        } else if (a == "--update-part-size") {
+            if (!value(v) || !ParseInt(v, o.updatePartSize) || o.updatePartSize < 1 || o.updatePartSize > 65485)
+                return "--update-part-size takes bytes 1..65485";
         } else if (a == "--listen") {
             if (!value(v) || !IsLoopbackName(v))
                 return "--listen takes 127.0.0.1 (only loopback is served)";
@@ -192,6 +218,23 @@ Usage: kh-quoteserver [options]
   --history-snapshot     send message 24 (the history's info record: symbol record, period,
                          the number of bars the blocks announce, the newest bar; texts: the
                          code and the exchange) before the blocks of each history request
+  --news FILE            news items: after every login the headlines (37) whose id is above
+                         the login's last news id, in ascending id order; request 39 -> 49
+                         with the body of the first item of that id. The file is UTF-8 (sent
+                         in Windows-1252): each item is a line "@@ ID UNIX-SECONDS HEADLINE"
+                         followed by its body lines up to the next "@@ " line (the line break
+                         before it is not part of the body). Before the first item only empty
+                         lines and lines starting with "#" are allowed. Ids may repeat.
+  --system-message N:TEXT  send message 62 after every login: u32 N, u32 0, TEXT in
+                         Windows-1252 NUL-padded to 4096 bytes (repeatable, in order)
+  --updates DIR          offer the regular files of DIR as an update: after the first login of
+                         a connection message 44 (u32 count, then per file char[32] name, u32
+                         CRC-32, u32 size; names in byte order); request 37 -> one message 7
+                         part (char[32] name, u32 offset, u32 length, u32 last, u32 0, data),
+                         from the client's present bytes when their CRC-32 agrees, else from 0
+  --update-name FILE=NAME  list and serve DIR's FILE under NAME, sent exactly as given (1..31
+                         bytes; separators and ".." included, to test a client's name checks)
+  --update-part-size N   bytes per message 7 (default 61440; 1..65485)
   --verbose              log every request to stderr
   --help                 this text
 
@@ -215,6 +258,7 @@ Requests served (others are ignored; before login only 1, 26, 52 and 55 are answ
      weekly slot changes; ticks under the filter left out), from the bar that holds the
      given time on (all when 0), split over as many messages as they need
      63/64 for unknown symbols, steps that are not > 0 or more than 5000 levels get nothing
+  39 news id -> 49 (see --news)     37 update file -> 7 (see --updates)
 A frame with N < 2 or a known request with the wrong N drops that client, never the server.
 
 Demo market (ids from 1001 in this order; exchanges FOREX, MOEX > FORTS and TQBR,

@@ -18,6 +18,17 @@ struct Account {
     std::string password;
 };
 
+struct SystemMessageOption {
+    uint32_t number = 0;
+    std::string text;  // UTF-8
+};
+
+// A file of the update folder listed and served under another name.
+struct UpdateNameOption {
+    std::string file;
+    std::string name;  // sent as given
+};
+
 struct Options {
     std::string listen = "127.0.0.1";
     uint16_t port = 4003;
@@ -37,6 +48,11 @@ struct Options {
     uint32_t tickSpacing = 10;       // seconds between the ticks behind day profiles and footprint bars
     bool noTickPermission = false;   // request 64 answered with message 82
     bool historySnapshot = false;    // message 24 before the blocks of a history
+    std::string newsFile;
+    std::vector<SystemMessageOption> systemMessages;
+    std::string updatesDir;
+    std::vector<UpdateNameOption> updateNames;
+    uint32_t updatePartSize = 61440;  // 15 blocks of 4096: a resumed request lands on a part boundary
     bool verbose = false;
     bool help = false;
 };

@@ -214,6 +214,15 @@ bool Session::Handle(uint16_t type, std::span<const uint8_t> p)
         OnFootprintRequest(symbol, period, step, last, r.U32());
         return true;
     }
+    case 39:
+        OnNewsBodyRequest(r.U32());
+        return true;
+    case 37: {
+        const uint32_t present = r.U32();
+        const uint32_t crc = r.U32();
+        OnUpdateRequest(present, crc, text(32));
+        return true;
+    }
     default:
         return true;  // 211 and the types this server does not serve are ignored
     }
@@ -228,6 +237,8 @@ void Session::OnLogin(std::span<const uint8_t> p)
     const uint32_t digestLength = r.U32();
     Digest digest{};
     r.Bytes(digest.data(), digest.size());
+    r.Skip(16);
+    const uint32_t lastNewsId = r.U32();
     const std::string_view name(login, strnlen(login, sizeof login));
     if (!m_server.GetAccounts().Check(name, digestLength, digest)) {
         std::fprintf(stderr, "kh-quoteserver: client %u: login refused\n", m_number);
@@ -245,6 +256,16 @@ void Session::OnLogin(std::span<const uint8_t> p)
         f.W().WideField(kText, kText.size() + 1);  // NUL-terminated
         Queue(f.Finish());
     }
+    // The terminal clears its system messages at every login: all of them again.
+    for (const Bytes& m : m_server.SystemMessages())
+        Queue(m);
+    if (!m_manifestSent && !m_server.GetUpdates().Files().empty()) {
+        m_manifestSent = true;
+        for (const Bytes& m : ManifestMessages(m_server.GetUpdates().Files()))
+            Queue(m);
+    }
+    for (const NewsItem* n : m_server.GetNews().After(lastNewsId))
+        Queue(HeadlineMessage(*n));
     if (first && m_server.Opt().blast) {
         // The blast symbols are introduced before their first quote.
         const FILETIME now = Now();
@@ -492,6 +513,24 @@ void Session::OnFootprintRequest(std::string_view symbol, uint32_t period, uint3
     }
     for (const Bytes& m : FootprintMessages(symbol, period, stepBits, filter, *bars))
         Queue(m);
+}
+
+void Session::OnNewsBodyRequest(uint32_t id)
+{
+    if (const NewsItem* n = m_server.GetNews().Find(id))
+        Queue(NewsBodyMessage(*n));
+    else
+        Log("no news " + std::to_string(id));
+}
+
+void Session::OnUpdateRequest(uint32_t present, uint32_t crc, std::string_view name)
+{
+    const UpdateFile* f = m_server.GetUpdates().Find(name);
+    if (!f) {
+        Log("no update file " + std::string(name));
+        return;
+    }
+    Queue(FilePartMessage(*f, present, crc, m_server.Opt().updatePartSize));
 }
 
 FILETIME Session::EventTime()

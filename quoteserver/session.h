@@ -46,6 +46,8 @@ private:
     void OnDayProfileRequest(std::string_view symbol, uint32_t stepBits);
     void OnFootprintRequest(std::string_view symbol, uint32_t period, uint32_t stepBits, FILETIME lastBar,
                             uint32_t filter);
+    void OnNewsBodyRequest(uint32_t id);
+    void OnUpdateRequest(uint32_t present, uint32_t crc, std::string_view name);
     void Log(const std::string& text) const;
     // Live prices due by now; returns the poll timeout in ms until the next (-1: none).
     int Tick();
@@ -64,6 +66,7 @@ private:
 
     bool m_loggedIn = false;
     bool m_message6Sent = false;
+    bool m_manifestSent = false;
     size_t m_pageCursor = 0;  // next symbol of the page list; 0 = a new list starts
     std::vector<std::unique_ptr<LiveSymbol>> m_live;  // subscribed, in subscription order
 
