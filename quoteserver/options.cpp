@@ -56,6 +56,11 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.message6 = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--login-again") {
+            o.loginAgain = true;
+        } else if (a == "--prompt") {
+            if (!value(v) || !ParseInt(v, o.prompt) || (o.prompt != 4 && o.prompt != 19))
+                return "--prompt takes 4 or 19";
         } else if (a == "--ticker-records") {
             o.tickerRecords = true;
         } else if (a == "--no-intraday") {
@@ -194,6 +199,10 @@ Usage: kh-quoteserver [options]
                          request 26 are appended to it. With no account configured by either
                          option any login is accepted.
   --message6             send message 6 (update information text) once after each login
+  --prompt N             the message that asks for the login on accept: 4 (default) or 19,
+                         which the terminal treats alike
+  --login-again          after the first accepted login of a connection, send message 18
+                         (log in again) once; the terminal answers with request 55
   --history-variant N    N > 0 changes one bucket of every bar history: the bars of the
                          bucket before the newest one get other values (same times and count),
                          so its CRC differs from a run with variant 0 and a client has to fetch

@@ -40,6 +40,8 @@ struct Options {
     std::vector<Account> accounts;
     std::string accountsFile;
     bool message6 = false;
+    uint16_t prompt = 4;       // the message that asks for the login on accept: 4 or 19
+    bool loginAgain = false;   // message 18 once after the first login of a connection
     uint32_t historyVariant = 0;
     int symbolCount = -1;  // -1: the base catalogue
     std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at

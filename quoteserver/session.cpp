@@ -277,6 +277,10 @@ void Session::OnLogin(std::span<const uint8_t> p)
             }
         }
     }
+    if (m_server.Opt().loginAgain && !m_loginAgainSent) {
+        m_loginAgainSent = true;
+        Queue(EmptyMessage(18));
+    }
 }
 
 void Session::OnDemoAccount()
@@ -587,7 +591,7 @@ void Session::Blast()
 void Session::Run()
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    Queue(EmptyMessage(4));
+    Queue(EmptyMessage(m_server.Opt().prompt));
     while (m_dropReason.empty()) {
         const bool blasting = !m_blast.empty();
         const int timeout = Tick();

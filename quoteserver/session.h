@@ -67,6 +67,7 @@ private:
     bool m_loggedIn = false;
     bool m_message6Sent = false;
     bool m_manifestSent = false;
+    bool m_loginAgainSent = false;
     size_t m_pageCursor = 0;  // next symbol of the page list; 0 = a new list starts
     std::vector<std::unique_ptr<LiveSymbol>> m_live;  // subscribed, in subscription order
 

@@ -1,5 +1,5 @@
-// News (37, 49), system messages (62) and the update service (44, 7 on request 37), decoded
-// by the test itself.
+// Login prompts (19, 18), news (37, 49), system messages (62) and the update service (44, 7
+// on request 37), decoded by the test itself.
 
 #include "wire_helpers.h"
 
@@ -173,6 +173,27 @@ TEST(QuoteServerNews, ABadNewsFileStopsTheServerWithItsReason)
         EXPECT_TRUE(StartupError({"--news", file}).contains(c.reason));
     }
     EXPECT_TRUE(StartupError({"--news", dir.filePath("missing.txt")}).contains("cannot read"));
+}
+
+TEST(QuoteServerLogin, PromptMessageAndOneRequestToLogInAgain)
+{
+    {
+        QuoteServerProcess server({"--prompt", "19"});
+        FeedClient c(server.Port());
+        EXPECT_EQ(c.ReadRaw(), (Bytes{2, 0, 19, 0}));
+    }
+    Client s({"--login-again", "--rate", "0"});
+    ASSERT_TRUE(s.loggedIn);
+    auto again = s.client.Read();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->type, 18);
+    EXPECT_TRUE(again->payload.empty());
+    ASSERT_TRUE(s.client.Send(55, LoginPayload("tester", 0)));
+    auto accepted = s.client.Read();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->type, 16);
+    EXPECT_TRUE(UntilPing(s.client, 2).empty()) << "only once per connection";
+    EXPECT_TRUE(StartupError({"--prompt", "18"}).contains("4 or 19"));
 }
 
 TEST(QuoteServerSystemMessages, SentAfterEveryLoginInOrder)
