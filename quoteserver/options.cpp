@@ -280,7 +280,7 @@ ICE > IPE, NYSE, NASDAQ, CME > COMEX, CRYPTO, INDEX, OTC):
   Descriptions and exchange names are Cyrillic in code page 1251; codes are ASCII.
 Intraday ticks: on a grid of --tick-spacing seconds inside the session; quote kind 1: volume
   1, up when the mid rose since the grid point before; other kinds: volume 1..100, a seeded
-  side. Live prices continue from the curve at the time of the request.
+  side. Live prices continue from the curve at the time of the subscription (request 2).
 Bar histories: periods 1..1439 minutes (bars on the period grid where the session is open,
   at most 370 days back), 1440 (one bar per trading day), 10080, 40320, 120960, 483840
   (week, month, quarter, year bars, from 1995), -n (n-tick bars every clamp(n,10,120) s,
