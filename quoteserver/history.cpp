@@ -45,6 +45,18 @@ Bytes ZeroRunEncode(const uint8_t* data, size_t size)
     return out;
 }
 
+Bytes HistorySnapshotMessage(const Symbol& s, int32_t period, uint32_t count, const Bar& last, uint32_t source)
+{
+    Frame f(24);
+    RecordWriter& w = f.W();
+    const auto record = s.Record();
+    w.Bytes(record.data(), record.size()).I32(period).U32(count).Raw(last);
+    PutText(w, s.code, 16);
+    PutText(w, s.exchange, 16);
+    w.U32(source);
+    return f.Finish();
+}
+
 namespace {
 
 int WeekOfYear(const SYSTEMTIME& st)

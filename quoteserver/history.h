@@ -33,6 +33,10 @@ Bytes ZeroRunEncode(const uint8_t* data, size_t size);
 // The client's bucket of a time for a period; none for periods without buckets.
 std::optional<uint64_t> BucketKey(int32_t period, FILETIME t);
 
+// Message 24: the info record of a history (symbol record, period, bar count, last bar),
+// two 16-byte texts (the symbol's code and exchange) and the source.
+Bytes HistorySnapshotMessage(const Symbol& s, int32_t period, uint32_t count, const Bar& last, uint32_t source);
+
 class HistoryMaker {
 public:
     HistoryMaker(const PriceModel& model, uint32_t variant) : m_model(model), m_variant(variant) {}

@@ -168,6 +168,54 @@ void LiveSymbol::NextQuote(FILETIME t, bool packed, Bytes& out)
     else
         frame = QuoteMessage(s.id, ToPrice(s, m_ticks), ToPrice(s, m_ticks + spread), t);
     out.insert(out.end(), frame.begin(), frame.end());
+    NoteLast(t, MidPrice(ToPrice(s, m_ticks), ToPrice(s, m_ticks + spread)));
+}
+
+void LiveSymbol::NoteLast(FILETIME t, float price)
+{
+    if (m_tracking && DayNumber(t) == m_day)
+        m_minutes[MinuteOfDay(t)] = price;
+}
+
+void LiveSymbol::StartMinutes(const PriceModel& model, FILETIME now)
+{
+    const Symbol& s = *m_symbol;
+    m_tracking = true;
+    m_day = DayNumber(now);
+    m_minute = MinuteOfDay(now);
+    m_minutes.fill(0);
+    const FILETIME dayStart = FILETIME(m_day) * kFileTimePerDay;
+    constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
+    for (uint32_t m = 0; m <= m_minute; ++m) {
+        const FILETIME start = dayStart + m * kMinute;
+        if (!InSession(s.session, start))
+            continue;
+        // A past minute closes at its last second; the current one stands at `now`.
+        const int64_t p = model.Ticks(s, 0, m == m_minute ? now : start + kMinute - kFileTimePerSecond);
+        m_minutes[m] = s.kind == 1 ? MidPrice(ToPrice(s, p), ToPrice(s, p + s.spread)) : ToPrice(s, p);
+    }
+}
+
+bool LiveSymbol::EntersNewMinute(FILETIME t)
+{
+    const int64_t day = DayNumber(t);
+    const uint32_t minute = MinuteOfDay(t);
+    if (day == m_day && minute == m_minute)
+        return false;
+    if (day != m_day)
+        m_minutes.fill(0);
+    m_day = day;
+    m_minute = minute;
+    return true;
+}
+
+Bytes LiveSymbol::TickerRecord() const
+{
+    Frame f(63);
+    f.W().U32(m_symbol->id);
+    for (float v : m_minutes)
+        f.W().F32(v);
+    return f.Finish();
 }
 
 void LiveSymbol::NextEvent(FILETIME t, Bytes& out)
@@ -188,6 +236,7 @@ void LiveSymbol::NextEvent(FILETIME t, Bytes& out)
         Frame f(8);
         f.W().U32(s.id).F32(ToPrice(s, m_ticks)).U32(volume()).U64(t);
         frame = f.Finish();
+        NoteLast(t, ToPrice(s, m_ticks));
     } else if (r < 13) {
         const uint32_t n = 1 + uint32_t(m_rng() % 8);
         Frame f(uint16_t(70 + n));
@@ -197,6 +246,7 @@ void LiveSymbol::NextEvent(FILETIME t, Bytes& out)
             f.W().F32(ToPrice(s, m_ticks)).U32(volume());
         }
         frame = f.Finish();
+        NoteLast(t, ToPrice(s, m_ticks));
     } else if (r < 16) {
         const bool bid = r != 15;
         Frame f(bid ? 64 : 65);

@@ -5,6 +5,7 @@
 #include "quoteserver/catalogue.h"
 #include "quoteserver/wire.h"
 
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -55,11 +56,31 @@ public:
     // Quotes only (messages 2 and 60 alternating), for --blast.
     void NextQuote(FILETIME t, bool packed, Bytes& out);
 
+    // Minute values of the UTC day for the ticker record (message 63): the price curve up to
+    // `now` for the minutes in session, then the last live price of every minute with events.
+    // Tracking starts here; the events only feed it afterwards.
+    void StartMinutes(const PriceModel& model, FILETIME now);
+    // True when an event at t opens another minute than the last one (a new day clears the
+    // values). Only meaningful once tracking started.
+    bool EntersNewMinute(FILETIME t);
+    Bytes TickerRecord() const;
+
 private:
     void Step();
+    // The price the ticker shows: the mid of a quote, the price of a trade.
+    void NoteLast(FILETIME t, float price);
+
     const Symbol* m_symbol;
     std::mt19937_64 m_rng;
     int64_t m_ticks;
+
+    bool m_tracking = false;
+    int64_t m_day = -1;
+    uint32_t m_minute = 0;
+    std::array<float, 1440> m_minutes{};
 };
+
+// The price a ticker computes from a quote: bid and ask added in single precision, halved.
+inline float MidPrice(float bid, float ask) { return (bid + ask) * 0.5f; }
 
 } // namespace kh::qs

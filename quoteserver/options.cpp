@@ -56,6 +56,48 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.message6 = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--login-again") {
+            o.loginAgain = true;
+        } else if (a == "--prompt") {
+            if (!value(v) || !ParseInt(v, o.prompt) || (o.prompt != 4 && o.prompt != 19))
+                return "--prompt takes 4 or 19";
+        } else if (a == "--ticker-records") {
+            o.tickerRecords = true;
+        } else if (a == "--no-intraday") {
+            o.intraday = false;
+        } else if (a == "--no-tick-permission") {
+            o.noTickPermission = true;
+        } else if (a == "--history-snapshot") {
+            o.historySnapshot = true;
+        } else if (a == "--tick-spacing") {
+            if (!value(v) || !ParseInt(v, o.tickSpacing) || o.tickSpacing < 1 || o.tickSpacing > 3600)
+                return "--tick-spacing takes seconds 1..3600";
+        } else if (a == "--news") {
+            if (!value(v) || v.empty())
+                return "--news takes a file name";
+            o.newsFile = std::string(v);
+        } else if (a == "--system-message") {
+            SystemMessageOption m;
+            const size_t colon = value(v) ? v.find(':') : std::string_view::npos;
+            if (colon == std::string_view::npos || !ParseInt(v.substr(0, colon), m.number))
+                return "--system-message takes NUMBER:TEXT";
+            m.text = std::string(v.substr(colon + 1));
+            o.systemMessages.push_back(std::move(m));
+        } else if (a == "--updates") {
+            if (!value(v) || v.empty())
+                return "--updates takes a folder";
+            o.updatesDir = std::string(v);
+        } else if (a == "--update-name") {
+            UpdateNameOption n;
+            const size_t eq = value(v) ? v.find('=') : std::string_view::npos;
+            if (eq == std::string_view::npos || eq == 0 || eq + 1 == v.size() || v.size() - eq - 1 > 31)
+                return "--update-name takes FILE=NAME (NAME 1..31 bytes)";
+            n.file = std::string(v.substr(0, eq));
+            n.name = std::string(v.substr(eq + 1));
+            o.updateNames.push_back(std::move(n));
+        } else if (a == "--update-part-size") {
+            if (!value(v) || !ParseInt(v, o.updatePartSize) || o.updatePartSize < 1 || o.updatePartSize > 65485)
+                return "--update-part-size takes bytes 1..65485";
         } else if (a == "--listen") {
             if (!value(v) || !IsLoopbackName(v))
                 return "--listen takes 127.0.0.1 (only loopback is served)";
@@ -157,6 +199,10 @@ Usage: kh-quoteserver [options]
                          request 26 are appended to it. With no account configured by either
                          option any login is accepted.
   --message6             send message 6 (update information text) once after each login
+  --prompt N             the message that asks for the login on accept: 4 (default) or 19,
+                         which the terminal treats alike
+  --login-again          after the first accepted login of a connection, send message 18
+                         (log in again) once; the terminal answers with request 55
   --history-variant N    N > 0 changes one bucket of every bar history: the bars of the
                          bucket before the newest one get other values (same times and count),
                          so its CRC differs from a run with variant 0 and a client has to fetch
@@ -168,6 +214,36 @@ Usage: kh-quoteserver [options]
                          quotes for them as fast as the socket takes: message 2 and message 60
                          alternate, ids cycling 1001..1008, prices a seeded random walk, times
                          advancing 1 ms per quote. Requests are still answered.
+  --ticker-records       send message 63 (ticker record: the symbol id and 1440 f32, one value
+                         per minute of the UTC day) after every message 5, and again for a
+                         subscribed symbol whenever its live prices enter a new minute. A value
+                         is the minute's last price (the bid/ask mid for quote kind 1); minutes
+                         before the subscription come from the price curve where the session
+                         is open, later ones from the live prices sent; the rest are 0.
+  --no-intraday          leave requests 63 and 64 unanswered
+  --tick-spacing S       seconds between the ticks that day profiles and footprint bars are
+                         built from (default 10; 1..3600)
+  --no-tick-permission   answer request 64 with message 82 (no permission for tick data)
+  --history-snapshot     send message 24 (the history's info record: symbol record, period,
+                         the number of bars the blocks announce, the newest bar; texts: the
+                         code and the exchange) before the blocks of each history request
+  --news FILE            news items: after every login the headlines (37) whose id is above
+                         the login's last news id, in ascending id order; request 39 -> 49
+                         with the body of the first item of that id. The file is UTF-8 (sent
+                         in Windows-1252): each item is a line "@@ ID UNIX-SECONDS HEADLINE"
+                         followed by its body lines up to the next "@@ " line (the line break
+                         before it is not part of the body). Before the first item only empty
+                         lines and lines starting with "#" are allowed. Ids may repeat.
+  --system-message N:TEXT  send message 62 after every login: u32 N, u32 0, TEXT in
+                         Windows-1252 NUL-padded to 4096 bytes (repeatable, in order)
+  --updates DIR          offer the regular files of DIR as an update: after the first login of
+                         a connection message 44 (u32 count, then per file char[32] name, u32
+                         CRC-32, u32 size; names in byte order); request 37 -> one message 7
+                         part (char[32] name, u32 offset, u32 length, u32 last, u32 0, data),
+                         from the client's present bytes when their CRC-32 agrees, else from 0
+  --update-name FILE=NAME  list and serve DIR's FILE under NAME, sent exactly as given (1..31
+                         bytes; separators and ".." included, to test a client's name checks)
+  --update-part-size N   bytes per message 7 (default 61440; 1..65485)
   --verbose              log every request to stderr
   --help                 this text
 
@@ -184,6 +260,14 @@ Requests served (others are ignored; before login only 1, 26, 52 and 55 are answ
   23/58 -> one 29 per bucket of the range (time of the bucket's first bar, CRC-32 of its
      64-byte bars), then a 29 with time 0; unknown symbols or periods get only that one
   24 -> 35 with every bar of the bucket the head names (count 0 when there is none)
+  63 symbol, step -> 84 day profile of the latest trading day with ticks up to now (levels
+     floor(price / step + 0.001), ranking largest volume first, ties in level order)
+  64 symbol, period, step, last bar time, volume filter -> 85 footprint bars of the latest
+     two trading days with ticks, built as the terminal builds them (a new bar when the
+     weekly slot changes; ticks under the filter left out), from the bar that holds the
+     given time on (all when 0), split over as many messages as they need
+     63/64 for unknown symbols, steps that are not > 0 or more than 5000 levels get nothing
+  39 news id -> 49 (see --news)     37 update file -> 7 (see --updates)
 A frame with N < 2 or a known request with the wrong N drops that client, never the server.
 
 Demo market (ids from 1001 in this order; exchanges FOREX, MOEX > FORTS and TQBR,
@@ -194,6 +278,9 @@ ICE > IPE, NYSE, NASDAQ, CME > COMEX, CRYPTO, INDEX, OTC):
     VTBR IBM KO XOM AAPL MSFT NVDA RIM5 RIU5 SiM5 SiU5 F.BRNM25 F.BRNN25 ESM5 ESU5 6EM5
     GCQ5 SIU5
   Descriptions and exchange names are Cyrillic in code page 1251; codes are ASCII.
+Intraday ticks: on a grid of --tick-spacing seconds inside the session; quote kind 1: volume
+  1, up when the mid rose since the grid point before; other kinds: volume 1..100, a seeded
+  side. Live prices continue from the curve at the time of the subscription (request 2).
 Bar histories: periods 1..1439 minutes (bars on the period grid where the session is open,
   at most 370 days back), 1440 (one bar per trading day), 10080, 40320, 120960, 483840
   (week, month, quarter, year bars, from 1995), -n (n-tick bars every clamp(n,10,120) s,

@@ -18,6 +18,17 @@ struct Account {
     std::string password;
 };
 
+struct SystemMessageOption {
+    uint32_t number = 0;
+    std::string text;  // UTF-8
+};
+
+// A file of the update folder listed and served under another name.
+struct UpdateNameOption {
+    std::string file;
+    std::string name;  // sent as given
+};
+
 struct Options {
     std::string listen = "127.0.0.1";
     uint16_t port = 4003;
@@ -29,9 +40,21 @@ struct Options {
     std::vector<Account> accounts;
     std::string accountsFile;
     bool message6 = false;
+    uint16_t prompt = 4;       // the message that asks for the login on accept: 4 or 19
+    bool loginAgain = false;   // message 18 once after the first login of a connection
     uint32_t historyVariant = 0;
     int symbolCount = -1;  // -1: the base catalogue
     std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at
+    bool tickerRecords = false;      // message 63 after message 5 and at each new minute
+    bool intraday = true;            // requests 63 and 64 answered
+    uint32_t tickSpacing = 10;       // seconds between the ticks behind day profiles and footprint bars
+    bool noTickPermission = false;   // request 64 answered with message 82
+    bool historySnapshot = false;    // message 24 before the blocks of a history
+    std::string newsFile;
+    std::vector<SystemMessageOption> systemMessages;
+    std::string updatesDir;
+    std::vector<UpdateNameOption> updateNames;
+    uint32_t updatePartSize = 61440;  // 15 blocks of 4096: a resumed request lands on a part boundary
     bool verbose = false;
     bool help = false;
 };

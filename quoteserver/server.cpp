@@ -33,6 +33,21 @@ std::string Server::Listen()
 {
     if (std::string err = m_accounts->Load(); !err.empty())
         return err;
+    if (!m_options.newsFile.empty())
+        if (std::string err = m_news.Load(m_options.newsFile); !err.empty())
+            return err;
+    if (!m_options.updateNames.empty() && m_options.updatesDir.empty())
+        return "--update-name needs --updates";
+    if (!m_options.updatesDir.empty())
+        if (std::string err = m_updates.Load(m_options.updatesDir, m_options.updateNames); !err.empty())
+            return err;
+    for (const SystemMessageOption& m : m_options.systemMessages) {
+        std::string ansi;
+        if (!Utf8ToAnsi(m.text, ansi) || ansi.size() > 4095 || ansi.find('\0') != std::string::npos)
+            return "--system-message " + std::to_string(m.number)
+                + ": the text must be at most 4095 bytes of Windows-1252";
+        m_systemMessages.push_back(SystemMessageFrame(m.number, ansi));
+    }
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return std::string("socket: ") + std::strerror(errno);

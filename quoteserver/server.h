@@ -3,7 +3,9 @@
 
 #include "quoteserver/catalogue.h"
 #include "quoteserver/market.h"
+#include "quoteserver/news.h"
 #include "quoteserver/options.h"
+#include "quoteserver/updates.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +38,9 @@ public:
     Accounts& GetAccounts() { return *m_accounts; }
     const Catalogue& GetCatalogue() const { return m_catalogue; }
     const PriceModel& Model() const { return m_model; }
+    const News& GetNews() const { return m_news; }
+    const Updates& GetUpdates() const { return m_updates; }
+    const std::vector<Bytes>& SystemMessages() const { return m_systemMessages; }
 
 private:
     struct Worker {
@@ -48,6 +53,9 @@ private:
     std::unique_ptr<Accounts> m_accounts;
     Catalogue m_catalogue;
     PriceModel m_model;
+    News m_news;
+    Updates m_updates;
+    std::vector<Bytes> m_systemMessages;  // message 62 frames, sent after every login
     int m_listenFd = -1;
     uint16_t m_port = 0;
     uint32_t m_nextClient = 1;

@@ -2,9 +2,11 @@
 
 #include "quoteserver/accounts.h"
 #include "quoteserver/history.h"
+#include "quoteserver/intraday.h"
 #include "quoteserver/server.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +201,28 @@ bool Session::Handle(uint16_t type, std::span<const uint8_t> p)
     case 225:
         OnUnsubscribe(cp::FromUtf16(cp::Ansi, r.WideField(32)));
         return true;
+    case 63: {
+        const std::string symbol = text(32);
+        OnDayProfileRequest(symbol, r.U32());
+        return true;
+    }
+    case 64: {
+        const std::string symbol = text(32);
+        const uint32_t period = r.U32();
+        const uint32_t step = r.U32();
+        const FILETIME last = r.U64();
+        OnFootprintRequest(symbol, period, step, last, r.U32());
+        return true;
+    }
+    case 39:
+        OnNewsBodyRequest(r.U32());
+        return true;
+    case 37: {
+        const uint32_t present = r.U32();
+        const uint32_t crc = r.U32();
+        OnUpdateRequest(present, crc, text(32));
+        return true;
+    }
     default:
         return true;  // 211 and the types this server does not serve are ignored
     }
@@ -213,6 +237,8 @@ void Session::OnLogin(std::span<const uint8_t> p)
     const uint32_t digestLength = r.U32();
     Digest digest{};
     r.Bytes(digest.data(), digest.size());
+    r.Skip(16);
+    const uint32_t lastNewsId = r.U32();
     const std::string_view name(login, strnlen(login, sizeof login));
     if (!m_server.GetAccounts().Check(name, digestLength, digest)) {
         std::fprintf(stderr, "kh-quoteserver: client %u: login refused\n", m_number);
@@ -230,6 +256,16 @@ void Session::OnLogin(std::span<const uint8_t> p)
         f.W().WideField(kText, kText.size() + 1);  // NUL-terminated
         Queue(f.Finish());
     }
+    // The terminal clears its system messages at every login: all of them again.
+    for (const Bytes& m : m_server.SystemMessages())
+        Queue(m);
+    if (!m_manifestSent && !m_server.GetUpdates().Files().empty()) {
+        m_manifestSent = true;
+        for (const Bytes& m : ManifestMessages(m_server.GetUpdates().Files()))
+            Queue(m);
+    }
+    for (const NewsItem* n : m_server.GetNews().After(lastNewsId))
+        Queue(HeadlineMessage(*n));
     if (first && m_server.Opt().blast) {
         // The blast symbols are introduced before their first quote.
         const FILETIME now = Now();
@@ -240,6 +276,10 @@ void Session::OnLogin(std::span<const uint8_t> p)
                 m_blast.push_back(std::make_unique<LiveSymbol>(*s, m_server.Model(), now));
             }
         }
+    }
+    if (m_server.Opt().loginAgain && !m_loginAgainSent) {
+        m_loginAgainSent = true;
+        Queue(EmptyMessage(18));
     }
 }
 
@@ -350,10 +390,19 @@ void Session::OnSubscribe(std::string_view code)
     const FILETIME now = Now();
     // Message 5 goes before any price of the symbol.
     Queue(SymbolInfoMessage(*s, m_server.Model(), now));
-    for (const auto& live : m_live)
-        if (&live->Sym() == s)
+    const bool tickerRecords = m_server.Opt().tickerRecords;
+    for (const auto& live : m_live) {
+        if (&live->Sym() == s) {
+            if (tickerRecords)
+                Queue(live->TickerRecord());
             return;
-    m_live.push_back(std::make_unique<LiveSymbol>(*s, m_server.Model(), now));
+        }
+    }
+    auto& live = m_live.emplace_back(std::make_unique<LiveSymbol>(*s, m_server.Model(), now));
+    if (tickerRecords) {
+        live->StartMinutes(m_server.Model(), now);
+        Queue(live->TickerRecord());
+    }
 }
 
 void Session::OnUnsubscribe(std::string_view code)
@@ -373,7 +422,15 @@ void Session::OnHistoryRequest(int32_t period, uint32_t count, std::string_view 
     };
     if (const Symbol* s = m_server.GetCatalogue().FindByCode(symbol)) {
         const HistoryMaker maker(m_server.Model(), m_server.Opt().historyVariant);
-        for (const auto& bucket : maker.Range(*s, period, source, count, Now()))
+        const auto buckets = maker.Range(*s, period, source, count, Now());
+        if (m_server.Opt().historySnapshot && !buckets.empty()) {
+            // The snapshot's count is every bar the blocks announce.
+            size_t bars = 0;
+            for (const auto& bucket : buckets)
+                bars += bucket.bars.size();
+            Queue(HistorySnapshotMessage(*s, period, uint32_t(bars), buckets.back().bars.back(), source));
+        }
+        for (const auto& bucket : buckets)
             Queue(head(bucket.bars.front().time,
                        Crc32(bucket.bars.data(), bucket.bars.size() * sizeof(Bar))));
     }
@@ -408,6 +465,78 @@ void Session::OnHistoryNext(std::span<const uint8_t> head, uint32_t source)
     Queue(f.Finish());
 }
 
+void Session::Log(const std::string& text) const
+{
+    if (m_server.Opt().verbose)
+        std::fprintf(stderr, "kh-quoteserver: client %u: %s\n", m_number, text.c_str());
+}
+
+void Session::OnDayProfileRequest(std::string_view symbol, uint32_t stepBits)
+{
+    if (!m_server.Opt().intraday)
+        return;
+    const Symbol* s = m_server.GetCatalogue().FindByCode(symbol);
+    if (!s)
+        return;
+    const float step = std::bit_cast<float>(stepBits);
+    const IntradayMaker maker(m_server.Model(), m_server.Opt().tickSpacing);
+    const auto profile = IntradayMaker::Profile(maker.RecentTicks(*s, Now(), 1), step, kMaxIntradayLevels);
+    if (!profile) {
+        Log("no day profile of " + std::string(symbol) + " for step " + std::to_string(step));
+        return;
+    }
+    Queue(DayProfileMessage(symbol, stepBits, *profile));
+}
+
+void Session::OnFootprintRequest(std::string_view symbol, uint32_t period, uint32_t stepBits, FILETIME lastBar,
+                                 uint32_t filter)
+{
+    if (!m_server.Opt().intraday)
+        return;
+    if (m_server.Opt().noTickPermission) {
+        Queue(EmptyMessage(82));
+        return;
+    }
+    const Symbol* s = m_server.GetCatalogue().FindByCode(symbol);
+    if (!s)
+        return;
+    const float step = std::bit_cast<float>(stepBits);
+    const IntradayMaker maker(m_server.Model(), m_server.Opt().tickSpacing);
+    auto bars = IntradayMaker::Bars(maker.RecentTicks(*s, Now(), 2), period, step, filter, kMaxIntradayLevels);
+    if (!bars) {
+        Log("no footprint bars of " + std::string(symbol) + " for step " + std::to_string(step));
+        return;
+    }
+    // From the bar that holds the client's last bar on: the client replaces its bars from
+    // the first one received.
+    if (lastBar != 0) {
+        auto after = std::upper_bound(bars->begin(), bars->end(), lastBar,
+                                      [](FILETIME t, const FootprintBar& b) { return t < b.time; });
+        if (after != bars->begin())
+            bars->erase(bars->begin(), after - 1);
+    }
+    for (const Bytes& m : FootprintMessages(symbol, period, stepBits, filter, *bars))
+        Queue(m);
+}
+
+void Session::OnNewsBodyRequest(uint32_t id)
+{
+    if (const NewsItem* n = m_server.GetNews().Find(id))
+        Queue(NewsBodyMessage(*n));
+    else
+        Log("no news " + std::to_string(id));
+}
+
+void Session::OnUpdateRequest(uint32_t present, uint32_t crc, std::string_view name)
+{
+    const UpdateFile* f = m_server.GetUpdates().Find(name);
+    if (!f) {
+        Log("no update file " + std::string(name));
+        return;
+    }
+    Queue(FilePartMessage(*f, present, crc, m_server.Opt().updatePartSize));
+}
+
 FILETIME Session::EventTime()
 {
     const auto& o = m_server.Opt();
@@ -431,8 +560,13 @@ int Session::Tick()
         ++m_events;
         if (Pending() < kMaxQueued) {
             const FILETIME t = EventTime();
-            for (const auto& live : m_live)
+            const bool tickerRecords = m_server.Opt().tickerRecords;
+            for (const auto& live : m_live) {
+                // The ticker gets the finished minute before the first price of the next.
+                if (tickerRecords && live->EntersNewMinute(t))
+                    Queue(live->TickerRecord());
                 live->NextEvent(t, m_out);
+            }
         }
         m_nextTick += interval;
         if (now - m_nextTick > std::chrono::seconds(1))
@@ -457,7 +591,7 @@ void Session::Blast()
 void Session::Run()
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    Queue(EmptyMessage(4));
+    Queue(EmptyMessage(m_server.Opt().prompt));
     while (m_dropReason.empty()) {
         const bool blasting = !m_blast.empty();
         const int timeout = Tick();

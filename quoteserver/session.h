@@ -43,6 +43,12 @@ private:
     void OnUnsubscribe(std::string_view code);
     void OnHistoryRequest(int32_t period, uint32_t count, std::string_view symbol, uint32_t source);
     void OnHistoryNext(std::span<const uint8_t> head, uint32_t source);
+    void OnDayProfileRequest(std::string_view symbol, uint32_t stepBits);
+    void OnFootprintRequest(std::string_view symbol, uint32_t period, uint32_t stepBits, FILETIME lastBar,
+                            uint32_t filter);
+    void OnNewsBodyRequest(uint32_t id);
+    void OnUpdateRequest(uint32_t present, uint32_t crc, std::string_view name);
+    void Log(const std::string& text) const;
     // Live prices due by now; returns the poll timeout in ms until the next (-1: none).
     int Tick();
     void Blast();
@@ -60,6 +66,8 @@ private:
 
     bool m_loggedIn = false;
     bool m_message6Sent = false;
+    bool m_manifestSent = false;
+    bool m_loginAgainSent = false;
     size_t m_pageCursor = 0;  // next symbol of the page list; 0 = a new list starts
     std::vector<std::unique_ptr<LiveSymbol>> m_live;  // subscribed, in subscription order
 

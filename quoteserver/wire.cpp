@@ -75,6 +75,14 @@ Bytes QuoteMessage(uint32_t id, float bid, float ask, FILETIME t)
     return f.Finish();
 }
 
+Bytes SystemMessageFrame(uint32_t number, std::string_view ansiText)
+{
+    Frame f(62);
+    f.W().U32(number).U32(0);
+    PutText(f.W(), ansiText, 4096);
+    return f.Finish();
+}
+
 bool PackedQuoteFits(int64_t base, int64_t spread, uint32_t decimals)
 {
     return base >= 0 && spread >= 0 && spread <= 999 && decimals <= 9

@@ -40,6 +40,8 @@ Bytes QuoteMessage(uint32_t id, float bid, float ask, FILETIME t);              
 // Message 60; base and spread in units of the last decimal. The caller checks that
 // the packed value fits a non-negative i32 (see PackedQuoteFits).
 Bytes PackedQuoteMessage(uint32_t id, uint32_t base, uint32_t spread, uint32_t decimals, uint32_t seconds);
+// Message 62, 4104 bytes: u32 number, u32 0, the ANSI text NUL-padded to 4096 bytes.
+Bytes SystemMessageFrame(uint32_t number, std::string_view ansiText);
 bool PackedQuoteFits(int64_t base, int64_t spread, uint32_t decimals);
 // Seconds since 2005-09-25 00:00:00 UTC, the epoch of message 60.
 inline constexpr uint64_t kPackedEpochSeconds = 12'772'080'000ull;
