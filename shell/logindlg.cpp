@@ -284,10 +284,10 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& text, QWidget* parent) : QDialog(p
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
-void InstallLoginDialogs()
+login::ILoginDialogs& GuiLoginDialogs()
 {
     static QtLoginDialogs dialogs;
-    login::SetDialogs(&dialogs);
+    return dialogs;
 }
 
 void ShowUpdateInfoDialog(const QString& text)

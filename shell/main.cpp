@@ -1,5 +1,4 @@
 #include "platform/msgbox_gui.h"
-#include "shell/logindlg.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     kh::InstallGuiMessageBoxes();
-    kh::InstallLoginDialogs();
 
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();
@@ -26,7 +24,6 @@ int main(int argc, char* argv[])
     int code = 0;
     {
         kh::CMainFrame frame(profile);
-        kh::SetMainFrame(&frame);
         if (!frame.OnCreate())
             return 0;
         // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.

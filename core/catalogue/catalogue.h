@@ -15,7 +15,7 @@
 
 namespace kh {
 
-// A catalogue file in `folder`, or in the data folder when `folder` is empty.
+// A catalogue file in `folder` (with or without a trailing '/').
 QString CatalogueFilePath(const QString& folder, const char* name);
 
 template <class T>

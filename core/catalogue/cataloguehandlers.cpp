@@ -5,33 +5,29 @@
 namespace kh {
 
 CCatalogueHandlers::CCatalogueHandlers(CExchangeBank& exchanges, CSymbolInfoBank& symbolInfo, CSymbolList& symbols,
-                                       CatalogueRequests requests)
-    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(std::move(requests))
+                                       IFeedRequests& requests)
+    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(requests)
 {
 }
 
 void CCatalogueHandlers::RequestCatalogue(FILETIME utcNow)
 {
-    if (!m_requests.exchanges)
-        return;
     if (IsLastSymbolsTimeToday(utcNow)) {
-        m_requests.exchanges(m_exchanges.GetStamp());
+        m_requests.SendExchangesRequest(m_exchanges.GetStamp());
         return;
     }
-    m_requests.exchanges(-2);
-    m_requests.exchanges(-5);
+    m_requests.SendExchangesRequest(-2);
+    m_requests.SendExchangesRequest(-5);
 }
 
 void CCatalogueHandlers::ReloadCatalogue()
 {
-    if (m_requests.exchanges)
-        m_requests.exchanges(-2);
+    m_requests.SendExchangesRequest(-2);
 }
 
 void CCatalogueHandlers::ResubscribeSymbols()
 {
-    if (m_requests.subscribe)
-        m_symbols.ForEach([this](CSymbol& s) { m_requests.subscribe(s.GetName()); });
+    m_symbols.ForEach([this](CSymbol& s) { m_requests.SendSubscribeSymbol(s.GetName()); });
 }
 
 void CCatalogueHandlers::OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* parent36)
@@ -49,8 +45,7 @@ void CCatalogueHandlers::OnExchangesStamp(uint32_t stamp)
     if (onExchangesChanged)
         onExchangesChanged();
     m_exchanges.Save();
-    if (m_requests.symbols)
-        m_requests.symbols();
+    m_requests.SendSymbolsRequest();
 }
 
 bool CCatalogueHandlers::OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes)
@@ -64,8 +59,8 @@ bool CCatalogueHandlers::OnSymbolInfoPage(uint32_t first, uint32_t count, const 
         const auto code = RecordAt<sSymbolCodeSlot>(codes + i * sizeof(sSymbolCodeSlot));
         m_symbolInfo.UpdateSymbol(entry.record, entry.subscribed, code.isin, code.wkn);
     }
-    if (count == kSymbolPageSlots && m_requests.symbols)
-        m_requests.symbols();
+    if (count == kSymbolPageSlots)
+        m_requests.SendSymbolsRequest();
     return true;
 }
 
@@ -83,8 +78,8 @@ void CCatalogueHandlers::OnSymbolListComplete(uint32_t stampA, uint32_t stampB, 
 void CCatalogueHandlers::OnSymbolListStamp(uint32_t stampA, uint32_t stampB)
 {
     const bool differs = stampA != uint32_t(m_symbolInfo.GetStampA()) || stampB != uint32_t(m_symbolInfo.GetStampB());
-    if (differs && m_requests.symbols)
-        m_requests.symbols();
+    if (differs)
+        m_requests.SendSymbolsRequest();
 }
 
 CSymbol* CCatalogueHandlers::SetSymbolInfo(const uint8_t* record1216)

@@ -13,22 +13,17 @@
 
 #include "core/catalogue/exchangebank.h"
 #include "core/feed/feedrecords.h"
+#include "core/feed/feedrequests.h"
 #include "core/symbols/symbol.h"
 #include "core/catalogue/symbolinfo.h"
 
 namespace kh {
 
-// The requests these banks send; the main frame routes them to the data feed.
-struct CatalogueRequests {
-    std::function<void(int32_t stamp)> exchanges;       // 10
-    std::function<void()> symbols;                      // 34
-    std::function<void(const QString& name)> subscribe; // 2
-};
-
 class CCatalogueHandlers {
 public:
+    // Requests 10, 34 and 2 go out through `requests`.
     CCatalogueHandlers(CExchangeBank& exchanges, CSymbolInfoBank& symbolInfo, CSymbolList& symbols,
-                       CatalogueRequests requests);
+                       IFeedRequests& requests);
 
     // Called right after message 11 deleted the exchanges the server no longer lists: whatever
     // holds exchange or group pointers (the exchanges tree) lets go of them here.
@@ -91,7 +86,7 @@ private:
     CExchangeBank& m_exchanges;
     CSymbolInfoBank& m_symbolInfo;
     CSymbolList& m_symbols;
-    CatalogueRequests m_requests;
+    IFeedRequests& m_requests;
 };
 
 } // namespace kh

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "core/kit/mainframe.h"
 #include "platform/record.h"
 
 namespace kh {

@@ -98,8 +98,7 @@ public:
     CExchangeBank(const CExchangeBank&) = delete;
     CExchangeBank& operator=(const CExchangeBank&) = delete;
 
-    // The data folder the file lives in (with or without a trailing '/'). When it is not set
-    // the main frame's data folder is used.
+    // The data folder the file lives in (with or without a trailing '/').
     void SetFolder(const QString& folder) { m_folder = folder; }
     QString FilePath() const;
 

@@ -5,15 +5,12 @@
 #include <QFile>
 
 #include "core/kit/helpers.h"
-#include "core/kit/mainframe.h"
 #include "platform/record.h"
 #include "platform/registry.h"
 
 namespace kh {
 
 namespace {
-
-CSymbolInfo::ContextMenuPresenter g_presenter = nullptr;
 
 int LocalMinuteOfDay(const LocalTimeZone& zone, FILETIME utcDay, unsigned hour, unsigned minute)
 {
@@ -72,17 +69,6 @@ bool CSymbolInfo::IsInSession(FILETIME utc) const
     if (today && now >= start)
         return true;
     return prev && now <= end;
-}
-
-void CSymbolInfo::SetContextMenuPresenter(ContextMenuPresenter presenter)
-{
-    g_presenter = presenter;
-}
-
-void CSymbolInfo::ShowContextMenu(void* owner)
-{
-    if (g_presenter)
-        g_presenter(owner, this);
 }
 
 bool CSymbolInfo::Read(QIODevice& file)

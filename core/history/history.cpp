@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
@@ -115,7 +116,7 @@ CHistory::LoadResult CHistory::Load(QString* error)
     std::lock_guard lock(m_barLock);
     m_header = header;
     m_bars = std::move(bars);
-    m_symbolId.store(header.symbol.id, std::memory_order_relaxed);
+    SetSymbolId(header.symbol.id);
     m_hasData.store(header.hasData != 0, std::memory_order_release);
     m_dirty = false;
     return header.hasData ? LoadResult::Loaded : LoadResult::Empty;
@@ -148,6 +149,23 @@ bool CHistory::Save(QString* error)
         m_dirty = true;
     }
     return ok;
+}
+
+void CHistory::SaveSoon()
+{
+    CHistorySaver* saver = m_links ? m_links->saver.load(std::memory_order_acquire) : nullptr;
+    if (!saver) {
+        Save();
+        return;
+    }
+    m_saveDue.store(true, std::memory_order_release);
+    saver->Due();
+}
+
+void CHistory::SetSymbolId(uint32_t id)
+{
+    if (m_symbolId.exchange(id, std::memory_order_acq_rel) != id && m_links)
+        m_links->idsChanged.store(true, std::memory_order_release);
 }
 
 bool CHistory::SaveIfChanged(QString* error)
@@ -310,7 +328,7 @@ bool CHistory::OnQuote(float first, float second, FILETIME time)
         m_dirty = true;
     }
     if (newBar)
-        Save();
+        SaveSoon();
     return newBar;
 }
 
@@ -359,26 +377,16 @@ bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagg
         m_dirty = true;
     }
     if (newBar)
-        Save();
+        SaveSoon();
     return newBar;
 }
 
-void CHistory::OnTotalBid(uint32_t size, uint32_t lastSize)
+void CHistory::OnTotal(bool offer, uint32_t size, uint32_t lastSize)
 {
     std::lock_guard lock(m_barLock);
     if (!HasCurrentLocked())
         return;
-    m_bars.back().times1 = size;
-    m_bars.back().carried = lastSize;
-    m_dirty = true;
-}
-
-void CHistory::OnTotalOffer(uint32_t size, uint32_t lastSize)
-{
-    std::lock_guard lock(m_barLock);
-    if (!HasCurrentLocked())
-        return;
-    m_bars.back().times2 = size;
+    (offer ? m_bars.back().times2 : m_bars.back().times1) = size;
     m_bars.back().carried = lastSize;
     m_dirty = true;
 }
@@ -398,14 +406,14 @@ bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, con
     {
         std::lock_guard lock(m_barLock);
         m_header.symbol = info.symbol;
-        m_symbolId.store(info.symbol.id, std::memory_order_relaxed);
+        SetSymbolId(info.symbol.id);
         if (m_bars.empty() && info.count > 0) {
             m_bars.assign(info.count, sBar{});
             m_bars.back() = info.last;
         }
         m_dirty = true;
     }
-    Save();
+    SaveSoon();
     return true;
 }
 
@@ -416,7 +424,7 @@ void CHistory::SetSymbolRecord(const sSymbolRecord& record)
     std::memcpy(code, m_header.symbol.code, sizeof code);
     m_header.symbol = record;
     std::memcpy(m_header.symbol.code, code, sizeof code);
-    m_symbolId.store(record.id, std::memory_order_relaxed);
+    SetSymbolId(record.id);
     m_dirty = true;
 }
 
@@ -629,7 +637,7 @@ void CHistory::FinishSync()
         m_active.store(true, std::memory_order_release);
         m_dirty = true;
     }
-    Save();
+    SaveSoon();
 }
 
 } // namespace kh

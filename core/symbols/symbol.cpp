@@ -53,6 +53,8 @@ QString CSymbol::GetDescription() const
 void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
 {
     std::unique_lock g(m_lock);
+    if (m_record.id != message.record.id && m_idsChanged)
+        m_idsChanged->store(true, std::memory_order_release);
     m_record = message.record;
     m_name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
     m_description = FieldText(cp::CodePage::Cp1251, m_record.description);
@@ -399,30 +401,39 @@ KH_SYMBOL_GETTER(uint32_t, GetChangeDecimals, m_changeDecimals)
 CSymbolList::~CSymbolList()
 {
     std::lock_guard g(m_lock);
-    for (int i = m_items.GetCount() - 1; i >= 0; --i)
-        delete static_cast<CSymbol*>(m_items.GetAt(i));
-    m_items.RemoveAll();
+    m_items.clear();
+}
+
+CSymbol* CSymbolList::Add(std::unique_ptr<CSymbol> symbol)
+{
+    std::lock_guard g(m_lock);
+    try {
+        m_items.push_back(std::move(symbol));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    CSymbol* s = m_items.back().get();
+    s->LinkIdIndex(&m_idsChanged);
+    m_idsChanged.store(true, std::memory_order_release);
+    return s;
 }
 
 int CSymbolList::Add(CSymbol* symbol)
 {
     std::lock_guard g(m_lock);
-    const int n = m_items.Add(symbol);
-    if (n == 0)
-        delete symbol;
-    return n;
+    return Add(std::unique_ptr<CSymbol>(symbol)) ? int(m_items.size()) : 0;
 }
 
 int CSymbolList::GetCount() const
 {
     std::lock_guard g(m_lock);
-    return m_items.GetCount();
+    return int(m_items.size());
 }
 
 CSymbol* CSymbolList::GetAt(int index) const
 {
     std::lock_guard g(m_lock);
-    return static_cast<CSymbol*>(m_items.GetAt(index));
+    return index >= 0 && size_t(index) < m_items.size() ? m_items[size_t(index)].get() : nullptr;
 }
 
 CSymbol* CSymbolList::FindById(uint32_t id) const
@@ -430,27 +441,33 @@ CSymbol* CSymbolList::FindById(uint32_t id) const
     if (id == 0)
         return nullptr;
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i); s && s->GetId() == id)
-            return s;
-    return nullptr;
+    if (m_idsChanged.exchange(false, std::memory_order_acq_rel)) {
+        m_byId.clear();
+        for (const auto& s : m_items)
+            if (const uint32_t sid = s->GetId(); sid != 0)
+                m_byId.emplace_back(sid, s.get());
+        // Stable: of two symbols with one id the first in the list is found, as before.
+        std::stable_sort(m_byId.begin(), m_byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != m_byId.end() && it->first == id ? it->second : nullptr;
 }
 
 CSymbol* CSymbolList::FindByName(const QString& name) const
 {
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i); s && s->GetName() == name)
-            return s;
+    for (const auto& s : m_items)
+        if (s->GetName() == name)
+            return s.get();
     return nullptr;
 }
 
 void CSymbolList::ForEach(const std::function<void(CSymbol&)>& fn) const
 {
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i))
-            fn(*s);
+    // By index: the lock is re-entrant, so `fn` may add a symbol.
+    for (size_t i = 0; i < m_items.size(); ++i)
+        fn(*m_items[i]);
 }
 
 } // namespace kh

@@ -64,6 +64,20 @@ std::vector<uint8_t> SymbolInfoMessage(const SymbolDef& def, const sDayState& da
     return m;
 }
 
+// The catalogue's requests, recorded as "type:argument".
+struct RecordedRequests : IFeedRequests {
+    explicit RecordedRequests(std::vector<std::string>& to) : sent(to) {}
+    bool SendExchangesRequest(int32_t stamp) override { return Note("10:" + std::to_string(stamp)); }
+    bool SendSymbolsRequest() override { return Note("34"); }
+    bool SendSubscribeSymbol(const QString& name) override { return Note("2:" + name.toStdString()); }
+    bool Note(std::string line)
+    {
+        sent.push_back(std::move(line));
+        return true;
+    }
+    std::vector<std::string>& sent;
+};
+
 class CatalogueHandlersTest : public testing::Test {
 protected:
     void SetUp() override
@@ -93,12 +107,8 @@ protected:
     CSymbolInfoBank symbolInfo;
     CSymbolList symbols;
     std::vector<std::string> sent;
-    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols,
-                                CatalogueRequests{
-                                    [this](int32_t stamp) { sent.push_back("10:" + std::to_string(stamp)); },
-                                    [this] { sent.push_back("34"); },
-                                    [this](const QString& name) { sent.push_back("2:" + name.toStdString()); },
-                                }};
+    RecordedRequests requests{sent};
+    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols, requests};
 };
 
 } // namespace
