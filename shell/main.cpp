@@ -1,4 +1,5 @@
 #include "platform/msgbox_gui.h"
+#include "platform/registry.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     kh::InstallGuiMessageBoxes();
+    // Settings are written in batches, shortly after a change and at the end.
+    kh::reg::Store::Instance().SetWriteDelay(200);
 
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();

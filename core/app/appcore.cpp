@@ -88,6 +88,7 @@ void CAppCore::Shutdown()
     // After the reader: no block can change a history once it is saved.
     m_histories.StopSaver();
     m_histories.SaveAll();
+    reg::Store::Instance().Flush();
 }
 
 void CAppCore::OnTimer(FILETIME now)
