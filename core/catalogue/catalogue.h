@@ -6,10 +6,16 @@
 
 #include <cstdint>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
-#include "core/kit/ptrlist.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 
@@ -45,61 +51,81 @@ public:
     CCatalogueList() = default;
     CCatalogueList(const CCatalogueList&) = delete;
     CCatalogueList& operator=(const CCatalogueList&) = delete;
-    ~CCatalogueList() { DeleteAll(); }
 
-    int GetCount() const { return m_items.GetCount(); }
-    T* GetAt(int index) const { return static_cast<T*>(m_items.GetAt(index)); }
-    // Takes ownership; false (and the entry deleted) when memory ran out.
-    bool Append(T* entry)
+    int GetCount() const { return int(m_items.size()); }
+    T* GetAt(int index) const { return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr; }
+    // Takes ownership; the entry, or null (and the entry deleted) when memory ran out.
+    T* Append(std::unique_ptr<T> entry)
     {
-        if (m_items.Add(entry))
-            return true;
-        delete entry;
-        return false;
+        try {
+            m_items.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return m_items.back().get();
     }
 
     // The first entry with that id, from `from` on.
     T* FindById(uint32_t id, int from = 0) const
     {
-        for (int i = from, n = GetCount(); i < n; ++i)
-            if (T* e = GetAt(i); e && e->Id() == id)
-                return e;
+        for (int i = std::max(from, 0), n = GetCount(); i < n; ++i)
+            if (m_items[size_t(i)]->Id() == id)
+                return m_items[size_t(i)].get();
         return nullptr;
     }
 
     // Start of a server list: entries before `from` (fixed entries) keep their flag.
     void BeginRefresh(int from = 0)
     {
-        for (int i = from, n = GetCount(); i < n; ++i)
-            if (T* e = GetAt(i))
-                e->SetConfirmed(false);
+        for (int i = std::max(from, 0), n = GetCount(); i < n; ++i)
+            m_items[size_t(i)]->SetConfirmed(false);
     }
 
-    // End of a server list: deletes unconfirmed entries from the last to `from`; the rest keep
-    // their order. Returns how many went.
+    // End of a server list: deletes unconfirmed entries from `from` on; the rest keep their
+    // order. Returns how many went.
     int RemoveUnconfirmed(int from = 0)
     {
-        int removed = 0;
-        for (int i = GetCount() - 1; i >= from; --i) {
-            T* e = GetAt(i);
-            if (e && !e->IsConfirmed()) {
-                m_items.Remove(e);
-                delete e;
-                ++removed;
-            }
-        }
+        const auto first = m_items.begin() + std::min<ptrdiff_t>(std::max(from, 0), ptrdiff_t(m_items.size()));
+        const auto kept = std::stable_partition(first, m_items.end(), [](const auto& e) { return e->IsConfirmed(); });
+        const int removed = int(m_items.end() - kept);
+        m_items.erase(kept, m_items.end());
         return removed;
     }
 
-    void DeleteAll()
-    {
-        for (int i = GetCount() - 1; i >= 0; --i)
-            delete GetAt(i);
-        m_items.RemoveAll();
-    }
+    void DeleteAll() { m_items.clear(); }
 
 private:
-    CPtrList m_items;
+    std::vector<std::unique_ptr<T>> m_items;
 };
+
+// Reads a catalogue file: the stamps (`stampBytes` into `stamps`), then records until the file
+// ends. `read` makes an entry from the file's next record, null at the end or at damage; `keep`
+// takes it. Returns false when the file cannot be opened; `warning` says where a file broke off.
+template <class T, class Keep>
+bool LoadCatalogueFile(const QString& path, void* stamps, size_t stampBytes, Keep keep, QString& warning)
+{
+    warning.clear();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    std::vector<uint8_t> head(stampBytes);
+    if (ReadExact(file, head.data(), stampBytes))
+        std::memcpy(stamps, head.data(), stampBytes);
+    else if (file.size() > 0)
+        warning = QStringLiteral("%1: the stamps are cut short").arg(path);
+    for (;;) {
+        const qint64 at = file.pos();
+        auto entry = std::make_unique<T>();
+        if (!entry->Read(file)) {
+            if (!file.atEnd() || file.pos() != at)
+                warning = QStringLiteral("%1: short or damaged record at offset %2; the rest is ignored").arg(path).arg(at);
+            break;
+        }
+        keep(std::move(entry));
+    }
+    if (!warning.isEmpty())
+        qWarning("%s", qPrintable(warning));
+    return true;
+}
 
 } // namespace kh
