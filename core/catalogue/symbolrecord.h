@@ -67,6 +67,23 @@ inline uint32_t SessionStartKey(const sSymbolRecord& r) { return TimeKey(r.start
 inline uint32_t SessionEndKey(const sSymbolRecord& r) { return TimeKey(r.endHour, r.endMinute); }
 inline bool SessionWraps(const sSymbolRecord& r) { return SessionStartKey(r) > SessionEndKey(r); }
 
+// Trading days, for live symbols and bar histories alike. The trading day of a UTC time, in
+// whole days since 1601-01-01: before the start of a session that runs over midnight, the day
+// the session opened.
+inline int64_t TradingDayIndex(const sSymbolRecord& r, FILETIME utc)
+{
+    int64_t day = int64_t(utc / kFileTimePerDay);
+    const FILETIME minuteOfDay = utc % kFileTimePerDay / (60 * kFileTimePerSecond);
+    if (SessionWraps(r) && TimeKey(unsigned(minuteOfDay / 60), unsigned(minuteOfDay % 60)) < SessionStartKey(r))
+        --day;
+    return day;
+}
+// The UTC start of the session of trading day `day`.
+inline FILETIME TradingDayStart(const sSymbolRecord& r, int64_t day)
+{
+    return FILETIME(day * 86'400 + int64_t(r.startHour) * 3'600 + int64_t(r.startMinute) * 60) * kFileTimePerSecond;
+}
+
 // 64 bytes of the day state, at offset 360 of message 5 and inside CSymbol.
 struct KH_PACKED sDayState {
     FILETIME dayStart;      // UTC start of the current trading day

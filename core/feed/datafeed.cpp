@@ -1,5 +1,6 @@
 #include "core/feed/datafeed.h"
 
+#include "core/kit/helpers.h"
 #include "platform/registry.h"
 #include "platform/uithread.h"
 #include "resources/resource.h"
@@ -15,22 +16,6 @@ namespace kh {
 namespace {
 
 const QString kToastImage = QStringLiteral("Toasts/toast_connect1.png");
-
-// Fills each "%d" of a resource text in turn; anything else of the text stays as it is.
-QString FillCounts(const QString& format, std::initializer_list<qint64> values)
-{
-    QString out;
-    auto it = values.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u'd' && it != values.end()) {
-            out += QString::number(*it++);
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -155,8 +140,8 @@ QString CDataFeed::GetCounterText() const
 
 QString CDataFeed::GetTrafficText() const
 {
-    return FillCounts(res::String(res::IDS_FEED_TRAFFIC),
-                      {qint64(m_bytesReceived / 1024), qint64(m_bytesSent / 1024)});
+    return FillFormat(res::String(res::IDS_FEED_TRAFFIC),
+                      {QString::number(m_bytesReceived / 1024), QString::number(m_bytesSent / 1024)});
 }
 
 uint64_t CDataFeed::HandledMessages(uint16_t type) const

@@ -134,6 +134,10 @@ private:
     bool ExtendsCalendarBar(FILETIME t) const;
     void NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const;
     FILETIME LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend);
+    // The road every live quote and trade takes: its bar found, then extended or started (and
+    // capped). The new-bar flag; none for periods live bars are not built for. Under the bar lock.
+    template <class Extend, class Fill>
+    std::optional<bool> LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill);
 
     const int32_t m_period;
     const uint32_t m_source;

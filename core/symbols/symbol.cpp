@@ -73,20 +73,12 @@ void CSymbol::SetExtras(const sSymbolExtras& extras)
 
 int64_t CSymbol::TradingDayLocked(FILETIME t) const
 {
-    int64_t d = int64_t(t / kFileTimePerDay);
-    if (SessionWraps(m_record)) {
-        const uint32_t word = TimeWord(t);
-        if (TimeKey(word >> 8, word & 0xFF) < SessionStartKey(m_record))
-            --d;
-    }
-    return d;
+    return TradingDayIndex(m_record, t);
 }
 
 FILETIME CSymbol::TradingDayStartLocked(FILETIME t) const
 {
-    const int64_t d = TradingDayLocked(t);
-    const int64_t seconds = d * 86'400 + int64_t(m_record.startHour) * 3'600 + int64_t(m_record.startMinute) * 60;
-    return FILETIME(seconds) * kFileTimePerSecond;
+    return TradingDayStart(m_record, TradingDayIndex(m_record, t));
 }
 
 int64_t CSymbol::GetTradingDay(FILETIME utcTime) const
@@ -109,11 +101,55 @@ void CSymbol::TrackExtremes(float value)
         m_extras.lowest = value;
 }
 
+// The low and high of the first (1) or second (2) price with the minute words they were
+// reached in; true when either moved. The day state is packed: its fields are copied.
+bool CSymbol::TrackDaySideLocked(int side, float p, uint32_t word)
+{
+    float low = side == 1 ? m_day.low1 : m_day.low2;
+    float high = side == 1 ? m_day.high1 : m_day.high2;
+    uint32_t times = side == 1 ? m_day.hlTimes1 : m_day.hlTimes2;
+    bool moved = false;
+    if (p < low) {
+        low = p;
+        times = WithLowHalf(times, word);
+        moved = true;
+    }
+    if (p > high) {
+        high = p;
+        times = WithHighHalf(times, word);
+        moved = true;
+    }
+    if (side == 1) {
+        m_day.low1 = low;
+        m_day.high1 = high;
+        m_day.hlTimes1 = times;
+    } else {
+        m_day.low2 = low;
+        m_day.high2 = high;
+        m_day.hlTimes2 = times;
+    }
+    return moved;
+}
+
+CSymbol::sQuoteMinute CSymbol::BeginQuoteLocked(FILETIME t, uint32_t count)
+{
+    m_lastQuoteTime = t;
+    m_lastCount = count;
+    const FILETIME m = t - t % kFileTimePerMinute;
+    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
+    // The last prices of the day that ended are the new day's reference.
+    if (newDay && m_day.hasQuotes) {
+        m_reference1 = m_day.last1;
+        m_reference2 = m_day.last2;
+    }
+    if (newDay || !m_day.hasQuotes)
+        m_day.dayStart = TradingDayStartLocked(m);
+    return {m, TimeWord(m), newDay || !m_day.hasQuotes};
+}
+
 void CSymbol::OnQuote(float p1, float p2, FILETIME t)
 {
     std::unique_lock g(m_lock);
-    m_lastQuoteTime = t;
-    m_lastCount = 1;
     m_direction = m_direction1 = m_direction2 = 0;
     if (m_day.last1 > p1) {
         m_direction = m_direction1 = 2;
@@ -129,37 +165,16 @@ void CSymbol::OnQuote(float p1, float p2, FILETIME t)
     else if (p2 > m_day.last2)
         m_direction2 = 1;
 
-    const FILETIME m = t - t % kFileTimePerMinute;
-    const uint32_t word = TimeWord(m);
-    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
-    if (newDay && m_day.hasQuotes) {
-        m_reference1 = m_day.last1;
-        m_reference2 = m_day.last2;
-    }
-    if (newDay || !m_day.hasQuotes) {
-        m_day.dayStart = TradingDayStartLocked(m);
+    const sQuoteMinute q = BeginQuoteLocked(t, 1);
+    if (q.startsDay) {
         m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p1;
         m_day.open2 = m_day.high2 = m_day.low2 = m_day.last2 = p2;
-        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(q.word);
         m_day.count = 1;
         m_day.hasQuotes = 1;
     } else {
-        if (p1 < m_day.low1) {
-            m_day.low1 = p1;
-            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
-        }
-        if (p1 > m_day.high1) {
-            m_day.high1 = p1;
-            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
-        }
-        if (p2 < m_day.low2) {
-            m_day.low2 = p2;
-            m_day.hlTimes2 = WithLowHalf(m_day.hlTimes2, word);
-        }
-        if (p2 > m_day.high2) {
-            m_day.high2 = p2;
-            m_day.hlTimes2 = WithHighHalf(m_day.hlTimes2, word);
-        }
+        TrackDaySideLocked(1, p1, q.word);
+        TrackDaySideLocked(2, p2, q.word);
         ++m_day.count;
         m_day.last1 = p1;
         m_day.last2 = p2;
@@ -167,51 +182,32 @@ void CSymbol::OnQuote(float p1, float p2, FILETIME t)
     TrackExtremes((p1 + p2) * 0.5f);
     m_bidSide.price = p1;
     m_askSide.price = p2;
-    m_lastQuoteMinute = m;
+    m_lastQuoteMinute = q.minute;
 }
 
 void CSymbol::OnSinglePriceQuote(float p, uint32_t n, FILETIME t)
 {
     std::unique_lock g(m_lock);
-    m_lastQuoteTime = t;
-    m_lastCount = n;
     m_direction = m_direction1 = m_direction2 = 0;
     if (m_day.last1 > p)
         m_direction = m_direction1 = 2;
     else if (p > m_day.last1)
         m_direction = m_direction1 = 1;
 
-    const FILETIME m = t - t % kFileTimePerMinute;
-    const uint32_t word = TimeWord(m);
-    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
-    if (newDay && m_day.hasQuotes) {
-        m_reference1 = m_day.last1;
-        m_reference2 = m_day.last2;
-    }
-    if (newDay || !m_day.hasQuotes) {
+    const sQuoteMinute q = BeginQuoteLocked(t, n);
+    if (q.startsDay) {
         // Starting a day leaves the new-high-or-low byte as it was.
-        m_day.dayStart = TradingDayStartLocked(m);
         m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p;
-        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(q.word);
         m_day.count = n;
         m_day.hasQuotes = 1;
     } else {
-        m_newHighOrLow = 0;
-        if (p < m_day.low1) {
-            m_day.low1 = p;
-            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
-            m_newHighOrLow = 1;
-        }
-        if (p > m_day.high1) {
-            m_day.high1 = p;
-            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
-            m_newHighOrLow = 1;
-        }
+        m_newHighOrLow = TrackDaySideLocked(1, p, q.word) ? 1 : 0;
         m_day.count += n;
         m_day.last1 = p;
     }
     TrackExtremes(p);
-    m_lastQuoteMinute = m;
+    m_lastQuoteMinute = q.minute;
 }
 
 void CSymbol::SetStockBid(float price)

@@ -111,6 +111,16 @@ private:
     float ChangePercentLocked() const;
     QString FormatLocked(float value) const;
     void TrackExtremes(float value);
+    // What a quote of either kind starts with: its time and count kept, the reference prices
+    // rolled at a new trading day and the day's start set. The quote's minute and its
+    // (hour << 8) | minute word, and whether the quote starts the day's state.
+    struct sQuoteMinute {
+        FILETIME minute;
+        uint32_t word;
+        bool startsDay;
+    };
+    sQuoteMinute BeginQuoteLocked(FILETIME t, uint32_t count);
+    bool TrackDaySideLocked(int side, float p, uint32_t word);
 
     mutable std::shared_mutex m_lock;
     sSymbolExtras m_extras{};
