@@ -38,7 +38,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_histories(m_dataFolder)
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
-    , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests)
+    , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);

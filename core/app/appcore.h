@@ -29,7 +29,7 @@ class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost {
+class CAppCore final : public IFeedHost, private ICatalogueListener {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -109,6 +109,11 @@ public:
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
 
 private:
+    // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
+    void OnExchangesChanged() override {}
+    void OnSymbolListComplete() override {}
+    CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
     void RerequestHistories();

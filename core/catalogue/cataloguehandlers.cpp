@@ -5,8 +5,8 @@
 namespace kh {
 
 CCatalogueHandlers::CCatalogueHandlers(CExchangeBank& exchanges, CSymbolInfoBank& symbolInfo, CSymbolList& symbols,
-                                       IFeedRequests& requests)
-    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(requests)
+                                       IFeedRequests& requests, ICatalogueListener* listener)
+    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(requests), m_listener(listener)
 {
 }
 
@@ -42,8 +42,8 @@ void CCatalogueHandlers::OnExchangesStamp(uint32_t stamp)
 {
     m_exchanges.SetStamp(int32_t(stamp));
     m_exchanges.RemoveUnconfirmed();
-    if (onExchangesChanged)
-        onExchangesChanged();
+    if (m_listener)
+        m_listener->OnExchangesChanged();
     m_exchanges.Save();
     m_requests.SendSymbolsRequest();
 }
@@ -70,8 +70,8 @@ void CCatalogueHandlers::OnSymbolListComplete(uint32_t stampA, uint32_t stampB, 
     m_symbolInfo.SetStamps(int32_t(stampA), int32_t(stampB));
     m_symbolInfo.SetSymbolsLoaded(true);
     m_symbolInfo.Save();
-    if (onSymbolListComplete)
-        onSymbolListComplete();
+    if (m_listener)
+        m_listener->OnSymbolListComplete();
     WriteLastSymbolsTime(utcNow);
 }
 
@@ -106,9 +106,9 @@ CSymbol* CCatalogueHandlers::FindForPrice(uint32_t id, bool* synthetic) const
     *synthetic = false;
     if (CSymbol* s = m_symbols.FindById(id))
         return s;
-    if (!findSynthetic || id == 0)
+    if (!m_listener || id == 0)
         return nullptr;
-    CSymbol* s = findSynthetic(id);
+    CSymbol* s = m_listener->FindSynthetic(id);
     *synthetic = s != nullptr;
     return s;
 }

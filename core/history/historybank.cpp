@@ -67,8 +67,8 @@ QString HistoryFileComponent(const QString& name)
     return out;
 }
 
-CHistoryBank::CHistoryBank(const QString& dataFolder)
-    : m_folder(dataFolder + QStringLiteral("Histories/"))
+CHistoryBank::CHistoryBank(const QString& dataFolder, ISyntheticHistories* synthetics)
+    : m_folder(dataFolder + QStringLiteral("Histories/")), m_synthetics(synthetics)
 {
 }
 
@@ -249,7 +249,7 @@ bool CHistoryBank::ApplyQuote(uint32_t id, float first, float second, FILETIME t
     for (const auto& [hid, h] : HistoriesOf(id)) {
         hasHistory = true;
         result = h->OnQuote(first, second, time);
-        if (m_syntheticUpdater)
+        if (m_synthetics)
             UpdateSynthetics(*h, true);
     }
     return result;
@@ -345,17 +345,11 @@ void CHistoryBank::RerequestAll(const RequestSender& send)
         RequestHistory(*h, send);
 }
 
-void CHistoryBank::SetSyntheticUpdater(SyntheticUpdater updater)
-{
-    std::lock_guard lock(m_historyLock);
-    m_syntheticUpdater = std::move(updater);
-}
-
 void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
 {
     std::lock_guard lock(m_historyLock);
-    if (m_syntheticUpdater)
-        m_syntheticUpdater(*this, leg, rebuild);
+    if (m_synthetics)
+        m_synthetics->UpdateFromLeg(*this, leg, rebuild);
 }
 
 } // namespace kh

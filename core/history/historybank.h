@@ -20,10 +20,23 @@
 
 namespace kh {
 
+class CHistoryBank;
+
+// Synthetic histories are computed from their legs by the synthetic symbols, once they exist.
+class ISyntheticHistories {
+public:
+    // After a leg's quote (`rebuild`) and after its history records. Under HistoryLock.
+    virtual void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) = 0;
+
+protected:
+    ~ISyntheticHistories() = default;
+};
+
 class CHistoryBank {
 public:
-    // `dataFolder` with a trailing '/'; the files live in its "Histories" folder.
-    explicit CHistoryBank(const QString& dataFolder);
+    // `dataFolder` with a trailing '/'; the files live in its "Histories" folder. `synthetics`
+    // (may be null) rebuilds synthetic histories from their legs.
+    explicit CHistoryBank(const QString& dataFolder, ISyntheticHistories* synthetics = nullptr);
     CHistoryBank(const CHistoryBank&) = delete;
     CHistoryBank& operator=(const CHistoryBank&) = delete;
     // Stops the saver and destroys the histories; each saves what it has not saved yet.
@@ -73,11 +86,7 @@ public:
     // After every login: every history is requested again.
     void RerequestAll(const RequestSender& send);
 
-    // Synthetic histories are rebuilt from their legs by the synthetic-symbol code, which
-    // installs itself here; until then nothing happens. Called after a leg's quote (rebuild)
-    // and after its history records.
-    using SyntheticUpdater = std::function<void(CHistoryBank& bank, CHistory& leg, bool rebuild)>;
-    void SetSyntheticUpdater(SyntheticUpdater updater);
+    // Has the synthetic histories of `leg` rebuilt (nothing without synthetics).
     void UpdateSynthetics(CHistory& leg, bool rebuild);
 
 private:
@@ -102,7 +111,7 @@ private:
     QString m_folder;  // ".../Histories/"
     std::vector<std::unique_ptr<CHistory>> m_histories;
     std::optional<std::vector<sFileEntry>> m_fileIndex;
-    SyntheticUpdater m_syntheticUpdater;
+    ISyntheticHistories* m_synthetics;
     // Live prices find their histories by symbol id: pairs sorted by id.
     sHistoryLinks m_links;
     std::vector<IdEntry> m_byId;

@@ -163,12 +163,9 @@ TEST_F(CatalogueWithQuoteServer, CatalogueSymbolsAndPricesFromTheServer)
     frame.symbols.Add(eur);
     frame.symbols.Add(dax);
     frame.symbols.Add(unknown);
-    bool complete = false;
-    frame.handlers.onSymbolListComplete = [&] { complete = true; };
-
     ASSERT_TRUE(RunUntil([&] {
         const uint32_t d = dax->GetId();
-        return complete && frame.quotes[eur->GetId()] >= 5 && frame.trades[d] >= 3 && frame.stockBid.count(d) &&
+        return frame.symbolInfo.SymbolsLoaded() && frame.quotes[eur->GetId()] >= 5 && frame.trades[d] >= 3 && frame.stockBid.count(d) &&
                frame.stockAsk.count(d) && frame.totalBid.count(d);
     })) << "the catalogue and prices did not all come";
     EXPECT_EQ(feed->DroppedMessages(), 0u);

@@ -78,6 +78,23 @@ struct RecordedRequests : IFeedRequests {
     std::vector<std::string>& sent;
 };
 
+// What lies beyond the banks, as each test sets it.
+struct Listener : ICatalogueListener {
+    void OnExchangesChanged() override
+    {
+        if (exchangesChanged)
+            exchangesChanged();
+    }
+    void OnSymbolListComplete() override
+    {
+        if (listComplete)
+            listComplete();
+    }
+    CSymbol* FindSynthetic(uint32_t id) override { return synthetic ? synthetic(id) : nullptr; }
+    std::function<void()> exchangesChanged, listComplete;
+    std::function<CSymbol*(uint32_t)> synthetic;
+};
+
 class CatalogueHandlersTest : public testing::Test {
 protected:
     void SetUp() override
@@ -108,7 +125,8 @@ protected:
     CSymbolList symbols;
     std::vector<std::string> sent;
     RecordedRequests requests{sent};
-    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols, requests};
+    Listener listener;
+    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols, requests, &listener};
 };
 
 } // namespace
@@ -152,7 +170,7 @@ TEST_F(CatalogueHandlersTest, ExchangeListEndsWithDeletionSaveAndSymbolRequest)
 
     // The next list leaves B out; the tree hears of it before anything else happens.
     int seenCount = -1;
-    handlers.onExchangesChanged = [&] { seenCount = exchanges.GetCount(); };
+    listener.exchangesChanged = [&] { seenCount = exchanges.GetCount(); };
     sent.clear();
     record(1, c);
     record(2, a);
@@ -179,7 +197,7 @@ TEST_F(CatalogueHandlersTest, SymbolListPagesAndEnd)
     // An old entry the new list does not carry.
     symbolInfo.UpdateSymbol(MakeRecord(SymbolDef{.id = 999, .code = "OLD"}), 0, kNoCode, kNoCode);
     bool refilled = false;
-    handlers.onSymbolListComplete = [&] { refilled = true; };
+    listener.listComplete = [&] { refilled = true; };
 
     Page43(1, MakePage(1, 100));
     EXPECT_EQ(sent, (std::vector<std::string>{"34"}));
@@ -263,7 +281,7 @@ TEST_F(CatalogueHandlersTest, TradesAreRoundedAndSplitFromTheirSide)
 {
     CSymbol* dax = Informed(3, "DAX", 2, 2);
     CSymbol synthetic("MYSPREAD");
-    handlers.findSynthetic = [&](uint32_t id) { return id == 1000000 ? &synthetic : nullptr; };
+    listener.synthetic = [&](uint32_t id) { return id == 1000000 ? &synthetic : nullptr; };
 
     struct Case {
         sTradeRecord trade;
@@ -300,7 +318,7 @@ TEST_F(CatalogueHandlersTest, StockPricesAndTotals)
 {
     CSymbol* dax = Informed(3, "DAX", 2, 1);
     CSymbol synthetic("SYN");
-    handlers.findSynthetic = [&](uint32_t id) { return id == 1000001 ? &synthetic : nullptr; };
+    listener.synthetic = [&](uint32_t id) { return id == 1000001 ? &synthetic : nullptr; };
 
     EXPECT_EQ(handlers.OnStockBid(3, 10.04f), dax);
     EXPECT_EQ(handlers.OnStockAsk(3, 10.16f), dax);
