@@ -23,14 +23,6 @@ float F32(const uint8_t* p)
     return v;
 }
 
-template <class T>
-T Record(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 QString Ansi(const uint8_t* p, size_t width)
 {
     return cp::FieldToQString(cp::Ansi, reinterpret_cast<const char*>(p), width);
@@ -41,7 +33,7 @@ QString Ansi(const uint8_t* p, size_t width)
 std::optional<sNoFields> DecodeNoFields(uint16_t, Payload) { return sNoFields{}; }
 std::optional<sWord> DecodeWord(uint16_t, Payload p) { return sWord{U32(p.data())}; }
 std::optional<sWordPair> DecodeWordPair(uint16_t, Payload p) { return sWordPair{U32(p.data()), U32(p.data() + 4)}; }
-std::optional<sServerTime> DecodeServerTime(uint16_t, Payload p) { return sServerTime{Record<FILETIME>(p.data())}; }
+std::optional<sServerTime> DecodeServerTime(uint16_t, Payload p) { return sServerTime{RecordAt<FILETIME>(p.data())}; }
 std::optional<sRaw> DecodeRaw(uint16_t, Payload p) { return sRaw{p.data(), p.size()}; }
 
 std::optional<sUpdateText> DecodeUpdateText(uint16_t, Payload p)
@@ -56,9 +48,9 @@ std::optional<sUpdateText> DecodeUpdateText(uint16_t, Payload p)
     return t;
 }
 
-std::optional<sQuoteRecord> DecodeQuote(uint16_t, Payload p) { return Record<sQuoteRecord>(p.data()); }
+std::optional<sQuoteRecord> DecodeQuote(uint16_t, Payload p) { return RecordAt<sQuoteRecord>(p.data()); }
 std::optional<sPackedQuote> DecodePackedQuote(uint16_t, Payload p) { return sPackedQuote{UnpackQuote(p.data())}; }
-std::optional<sTradeRecord> DecodeTrade(uint16_t, Payload p) { return Record<sTradeRecord>(p.data()); }
+std::optional<sTradeRecord> DecodeTrade(uint16_t, Payload p) { return RecordAt<sTradeRecord>(p.data()); }
 
 std::optional<sTradeBatch> DecodeTradeBatch(uint16_t type, Payload p)
 {
@@ -71,7 +63,7 @@ std::optional<sTradeBatch> DecodeTradeBatch(uint16_t type, Payload p)
     return b;
 }
 
-std::optional<sTotalRecord> DecodeTotal(uint16_t, Payload p) { return Record<sTotalRecord>(p.data()); }
+std::optional<sTotalRecord> DecodeTotal(uint16_t, Payload p) { return RecordAt<sTotalRecord>(p.data()); }
 std::optional<sStockPrice> DecodeStockPrice(uint16_t, Payload p) { return sStockPrice{U32(p.data()), F32(p.data() + 4)}; }
 
 std::optional<sHistorySnapshot> DecodeHistorySnapshot(uint16_t, Payload p)
@@ -85,7 +77,7 @@ std::optional<sHistoryBlock> DecodeHistoryBlock(uint16_t, Payload p)
     return sHistoryBlock{p.data(), p.size(), U32(p.data() + kHistoryHeadSize)};
 }
 
-std::optional<sDemoAccount> DecodeDemoAccount(uint16_t, Payload p) { return Record<sDemoAccount>(p.data()); }
+std::optional<sDemoAccount> DecodeDemoAccount(uint16_t, Payload p) { return RecordAt<sDemoAccount>(p.data()); }
 std::optional<sNewsHeadline> DecodeNewsHeadline(uint16_t, Payload p) { return sNewsHeadline{U32(p.data()), p.data()}; }
 
 std::optional<sExchangePage> DecodeExchangePage(uint16_t, Payload p)

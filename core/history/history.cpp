@@ -15,14 +15,6 @@ namespace kh {
 namespace {
 
 constexpr int64_t kMinute = 600'000'000;      // 100-ns units
-constexpr int64_t kHour = 60 * kMinute;
-
-// Time of day as hour * 256 + minute, the form bars keep their high and low times in.
-uint32_t HourMinute(FILETIME t)
-{
-    const int64_t ofDay = int64_t(t % kFileTimePerDay);
-    return uint32_t((ofDay / kHour) * 256 + (ofDay % kHour) / kMinute);
-}
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 
@@ -272,7 +264,7 @@ template <class Extend, class Fill>
 std::optional<bool> CHistory::LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill)
 {
     const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
-    const uint32_t hhmm = HourMinute(cut);
+    const uint32_t hhmm = MinuteWord(cut);
     bool extending = false;
     const FILETIME start = LiveBarStart(cut, time, extending);
     if (!extending && start == 0)

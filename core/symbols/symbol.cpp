@@ -10,13 +10,6 @@ namespace {
 
 constexpr FILETIME kFileTimePerMinute = 60 * kFileTimePerSecond;
 
-// (hour << 8) | minute of a UTC time.
-uint32_t TimeWord(FILETIME t)
-{
-    const FILETIME minuteOfDay = (t % kFileTimePerDay) / kFileTimePerMinute;
-    return uint32_t((minuteOfDay / 60) << 8 | (minuteOfDay % 60));
-}
-
 uint32_t BothHalves(uint32_t word)
 {
     return word << 16 | word;
@@ -144,7 +137,7 @@ CSymbol::sQuoteMinute CSymbol::BeginQuoteLocked(FILETIME t, uint32_t count)
     }
     if (newDay || !m_day.hasQuotes)
         m_day.dayStart = TradingDayStartLocked(m);
-    return {m, TimeWord(m), newDay || !m_day.hasQuotes};
+    return {m, MinuteWord(m), newDay || !m_day.hasQuotes};
 }
 
 void CSymbol::OnQuote(float p1, float p2, FILETIME t)
