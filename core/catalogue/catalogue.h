@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include <QFile>
@@ -44,7 +45,9 @@ bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampByte
     return CommitWhole(file);
 }
 
-// T needs Id(), IsConfirmed() and SetConfirmed(bool). The list owns its entries.
+// T needs Id(), IsConfirmed() and SetConfirmed(bool); an entry's id never changes once it is in
+// the list. The list owns its entries and finds them by id without walking them (a server list
+// updates every entry it holds).
 template <class T>
 class CCatalogueList {
 public:
@@ -57,21 +60,26 @@ public:
     // Takes ownership; the entry, or null (and the entry deleted) when memory ran out.
     T* Append(std::unique_ptr<T> entry)
     {
+        T* e = entry.get();
         try {
             m_items.push_back(std::move(entry));
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        return m_items.back().get();
+        try {
+            m_byId.try_emplace(e->Id(), e);  // the first entry of an id is the one found
+        } catch (const std::bad_alloc&) {
+            m_items.pop_back();
+            return nullptr;
+        }
+        return e;
     }
 
-    // The first entry with that id, from `from` on.
-    T* FindById(uint32_t id, int from = 0) const
+    // The first entry with that id.
+    T* FindById(uint32_t id) const
     {
-        for (int i = std::max(from, 0), n = GetCount(); i < n; ++i)
-            if (m_items[size_t(i)]->Id() == id)
-                return m_items[size_t(i)].get();
-        return nullptr;
+        const auto it = m_byId.find(id);
+        return it != m_byId.end() ? it->second : nullptr;
     }
 
     // Start of a server list: entries before `from` (fixed entries) keep their flag.
@@ -89,13 +97,23 @@ public:
         const auto kept = std::stable_partition(first, m_items.end(), [](const auto& e) { return e->IsConfirmed(); });
         const int removed = int(m_items.end() - kept);
         m_items.erase(kept, m_items.end());
+        if (removed > 0) {
+            m_byId.clear();
+            for (const auto& e : m_items)
+                m_byId.try_emplace(e->Id(), e.get());
+        }
         return removed;
     }
 
-    void DeleteAll() { m_items.clear(); }
+    void DeleteAll()
+    {
+        m_byId.clear();
+        m_items.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<T>> m_items;
+    std::unordered_map<uint32_t, T*> m_byId;
 };
 
 // Reads a catalogue file: the stamps (`stampBytes` into `stamps`), then records until the file
