@@ -8,7 +8,7 @@
 #include "core/feed/datafeed.h"
 #include "core/feed/feedproto.h"
 #include "core/feed/feedsocket.h"
-#include "core/kit/mainframe.h"
+#include "core/feed/feedhost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +31,8 @@ constexpr uint64_t kQuotesPerIteration = 200'000;
 
 uint16_t g_port = 0;
 
-class CountingFrame final : public IMainFrame {
+class CountingFrame final : public IFeedHost {
 public:
-    QString DataFolder() const override { return {}; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
     void OnQuote(const sQuoteRecord& q) override
     {
         ++quotes;
@@ -50,8 +47,7 @@ public:
 void FeedPipeline(benchmark::State& state)
 {
     CountingFrame frame;
-    SetMainFrame(&frame);
-    auto feed = std::make_shared<CDataFeed>();
+    auto feed = std::make_shared<CDataFeed>(frame);
     sFeedTiming t;
     t.reconnectDelayMs = 0;
     feed->SetTiming(t);
@@ -80,7 +76,6 @@ void FeedPipeline(benchmark::State& state)
     feed->JoinReader();
     feed.reset();
     QCoreApplication::processEvents();
-    SetMainFrame(nullptr);
 }
 
 void BareReadDecode(benchmark::State& state)

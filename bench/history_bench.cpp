@@ -177,13 +177,17 @@ void BM_ApplyQuoteExtend(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyQuoteExtend)->Arg(10)->Arg(100)->Arg(1000);
 
-// Every quote opens a new one-minute bar of a full history, so every quote rewrites its file.
+// Every quote opens a new one-minute bar of a full history, so every quote has its file
+// rewritten: by the saver thread as in the program (1), or on the calling thread (0).
 void BM_ApplyQuoteNewBar(benchmark::State& state)
 {
     QTemporaryDir dir;
     CHistoryBank bank(dir.path() + u'/');
     const std::vector<sBar> seed = MakeBars(kBarsPerFile, 1.0f);
     Activate(*bank.Open(Name(0), 1, 0), seed, 1);
+    const bool saver = state.range(0) != 0;
+    if (saver)
+        bank.StartSaver();
     FILETIME t = seed.back().time;
     bool has = false;
     for (auto _ : state) {
@@ -192,8 +196,9 @@ void BM_ApplyQuoteNewBar(benchmark::State& state)
         benchmark::DoNotOptimize(bank.ApplyQuote(1, 1.0f, 1.0002f, t, has));
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(saver ? "saver thread (the program)" : "written on the calling thread");
 }
-BENCHMARK(BM_ApplyQuoteNewBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyQuoteNewBar)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

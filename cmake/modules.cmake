@@ -1,8 +1,11 @@
 # One way to declare a library of the project: sources, what it links, the shared precompiled header.
-#   kh_add_module(name SOURCES a.cpp b.cpp DEPS other_lib Qt6::Core)
+#   kh_add_module(name SOURCES a.cpp b.cpp DEPS other_lib Qt6::Core [PRIVATE_DEPS lib])
 function(kh_add_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
   kh_use_pch(${name})
 endfunction()

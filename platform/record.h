@@ -125,4 +125,13 @@ bool WriteExact(QIODevice& dev, const void* data, size_t size);
 
 static_assert(std::endian::native == std::endian::little, "records are read by memcpy on a little-endian host");
 
+// A packed record copied out of unaligned bytes; the caller has checked the length.
+template <class T>
+T RecordAt(const uint8_t* bytes)
+{
+    T v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
 } // namespace kh

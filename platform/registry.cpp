@@ -129,6 +129,81 @@ std::optional<std::vector<uint8_t>> ParseHex(QStringView s)
 
 Store::Store() = default;
 
+Store::~Store()
+{
+    {
+        std::lock_guard g(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    Flush();
+}
+
+void Store::SetWriteDelay(int ms)
+{
+    {
+        std::lock_guard g(m_lock);
+        m_writeDelayMs = std::max(ms, 0);
+        if (m_writeDelayMs > 0 && !m_writer.joinable())
+            m_writer = std::thread([this] { WriterThread(); });
+    }
+    if (ms <= 0)
+        Flush();
+}
+
+bool Store::Flush()
+{
+    // The write lock first and across the write: a later flush always writes later values.
+    std::lock_guard w(m_writeLock);
+    QString path;
+    QByteArray bytes;
+    {
+        std::lock_guard g(m_lock);
+        if (!m_dirty)
+            return true;
+        m_dirty = false;
+        path = m_file;
+        bytes = SerializeLocked();
+    }
+    if (WriteFile(path, bytes))
+        return true;
+    std::lock_guard g(m_lock);
+    if (m_file == path)
+        m_dirty = true;  // tried again at the next change or flush
+    return false;
+}
+
+bool Store::ChangedLocked()
+{
+    if (m_writeDelayMs <= 0)
+        return SaveLocked();
+    if (!m_dirty) {
+        m_dirty = true;
+        m_wake.notify_all();
+    }
+    return true;
+}
+
+void Store::WriterThread()
+{
+    std::unique_lock g(m_lock);
+    for (;;) {
+        m_wake.wait(g, [this] { return m_dirty || m_stop; });
+        if (m_stop)
+            return;
+        // Gathers the changes of the next moments into the same write.
+        m_wake.wait_for(g, std::chrono::milliseconds(m_writeDelayMs), [this] { return m_stop; });
+        if (m_stop)
+            return;
+        g.unlock();
+        if (!Flush())
+            qWarning("registry: %s could not be written; trying again", qPrintable(File()));
+        g.lock();
+    }
+}
+
 Store& Store::Instance()
 {
     static Store store;
@@ -145,6 +220,7 @@ QString Store::DefaultFile()
 
 void Store::SetFile(const QString& path)
 {
+    Flush();
     std::lock_guard g(m_lock);
     m_file = path;
     m_loaded = false;
@@ -291,8 +367,24 @@ void Store::LoadLocked()
 
 bool Store::SaveLocked()
 {
-    QFileInfo fi(m_file);
+    // Without a write delay: written under the store's lock, before the change returns.
+    m_dirty = false;
+    return WriteFile(m_file, SerializeLocked());
+}
+
+bool Store::WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
+    // Private from the first byte: values may be account data.
+    if (!WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    return true;
+}
+
+QByteArray Store::SerializeLocked() const
+{
     QByteArray out;
     out += "; Kavel Halvora settings\n";
     for (const Key& k : m_keys) {
@@ -321,11 +413,7 @@ bool Store::SaveLocked()
             out += line.toUtf8() + '\n';
         }
     }
-    // Private from the first byte: values may be account data.
-    if (!WriteFileAtomically(m_file, out, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    ::chmod(QFile::encodeName(m_file).constData(), 0600);
-    return true;
+    return out;
 }
 
 Store::Key* Store::FindKeyLocked(const QString& path)
@@ -367,7 +455,7 @@ bool Store::CreateKey(const QString& path)
         return true;
     if (!CreateKeyLocked(path))
         return false;
-    return SaveLocked();
+    return ChangedLocked();
 }
 
 Status Store::Query(const QString& key, const QString& name, Type* type, void* data, uint32_t* size)
@@ -412,7 +500,7 @@ Status Store::Set(const QString& key, const QString& name, Type type, const void
         *it = std::move(v);
     else
         k->values.push_back(std::move(v));
-    return SaveLocked() ? Status::Success : Status::WriteFailed;
+    return ChangedLocked() ? Status::Success : Status::WriteFailed;
 }
 
 Status Store::DeleteValue(const QString& key, const QString& name)
@@ -426,7 +514,7 @@ Status Store::DeleteValue(const QString& key, const QString& name)
     if (it == k->values.end())
         return Status::NotFound;
     k->values.erase(it);
-    return SaveLocked() ? Status::Success : Status::WriteFailed;
+    return ChangedLocked() ? Status::Success : Status::WriteFailed;
 }
 
 std::optional<Key> Key::Open(const QString& path)

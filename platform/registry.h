@@ -2,15 +2,19 @@
 // A typed key/value store laid out like the Windows registry under HKEY_CURRENT_USER.
 // Keys are paths such as "Software\Kavel Group\Corvane4\DataFeed" (compared without case,
 // as Windows does). Values are typed byte blocks. Everything lives in one human-readable
-// text file that is replaced atomically on every change and kept at mode 0600.
+// text file, kept at mode 0600 and always replaced atomically: on every change, or (with a
+// write delay) by a writer thread shortly after a batch of changes and at Flush.
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace kh::reg {
 
@@ -34,8 +38,14 @@ class Store {
 public:
     static Store& Instance();
 
-    // Switches the store to `path` and loads it (missing file = empty registry).
+    // Switches the store to `path` and loads it (missing file = empty registry). Changes not
+    // yet written go to the old file first.
     void SetFile(const QString& path);
+    // 0 (the default): every change rewrites the file before it returns. Otherwise changes are
+    // gathered and a writer thread writes them `ms` after the first; Flush writes at once.
+    void SetWriteDelay(int ms);
+    // Writes what has not been written; true when the file is current.
+    bool Flush();
     QString File() const;
     // Default file: $XDG_CONFIG_HOME/KavelHalvora/registry.reg
     static QString DefaultFile();
@@ -49,6 +59,8 @@ public:
 
     // Problems found while loading the file (damaged lines are skipped, never guessed at).
     QStringList LoadWarnings() const;
+
+    ~Store();
 
 private:
     Store();
@@ -64,10 +76,21 @@ private:
     void EnsureLoadedLocked();
     void LoadLocked();
     bool SaveLocked();
+    QByteArray SerializeLocked() const;
+    bool WriteFile(const QString& path, const QByteArray& bytes);
+    // After a change: written now, or left to the writer thread.
+    bool ChangedLocked();
+    void WriterThread();
     Key* FindKeyLocked(const QString& path);
     Key* CreateKeyLocked(const QString& path);
 
     mutable std::mutex m_lock;
+    std::mutex m_writeLock;  // delayed writes one at a time; taken before m_lock
+    std::condition_variable m_wake;
+    std::thread m_writer;
+    int m_writeDelayMs = 0;
+    bool m_dirty = false;
+    bool m_stop = false;
     QString m_file;
     bool m_loaded = false;
     std::vector<Key> m_keys;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent: does nothing when all are present.
+# Installs every Debian package the project needs. Idempotent: installs nothing when all are present.
 set -euo pipefail
 
 PACKAGES=(
@@ -21,16 +21,21 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# dante-server's package starts a daemon with a default config; tests start their own.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now danted >/dev/null 2>&1 || true; fi
-$SUDO pkill -x danted >/dev/null 2>&1 || true
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# dante-server's package starts a daemon with its default config when it is installed; the
+# tests start their own on free ports. Only a daemon this run installed is stopped; a SOCKS
+# service the user already runs is left alone unless KH_STOP_SYSTEM_DANTED=1 asks otherwise.
+stop_danted=0
+for p in "${missing[@]}"; do [ "$p" = dante-server ] && stop_danted=1; done
+[ "${KH_STOP_SYSTEM_DANTED:-0}" = 1 ] && stop_danted=1
+if [ "$stop_danted" = 1 ]; then
+  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now danted >/dev/null 2>&1 || true; fi
+  if [ -f /run/danted.pid ]; then $SUDO kill "$(cat /run/danted.pid)" >/dev/null 2>&1 || true; fi
+fi

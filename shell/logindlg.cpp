@@ -1,6 +1,8 @@
 #include "shell/logindlg.h"
 
+#include "core/kit/helpers.h"
 #include "platform/codepage.h"
+#include "shell/dialogkit.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 
@@ -18,60 +20,6 @@
 namespace kh {
 
 namespace {
-
-QString Text(uint32_t dialog, uint32_t control)
-{
-    return res::String(res::DialogText(dialog, control));
-}
-
-void Name(QWidget* w, int id)
-{
-    w->setObjectName(QString::number(id));
-}
-
-QLabel* Label(QWidget* parent, uint32_t dialog, uint32_t control)
-{
-    auto* l = new QLabel(Text(dialog, control), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(QStringLiteral("-1"));
-    return l;
-}
-
-QPushButton* Button(QDialog* dlg, uint32_t dialog, int id)
-{
-    auto* b = new QPushButton(Text(dialog, uint32_t(id)), dlg);
-    Name(b, id);
-    b->setAutoDefault(false);
-    return b;
-}
-
-void Caption(QDialog* dlg, uint32_t dialog)
-{
-    dlg->setObjectName(QString::number(dialog));
-    dlg->setWindowTitle(Text(dialog, 0));
-    dlg->setModal(true);
-}
-
-// Fills the "%s" of a resource text in turn.
-QString FillTexts(const QString& format, std::initializer_list<QString> values)
-{
-    QString out;
-    auto it = values.begin();
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && it != values.end()) {
-            out += *it++;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
-QWidget* ActiveWindow()
-{
-    return QApplication::activeWindow();
-}
 
 class QtLoginDialogs : public login::ILoginDialogs {
 public:
@@ -105,7 +53,7 @@ CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : Q
     m_password = new QLineEdit(this);
     Name(m_password, 1001);
     m_password->setEchoMode(QLineEdit::Password);
-    m_save = new QCheckBox(Text(IDD_LOGIN, 1002), this);
+    m_save = new QCheckBox(DialogText(IDD_LOGIN, 1002), this);
     Name(m_save, 1002);
 
     auto* grid = new QGridLayout;
@@ -242,7 +190,7 @@ CDemoAccountInfoDlg::CDemoAccountInfoDlg(const sDemoAccount& account, QWidget* p
     top->addWidget(Label(this, IDD_DEMO_ACCOUNT_INFO, res::IDC_LABEL + 0));
     // The new account's data, selectable so it can be copied into the login dialog.
     auto* details = new QLabel(
-        FillTexts(Text(IDD_DEMO_ACCOUNT_INFO, 1152),
+        FillFormat(DialogText(IDD_DEMO_ACCOUNT_INFO, 1152),
                   {cp::FieldToQString(cp::Ansi, account.login, sizeof account.login),
                    cp::FieldToQString(cp::Ansi, account.password, sizeof account.password)}),
         this);
@@ -284,10 +232,10 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& text, QWidget* parent) : QDialog(p
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
-void InstallLoginDialogs()
+login::ILoginDialogs& GuiLoginDialogs()
 {
     static QtLoginDialogs dialogs;
-    login::SetDialogs(&dialogs);
+    return dialogs;
 }
 
 void ShowUpdateInfoDialog(const QString& text)

@@ -60,8 +60,8 @@ public:
     void reject() override { done(2); }
 };
 
-// Makes the login flow use these dialogs, modal over the active window.
-void InstallLoginDialogs();
+// These dialogs for the login flow, modal over the active window.
+login::ILoginDialogs& GuiLoginDialogs();
 
 // Message 6 (once per run, the feed decides): the update information.
 void ShowUpdateInfoDialog(const QString& text);

@@ -1,5 +1,5 @@
 #include "platform/msgbox_gui.h"
-#include "shell/logindlg.h"
+#include "platform/registry.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
@@ -16,7 +16,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     kh::InstallGuiMessageBoxes();
-    kh::InstallLoginDialogs();
+    // Settings are written in batches, shortly after a change and at the end.
+    kh::reg::Store::Instance().SetWriteDelay(200);
 
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();
@@ -26,7 +27,6 @@ int main(int argc, char* argv[])
     int code = 0;
     {
         kh::CMainFrame frame(profile);
-        kh::SetMainFrame(&frame);
         if (!frame.OnCreate())
             return 0;
         // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.

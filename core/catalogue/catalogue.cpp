@@ -1,14 +1,11 @@
 #include "core/catalogue/catalogue.h"
 
-#include "core/kit/mainframe.h"
 
 namespace kh {
 
 QString CatalogueFilePath(const QString& folder, const char* name)
 {
     QString f = folder;
-    if (f.isEmpty() && MainFrame())
-        f = MainFrame()->DataFolder();
     if (!f.isEmpty() && !f.endsWith(u'/'))
         f += u'/';
     return f + QLatin1String(name);

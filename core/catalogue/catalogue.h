@@ -6,16 +6,23 @@
 
 #include <cstdint>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
-#include "core/kit/ptrlist.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 
 namespace kh {
 
-// A catalogue file in `folder`, or in the data folder when `folder` is empty.
+// A catalogue file in `folder` (with or without a trailing '/').
 QString CatalogueFilePath(const QString& folder, const char* name);
 
 template <class T>
@@ -38,68 +45,105 @@ bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampByte
     return CommitWhole(file);
 }
 
-// T needs Id(), IsConfirmed() and SetConfirmed(bool). The list owns its entries.
+// T needs Id(), IsConfirmed() and SetConfirmed(bool); an entry's id never changes once it is in
+// the list. The list owns its entries and finds them by id without walking them (a server list
+// updates every entry it holds).
 template <class T>
 class CCatalogueList {
 public:
     CCatalogueList() = default;
     CCatalogueList(const CCatalogueList&) = delete;
     CCatalogueList& operator=(const CCatalogueList&) = delete;
-    ~CCatalogueList() { DeleteAll(); }
 
-    int GetCount() const { return m_items.GetCount(); }
-    T* GetAt(int index) const { return static_cast<T*>(m_items.GetAt(index)); }
-    // Takes ownership; false (and the entry deleted) when memory ran out.
-    bool Append(T* entry)
+    int GetCount() const { return int(m_items.size()); }
+    T* GetAt(int index) const { return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr; }
+    // Takes ownership; the entry, or null (and the entry deleted) when memory ran out.
+    T* Append(std::unique_ptr<T> entry)
     {
-        if (m_items.Add(entry))
-            return true;
-        delete entry;
-        return false;
+        T* e = entry.get();
+        try {
+            m_items.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        try {
+            m_byId.try_emplace(e->Id(), e);  // the first entry of an id is the one found
+        } catch (const std::bad_alloc&) {
+            m_items.pop_back();
+            return nullptr;
+        }
+        return e;
     }
 
-    // The first entry with that id, from `from` on.
-    T* FindById(uint32_t id, int from = 0) const
+    // The first entry with that id.
+    T* FindById(uint32_t id) const
     {
-        for (int i = from, n = GetCount(); i < n; ++i)
-            if (T* e = GetAt(i); e && e->Id() == id)
-                return e;
-        return nullptr;
+        const auto it = m_byId.find(id);
+        return it != m_byId.end() ? it->second : nullptr;
     }
 
     // Start of a server list: entries before `from` (fixed entries) keep their flag.
     void BeginRefresh(int from = 0)
     {
-        for (int i = from, n = GetCount(); i < n; ++i)
-            if (T* e = GetAt(i))
-                e->SetConfirmed(false);
+        for (int i = std::max(from, 0), n = GetCount(); i < n; ++i)
+            m_items[size_t(i)]->SetConfirmed(false);
     }
 
-    // End of a server list: deletes unconfirmed entries from the last to `from`; the rest keep
-    // their order. Returns how many went.
+    // End of a server list: deletes unconfirmed entries from `from` on; the rest keep their
+    // order. Returns how many went.
     int RemoveUnconfirmed(int from = 0)
     {
-        int removed = 0;
-        for (int i = GetCount() - 1; i >= from; --i) {
-            T* e = GetAt(i);
-            if (e && !e->IsConfirmed()) {
-                m_items.Remove(e);
-                delete e;
-                ++removed;
-            }
+        const auto first = m_items.begin() + std::min<ptrdiff_t>(std::max(from, 0), ptrdiff_t(m_items.size()));
+        const auto kept = std::stable_partition(first, m_items.end(), [](const auto& e) { return e->IsConfirmed(); });
+        const int removed = int(m_items.end() - kept);
+        m_items.erase(kept, m_items.end());
+        if (removed > 0) {
+            m_byId.clear();
+            for (const auto& e : m_items)
+                m_byId.try_emplace(e->Id(), e.get());
         }
         return removed;
     }
 
     void DeleteAll()
     {
-        for (int i = GetCount() - 1; i >= 0; --i)
-            delete GetAt(i);
-        m_items.RemoveAll();
+        m_byId.clear();
+        m_items.clear();
     }
 
 private:
-    CPtrList m_items;
+    std::vector<std::unique_ptr<T>> m_items;
+    std::unordered_map<uint32_t, T*> m_byId;
 };
+
+// Reads a catalogue file: the stamps (`stampBytes` into `stamps`), then records until the file
+// ends. `read` makes an entry from the file's next record, null at the end or at damage; `keep`
+// takes it. Returns false when the file cannot be opened; `warning` says where a file broke off.
+template <class T, class Keep>
+bool LoadCatalogueFile(const QString& path, void* stamps, size_t stampBytes, Keep keep, QString& warning)
+{
+    warning.clear();
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    std::vector<uint8_t> head(stampBytes);
+    if (ReadExact(file, head.data(), stampBytes))
+        std::memcpy(stamps, head.data(), stampBytes);
+    else if (file.size() > 0)
+        warning = QStringLiteral("%1: the stamps are cut short").arg(path);
+    for (;;) {
+        const qint64 at = file.pos();
+        auto entry = std::make_unique<T>();
+        if (!entry->Read(file)) {
+            if (!file.atEnd() || file.pos() != at)
+                warning = QStringLiteral("%1: short or damaged record at offset %2; the rest is ignored").arg(path).arg(at);
+            break;
+        }
+        keep(std::move(entry));
+    }
+    if (!warning.isEmpty())
+        qWarning("%s", qPrintable(warning));
+    return true;
+}
 
 } // namespace kh

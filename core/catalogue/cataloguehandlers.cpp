@@ -5,33 +5,29 @@
 namespace kh {
 
 CCatalogueHandlers::CCatalogueHandlers(CExchangeBank& exchanges, CSymbolInfoBank& symbolInfo, CSymbolList& symbols,
-                                       CatalogueRequests requests)
-    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(std::move(requests))
+                                       IFeedRequests& requests, ICatalogueListener* listener)
+    : m_exchanges(exchanges), m_symbolInfo(symbolInfo), m_symbols(symbols), m_requests(requests), m_listener(listener)
 {
 }
 
 void CCatalogueHandlers::RequestCatalogue(FILETIME utcNow)
 {
-    if (!m_requests.exchanges)
-        return;
     if (IsLastSymbolsTimeToday(utcNow)) {
-        m_requests.exchanges(m_exchanges.GetStamp());
+        m_requests.SendExchangesRequest(m_exchanges.GetStamp());
         return;
     }
-    m_requests.exchanges(-2);
-    m_requests.exchanges(-5);
+    m_requests.SendExchangesRequest(-2);
+    m_requests.SendExchangesRequest(-5);
 }
 
 void CCatalogueHandlers::ReloadCatalogue()
 {
-    if (m_requests.exchanges)
-        m_requests.exchanges(-2);
+    m_requests.SendExchangesRequest(-2);
 }
 
 void CCatalogueHandlers::ResubscribeSymbols()
 {
-    if (m_requests.subscribe)
-        m_symbols.ForEach([this](CSymbol& s) { m_requests.subscribe(s.GetName()); });
+    m_symbols.ForEach([this](CSymbol& s) { m_requests.SendSubscribeSymbol(s.GetName()); });
 }
 
 void CCatalogueHandlers::OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* parent36)
@@ -46,11 +42,10 @@ void CCatalogueHandlers::OnExchangesStamp(uint32_t stamp)
 {
     m_exchanges.SetStamp(int32_t(stamp));
     m_exchanges.RemoveUnconfirmed();
-    if (onExchangesChanged)
-        onExchangesChanged();
+    if (m_listener)
+        m_listener->OnExchangesChanged();
     m_exchanges.Save();
-    if (m_requests.symbols)
-        m_requests.symbols();
+    m_requests.SendSymbolsRequest();
 }
 
 bool CCatalogueHandlers::OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes)
@@ -64,8 +59,8 @@ bool CCatalogueHandlers::OnSymbolInfoPage(uint32_t first, uint32_t count, const 
         const auto code = RecordAt<sSymbolCodeSlot>(codes + i * sizeof(sSymbolCodeSlot));
         m_symbolInfo.UpdateSymbol(entry.record, entry.subscribed, code.isin, code.wkn);
     }
-    if (count == kSymbolPageSlots && m_requests.symbols)
-        m_requests.symbols();
+    if (count == kSymbolPageSlots)
+        m_requests.SendSymbolsRequest();
     return true;
 }
 
@@ -75,16 +70,16 @@ void CCatalogueHandlers::OnSymbolListComplete(uint32_t stampA, uint32_t stampB, 
     m_symbolInfo.SetStamps(int32_t(stampA), int32_t(stampB));
     m_symbolInfo.SetSymbolsLoaded(true);
     m_symbolInfo.Save();
-    if (onSymbolListComplete)
-        onSymbolListComplete();
+    if (m_listener)
+        m_listener->OnSymbolListComplete();
     WriteLastSymbolsTime(utcNow);
 }
 
 void CCatalogueHandlers::OnSymbolListStamp(uint32_t stampA, uint32_t stampB)
 {
     const bool differs = stampA != uint32_t(m_symbolInfo.GetStampA()) || stampB != uint32_t(m_symbolInfo.GetStampB());
-    if (differs && m_requests.symbols)
-        m_requests.symbols();
+    if (differs)
+        m_requests.SendSymbolsRequest();
 }
 
 CSymbol* CCatalogueHandlers::SetSymbolInfo(const uint8_t* record1216)
@@ -111,9 +106,9 @@ CSymbol* CCatalogueHandlers::FindForPrice(uint32_t id, bool* synthetic) const
     *synthetic = false;
     if (CSymbol* s = m_symbols.FindById(id))
         return s;
-    if (!findSynthetic || id == 0)
+    if (!m_listener || id == 0)
         return nullptr;
-    CSymbol* s = findSynthetic(id);
+    CSymbol* s = m_listener->FindSynthetic(id);
     *synthetic = s != nullptr;
     return s;
 }

@@ -13,30 +13,33 @@
 
 #include "core/catalogue/exchangebank.h"
 #include "core/feed/feedrecords.h"
+#include "core/feed/feedrequests.h"
 #include "core/symbols/symbol.h"
 #include "core/catalogue/symbolinfo.h"
 
 namespace kh {
 
-// The requests these banks send; the main frame routes them to the data feed.
-struct CatalogueRequests {
-    std::function<void(int32_t stamp)> exchanges;       // 10
-    std::function<void()> symbols;                      // 34
-    std::function<void(const QString& name)> subscribe; // 2
+// What lies beyond these banks and listens to them: the exchanges tree and the synthetic symbols.
+class ICatalogueListener {
+public:
+    // Right after message 11 deleted the exchanges the server no longer lists: whatever holds
+    // exchange or group pointers (the exchanges tree) lets go of them here.
+    virtual void OnExchangesChanged() {}
+    // After message 14 saved the new list: refill the exchanges tree.
+    virtual void OnSymbolListComplete() {}
+    // Trades and stock prices of ids the symbol list does not know: the synthetic symbol of
+    // that id, or null.
+    virtual CSymbol* FindSynthetic(uint32_t id) { return nullptr; }
+
+protected:
+    ~ICatalogueListener() = default;
 };
 
 class CCatalogueHandlers {
 public:
+    // Requests 10, 34 and 2 go out through `requests`; `listener` (may be null) hears of changes.
     CCatalogueHandlers(CExchangeBank& exchanges, CSymbolInfoBank& symbolInfo, CSymbolList& symbols,
-                       CatalogueRequests requests);
-
-    // Called right after message 11 deleted the exchanges the server no longer lists: whatever
-    // holds exchange or group pointers (the exchanges tree) lets go of them here.
-    std::function<void()> onExchangesChanged;
-    // Called after message 14 saved the new list: refill the exchanges tree.
-    std::function<void()> onSymbolListComplete;
-    // Trades and stock prices of ids the symbol list does not know go to the synthetic symbols.
-    std::function<CSymbol*(uint32_t id)> findSynthetic;
+                       IFeedRequests& requests, ICatalogueListener* listener = nullptr);
 
     // After login: request 10 with the stored stamp when "LastSymbolsTime" is today (UTC),
     // otherwise with -2 and then -5.
@@ -91,7 +94,8 @@ private:
     CExchangeBank& m_exchanges;
     CSymbolInfoBank& m_symbolInfo;
     CSymbolList& m_symbols;
-    CatalogueRequests m_requests;
+    IFeedRequests& m_requests;
+    ICatalogueListener* m_listener;
 };
 
 } // namespace kh

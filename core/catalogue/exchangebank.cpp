@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "core/kit/mainframe.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -26,38 +25,26 @@ CExchange::CExchange(uint32_t id) : m_id(id)
     m_kind = kExchange;
 }
 
-CExchange::~CExchange()
-{
-    RemoveAllGroups();
-}
-
 CExcGroup* CExchange::FindOrAddGroup(const QString& name, bool* created)
 {
-    for (int i = 0, n = m_groups.GetCount(); i < n; ++i) {
-        auto* g = static_cast<CExcGroup*>(m_groups.GetAt(i));
-        if (g && g->GetName() == name) {
-            if (created)
-                *created = false;
-            return g;
-        }
-    }
-    auto* g = new CExcGroup(name);
-    if (!m_groups.Add(g)) {
-        delete g;
-        if (created)
-            *created = false;
+    if (created)
+        *created = false;
+    for (const auto& g : m_groups)
+        if (g->GetName() == name)
+            return g.get();
+    try {
+        m_groups.push_back(std::make_unique<CExcGroup>(name));
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
     if (created)
         *created = true;
-    return g;
+    return m_groups.back().get();
 }
 
 void CExchange::RemoveAllGroups()
 {
-    for (int i = m_groups.GetCount() - 1; i >= 0; --i)
-        delete static_cast<CExcGroup*>(m_groups.GetAt(i));
-    m_groups.RemoveAll();
+    m_groups.clear();
 }
 
 bool CExchange::Read(QIODevice& file)
@@ -93,10 +80,10 @@ void CExchange::Update(const sExchangeServerRecord& exchange, const sExchangePar
 
 CExchangeBank::CExchangeBank()
 {
-    auto* synthetic = new CExchange(CExchange::kSyntheticId);
+    auto synthetic = std::make_unique<CExchange>(CExchange::kSyntheticId);
     synthetic->SetShortName(QStringLiteral("Synthetic"));
     synthetic->SetName(QStringLiteral("Synthetic (Custom) symbols"));
-    m_list.Append(synthetic);
+    m_list.Append(std::move(synthetic));
 }
 
 QString CExchangeBank::FilePath() const
@@ -106,33 +93,11 @@ QString CExchangeBank::FilePath() const
 
 bool CExchangeBank::Load()
 {
-    m_loadWarning.clear();
-    QFile file(FilePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    int32_t stamp = 0;
-    if (ReadExact(file, &stamp, sizeof stamp))
-        m_stamp = stamp;
-    else if (file.size() > 0)
-        m_loadWarning = QStringLiteral("%1: the stamp is cut short").arg(FilePath());
-    for (;;) {
-        const qint64 at = file.pos();
-        auto* e = new CExchange(0);
-        if (!e->Read(file)) {
-            delete e;
-            if (file.pos() != at)
-                m_loadWarning = QStringLiteral("%1: short record at offset %2; the rest is ignored")
-                                    .arg(FilePath())
-                                    .arg(at);
-            break;
-        }
-        // Entry 0 already stands for the synthetic exchange.
-        if (e->Id() == CExchange::kSyntheticId || !m_list.Append(e))
-            delete e;
-    }
-    if (!m_loadWarning.isEmpty())
-        qWarning("%s", qPrintable(m_loadWarning));
-    return true;
+    // Entry 0 already stands for the synthetic exchange.
+    return LoadCatalogueFile<CExchange>(FilePath(), &m_stamp, sizeof m_stamp, [this](std::unique_ptr<CExchange> e) {
+        if (e->Id() != CExchange::kSyntheticId)
+            m_list.Append(std::move(e));
+    }, m_loadWarning);
 }
 
 bool CExchangeBank::Save() const
@@ -146,9 +111,9 @@ void CExchangeBank::UpdateExchange(const sExchangeServerRecord& exchange, const 
         e->Update(exchange, parent);
         return;
     }
-    auto* e = new CExchange(exchange.id);
+    auto e = std::make_unique<CExchange>(exchange.id);
     e->Update(exchange, parent);
-    m_list.Append(e);
+    m_list.Append(std::move(e));
 }
 
 } // namespace kh

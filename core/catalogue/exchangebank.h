@@ -9,7 +9,8 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/financialobject.h"
-#include "core/kit/ptrlist.h"
+#include <memory>
+#include <vector>
 #include "core/catalogue/symbolrecord.h"
 
 class QIODevice;
@@ -54,7 +55,6 @@ public:
     static constexpr uint32_t kSyntheticId = 99999999;
 
     explicit CExchange(uint32_t id = 0);
-    ~CExchange() override;
 
     uint32_t Id() const { return m_id; }
     QString GetName() const override { return m_name; }
@@ -69,8 +69,11 @@ public:
     // Groups, compared by name exactly.
     CExcGroup* FindOrAddGroup(const QString& name, bool* created = nullptr);
     void RemoveAllGroups();
-    int GetGroupCount() const { return m_groups.GetCount(); }
-    CExcGroup* GetGroupAt(int index) const { return static_cast<CExcGroup*>(m_groups.GetAt(index)); }
+    int GetGroupCount() const { return int(m_groups.size()); }
+    CExcGroup* GetGroupAt(int index) const
+    {
+        return index >= 0 && index < GetGroupCount() ? m_groups[size_t(index)].get() : nullptr;
+    }
 
     // One file record, whole or nothing.
     bool Read(QIODevice& file);
@@ -86,7 +89,7 @@ private:
     QString m_parentName;
     bool m_confirmed = true;
     uint32_t m_parentId = 0;
-    CPtrList m_groups;  // owns its CExcGroup
+    std::vector<std::unique_ptr<CExcGroup>> m_groups;
 };
 
 class CExchangeBank {
@@ -98,8 +101,7 @@ public:
     CExchangeBank(const CExchangeBank&) = delete;
     CExchangeBank& operator=(const CExchangeBank&) = delete;
 
-    // The data folder the file lives in (with or without a trailing '/'). When it is not set
-    // the main frame's data folder is used.
+    // The data folder the file lives in (with or without a trailing '/').
     void SetFolder(const QString& folder) { m_folder = folder; }
     QString FilePath() const;
 

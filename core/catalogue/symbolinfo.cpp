@@ -5,15 +5,12 @@
 #include <QFile>
 
 #include "core/kit/helpers.h"
-#include "core/kit/mainframe.h"
 #include "platform/record.h"
 #include "platform/registry.h"
 
 namespace kh {
 
 namespace {
-
-CSymbolInfo::ContextMenuPresenter g_presenter = nullptr;
 
 int LocalMinuteOfDay(const LocalTimeZone& zone, FILETIME utcDay, unsigned hour, unsigned minute)
 {
@@ -74,17 +71,6 @@ bool CSymbolInfo::IsInSession(FILETIME utc) const
     return prev && now <= end;
 }
 
-void CSymbolInfo::SetContextMenuPresenter(ContextMenuPresenter presenter)
-{
-    g_presenter = presenter;
-}
-
-void CSymbolInfo::ShowContextMenu(void* owner)
-{
-    if (g_presenter)
-        g_presenter(owner, this);
-}
-
 bool CSymbolInfo::Read(QIODevice& file)
 {
     sSymbolInfoFileRecord rec;
@@ -130,33 +116,13 @@ QString CSymbolInfoBank::FilePath() const
 
 bool CSymbolInfoBank::Load()
 {
-    m_loadWarning.clear();
-    QFile file(FilePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    int32_t stamps[2];
-    if (ReadExact(file, stamps, sizeof stamps)) {
-        m_stampA = stamps[0];
-        m_stampB = stamps[1];
-    } else if (file.size() > 0) {
-        m_loadWarning = QStringLiteral("%1: the stamps are cut short").arg(FilePath());
-    }
-    for (;;) {
-        const qint64 at = file.pos();
-        auto* info = new CSymbolInfo(0);
-        if (!info->Read(file)) {
-            delete info;
-            if (!file.atEnd() || file.pos() != at)
-                m_loadWarning = QStringLiteral("%1: damaged record at offset %2; the rest is ignored")
-                                    .arg(FilePath())
-                                    .arg(at);
-            break;
-        }
-        m_list.Append(info);
-    }
-    if (!m_loadWarning.isEmpty())
-        qWarning("%s", qPrintable(m_loadWarning));
-    return true;
+    int32_t stamps[2] = {m_stampA, m_stampB};
+    const bool opened = LoadCatalogueFile<CSymbolInfo>(
+        FilePath(), stamps, sizeof stamps, [this](std::unique_ptr<CSymbolInfo> info) { m_list.Append(std::move(info)); },
+        m_loadWarning);
+    m_stampA = stamps[0];
+    m_stampB = stamps[1];
+    return opened;
 }
 
 bool CSymbolInfoBank::Save() const
@@ -173,9 +139,9 @@ void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscri
             ++m_stampA;
         return;
     }
-    auto* info = new CSymbolInfo(record.id);
+    auto info = std::make_unique<CSymbolInfo>(record.id);
     info->Update(record, subscribed, isin, wkn);
-    if (m_list.Append(info))
+    if (m_list.Append(std::move(info)))
         ++m_stampA;
 }
 

@@ -53,12 +53,6 @@ public:
     // The end minute is inside the session; a start not before the end runs over midnight.
     bool IsInSession(FILETIME utc) const override;
 
-    // The exchanges window presents the menu; core has no widgets. It receives the owner
-    // window and the record.
-    using ContextMenuPresenter = void (*)(void* owner, CSymbolInfo* info);
-    static void SetContextMenuPresenter(ContextMenuPresenter presenter);
-    void ShowContextMenu(void* owner) override;
-
     // One file record. False on a short read, and on a record whose stored CRC does not match
     // its bytes: that is damage, and nothing after it can be trusted.
     bool Read(QIODevice& file);

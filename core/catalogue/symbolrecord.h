@@ -44,15 +44,6 @@ static_assert(offsetof(sSymbolRecord, description) == 80);
 static_assert(offsetof(sSymbolRecord, startHour) == 336);
 static_assert(offsetof(sSymbolRecord, tradingDays) == 344);
 
-// A packed record copied out of unaligned message bytes; the caller has checked the length.
-template <class T>
-T RecordAt(const uint8_t* bytes)
-{
-    T v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-
 // A single-byte text field, cut at its first NUL or at its width.
 template <size_t N>
 QString FieldText(cp::CodePage page, const char (&field)[N])
@@ -66,6 +57,31 @@ inline uint32_t TimeKey(unsigned hour, unsigned minute) { return uint32_t(hour) 
 inline uint32_t SessionStartKey(const sSymbolRecord& r) { return TimeKey(r.startHour, r.startMinute); }
 inline uint32_t SessionEndKey(const sSymbolRecord& r) { return TimeKey(r.endHour, r.endMinute); }
 inline bool SessionWraps(const sSymbolRecord& r) { return SessionStartKey(r) > SessionEndKey(r); }
+
+// The minute of a UTC time as (hour << 8) | minute, the form day states and bars keep the times
+// of their highs and lows in.
+inline uint32_t MinuteWord(FILETIME utc)
+{
+    const FILETIME minuteOfDay = utc % kFileTimePerDay / (60 * kFileTimePerSecond);
+    return uint32_t((minuteOfDay / 60) << 8 | (minuteOfDay % 60));
+}
+
+// Trading days, for live symbols and bar histories alike. The trading day of a UTC time, in
+// whole days since 1601-01-01: before the start of a session that runs over midnight, the day
+// the session opened.
+inline int64_t TradingDayIndex(const sSymbolRecord& r, FILETIME utc)
+{
+    int64_t day = int64_t(utc / kFileTimePerDay);
+    const FILETIME minuteOfDay = utc % kFileTimePerDay / (60 * kFileTimePerSecond);
+    if (SessionWraps(r) && TimeKey(unsigned(minuteOfDay / 60), unsigned(minuteOfDay % 60)) < SessionStartKey(r))
+        --day;
+    return day;
+}
+// The UTC start of the session of trading day `day`.
+inline FILETIME TradingDayStart(const sSymbolRecord& r, int64_t day)
+{
+    return FILETIME(day * 86'400 + int64_t(r.startHour) * 3'600 + int64_t(r.startMinute) * 60) * kFileTimePerSecond;
+}
 
 // 64 bytes of the day state, at offset 360 of message 5 and inside CSymbol.
 struct KH_PACKED sDayState {

@@ -1,10 +1,13 @@
 #pragma once
-// The one connection to the quote servers: direct TCP or through a SOCKS4/SOCKS5 proxy, a
-// reader thread that frames the received bytes and hands every message to the UI thread,
-// the UI-thread dispatcher, the keep-alive with its latency measure, and every request.
+// The one connection to the quote servers. Its jobs live apart: the connection settings
+// (CFeedSettings), the connection with its proxy negotiation and reader thread
+// (feedconnection.cpp), the hand-over of received frames to the UI thread (CFeedInbox), the
+// dispatcher with its table of message types (feeddispatch.cpp), the requests
+// (feedrequests.cpp) and the login flow (CLoginFlow). What it does not handle itself goes to
+// its host.
 
+#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -13,12 +16,17 @@
 
 #include <QString>
 
+#include "core/feed/feedhost.h"
+#include "core/feed/feedinbox.h"
 #include "core/feed/feedproto.h"
 #include "core/feed/feedrecords.h"
+#include "core/feed/feedrequests.h"
+#include "core/feed/feedsettings.h"
 #include "core/kit/kvobject.h"
 #include "core/login/login.h"
-#include "core/kit/mainframe.h"
 #include "platform/filetime.h"
+
+class QObject;
 
 namespace kh {
 
@@ -37,16 +45,22 @@ struct sFeedTiming {
     size_t inboxLimitBytes = 16u << 20;
 };
 
-class CDataFeed final : public CKVObject, public IFeedMessages {
-public:
-    static inline const QString kDefaultServer = QStringLiteral("127.0.0.1");
-    static inline const QString kDefaultProxy = QStringLiteral("127.0.0.1");
-    static constexpr uint16_t kDefaultPort = 4003;
-    static constexpr uint16_t kDefaultProxyPort = 3380;
-    static constexpr uint32_t kProxySocks4 = 1;  // any other type is SOCKS5
+namespace feed {
+struct sDispatch;
+}
 
-    // Owned through a shared reference; the reader posts through a weak one.
-    CDataFeed();
+class CDataFeed final : public CKVObject, public IFeedRequests, private ILoginHost {
+public:
+    static inline const QString kDefaultServer = CFeedSettings::kDefaultServer;
+    static inline const QString kDefaultProxy = CFeedSettings::kDefaultProxy;
+    static constexpr uint16_t kDefaultPort = CFeedSettings::kDefaultPort;
+    static constexpr uint16_t kDefaultProxyPort = CFeedSettings::kDefaultProxyPort;
+    static constexpr uint32_t kProxySocks4 = CFeedSettings::kProxySocks4;
+
+    // Owned through a shared reference; the reader posts through a weak one. `host` outlives
+    // the reader thread. Received messages are posted to `context`'s thread (the UI thread;
+    // null: the application object).
+    explicit CDataFeed(IFeedHost& host, QObject* context = nullptr);
     ~CDataFeed() override;
 
     // --- Settings under <appKey>\DataFeed ---
@@ -56,7 +70,6 @@ public:
     // settings under the key they were loaded from.
     void SetLogin(const QString& login, const QString& password);
     void SetProxy(bool useProxy, const QString& address, uint16_t port, uint32_t type);
-    // SOCKS5 user name and password: kept in memory only, never in the settings.
     void SetProxyAuth(bool useAuth, const QString& user, const QString& password);
     void SetManualServer(bool manual, const QString& address, uint16_t port);
     // The login settings and flow: UI thread only (the keyring waits in a local event loop).
@@ -68,19 +81,20 @@ public:
     QString GetURLInfo() const;
     CLoginFlow& LoginFlow() { return m_login; }
     const CLoginFlow& LoginFlow() const { return m_login; }
-    bool IsManual() const;
-    QString ManualAddress() const;
-    uint16_t ManualPort() const;
-    bool UsesProxy() const;
-    uint32_t ProxyType() const;
-    QString ProxyAddress() const;
-    uint16_t ProxyPort() const;
+    CFeedSettings& Settings() { return m_settings; }
+    bool IsManual() const { return m_settings.IsManual(); }
+    QString ManualAddress() const { return m_settings.ManualAddress(); }
+    uint16_t ManualPort() const { return m_settings.ManualPort(); }
+    bool UsesProxy() const { return m_settings.UsesProxy(); }
+    uint32_t ProxyType() const { return m_settings.ProxyType(); }
+    QString ProxyAddress() const { return m_settings.ProxyAddress(); }
+    uint16_t ProxyPort() const { return m_settings.ProxyPort(); }
 
-    // --- Current server (set by the main frame's server selection, on either thread) ---
-    void SetServer(const QString& address, uint16_t port, int index);
-    QString ServerAddress() const;
-    uint16_t ServerPort() const;
-    int ServerIndex() const;
+    // --- Current server (set by the server selection, on either thread) ---
+    void SetServer(const QString& address, uint16_t port, int index) { m_settings.SetServer(address, port, index); }
+    QString ServerAddress() const { return m_settings.ServerAddress(); }
+    uint16_t ServerPort() const { return m_settings.ServerPort(); }
+    int ServerIndex() const { return m_settings.ServerIndex(); }
 
     uint32_t LastNewsId() const { return m_lastNewsId; }
     void SetLastNewsId(uint32_t id) { m_lastNewsId = id; }
@@ -95,7 +109,7 @@ public:
     void StopReader();
     // Waits for the reader to end (after StopReader). Never call on the reader thread.
     void JoinReader();
-    bool IsRunning() const override { return m_running; }
+    bool IsRunning() const { return m_running; }
     bool IsConnected() const { return m_connected; }
     // Ends the connection: the disconnect toast when it was connected; the reader then
     // closes the socket and connects again after the reconnect delay.
@@ -106,8 +120,10 @@ public:
     int ProxyFailure() const { return m_proxyFailure; }
 
     // --- UI thread: hand-over and dispatch ---
-    void DispatchPending() override;
-    void DropPending() override;
+    // Dispatches, in order, every message handed over so far (while the feed runs).
+    void DispatchPending();
+    // Frees them without dispatching.
+    void DropPending();
     // One message body (type first) of `size` bytes.
     void DispatchMessage(const uint8_t* body, size_t size);
     void OnServerTime(const uint8_t* payload, FILETIME now);
@@ -116,22 +132,22 @@ public:
     void OnLoginRefused(uint32_t quiet);
 
     // --- Requests: false when not sent (no connection, or the send failed and disconnected) ---
-    bool SendTimeStamp(FILETIME now);
-    bool SendSubscribeSymbol(const QString& name);
-    bool SendExchangesRequest(int32_t stamp);
-    bool SendHistoryRequest(uint32_t period, uint32_t barCount, const QString& symbol);
-    bool SendHistoryNext(std::span<const uint8_t, kHistoryHeadSize> head, uint32_t source);
-    bool SendRegistration(std::span<const uint8_t, kRegistrationFormSize> form);
-    bool SendSymbolsRequest();
-    bool SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QString& fileName);
-    bool SendNewsBodyRequest(uint32_t newsId);
-    bool SendServerListRequest(uint16_t languageId);
+    bool SendTimeStamp(FILETIME now) override;
+    bool SendSubscribeSymbol(const QString& name) override;
+    bool SendExchangesRequest(int32_t stamp) override;
+    bool SendHistoryRequest(uint32_t period, uint32_t barCount, const QString& symbol) override;
+    bool SendHistoryNext(std::span<const uint8_t, kHistoryHeadSize> head, uint32_t source) override;
+    bool SendRegistration(std::span<const uint8_t, kRegistrationFormSize> form) override;
+    bool SendSymbolsRequest() override;
+    bool SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QString& fileName) override;
+    bool SendNewsBodyRequest(uint32_t newsId) override;
+    bool SendServerListRequest(uint16_t languageId) override;
     // Request 55 from the login settings; nothing is sent without a password digest.
     bool SendLogin();
-    bool SendHistoryRequestEx(uint32_t period, const QString& symbol, uint32_t source);
-    bool SendRecorderSubscribe(const QString& symbol, float value);
-    bool SendRecorderRequest(const QString& symbol, uint32_t a, float b, FILETIME lastPoint, uint32_t e);
-    bool SendUnsubscribeSymbol(const QString& name);
+    bool SendHistoryRequestEx(uint32_t period, const QString& symbol, uint32_t source) override;
+    bool SendRecorderSubscribe(const QString& symbol, float value) override;
+    bool SendRecorderRequest(const QString& symbol, uint32_t a, float b, FILETIME lastPoint, uint32_t e) override;
+    bool SendUnsubscribeSymbol(const QString& name) override;
 
     // --- Texts and counters ---
     QString GetStatusText() const;   // "Connected" / "Disconnected"
@@ -142,18 +158,18 @@ public:
     uint64_t BytesSent() const { return m_bytesSent; }
     // Frames and messages dropped because they did not fit their type's layout.
     uint64_t DroppedMessages() const { return m_dropped; }
+    // Messages of `type` handed to their handler so far.
+    uint64_t HandledMessages(uint16_t type) const;
     FILETIME LastReceipt() const { return m_lastReceipt; }
 
 private:
-    struct Target {
-        QString address;
-        uint16_t port = 0;
-    };
+    friend struct feed::sDispatch;
 
+    // connection (feedconnection.cpp)
     void ReaderThread();
     bool ConnectCurrent();
     int Connect(const QString& address, uint16_t port);
-    int ConnectViaProxy(const Target& target);
+    int ConnectViaProxy(sFeedRoute& route);
     void ReadFrames(int fd);
     void HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_t>& batch);
     void HandOver(std::vector<uint8_t>& batch);
@@ -162,31 +178,29 @@ private:
     bool Send(const feed::Bytes& frame);
     bool WaitForStop(int ms);
     void ShowToastLater(const QString& title, const QString& text);
-    void OnNewsHeadline(const uint8_t* payload);
-    void OnUpdateInfo(const uint8_t* payload, size_t size);
+    QObject* PostContext() const;
+
+    // dispatch (feeddispatch.cpp)
+    void OnNewsHeadline(uint32_t id, const uint8_t* record);
+    void OnUpdateInfo(const QString& text);
     void GuardedLogin(const QString& crashText, const QString& caption);
+    [[noreturn]] void Fatal(const QString& text, const QString& caption);
+
+    // ILoginHost
+    void SendLoginRequest(const sLoginInfo& info) override { SendLoginBlock(info); }
+    void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override { SendRegistration(form); }
+    void SaveLoginSettings() override { SaveLoaded(); }
+    login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
+    void* MessageBoxOwner() override { return m_host.MessageBoxOwner(); }
+
     bool SendLoginBlock(const sLoginInfo& info);
     // Saves under the key the settings were loaded from; nothing before LoadSettings.
     void SaveLoaded();
 
+    IFeedHost& m_host;
+    QObject* m_context;
     sFeedTiming m_timing;
-
-    // Settings and the current server; the reader takes a copy per attempt.
-    mutable std::mutex m_configLock;
-    QString m_appKey;
-    bool m_manual = false;
-    QString m_manualAddress;
-    uint16_t m_manualPort = kDefaultPort;
-    QString m_serverAddress;
-    uint16_t m_serverPort = kDefaultPort;
-    int m_serverIndex = 0;
-    bool m_useProxy = false;
-    uint32_t m_proxyType = kProxySocks4;
-    QString m_proxyAddress;
-    uint16_t m_proxyPort = kDefaultProxyPort;
-    bool m_proxyUseAuth = false;
-    QString m_proxyUser;
-    QString m_proxyPassword;
+    CFeedSettings m_settings;
 
     // The socket: the reader alone creates and closes it, holding both locks; senders hold
     // m_sendLock, and other threads that end the connection only shut it down under m_fdLock.
@@ -202,6 +216,7 @@ private:
     std::atomic<uint64_t> m_bytesReceived{0};
     std::atomic<uint64_t> m_bytesSent{0};
     std::atomic<uint64_t> m_dropped{0};
+    std::array<std::atomic<uint64_t>, 256> m_handled{};
     std::atomic<FILETIME> m_lastReceipt{0};
     std::atomic<int64_t> m_latencyMs{0};
     std::atomic<uint32_t> m_lastNewsId{0};
@@ -209,14 +224,7 @@ private:
     bool m_updateInfoShown = false;
     // Login block, password and flags: only the flow decides what request 55 carries. UI thread.
     CLoginFlow m_login;
-
-    // Received frames waiting for the UI thread, as they came off the wire (u16 N, body).
-    std::mutex m_inboxLock;
-    std::condition_variable m_inboxDrained;
-    std::vector<uint8_t> m_inbox;
-    // The batch being dispatched and the next message in it. UI thread.
-    std::vector<uint8_t> m_dispatching;
-    size_t m_dispatchPos = 0;
+    CFeedInbox m_inbox;
 };
 
 using CDataFeedPtr = std::shared_ptr<CDataFeed>;

@@ -30,13 +30,6 @@ void AnsiName(RecordWriter& w, const QString& name, size_t width)
     w.Bytes(field.data(), field.size());
 }
 
-uint32_t LoadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 } // namespace
 
 void PutAnsiName(std::vector<uint8_t>& out, const QString& name, size_t width)
@@ -200,59 +193,6 @@ std::vector<sTradeRecord> UnpackTradeBatch(uint16_t type, const uint8_t* payload
         trades.push_back(t);
     }
     return trades;
-}
-
-bool PayloadFits(uint16_t type, const uint8_t* payload, size_t size)
-{
-    using namespace msg;
-    auto atLeast = [size](size_t n) { return size >= n; };
-    switch (type) {
-    case msgServerTime: return atLeast(8);
-    case msgQuote:
-    case msgTrade:
-    case msgTotalBid:
-    case msgTotalOffer: return atLeast(20);
-    case msgSymbolInfo: return atLeast(kSymbolInfoSize);
-    case msgExchangesEnd:
-    case msgLoginAccepted:
-    case msgLoginRefused: return atLeast(4);
-    case msgSymbolsEnd:
-    case msgSymbolsStamp:
-    case msgStockBid:
-    case msgStockAsk: return atLeast(8);
-    case msgHistorySnapshot: return atLeast(kHistoryInfoSize + 16 + 16 + 4);
-    case msgHistoryBlock: return atLeast(kHistoryHeadSize + 4);
-    case msgDemoAccount: return atLeast(52);
-    // head with the record count, then the trailing source and word
-    case msgHistoryRecords: return atLeast(kHistoryHeadSize + 8);
-    case msgNewsHeadline: return atLeast(kNewsHeadlineSize);
-    case msgExchangeRecords: {
-        if (!atLeast(8))
-            return false;
-        const uint64_t count = LoadU32(payload + 4);
-        return count <= kExchangeSlots &&
-               size >= 8 + kExchangeSlots * kExchangeRecordSize + count * kExchangeGroupSize;
-    }
-    case msgSymbolInfoPage: {
-        if (!atLeast(8))
-            return false;
-        const uint64_t count = LoadU32(payload + 4);
-        return count <= kSymbolPageSlots &&
-               size >= 8 + kSymbolPageSlots * kSymbolPageEntrySize + count * kSymbolCodeSize;
-    }
-    case msgUpdateManifest: return atLeast(4);
-    case msgNewsBody: return atLeast(8) && uint64_t(LoadU32(payload + 4)) <= size - 8;
-    case msgServerList: return atLeast(8) && uint64_t(LoadU32(payload)) * sizeof(sServerRecord) <= size - 8;
-    case msgPackedQuote: return atLeast(12);
-    case msgSystemMessage: return atLeast(kSystemMessageSize);
-    case msgTickerRecord: return atLeast(4 + kTickerValues * 4);
-    case msgDayProfile: return atLeast(100);   // the profile header; its levels are the store's to check
-    case msgRecorderData: return atLeast(72);  // the footprint header; its bars are the store's to check
-    default:
-        if (type >= msgTradeBatchFirst && type <= msgTradeBatchLast)
-            return atLeast(12 + size_t(type - 70) * 8);
-        return true;
-    }
 }
 
 } // namespace kh::feed

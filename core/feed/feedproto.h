@@ -45,7 +45,8 @@ std::optional<sQuoteRecord> UnpackQuote(const uint8_t* payload);
 std::vector<sTradeRecord> UnpackTradeBatch(uint16_t type, const uint8_t* payload, size_t size);
 
 // Whether a message of `type` with this payload holds every byte its handler reads, counts
-// and lengths from the payload included. Unknown types pass (they are ignored anyway).
+// and lengths from the payload included. Unknown types pass (they are ignored anyway). The
+// dispatcher's table decides (feeddispatch.cpp).
 bool PayloadFits(uint16_t type, const uint8_t* payload, size_t size);
 
 // A fixed single-byte field of `width` bytes as the wire carries it: the name converted to

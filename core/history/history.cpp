@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
@@ -14,15 +15,6 @@ namespace kh {
 namespace {
 
 constexpr int64_t kMinute = 600'000'000;      // 100-ns units
-constexpr int64_t kHour = 60 * kMinute;
-constexpr int64_t kDay = int64_t(kFileTimePerDay);
-
-// Time of day as hour * 256 + minute, the form bars keep their high and low times in.
-uint32_t HourMinute(FILETIME t)
-{
-    const int64_t ofDay = int64_t(t % kFileTimePerDay);
-    return uint32_t((ofDay / kHour) * 256 + (ofDay % kHour) / kMinute);
-}
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 
@@ -115,7 +107,7 @@ CHistory::LoadResult CHistory::Load(QString* error)
     std::lock_guard lock(m_barLock);
     m_header = header;
     m_bars = std::move(bars);
-    m_symbolId.store(header.symbol.id, std::memory_order_relaxed);
+    SetSymbolId(header.symbol.id);
     m_hasData.store(header.hasData != 0, std::memory_order_release);
     m_dirty = false;
     return header.hasData ? LoadResult::Loaded : LoadResult::Empty;
@@ -148,6 +140,23 @@ bool CHistory::Save(QString* error)
         m_dirty = true;
     }
     return ok;
+}
+
+void CHistory::SaveSoon()
+{
+    CHistorySaver* saver = m_links ? m_links->saver.load(std::memory_order_acquire) : nullptr;
+    if (!saver) {
+        Save();
+        return;
+    }
+    m_saveDue.store(true, std::memory_order_release);
+    saver->Due();
+}
+
+void CHistory::SetSymbolId(uint32_t id)
+{
+    if (m_symbolId.exchange(id, std::memory_order_acq_rel) != id && m_links)
+        m_links->idsChanged.store(true, std::memory_order_release);
 }
 
 bool CHistory::SaveIfChanged(QString* error)
@@ -185,18 +194,12 @@ void CHistory::Directions(float first, float second)
 
 int64_t CHistory::DayIndex(FILETIME t) const
 {
-    const sSymbolRecord& r = m_header.symbol;
-    int64_t day = int64_t(t / kFileTimePerDay);
-    const int64_t ofDay = int64_t(t % kFileTimePerDay);
-    if (SessionWraps(r) && TimeKey(unsigned(ofDay / kHour), unsigned(ofDay % kHour / kMinute)) < SessionStartKey(r))
-        --day;  // before the start of a session that crosses midnight: the previous trading day
-    return day;
+    return TradingDayIndex(m_header.symbol, t);
 }
 
 int64_t CHistory::SessionStart(int64_t dayIndex) const
 {
-    const sSymbolRecord& r = m_header.symbol;
-    return dayIndex * kDay + int64_t(r.startHour) * kHour + int64_t(r.startMinute) * kMinute;
+    return int64_t(TradingDayStart(m_header.symbol, dayIndex));
 }
 
 // Day, week and month bars: whether the quote at `t` belongs to the bar of the previous quote.
@@ -257,128 +260,119 @@ void CHistory::NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calen
     }
 }
 
+template <class Extend, class Fill>
+std::optional<bool> CHistory::LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill)
+{
+    const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
+    const uint32_t hhmm = MinuteWord(cut);
+    bool extending = false;
+    const FILETIME start = LiveBarStart(cut, time, extending);
+    if (!extending && start == 0)
+        return std::nullopt;
+    if (extending) {
+        extend(m_bars.back(), hhmm);
+    } else {
+        sBar b{};
+        NewBarTime(b, start, hhmm, calendarTimes);
+        fill(b);
+        m_bars.push_back(b);
+        CapLocked();
+    }
+    m_prevQuoteTime = cut;
+    m_hasData.store(true, std::memory_order_release);
+    m_dirty = true;
+    return !extending;
+}
+
 bool CHistory::OnQuote(float first, float second, FILETIME time)
 {
     if (!IsActive())
         return false;
-    bool newBar = false;
+    std::optional<bool> newBar;
     {
         std::lock_guard lock(m_barLock);
         Directions(first, second);
-        const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
-        const uint32_t hhmm = HourMinute(cut);
-        bool extend = false;
-        const FILETIME start = LiveBarStart(cut, time, extend);
-        if (!extend && start == 0)
-            return false;
-        if (extend) {
-            sBar& b = m_bars.back();
-            if (first < b.low1) {
-                b.low1 = first;
-                b.times1 = (b.times1 & 0xFFFF0000u) | hhmm;
-            }
-            if (first > b.high1) {
-                b.high1 = first;
-                b.times1 = (b.times1 & 0xFFFFu) | (hhmm << 16);
-            }
-            if (second < b.Second(kLow2)) {
-                b.SetSecond(kLow2, second);
-                b.times2 = (b.times2 & 0xFFFF0000u) | hhmm;
-            }
-            if (second > b.Second(kHigh2)) {
-                b.SetSecond(kHigh2, second);
-                b.times2 = (b.times2 & 0xFFFFu) | (hhmm << 16);
-            }
-            b.volume += 1;
-            b.ticks += 1;
-            b.close1 = first;
-            b.SetSecond(kClose2, second);
-        } else {
-            sBar b{};
-            NewBarTime(b, start, hhmm, m_period >= kPeriodDay);
-            b.open1 = b.high1 = b.low1 = b.close1 = first;
-            for (int i = 0; i < 4; ++i)
-                b.SetSecond(i, second);
-            b.volume = 1;
-            b.ticks = 1;
-            m_bars.push_back(b);
-            CapLocked();
-            newBar = true;
-        }
-        m_prevQuoteTime = cut;
-        m_hasData.store(true, std::memory_order_release);
-        m_dirty = true;
+        newBar = LiveBarLocked(
+            time, m_period >= kPeriodDay,
+            [&](sBar& b, uint32_t hhmm) {
+                if (first < b.low1) {
+                    b.low1 = first;
+                    b.times1 = (b.times1 & 0xFFFF0000u) | hhmm;
+                }
+                if (first > b.high1) {
+                    b.high1 = first;
+                    b.times1 = (b.times1 & 0xFFFFu) | (hhmm << 16);
+                }
+                if (second < b.Second(kLow2)) {
+                    b.SetSecond(kLow2, second);
+                    b.times2 = (b.times2 & 0xFFFF0000u) | hhmm;
+                }
+                if (second > b.Second(kHigh2)) {
+                    b.SetSecond(kHigh2, second);
+                    b.times2 = (b.times2 & 0xFFFFu) | (hhmm << 16);
+                }
+                b.volume += 1;
+                b.ticks += 1;
+                b.close1 = first;
+                b.SetSecond(kClose2, second);
+            },
+            [&](sBar& b) {
+                b.open1 = b.high1 = b.low1 = b.close1 = first;
+                for (int i = 0; i < 4; ++i)
+                    b.SetSecond(i, second);
+                b.volume = 1;
+                b.ticks = 1;
+            });
     }
-    if (newBar)
-        Save();
-    return newBar;
+    if (newBar.value_or(false))
+        SaveSoon();
+    return newBar.value_or(false);
 }
 
 bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged)
 {
     if (!IsActive())
         return false;
-    bool newBar = false;
+    const int sideVolume = unflagged ? kVolumeUnflagged : kVolumeFlagged;
+    const int sideCount = unflagged ? kCountUnflagged : kCountFlagged;
+    std::optional<bool> newBar;
     {
         std::lock_guard lock(m_barLock);
         m_direction[0] = price > m_last[0] ? 1 : price < m_last[0] ? 2 : 0;
         m_last[0] = price;
-        const FILETIME cut = m_period > 0 ? time - time % FILETIME(kMinute) : time;
-        const uint32_t hhmm = HourMinute(cut);
-        bool extend = false;
-        const FILETIME start = LiveBarStart(cut, time, extend);
-        if (!extend && start == 0)
-            return false;
-        const int sideVolume = unflagged ? kVolumeUnflagged : kVolumeFlagged;
-        const int sideCount = unflagged ? kCountUnflagged : kCountFlagged;
-        if (extend) {
-            sBar& b = m_bars.back();
-            b.low1 = std::min(b.low1, price);
-            b.high1 = std::max(b.high1, price);
-            b.close1 = price;
-            b.volume += volume;
-            b.ticks += 1;
-            b.second[sideVolume] += volume;
-            b.second[sideCount] += 1;
-        } else {
-            sBar b{};
-            NewBarTime(b, start, hhmm, false);  // the high/low times carry over
-            if (!m_bars.empty())
-                b.carried = m_bars.back().carried;  // the size of messages 100/101, unchanged
-            b.open1 = b.high1 = b.low1 = b.close1 = price;
-            b.volume = volume;
-            b.ticks = 1;
-            b.second[sideVolume] = volume;
-            b.second[sideCount] = 1;
-            m_bars.push_back(b);
-            CapLocked();
-            newBar = true;
-        }
-        m_prevQuoteTime = cut;
-        m_hasData.store(true, std::memory_order_release);
-        m_dirty = true;
+        // The high/low times carry over.
+        newBar = LiveBarLocked(
+            time, false,
+            [&](sBar& b, uint32_t) {
+                b.low1 = std::min(b.low1, price);
+                b.high1 = std::max(b.high1, price);
+                b.close1 = price;
+                b.volume += volume;
+                b.ticks += 1;
+                b.second[sideVolume] += volume;
+                b.second[sideCount] += 1;
+            },
+            [&](sBar& b) {
+                if (!m_bars.empty())
+                    b.carried = m_bars.back().carried;  // the size of messages 100/101, unchanged
+                b.open1 = b.high1 = b.low1 = b.close1 = price;
+                b.volume = volume;
+                b.ticks = 1;
+                b.second[sideVolume] = volume;
+                b.second[sideCount] = 1;
+            });
     }
-    if (newBar)
-        Save();
-    return newBar;
+    if (newBar.value_or(false))
+        SaveSoon();
+    return newBar.value_or(false);
 }
 
-void CHistory::OnTotalBid(uint32_t size, uint32_t lastSize)
+void CHistory::OnTotal(bool offer, uint32_t size, uint32_t lastSize)
 {
     std::lock_guard lock(m_barLock);
     if (!HasCurrentLocked())
         return;
-    m_bars.back().times1 = size;
-    m_bars.back().carried = lastSize;
-    m_dirty = true;
-}
-
-void CHistory::OnTotalOffer(uint32_t size, uint32_t lastSize)
-{
-    std::lock_guard lock(m_barLock);
-    if (!HasCurrentLocked())
-        return;
-    m_bars.back().times2 = size;
+    (offer ? m_bars.back().times2 : m_bars.back().times1) = size;
     m_bars.back().carried = lastSize;
     m_dirty = true;
 }
@@ -398,14 +392,14 @@ bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, con
     {
         std::lock_guard lock(m_barLock);
         m_header.symbol = info.symbol;
-        m_symbolId.store(info.symbol.id, std::memory_order_relaxed);
+        SetSymbolId(info.symbol.id);
         if (m_bars.empty() && info.count > 0) {
             m_bars.assign(info.count, sBar{});
             m_bars.back() = info.last;
         }
         m_dirty = true;
     }
-    Save();
+    SaveSoon();
     return true;
 }
 
@@ -416,7 +410,7 @@ void CHistory::SetSymbolRecord(const sSymbolRecord& record)
     std::memcpy(code, m_header.symbol.code, sizeof code);
     m_header.symbol = record;
     std::memcpy(m_header.symbol.code, code, sizeof code);
-    m_symbolId.store(record.id, std::memory_order_relaxed);
+    SetSymbolId(record.id);
     m_dirty = true;
 }
 
@@ -629,7 +623,7 @@ void CHistory::FinishSync()
         m_active.store(true, std::memory_order_release);
         m_dirty = true;
     }
-    Save();
+    SaveSoon();
 }
 
 } // namespace kh

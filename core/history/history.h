@@ -19,6 +19,15 @@
 
 namespace kh {
 
+class CHistorySaver;
+
+// What the histories of a bank tell it: a symbol id changed (its id index is stale), and where
+// a new bar's file is written from (none: at once, on the calling thread).
+struct sHistoryLinks {
+    std::atomic<bool> idsChanged{false};
+    std::atomic<CHistorySaver*> saver{nullptr};
+};
+
 class CHistory {
 public:
     enum class LoadResult {
@@ -42,15 +51,22 @@ public:
     bool Save(QString* error = nullptr);
     // Save only when something changed since the last save.
     bool SaveIfChanged(QString* error = nullptr);
+    // The bank's links; before it the history is on its own.
+    void Link(sHistoryLinks* links) { m_links = links; }
+    // True once per new bar (or other change) that was to be written by the saver.
+    bool TakeSaveDue() { return m_saveDue.exchange(false, std::memory_order_acq_rel); }
     QString FilePath() const { return m_filePath; }
 
     // Live bars; both do nothing and return false while the history is inactive. The result
-    // is the new-bar flag. A new bar is written to the file at once.
+    // is the new-bar flag. A new bar is written to the file: by the bank's saver when there is
+    // one, else at once.
     bool OnQuote(float first, float second, FILETIME time);
     bool OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged);
-    // Messages 100 and 101: the sizes at payload offsets 12 and 16.
-    void OnTotalBid(uint32_t size, uint32_t lastSize);
-    void OnTotalOffer(uint32_t size, uint32_t lastSize);
+    // Messages 100 and 101: the sizes at payload offsets 12 and 16, into the times word of
+    // the bid (first) or offer (second) side of the current bar.
+    void OnTotal(bool offer, uint32_t size, uint32_t lastSize);
+    void OnTotalBid(uint32_t size, uint32_t lastSize) { OnTotal(false, size, lastSize); }
+    void OnTotalOffer(uint32_t size, uint32_t lastSize) { OnTotal(true, size, lastSize); }
 
     // Message 24, and the shell's own refresh. False (and nothing changed) when the record's
     // bar count is beyond what a history may hold.
@@ -106,6 +122,9 @@ public:
     void SetSyntheticFlag(bool on) { m_synthetic.store(on, std::memory_order_release); }
 
 private:
+    // Writes the file now, or has the saver write it soon.
+    void SaveSoon();
+    void SetSymbolId(uint32_t id);
     bool HasCurrentLocked() const;
     void CapLocked();
     void MergeLocked(const sBar& bar);
@@ -115,6 +134,10 @@ private:
     bool ExtendsCalendarBar(FILETIME t) const;
     void NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const;
     FILETIME LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend);
+    // The road every live quote and trade takes: its bar found, then extended or started (and
+    // capped). The new-bar flag; none for periods live bars are not built for. Under the bar lock.
+    template <class Extend, class Fill>
+    std::optional<bool> LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill);
 
     const int32_t m_period;
     const uint32_t m_source;
@@ -137,6 +160,8 @@ private:
 
     std::mutex m_saveLock;  // before the bar lock
     std::atomic<uint32_t> m_symbolId{0};
+    std::atomic<bool> m_saveDue{false};
+    sHistoryLinks* m_links = nullptr;
     std::atomic<bool> m_hasData{false};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_synthetic{false};

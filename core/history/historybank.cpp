@@ -67,15 +67,58 @@ QString HistoryFileComponent(const QString& name)
     return out;
 }
 
-CHistoryBank::CHistoryBank(const QString& dataFolder)
-    : m_folder(dataFolder + QStringLiteral("Histories/"))
+CHistoryBank::CHistoryBank(const QString& dataFolder, ISyntheticHistories* synthetics)
+    : m_folder(dataFolder + QStringLiteral("Histories/")), m_synthetics(synthetics)
 {
 }
 
 CHistoryBank::~CHistoryBank()
 {
+    StopSaver();
     std::lock_guard lock(m_historyLock);
     m_histories.clear();
+}
+
+void CHistoryBank::StartSaver()
+{
+    if (m_saver)
+        return;
+    m_saver = std::make_unique<CHistorySaver>([this] {
+        // A copy of the list: the writes happen outside HistoryLock.
+        std::lock_guard lock(m_historyLock);
+        std::vector<CHistory*> all;
+        all.reserve(m_histories.size());
+        for (const auto& h : m_histories)
+            all.push_back(h.get());
+        return all;
+    });
+    m_links.saver.store(m_saver.get(), std::memory_order_release);
+}
+
+void CHistoryBank::StopSaver()
+{
+    if (!m_saver)
+        return;
+    m_links.saver.store(nullptr, std::memory_order_release);
+    m_saver->Stop();
+    m_saver.reset();
+}
+
+std::span<const CHistoryBank::IdEntry> CHistoryBank::HistoriesOf(uint32_t id)
+{
+    if (m_links.idsChanged.exchange(false, std::memory_order_acq_rel)) {
+        m_byId.clear();
+        for (const auto& h : m_histories)
+            if (const uint32_t hid = h->GetSymbolId(); hid != 0)
+                m_byId.emplace_back(hid, h.get());
+        // Stable: the histories of one id stay in creation order.
+        std::stable_sort(m_byId.begin(), m_byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto lo = std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const IdEntry& e, uint32_t v) { return e.first < v; });
+    auto hi = lo;
+    while (hi != m_byId.end() && hi->first == id)
+        ++hi;
+    return {lo, hi};
 }
 
 int CHistoryBank::GetCount() const
@@ -168,7 +211,9 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
             return nullptr;
         }
     }
+    history->Link(&m_links);
     m_histories.push_back(std::move(history));
+    m_links.idsChanged.store(true, std::memory_order_release);
     return m_histories.back().get();
 }
 
@@ -201,13 +246,11 @@ bool CHistoryBank::ApplyQuote(uint32_t id, float first, float second, FILETIME t
     bool result = false;
     if (id == 0)
         return false;
-    for (size_t i = 0; i < m_histories.size(); ++i) {
-        CHistory& h = *m_histories[i];
-        if (h.GetSymbolId() != id)
-            continue;
+    for (const auto& [hid, h] : HistoriesOf(id)) {
         hasHistory = true;
-        result = h.OnQuote(first, second, time);
-        UpdateSynthetics(h, true);
+        result = h->OnQuote(first, second, time);
+        if (m_synthetics)
+            UpdateSynthetics(*h, true);
     }
     return result;
 }
@@ -219,43 +262,49 @@ bool CHistoryBank::ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FIL
     bool result = false;
     if (id == 0)
         return false;
-    const uint32_t volume = volumeWord & ~0x80000000u;
-    const bool unflagged = (volumeWord & 0x80000000u) == 0;
-    for (const auto& h : m_histories) {
-        if (h->GetSymbolId() != id)
-            continue;
+    const uint32_t volume = volumeWord & ~kTradeSideFlag;
+    const bool unflagged = (volumeWord & kTradeSideFlag) == 0;
+    for (const auto& [hid, h] : HistoriesOf(id)) {
         hasHistory = true;
         result = h->OnTrade(price, volume, time, unflagged);
     }
     return result;
 }
 
+void CHistoryBank::ApplyTotal(const sTotalRecord& record, bool offer)
+{
+    std::lock_guard lock(m_historyLock);
+    if (record.id == 0)
+        return;
+    for (const auto& [hid, h] : HistoriesOf(record.id))
+        h->OnTotal(offer, record.size, uint32_t(record.lastSize));
+}
+
 void CHistoryBank::ApplyMessage100(const uint8_t* payload, size_t size)
 {
-    if (size < 20)
-        return;
-    RecordReader r(payload, size);
-    const uint32_t id = r.U32();
-    r.Skip(8);
-    const uint32_t bidSize = r.U32(), lastSize = r.U32();
-    std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories)
-        if (id != 0 && h->GetSymbolId() == id)
-            h->OnTotalBid(bidSize, lastSize);
+    if (size >= sizeof(sTotalRecord))
+        ApplyTotal(RecordAt<sTotalRecord>(payload), false);
 }
 
 void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
 {
-    if (size < 20)
-        return;
-    RecordReader r(payload, size);
-    const uint32_t id = r.U32();
-    r.Skip(8);
-    const uint32_t offerSize = r.U32(), lastSize = r.U32();
+    if (size >= sizeof(sTotalRecord))
+        ApplyTotal(RecordAt<sTotalRecord>(payload), true);
+}
+
+void CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
+{
     std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories)
-        if (id != 0 && h->GetSymbolId() == id)
-            h->OnTotalOffer(offerSize, lastSize);
+    for (const auto& h : m_histories) {
+        if (h->IsSynthetic() || h->GetName() != name)
+            continue;
+        // The history keeps its own name bytes; an unchanged record leaves the file alone.
+        sSymbolRecord current = h->GetSymbolRecord();
+        sSymbolRecord wanted = record;
+        std::memcpy(wanted.code, current.code, sizeof wanted.code);
+        if (std::memcmp(&wanted, &current, sizeof wanted) != 0)
+            h->SetSymbolRecord(record);
+    }
 }
 
 CHistory* CHistoryBank::ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source)
@@ -296,17 +345,11 @@ void CHistoryBank::RerequestAll(const RequestSender& send)
         RequestHistory(*h, send);
 }
 
-void CHistoryBank::SetSyntheticUpdater(SyntheticUpdater updater)
-{
-    std::lock_guard lock(m_historyLock);
-    m_syntheticUpdater = std::move(updater);
-}
-
 void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
 {
     std::lock_guard lock(m_historyLock);
-    if (m_syntheticUpdater)
-        m_syntheticUpdater(*this, leg, rebuild);
+    if (m_synthetics)
+        m_synthetics->UpdateFromLeg(*this, leg, rebuild);
 }
 
 } // namespace kh

@@ -9,22 +9,43 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
 
+#include "core/feed/feedrecords.h"
 #include "core/history/history.h"
+#include "core/history/historysaver.h"
 
 namespace kh {
 
+class CHistoryBank;
+
+// Synthetic histories are computed from their legs by the synthetic symbols, once they exist.
+class ISyntheticHistories {
+public:
+    // After a leg's quote (`rebuild`) and after its history records. Under HistoryLock.
+    virtual void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) = 0;
+
+protected:
+    ~ISyntheticHistories() = default;
+};
+
 class CHistoryBank {
 public:
-    // `dataFolder` with a trailing '/'; the files live in its "Histories" folder.
-    explicit CHistoryBank(const QString& dataFolder);
+    // `dataFolder` with a trailing '/'; the files live in its "Histories" folder. `synthetics`
+    // (may be null) rebuilds synthetic histories from their legs.
+    explicit CHistoryBank(const QString& dataFolder, ISyntheticHistories* synthetics = nullptr);
     CHistoryBank(const CHistoryBank&) = delete;
     CHistoryBank& operator=(const CHistoryBank&) = delete;
-    // Destroys the histories; each saves what it has not saved yet.
+    // Stops the saver and destroys the histories; each saves what it has not saved yet.
     ~CHistoryBank();
+
+    // From now on new bars are written by a saver thread within a moment, not by the thread
+    // that applied the quote. StopSaver writes what is still due and ends the thread.
+    void StartSaver();
+    void StopSaver();
 
     std::recursive_mutex& HistoryLock() { return m_historyLock; }
     QString HistoriesFolder() const { return m_folder; }
@@ -46,6 +67,11 @@ public:
     // Messages 100 and 101 (20-byte payloads; shorter ones are dropped).
     void ApplyMessage100(const uint8_t* payload, size_t size);
     void ApplyMessage101(const uint8_t* payload, size_t size);
+    // The same as a record: the bid (100) or offer (101) size and the last size.
+    void ApplyTotal(const sTotalRecord& record, bool offer);
+    // Message 5 for the symbol `name`: its histories take the record (id and session) and keep
+    // their own name bytes; an unchanged record leaves a file alone. Synthetics are skipped.
+    void ApplySymbolRecord(const QString& name, const sSymbolRecord& record);
     // Message 24 for the first history of the record's name, period and `source`; that
     // history, or null when there is none or the record was refused.
     CHistory* ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source);
@@ -60,11 +86,7 @@ public:
     // After every login: every history is requested again.
     void RerequestAll(const RequestSender& send);
 
-    // Synthetic histories are rebuilt from their legs by the synthetic-symbol code, which
-    // installs itself here; until then nothing happens. Called after a leg's quote (rebuild)
-    // and after its history records.
-    using SyntheticUpdater = std::function<void(CHistoryBank& bank, CHistory& leg, bool rebuild)>;
-    void SetSyntheticUpdater(SyntheticUpdater updater);
+    // Has the synthetic histories of `leg` rebuilt (nothing without synthetics).
     void UpdateSynthetics(CHistory& leg, bool rebuild);
 
 private:
@@ -81,12 +103,19 @@ private:
     // does not read every header again each time.
     const std::vector<sFileEntry>& FileIndex();
     void ForgetFile(const QString& path);
+    // The histories of a symbol id, from the index (rebuilt when an id changed). Under HistoryLock.
+    using IdEntry = std::pair<uint32_t, CHistory*>;
+    std::span<const IdEntry> HistoriesOf(uint32_t id);
 
     mutable std::recursive_mutex m_historyLock;
     QString m_folder;  // ".../Histories/"
     std::vector<std::unique_ptr<CHistory>> m_histories;
     std::optional<std::vector<sFileEntry>> m_fileIndex;
-    SyntheticUpdater m_syntheticUpdater;
+    ISyntheticHistories* m_synthetics;
+    // Live prices find their histories by symbol id: pairs sorted by id.
+    sHistoryLinks m_links;
+    std::vector<IdEntry> m_byId;
+    std::unique_ptr<CHistorySaver> m_saver;
 };
 
 // The part of a history's file name that stands for the symbol: the name itself, with '%',

@@ -147,6 +147,22 @@ QString FormatDouble(double value, int decimals)
     return s;
 }
 
+QString FillFormat(const QString& format, std::initializer_list<QString> values)
+{
+    QString out;
+    auto it = values.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const bool holder = format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd');
+        if (holder && it != values.end()) {
+            out += *it++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
 float RoundToDecimals(float value, int n)
 {
     if (n < 0 || n > 9)

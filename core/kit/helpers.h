@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include <QString>
@@ -27,6 +28,10 @@ QString FormatNumber(float value, int decimals, bool blankZeroDecimals = false);
 // Fixed notation with `decimals` places; a negative count means six, as printf has it.
 void FormatDouble(QString& out, double value, int decimals);
 QString FormatDouble(double value, int decimals);
+
+// A resource text with its place holders filled: each "%s" or "%d" in turn takes the next of
+// `values`; anything else of the text stays as it is (also a place holder without a value).
+QString FillFormat(const QString& format, std::initializer_list<QString> values);
 
 // Rounded to n = 0..9 decimals, ties to even; any other n gives 0.
 float RoundToDecimals(float value, int n);

@@ -6,14 +6,12 @@
 #include <QFile>
 
 #include "core/kit/helpers.h"
-#include "core/kit/mainframe.h"
 
 namespace kh {
 
-void WriteWeeklyLog(const QString& text)
+void WriteWeeklyLog(const QString& dataFolder, const QString& text)
 {
-    if (IMainFrame* frame = MainFrame())
-        WriteWeeklyLogTo(frame->DataFolder(), text, FileTimeNow());
+    WriteWeeklyLogTo(dataFolder, text, FileTimeNow());
 }
 
 bool WriteWeeklyLogTo(const QString& dataFolder, const QString& text, FILETIME utcNow)

@@ -8,8 +8,9 @@
 
 namespace kh {
 
-// Appends `text` to this week's log in the main frame's data folder. Errors are swallowed.
-void WriteWeeklyLog(const QString& text);
+// Appends `text` to this week's log in the data folder (with or without a trailing '/'), stamped
+// now. Errors are swallowed.
+void WriteWeeklyLog(const QString& dataFolder, const QString& text);
 
 // The same for an explicit data folder (with or without a trailing '/') and UTC time.
 // True when the line was written.

@@ -1,6 +1,5 @@
 #include "core/login/login.h"
 
-#include "core/kit/mainframe.h"
 #include "platform/codepage.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
@@ -48,6 +47,9 @@ bool DecodeSecret(const QByteArray& secret, LoginSettings& s)
     return true;
 }
 
+} // namespace
+
+// Without dialogs the login dialog counts as cancelled and nothing is shown.
 class HeadlessDialogs : public ILoginDialogs {
 public:
     int RunLoginDialog(LoginData&) override
@@ -58,11 +60,6 @@ public:
     bool RunRegistrationDialog(sRegistrationForm&) override { return false; }
     void ShowDemoAccountInfo(const sDemoAccount&) override {}
 };
-
-HeadlessDialogs g_headless;
-ILoginDialogs* g_dialogs = &g_headless;
-
-} // namespace
 
 void ZeroSecret(sLoginInfo& info)
 {
@@ -183,27 +180,9 @@ bool SaveLoginSettings(const reg::Key& dataFeed, const LoginSettings& s)
     return kept;
 }
 
-ILoginDialogs* Dialogs()
-{
-    return g_dialogs;
-}
-
-ILoginDialogs* SetDialogs(ILoginDialogs* dialogs)
-{
-    ILoginDialogs* old = g_dialogs;
-    g_dialogs = dialogs ? dialogs : &g_headless;
-    return old == &g_headless ? nullptr : old;
-}
-
 } // namespace login
 
 namespace {
-
-void* BoxOwner()
-{
-    IMainFrame* frame = MainFrame();
-    return frame ? frame->MessageBoxOwner() : nullptr;
-}
 
 // Sets a flag for the scope and gives it back its earlier value at the end, also by an exception.
 struct FlagScope {
@@ -214,6 +193,13 @@ struct FlagScope {
 };
 
 } // namespace
+
+login::ILoginDialogs& CLoginFlow::Dialogs()
+{
+    static login::HeadlessDialogs none;
+    login::ILoginDialogs* d = m_host.LoginDialogs();
+    return d ? *d : none;
+}
 
 void CLoginFlow::LoadSettings(const reg::Key& dataFeed)
 {
@@ -258,15 +244,14 @@ void CLoginFlow::Login()
     data.password = m_settings.password;
     data.savePassword = m_settings.savePassword;
     data.passwordTyped = !login::HasSavedPassword(data);
-    const int result = login::Dialogs()->RunLoginDialog(data);
+    const int result = Dialogs().RunLoginDialog(data);
     if (result == 1) {
         m_settings.info = data.info;
         m_settings.password = data.password;
         m_settings.savePassword = data.savePassword;
         if (data.passwordTyped)
             MakePasswordDigest();
-        if (m_host.saveSettings)
-            m_host.saveSettings();
+        m_host.SaveLoginSettings();
         // A dialog that neither took a password nor had a saved one leaves nothing to send.
         if (login::HasDigest(m_settings.info)) {
             m_passwordReady = true;
@@ -274,8 +259,8 @@ void CLoginFlow::Login()
         }
     } else if (result == 1003) {
         sRegistrationForm form{};
-        if (login::Dialogs()->RunRegistrationDialog(form) && m_host.sendRegistration)
-            m_host.sendRegistration(std::span<const uint8_t, kRegistrationFormSize>(
+        if (Dialogs().RunRegistrationDialog(form))
+            m_host.SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>(
                 reinterpret_cast<const uint8_t*>(&form), sizeof form));
     }
 }
@@ -287,8 +272,7 @@ void CLoginFlow::MakePasswordDigest()
 
 void CLoginFlow::SendLogin()
 {
-    if (m_host.sendLogin)
-        m_host.sendLogin(m_settings.info);
+    m_host.SendLoginRequest(m_settings.info);
 }
 
 void CLoginFlow::OnLoginRefused(uint32_t quiet)
@@ -299,7 +283,7 @@ void CLoginFlow::OnLoginRefused(uint32_t quiet)
         // The box runs the event loop: a login prompt handled meanwhile must not open the dialog
         // or send a login of its own; the Login() below answers for both.
         FlagScope open(m_dialogOpen);
-        MessageBox(BoxOwner(),
+        MessageBox(m_host.MessageBoxOwner(),
                    QStringLiteral("Invalid Login or Password. Please, try again or press 'Request New Demo Account' "
                                   "button to open new demo account"),
                    QStringLiteral("Authorization Error"), MB_OK | MB_ICONERROR);
@@ -313,7 +297,7 @@ void CLoginFlow::OnDemoAccountCreated(std::span<const uint8_t> payload)
     RecordReader r(payload);
     if (!r.Raw(account))
         return;
-    login::Dialogs()->ShowDemoAccountInfo(account);
+    Dialogs().ShowDemoAccountInfo(account);
     // The login dialog opens empty, "Save password" checked, for the new account's data.
     m_passwordReady = false;
     m_settings.savePassword = true;

@@ -146,28 +146,34 @@ public:
 // "Save password" flag and a digest. Otherwise the user has to type the password.
 bool HasSavedPassword(const ILoginDialogs::LoginData& data);
 
-ILoginDialogs* Dialogs();
-// Installs the dialogs (null: none); returns the previous ones.
-ILoginDialogs* SetDialogs(ILoginDialogs* dialogs);
+class HeadlessDialogs;
 
 } // namespace login
+
+// What the login flow needs from the feed that owns it.
+class ILoginHost {
+public:
+    // Request 55 with this login block (the feed adds its last news id).
+    virtual void SendLoginRequest(const sLoginInfo& info) = 0;
+    // Request 26.
+    virtual void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) = 0;
+    // Saves the feed's settings, the login settings among them (SaveSettings below).
+    virtual void SaveLoginSettings() = 0;
+    // The dialogs; null: none, and the login dialog counts as cancelled.
+    virtual login::ILoginDialogs* LoginDialogs() = 0;
+    virtual void* MessageBoxOwner() = 0;
+
+protected:
+    ~ILoginHost() = default;
+};
 
 // The login flow of the data feed. The feed owns one and hands it the login messages; the
 // flow keeps the login settings and flags. Everything runs on the UI thread.
 class CLoginFlow {
 public:
-    struct Host {
-        // Sends request 55 with this login block (the feed adds its last news id).
-        std::function<void(const sLoginInfo& info)> sendLogin;
-        // Sends request 26.
-        std::function<void(std::span<const uint8_t, kRegistrationFormSize> form)> sendRegistration;
-        // Saves the feed's settings, the login settings among them (SaveSettings below).
-        std::function<void()> saveSettings;
-    };
-
-    CLoginFlow() = default;
-    explicit CLoginFlow(Host host) : m_host(std::move(host)) {}
-    void SetHost(Host host) { m_host = std::move(host); }
+    explicit CLoginFlow(ILoginHost& host) : m_host(host) {}
+    CLoginFlow(const CLoginFlow&) = delete;
+    CLoginFlow& operator=(const CLoginFlow&) = delete;
 
     login::LoginSettings& Settings() { return m_settings; }
     const login::LoginSettings& Settings() const { return m_settings; }
@@ -197,7 +203,9 @@ public:
     bool DialogOpen() const { return m_dialogOpen; }
 
 private:
-    Host m_host;
+    login::ILoginDialogs& Dialogs();
+
+    ILoginHost& m_host;
     login::LoginSettings m_settings;
     bool m_passwordReady = false;
     bool m_dialogOpen = false;

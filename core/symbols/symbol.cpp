@@ -10,13 +10,6 @@ namespace {
 
 constexpr FILETIME kFileTimePerMinute = 60 * kFileTimePerSecond;
 
-// (hour << 8) | minute of a UTC time.
-uint32_t TimeWord(FILETIME t)
-{
-    const FILETIME minuteOfDay = (t % kFileTimePerDay) / kFileTimePerMinute;
-    return uint32_t((minuteOfDay / 60) << 8 | (minuteOfDay % 60));
-}
-
 uint32_t BothHalves(uint32_t word)
 {
     return word << 16 | word;
@@ -53,6 +46,8 @@ QString CSymbol::GetDescription() const
 void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
 {
     std::unique_lock g(m_lock);
+    if (m_record.id != message.record.id && m_idsChanged)
+        m_idsChanged->store(true, std::memory_order_release);
     m_record = message.record;
     m_name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
     m_description = FieldText(cp::CodePage::Cp1251, m_record.description);
@@ -71,20 +66,12 @@ void CSymbol::SetExtras(const sSymbolExtras& extras)
 
 int64_t CSymbol::TradingDayLocked(FILETIME t) const
 {
-    int64_t d = int64_t(t / kFileTimePerDay);
-    if (SessionWraps(m_record)) {
-        const uint32_t word = TimeWord(t);
-        if (TimeKey(word >> 8, word & 0xFF) < SessionStartKey(m_record))
-            --d;
-    }
-    return d;
+    return TradingDayIndex(m_record, t);
 }
 
 FILETIME CSymbol::TradingDayStartLocked(FILETIME t) const
 {
-    const int64_t d = TradingDayLocked(t);
-    const int64_t seconds = d * 86'400 + int64_t(m_record.startHour) * 3'600 + int64_t(m_record.startMinute) * 60;
-    return FILETIME(seconds) * kFileTimePerSecond;
+    return TradingDayStart(m_record, TradingDayIndex(m_record, t));
 }
 
 int64_t CSymbol::GetTradingDay(FILETIME utcTime) const
@@ -107,11 +94,55 @@ void CSymbol::TrackExtremes(float value)
         m_extras.lowest = value;
 }
 
+// The low and high of the first (1) or second (2) price with the minute words they were
+// reached in; true when either moved. The day state is packed: its fields are copied.
+bool CSymbol::TrackDaySideLocked(int side, float p, uint32_t word)
+{
+    float low = side == 1 ? m_day.low1 : m_day.low2;
+    float high = side == 1 ? m_day.high1 : m_day.high2;
+    uint32_t times = side == 1 ? m_day.hlTimes1 : m_day.hlTimes2;
+    bool moved = false;
+    if (p < low) {
+        low = p;
+        times = WithLowHalf(times, word);
+        moved = true;
+    }
+    if (p > high) {
+        high = p;
+        times = WithHighHalf(times, word);
+        moved = true;
+    }
+    if (side == 1) {
+        m_day.low1 = low;
+        m_day.high1 = high;
+        m_day.hlTimes1 = times;
+    } else {
+        m_day.low2 = low;
+        m_day.high2 = high;
+        m_day.hlTimes2 = times;
+    }
+    return moved;
+}
+
+CSymbol::sQuoteMinute CSymbol::BeginQuoteLocked(FILETIME t, uint32_t count)
+{
+    m_lastQuoteTime = t;
+    m_lastCount = count;
+    const FILETIME m = t - t % kFileTimePerMinute;
+    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
+    // The last prices of the day that ended are the new day's reference.
+    if (newDay && m_day.hasQuotes) {
+        m_reference1 = m_day.last1;
+        m_reference2 = m_day.last2;
+    }
+    if (newDay || !m_day.hasQuotes)
+        m_day.dayStart = TradingDayStartLocked(m);
+    return {m, MinuteWord(m), newDay || !m_day.hasQuotes};
+}
+
 void CSymbol::OnQuote(float p1, float p2, FILETIME t)
 {
     std::unique_lock g(m_lock);
-    m_lastQuoteTime = t;
-    m_lastCount = 1;
     m_direction = m_direction1 = m_direction2 = 0;
     if (m_day.last1 > p1) {
         m_direction = m_direction1 = 2;
@@ -127,37 +158,16 @@ void CSymbol::OnQuote(float p1, float p2, FILETIME t)
     else if (p2 > m_day.last2)
         m_direction2 = 1;
 
-    const FILETIME m = t - t % kFileTimePerMinute;
-    const uint32_t word = TimeWord(m);
-    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
-    if (newDay && m_day.hasQuotes) {
-        m_reference1 = m_day.last1;
-        m_reference2 = m_day.last2;
-    }
-    if (newDay || !m_day.hasQuotes) {
-        m_day.dayStart = TradingDayStartLocked(m);
+    const sQuoteMinute q = BeginQuoteLocked(t, 1);
+    if (q.startsDay) {
         m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p1;
         m_day.open2 = m_day.high2 = m_day.low2 = m_day.last2 = p2;
-        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(q.word);
         m_day.count = 1;
         m_day.hasQuotes = 1;
     } else {
-        if (p1 < m_day.low1) {
-            m_day.low1 = p1;
-            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
-        }
-        if (p1 > m_day.high1) {
-            m_day.high1 = p1;
-            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
-        }
-        if (p2 < m_day.low2) {
-            m_day.low2 = p2;
-            m_day.hlTimes2 = WithLowHalf(m_day.hlTimes2, word);
-        }
-        if (p2 > m_day.high2) {
-            m_day.high2 = p2;
-            m_day.hlTimes2 = WithHighHalf(m_day.hlTimes2, word);
-        }
+        TrackDaySideLocked(1, p1, q.word);
+        TrackDaySideLocked(2, p2, q.word);
         ++m_day.count;
         m_day.last1 = p1;
         m_day.last2 = p2;
@@ -165,51 +175,32 @@ void CSymbol::OnQuote(float p1, float p2, FILETIME t)
     TrackExtremes((p1 + p2) * 0.5f);
     m_bidSide.price = p1;
     m_askSide.price = p2;
-    m_lastQuoteMinute = m;
+    m_lastQuoteMinute = q.minute;
 }
 
 void CSymbol::OnSinglePriceQuote(float p, uint32_t n, FILETIME t)
 {
     std::unique_lock g(m_lock);
-    m_lastQuoteTime = t;
-    m_lastCount = n;
     m_direction = m_direction1 = m_direction2 = 0;
     if (m_day.last1 > p)
         m_direction = m_direction1 = 2;
     else if (p > m_day.last1)
         m_direction = m_direction1 = 1;
 
-    const FILETIME m = t - t % kFileTimePerMinute;
-    const uint32_t word = TimeWord(m);
-    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
-    if (newDay && m_day.hasQuotes) {
-        m_reference1 = m_day.last1;
-        m_reference2 = m_day.last2;
-    }
-    if (newDay || !m_day.hasQuotes) {
+    const sQuoteMinute q = BeginQuoteLocked(t, n);
+    if (q.startsDay) {
         // Starting a day leaves the new-high-or-low byte as it was.
-        m_day.dayStart = TradingDayStartLocked(m);
         m_day.open1 = m_day.high1 = m_day.low1 = m_day.last1 = p;
-        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(word);
+        m_day.hlTimes1 = m_day.hlTimes2 = BothHalves(q.word);
         m_day.count = n;
         m_day.hasQuotes = 1;
     } else {
-        m_newHighOrLow = 0;
-        if (p < m_day.low1) {
-            m_day.low1 = p;
-            m_day.hlTimes1 = WithLowHalf(m_day.hlTimes1, word);
-            m_newHighOrLow = 1;
-        }
-        if (p > m_day.high1) {
-            m_day.high1 = p;
-            m_day.hlTimes1 = WithHighHalf(m_day.hlTimes1, word);
-            m_newHighOrLow = 1;
-        }
+        m_newHighOrLow = TrackDaySideLocked(1, p, q.word) ? 1 : 0;
         m_day.count += n;
         m_day.last1 = p;
     }
     TrackExtremes(p);
-    m_lastQuoteMinute = m;
+    m_lastQuoteMinute = q.minute;
 }
 
 void CSymbol::SetStockBid(float price)
@@ -399,30 +390,39 @@ KH_SYMBOL_GETTER(uint32_t, GetChangeDecimals, m_changeDecimals)
 CSymbolList::~CSymbolList()
 {
     std::lock_guard g(m_lock);
-    for (int i = m_items.GetCount() - 1; i >= 0; --i)
-        delete static_cast<CSymbol*>(m_items.GetAt(i));
-    m_items.RemoveAll();
+    m_items.clear();
+}
+
+CSymbol* CSymbolList::Add(std::unique_ptr<CSymbol> symbol)
+{
+    std::lock_guard g(m_lock);
+    try {
+        m_items.push_back(std::move(symbol));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    CSymbol* s = m_items.back().get();
+    s->LinkIdIndex(&m_idsChanged);
+    m_idsChanged.store(true, std::memory_order_release);
+    return s;
 }
 
 int CSymbolList::Add(CSymbol* symbol)
 {
     std::lock_guard g(m_lock);
-    const int n = m_items.Add(symbol);
-    if (n == 0)
-        delete symbol;
-    return n;
+    return Add(std::unique_ptr<CSymbol>(symbol)) ? int(m_items.size()) : 0;
 }
 
 int CSymbolList::GetCount() const
 {
     std::lock_guard g(m_lock);
-    return m_items.GetCount();
+    return int(m_items.size());
 }
 
 CSymbol* CSymbolList::GetAt(int index) const
 {
     std::lock_guard g(m_lock);
-    return static_cast<CSymbol*>(m_items.GetAt(index));
+    return index >= 0 && size_t(index) < m_items.size() ? m_items[size_t(index)].get() : nullptr;
 }
 
 CSymbol* CSymbolList::FindById(uint32_t id) const
@@ -430,27 +430,33 @@ CSymbol* CSymbolList::FindById(uint32_t id) const
     if (id == 0)
         return nullptr;
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i); s && s->GetId() == id)
-            return s;
-    return nullptr;
+    if (m_idsChanged.exchange(false, std::memory_order_acq_rel)) {
+        m_byId.clear();
+        for (const auto& s : m_items)
+            if (const uint32_t sid = s->GetId(); sid != 0)
+                m_byId.emplace_back(sid, s.get());
+        // Stable: of two symbols with one id the first in the list is found, as before.
+        std::stable_sort(m_byId.begin(), m_byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != m_byId.end() && it->first == id ? it->second : nullptr;
 }
 
 CSymbol* CSymbolList::FindByName(const QString& name) const
 {
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i); s && s->GetName() == name)
-            return s;
+    for (const auto& s : m_items)
+        if (s->GetName() == name)
+            return s.get();
     return nullptr;
 }
 
 void CSymbolList::ForEach(const std::function<void(CSymbol&)>& fn) const
 {
     std::lock_guard g(m_lock);
-    for (int i = 0, n = m_items.GetCount(); i < n; ++i)
-        if (CSymbol* s = GetAt(i))
-            fn(*s);
+    // By index: the lock is re-entrant, so `fn` may add a symbol.
+    for (size_t i = 0; i < m_items.size(); ++i)
+        fn(*m_items[i]);
 }
 
 } // namespace kh

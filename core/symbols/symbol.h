@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
-#include "core/kit/ptrlist.h"
 #include "core/catalogue/symbolrecord.h"
 #include "platform/filetime.h"
 
@@ -94,6 +96,9 @@ public:
     bool IsNewHighOrLow() const;
     uint32_t GetChangeDecimals() const;
 
+    // The list's flag to set when the id changes (the list's id index is then stale).
+    void LinkIdIndex(std::atomic<bool>* idsChanged) { m_idsChanged = idsChanged; }
+
     // When the main frame last saw the symbol change anything it shows (UTC).
     FILETIME GetLastUpdateTime() const { return m_lastUpdate.load(std::memory_order_relaxed); }
     void SetLastUpdateTime(FILETIME t) { m_lastUpdate.store(t, std::memory_order_relaxed); }
@@ -106,6 +111,16 @@ private:
     float ChangePercentLocked() const;
     QString FormatLocked(float value) const;
     void TrackExtremes(float value);
+    // What a quote of either kind starts with: its time and count kept, the reference prices
+    // rolled at a new trading day and the day's start set. The quote's minute and its
+    // (hour << 8) | minute word, and whether the quote starts the day's state.
+    struct sQuoteMinute {
+        FILETIME minute;
+        uint32_t word;
+        bool startsDay;
+    };
+    sQuoteMinute BeginQuoteLocked(FILETIME t, uint32_t count);
+    bool TrackDaySideLocked(int side, float p, uint32_t word);
 
     mutable std::shared_mutex m_lock;
     sSymbolExtras m_extras{};
@@ -129,9 +144,11 @@ private:
     QString m_description;
     mutable sSymbolRecord m_record{};  // GetHighText settles a missing quote kind
     std::atomic<FILETIME> m_lastUpdate{0};
+    std::atomic<bool>* m_idsChanged = nullptr;
 };
 
-// The main frame's live symbols. The list owns them; none is removed while the program runs.
+// The live symbols of the program. The list owns them; none is removed while the program runs.
+// Live prices find their symbol by id through an index the list rebuilds when an id changed.
 class CSymbolList {
 public:
     CSymbolList() = default;
@@ -139,7 +156,9 @@ public:
     CSymbolList(const CSymbolList&) = delete;
     CSymbolList& operator=(const CSymbolList&) = delete;
 
-    // Takes ownership; the new count, 0 when memory ran out (the symbol is then deleted).
+    // Takes ownership; the symbol, or null when memory ran out (the symbol is then deleted).
+    CSymbol* Add(std::unique_ptr<CSymbol> symbol);
+    // The same; the new count, 0 when memory ran out.
     int Add(CSymbol* symbol);
     int GetCount() const;
     CSymbol* GetAt(int index) const;
@@ -152,7 +171,10 @@ public:
 
 private:
     mutable std::recursive_mutex m_lock;
-    CPtrList m_items;
+    std::vector<std::unique_ptr<CSymbol>> m_items;
+    // Set by a symbol whose id changed.
+    mutable std::atomic<bool> m_idsChanged{false};
+    mutable std::vector<std::pair<uint32_t, CSymbol*>> m_byId;
 };
 
 } // namespace kh

@@ -6,7 +6,7 @@
 #include "core/kit/helpers.h"
 #include "platform/record.h"
 #include "tests/core/catalogue_fixtures.h"
-#include "tests/core/catalogue_frame.h"
+#include "tests/support/core_host.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -33,8 +33,8 @@ protected:
     }
 
     TempEnv env;
-    CatalogueFrame frame{env.DataHome() + "/KavelHalvora"};
-    std::shared_ptr<CDataFeed> feed = std::make_shared<CDataFeed>();
+    CoreOnFolder frame{env.DataHome() + "/KavelHalvora"};
+    std::shared_ptr<CDataFeed> feed = frame.core.DataFeed();
 };
 
 // Message 42 with `count` records and the parent records of `parents` of them.
@@ -143,8 +143,9 @@ TEST_F(CatalogueDispatchTest, ListMessagesWhoseCountDoesNotFitAreDropped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempEnv caseEnv;
-        CatalogueFrame f(caseEnv.DataHome() + "/KavelHalvora");
+        CoreOnFolder f(caseEnv.DataHome() + "/KavelHalvora");
         f.symbols.Add(new CSymbol(""));  // a name an all-zero message 5 would find
+        feed = f.core.DataFeed();
         const uint64_t droppedBefore = feed->DroppedMessages();
         Dispatch(c.type, c.payload);
         const bool changed = f.exchanges.GetCount() > 1 || f.symbolInfo.GetCount() > 0 ||

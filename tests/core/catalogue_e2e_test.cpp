@@ -16,8 +16,9 @@
 #include "core/feed/feedproto.h"
 #include "core/feed/feedsocket.h"
 #include "core/kit/helpers.h"
-#include "tests/core/catalogue_frame.h"
-#include "tests/core/feed_fixtures.h"
+#include "core/feed/feedmessages.h"
+#include "tests/support/core_host.h"
+#include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -25,44 +26,59 @@ using namespace kh::test;
 
 namespace {
 
-// Remembers the last price of each kind per symbol id, as the server sent it.
-class RecordingCatalogueFrame : public CatalogueFrame {
-public:
-    using CatalogueFrame::CatalogueFrame;
+// The real core on a data folder; what the server sent is remembered per symbol id as it came,
+// before the core handles it, and the core's requests go out on the test's own connection.
+struct RecordingCore : IFeedRequests {
+    explicit RecordingCore(const QString& folder) : core(folder, this) {}
 
-    void OnQuote(const sQuoteRecord& q) override
+    // The prices of one received message body, by kind.
+    void Observe(const std::vector<uint8_t>& body)
     {
-        CatalogueFrame::OnQuote(q);
-        lastQuote[q.id] = q;
-        ++quotes[q.id];
-    }
-    void OnTrade(const sTradeRecord& t, bool last) override
-    {
-        CatalogueFrame::OnTrade(t, last);
-        lastTrade[t.id] = t;
-        ++trades[t.id];
-    }
-    void OnStockBid(uint32_t id, float price) override
-    {
-        CatalogueFrame::OnStockBid(id, price);
-        stockBid[id] = price;
-    }
-    void OnStockAsk(uint32_t id, float price) override
-    {
-        CatalogueFrame::OnStockAsk(id, price);
-        stockAsk[id] = price;
-    }
-    void OnTotalBid(const sTotalRecord& r) override
-    {
-        CatalogueFrame::OnTotalBid(r);
-        totalBid[r.id] = r;
-    }
-    void OnSymbolListStamp(uint32_t a, uint32_t b) override
-    {
-        CatalogueFrame::OnSymbolListStamp(a, b);
-        ++stampMessages;
+        const uint16_t type = uint16_t(body[0] | body[1] << 8);
+        const feed::Payload p(body.data() + 2, body.size() - 2);
+        if (type == msg::msgQuote && p.size() >= 20) {
+            const sQuoteRecord q = *feed::DecodeQuote(type, p);
+            lastQuote[q.id] = q;
+            ++quotes[q.id];
+        } else if (type == msg::msgPackedQuote && p.size() >= 12) {
+            if (auto q = feed::DecodePackedQuote(type, p)->quote) {
+                lastQuote[q->id] = *q;
+                ++quotes[q->id];
+            }
+        } else if (type == msg::msgTrade && p.size() >= 20) {
+            const sTradeRecord t = *feed::DecodeTrade(type, p);
+            lastTrade[t.id] = t;
+            ++trades[t.id];
+        } else if (type >= msg::msgTradeBatchFirst && type <= msg::msgTradeBatchLast) {
+            if (auto b = feed::DecodeTradeBatch(type, p))
+                for (size_t i = 0; i < b->count; ++i) {
+                    lastTrade[b->trades[i].id] = b->trades[i];
+                    ++trades[b->trades[i].id];
+                }
+        } else if (type == msg::msgStockBid && p.size() >= 8) {
+            const auto s = *feed::DecodeStockPrice(type, p);
+            stockBid[s.id] = s.price;
+        } else if (type == msg::msgStockAsk && p.size() >= 8) {
+            const auto s = *feed::DecodeStockPrice(type, p);
+            stockAsk[s.id] = s.price;
+        } else if (type == msg::msgTotalBid && p.size() >= 20) {
+            const sTotalRecord r = *feed::DecodeTotal(type, p);
+            totalBid[r.id] = r;
+        } else if (type == msg::msgSymbolsStamp) {
+            ++stampMessages;
+        }
     }
 
+    bool SendExchangesRequest(int32_t s) override { return send(feed::EncodeExchangesRequest(s), "10:" + std::to_string(s)); }
+    bool SendSymbolsRequest() override { return send(feed::EncodeSymbolsRequest(), "34"); }
+    bool SendSubscribeSymbol(const QString& n) override { return send(feed::EncodeSubscribeSymbol(n), "2:" + n.toStdString()); }
+
+    std::function<bool(const feed::Bytes&, const std::string&)> send;
+    CoreOnFolder core;
+    CExchangeBank& exchanges = core.exchanges;
+    CSymbolInfoBank& symbolInfo = core.symbolInfo;
+    CSymbolList& symbols = core.symbols;
+    CCatalogueHandlers& handlers = core.handlers;
     std::map<uint32_t, sQuoteRecord> lastQuote;
     std::map<uint32_t, sTradeRecord> lastTrade;
     std::map<uint32_t, int> quotes, trades;
@@ -76,6 +92,7 @@ protected:
     void SetUp() override
     {
         InitCrc32Table();
+        frame.send = [this](const feed::Bytes& b, const std::string& what) { return Send(b, what); };
         QString why;
         m_port = m_server.StartQuoteServer({"--symbols", "250", "--rate", "100", "--seed", "3"}, &why);
         ASSERT_NE(m_port, 0) << why.toStdString();
@@ -88,10 +105,12 @@ protected:
             ::close(m_fd);
     }
 
-    void Send(const feed::Bytes& b, const std::string& what)
+    bool Send(const feed::Bytes& b, const std::string& what)
     {
         sent.push_back(what);
-        ASSERT_EQ(net::SendAll(m_fd, b.data(), b.size(), 5000, -1), net::Io::Ok) << what;
+        const bool ok = net::SendAll(m_fd, b.data(), b.size(), 5000, -1) == net::Io::Ok;
+        EXPECT_TRUE(ok) << what;
+        return ok;
     }
 
     // Reads and dispatches messages until `done`; answers the login prompt itself.
@@ -119,7 +138,8 @@ protected:
                 Send(feed::EncodeLogin(login, 0), "55");
                 continue;
             }
-            feed->DispatchMessage(body.data(), body.size());
+            frame.Observe(body);
+            frame.core.Feed().DispatchMessage(body.data(), body.size());
         }
         return true;
     }
@@ -129,13 +149,8 @@ protected:
     int m_fd = -1;
     TempEnv env;
     std::vector<std::string> sent;
-    RecordingCatalogueFrame frame{env.DataHome() + "/KavelHalvora",
-                                  CatalogueRequests{
-                                      [this](int32_t s) { Send(feed::EncodeExchangesRequest(s), "10:" + std::to_string(s)); },
-                                      [this] { Send(feed::EncodeSymbolsRequest(), "34"); },
-                                      [this](const QString& n) { Send(feed::EncodeSubscribeSymbol(n), "2:" + n.toStdString()); },
-                                  }};
-    std::shared_ptr<CDataFeed> feed = std::make_shared<CDataFeed>();
+    RecordingCore frame{env.DataHome() + "/KavelHalvora"};
+    std::shared_ptr<CDataFeed> feed = frame.core.core.DataFeed();
 };
 
 } // namespace
@@ -148,12 +163,9 @@ TEST_F(CatalogueWithQuoteServer, CatalogueSymbolsAndPricesFromTheServer)
     frame.symbols.Add(eur);
     frame.symbols.Add(dax);
     frame.symbols.Add(unknown);
-    bool complete = false;
-    frame.handlers.onSymbolListComplete = [&] { complete = true; };
-
     ASSERT_TRUE(RunUntil([&] {
         const uint32_t d = dax->GetId();
-        return complete && frame.quotes[eur->GetId()] >= 5 && frame.trades[d] >= 3 && frame.stockBid.count(d) &&
+        return frame.symbolInfo.SymbolsLoaded() && frame.quotes[eur->GetId()] >= 5 && frame.trades[d] >= 3 && frame.stockBid.count(d) &&
                frame.stockAsk.count(d) && frame.totalBid.count(d);
     })) << "the catalogue and prices did not all come";
     EXPECT_EQ(feed->DroppedMessages(), 0u);

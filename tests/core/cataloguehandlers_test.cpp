@@ -64,6 +64,37 @@ std::vector<uint8_t> SymbolInfoMessage(const SymbolDef& def, const sDayState& da
     return m;
 }
 
+// The catalogue's requests, recorded as "type:argument".
+struct RecordedRequests : IFeedRequests {
+    explicit RecordedRequests(std::vector<std::string>& to) : sent(to) {}
+    bool SendExchangesRequest(int32_t stamp) override { return Note("10:" + std::to_string(stamp)); }
+    bool SendSymbolsRequest() override { return Note("34"); }
+    bool SendSubscribeSymbol(const QString& name) override { return Note("2:" + name.toStdString()); }
+    bool Note(std::string line)
+    {
+        sent.push_back(std::move(line));
+        return true;
+    }
+    std::vector<std::string>& sent;
+};
+
+// What lies beyond the banks, as each test sets it.
+struct Listener : ICatalogueListener {
+    void OnExchangesChanged() override
+    {
+        if (exchangesChanged)
+            exchangesChanged();
+    }
+    void OnSymbolListComplete() override
+    {
+        if (listComplete)
+            listComplete();
+    }
+    CSymbol* FindSynthetic(uint32_t id) override { return synthetic ? synthetic(id) : nullptr; }
+    std::function<void()> exchangesChanged, listComplete;
+    std::function<CSymbol*(uint32_t)> synthetic;
+};
+
 class CatalogueHandlersTest : public testing::Test {
 protected:
     void SetUp() override
@@ -93,12 +124,9 @@ protected:
     CSymbolInfoBank symbolInfo;
     CSymbolList symbols;
     std::vector<std::string> sent;
-    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols,
-                                CatalogueRequests{
-                                    [this](int32_t stamp) { sent.push_back("10:" + std::to_string(stamp)); },
-                                    [this] { sent.push_back("34"); },
-                                    [this](const QString& name) { sent.push_back("2:" + name.toStdString()); },
-                                }};
+    RecordedRequests requests{sent};
+    Listener listener;
+    CCatalogueHandlers handlers{exchanges, symbolInfo, symbols, requests, &listener};
 };
 
 } // namespace
@@ -142,7 +170,7 @@ TEST_F(CatalogueHandlersTest, ExchangeListEndsWithDeletionSaveAndSymbolRequest)
 
     // The next list leaves B out; the tree hears of it before anything else happens.
     int seenCount = -1;
-    handlers.onExchangesChanged = [&] { seenCount = exchanges.GetCount(); };
+    listener.exchangesChanged = [&] { seenCount = exchanges.GetCount(); };
     sent.clear();
     record(1, c);
     record(2, a);
@@ -169,7 +197,7 @@ TEST_F(CatalogueHandlersTest, SymbolListPagesAndEnd)
     // An old entry the new list does not carry.
     symbolInfo.UpdateSymbol(MakeRecord(SymbolDef{.id = 999, .code = "OLD"}), 0, kNoCode, kNoCode);
     bool refilled = false;
-    handlers.onSymbolListComplete = [&] { refilled = true; };
+    listener.listComplete = [&] { refilled = true; };
 
     Page43(1, MakePage(1, 100));
     EXPECT_EQ(sent, (std::vector<std::string>{"34"}));
@@ -253,7 +281,7 @@ TEST_F(CatalogueHandlersTest, TradesAreRoundedAndSplitFromTheirSide)
 {
     CSymbol* dax = Informed(3, "DAX", 2, 2);
     CSymbol synthetic("MYSPREAD");
-    handlers.findSynthetic = [&](uint32_t id) { return id == 1000000 ? &synthetic : nullptr; };
+    listener.synthetic = [&](uint32_t id) { return id == 1000000 ? &synthetic : nullptr; };
 
     struct Case {
         sTradeRecord trade;
@@ -290,7 +318,7 @@ TEST_F(CatalogueHandlersTest, StockPricesAndTotals)
 {
     CSymbol* dax = Informed(3, "DAX", 2, 1);
     CSymbol synthetic("SYN");
-    handlers.findSynthetic = [&](uint32_t id) { return id == 1000001 ? &synthetic : nullptr; };
+    listener.synthetic = [&](uint32_t id) { return id == 1000001 ? &synthetic : nullptr; };
 
     EXPECT_EQ(handlers.OnStockBid(3, 10.04f), dax);
     EXPECT_EQ(handlers.OnStockAsk(3, 10.16f), dax);

@@ -1,7 +1,7 @@
 // The feed without a connection: the dispatcher's table, its size checks, the login-related
 // boxes, latency, texts and the stored settings.
 
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 #include "core/feed/datafeed.h"
 #include "platform/keyring.h"
@@ -51,7 +51,7 @@ class FeedDispatch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        feed = std::make_shared<CDataFeed>();
+        feed = std::make_shared<CDataFeed>(frame);
         events = std::make_shared<EventLog>(frame);
         feed->Subscribe(events, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
     }
@@ -231,7 +231,7 @@ TEST_F(FeedDispatch, UpdateInformationShowsOncePerRun)
     EXPECT_EQ(frame.Calls(), std::vector<std::string>{"updateinfo New version"});
 
     // A text without its terminator ends with the payload.
-    auto other = std::make_shared<CDataFeed>();
+    auto other = std::make_shared<CDataFeed>(frame);
     RecordWriter odd;
     odd.U16(u'A').U16(u'B').U8(0x43);
     auto body = Body(6, odd);
@@ -283,7 +283,8 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     TempEnv env;
     keyring::KeyringRecorder keyring;
     const QString app = QStringLiteral("Software\\Kavel Group\\Corvane4");
-    auto feed = std::make_shared<CDataFeed>();
+    RecordingFrame frame;
+    auto feed = std::make_shared<CDataFeed>(frame);
     feed->LoadSettings(app);  // no key: the built-in defaults stay
     EXPECT_FALSE(feed->IsManual());
     EXPECT_EQ(feed->ManualAddress(), QStringLiteral("127.0.0.1"));
@@ -310,7 +311,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     key->SetBinary(QStringLiteral("LoginInfo"), &info, sizeof info);
     key->SetBinary(QStringLiteral("Ignored"), &info, 10);
 
-    feed = std::make_shared<CDataFeed>();
+    feed = std::make_shared<CDataFeed>(frame);
     feed->LoadSettings(app);
     EXPECT_TRUE(feed->IsManual());
     EXPECT_EQ(feed->ManualPort(), 0x2345);

@@ -1,7 +1,7 @@
 // The feed against the real local quote server, directly and through real SOCKS proxies
 // (microsocks; danted for SOCKS4, SOCKS5 and SOCKS5 with user name and password).
 
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 #include "core/feed/datafeed.h"
 #include "core/feed/feedsocket.h"
@@ -36,7 +36,7 @@ protected:
         QString why;
         serverPort = server.StartQuoteServer({}, &why);
         ASSERT_NE(serverPort, 0) << why.toStdString();
-        feed = MakeFeed(serverPort);
+        feed = MakeFeed(frame, serverPort);
         ReadyLogin(*feed);
         watch = std::make_shared<LoginWatch>();
         feed->Subscribe(watch, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);

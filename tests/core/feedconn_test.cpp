@@ -2,7 +2,7 @@
 // the keep-alive, reconnection, server rotation and a stop that never hangs. The real server
 // and real proxies are in the integration tests; these peers produce the failures they cannot.
 
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 #include "core/feed/datafeed.h"
 #include "core/feed/feedsocket.h"
@@ -192,7 +192,7 @@ TEST(FeedConnection, FramesSplitIntoOneBytePiecesAreReassembled)
         }
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return frame.Has("trade"); }));
     EXPECT_EQ(frame.Count("quote 7 "), 1u);
@@ -213,7 +213,7 @@ TEST(FeedConnection, ZeroLengthFrameDisconnectsAndTheFeedConnectsAgain)
             peer.Send(fd, QuoteFrame(2));
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 2 "); }));
     EXPECT_EQ(peer.Accepted(), 2);
@@ -234,7 +234,7 @@ TEST(FeedConnection, HistoryBlocksAreHandledOnTheReaderThread)
         peer.Send(fd, Cat(Cat(Frame(29, block), Frame(29, RecordWriter().Zeros(51))), QuoteFrame(5)));
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 5 "); }));
     EXPECT_EQ(frame.Calls().front(), "historyblock EURUSD 52 3");
@@ -252,7 +252,7 @@ TEST(FeedConnection, MessagesThatArriveAfterTheStopAreDropped)
         peer.Send(fd, Cat(QuoteFrame(1), QuoteFrame(2)));
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     // Received and handed over, but the UI thread has not run yet.
     ASSERT_TRUE(SpinUntil([&] { return feed->BytesReceived() == 48; }));
@@ -277,7 +277,7 @@ TEST(FeedConnection, KeepAlivePingsMarksSilenceAndDropsASilentServer)
         }
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); }));
     const FILETIME t0 = FileTimeNow();
@@ -316,7 +316,7 @@ TEST(FeedConnection, LatencyIsHalfTheRoundTripOfTheServerTime)
         }
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); }));
     feed->CheckConnection(FileTimeNow());
@@ -341,7 +341,7 @@ TEST(FeedConnection, StopWakesTheReaderInEveryWait)
     };
     for (const Case& c : {Case{"waiting to connect", 60'000, false}, Case{"connected to a silent server", 0, false},
                           Case{"in a proxy handshake that never answers", 0, true}}) {
-        auto feed = MakeFeed(silent.Port(), c.reconnectDelayMs);
+        auto feed = MakeFeed(frame, silent.Port(), c.reconnectDelayMs);
         sFeedTiming t = feed->Timing();
         t.handshakeTimeoutMs = 60'000;
         feed->SetTiming(t);
@@ -373,7 +373,7 @@ TEST(FeedConnection, FailedAttemptsWalkTheServerListThenStayOnTheServerThatWorks
     });
     const QString local = QStringLiteral("127.0.0.1");
     frame.servers = {{local, FreePort()}, {local, FreePort()}, {local, server.Port()}};
-    auto feed = MakeFeed(frame.servers[0].port);
+    auto feed = MakeFeed(frame, frame.servers[0].port);
     frame.feed = feed;
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return server.Accepted() == 2 && feed->IsConnected(); }));
@@ -393,7 +393,7 @@ TEST(FeedConnection, TheManualServerIsRetriedWithoutWalkingTheList)
     RecordingFrame frame;
     StubPeer listed([&](int fd, int) { listed.HoldOpen(fd); });
     frame.servers = {{QStringLiteral("127.0.0.1"), listed.Port()}};
-    auto feed = MakeFeed(listed.Port());
+    auto feed = MakeFeed(frame, listed.Port());
     frame.feed = feed;
     feed->SetManualServer(true, QStringLiteral("127.0.0.1"), FreePort());
     feed->StartReader();
@@ -437,7 +437,7 @@ TEST(FeedConnection, ProxyFailuresAreRecordedAndRetried)
             }
             proxy.Send(fd, c.reply);
         });
-        auto feed = MakeFeed(4003);
+        auto feed = MakeFeed(frame, 4003);
         sFeedTiming t = feed->Timing();
         t.handshakeTimeoutMs = 100;
         feed->SetTiming(t);
@@ -453,7 +453,7 @@ TEST(FeedConnection, ProxyFailuresAreRecordedAndRetried)
 
     // A proxy that cannot be reached.
     RecordingFrame frame;
-    auto feed = MakeFeed(4003);
+    auto feed = MakeFeed(frame, 4003);
     feed->SetProxy(true, QStringLiteral("127.0.0.1"), FreePort(), 1);
     feed->StartReader();
     EXPECT_TRUE(WaitFor([&] { return feed->ProxyFailure() == net::kSocksUnreachable; }));
@@ -474,7 +474,7 @@ TEST(FeedConnection, ThroughAProxyTheTargetIsTheCurrentServer)
         proxy.Send(fd, Cat(Cat(B({5, 0, 0, 3, 4}), Str("host")), Cat(B({0, 1}), QuoteFrame(3))));
         proxy.HoldOpen(fd);
     });
-    auto feed = MakeFeed(4321);
+    auto feed = MakeFeed(frame, 4321);
     feed->SetManualServer(true, QStringLiteral("127.0.0.1"), 1);  // not applied behind a proxy
     feed->SetProxy(true, QStringLiteral("127.0.0.1"), proxy.Port(), 2);
     feed->StartReader();
@@ -499,7 +499,7 @@ TEST(FeedConnection, ABusyUiThreadHoldsTheReaderBackAndLosesNothing)
         peer.Send(fd, all);
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     sFeedTiming t = feed->Timing();
     t.inboxLimitBytes = 64 * 1024;
     feed->SetTiming(t);
@@ -541,7 +541,7 @@ TEST(FeedConnection, AHandlerWithANestedEventLoopKeepsTheMessageOrder)
         peer.Send(fd, Cat(QuoteFrame(2), QuoteFrame(3)));
         peer.HoldOpen(fd);
     });
-    auto feed = MakeFeed(peer.Port());
+    auto feed = MakeFeed(frame, peer.Port());
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 3 "); }));
     std::vector<std::string> order;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "core/history/historybank.h"
 #include "core/history/historysync.h"
@@ -372,3 +373,47 @@ TEST(SingleCopy, TheLockIsFreeAgainOnceTheFirstCopyEnds)
 }
 
 } // namespace
+
+TEST_F(HistoryFile, TheSaverWritesNewBarsOffTheQuotesThreadWholeAndSoon)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
+    h->SetSymbolRecord(Record(5, "X"));
+    Activate(*h, SomeBars(2));
+    bank.StartSaver();
+    const qint64 whole = 392 + 64 * 2;
+    ASSERT_EQ(QFile(h->FilePath()).size(), whole);
+
+    // Each quote opens a new one-minute bar; the file follows within a second and is always a
+    // whole file (header count and size agree) whenever it is read.
+    bool has = false;
+    FILETIME t = T(2024, 1, 5, 11);
+    for (int i = 0; i < 20; ++i, t += 600'000'000ull) {
+        std::lock_guard lock(bank.HistoryLock());
+        ASSERT_TRUE(bank.ApplyQuote(5, 2.0f, 2.5f, t, has));
+    }
+    const auto wholeFile = [&](qint64 bars) {
+        const QByteArray file = ReadFile(h->FilePath());
+        if (file.size() < qsizetype(sizeof(sHistoryHeader)))
+            return false;
+        sHistoryHeader header;
+        std::memcpy(&header, file.constData(), sizeof header);
+        EXPECT_EQ(file.size(), qsizetype(392 + 64 * header.count)) << "a cut file";
+        return header.count == bars;
+    };
+    bool written = false;
+    for (int waited = 0; waited <= 1000 && !written; waited += 10) {
+        written = wholeFile(22);
+        if (!written)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(written) << "not on disk within a second";
+
+    // What is due when the saver stops (the end of the run) is written before it returns.
+    {
+        std::lock_guard lock(bank.HistoryLock());
+        ASSERT_TRUE(bank.ApplyQuote(5, 3.0f, 3.5f, t, has));
+    }
+    bank.StopSaver();
+    EXPECT_TRUE(wholeFile(23));
+}

@@ -1,4 +1,3 @@
-#include "core/kit/mainframe.h"
 #include "core/kit/weeklylog.h"
 #include "tests/support/temp_env.h"
 
@@ -32,13 +31,6 @@ QByteArray Utf16Le(const QString& s)
     }
     return b;
 }
-
-struct FakeFrame : IMainFrame {
-    QString folder;
-    QString DataFolder() const override { return folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-};
 
 } // namespace
 
@@ -90,19 +82,15 @@ TEST(WeeklyLog, WritesNothingWithoutTheLogsFolder)
     EXPECT_FALSE(QDir(data + QStringLiteral("Logs")).exists());
 }
 
-TEST(WeeklyLog, GoesToTheMainFramesDataFolder)
+TEST(WeeklyLog, GoesToTheDataFolderStampedNow)
 {
     test::TempEnv env;
-    FakeFrame frame;
-    frame.folder = env.Root() + QStringLiteral("/profile/");
+    struct {
+        QString folder;
+    } frame{env.Root() + QStringLiteral("/profile/")};
     ASSERT_TRUE(QDir().mkpath(frame.folder + QStringLiteral("Logs")));
 
-    SetMainFrame(nullptr);
-    WriteWeeklyLog(QStringLiteral("lost"));  // no frame yet: nothing, no crash
-
-    SetMainFrame(&frame);
-    WriteWeeklyLog(QStringLiteral("kept"));
-    SetMainFrame(nullptr);
+    WriteWeeklyLog(frame.folder, QStringLiteral("kept"));
 
     const QStringList files = QDir(frame.folder + QStringLiteral("Logs")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -128,4 +130,40 @@ TEST(Registry, DamagedLinesAreReportedAndSkipped)
     EXPECT_FALSE(k->QueryDword(QStringLiteral("BadDword")));
     EXPECT_FALSE(k->QueryString(QStringLiteral("Unterminated")));
     EXPECT_EQ(Store::Instance().LoadWarnings().size(), 5);
+}
+
+TEST(Registry, WithAWriteDelayChangesAreWrittenInOneBatchSoonAfterAndAtFlush)
+{
+    test::TempEnv env;
+    Store& store = Store::Instance();
+    auto k = Key::Create(kFeed);
+    ASSERT_TRUE(k);
+    struct DelayScope {
+        explicit DelayScope(Store& s) : store(s) { store.SetWriteDelay(500); }
+        ~DelayScope() { store.SetWriteDelay(0); }
+        Store& store;
+    } delay(store);
+
+    const qint64 before = QFileInfo(env.RegistryFile()).size();
+    for (uint32_t i = 0; i < 100; ++i)
+        ASSERT_EQ(k->SetDword(QStringLiteral("V%1").arg(i), i), Status::Success);
+    // Read back at once from memory; the file follows within the delay, whole.
+    EXPECT_EQ(k->QueryDword(QStringLiteral("V99")), 99u);
+    EXPECT_EQ(QFileInfo(env.RegistryFile()).size(), before) << "nothing written before the delay";
+    const auto written = [&] { return test::ReadFile(env.RegistryFile()).contains("\"V99\"=dword:00000063"); };
+    for (int waited = 0; !written() && waited < 5000; waited += 10)
+        QThread::msleep(10);
+    EXPECT_TRUE(written());
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(env.RegistryFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A change followed at once by a flush is on disk when the flush returns.
+    ASSERT_EQ(k->SetString(QStringLiteral("Last"), QStringLiteral("flushed")), Status::Success);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_TRUE(test::ReadFile(env.RegistryFile()).contains("flushed"));
+    // And it is what a fresh load reads.
+    store.SetFile(env.RegistryFile());
+    EXPECT_EQ(Key::Open(kFeed)->QueryString(QStringLiteral("Last")), QStringLiteral("flushed"));
+    EXPECT_EQ(Key::Open(kFeed)->QueryDword(QStringLiteral("V42")), 42u);
 }

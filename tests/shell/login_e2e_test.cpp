@@ -7,7 +7,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "shell/logindlg.h"
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 #include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
 
@@ -33,8 +33,7 @@ constexpr int kWaitMs = 15000;
 constexpr uint64_t kLoginRequestBytes = 2 + 66;  // u16 N, then N = 66
 
 struct LoginE2E : ::testing::Test {
-    LoginE2E() { InstallLoginDialogs(); }
-    ~LoginE2E() override { login::SetDialogs(nullptr); }
+    LoginE2E() { frame.dialogs = &GuiLoginDialogs(); }
 
     // The server with its request log kept; accounts and flags on its command line.
     uint16_t StartServer(const QStringList& args)
@@ -50,7 +49,7 @@ struct LoginE2E : ::testing::Test {
     std::shared_ptr<CDataFeed> StartFeed(uint16_t port)
     {
         frame.Clear();
-        auto feed = test::MakeFeed(port);
+        auto feed = test::MakeFeed(frame, port);
         feed->LoadSettings(kApp);
         feed->StartReader();
         return feed;

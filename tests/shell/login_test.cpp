@@ -39,22 +39,19 @@ QByteArray Hex(const login::Digest& d) { return Hex(std::span<const uint8_t>(d))
 
 // The login flow as the data feed holds it: requests are encoded by the feed's encoders and
 // collected here; "save the settings" saves the login settings under the DataFeed key.
-struct FlowFixture : ::testing::Test {
-    FlowFixture()
+struct FlowFixture : ::testing::Test, ILoginHost {
+    void SendLoginRequest(const sLoginInfo& info) override { sent.push_back(feed::EncodeLogin(info, lastNewsId)); }
+    void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override
     {
-        InstallLoginDialogs();
-        flow.SetHost({
-            [this](const sLoginInfo& info) { sent.push_back(feed::EncodeLogin(info, lastNewsId)); },
-            [this](std::span<const uint8_t, kRegistrationFormSize> form) {
-                sent.push_back(feed::EncodeRegistration(form));
-            },
-            [this] {
-                ++saves;
-                flow.SaveSettings(*reg::Key::Create(kDataFeed));
-            },
-        });
+        sent.push_back(feed::EncodeRegistration(form));
     }
-    ~FlowFixture() override { login::SetDialogs(nullptr); }
+    void SaveLoginSettings() override
+    {
+        ++saves;
+        flow.SaveSettings(*reg::Key::Create(kDataFeed));
+    }
+    login::ILoginDialogs* LoginDialogs() override { return &GuiLoginDialogs(); }
+    void* MessageBoxOwner() override { return nullptr; }
 
     // Runs one prompt of the server through the driver's steps.
     void Prompt(ModalDriver& driver)
@@ -66,7 +63,7 @@ struct FlowFixture : ::testing::Test {
     test::TempEnv env;
     keyring::KeyringRecorder keyring;
     MessageBoxRecorder boxes;
-    CLoginFlow flow;
+    CLoginFlow flow{*this};
     std::vector<feed::Bytes> sent;
     uint32_t lastNewsId = 0;
     int saves = 0;
@@ -498,9 +495,17 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
 
     // "Restart": a new flow from the settings logs in at the first prompt, without a dialog.
     {
-        CLoginFlow restarted;
-        std::vector<feed::Bytes> out;
-        restarted.SetHost({[&](const sLoginInfo& i) { out.push_back(feed::EncodeLogin(i, 0)); }, {}, {}});
+        // A host that only collects the login requests.
+        struct Collecting : ILoginHost {
+            void SendLoginRequest(const sLoginInfo& i) override { out.push_back(feed::EncodeLogin(i, 0)); }
+            void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>) override {}
+            void SaveLoginSettings() override {}
+            login::ILoginDialogs* LoginDialogs() override { return &GuiLoginDialogs(); }
+            void* MessageBoxOwner() override { return nullptr; }
+            std::vector<feed::Bytes> out;
+        } host;
+        std::vector<feed::Bytes>& out = host.out;
+        CLoginFlow restarted{host};
         restarted.LoadSettings(*key);
         EXPECT_TRUE(restarted.PasswordReady());
         EXPECT_TRUE(restarted.Settings().savePassword);
@@ -514,7 +519,7 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
     // Without the keyring the same settings file logs in nobody: the dialog asks, empty.
     keyring.SetAvailable(false);
     {
-        CLoginFlow restarted;
+        CLoginFlow restarted{*this};
         restarted.LoadSettings(*key);
         EXPECT_FALSE(restarted.PasswordReady());
         EXPECT_FALSE(restarted.Settings().savePassword);
@@ -550,7 +555,7 @@ TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
         ASSERT_EQ(keyring::Write(login::SecretKey(*key), QByteArray("old secret")), keyring::Status::Ok);
         keyring.SetAvailable(c.keyringWorks);
 
-        CLoginFlow other;
+        CLoginFlow other{*this};
         login::SetLoginName(other.Settings().info, QStringLiteral("demo"));
         other.Settings().password = QStringLiteral("abc");
         other.MakePasswordDigest();
@@ -562,7 +567,7 @@ TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
         }
         EXPECT_FALSE(test::ReadFile(env.RegistryFile()).contains("0512cbec"));
 
-        CLoginFlow restarted;
+        CLoginFlow restarted{*this};
         restarted.LoadSettings(*key);
         EXPECT_FALSE(restarted.PasswordReady());
     }

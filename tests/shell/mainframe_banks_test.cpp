@@ -207,7 +207,7 @@ TEST(MainFrameCatalogue, FirstStartFillsTheBanksNextStartAsksWithTheStoredStamp)
         // A history with a source other than 0 goes out as request 58.
         CHistory* h = run->FindOrCreateHistory(QStringLiteral("GBPUSD"), 60, 2);
         ASSERT_TRUE(h);
-        ASSERT_TRUE(WaitFor([&] { return run->symbolStamps == 1 && h->IsActive(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return run->symbolStamps() == 1 && h->IsActive(); }, 30000));
         const std::vector<int> sent = AfterLogin(server.LastClientRequests());
         // Same day: one request 10 with the stored stamp, which the server finds current.
         EXPECT_EQ(Head(sent, 4), (std::vector<int>{10, 52, 2, 58}));
@@ -244,7 +244,7 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
         const std::vector<int> sent = AfterLogin(server.LastClientRequests());
         EXPECT_EQ(Head(sent, 5), (std::vector<int>{10, 10, 52, 2, 23}));
         EXPECT_EQ(CountOf(sent, 24), served.buckets);
-        EXPECT_EQ(size_t(run->records), served.buckets);
+        EXPECT_EQ(size_t(run->records()), served.buckets);
         // Message 5 came before the bars: the history knows its symbol's id.
         EXPECT_NE(h->GetSymbolId(), 0u);
         EXPECT_EQ(h->GetSymbolId(), run->Symbols().FindByName(QStringLiteral("EURUSD"))->GetId());
@@ -260,9 +260,9 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
         CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->GetCount(), served.bars.size());
-        ASSERT_TRUE(WaitFor([&] { return run->logins == 1 && h->IsActive(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
         EXPECT_EQ(CountOf(AfterLogin(server.LastClientRequests()), 24), 0u);
-        EXPECT_EQ(run->records, 0);
+        EXPECT_EQ(run->records(), 0);
     }
     EXPECT_TRUE(ReadFile(file) == saved);
 
@@ -276,9 +276,9 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
         ASSERT_TRUE(run.Start());
         CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
         ASSERT_TRUE(h);
-        ASSERT_TRUE(WaitFor([&] { return run->logins == 1 && h->IsActive(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
         EXPECT_EQ(CountOf(AfterLogin(changed.LastClientRequests()), 24), 1u);
-        EXPECT_EQ(run->records, 1);
+        EXPECT_EQ(run->records(), 1);
     }
     EXPECT_TRUE(ReadFile(file).mid(392) == Bytes(other.bars)) << "the changed bucket was not merged";
 }
@@ -301,9 +301,9 @@ TEST(MainFrameHistories, LiveQuotesGrowTheHistoryOnceItIsInStep)
     const std::vector<sBar> after = h->CopyBars();
     EXPECT_EQ(after.back().time, before.back().time + 60 * kFileTimePerSecond);
     EXPECT_GE(after.back().ticks, 1u);
-    // A new bar goes to the file at once.
+    // A new bar reaches the file within a second, written by the saver, not the UI thread.
     const QString file = run->Histories()->HistoriesFolder() + QStringLiteral("EURUSD_1_0.KHHM");
-    EXPECT_GE(QFile(file).size(), qsizetype(392 + 64 * (before.size() + 1)));
+    EXPECT_TRUE(WaitFor([&] { return QFile(file).size() >= qsizetype(392 + 64 * (before.size() + 1)); }, 1000));
 
     const CSymbol* eur = run->Symbols().FindByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(eur);

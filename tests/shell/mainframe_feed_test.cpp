@@ -1,7 +1,7 @@
 // The main frame's side of the data feed: "SERVERS.DAT", server selection and message 52,
 // the status panes, toasts, and a whole start against the local quote server.
 
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 #include "platform/datafolder.h"
 #include "platform/record.h"
@@ -61,12 +61,6 @@ struct OfflineFrame {
         folder = DataFolderPath(profile);
         QDir().mkpath(folder);
         frame = std::make_unique<CMainFrame>(profile);
-        SetMainFrame(frame.get());
-    }
-    ~OfflineFrame()
-    {
-        frame.reset();
-        SetMainFrame(nullptr);
     }
     QString folder;
     std::unique_ptr<CMainFrame> frame;
@@ -182,7 +176,6 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
     WriteFile(folder + QStringLiteral("SERVERS.DAT"),
               ServersFile(2, 0, {Server("127.0.0.1", FreePort()), Server("127.0.0.1", port)}));
     CMainFrame frame(QStringLiteral("Live"));
-    SetMainFrame(&frame);
     sFeedTiming timing;
     timing.reconnectDelayMs = 20;
     frame.SetFeedTiming(timing);
@@ -206,5 +199,4 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
 
     frame.close();
     EXPECT_FALSE(frame.DataFeed()->IsRunning());
-    SetMainFrame(nullptr);
 }

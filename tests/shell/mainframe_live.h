@@ -15,7 +15,7 @@
 #include "platform/registry.h"
 #include "shell/mainframe.h"
 #include "tests/support/quoteserver_launch.h"
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 namespace kh::test {
 
@@ -73,28 +73,14 @@ inline std::vector<int> AfterLogin(const std::vector<int>& v)
     return at == v.rend() ? std::vector<int>{} : std::vector<int>(at.base(), v.end());
 }
 
-// The main frame, counting what the tests look for on top of its own handling.
+// The main frame, with the counts of handled messages the tests look for.
 class ObservedFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
-    void OnHistoryRecords(const uint8_t* payload, size_t size) override
-    {
-        ++records;
-        CMainFrame::OnHistoryRecords(payload, size);
-    }
-    void OnSymbolListStamp(uint32_t a, uint32_t b) override
-    {
-        ++symbolStamps;
-        CMainFrame::OnSymbolListStamp(a, b);
-    }
-    void OnLoginAccepted(uint32_t flags) override
-    {
-        CMainFrame::OnLoginAccepted(flags);
-        ++logins;
-    }
-    int records = 0;       // 35
-    int symbolStamps = 0;  // 15
-    int logins = 0;        // 16
+    int Handled(uint16_t type) const { return DataFeed() ? int(DataFeed()->HandledMessages(type)) : 0; }
+    int records() const { return Handled(msg::msgHistoryRecords); }
+    int symbolStamps() const { return Handled(msg::msgSymbolsStamp); }
+    int logins() const { return Handled(msg::msgLoginAccepted); }
 };
 
 // One run of the program on the data folder of `profile`, pointed at the server on `port`
@@ -108,7 +94,6 @@ public:
         key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
         key->SetDword(QStringLiteral("PS_Port"), port);
         frame = std::make_unique<ObservedFrame>(profile);
-        SetMainFrame(frame.get());
         sFeedTiming timing;
         timing.reconnectDelayMs = 20;
         frame->SetFeedTiming(timing);
@@ -130,7 +115,6 @@ public:
             return;
         frame->close();
         frame.reset();
-        SetMainFrame(nullptr);
     }
     ObservedFrame* operator->() const { return frame.get(); }
 

@@ -16,9 +16,9 @@ TEST(MainFrame, StartsWithTitleStatusPanesAndDataFolder)
 {
     test::TempEnv env;
     CMainFrame frame(QStringLiteral("Test"));
-    SetMainFrame(&frame);
     ASSERT_TRUE(frame.OnCreate());
-    EXPECT_EQ(MainFrame(), &frame);
+    ASSERT_TRUE(frame.Core());
+    EXPECT_EQ(frame.Core()->DataFolder(), frame.DataFolder());
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kavel Halvora"));
     EXPECT_EQ(frame.DataFolder(), env.DataHome() + QStringLiteral("/Test/"));
     EXPECT_TRUE(QDir(frame.DataFolder() + QStringLiteral("Pages/Backup")).exists());

@@ -1,10 +1,10 @@
 #pragma once
-// Shared pieces of the data-feed tests: a main frame that records what the feed hands it, a
+// Shared pieces of the data-feed tests: a feed host that records what the feed hands it, a
 // scripted loopback peer for failures a real server or proxy cannot be made to produce, the
 // real quote server and proxies started on free loopback ports, and frame builders.
 
 #include "core/feed/datafeed.h"
-#include "core/kit/mainframe.h"
+#include "core/feed/feedhost.h"
 #include "platform/record.h"
 
 #include <QCoreApplication>
@@ -29,16 +29,17 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000);
 std::vector<uint8_t> Frame(uint16_t type, const std::vector<uint8_t>& payload = {});
 std::vector<uint8_t> Frame(uint16_t type, const RecordWriter& payload);
 
-// Records every call the feed makes on the main frame, as text lines, plus the few values
-// tests look into. Thread-safe: history blocks arrive on the reader thread.
-class RecordingFrame : public IMainFrame {
+// Records every call the feed makes on its host, as text lines, plus the few values tests look
+// into. Thread-safe: history blocks arrive on the reader thread. Toast images are named as in
+// a data folder "/data/".
+class RecordingFrame : public IFeedHost {
 public:
-    RecordingFrame();
-    ~RecordingFrame() override;
+    RecordingFrame() = default;
+    virtual ~RecordingFrame() = default;
 
-    QString DataFolder() const override { return QStringLiteral("/data/"); }
+    login::ILoginDialogs* LoginDialogs() override { return dialogs; }
     void* MessageBoxOwner() override { return this; }
-    void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
+    void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
 
     void SelectServer(int& index) override;
     void ShowConnected() override { Note("pane connected"); }
@@ -85,6 +86,8 @@ public:
     std::vector<Server> servers;
     std::weak_ptr<CDataFeed> feed;
     std::atomic<bool> historyBlockOnReader{false};
+    // The login dialogs the feed's login flow uses; none by default.
+    login::ILoginDialogs* dialogs = nullptr;
 
     void Note(std::string line);
 
@@ -147,8 +150,8 @@ private:
 // The program, or empty when it is not installed.
 QString FindProgram(const QString& name, const QStringList& extraDirs = {});
 
-// A feed whose reader starts at once and connects to 127.0.0.1:port.
-std::shared_ptr<CDataFeed> MakeFeed(uint16_t port, int reconnectDelayMs = 10);
+// A feed of `host` that connects to 127.0.0.1:port once its reader starts.
+std::shared_ptr<CDataFeed> MakeFeed(IFeedHost& host, uint16_t port, int reconnectDelayMs = 10);
 
 // Leaves the feed's login as a confirmed login dialog does (digest made, password ready), so
 // the server's prompt is answered without a dialog. Saves nothing.

@@ -1,4 +1,5 @@
-// Test entry: one QApplication (offscreen unless a display is asked for) around GoogleTest.
+// Test entry of suites with widgets: one QApplication (offscreen unless a display is asked
+// for) around GoogleTest.
 
 #include <gtest/gtest.h>
 

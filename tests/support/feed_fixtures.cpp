@@ -1,4 +1,4 @@
-#include "tests/core/feed_fixtures.h"
+#include "tests/support/feed_fixtures.h"
 
 #include "tests/support/quoteserver_launch.h"
 
@@ -68,17 +68,6 @@ uint32_t U32(const uint8_t* p)
 
 } // namespace
 
-RecordingFrame::RecordingFrame()
-{
-    SetMainFrame(this);
-}
-
-RecordingFrame::~RecordingFrame()
-{
-    if (MainFrame() == this)
-        SetMainFrame(nullptr);
-}
-
 void RecordingFrame::Note(std::string line)
 {
     std::lock_guard g(m_lock);
@@ -106,9 +95,9 @@ size_t RecordingFrame::Count(const std::string& prefix) const
     return n;
 }
 
-void RecordingFrame::ShowToast(const QString& title, const QString& text, const QString& imagePath)
+void RecordingFrame::ShowToast(const QString& title, const QString& text, const QString& imageFile)
 {
-    Note("toast " + title.toStdString() + "|" + text.toStdString() + "|" + imagePath.toStdString());
+    Note("toast " + title.toStdString() + "|" + text.toStdString() + "|/data/" + imageFile.toStdString());
 }
 
 void RecordingFrame::SelectServer(int& index)
@@ -414,9 +403,9 @@ QString FindProgram(const QString& name, const QStringList& extraDirs)
     return p;
 }
 
-std::shared_ptr<CDataFeed> MakeFeed(uint16_t port, int reconnectDelayMs)
+std::shared_ptr<CDataFeed> MakeFeed(IFeedHost& host, uint16_t port, int reconnectDelayMs)
 {
-    auto feed = std::make_shared<CDataFeed>();
+    auto feed = std::make_shared<CDataFeed>(host);
     sFeedTiming t;
     t.reconnectDelayMs = reconnectDelayMs;
     t.connectTimeoutMs = 5000;

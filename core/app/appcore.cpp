@@ -1,0 +1,302 @@
+#include "core/app/appcore.h"
+
+#include <cstring>
+
+#include <QLocale>
+
+#include "core/history/historysync.h"
+#include "core/kit/weeklylog.h"
+#include "platform/codepage.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+
+namespace kh {
+
+namespace {
+
+// The Windows language id of the system language (primary language, default sublanguage).
+uint16_t SystemLanguageId()
+{
+    switch (QLocale::system().language()) {
+    case QLocale::German: return 0x0407;
+    case QLocale::Spanish: return 0x0C0A;
+    case QLocale::French: return 0x040C;
+    case QLocale::Italian: return 0x0410;
+    case QLocale::Russian: return 0x0419;
+    default: return 0x0409;
+    }
+}
+
+} // namespace
+
+CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedRequests* requests)
+    : m_host(host)
+    , m_appKey(std::move(appKey))
+    , m_dataFolder(host.DataFolder())
+    , m_singleCopy(m_dataFolder)
+    , m_servers(m_dataFolder)
+    , m_histories(m_dataFolder)
+    , m_feed(std::make_shared<CDataFeed>(*this, context))
+    , m_requests(requests ? *requests : *m_feed)
+    , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+{
+    m_exchanges.SetFolder(m_dataFolder);
+    m_symbolInfo.SetFolder(m_dataFolder);
+}
+
+CAppCore::~CAppCore()
+{
+    Shutdown();
+}
+
+bool CAppCore::TakeDataFolder()
+{
+    return TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner());
+}
+
+void CAppCore::Start(const sFeedTiming& timing)
+{
+    m_levels = {};
+    m_servers.Load();
+    m_exchanges.Load();
+    m_symbolInfo.Load();
+    // New bars reach their files from the saver thread, never from the thread of the quote.
+    m_histories.StartSaver();
+
+    m_feed->SetTiming(timing);
+    m_feed->LoadSettings(m_appKey);
+    m_feed->SetLastNewsId(LastNewsId);
+    int index = m_servers.Current();
+    SelectServer(index);
+    m_servers.SetCurrent(index);
+    m_feed->StartReader();
+}
+
+void CAppCore::Stop()
+{
+    m_feed->StopReader();
+}
+
+void CAppCore::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // The reader calls into the stores: it ends before they are written.
+    m_feed->StopReader();
+    m_feed->JoinReader();
+    // After the reader: no block can change a history once it is saved.
+    m_histories.StopSaver();
+    m_histories.SaveAll();
+    reg::Store::Instance().Flush();
+}
+
+void CAppCore::OnTimer(FILETIME now)
+{
+    m_feed->CheckConnection(now);
+}
+
+void CAppCore::ShowToast(const QString& title, const QString& text, const QString& imageFile)
+{
+    m_host.ShowToast(title, text, m_dataFolder + imageFile);
+}
+
+// ---------------------------------------------------------------- server list and login
+
+void CAppCore::SelectServer(int& index)
+{
+    // A copy: the list may be replaced by message 52 while the reader thread uses it.
+    if (const std::optional<sServerRecord> r = m_servers.Select(index))
+        m_feed->SetServer(cp::FieldToQString(cp::Ansi, r->address, sizeof r->address).left(128), uint16_t(r->port), index);
+}
+
+void CAppCore::OnServerList(uint32_t count, uint32_t current, const sServerRecord* records)
+{
+    m_servers.Replace(std::vector<sServerRecord>(records, records + count), current);
+}
+
+void CAppCore::OnLoginAccepted(uint32_t flags)
+{
+    m_accountFlags = flags;
+    m_levels = login::AccountLevels::FromFlags(flags);
+    m_catalogue.RequestCatalogue();
+    ResetSystemMessages();
+    m_catalogue.ResubscribeSymbols();
+    RerequestHistories();
+}
+
+void CAppCore::ResetSystemMessages()
+{
+    m_requests.SendServerListRequest(SystemLanguageId());
+}
+
+// ---------------------------------------------------------------- catalogue and symbols
+
+void CAppCore::OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* group36)
+{
+    m_catalogue.OnExchangeRecords(mode, exchange292, group36);
+}
+
+void CAppCore::OnExchangesStamp(uint32_t stamp)
+{
+    m_catalogue.OnExchangesStamp(stamp);
+}
+
+void CAppCore::OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes)
+{
+    m_catalogue.OnSymbolInfoPage(first, count, entries, codes);
+}
+
+void CAppCore::OnSymbolListComplete(uint32_t stampA, uint32_t stampB)
+{
+    m_catalogue.OnSymbolListComplete(stampA, stampB);
+}
+
+void CAppCore::OnSymbolListStamp(uint32_t stampA, uint32_t stampB)
+{
+    m_catalogue.OnSymbolListStamp(stampA, stampB);
+}
+
+void CAppCore::ReloadCatalogue()
+{
+    m_catalogue.ReloadCatalogue();
+}
+
+void CAppCore::SetSymbolInfo(const uint8_t* record1216)
+{
+    try {
+        CSymbol* s = m_catalogue.SetSymbolInfo(record1216);
+        if (!s)
+            return;
+        // A history learns its symbol's id (and session) here: live prices carry only the id.
+        m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+    } catch (...) {
+        WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
+    }
+}
+
+// Live prices: an exception ends the handler; the dispatcher goes on with the next message.
+void CAppCore::OnQuote(const sQuoteRecord& quote)
+{
+    try {
+        if (!m_catalogue.OnQuote(quote))
+            return;
+        bool hasHistory = false;
+        m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+    } catch (...) {
+    }
+}
+
+void CAppCore::OnTrade(const sTradeRecord& trade, bool /*lastOfBatch*/)
+{
+    try {
+        const auto r = m_catalogue.OnTrade(trade);
+        if (!r)
+            return;
+        bool hasHistory = false;
+        m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+    } catch (...) {
+    }
+}
+
+void CAppCore::OnStockBid(uint32_t id, float price)
+{
+    m_catalogue.OnStockBid(id, price);
+}
+
+void CAppCore::OnStockAsk(uint32_t id, float price)
+{
+    m_catalogue.OnStockAsk(id, price);
+}
+
+void CAppCore::OnTotalBid(const sTotalRecord& record)
+{
+    if (m_catalogue.OnTotalBid(record))
+        m_histories.ApplyTotal(record, false);
+}
+
+void CAppCore::OnTotalOffer(const sTotalRecord& record)
+{
+    if (m_catalogue.OnTotalOffer(record))
+        m_histories.ApplyTotal(record, true);
+}
+
+CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
+{
+    if (CSymbol* s = m_symbols.FindByName(name))
+        return s;
+    // A name the list would cut would never be found again.
+    if (name.isEmpty() || name.size() > CSymbol::kMaxNameLength)
+        return nullptr;
+    CSymbol* symbol = m_symbols.Add(std::make_unique<CSymbol>(name));
+    if (!symbol)
+        return nullptr;
+    m_requests.SendSubscribeSymbol(name);
+    return symbol;
+}
+
+// ---------------------------------------------------------------- histories
+
+CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
+{
+    CSymbol* symbol = FindOrCreateSymbol(name);
+    if (!symbol)
+        return nullptr;
+    if (CHistory* h = m_histories.Find(name, period, source))
+        return h;
+    QString why;
+    CHistory* h = m_histories.Open(name, period, source, &why);
+    if (!h) {
+        // The program goes on without this history; the user learns why.
+        MessageBox(m_host.MessageBoxOwner(), why, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    // Without the record a new history never matches a quote's id.
+    if (symbol->IsInfoReceived())
+        h->SetSymbolRecord(symbol->GetRecord());
+    bool due = false;
+    m_histories.RequestHistory(*h, [&due](CHistory&) { due = true; });
+    if (due)
+        SendHistoryRequest(*h);
+    return h;
+}
+
+void CAppCore::RerequestHistories()
+{
+    // Made ready under HistoryLock, sent after it: the reader thread takes that lock for
+    // every block and must not wait on a send. Histories are never removed during a run.
+    std::vector<CHistory*> due;
+    m_histories.RerequestAll([&due](CHistory& h) { due.push_back(&h); });
+    for (CHistory* h : due)
+        SendHistoryRequest(*h);
+}
+
+void CAppCore::SendHistoryRequest(const CHistory& history)
+{
+    if (history.GetSource() != 0)
+        m_requests.SendHistoryRequestEx(uint32_t(history.GetPeriod()), history.GetName(), history.GetSource());
+    else
+        m_requests.SendHistoryRequest(uint32_t(history.GetPeriod()), uint32_t(ChartMaxBars + 250), history.GetName());
+}
+
+void CAppCore::OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t /*source*/)
+{
+    // Reader thread. The bank and the feed exist before the reader starts and outlive it.
+    IFeedRequests* requests = &m_requests;
+    OnHistoryBlockMessage(m_histories, payload, size, [requests](std::span<const uint8_t, 48> head, uint32_t source) {
+        requests->SendHistoryNext(head, source);
+    });
+}
+
+void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
+{
+    // Charts, synthetics and recalculation follow the records once they exist.
+    OnHistoryRecordsMessage(m_histories, payload, size);
+}
+
+void CAppCore::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)
+{
+    OnHistorySnapshotMessage(m_histories, info, text1, text2, source);
+}
+
+} // namespace kh

@@ -1,0 +1,145 @@
+#pragma once
+// The application core: everything of the program that is not a window. It owns the data feed,
+// the server list, the exchange and symbol catalogue, the live symbols and the bar histories,
+// joins the feed's messages to them, and answers the chart code's requests for symbols and
+// histories. The main frame creates one and forwards to it; tests run it without any window.
+//
+// A new store (tickers, day profiles, intraday ticks, synthetic symbols) becomes a member here,
+// is made in Start, gets the messages it handles from the IFeedHost overrides below, and is
+// written in Shutdown.
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+
+#include "core/app/corehost.h"
+#include "core/catalogue/cataloguehandlers.h"
+#include "core/catalogue/exchangebank.h"
+#include "core/catalogue/symbolinfo.h"
+#include "core/feed/datafeed.h"
+#include "core/feed/feedhost.h"
+#include "core/feed/serverlist.h"
+#include "core/history/historybank.h"
+#include "core/history/singlecopy.h"
+#include "core/login/login.h"
+#include "core/symbols/symbol.h"
+
+class QObject;
+
+namespace kh {
+
+class CAppCore final : public IFeedHost, private ICatalogueListener {
+public:
+    enum class Connection { Disconnected, Connected, WaitingPing };
+
+    // The data folder is the host's. `appKey` is the registry key the settings live under.
+    // Feed messages are posted to `context`'s thread (the UI thread; null: the application).
+    // Requests go out through the feed, or through `requests` when given (tests record them).
+    CAppCore(ICoreHost& host, QString appKey, QObject* context = nullptr, IFeedRequests* requests = nullptr);
+    // Shutdown.
+    ~CAppCore();
+    CAppCore(const CAppCore&) = delete;
+    CAppCore& operator=(const CAppCore&) = delete;
+
+    // One running copy per data folder: false, after the box, when another copy holds it.
+    // Before any file of the folder is touched.
+    bool TakeDataFolder();
+    // The start-up road: server list, catalogue and histories from their files, the feed's
+    // settings, the current server, the history saver and the feed's reader.
+    void Start(const sFeedTiming& timing = {});
+    // The window closes: the reader stops without waiting; later messages are freed undispatched.
+    void Stop();
+    // Ends the reader, then writes every store (histories, settings). Runs once.
+    void Shutdown();
+    // The 500 ms tick: keep-alive of the connection.
+    void OnTimer(FILETIME now);
+    Connection ConnectionState() const { return m_connection; }
+
+    // --- Stores ---
+    QString DataFolder() const { return m_dataFolder; }
+    const CDataFeedPtr& DataFeed() const { return m_feed; }
+    CServerList& Servers() { return m_servers; }
+    CExchangeBank& Exchanges() { return m_exchanges; }
+    CSymbolInfoBank& SymbolInfo() { return m_symbolInfo; }
+    CSymbolList& Symbols() { return m_symbols; }
+    CCatalogueHandlers& Catalogue() { return m_catalogue; }
+    CHistoryBank& Histories() { return m_histories; }
+    const login::AccountLevels& Levels() const { return m_levels; }
+    uint32_t AccountFlags() const { return m_accountFlags; }
+    // Bars asked for per history (request 23 asks for 250 more).
+    int ChartMaxBars = 2500;
+    uint32_t LastNewsId = 0;
+
+    // --- Market data for the chart code (UI thread) ---
+    // The live symbol of that name, made and subscribed when new; null when the name cannot
+    // be a symbol's.
+    CSymbol* FindOrCreateSymbol(const QString& name);
+    // The history of (symbol, period, source), opened from its file or made, and requested
+    // from the server when new; null when it cannot be (the reason shown in a box).
+    CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // Command 32885, "Reload Exchanges and Symbol's List".
+    void ReloadCatalogue();
+
+    // --- IFeedHost ---
+    login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
+    void* MessageBoxOwner() override { return m_host.MessageBoxOwner(); }
+    void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
+    void SelectServer(int& index) override;
+    void ShowConnected() override { m_connection = Connection::Connected; }
+    void ShowDisconnected() override { m_connection = Connection::Disconnected; }
+    void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
+    void OnLoginAccepted(uint32_t flags) override;
+    void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
+    void ShowUpdateInfo(const QString& text) override { m_host.ShowUpdateInfo(text); }
+    void OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* group36) override;
+    void OnExchangesStamp(uint32_t stamp) override;
+    void OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes) override;
+    void OnSymbolListComplete(uint32_t stampA, uint32_t stampB) override;
+    void OnSymbolListStamp(uint32_t stampA, uint32_t stampB) override;
+    void SetSymbolInfo(const uint8_t* record1216) override;
+    void OnQuote(const sQuoteRecord& quote) override;
+    void OnTrade(const sTradeRecord& trade, bool lastOfBatch) override;
+    void OnStockBid(uint32_t id, float price) override;
+    void OnStockAsk(uint32_t id, float price) override;
+    void OnTotalBid(const sTotalRecord& record) override;
+    void OnTotalOffer(const sTotalRecord& record) override;
+    void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
+    void OnHistoryRecords(const uint8_t* payload, size_t size) override;
+    void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+
+private:
+    // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
+    void OnExchangesChanged() override {}
+    void OnSymbolListComplete() override {}
+    CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+
+    // Request 52, after every login; the system messages come with their window.
+    void ResetSystemMessages();
+    void RerequestHistories();
+    void SendHistoryRequest(const CHistory& history);
+
+    ICoreHost& m_host;
+    const QString m_appKey;
+    const QString m_dataFolder;
+    Connection m_connection = Connection::Disconnected;
+    uint32_t m_accountFlags = 0;
+    login::AccountLevels m_levels;
+    bool m_shutDown = false;
+
+    // Let go only after the histories have saved (declared first, destroyed last).
+    CSingleCopyLock m_singleCopy;
+    CServerList m_servers;
+    CExchangeBank m_exchanges;
+    CSymbolInfoBank m_symbolInfo;
+    CSymbolList m_symbols;
+    // HistoryLock lives in the bank: it exists before the reader thread that takes it.
+    CHistoryBank m_histories;
+    // The reader calls into the members above: the feed is declared after them, so it is
+    // destroyed (and its reader joined) first.
+    CDataFeedPtr m_feed;
+    IFeedRequests& m_requests;
+    CCatalogueHandlers m_catalogue;
+};
+
+} // namespace kh

@@ -1,0 +1,46 @@
+#pragma once
+// The hand-over of received messages from the reader thread to the UI thread. The reader puts
+// whole batches of frames (u16 N, body) in; the UI thread takes them out one message at a time.
+// Past a limit of waiting bytes the reader waits until the UI thread has taken half, so a busy
+// UI thread slows the server through TCP instead of filling memory.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace kh {
+
+class CFeedInbox {
+public:
+    // Reader thread: appends `batch` (left empty). True when the inbox was empty before, so the
+    // UI thread has to be told.
+    bool Put(std::vector<uint8_t>& batch);
+    // Reader thread, after telling the UI thread: while more than `limit` bytes wait, waits
+    // until half of them were taken or `stopped`.
+    void WaitBelow(size_t limit, const std::function<bool()>& stopped);
+    // Wakes a reader waiting in Put (after its stop condition changed).
+    void WakeReader();
+    // Runs the stop condition change under the inbox lock, so a reader about to wait sees it.
+    void Locked(const std::function<void()>& fn);
+
+    // UI thread: hands every message to `handle` in order while `running`. One batch and one
+    // read position serve all calls: a handler that runs a nested event loop (a message box, a
+    // dialog) takes the messages after its own, in order, and the outer call then goes on after
+    // them. Each message is copied out before it is handled, as a nested call may refill the batch.
+    void Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle);
+    // Frees everything waiting, undispatched.
+    void Drop();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_drained;
+    std::vector<uint8_t> m_inbox;
+    // UI thread.
+    std::vector<uint8_t> m_dispatching;
+    size_t m_dispatchPos = 0;
+};
+
+} // namespace kh

@@ -1,0 +1,48 @@
+#pragma once
+// The quote servers to connect to, kept in "SERVERS.DAT" (u32 version, u32 count, u32 current,
+// then count 28-byte records) and replaced by message 52. The reader thread selects from it
+// after a failed connection while the UI thread may replace it, so every access takes its lock.
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "core/feed/feedrecords.h"
+
+namespace kh {
+
+class CServerList {
+public:
+    static constexpr const char* kFileName = "SERVERS.DAT";
+
+    // `dataFolder` with a trailing '/'.
+    explicit CServerList(QString dataFolder);
+
+    // True when the file was read, false when the built-in server stands in. Reading stops at
+    // the first record not read whole; an empty list gets the built-in server.
+    bool Load();
+    // Replaces the file atomically; false (and the old file kept) when it cannot be written.
+    bool Save() const;
+
+    std::vector<sServerRecord> Servers() const;
+    int Current() const;
+    void SetCurrent(int index);
+    // Server `index`, wrapping an index outside the list to 0 (written back); none when empty.
+    std::optional<sServerRecord> Select(int& index) const;
+    // Message 52: taken only whole (every address terminated and not empty, every port 1..65535,
+    // at least one), then saved. False when refused.
+    bool Replace(const std::vector<sServerRecord>& servers, uint32_t current);
+
+    // The built-in server: the local quote server.
+    static sServerRecord BuiltIn();
+
+private:
+    const QString m_path;
+    mutable std::mutex m_lock;
+    std::vector<sServerRecord> m_servers;
+    int m_current = 0;
+};
+
+} // namespace kh

@@ -1,0 +1,29 @@
+#pragma once
+// How every dialog of the program is built: texts from the resource table by dialog and control
+// id, each control's objectName its numeric id, modal over the active window.
+
+#include <cstdint>
+
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace kh {
+
+// The text of a control (0: the caption) of a dialog.
+QString DialogText(uint32_t dialog, uint32_t control);
+// Names a control by its id.
+void Name(QWidget* w, int id);
+// A static text of the dialog (plain text; static texts have id -1).
+QLabel* Label(QWidget* parent, uint32_t dialog, uint32_t control);
+// A push button that ends nothing by itself and is not a default button unless made one.
+QPushButton* Button(QDialog* dlg, uint32_t dialog, int id);
+// The dialog's id, caption and modality.
+void Caption(QDialog* dlg, uint32_t dialog);
+// The window dialogs open over.
+QWidget* ActiveWindow();
+
+} // namespace kh

@@ -1,0 +1,101 @@
+// The application core without any window: the whole road from login through the catalogue to
+// a synchronised history against the local quote server, and what it does when a history file
+// cannot be made.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/app/appcore.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "tests/support/core_host.h"
+#include "tests/support/feed_fixtures.h"
+#include "tests/support/temp_env.h"
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+// Points the feed at the local quote server on `port`, as the settings sheet's manual server.
+void UseServer(uint16_t port)
+{
+    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
+    key->SetDword(QStringLiteral("PS_Manual"), 1);
+    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
+    key->SetDword(QStringLiteral("PS_Port"), port);
+}
+
+sFeedTiming Quick()
+{
+    sFeedTiming t;
+    t.reconnectDelayMs = 20;
+    return t;
+}
+
+} // namespace
+
+TEST(AppCore, LogsInFillsTheCatalogueAndSynchronisesAHistoryWithoutAWindow)
+{
+    TempEnv env;
+    ChildProcess server;
+    QString why;
+    const uint16_t port = server.StartQuoteServer({QStringLiteral("--symbols"), QStringLiteral("250"),
+                                                   QStringLiteral("--rate"), QStringLiteral("50")},
+                                                  &why);
+    ASSERT_NE(port, 0) << why.toStdString();
+    UseServer(port);
+    const QString folder = env.DataHome() + QStringLiteral("/Core/");
+    TestCoreHost host(folder);
+    {
+        CAppCore core(host, kTestAppKey);
+        ASSERT_TRUE(core.TakeDataFolder());
+        core.Start(Quick());
+        ReadyLogin(*core.DataFeed());
+        CHistory* h = core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(WaitFor([&] { return core.SymbolInfo().SymbolsLoaded() && h->IsActive(); }, 30000))
+            << "the catalogue or the history did not come";
+        EXPECT_EQ(QFile(folder + QStringLiteral("XCHNG.DAT")).size(), 4 + 648 * 14);
+        EXPECT_EQ(QFile(folder + QStringLiteral("SYMBOLS.DAT")).size(), 8 + 360 * 250);
+        const CSymbol* eur = core.Symbols().FindByName(QStringLiteral("EURUSD"));
+        ASSERT_TRUE(eur);
+        ASSERT_TRUE(WaitFor([&] { return eur->IsInfoReceived(); }));
+        EXPECT_EQ(core.Symbols().FindById(eur->GetId()), eur);
+        EXPECT_EQ(h->GetSymbolId(), eur->GetId());
+        EXPECT_EQ(host.toasts.size(), 1u) << "Authorized";
+        EXPECT_EQ(core.ConnectionState(), CAppCore::Connection::Disconnected) << "no keep-alive check yet";
+        core.OnTimer(FileTimeNow());
+        EXPECT_EQ(core.ConnectionState(), CAppCore::Connection::Connected);
+        // The end of the run writes every bar the history holds.
+        core.Shutdown();
+        EXPECT_FALSE(core.DataFeed()->IsRunning());
+        EXPECT_EQ(QFile(h->FilePath()).size(), qint64(392 + 64 * h->GetCount()));
+    }
+}
+
+TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
+{
+    TempEnv env;
+    MessageBoxRecorder boxes;
+    UseServer(FreePort());  // nobody there: this core never logs in
+    const QString folder = env.DataHome() + QStringLiteral("/NoHistories/");
+    TestCoreHost host(folder);
+    // A file where the "Histories" folder belongs.
+    QFile blocker(folder + QStringLiteral("Histories"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    CAppCore core(host, kTestAppKey);
+    ASSERT_TRUE(core.TakeDataFolder());
+    core.Start(Quick());
+    EXPECT_EQ(core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0), nullptr);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("EURUSD"))) << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK | MB_ICONERROR));
+    // The symbol lives on; so does the program.
+    EXPECT_NE(core.Symbols().FindByName(QStringLiteral("EURUSD")), nullptr);
+    EXPECT_NE(core.FindOrCreateSymbol(QStringLiteral("DAX")), nullptr);
+    EXPECT_EQ(core.Histories().GetCount(), 0);
+}

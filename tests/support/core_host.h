@@ -1,0 +1,58 @@
+#pragma once
+// The application core in tests: a host with a data folder and no windows, and the real core
+// on it, its stores at hand.
+
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QString>
+
+#include "core/app/appcore.h"
+#include "core/app/corehost.h"
+
+namespace kh::test {
+
+class TestCoreHost : public ICoreHost {
+public:
+    // `folder` with or without a trailing '/'; made when missing.
+    explicit TestCoreHost(const QString& folder) : m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
+    {
+        QDir().mkpath(m_folder);
+    }
+    QString DataFolder() const override { return m_folder; }
+    void* MessageBoxOwner() override { return this; }
+    void ShowToast(const QString& title, const QString& text, const QString& imagePath) override
+    {
+        toasts.push_back((title + u'|' + text + u'|' + imagePath).toStdString());
+    }
+    login::ILoginDialogs* LoginDialogs() override { return dialogs; }
+    void ShowUpdateInfo(const QString& text) override { updates.push_back(text.toStdString()); }
+
+    login::ILoginDialogs* dialogs = nullptr;
+    std::vector<std::string> toasts;
+    std::vector<std::string> updates;
+
+private:
+    QString m_folder;
+};
+
+inline const QString kTestAppKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
+
+// The real core on `folder`, not started: tests feed its feed's dispatcher or start it.
+struct CoreOnFolder {
+    explicit CoreOnFolder(const QString& folder, IFeedRequests* requests = nullptr)
+        : host(folder), core(host, kTestAppKey, nullptr, requests)
+    {
+    }
+    CDataFeed& Feed() { return *core.DataFeed(); }
+
+    TestCoreHost host;
+    CAppCore core;
+    CExchangeBank& exchanges = core.Exchanges();
+    CSymbolInfoBank& symbolInfo = core.SymbolInfo();
+    CSymbolList& symbols = core.Symbols();
+    CCatalogueHandlers& handlers = core.Catalogue();
+};
+
+} // namespace kh::test
