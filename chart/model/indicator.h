@@ -6,7 +6,8 @@
 // A new indicator kind is one small file: its parameter block, its maths as a pure function
 // over spans (testable without painting), and a class over CIndicator that keeps the block in
 // its class record, calls the function from Calculate and draws with DrawSeries. Its property
-// sheet lives apart and edits the block through SetPropertiesBlock.
+// sheet lives apart and edits the block through SetPropertiesBlock. SyncWithSource changes the
+// bar count and resizes the buffers under BufferLock in one go.
 
 #include <span>
 #include <vector>

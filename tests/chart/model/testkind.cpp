@@ -46,6 +46,8 @@ void CTestKind::SyncWithSource()
     auto* src = SourceIndicator();
     if (!src)
         return;
+    // Bar count and buffers change together: painting never sees one without the other.
+    std::lock_guard g(BufferLock());
     SetBarCount(src->GetBarCount());
     SetPeriod(src->GetPeriod());
     RefreshSourceTexts();
