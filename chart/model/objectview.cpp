@@ -421,4 +421,46 @@ bool CChartObjectView::LoadScale(QIODevice& file, int version)
 bool CChartObjectView::SaveScaleRange(QIODevice& file) const { return !m_scale || m_scale->WriteReference(file); }
 bool CChartObjectView::LoadScaleRange(QIODevice& file) { return !m_scale || m_scale->ReadReference(file); }
 
+// --- Scale links ---
+
+bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views)
+{
+    for (size_t i = 0; i < views.size(); ++i)
+        views[i]->SetSaveIndex(int(i));
+    for (CChartObjectView* v : views) {
+        int32_t index = -1;
+        const CPriceScale* s = v->GetScale();
+        if (s && !s->GetMaster() && s->GetPartner())
+            for (CChartObjectView* other : views)
+                if (other->GetScale() == s->GetPartner())
+                    index = other->GetSaveIndex();
+        if (!chartio::Put(file, index))
+            return false;
+        if (index != -1 && !v->SaveScaleRange(file))
+            return false;
+    }
+    return true;
+}
+
+bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views)
+{
+    if (version < CChartObjectView::kScaleLinkVersion)
+        return true;
+    for (size_t i = 0; i < views.size(); ++i) {
+        int32_t index = 0;
+        if (!chartio::Get(file, index))
+            return false;
+        if (index == -1)
+            continue;
+        // Only another view of this chart with a scale of its own can be the partner.
+        if (index < 0 || size_t(index) >= views.size() || size_t(index) == i || !views[i]->GetScale() ||
+            !views[size_t(index)]->GetScale())
+            return false;
+        if (!views[i]->LoadScaleRange(file))
+            return false;
+        views[i]->GetScale()->SetPartner(views[size_t(index)]->GetScale());
+    }
+    return true;
+}
+
 } // namespace kh

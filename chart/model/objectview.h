@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QRect>
@@ -162,5 +163,12 @@ private:
     uint32_t m_appearanceSize = 0;
     int m_saveIndex = 0;
 };
+
+// The price-scale link block of a chart in a page file (from version 15), after its object
+// entries: per view in list order the i32 list index of the view whose scale is its partner, or
+// -1, and for a partner the 24-byte reference block. Writing numbers the views (save index).
+// Reading checks every index against the views of this chart; a bad or short block fails.
+bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views);
+bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views);
 
 } // namespace kh

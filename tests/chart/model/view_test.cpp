@@ -273,5 +273,95 @@ TEST_F(ViewPartFixture, PaintDrawsLevelsFirstAndTheStatusBoxWithoutBars)
     EXPECT_EQ(log.size(), 2u);
 }
 
+// Three views in three panes.
+struct LinkSet {
+    FakeChart chart;
+    FakePane panes[3];
+    CTestKind kinds[3];
+    std::vector<std::unique_ptr<CChartObjectView>> owned;
+    std::vector<CChartObjectView*> views;
+
+    LinkSet()
+    {
+        for (int i = 0; i < 3; ++i) {
+            owned.push_back(kinds[i].CreateView(&chart));
+            owned.back()->SetPane(&panes[i], 2);
+            views.push_back(owned.back().get());
+        }
+    }
+    QByteArray Saved()
+    {
+        return Written([&](QIODevice& d) { ASSERT_TRUE(SaveScaleLinks(d, views)); });
+    }
+};
+
+struct LinkFixture : ::testing::Test, LinkSet {
+    TestHost host;
+};
+
+TEST_F(LinkFixture, UnlinkedViewsWriteOneMinusOneEach)
+{
+    const QByteArray bytes = Saved();
+    ASSERT_EQ(bytes.size(), 12);
+    EXPECT_EQ(bytes, QByteArray(12, char(0xFF)));
+}
+
+TEST_F(LinkFixture, LinkedPairCarriesEachOthersIndexAndReference)
+{
+    views[0]->GetScale()->SetPartner(views[2]->GetScale());
+    views[2]->GetScale()->SetPartner(views[0]->GetScale());
+    const QByteArray bytes = Saved();
+    ASSERT_EQ(bytes.size(), 4 + 24 + 4 + 4 + 24);
+    RecordReader r(bytes);
+    EXPECT_EQ(r.I32(), 2);
+    r.Skip(24);
+    EXPECT_EQ(r.I32(), -1);
+    EXPECT_EQ(r.I32(), 0);
+
+    LinkSet fresh;
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(LoadScaleLinks(buf, 93, fresh.views));
+    EXPECT_EQ(fresh.views[0]->GetLinkedScale(), fresh.views[2]->GetScale());
+    EXPECT_EQ(fresh.views[2]->GetLinkedScale(), fresh.views[0]->GetScale());
+    EXPECT_EQ(fresh.views[1]->GetLinkedScale(), nullptr);
+    EXPECT_TRUE(fresh.views[0]->HasLinkedScale());
+    EXPECT_EQ(fresh.Saved(), bytes);
+}
+
+TEST_F(LinkFixture, BadOrShortLinkBlockFails)
+{
+    auto block = [](std::initializer_list<int32_t> idx) {
+        return Written([&](QIODevice& d) {
+            for (int32_t i : idx) {
+                chartio::Put(d, i);
+                if (i != -1)
+                    d.write(QByteArray(24, '\0'));
+            }
+        });
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"index past the views", block({3, -1, -1})},
+        {"negative index", block({-2, -1, -1})},
+        {"linked to itself", block({-1, 1, -1})},
+        {"short index", block({-1, -1}).append(char(0xFF))},
+        {"short reference", block({2, -1, 0}).left(4 + 10)},
+    };
+    for (const auto& c : cases) {
+        QBuffer buf;
+        buf.setData(c.bytes);
+        buf.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(LoadScaleLinks(buf, 93, views)) << c.what;
+    }
+    // Before version 15 there is no block: nothing is read.
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(LoadScaleLinks(empty, 14, views));
+}
+
 } // namespace
 } // namespace kh::test
