@@ -53,7 +53,7 @@ void CChartObjectView::UpdateScaleRange()
 {
     if (!m_object || !m_chart || !m_scale)
         return;
-    CPriceScale* fed = m_scale->GetMaster() ? m_scale->GetMaster() : m_scale.get();
+    CPriceScale* fed = m_scale->Master() ? m_scale->Master() : m_scale.get();
     const int capacity = m_chart->GetBarCapacity();
     if (capacity != 0) {
         const int visible = m_chart->GetVisibleBarCount();
@@ -248,13 +248,13 @@ QString CChartObjectView::GetScaleTypeText() const
 }
 
 bool CChartObjectView::HasLinkedScale() const { return m_scale && m_scale->HasDependentScale(); }
-bool CChartObjectView::HasMasterScale() const { return m_scale && m_scale->GetMaster(); }
-CPriceScale* CChartObjectView::GetLinkedScale() const { return m_scale ? m_scale->GetPartner() : nullptr; }
+bool CChartObjectView::HasMasterScale() const { return m_scale && m_scale->Master(); }
+CPriceScale* CChartObjectView::GetLinkedScale() const { return m_scale ? m_scale->Partner() : nullptr; }
 
 void CChartObjectView::SetScaleDigits(int digits)
 {
     if (m_scale)
-        m_scale->SetDigits(digits);
+        m_scale->Digits() = digits;
 }
 
 void CChartObjectView::SetScaleAtom(ATOM key)
@@ -268,8 +268,8 @@ void CChartObjectView::DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF 
 {
     if (show == 0 || !m_scale)
         return;
-    CPriceScale* s = m_scale->GetMaster() ? m_scale->GetMaster() : m_scale.get();
-    s->DrawValueLabel(dc, box, text, value, digits, arrowKind, percent, percentValue);
+    CPriceScale* s = m_scale->Master() ? m_scale->Master() : m_scale.get();
+    s->DrawValueLabel(dc, box, text, value, digits, arrowKind, percent != 0, percentValue, 0.0);
 }
 
 void CChartObjectView::DrawPriceLabelPair(Gdi& dc, COLORREF c1, COLORREF t1, COLORREF c2, COLORREF t2, float v1,
@@ -277,7 +277,7 @@ void CChartObjectView::DrawPriceLabelPair(Gdi& dc, COLORREF c1, COLORREF t1, COL
 {
     if (!m_scale)
         return;
-    CPriceScale* s = m_scale->GetMaster() ? m_scale->GetMaster() : m_scale.get();
+    CPriceScale* s = m_scale->Master() ? m_scale->Master() : m_scale.get();
     s->DrawValueLabelPair(dc, c1, t1, c2, t2, v1, v2, digits);
 }
 
@@ -320,15 +320,15 @@ void CChartObjectView::ResetLinkedScale()
 
 void CChartObjectView::UnlinkScale()
 {
-    if (!m_scale || !m_scale->GetPartner())
+    if (!m_scale || !m_scale->Partner())
         return;
     m_scale->ResetZoom();
-    m_scale->GetPartner()->ResetZoom();
+    m_scale->Partner()->ResetZoom();
 }
 
 void CChartObjectView::ApplyScaleToPane()
 {
-    if (!m_scale || m_scale->GetMaster())
+    if (!m_scale || m_scale->Master())
         return;
     m_scale->UpdateRange();
     if (m_pane)
@@ -430,9 +430,9 @@ bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views)
     for (CChartObjectView* v : views) {
         int32_t index = -1;
         const CPriceScale* s = v->GetScale();
-        if (s && !s->GetMaster() && s->GetPartner())
+        if (s && !s->Master() && s->Partner())
             for (CChartObjectView* other : views)
-                if (other->GetScale() == s->GetPartner())
+                if (other->GetScale() == s->Partner())
                     index = other->GetSaveIndex();
         if (!chartio::Put(file, index))
             return false;

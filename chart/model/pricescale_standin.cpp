@@ -52,12 +52,6 @@ void CPriceScale::UpdateRange()
     m_ppu = span > 0 && h > 0 ? h / span : 0;
 }
 
-void CPriceScale::SetRect(int, int top, int, int bottom)
-{
-    m_top = top;
-    m_bottom = bottom;
-}
-
 bool CPriceScale::WriteRange(QIODevice& file) const
 {
     return chartio::Put(file, m_log) && chartio::Put(file, m_fed) && chartio::Put(file, m_offset) &&

@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "chart/model/atoms.h"
+#include "chart/model/gdi.h"
 
 class QIODevice;
 
 namespace kh {
 
-class Gdi;
-using COLORREF = uint32_t;
 
 class CPriceScale {
 public:
@@ -18,8 +17,8 @@ public:
 
     CPriceScale* GetRoot() { return m_master ? m_master->GetRoot() : this; }
     const CPriceScale* GetRoot() const { return m_master ? m_master->GetRoot() : this; }
-    CPriceScale* GetMaster() const { return m_master; }
-    CPriceScale* GetPartner() const { return m_partner; }
+    CPriceScale* Master() const { return m_master; }
+    CPriceScale* Partner() const { return m_partner; }
     void SetPartner(CPriceScale* p) { m_partner = p; }
 
     int ValueToY(double v) const;
@@ -36,17 +35,16 @@ public:
     float DataMinimum() const { return m_dataMin; }
     float DataMaximum() const { return m_dataMax; }
     double PixelsPerUnit() const { return m_ppu; }
-    bool IsFed() const { return m_fed != 0; }
+    bool Fed() const { return m_fed != 0; }
     int& Digits() { return m_digits; }
-    void SetDigits(int d) { m_digits = d; }
     void SetScaleAtom(ATOM a) { m_atom = a; }
     ATOM GetScaleAtom() const { return m_atom; }
-    void SetRect(int left, int top, int right, int bottom);
+    void SetRect(const GdiRect& r) { m_top = r.top; m_bottom = r.bottom; }
     void SetVerticalShift(int px) { m_shift = px; }
-    int GetVerticalShift() const { return m_shift; }
+    int VerticalShift() const { return m_shift; }
 
-    void DrawValueLabel(Gdi&, COLORREF, COLORREF, double, int, int, int, double) {}
-    void DrawValueLabelPair(Gdi&, COLORREF, COLORREF, COLORREF, COLORREF, double, double, int) {}
+    void DrawValueLabel(Gdi&, COLORREF, COLORREF, double, int, int, bool, double, double) const {}
+    void DrawValueLabelPair(Gdi&, COLORREF, COLORREF, COLORREF, COLORREF, double, double, int) const {}
     void ComputeZoom() {}
     void MatchDependentZoom() {}
     void BalanceDependentOffset() {}

@@ -59,7 +59,7 @@ struct DrawFixture : ::testing::Test {
         kind.Calculate();
         view = kind.CreateView(&chart);
         view->SetPane(&pane, 2);
-        view->GetScale()->SetRect(0, 0, 400, 200);
+        view->GetScale()->SetRect(GdiRect{0, 0, 400, 200});
         view->ResetRange();
         view->UpdateScaleRange();
         view->GetScale()->MinAccumulator() = -10;

@@ -138,7 +138,7 @@ struct ViewFixture : ::testing::Test {
         kind.Calculate();
         view = kind.CreateView(&chart);
         view->SetPane(&pane, 2);
-        view->GetScale()->SetRect(0, 0, 400, 200);
+        view->GetScale()->SetRect(GdiRect{0, 0, 400, 200});
         view->GetScale()->MinAccumulator() = 0;
         view->GetScale()->MaxAccumulator() = 20;
         view->GetScale()->UpdateRange();

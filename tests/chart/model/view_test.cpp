@@ -200,13 +200,13 @@ TEST_F(ViewPartFixture, OneScalePerPaneChainedBySharedKey)
     CTestKind sameKey;
     auto second = sameKey.CreateView(&chart);
     CPriceScale* s2 = second->SetPane(&pane, 2);
-    EXPECT_EQ(s2->GetMaster(), first);
+    EXPECT_EQ(s2->Master(), first);
     EXPECT_TRUE(second->HasMasterScale());
     EXPECT_FALSE(view->HasMasterScale());
 
     FakePane other;
     CPriceScale* s3 = second->SetPane(&other, 2);
-    EXPECT_EQ(s3->GetMaster(), nullptr);  // alone in that pane
+    EXPECT_EQ(s3->Master(), nullptr);  // alone in that pane
     second->ReleaseScale();
     EXPECT_EQ(second->GetScale(), nullptr);
     EXPECT_EQ(second->GetPane(), nullptr);
@@ -231,14 +231,14 @@ TEST_F(ViewPartFixture, FeedsTheVisibleRangeIntoTheRootScale)
     view->UpdateScaleRange();
     EXPECT_EQ(view->GetScale()->MinAccumulator(), 3.f);
     EXPECT_EQ(view->GetScale()->MaxAccumulator(), 5.f);
-    EXPECT_TRUE(view->GetScale()->IsFed());
+    EXPECT_TRUE(view->GetScale()->Fed());
     EXPECT_EQ(kind.FirstVisible(), 2);
     EXPECT_EQ(kind.LastVisible(), 4);
 
     chart.capacity = 0;  // no capacity: nothing fed
     view->ResetRange();
     view->UpdateScaleRange();
-    EXPECT_FALSE(view->GetScale()->IsFed());
+    EXPECT_FALSE(view->GetScale()->Fed());
 }
 
 // A pane level that records when it was drawn.
