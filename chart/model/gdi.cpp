@@ -53,8 +53,17 @@ bool PatternOn(const Pattern& p, int pos)
     return false;
 }
 
+// Coordinates are kept within +-2^26, so widths and heights always fit an int.
+constexpr int kCoordLimit = 1 << 26;
+
+int Bound(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+QPoint Bound(QPoint p) { return QPoint(Bound(p.x()), Bound(p.y())); }
+
 void Normalise(int& a, int& b)
 {
+    a = Bound(a);
+    b = Bound(b);
     if (b < a)
         std::swap(a, b);
 }
@@ -230,27 +239,56 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
 void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
 {
     // Steps along the longer axis; the end point is not drawn, whichever way the line runs.
-    // Pixels that are on and follow each other on one row or column go out as one block.
+    // Pixels that are on and follow each other on one row or column go out as one block. Steps
+    // outside the device are skipped without walking them.
     const Pattern* pat = StyledThin() ? &kThinPatterns[m_s.pen.style - PenDash] : nullptr;
     const QColor colour = PenColour();
-    const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
     const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
     const bool xMajor = dx >= dy;
-    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    int x = a.x(), y = a.y();
-    int err = major / 2;
-    int runX = 0, runY = 0, runLen = 0;
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int64_t e0 = major / 2;
+
+    int64_t kFrom = 0, kTo = major;
+    QRect bounds;
+    if (DeviceBounds(bounds)) {
+        const int64_t start = xMajor ? a.x() : a.y();
+        const int step = xMajor ? sx : sy;
+        const int64_t lo = xMajor ? bounds.left() : bounds.top();
+        const int64_t hi = (xMajor ? bounds.left() + bounds.width() : bounds.top() + bounds.height());
+        if (step > 0) {
+            kFrom = std::max<int64_t>(kFrom, lo - start);
+            kTo = std::min<int64_t>(kTo, hi - start);
+        } else {
+            kFrom = std::max<int64_t>(kFrom, start - (hi - 1));
+            kTo = std::min<int64_t>(kTo, start - lo + 1);
+        }
+    }
+    const int period = pat ? PatternLength(*pat) : 1;
+    if (kFrom >= kTo) {
+        stylePos = int((stylePos + major) % period);
+        return;
+    }
+    // Where the walk stands after kFrom steps: the error term stays in [0, major).
+    const int64_t t = kFrom * minor - e0;
+    const int64_t moves = t <= 0 ? 0 : (t + major - 1) / major;
+    int64_t err = e0 - kFrom * minor + moves * major;
+    int64_t x = a.x() + (xMajor ? sx * kFrom : sx * moves);
+    int64_t y = a.y() + (xMajor ? sy * moves : sy * kFrom);
+    int pos = int((stylePos + kFrom) % period);
+
+    int64_t runX = 0, runY = 0, runLen = 0;
     auto flush = [&] {
         if (runLen == 0)
             return;
         if (xMajor)
-            FillBlock(sx > 0 ? runX : runX - runLen + 1, runY, runLen, 1, colour);
+            FillBlock(int(sx > 0 ? runX : runX - runLen + 1), int(runY), int(runLen), 1, colour);
         else
-            FillBlock(runX, sy > 0 ? runY : runY - runLen + 1, 1, runLen, colour);
+            FillBlock(int(runX), int(sy > 0 ? runY : runY - runLen + 1), 1, int(runLen), colour);
         runLen = 0;
     };
-    for (int i = 0; i < major; ++i) {
-        if (!pat || PatternOn(*pat, stylePos)) {
+    for (int64_t i = kFrom; i < kTo; ++i) {
+        if (!pat || PatternOn(*pat, pos)) {
             const bool joins = runLen > 0 && (xMajor ? runY == y : runX == x);
             if (!joins) {
                 flush();
@@ -261,7 +299,8 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
         } else {
             flush();
         }
-        ++stylePos;
+        if (++pos == period)
+            pos = 0;
         err -= minor;
         if (err < 0) {
             err += major;
@@ -276,14 +315,24 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
             y += sy;
     }
     flush();
-    if (pat)
-        stylePos %= PatternLength(*pat);
+    stylePos = int((stylePos + major) % period);
+}
+
+bool Gdi::DeviceBounds(QRect& bounds) const
+{
+    const QPaintDevice* dev = m_p.device();
+    const QTransform& tr = m_p.transform();
+    if (!dev || tr.type() > QTransform::TxTranslate)
+        return false;
+    // A pixel of margin each side: runs that start just outside still end inside.
+    bounds = QRect(-1, -1, dev->width() + 2, dev->height() + 2).translated(-int(tr.dx()), -int(tr.dy()));
+    return true;
 }
 
 QPoint Gdi::MoveTo(int x, int y)
 {
     QPoint old = m_s.pos;
-    m_s.pos = QPoint(x, y);
+    m_s.pos = Bound(QPoint(x, y));
     m_s.stylePos = 0;
     return old;
 }
@@ -291,7 +340,7 @@ QPoint Gdi::MoveTo(int x, int y)
 void Gdi::LineTo(int x, int y)
 {
     const QPoint from = m_s.pos;
-    m_s.pos = QPoint(x, y);
+    m_s.pos = Bound(QPoint(x, y));
     if (m_s.pen.IsNull())
         return;
     ApplyRop();
@@ -304,10 +353,13 @@ void Gdi::LineTo(int x, int y)
     ApplyCopy();
 }
 
-void Gdi::Polyline(std::span<const QPoint> points)
+void Gdi::Polyline(std::span<const QPoint> given)
 {
-    if (points.size() < 2 || m_s.pen.IsNull())
+    if (given.size() < 2 || m_s.pen.IsNull())
         return;
+    std::vector<QPoint> points(given.begin(), given.end());
+    for (QPoint& p : points)
+        p = Bound(p);
     ApplyRop();
     if (ThinPen()) {
         // Each segment without its end: the next one starts there, the last end stays out.
@@ -409,10 +461,13 @@ void Gdi::Ellipse(int left, int top, int right, int bottom)
     ApplyCopy();
 }
 
-void Gdi::Polygon(std::span<const QPoint> points)
+void Gdi::Polygon(std::span<const QPoint> given)
 {
-    if (points.size() < 2)
+    if (given.size() < 2)
         return;
+    std::vector<QPoint> points(given.begin(), given.end());
+    for (QPoint& p : points)
+        p = Bound(p);
     ApplyRop();
     if (!m_s.brush.hollow && points.size() >= 3) {
         m_p.setPen(Qt::NoPen);
@@ -517,13 +572,15 @@ void Gdi::GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2)
 void Gdi::SetPixel(int x, int y, COLORREF c)
 {
     ApplyCopy();
-    FillBlock(x, y, 1, 1, ToQColor(c));
+    FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
 }
 
 void Gdi::TextOut(int x, int y, const QString& text)
 {
     if (text.isEmpty())
         return;
+    x = Bound(x);
+    y = Bound(y);
     const QFontMetrics fm(m_p.font());
     const int width = fm.horizontalAdvance(text);
     int left = x;
@@ -547,6 +604,8 @@ void Gdi::TextOut(int x, int y, const QString& text)
 
 int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
 {
+    Normalise(r.left, r.right);
+    Normalise(r.top, r.bottom);
     const QFontMetrics fm(m_p.font());
     int flags = 0;
     if (format & DtCenter)

@@ -10,7 +10,8 @@
 //  - Pens, brushes and fonts are values selected into the context; Select* hands back the
 //    previous one so a caller can put it back.
 // Drawing is aliased; text keeps the font's own rendering. The raster operations work on opaque
-// images (QImage::Format_RGB32), which is what the chart back buffers are.
+// images (QImage::Format_RGB32), which is what the chart back buffers are. Coordinates are held
+// within +-2^26 and 1-px lines skip what lies outside the device, so any int is safe to pass.
 
 #include <cstdint>
 #include <span>
@@ -234,6 +235,8 @@ private:
     // One 1-px segment without its last pixel.
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
+    // The device in drawing coordinates, when the transform is at most a shift.
+    bool DeviceBounds(QRect& bounds) const;
 
     QPainter& m_p;
     State m_s;

@@ -7,7 +7,7 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
-#include "chart/model/pricescale_standin.h"
+#include "chart/model/pricescale.h"
 
 namespace kh {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "chart/model/chartio.h"
-#include "chart/model/pricescale_standin.h"
+#include "chart/model/pricescale.h"
 #include "testkind.h"
 
 namespace kh::test {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -525,4 +526,43 @@ TEST(GdiText, FontHeights)
     const QFont cell = MakeGdiFont("DejaVu Sans", 16);
     const int h = QFontMetrics(cell).height();
     EXPECT_NEAR(h, 16, 1);
+}
+
+TEST(GdiLine, HugeCoordinatesStayBoundedAndKeepThePattern)
+{
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    {
+        Canvas c(40, 10);
+        c.gdi->Line(-2'000'000'000, 5, 2'000'000'000, 5);
+        EXPECT_EQ(Runs(c.Done(), 5, 0, 40), std::vector<int>{40});
+        EXPECT_EQ(CountNonWhite(c.image), 40);
+    }
+    {
+        // Steps before the image are skipped, not walked, and the dash pattern still lines up.
+        Canvas c(40, 10);
+        c.gdi->SelectPen(GdiPen::Cosmetic(PenDash, 1, kBlack));
+        c.gdi->Line(-1000, 3, 1000, 3);
+        c.gdi->SelectPen(GdiPen::Cosmetic(PenDot, 1, kBlack));
+        c.gdi->Line(-1'000'000, -999'994, 1'000'000, 1'000'006);  // the diagonal y = x + 6
+        const QImage& img = c.Done();
+        for (int x = 0; x < 40; ++x)
+            EXPECT_EQ(img.pixel(x, 3) != 0xFFFFFFFFu, (x + 1000) % 24 < 18) << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(img.pixel(x, x + 6) != 0xFFFFFFFFu, (x + 1'000'000) % 6 < 3) << x;
+    }
+    {
+        Canvas c(20, 20);
+        c.gdi->SelectBrush(GdiBrush::Solid(0x00FF00));
+        c.gdi->Rectangle(kMin, kMin, kMax, kMax);
+        c.gdi->Ellipse(kMin, kMin, kMax, kMax);
+        c.gdi->FrameRect({kMin, kMin, kMax, kMax}, kBlack);
+        c.gdi->GradientFillV({kMin, 0, kMax, kMax}, 0x00FF00, 0x00FF00);
+        c.gdi->TextOut(kMax, kMax, "x");
+        GdiRect r{kMin, kMin, kMax, kMax};
+        c.gdi->DrawText("x", r, DtSingleLine | DtCalcRect);
+        const QPoint pts[] = {{kMin, kMin}, {kMax, 0}, {0, kMax}};
+        c.gdi->Polygon(pts);
+        c.gdi->SetPixel(kMin, kMax, kBlack);
+        EXPECT_EQ(ColorRefOfPixel(c.Done().pixel(10, 10)), 0x00FF00u);
+    }
 }

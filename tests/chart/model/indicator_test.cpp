@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "chart/model/pricescale_standin.h"
+#include "chart/model/pricescale.h"
 #include "chartfixtures.h"
 #include "testkind.h"
 

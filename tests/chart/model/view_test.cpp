@@ -6,7 +6,7 @@
 #include <QBuffer>
 
 #include "chart/model/chartio.h"
-#include "chart/model/pricescale_standin.h"
+#include "chart/model/pricescale.h"
 #include "chartfixtures.h"
 #include "testkind.h"
 
