@@ -185,6 +185,18 @@ TEST_F(DrawFixture, ForwardShiftDrawsPastTheLastBarAndABackwardShiftDropsBars)
     EXPECT_EQ(At(X(9), Y(0)), kWhite);
 }
 
+TEST_F(DrawFixture, BarsPlacedFarOffTheDeviceStayDefined)
+{
+    // Bars billions of pixels apart: every x the chart gives is beyond int; the sanitizer build
+    // stops on an undefined conversion.
+    Build({5, 6, 7}, CIndicator::kSteps, 3e9f, 2);
+    for (int style : {CIndicator::kLine, CIndicator::kHistogram, CIndicator::kDots, CIndicator::kSteps})
+        Draw(style, 2);
+    QPainter p(&img);
+    Gdi dc(p);
+    kind.DrawPointMarkers(dc, kind.GetSeries(0), view.get(), kFall);
+}
+
 TEST_F(DrawFixture, NothingBeforeTheVisibleRangeIsKnown)
 {
     Build({5, 5}, CIndicator::kLine);
