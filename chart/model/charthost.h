@@ -1,0 +1,47 @@
+#pragma once
+// What the chart model uses of the application shell: the settings store's default blocks, the
+// alerts window and the traffic light, the makers of the kinds that later layers build (alerts,
+// pane levels) and the one glyph strip. The shell's main frame implements it; tests use a small
+// test host. Set once, after the main frame is made, like the core's main-frame seam.
+
+#include <cstddef>
+#include <memory>
+
+#include <QString>
+
+namespace kh {
+
+class CBaseAlert;
+class CChartObject;
+class ILinkedLevel;
+class sGlyphStrip;
+
+class IChartHost {
+public:
+    virtual ~IChartHost() = default;
+
+    // Settings store: binary values under the "Default" sub-key of the configuration. Read fills
+    // the buffer and returns true only when a value of that name and exactly that size exists.
+    virtual bool ReadDefaultValue(const QString& name, void* buffer, size_t size) = 0;
+    virtual void WriteDefaultValue(const QString& name, const void* data, size_t size) = 0;
+
+    // Alerts window and traffic light. AddAlert runs the alert's dialog first when `ask` is set.
+    virtual void AddAlert(CBaseAlert* alert, bool ask) = 0;
+    virtual void ForgetAlert(CBaseAlert* alert) = 0;
+    virtual void RemoveFromTrafficLight(CChartObject* object) = 0;
+
+    // Kinds of later layers that an object record holds: the indicator alert owned by `owner`
+    // and a pane level with its defaults. Null when they cannot be made.
+    virtual std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) = 0;
+    virtual std::shared_ptr<ILinkedLevel> CreateLevel() = 0;
+
+    // The glyph strip of the KPaint bar marks; null before the main window made it.
+    virtual const sGlyphStrip* GlyphStrip() const = 0;
+};
+
+// The one host; null before the shell sets it (the model then does without: no defaults, no
+// alerts window, no glyphs).
+IChartHost* ChartHost();
+void SetChartHost(IChartHost* host);
+
+} // namespace kh

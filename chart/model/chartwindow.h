@@ -1,0 +1,66 @@
+#pragma once
+// What an object view uses of the chart window and of the pane it is drawn in. The chart view
+// and its panes (the chart-window layer) implement these; the model's tests use small fakes.
+
+#include <cstdint>
+
+#include <QRect>
+
+#include "chart/model/atoms.h"
+#include "platform/filetime.h"
+
+namespace kh {
+
+class CChartObjectView;
+class CPriceScale;
+class Gdi;
+class IChartPane;
+
+class IChartWindow {
+public:
+    virtual ~IChartWindow() = default;
+
+    // x of the centre of the bar at that time for that period in minutes (0: the chart's own).
+    virtual float TimeToBarCentreX(FILETIME time, int period) const = 0;
+    // x of the (n + 1)-th bar of that period to the right of the chart's last bar position.
+    virtual float BarToXForPeriod(int period, int n) const = 0;
+    virtual float GetPixelsPerMinute() const = 0;
+    // Index among the visible bars of the bar under x.
+    virtual int XToBarIndex(int x) const = 0;
+    // Time of visible bar `index`; 0 outside.
+    virtual FILETIME GetVisibleBarTime(int index) const = 0;
+    // Time of the last bar of the chart's time axis.
+    virtual FILETIME GetLastBarTime() const = 0;
+    virtual int GetVisibleBarCount() const = 0;
+    virtual int GetBarCapacity() const = 0;
+    virtual int GetExtraLeftBars() const = 0;
+    virtual int GetScrollOffset() const = 0;
+    virtual int GetPlotRight() const = 0;
+    // The chart window's client height (KPaint's vertical-line glyph runs over all of it).
+    virtual int GetClientHeight() const = 0;
+    // The scale another view of that pane uses for that scale key; null when none.
+    virtual CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey,
+                                              const CChartObjectView* asking) const = 0;
+    // The chart's lock stamp; nonzero means locked.
+    virtual uint32_t GetLockStamp() const = 0;
+};
+
+class IChartPane {
+public:
+    virtual ~IChartPane() = default;
+
+    virtual QRect GetRect() const = 0;
+    // x where the plot ends, and the right end of level lines.
+    virtual int GetPlotEndX() const = 0;
+    virtual int GetRightLimit() const = 0;
+    virtual void ClipToArea(Gdi& dc) const = 0;
+    virtual void ClipToPlot(Gdi& dc) const = 0;
+    // Sets the pane's scale strip to its standard width and returns it.
+    virtual int GetPriceScaleWidth() = 0;
+    // The range a root scale settled on: fed minimum and maximum and pixels per unit.
+    virtual void SetValueRange(float minimum, float maximum, double pixelsPerUnit) = 0;
+    // The pane's own price scale (of its first view); null when none.
+    virtual CPriceScale* GetPriceScale() const = 0;
+};
+
+} // namespace kh

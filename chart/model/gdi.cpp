@@ -1,0 +1,680 @@
+#include "chart/model/gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace kh {
+
+namespace {
+
+// On and off runs of the styled 1-px pen, in pixels along the line.
+struct Pattern {
+    int count;
+    int runs[6];
+};
+constexpr Pattern kThinPatterns[4] = {
+    {2, {18, 6}},                // dash
+    {2, {3, 3}},                 // dot
+    {4, {9, 6, 3, 6}},           // dash-dot
+    {6, {9, 3, 3, 3, 3, 3}},     // dash-dot-dot
+};
+// The same styles of geometric pens, in pen widths.
+constexpr Pattern kWidePatterns[4] = {
+    {2, {3, 1}},
+    {2, {1, 1}},
+    {4, {3, 1, 1, 1}},
+    {6, {3, 1, 1, 1, 1, 1}},
+};
+
+bool IsDashStyle(int style) { return style >= PenDash && style <= PenDashDotDot; }
+
+int PatternLength(const Pattern& p)
+{
+    int n = 0;
+    for (int i = 0; i < p.count; ++i)
+        n += p.runs[i];
+    return n;
+}
+
+bool PatternOn(const Pattern& p, int pos)
+{
+    pos %= PatternLength(p);
+    for (int i = 0; i < p.count; ++i) {
+        if (pos < p.runs[i])
+            return (i & 1) == 0;
+        pos -= p.runs[i];
+    }
+    return false;
+}
+
+// Coordinates are kept within +-2^26, so widths and heights always fit an int.
+constexpr int kCoordLimit = 1 << 26;
+
+int Bound(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+QPoint Bound(QPoint p) { return QPoint(Bound(p.x()), Bound(p.y())); }
+
+void Normalise(int& a, int& b)
+{
+    a = Bound(a);
+    b = Bound(b);
+    if (b < a)
+        std::swap(a, b);
+}
+
+} // namespace
+
+QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool underline)
+{
+    QFont f(face);
+    f.setWeight(QFont::Weight(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    if (height < 0) {
+        f.setPixelSize(-height);
+    } else if (height > 0) {
+        // A cell height: scale the character size so ascent + descent comes out at it.
+        f.setPixelSize(height);
+        const int cell = QFontMetrics(f).height();
+        if (cell > 0 && cell != height)
+            f.setPixelSize(std::max(1, height * height / cell));
+    } else {
+        f.setPixelSize(12);
+    }
+    return f;
+}
+
+Gdi::Gdi(QPainter& painter) : m_p(painter)
+{
+    m_p.setRenderHint(QPainter::Antialiasing, false);
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+Gdi::~Gdi()
+{
+    while (!m_saved.empty()) {
+        m_saved.pop_back();
+        m_p.restore();
+    }
+    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+GdiPen Gdi::SelectPen(const GdiPen& pen)
+{
+    GdiPen old = m_s.pen;
+    m_s.pen = pen;
+    m_s.stylePos = 0;
+    return old;
+}
+
+GdiBrush Gdi::SelectBrush(const GdiBrush& brush)
+{
+    GdiBrush old = m_s.brush;
+    m_s.brush = brush;
+    return old;
+}
+
+QFont Gdi::SelectFont(const QFont& font)
+{
+    QFont old = m_p.font();
+    m_p.setFont(font);
+    return old;
+}
+
+QFont Gdi::Font() const { return m_p.font(); }
+
+COLORREF Gdi::SetTextColor(COLORREF c) { return std::exchange(m_s.textColour, c); }
+COLORREF Gdi::SetBkColor(COLORREF c) { return std::exchange(m_s.bkColour, c); }
+int Gdi::SetBkMode(int mode) { return std::exchange(m_s.bkMode, mode); }
+unsigned Gdi::SetTextAlign(unsigned align) { return std::exchange(m_s.textAlign, align); }
+int Gdi::SetROP2(int rop) { return std::exchange(m_s.rop, rop); }
+
+void Gdi::SaveDC()
+{
+    m_saved.push_back(m_s);
+    m_p.save();
+}
+
+void Gdi::RestoreDC()
+{
+    if (m_saved.empty())
+        return;
+    m_s = m_saved.back();
+    m_saved.pop_back();
+    m_p.restore();
+}
+
+void Gdi::IntersectClipRect(const GdiRect& r)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    if (m_p.hasClipping())
+        m_p.setClipRect(n.ToQRect(), Qt::IntersectClip);
+    else
+        m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
+}
+
+void Gdi::SelectClipRect(const GdiRect& r)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
+}
+
+void Gdi::SelectClipNone() { m_p.setClipping(false); }
+
+void Gdi::ApplyRop()
+{
+    switch (m_s.rop) {
+    case Rop2Xor:
+        m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case Rop2NotXor:
+        m_p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    case Rop2Not:
+        m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    default:
+        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+}
+
+void Gdi::ApplyCopy() { m_p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
+
+QColor Gdi::PenColour() const
+{
+    if (m_s.rop == Rop2Black)
+        return Qt::black;
+    if (m_s.rop == Rop2White)
+        return Qt::white;
+    return ToQColor(m_s.pen.colour);
+}
+
+QColor Gdi::BrushColour() const
+{
+    if (m_s.rop == Rop2Black)
+        return Qt::black;
+    if (m_s.rop == Rop2White)
+        return Qt::white;
+    return ToQColor(m_s.brush.colour);
+}
+
+bool Gdi::ThinPen() const { return m_s.pen.width <= 1; }
+
+bool Gdi::StyledThin() const { return ThinPen() && IsDashStyle(m_s.pen.style); }
+
+QPen Gdi::WidePen() const
+{
+    QPen pen(PenColour());
+    pen.setWidth(std::max(1, m_s.pen.width));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (m_s.pen.geometric && IsDashStyle(m_s.pen.style)) {
+        const Pattern& pat = kWidePatterns[m_s.pen.style - PenDash];
+        QList<qreal> dashes;
+        for (int i = 0; i < pat.count; ++i)
+            dashes.push_back(pat.runs[i]);
+        pen.setDashPattern(dashes);
+        pen.setCapStyle(Qt::FlatCap);  // round caps would close the gaps
+    }
+    return pen;
+}
+
+void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
+{
+    if (w > 0 && h > 0)
+        m_p.fillRect(QRect(x, y, w, h), c);
+}
+
+void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
+{
+    // Steps along the longer axis; the end point is not drawn, whichever way the line runs.
+    // Pixels that are on and follow each other on one row or column go out as one block. Steps
+    // outside the device are skipped without walking them.
+    const Pattern* pat = StyledThin() ? &kThinPatterns[m_s.pen.style - PenDash] : nullptr;
+    const QColor colour = PenColour();
+    const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
+    const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int64_t e0 = major / 2;
+
+    int64_t kFrom = 0, kTo = major;
+    QRect bounds;
+    if (DeviceBounds(bounds)) {
+        const int64_t start = xMajor ? a.x() : a.y();
+        const int step = xMajor ? sx : sy;
+        const int64_t lo = xMajor ? bounds.left() : bounds.top();
+        const int64_t hi = (xMajor ? bounds.left() + bounds.width() : bounds.top() + bounds.height());
+        if (step > 0) {
+            kFrom = std::max<int64_t>(kFrom, lo - start);
+            kTo = std::min<int64_t>(kTo, hi - start);
+        } else {
+            kFrom = std::max<int64_t>(kFrom, start - (hi - 1));
+            kTo = std::min<int64_t>(kTo, start - lo + 1);
+        }
+    }
+    const int period = pat ? PatternLength(*pat) : 1;
+    if (kFrom >= kTo) {
+        stylePos = int((stylePos + major) % period);
+        return;
+    }
+    // Where the walk stands after kFrom steps: the error term stays in [0, major).
+    const int64_t t = kFrom * minor - e0;
+    const int64_t moves = t <= 0 ? 0 : (t + major - 1) / major;
+    int64_t err = e0 - kFrom * minor + moves * major;
+    int64_t x = a.x() + (xMajor ? sx * kFrom : sx * moves);
+    int64_t y = a.y() + (xMajor ? sy * moves : sy * kFrom);
+    int pos = int((stylePos + kFrom) % period);
+
+    int64_t runX = 0, runY = 0, runLen = 0;
+    auto flush = [&] {
+        if (runLen == 0)
+            return;
+        if (xMajor)
+            FillBlock(int(sx > 0 ? runX : runX - runLen + 1), int(runY), int(runLen), 1, colour);
+        else
+            FillBlock(int(runX), int(sy > 0 ? runY : runY - runLen + 1), 1, int(runLen), colour);
+        runLen = 0;
+    };
+    for (int64_t i = kFrom; i < kTo; ++i) {
+        if (!pat || PatternOn(*pat, pos)) {
+            const bool joins = runLen > 0 && (xMajor ? runY == y : runX == x);
+            if (!joins) {
+                flush();
+                runX = x;
+                runY = y;
+            }
+            ++runLen;
+        } else {
+            flush();
+        }
+        if (++pos == period)
+            pos = 0;
+        err -= minor;
+        if (err < 0) {
+            err += major;
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
+        }
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
+    }
+    flush();
+    stylePos = int((stylePos + major) % period);
+}
+
+bool Gdi::DeviceBounds(QRect& bounds) const
+{
+    const QPaintDevice* dev = m_p.device();
+    const QTransform& tr = m_p.transform();
+    if (!dev || tr.type() > QTransform::TxTranslate)
+        return false;
+    // A pixel of margin each side: runs that start just outside still end inside.
+    bounds = QRect(-1, -1, dev->width() + 2, dev->height() + 2).translated(-int(tr.dx()), -int(tr.dy()));
+    return true;
+}
+
+QPoint Gdi::MoveTo(int x, int y)
+{
+    QPoint old = m_s.pos;
+    m_s.pos = Bound(QPoint(x, y));
+    m_s.stylePos = 0;
+    return old;
+}
+
+void Gdi::LineTo(int x, int y)
+{
+    const QPoint from = m_s.pos;
+    m_s.pos = Bound(QPoint(x, y));
+    if (m_s.pen.IsNull())
+        return;
+    ApplyRop();
+    if (ThinPen()) {
+        ThinSegment(from, m_s.pos, m_s.stylePos);
+    } else {
+        m_p.setPen(WidePen());
+        m_p.drawLine(from, m_s.pos);
+    }
+    ApplyCopy();
+}
+
+void Gdi::Polyline(std::span<const QPoint> given)
+{
+    if (given.size() < 2 || m_s.pen.IsNull())
+        return;
+    std::vector<QPoint> points(given.begin(), given.end());
+    for (QPoint& p : points)
+        p = Bound(p);
+    ApplyRop();
+    if (ThinPen()) {
+        // Each segment without its end: the next one starts there, the last end stays out.
+        int stylePos = 0;
+        for (size_t i = 1; i < points.size(); ++i)
+            ThinSegment(points[i - 1], points[i], stylePos);
+    } else {
+        m_p.setPen(WidePen());
+        m_p.drawPolyline(points.data(), int(points.size()));
+    }
+    ApplyCopy();
+}
+
+void Gdi::Rectangle(int left, int top, int right, int bottom)
+{
+    Normalise(left, right);
+    Normalise(top, bottom);
+    const int w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0)
+        return;
+    ApplyRop();
+    if (m_s.pen.IsNull()) {
+        if (!m_s.brush.hollow)
+            FillBlock(left, top, w - 1, h - 1, BrushColour());
+        ApplyCopy();
+        return;
+    }
+    if (!m_s.brush.hollow)
+        FillBlock(left + 1, top + 1, w - 2, h - 2, BrushColour());
+    if (StyledThin()) {
+        int stylePos = 0;
+        const QPoint c[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
+        for (int i = 1; i < 5; ++i)
+            ThinSegment(c[i - 1], c[i], stylePos);
+    } else if (ThinPen()) {
+        // Four disjoint pieces, so an XOR frame inverts each pixel once.
+        const QColor colour = PenColour();
+        FillBlock(left, top, w, 1, colour);
+        if (h > 1)
+            FillBlock(left, bottom - 1, w, 1, colour);
+        FillBlock(left, top + 1, 1, h - 2, colour);
+        if (w > 1)
+            FillBlock(right - 1, top + 1, 1, h - 2, colour);
+    } else {
+        const int pw = m_s.pen.width;
+        QPen pen = WidePen();
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        if (m_s.pen.style == PenInsideFrame)
+            m_p.drawRect(QRectF(left + pw / 2.0, top + pw / 2.0, w - pw, h - pw));
+        else
+            m_p.drawRect(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
+    }
+    ApplyCopy();
+}
+
+void Gdi::Ellipse(int left, int top, int right, int bottom)
+{
+    Normalise(left, right);
+    Normalise(top, bottom);
+    const int w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0)
+        return;
+    ApplyRop();
+    m_p.setBrush(m_s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(BrushColour()));
+    if (m_s.pen.IsNull()) {
+        // The inside only, one pixel narrower and shorter, row by row so it stays symmetric:
+        // a pixel is in when its centre is.
+        if (!m_s.brush.hollow && w > 1 && h > 1) {
+            const QColor colour = BrushColour();
+            const double a = (w - 1) / 2.0, b = (h - 1) / 2.0;
+            const double cx = left + a, cy = top + b;
+            for (int y = top; y < bottom - 1; ++y) {
+                const double dy = (y + 0.5 - cy) / b;
+                if (dy * dy >= 1.0)
+                    continue;
+                const double half = a * std::sqrt(1.0 - dy * dy);
+                const int x0 = int(std::ceil(cx - half - 0.5)), x1 = int(std::floor(cx + half - 0.5));
+                FillBlock(x0, y, x1 - x0 + 1, 1, colour);
+            }
+        }
+    } else if (ThinPen()) {
+        QPen pen(PenColour(), 0);
+        if (IsDashStyle(m_s.pen.style)) {
+            const Pattern& pat = kThinPatterns[m_s.pen.style - PenDash];
+            QList<qreal> dashes;
+            for (int i = 0; i < pat.count; ++i)
+                dashes.push_back(pat.runs[i]);
+            pen.setDashPattern(dashes);
+        }
+        m_p.setPen(pen);
+        m_p.drawEllipse(QRect(left, top, w - 1, h - 1));
+    } else {
+        m_p.setPen(WidePen());
+        m_p.drawEllipse(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
+    }
+    m_p.setBrush(Qt::NoBrush);
+    ApplyCopy();
+}
+
+void Gdi::Polygon(std::span<const QPoint> given)
+{
+    if (given.size() < 2)
+        return;
+    std::vector<QPoint> points(given.begin(), given.end());
+    for (QPoint& p : points)
+        p = Bound(p);
+    ApplyRop();
+    if (!m_s.brush.hollow && points.size() >= 3) {
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(BrushColour());
+        m_p.drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+        m_p.setBrush(Qt::NoBrush);
+    }
+    ApplyCopy();
+    if (m_s.pen.IsNull())
+        return;
+    std::vector<QPoint> closed(points.begin(), points.end());
+    closed.push_back(points.front());
+    if (ThinPen()) {
+        Polyline(closed);
+    } else {
+        ApplyRop();
+        m_p.setPen(WidePen());
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawPolygon(points.data(), int(points.size()));
+        ApplyCopy();
+    }
+}
+
+void Gdi::FillSolidRect(const GdiRect& r, COLORREF c)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    ApplyCopy();
+    FillBlock(n.left, n.top, n.Width(), n.Height(), ToQColor(c));
+}
+
+void Gdi::FillRect(const GdiRect& r, const GdiBrush& brush)
+{
+    if (!brush.hollow)
+        FillSolidRect(r, brush.colour);
+}
+
+void Gdi::FrameRect(const GdiRect& r, COLORREF c)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    const int w = n.Width(), h = n.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    ApplyCopy();
+    const QColor colour = ToQColor(c);
+    FillBlock(n.left, n.top, w, 1, colour);
+    FillBlock(n.left, n.bottom - 1, w, 1, colour);
+    FillBlock(n.left, n.top, 1, h, colour);
+    FillBlock(n.right - 1, n.top, 1, h, colour);
+}
+
+void Gdi::InvertRect(const GdiRect& r)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    FillBlock(n.left, n.top, n.Width(), n.Height(), Qt::black);
+    ApplyCopy();
+}
+
+void Gdi::GradientFillH(const GdiRect& r, COLORREF c1, COLORREF c2)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    if (n.IsEmpty())
+        return;
+    ApplyCopy();
+    if (n.Width() == 1) {
+        FillBlock(n.left, n.top, 1, n.Height(), ToQColor(c1));
+        return;
+    }
+    // Pixel centres: the first column gets colour 1 exactly, the last colour 2.
+    QLinearGradient g(n.left + 0.5, 0, n.right - 0.5, 0);
+    g.setColorAt(0, ToQColor(c1));
+    g.setColorAt(1, ToQColor(c2));
+    m_p.fillRect(n.ToQRect(), g);
+}
+
+void Gdi::GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2)
+{
+    GdiRect n = r;
+    Normalise(n.left, n.right);
+    Normalise(n.top, n.bottom);
+    if (n.IsEmpty())
+        return;
+    ApplyCopy();
+    if (n.Height() == 1) {
+        FillBlock(n.left, n.top, n.Width(), 1, ToQColor(c1));
+        return;
+    }
+    QLinearGradient g(0, n.top + 0.5, 0, n.bottom - 0.5);
+    g.setColorAt(0, ToQColor(c1));
+    g.setColorAt(1, ToQColor(c2));
+    m_p.fillRect(n.ToQRect(), g);
+}
+
+void Gdi::SetPixel(int x, int y, COLORREF c)
+{
+    ApplyCopy();
+    FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
+}
+
+void Gdi::TextOut(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    x = Bound(x);
+    y = Bound(y);
+    const QFontMetrics fm(m_p.font());
+    const int width = fm.horizontalAdvance(text);
+    int left = x;
+    if ((m_s.textAlign & TaCenter) == TaCenter)
+        left = x - width / 2;
+    else if (m_s.textAlign & TaRight)
+        left = x - width;
+    int baseline;
+    if ((m_s.textAlign & TaBaseline) == TaBaseline)
+        baseline = y;
+    else if (m_s.textAlign & TaBottom)
+        baseline = y - fm.descent();
+    else
+        baseline = y + fm.ascent();
+    ApplyCopy();
+    if (m_s.bkMode == BkOpaque)
+        FillBlock(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent(), ToQColor(m_s.bkColour));
+    m_p.setPen(ToQColor(m_s.textColour));
+    m_p.drawText(QPoint(left, baseline), text);
+}
+
+int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
+{
+    Normalise(r.left, r.right);
+    Normalise(r.top, r.bottom);
+    const QFontMetrics fm(m_p.font());
+    int flags = 0;
+    if (format & DtCenter)
+        flags |= Qt::AlignHCenter;
+    else if (format & DtRight)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DtSingleLine) {
+        flags |= Qt::TextSingleLine;
+        if (format & DtVCenter)
+            flags |= Qt::AlignVCenter;
+        else if (format & DtBottom)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
+    } else {
+        flags |= Qt::AlignTop;
+        if (format & DtWordBreak)
+            flags |= Qt::TextWordWrap;
+    }
+    QString shown = text;
+    if ((format & DtEndEllipsis) && (format & DtSingleLine))
+        shown = fm.elidedText(text, Qt::ElideRight, std::max(0, r.Width()));
+
+    if (format & DtNoClip)
+        flags |= Qt::TextDontClip;
+
+    if (format & DtCalcRect) {
+        QSize size;
+        if (format & DtSingleLine) {
+            size = QSize(fm.horizontalAdvance(shown), fm.ascent() + fm.descent());
+        } else {
+            const int wrap = (format & DtWordBreak) ? std::max(1, r.Width()) : 1 << 20;
+            size = fm.boundingRect(QRect(0, 0, wrap, 1 << 20), flags, shown).size();
+        }
+        r.right = r.left + size.width();
+        r.bottom = r.top + size.height();
+        return size.height();
+    }
+
+    const QRect box = r.ToQRect();
+    const QRect used = fm.boundingRect(box, flags, shown);
+    ApplyCopy();
+    m_p.save();
+    if (!(format & DtNoClip))
+        m_p.setClipRect(box, m_p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (m_s.bkMode == BkOpaque)
+        m_p.fillRect(used, ToQColor(m_s.bkColour));
+    m_p.setPen(ToQColor(m_s.textColour));
+    m_p.drawText(box, flags, shown);
+    m_p.restore();
+    if ((format & DtSingleLine) && (format & (DtVCenter | DtBottom)))
+        return used.bottom() + 1 - r.top;
+    return used.height();
+}
+
+QSize Gdi::GetTextExtent(const QString& text) const
+{
+    const QFontMetrics fm(m_p.font());
+    return QSize(fm.horizontalAdvance(text), fm.ascent() + fm.descent());
+}
+
+int Gdi::TextHeight() const
+{
+    const QFontMetrics fm(m_p.font());
+    return fm.ascent() + fm.descent();
+}
+
+int Gdi::TextAscent() const { return QFontMetrics(m_p.font()).ascent(); }
+
+} // namespace kh

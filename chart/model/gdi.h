@@ -1,0 +1,246 @@
+#pragma once
+// The one drawing layer of every chart painter: a small device context over QPainter that keeps
+// the pixel rules the chart code is written for.
+//  - A 1-px line leaves out its last pixel; a polyline leaves out the last pixel of its last
+//    segment only.
+//  - Rectangles, fills, ellipses, gradients and clip rectangles cover [left, right) x [top, bottom):
+//    the right and bottom edges are left out. A rectangle drawn without a pen is one pixel
+//    narrower and shorter (its interior only).
+//  - Colours are COLORREF 0x00BBGGRR everywhere and become QColor only in here.
+//  - Pens, brushes and fonts are values selected into the context; Select* hands back the
+//    previous one so a caller can put it back.
+// Drawing is aliased; text keeps the font's own rendering. The raster operations work on opaque
+// images (QImage::Format_RGB32), which is what the chart back buffers are. Coordinates are held
+// within +-2^26 and 1-px lines skip what lies outside the device, so any int is safe to pass.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+namespace kh {
+
+using COLORREF = uint32_t;
+
+constexpr COLORREF MakeColorRef(uint8_t r, uint8_t g, uint8_t b)
+{
+    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+}
+constexpr uint8_t RedOf(COLORREF c) { return uint8_t(c & 0xFF); }
+constexpr uint8_t GreenOf(COLORREF c) { return uint8_t((c >> 8) & 0xFF); }
+constexpr uint8_t BlueOf(COLORREF c) { return uint8_t((c >> 16) & 0xFF); }
+
+// The top byte is ignored.
+inline QColor ToQColor(COLORREF c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+inline COLORREF ToColorRef(const QColor& c) { return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
+// 0xAARRGGBB of a QImage pixel -> COLORREF (for tests and colour pickers).
+inline COLORREF ColorRefOfPixel(uint32_t argb) { return MakeColorRef(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)); }
+
+// left, top, right, bottom; right and bottom are outside.
+struct GdiRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
+    static GdiRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    friend bool operator==(const GdiRect&, const GdiRect&) = default;
+};
+
+// Pen styles as records store them (the item order of the line-style combos).
+enum GdiPenStyle : int {
+    PenSolid = 0,
+    PenDash = 1,
+    PenDot = 2,
+    PenDashDot = 3,
+    PenDashDotDot = 4,
+    PenNull = 5,
+    PenInsideFrame = 6,
+};
+
+struct GdiPen {
+    int style = PenSolid;
+    int width = 1;          // pixels; 0 and 1 both draw the 1-px line
+    COLORREF colour = 0;
+    // Geometric pens (ExtCreatePen) keep their style at any width. Cosmetic pens (CreatePen)
+    // wider than one pixel draw solid.
+    bool geometric = false;
+
+    static GdiPen Solid(COLORREF c, int width = 1) { return {PenSolid, width, c, false}; }
+    static GdiPen Cosmetic(int style, int width, COLORREF c) { return {style, width, c, false}; }
+    static GdiPen Geometric(int style, int width, COLORREF c) { return {style, width, c, true}; }
+    static GdiPen Null() { return {PenNull, 1, 0, false}; }
+    bool IsNull() const { return style == PenNull; }
+    friend bool operator==(const GdiPen&, const GdiPen&) = default;
+};
+
+struct GdiBrush {
+    bool hollow = false;
+    COLORREF colour = 0xFFFFFF;
+
+    static GdiBrush Solid(COLORREF c) { return {false, c}; }
+    static GdiBrush Hollow() { return {true, 0}; }
+    friend bool operator==(const GdiBrush&, const GdiBrush&) = default;
+};
+
+// Raster operations of pens and brushes (the R2_ numbers). Others draw as Rop2Copy.
+enum GdiRop2 : int {
+    Rop2Black = 1,
+    Rop2Not = 6,        // inverts what is under the pen or brush
+    Rop2Xor = 7,        // pen colour XOR destination: drawing twice restores
+    Rop2NotXor = 10,
+    Rop2Copy = 13,
+    Rop2White = 16,
+};
+
+enum GdiBkMode : int { BkTransparent = 1, BkOpaque = 2 };
+
+// Text alignment of TextOut (SetTextAlign flags).
+enum GdiTextAlign : unsigned {
+    TaLeft = 0,
+    TaRight = 2,
+    TaCenter = 6,
+    TaTop = 0,
+    TaBottom = 8,
+    TaBaseline = 24,
+};
+
+// DrawText formats.
+enum GdiDrawText : unsigned {
+    DtLeft = 0,
+    DtCenter = 1,
+    DtRight = 2,
+    DtTop = 0,
+    DtVCenter = 4,
+    DtBottom = 8,
+    DtWordBreak = 0x10,
+    DtSingleLine = 0x20,
+    DtNoClip = 0x100,
+    DtCalcRect = 0x400,
+    DtEndEllipsis = 0x8000,
+};
+
+// A font as chart code describes it: a negative height is the character height in pixels, a
+// positive one the cell height (ascent + descent), 0 a default size. Weight 100..900 (400 normal,
+// 700 bold).
+QFont MakeGdiFont(const QString& face, int height, int weight = 400, bool italic = false, bool underline = false);
+
+class Gdi {
+public:
+    // Starts like a fresh device context: black 1-px pen, white brush, black text on an opaque
+    // white background, left/top text alignment, copy raster operation, position (0, 0), and the
+    // painter's font. Antialiasing of shapes is switched off.
+    explicit Gdi(QPainter& painter);
+    ~Gdi();
+    Gdi(const Gdi&) = delete;
+    Gdi& operator=(const Gdi&) = delete;
+
+    QPainter& Painter() { return m_p; }
+
+    GdiPen SelectPen(const GdiPen& pen);
+    GdiBrush SelectBrush(const GdiBrush& brush);
+    QFont SelectFont(const QFont& font);
+    const GdiPen& Pen() const { return m_s.pen; }
+    const GdiBrush& Brush() const { return m_s.brush; }
+    QFont Font() const;
+
+    COLORREF SetTextColor(COLORREF c);
+    COLORREF SetBkColor(COLORREF c);
+    int SetBkMode(int mode);
+    unsigned SetTextAlign(unsigned align);
+    int SetROP2(int rop);
+    COLORREF TextColor() const { return m_s.textColour; }
+    int ROP2() const { return m_s.rop; }
+
+    // Everything selected or set, the clip included.
+    void SaveDC();
+    void RestoreDC();
+
+    // Clip rectangles (in device pixels, right and bottom outside).
+    void IntersectClipRect(const GdiRect& r);
+    void SelectClipRect(const GdiRect& r);
+    void SelectClipNone();
+
+    // Lines with the selected pen. MoveTo hands back the old position.
+    QPoint MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    QPoint CurrentPosition() const { return m_s.pos; }
+    void Line(int x1, int y1, int x2, int y2)
+    {
+        MoveTo(x1, y1);
+        LineTo(x2, y2);
+    }
+    // Leaves the position where it was.
+    void Polyline(std::span<const QPoint> points);
+
+    // Shapes: outline with the pen, inside with the brush.
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const GdiRect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+    void Ellipse(int left, int top, int right, int bottom);
+    void Polygon(std::span<const QPoint> points);
+
+    // Fills and frames without the selected pen and brush.
+    void FillSolidRect(const GdiRect& r, COLORREF c);
+    void FillRect(const GdiRect& r, const GdiBrush& brush);
+    // A 1-px frame just inside the rectangle.
+    void FrameRect(const GdiRect& r, COLORREF c);
+    // Inverts every pixel of the rectangle.
+    void InvertRect(const GdiRect& r);
+    // Colour 1 at the left (top) pixel column (row), colour 2 at the last one.
+    void GradientFillH(const GdiRect& r, COLORREF c1, COLORREF c2);
+    void GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2);
+    void SetPixel(int x, int y, COLORREF c);
+
+    // Text with the selected font, text colour, background mode and alignment.
+    void TextOut(int x, int y, const QString& text);
+    // Draws into (or with DtCalcRect only measures) the rectangle; with DtCalcRect the rectangle's
+    // right and bottom become those of the text. Hands back the text height.
+    int DrawText(const QString& text, GdiRect& r, unsigned format);
+    QSize GetTextExtent(const QString& text) const;
+    // Ascent + descent of the selected font.
+    int TextHeight() const;
+    int TextAscent() const;
+
+private:
+    struct State {
+        GdiPen pen;
+        GdiBrush brush;
+        COLORREF textColour = 0;
+        COLORREF bkColour = 0xFFFFFF;
+        int bkMode = BkOpaque;
+        unsigned textAlign = TaLeft | TaTop;
+        int rop = Rop2Copy;
+        QPoint pos;
+        int stylePos = 0;  // where a styled 1-px pen is in its pattern
+    };
+
+    void ApplyRop();
+    void ApplyCopy();
+    QColor PenColour() const;
+    QColor BrushColour() const;
+    bool ThinPen() const;
+    bool StyledThin() const;
+    QPen WidePen() const;
+    // One 1-px segment without its last pixel.
+    void ThinSegment(QPoint a, QPoint b, int& stylePos);
+    void FillBlock(int x, int y, int w, int h, const QColor& c);
+    // The device in drawing coordinates, when the transform is at most a shift.
+    bool DeviceBounds(QRect& bounds) const;
+
+    QPainter& m_p;
+    State m_s;
+    std::vector<State> m_saved;
+};
+
+} // namespace kh

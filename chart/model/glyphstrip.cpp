@@ -1,0 +1,44 @@
+#include "chart/model/glyphstrip.h"
+
+#include <QPainter>
+
+#include "chart/model/gdi.h"
+
+namespace kh {
+
+bool sGlyphStrip::Create()
+{
+    QImage strip(QStringLiteral(":/chart/model/glyphstrip.xpm"));
+    if (strip.isNull() || strip.width() != kCell * kCells || strip.height() != kCell)
+        return false;
+    m_mask = strip.convertToFormat(QImage::Format_Mono);
+    return true;
+}
+
+void sGlyphStrip::Destroy() { m_mask = QImage(); }
+
+QImage sGlyphStrip::Cell(int i, COLORREF colour) const
+{
+    if (m_mask.isNull() || i < 0 || i >= kCells)
+        return {};
+    QImage cell(kCell, kCell, QImage::Format_ARGB32);
+    cell.fill(Qt::transparent);
+    const QRgb ink = ToQColor(colour).rgb();
+    // In the loaded artwork a glyph pixel reads as black.
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+            if (qGray(m_mask.pixel(i * kCell + x, y)) < 128)
+                cell.setPixel(x, y, ink);
+    return cell;
+}
+
+void sGlyphStrip::DrawGlyph(Gdi& dc, int i, int x, int y, COLORREF colour) const
+{
+    if (i < 0 || i >= kGlyphs)
+        return;
+    const QImage cell = Cell(i, colour);
+    if (!cell.isNull())
+        dc.Painter().drawImage(x, y, cell);
+}
+
+} // namespace kh

@@ -1,0 +1,806 @@
+#include "chart/model/kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace kh {
+
+namespace {
+
+using Index = int64_t;
+
+constexpr float kIntLimit = 2147483648.0f;
+
+// A length counted in whole bars: trunc(length), at least 1 and within an int.
+bool WholeLength(float length, int& whole)
+{
+    if (!(length >= 1.0f) || !(length < kIntLimit))
+        return false;
+    whole = int(length);
+    return true;
+}
+
+bool PositiveFinite(float v) { return v > 0.0f && std::isfinite(v); }
+
+Index Bars(FloatIn a) { return Index(a.size()); }
+Index Bars(FloatIn a, FloatIn b) { return std::min(Bars(a), Bars(b)); }
+Index Bars(FloatIn a, FloatIn b, FloatIn c) { return std::min(Bars(a, b), Bars(c)); }
+Index Bars(FloatIn a, FloatIn b, FloatIn c, FloatIn d) { return std::min(Bars(a, b, c), Bars(d)); }
+
+// A working array of n values. The arrays of a thread are kept from call to call and handed
+// out in stack order: fresh pages on every call would cost more than the work on 100,000 bars.
+// Contents are left over from earlier calls: every user writes before it reads.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(Index n) : m_n(size_t(n))
+    {
+        Pool& p = ThePool();
+        if (p.used == p.arrays.size())
+            p.arrays.push_back(std::make_unique<std::vector<T>>());
+        std::vector<T>& v = *p.arrays[p.used];
+        if (v.size() < m_n)
+            v.resize(m_n);
+        m_v = &v;
+        ++p.used;
+    }
+    ~Scratch()
+    {
+        Pool& p = ThePool();
+        --p.used;
+        if (m_v->capacity() * sizeof(T) > kKeptBytes)
+            std::vector<T>().swap(*m_v);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    T* data() { return m_v->data(); }
+    T& operator[](size_t i) { return (*m_v)[i]; }
+    T operator[](size_t i) const { return (*m_v)[i]; }
+    operator std::span<const T>() const { return {m_v->data(), m_n}; }
+    operator std::span<T>() { return {m_v->data(), m_n}; }
+
+private:
+    static constexpr size_t kKeptBytes = size_t(16) << 20;
+    struct Pool {
+        std::vector<std::unique_ptr<std::vector<T>>> arrays;
+        size_t used = 0;
+    };
+    static Pool& ThePool()
+    {
+        thread_local Pool pool;
+        return pool;
+    }
+    size_t m_n;
+    std::vector<T>* m_v = nullptr;
+};
+using Temp = Scratch<float>;
+
+// Copies the first values of a full-length result into an output of any length.
+void Emit(FloatIn v, FloatOut out)
+{
+    const size_t m = std::min(v.size(), out.size());
+    std::copy_n(v.begin(), m, out.begin());
+}
+
+// One EMA step: x·2/(L+1) + e·(1 − 2/(L+1)), with lp1 = L + 1 and keep = 1 − 2/(L+1).
+inline float EmaStep(float prev, float x, float lp1, float keep) { return x * 2.0f / lp1 + prev * keep; }
+
+// out[i] = the largest (smallest) of x[max(0, i − window + 1) … i] for i < n. Works in blocks of
+// `window` bars: the extremes from each block's start and to each block's end, two of which
+// cover any window, with no branch on the data. `work` holds n floats.
+template <bool Largest>
+void SlidingExtremes(FloatIn x, Index n, Index window, float* out, float* work)
+{
+    auto pick = [](float a, float b) { return Largest ? (b > a ? b : a) : (b < a ? b : a); };
+    for (Index start = 0; start < n; start += window) {
+        const Index end = std::min(n, start + window);
+        float acc = x[size_t(start)];
+        out[start] = acc;
+        for (Index i = start + 1; i < end; ++i) {
+            acc = pick(acc, x[size_t(i)]);
+            out[i] = acc;
+        }
+        acc = x[size_t(end - 1)];
+        work[end - 1] = acc;
+        for (Index i = end - 2; i >= start; --i) {
+            acc = pick(acc, x[size_t(i)]);
+            work[i] = acc;
+        }
+    }
+    for (Index i = window - 1; i < n; ++i)
+        out[i] = pick(work[i - window + 1], out[i]);
+}
+
+// The same as bar numbers: out[i] = the bar of the largest (smallest) value, the newest bar
+// winning a tie. `work` holds n bar numbers.
+template <bool Largest>
+void SlidingArgExtremes(FloatIn x, Index n, Index window, Index* out, Index* work)
+{
+    auto better = [](float a, float b) { return Largest ? a > b : a < b; };
+    for (Index start = 0; start < n; start += window) {
+        const Index end = std::min(n, start + window);
+        Index at = start;
+        float v = x[size_t(start)];
+        out[start] = at;
+        for (Index i = start + 1; i < end; ++i) {
+            const float xi = x[size_t(i)];
+            const bool keep = better(v, xi);  // a newer bar takes over unless strictly beaten
+            at = keep ? at : i;
+            v = keep ? v : xi;
+            out[i] = at;
+        }
+        at = end - 1;
+        v = x[size_t(at)];
+        work[at] = at;
+        for (Index i = end - 2; i >= start; --i) {
+            const float xi = x[size_t(i)];
+            const bool take = better(xi, v);  // an older bar only when strictly better
+            at = take ? i : at;
+            v = take ? xi : v;
+            work[i] = at;
+        }
+    }
+    for (Index i = window - 1; i < n; ++i) {
+        const Index older = work[i - window + 1], newer = out[i];
+        out[i] = better(x[size_t(older)], x[size_t(newer)]) ? older : newer;
+    }
+}
+
+// The running-window simple average into `put(bar, value)` for bars whose output index
+// (bar + shift) is below `limit`.
+template <class Put>
+void SmaRun(FloatIn x, Index n, int length, Index shift, Index limit, Put put)
+{
+    float sum = 0.0f;
+    for (Index j = 0; j < n; ++j) {
+        sum += x[size_t(j)];
+        if (j >= length)
+            sum -= x[size_t(j - length)];
+        const Index o = j + shift;
+        if (o >= limit)
+            break;
+        if (o >= 0)
+            put(j, sum / float(std::min<Index>(j + 1, length)));
+    }
+}
+
+// Weighted average with weights L − j; the first L − 1 bars are passed through. A length below 2
+// passes everything through.
+void Wma(FloatIn x, Index n, int length, float* out)
+{
+    if (length < 2) {
+        std::copy_n(x.begin(), size_t(n), out);
+        return;
+    }
+    const float den = float(Index(length) + 1) * 0.5f * float(length);
+    for (Index i = 0; i < std::min<Index>(n, length); ++i)
+        out[size_t(i)] = x[size_t(i)];
+    for (Index i = length; i < n; ++i) {
+        float acc = 0.0f;
+        for (int j = 0; j < length; ++j)
+            acc += float(length - j) * x[size_t(i - j)];
+        out[size_t(i)] = acc / den;
+    }
+}
+
+void AtrRun(FloatIn close, FloatIn high, FloatIn low, Index n, float length, float* out)
+{
+    std::fill_n(out, std::min<Index>(n, 2), 0.0f);
+    const float lp1 = length + 1.0f;
+    const float keep = 1.0f - 2.0f / lp1;
+    float prev = 0.0f;
+    for (Index i = 2; i < n; ++i) {
+        const float c1 = close[size_t(i - 1)], h = high[size_t(i)], l = low[size_t(i)];
+        const float r = std::max(std::max(std::fabs(c1 - h), std::fabs(h - l)), std::fabs(c1 - l));
+        prev = keep * prev + r * 2.0f / lp1;
+        out[size_t(i)] = prev;
+    }
+}
+
+// Checks the moving-average arguments; method comes back without the 100000 flag.
+bool MovingAverageArgs(float length, int& method, bool& additive, int& whole)
+{
+    if (!(length > 0.0f))
+        return false;
+    additive = method >= 100000;
+    if (additive)
+        method -= 100000;
+    whole = 0;
+    if (method == 1)
+        return std::isfinite(length);
+    if (method == 0 || (method >= 2 && method <= 4))
+        return WholeLength(length, whole);
+    return std::isfinite(length);  // other methods: only the shifted-in values
+}
+
+void GdStepRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror)
+{
+    if (count == 0)
+        return;
+    const float lp1 = length + 1.0f;
+    const float keep = 1.0f - 2.0f / lp1;
+    float e1 = x[0], e2 = e1;
+    out[0] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+    for (size_t i = 1; i < count; ++i) {
+        e1 = EmaStep(e1, x[i], lp1, keep);
+        e2 = EmaStep(e2, e1, lp1, keep);
+        out[i] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+    }
+}
+
+void T3Run(FloatIn x, FloatOut out, float length, float v, int passes, bool mirror)
+{
+    const size_t n = x.size();
+    if (n == 0 || passes < 1 || passes > 6 || !PositiveFinite(length))
+        return;
+    const size_t m = std::min(n, out.size());
+    try {
+        const Index count = Index(n);
+        Temp a(count), b(count);
+        float* from = a.data();
+        float* to = b.data();
+        GdStepRun(x, n, from, length, v, mirror);
+        for (int p = 1; p < passes; ++p) {
+            GdStepRun(FloatIn(from, n), n, to, length, v, mirror);
+            std::swap(from, to);
+        }
+        std::copy_n(from, m, out.begin());
+    } catch (const std::bad_alloc&) {
+        std::copy_n(x.begin(), m, out.begin());
+    }
+}
+
+} // namespace
+
+void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
+{
+    const Index n = Bars(x);
+    if (n == 0 || length < 1 || shift >= n)
+        return;
+    const Index ny = Index(y.size());
+    for (Index j = 0; j < std::min<Index>(shift, ny); ++j)
+        y[size_t(j)] = x[0];
+    SmaRun(x, n, length, shift, ny, [&](Index j, float v) { y[size_t(j + shift)] = v; });
+}
+
+void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)
+{
+    const Index n = Bars(x);
+    bool additive = false;
+    int L = 0;
+    if (n == 0 || !MovingAverageArgs(length, method, additive, L))
+        return;
+    const Index s = shift, ny = Index(y.size());
+    for (Index j = 0; j < std::min(s, ny); ++j)
+        y[size_t(j)] = x[0];
+    if (method < 0 || method > 4)
+        return;
+
+    const float factor = vshift / 100.0f + 1.0f;
+    auto adjust = [&](float v) {
+        if (vshift == 0.0f)
+            return v;
+        return additive ? v + vshift : factor * v;
+    };
+    // p[i] = y[i + shift], only where that is inside the output.
+    auto put = [&](Index i, float v) {
+        const Index o = i + s;
+        if (o >= 0 && o < ny)
+            y[size_t(o)] = adjust(v);
+    };
+    // Bars whose output lands inside y; recurrences still run from bar 0.
+    const Index first = std::max<Index>(0, -s), end = std::min(n, ny - s);
+
+    switch (method) {
+    case 0:
+        if (s < n)
+            SmaRun(x, n, L, s, ny, put);
+        break;
+    case 1: {
+        const float lp1 = length + 1.0f;
+        const float keep = 1.0f - 2.0f / lp1;
+        float prev = x[0];
+        const Index o0 = std::max<Index>(s, 0);
+        if (o0 < ny)
+            y[size_t(o0)] = adjust(prev);
+        for (Index i = std::max<Index>(1, 1 - s); i < end; ++i) {
+            prev = keep * prev + x[size_t(i)] * 2.0f / lp1;
+            y[size_t(i + s)] = adjust(prev);
+        }
+        break;
+    }
+    case 2: {
+        float sum = 0.0f, prev = 0.0f;
+        const Index warm = std::min<Index>(L, n);
+        for (Index i = 0; i < warm && i < end; ++i) {
+            sum += x[size_t(i)];
+            prev = i < L - 1 ? x[size_t(i)] : sum / length;
+            put(i, prev);
+        }
+        for (Index i = L; i < end; ++i) {
+            sum = sum - prev + x[size_t(i)];
+            prev = sum / length;
+            put(i, prev);
+        }
+        break;
+    }
+    case 3: {
+        const float den = float(Index(L) + 1) * 0.5f * float(L);
+        for (Index i = first; i < end; ++i) {
+            if (i < L) {
+                put(i, x[size_t(i)]);
+                continue;
+            }
+            float acc = 0.0f;
+            for (int j = 0; j < L; ++j)
+                acc += float(L - j) * x[size_t(i - j)];
+            put(i, acc / den);
+        }
+        break;
+    }
+    case 4: {
+        float scc = 0.0f, sc = 0.0f;
+        for (int j = 0; j < L; ++j) {
+            const float c = length - float(j);
+            scc += c * c;
+            sc += c;
+        }
+        const float d = scc * length - sc * sc;
+        for (Index i = first; i < end; ++i) {
+            if (i < L || d == 0.0f) {
+                // Before the window fills, and for a one-bar line, the bar's own value.
+                put(i, x[size_t(i)]);
+                continue;
+            }
+            float sbc = 0.0f, sb = 0.0f;
+            for (int j = 0; j < L; ++j) {
+                const float b = x[size_t(i - j)];
+                sbc += b * (length - float(j));
+                sb += b;
+            }
+            put(i, (sbc * length - sb * sc) / d * length + (scc * sb - sc * sbc) / d);
+        }
+        break;
+    }
+    }
+}
+
+void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, float deviations, int method)
+{
+    const Index n = Bars(x);
+    if (n == 0 || !PositiveFinite(length) || method < 0 || method > 3)
+        return;
+    int whole = 0;
+    if (method == 0 && !WholeLength(length, whole))
+        return;
+    const double len = length;
+    Temp m(n);
+    switch (method) {
+    case 0:
+        SmaRun(x, n, whole, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+        break;
+    case 1: {
+        const float lp1 = length + 1.0f;
+        const float keep = 1.0f - 2.0f / lp1;
+        m[0] = x[0];
+        for (Index i = 1; i < n; ++i)
+            m[size_t(i)] = EmaStep(m[size_t(i - 1)], x[size_t(i)], lp1, keep);
+        break;
+    }
+    case 2: {
+        const double passThrough = std::trunc(double(length - 1.0f));
+        float s = 0.0f;
+        Index i = 0;
+        for (; i < n && double(i) < len; ++i) {
+            s += x[size_t(i)];
+            m[size_t(i)] = double(i) < passThrough ? x[size_t(i)] : s / length;
+        }
+        for (; i < n; ++i) {
+            s = s - m[size_t(i - 1)] + x[size_t(i)];
+            m[size_t(i)] = s / length;
+        }
+        break;
+    }
+    case 3: {
+        const float den = (length + 1.0f) * 0.5f * length;
+        for (Index i = 0; i < n; ++i) {
+            if (double(i) < len) {
+                m[size_t(i)] = x[size_t(i)];
+                continue;
+            }
+            float acc = 0.0f;
+            for (Index j = 0; double(j) < len; ++j)
+                acc += (length - float(j)) * x[size_t(i - j)];
+            m[size_t(i)] = acc / den;
+        }
+        break;
+    }
+    }
+    const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
+    for (Index i = 0; i < end; ++i) {
+        const float mid = m[size_t(i)];
+        float d = 0.0f;
+        if (double(i) >= len) {
+            for (Index j = 0; double(j) < len; ++j) {
+                const float e = x[size_t(i - j)] - mid;
+                d += e * e;
+            }
+        }
+        const float w = float(std::sqrt(double(d / length))) * deviations;
+        if (size_t(i) < upper.size())
+            upper[size_t(i)] = mid + w;
+        if (size_t(i) < lower.size())
+            lower[size_t(i)] = mid - w;
+    }
+}
+
+void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, FloatOut upper, FloatOut lower, float length,
+                 int method, float percent)
+{
+    const Index n = Bars(close, high, low);
+    bool additive = false;
+    int whole = 0, plain = method;
+    if (n == 0 || !MovingAverageArgs(length, plain, additive, whole) || plain < 0 || plain > 4)
+        return;
+    Temp mid(n), atr(n);
+    CalcMovingAverage(close.first(size_t(n)), mid, length, method, 0.0f, 0);
+    AtrRun(close, high, low, n, length, atr.data());
+    Emit(mid, middle);
+    for (Index i = 0; i < n; ++i) {
+        const float w = atr[size_t(i)] * percent / 100.0f;
+        if (size_t(i) < upper.size())
+            upper[size_t(i)] = mid[size_t(i)] + w;
+        if (size_t(i) < lower.size())
+            lower[size_t(i)] = mid[size_t(i)] - w;
+    }
+}
+
+void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length)
+{
+    const Index n = std::min<Index>(Bars(close, high, low), Index(out.size()));
+    if (n == 0 || !PositiveFinite(length))
+        return;
+    out[0] = 0.0f;
+    if (n > 1)
+        out[1] = 0.0f;
+    const float lp1 = length + 1.0f;
+    const float keep = 1.0f - 2.0f / lp1;
+    float prev = 0.0f;
+    for (Index i = 2; i < n; ++i) {
+        const float c1 = close[size_t(i - 1)], h = high[size_t(i)], l = low[size_t(i)];
+        const float r = std::max(std::max(std::fabs(c1 - h), std::fabs(h - l)), std::fabs(c1 - l));
+        prev = keep * prev + r * 2.0f / lp1;
+        out[size_t(i)] = prev;
+    }
+}
+
+void CalcRSI(FloatIn x, FloatOut out, float length)
+{
+    const Index n = std::min<Index>(Bars(x), Index(out.size()));
+    if (n == 0 || !(length >= 0.0f) || !std::isfinite(length))
+        return;
+    if (length == 0.0f) {
+        std::fill_n(out.begin(), size_t(n), 0.0f);
+        return;
+    }
+    const float keep = length - 1.0f;
+    float up = 0.0f, down = 1e-5f;
+    out[0] = 0.0f;
+    for (Index i = 1; i < n; ++i) {
+        const float a = x[size_t(i - 1)], b = x[size_t(i)];
+        down = (down * keep + std::max(a - b, 0.0f)) / length;
+        up = (up * keep + std::max(b - a, 0.0f)) / length;
+        out[size_t(i)] = down == 0.0f ? 0.0f : 100.0f - 100.0f / (up / down + 1.0f);
+    }
+}
+
+void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,
+                    int kSmooth, int dMethod, bool smoothK)
+{
+    const Index n = Bars(high, low, close);
+    if (n == 0 || length < 1 || dLength < (dMethod == 1 ? 0 : 1) || (smoothK && kSmooth < 1))
+        return;
+    Temp raw(n), s(n), dd(n), hi(n), lo(n), work(n);
+    std::fill_n(raw.data(), n, 50.0f);
+    std::fill_n(s.data(), n, 50.0f);
+    std::fill_n(dd.data(), n, 50.0f);
+    // The window's own extremes (no starting sentinels, so any price range works).
+    SlidingExtremes<true>(high, n, length, hi.data(), work.data());
+    SlidingExtremes<false>(low, n, length, lo.data(), work.data());
+    for (Index i = length; i < n; ++i) {
+        const float h = hi[size_t(i)], l = lo[size_t(i)];
+        const float r = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
+        raw[size_t(i)] = r;
+        if (smoothK) {
+            float sum = 0.0f;
+            for (Index j = std::max<Index>(0, i - kSmooth + 1); j <= i; ++j)
+                sum += raw[size_t(j)];
+            s[size_t(i)] = sum / float(kSmooth);
+        } else {
+            s[size_t(i)] = r;
+        }
+        if (dMethod != 1) {
+            float sum = 0.0f;
+            for (Index j = std::max<Index>(0, i - dLength + 1); j <= i; ++j)
+                sum += s[size_t(j)];
+            dd[size_t(i)] = sum / float(dLength);
+        } else if (i > 0 && dLength != 0) {
+            dd[size_t(i)] = dd[size_t(i - 1)] + (s[size_t(i)] - dd[size_t(i - 1)]) / float(dLength);
+        } else {
+            dd[size_t(i)] = s[size_t(i)];
+        }
+    }
+    Emit(smoothK ? s : raw, k);
+    Emit(dd, d);
+}
+
+void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut signal, int length, int firstSmoothing,
+             int secondSmoothing, int signalLength)
+{
+    const Index n = Bars(high, low, close);
+    if (n == 0 || length < 1 || firstSmoothing < 1 || secondSmoothing < 1 || signalLength < 1)
+        return;
+    const float a1 = float(Index(firstSmoothing) + 1), b1 = float(Index(secondSmoothing) + 1),
+                c1 = float(Index(signalLength) + 1);
+    const float aKeep = 1.0f - 2.0f / a1, bKeep = 1.0f - 2.0f / b1, cKeep = 1.0f - 2.0f / c1;
+    const Index end = std::min<Index>(n, Index(std::max(smi.size(), signal.size())));
+    Temp hi(end), lo(end), work(end);
+    SlidingExtremes<true>(high, end, length, hi.data(), work.data());
+    SlidingExtremes<false>(low, end, length, lo.data(), work.data());
+    float e1 = 0.0f, e2 = 0.0f, r1 = 0.0f, r2 = 0.0f, sig = 0.0f;
+    if (!smi.empty())
+        smi[0] = 0.0f;
+    if (!signal.empty())
+        signal[0] = 0.0f;
+    for (Index i = 1; i < end; ++i) {
+        const float h = hi[size_t(i)], l = lo[size_t(i)];
+        const float rel = close[size_t(i)] - (l + h) * 0.5f;
+        e1 = EmaStep(e1, rel, a1, aKeep);
+        e2 = EmaStep(e2, e1, b1, bKeep);
+        r1 = EmaStep(r1, h - l, a1, aKeep);
+        r2 = EmaStep(r2, r1, b1, bKeep);
+        const float v = r2 == 0.0f ? 0.0f : e2 / (r2 * 0.5f) * 100.0f;
+        sig = EmaStep(sig, v, c1, cKeep);
+        if (size_t(i) < smi.size())
+            smi[size_t(i)] = v;
+        if (size_t(i) < signal.size())
+            signal[size_t(i)] = sig;
+    }
+}
+
+namespace {
+
+template <bool Largest>
+void ExtremeRun(FloatIn x, FloatOut out, int length)
+{
+    const Index n = std::min<Index>(Bars(x), Index(out.size()));
+    if (length <= 1) {
+        std::copy_n(x.begin(), size_t(n), out.begin());
+        return;
+    }
+    Temp work(n);
+    SlidingExtremes<Largest>(x, n, length, out.data(), work.data());
+}
+
+} // namespace
+
+void CalcHighest(FloatIn x, FloatOut out, int length) { ExtremeRun<true>(x, out, length); }
+
+void CalcLowest(FloatIn x, FloatOut out, int length) { ExtremeRun<false>(x, out, length); }
+
+void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length)
+{
+    const Index n = std::min<Index>(Bars(high, low), Index(std::max(up.size(), down.size())));
+    if (n == 0 || length < 1)
+        return;
+    const float len = float(length);
+    Scratch<Index> hi(n), lo(n), work(n);
+    SlidingArgExtremes<true>(high, n, Index(length) + 1, hi.data(), work.data());
+    SlidingArgExtremes<false>(low, n, Index(length) + 1, lo.data(), work.data());
+    for (Index i = 0; i < n; ++i) {
+        const float a = float(i - hi[size_t(i)]), b = float(i - lo[size_t(i)]);
+        if (size_t(i) < up.size())
+            up[size_t(i)] = (1.0f - a / len) * 100.0f;
+        if (size_t(i) < down.size())
+            down[size_t(i)] = (1.0f - b / len) * 100.0f;
+    }
+}
+
+namespace {
+
+void AwesomeRun(FloatIn x, Index n, int fast, int slow, float* out)
+{
+    const Index zeroUpTo = std::max(fast, slow);
+    for (Index i = 0; i < n; ++i) {
+        if (i <= zeroUpTo) {
+            out[i] = 0.0f;
+            continue;
+        }
+        float f = 0.0f, s = 0.0f;
+        for (Index j = i - fast + 1; j <= i; ++j)
+            f += x[size_t(j)];
+        for (Index j = i - slow + 1; j <= i; ++j)
+            s += x[size_t(j)];
+        out[i] = f / float(fast) - s / float(slow);
+    }
+}
+
+} // namespace
+
+void CalcAwesome(FloatIn x, FloatOut out, int fastLength, int slowLength)
+{
+    const Index n = std::min<Index>(Bars(x), Index(out.size()));
+    if (n == 0 || fastLength < 1 || slowLength < 1)
+        return;
+    AwesomeRun(x, n, fastLength, slowLength, out.data());
+}
+
+void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, int length)
+{
+    const Index n = std::min<Index>(Bars(x), Index(out.size()));
+    if (n == 0 || fastLength < 1 || slowLength < 1 || length < 1)
+        return;
+    Temp a(n);
+    AwesomeRun(x, n, fastLength, slowLength, a.data());
+    for (Index i = 0; i < n; ++i) {
+        if (i <= length) {
+            a[size_t(i)] = 0.0f;
+            out[size_t(i)] = 0.0f;
+            continue;
+        }
+        float sum = 0.0f;
+        for (Index j = 0; j < length; ++j)
+            sum += a[size_t(i - j)];
+        out[size_t(i)] = a[size_t(i)] - sum / float(length);
+    }
+}
+
+void CalcMarketFacilitation(FloatIn volume, FloatIn high, FloatIn low, FloatOut out, float factor)
+{
+    const Index n = std::min<Index>(Bars(volume, high, low), Index(out.size()));
+    for (Index i = 0; i < n; ++i) {
+        // Both sides are worked out so the loop runs in vector registers; a small volume divides
+        // by 1 and is then dropped.
+        const float v = volume[size_t(i)];
+        const bool small = v < 5.0f;
+        const float r = (high[size_t(i)] - low[size_t(i)]) / (small ? 1.0f : v) * factor;
+        out[size_t(i)] = small ? 0.0f : r;
+    }
+}
+
+void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, FloatOut middle, FloatOut lower,
+                      int rangeLength, int averageLength, int levelLength)
+{
+    const Index n = Bars(high, low, close);
+    if (n == 0 || rangeLength < 1 || averageLength < 1 || levelLength < 1)
+        return;
+    Temp t(n), h2(n), l2(n), avg(n), hiA(n), loA(n), work(n);
+    SlidingExtremes<true>(high, n, rangeLength, hiA.data(), work.data());
+    SlidingExtremes<false>(low, n, rangeLength, loA.data(), work.data());
+    SlidingExtremes<true>(high, n, levelLength, h2.data(), work.data());
+    SlidingExtremes<false>(low, n, levelLength, l2.data(), work.data());
+    for (Index i = 0; i < n; ++i) {
+        t[size_t(i)] = (loA[size_t(i)] + hiA[size_t(i)] + close[size_t(i)]) / 3.0f;
+        if (i < averageLength) {
+            avg[size_t(i)] = t[size_t(i)];
+        } else {
+            float sum = 0.0f;
+            for (Index j = i - averageLength + 1; j <= i; ++j)
+                sum += t[size_t(j)];
+            avg[size_t(i)] = sum / float(averageLength);
+        }
+    }
+    float u = h2[0], l = l2[0];
+    for (Index i = 0; i < n; ++i) {
+        if (i > 0 && avg[size_t(i - 1)] < t[size_t(i - 1)] && avg[size_t(i)] >= t[size_t(i)]) {
+            u = h2[size_t(i)];
+            l = l2[size_t(i)];
+        }
+        if (size_t(i) < upper.size())
+            upper[size_t(i)] = u;
+        if (size_t(i) < lower.size())
+            lower[size_t(i)] = l;
+        if (size_t(i) < middle.size())
+            middle[size_t(i)] = (u + l) * 0.5f;
+    }
+}
+
+void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length)
+{
+    const Index n = std::min<Index>(Bars(close, high, low), Index(out.size()));
+    if (n == 0 || length < 1)
+        return;
+    Temp h(n), m(n);
+    SmaRun(high, n, length, 0, n, [&](Index j, float v) { h[size_t(j)] = v; });
+    SmaRun(low, n, length, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+    // The state starts neutral, turns up above the average high and down below the average low;
+    // only "down" shows the average high. Selects, no branches.
+    bool down = false;
+    for (Index i = 0; i < n; ++i) {
+        const float c = close[size_t(i)];
+        const float shown[2] = {m[size_t(i)], h[size_t(i)]};
+        const bool notAbove = !(c > shown[1]);
+        down = notAbove & ((c < shown[0]) | down);
+        out[size_t(i)] = shown[down];
+    }
+}
+
+void CalcHullMA(FloatIn x, FloatOut out, int length)
+{
+    const Index n = std::min<Index>(Bars(x), Index(out.size()));
+    if (n == 0 || length < 1)
+        return;
+    // The half-length average takes whole weights K − j over K (K + 1) / 2, so an odd length
+    // keeps a constant series constant.
+    Temp w1(n), w2(n), z(n);
+    Wma(x, n, length / 2, w1.data());
+    Wma(x, n, length, w2.data());
+    const int q = int(std::sqrt(float(length)));
+    for (Index i = 0; i < n; ++i)
+        z[size_t(i)] = 2.0f * w1[size_t(i)] - w2[size_t(i)];
+    const float den = float(Index(q) + 1) * 0.5f * float(q);
+    for (Index i = 0; i < n; ++i) {
+        if (i < q) {
+            out[size_t(i)] = z[size_t(i)];
+            continue;
+        }
+        float acc = 0.0f;
+        for (int j = 0; j < q; ++j)
+            acc += z[size_t(i - j)] * float(q - j);
+        out[size_t(i)] = acc / den;
+    }
+}
+
+void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)
+{
+    const Index n = std::min<Index>(Bars(open, high, low, close), Index(out.size()));
+    if (n == 0 || !PositiveFinite(limitMove))
+        return;
+    float prev = 0.0f;
+    out[0] = 0.0f;
+    for (Index i = 1; i < n; ++i) {
+        const float c1 = close[size_t(i - 1)], o1 = open[size_t(i - 1)];
+        const float hi = high[size_t(i)], lo = low[size_t(i)], c = close[size_t(i)], o = open[size_t(i)];
+        const float a = std::fabs(lo - c1), h = hi - c1, r = hi - lo, q = std::fabs(c1 - o1) * 0.25f;
+        const float k = std::max(a, h);
+        // The cases follow the data, which no branch predictor guesses: all are worked out and
+        // picked by index.
+        const float ranges[3] = {h - a * 0.5f + q, a - h * 0.5f + q, r + q};
+        const int first = (a <= h) & (h >= r), second = (a >= h) & (a >= r);
+        const float range = ranges[(1 - first) * (2 - second)];
+        const float steps[2] = {0.0f, ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f * k / limitMove};
+        prev = steps[range != 0.0f] + prev;
+        out[size_t(i)] = prev;
+    }
+}
+
+void CalcGDStep(FloatIn x, FloatOut out, float length, float volumeFactor)
+{
+    if (!PositiveFinite(length))
+        return;
+    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, false);
+}
+
+void CalcGDStepX(FloatIn x, FloatOut out, float length, float volumeFactor)
+{
+    if (!PositiveFinite(length))
+        return;
+    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, true);
+}
+
+void CalcT3(FloatIn x, FloatOut out, float length, float volumeFactor, int passes)
+{
+    T3Run(x, out, length, volumeFactor, passes, false);
+}
+
+void CalcT3X(FloatIn x, FloatOut out, float length, float volumeFactor, int passes)
+{
+    T3Run(x, out, length, volumeFactor, passes, true);
+}
+
+} // namespace kh

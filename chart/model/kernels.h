@@ -1,0 +1,65 @@
+#pragma once
+// The numeric kernels every indicator shares: moving averages, bands, ranges and oscillators over
+// single-precision series, one value per bar, oldest bar first.
+//
+// The bar count n is the length of the input (the shortest one where there are several). A kernel
+// reads only inside its inputs and writes only inside its outputs: an output shorter than its
+// result gets the part that fits, and a forward shift needs an output of n + shift values to hold
+// all of it. Arithmetic is in f32, in the order the formulas are written; nothing is reassociated.
+//
+// Lengths are checked first. A kernel whose length, step or factor cannot give a defined result
+// (zero, negative, a fraction that truncates to 0 where a whole number of bars is meant, NaN, or
+// too large for an int) writes nothing at all, so the output keeps what it held.
+
+#include <cstdint>
+#include <span>
+
+namespace kh {
+
+using FloatIn = std::span<const float>;
+using FloatOut = std::span<float>;
+
+// Moving average of `method`: 0 simple, 1 exponential, 2 smoothed, 3 weighted, 4 least squares
+// (end point of the regression line); other methods give only the shifted-in x[0]. A method of
+// 100000 or more adds `vshift` to every value (the method is the rest); below, `vshift` is a
+// percentage. The result is moved `shift` bars forward (back when negative); the `shift` values
+// in front take x[0].
+void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift);
+// Simple average of the last `length` bars, fewer at the start.
+void CalcSMA(FloatIn x, FloatOut y, int length, int shift);
+// Bands `deviations` standard deviations around the middle line of `method` 0..3 (simple,
+// exponential, smoothed, weighted).
+void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, float deviations, int method);
+// Channel of `percent` % of the average true range around a moving average of the close.
+void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, FloatOut upper, FloatOut lower, float length,
+                 int method, float percent);
+// Average true range, exponentially smoothed; 0 at bars 0 and 1.
+void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length);
+void CalcRSI(FloatIn x, FloatOut out, float length);
+// %K and %D; smoothK: %K is the average of the last kSmooth raw values. dMethod 1: %D follows %K
+// exponentially, otherwise it is the average of the last dLength smoothed %K values.
+void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,
+                    int kSmooth, int dMethod, bool smoothK);
+// Stochastic momentum index and its signal line.
+void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut signal, int length, int firstSmoothing,
+             int secondSmoothing, int signalLength);
+void CalcHighest(FloatIn x, FloatOut out, int length);
+void CalcLowest(FloatIn x, FloatOut out, int length);
+void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length);
+void CalcAwesome(FloatIn x, FloatOut out, int fastLength, int slowLength);
+void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, int length);
+void CalcMarketFacilitation(FloatIn volume, FloatIn high, FloatIn low, FloatOut out, float factor);
+void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, FloatOut middle, FloatOut lower,
+                      int rangeLength, int averageLength, int levelLength);
+void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length);
+void CalcHullMA(FloatIn x, FloatOut out, int length);
+// Accumulated swing index; `limitMove` is the limit move T.
+void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove);
+// Generalised double EMA: e1 (1 + v) - e2 v, and its mirror e1 (1 - v) + e2 v.
+void CalcGDStep(FloatIn x, FloatOut out, float length, float volumeFactor);
+void CalcGDStepX(FloatIn x, FloatOut out, float length, float volumeFactor);
+// Tillson T3: the step above applied `passes` (1..6) times.
+void CalcT3(FloatIn x, FloatOut out, float length, float volumeFactor, int passes);
+void CalcT3X(FloatIn x, FloatOut out, float length, float volumeFactor, int passes);
+
+} // namespace kh

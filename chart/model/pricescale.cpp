@@ -1,0 +1,609 @@
+#include "chart/model/pricescale.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <QIODevice>
+
+#include "core/kit/helpers.h"
+#include "platform/record.h"
+
+namespace kh {
+
+namespace {
+
+// No y leaves +-2^24: far beyond any screen, and every sum of a few of them fits an int.
+constexpr int kPixelLimit = 1 << 24;
+// Range bounds stay where doubles count every integer.
+constexpr double kBoundLimit = 9007199254740992.0;  // 2^53
+
+int ToPixel(double v, int ifUndefined)
+{
+    if (std::isnan(v))
+        return ifUndefined;
+    return int(std::clamp(v, double(-kPixelLimit), double(kPixelLimit)));  // truncates
+}
+
+int64_t ToBound(double v) { return int64_t(std::clamp(v, -kBoundLimit, kBoundLimit)); }
+
+int ClampPixel(int64_t v) { return int(std::clamp<int64_t>(v, -kPixelLimit, kPixelLimit)); }
+
+struct Step {
+    int64_t upTo;
+    int64_t major, minor;
+};
+// Label and tick steps by the span of the range in units of the last digit.
+constexpr Step kSteps[] = {
+    {5, 1, 1},
+    {10, 2, 1},
+    {25, 5, 1},
+    {50, 10, 2},
+    {100, 25, 5},
+    {500, 50, 10},
+    {1'000, 100, 20},
+    {2'500, 500, 100},
+    {5'000, 1'000, 200},
+    {10'000, 2'500, 500},
+    {25'000, 5'000, 1'000},
+    {50'000, 10'000, 2'000},
+    {100'000, 25'000, 5'000},
+    {250'000, 50'000, 10'000},
+    {500'000, 100'000, 20'000},
+    {1'000'000, 250'000, 50'000},
+    {2'500'000, 500'000, 100'000},
+    {5'000'000, 1'000'000, 200'000},
+    {10'000'000, 2'500'000, 500'000},
+    {25'000'000, 5'000'000, 1'000'000},
+    {50'000'000, 10'000'000, 2'000'000},
+    {100'000'000, 25'000'000, 5'000'000},
+    {250'000'000, 50'000'000, 10'000'000},
+    {500'000'000, 100'000'000, 25'000'000},
+};
+constexpr Step kAboveSteps = {0, 200'000'000, 50'000'000};
+
+} // namespace
+
+CPriceScale::CPriceScale(int digits, CPriceScale* master) : m_digits(digits)
+{
+    SetMaster(master);
+}
+
+CPriceScale::~CPriceScale()
+{
+    ResetZoom();
+    while (!m_linkedFrom.empty())
+        m_linkedFrom.back()->ResetZoom();
+    if (m_master)
+        Remove(m_master->m_dependants, this);
+    for (CPriceScale* d : m_dependants)
+        d->m_master = nullptr;
+}
+
+void CPriceScale::Remove(std::vector<CPriceScale*>& list, CPriceScale* gone)
+{
+    list.erase(std::remove(list.begin(), list.end(), gone), list.end());
+}
+
+void CPriceScale::SetMaster(CPriceScale* master)
+{
+    if (m_master || !master)
+        return;
+    for (const CPriceScale* s = master; s; s = s->m_master)
+        if (s == this)
+            return;
+    m_master = master;
+    master->m_dependants.push_back(this);
+}
+
+CPriceScale* CPriceScale::GetRoot()
+{
+    CPriceScale* s = this;
+    while (s->m_master)
+        s = s->m_master;
+    return s;
+}
+
+const CPriceScale* CPriceScale::GetRoot() const { return const_cast<CPriceScale*>(this)->GetRoot(); }
+
+bool CPriceScale::IsLogarithmic() const { return GetRoot()->m_logarithmic; }
+
+bool CPriceScale::GetRangeLocked() const { return GetRoot()->m_fed; }
+
+bool CPriceScale::HasDependentScale() const
+{
+    for (const CPriceScale* s = this; s; s = s->m_master)
+        if (s->m_partner)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mapping
+
+int CPriceScale::LinearY(double value) const
+{
+    const double k = m_pixelsPerUnit * m_zoom;
+    const double y = double(m_rect.bottom) - (value - m_minimum) * k + m_offset - m_verticalShift;
+    return ToPixel(y, m_rect.bottom);
+}
+
+int CPriceScale::LogY(double value) const
+{
+    // Values at or below 0 have no place on a log scale: they go to the bottom.
+    if (!(value > 0.0) || !(m_dataMax > 0.0f))
+        return m_rect.bottom;
+    const double k = m_pixelsPerUnit * m_zoom;
+    const float span = float(std::log(double(m_dataMax))) - float(std::log(value));
+    return ClampPixel(int64_t(m_rect.top) + ToPixel(double(span) * k, kPixelLimit) + 18);
+}
+
+int CPriceScale::ValueToY(double value) const
+{
+    const CPriceScale* r = GetRoot();
+    return r->m_logarithmic ? r->LogY(value) : r->LinearY(value);
+}
+
+float CPriceScale::ValueToYF(double value) const { return float(ValueToY(value)); }
+
+float CPriceScale::YToValue(int y) const
+{
+    const CPriceScale* r = GetRoot();
+    const double k = r->m_pixelsPerUnit * r->m_zoom;
+    if (k == 0.0 || std::isnan(k))
+        return 0.0f;
+    double v;
+    if (r->m_logarithmic) {
+        // The inverse of the log mapping, so cross-hair values, anchors and snapping agree.
+        if (!(r->m_dataMax > 0.0f))
+            return 0.0f;
+        const double top = float(std::log(double(r->m_dataMax)));
+        v = std::exp(top - (double(y) - r->m_rect.top - 18) / k);
+    } else {
+        v = (double(r->m_rect.bottom) - r->m_verticalShift - y + r->m_offset) / k + r->m_minimum;
+    }
+    if (std::isnan(v))
+        return 0.0f;
+    return float(std::clamp(v, double(-FLT_MAX), double(FLT_MAX)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Range
+
+void CPriceScale::ResetRange()
+{
+    m_minAcc = 1e6f;
+    m_maxAcc = -1e6f;
+    m_fed = false;
+    if (m_partner)
+        m_autoScale = true;
+}
+
+void CPriceScale::LockRange()
+{
+    std::vector<CPriceScale*> chain;
+    for (CPriceScale* s = this; s; s = s->m_master)
+        chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->m_fed = true;
+}
+
+void CPriceScale::UpdateRange()
+{
+    m_dataMin = m_minAcc;
+    m_dataMax = m_maxAcc;
+    if (!(m_dataMin <= m_dataMax)) {
+        // Nothing fed.
+        m_lowBound = 0;
+        m_highBound = 1;
+        m_minimum = m_maximum = m_bottomValue = m_topValue = 0.0;
+        m_minorStep = m_majorStep = 1.0;
+        m_minorStepF = m_majorStepF = 1.0f;
+        return;
+    }
+    double lo = m_dataMin, hi = m_dataMax;
+    if (hi - lo > 4e10) {
+        m_minAcc = -1.0f;
+        m_maxAcc = 1.0f;
+    }
+    // Up to 8 digits count as they are; anything else counts as 9, for the scaling here and
+    // the division below alike.
+    if (m_digits < 0 || m_digits > 8)
+        m_digits = 9;
+    const int d = m_digits;
+    const double scale = std::pow(10.0, d);
+    lo *= scale;
+    hi *= scale;
+
+    int64_t L = ToBound(lo);
+    if (double(L) > lo)
+        --L;
+    int64_t H = ToBound(hi + 5.0 / 9.0);
+    if (hi > double(H))
+        ++H;
+
+    const int64_t span = H - L;
+    Step step = kAboveSteps;
+    for (const Step& s : kSteps)
+        if (span <= s.upTo) {
+            step = s;
+            break;
+        }
+    const int64_t M = step.major, m = step.minor;
+    if (m_autoScale) {
+        if (M > 1) {
+            L = L >= 0 ? M * (L / M) : M * (L / M - 1);
+            const int64_t h = M * (H / M);
+            H = h < H ? h + M : h;
+        }
+    }
+    if (L == H) {
+        L -= M;
+        H += M;
+    }
+    m_lowBound = L;
+    m_highBound = H;
+    m_majorStep = double(M);
+    m_minorStep = double(m);
+    m_majorStepF = float(M);
+    m_minorStepF = float(m);
+    if (m_autoScale) {
+        m_minimum = double(L);
+        m_maximum = double(H);
+        m_minAcc = float(double(L) + 0.001);
+        m_maxAcc = float(double(H) - 0.001);
+    }
+    for (int i = 0; i < d; ++i) {
+        m_majorStep /= 10.0;
+        m_minorStep /= 10.0;
+        m_majorStepF /= 10.0f;
+        m_minorStepF /= 10.0f;
+        if (m_autoScale) {
+            m_minAcc /= 10.0f;
+            m_maxAcc /= 10.0f;
+            m_minimum /= 10.0;
+            m_maximum /= 10.0;
+        }
+    }
+
+    const int64_t room = int64_t(m_rect.bottom) - m_verticalShift - m_rect.top;
+    if (m_logarithmic) {
+        if (m_minAcc <= 0.0f)
+            m_minAcc = 0.5f;
+        if (m_maxAcc <= 0.0f || m_minAcc <= 0.0f || !(m_dataMin > 0.0f) || !(m_dataMax > 0.0f)) {
+            // Data at or below 0 has no logarithm.
+            m_pixelsPerUnit = 1.0;
+        } else {
+            const float g = float(std::log(double(m_dataMax))) - float(std::log(double(m_dataMin)));
+            m_pixelsPerUnit = g < 5e-5f ? 1.0 : double(float(room - 28) / g);
+        }
+    } else if (m_autoScale) {
+        const double height = m_maximum - m_minimum;
+        m_pixelsPerUnit = height < 1e-7 ? 1.0 : double(float(room - 8)) / height;
+    }
+    m_bottomValue = m_minimum;
+    m_topValue = m_maximum;
+    if (L == 0 && H == 1)
+        m_bottomValue = m_topValue = 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging
+
+void CPriceScale::BeginDrag(int x, int y)
+{
+    m_dragX = x;
+    m_dragY = y;
+    m_dragPending = true;
+    m_dragMin = float(m_minimum);
+    m_dragMax = float(m_maximum);
+    m_dragPixelsPerUnit = float(m_pixelsPerUnit);
+}
+
+void CPriceScale::ZoomDrag(int, int y)
+{
+    int n = int(std::clamp<int64_t>(int64_t(m_dragY) - y, -kPixelLimit, kPixelLimit));  // pixels moved up
+    if (m_dragPending) {
+        m_pixelsPerUnit = m_dragPixelsPerUnit;
+        if (n > -25 && n < 25)
+            return;
+        n += n > 0 ? -25 : 25;
+        m_dragPending = false;
+        m_dragY = y + n;
+        m_autoScale = false;
+    }
+    const float factor = n > 0 ? 1.0f + 0.05f * float(n) : 1.0f / (1.0f - 0.05f * float(n));
+    m_pixelsPerUnit = std::max(double(m_dragPixelsPerUnit * factor), double(1e-5f));
+    const float height = float(int64_t(m_rect.bottom) - m_verticalShift - m_rect.top - 8) / float(m_pixelsPerUnit);
+    const float top = m_dragMax + (height - (m_dragMax - m_dragMin)) * 0.5f;
+    m_maximum = top;
+    m_minimum = top - height;
+}
+
+void CPriceScale::ScrollDrag(int, int y)
+{
+    int n = int(std::clamp<int64_t>(int64_t(m_dragY) - y, -kPixelLimit, kPixelLimit));
+    if (m_dragPending) {
+        m_pixelsPerUnit = m_dragPixelsPerUnit;
+        if (n > -30 && n < 30)
+            return;
+        n += n > 0 ? -30 : 30;
+        m_dragPending = false;
+        m_dragY = y + n;
+    }
+    m_autoScale = false;
+    // A scale without pixels per unit has no distance to move by.
+    const float shift = m_dragPixelsPerUnit != 0.0f ? float(n) * 1.5f / m_dragPixelsPerUnit : 0.0f;
+    m_maximum = m_dragMax - shift;
+    m_minimum = m_dragMin - shift;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+void CPriceScale::SetPartner(CPriceScale* other)
+{
+    if (other == this)
+        return;
+    m_refMax = m_maximum;
+    m_refMin = m_minimum;
+    m_refPixelsPerUnit = m_pixelsPerUnit;
+    if (m_partner)
+        Remove(m_partner->m_linkedFrom, this);
+    m_partner = other;
+    if (other)
+        other->m_linkedFrom.push_back(this);
+}
+
+void CPriceScale::ResetZoom()
+{
+    m_zoom = 1.0;
+    if (m_partner)
+        Remove(m_partner->m_linkedFrom, this);
+    m_partner = nullptr;
+    m_offset = 0.0;
+}
+
+void CPriceScale::ComputeZoom()
+{
+    if (m_refPixelsPerUnit == 0.0)
+        return;
+    m_zoom = m_pixelsPerUnit / m_refPixelsPerUnit;
+    m_offset = m_minimum - m_refMin;
+    m_naturalHeight = (m_maximum - m_minimum) * m_pixelsPerUnit;
+}
+
+void CPriceScale::MatchDependentZoom()
+{
+    if (!m_partner)
+        return;
+    if (m_partner->m_zoom > 0.0 && m_zoom > m_partner->m_zoom)
+        m_pixelsPerUnit /= m_zoom / m_partner->m_zoom;
+    m_linkOffset = -(m_offset * m_pixelsPerUnit);
+}
+
+void CPriceScale::BalanceDependentOffset()
+{
+    if (!m_partner)
+        return;
+    const double e = m_linkOffset - m_partner->m_linkOffset;
+    if (e > 0) {
+        m_linkOffset = 0.0;
+        m_partner->m_linkOffset = -e;
+    } else {
+        m_linkOffset = e;
+        m_partner->m_linkOffset = 0.0;
+    }
+}
+
+void CPriceScale::FitDependent()
+{
+    if (!m_partner)
+        return;
+    const double h = (m_maximum - m_minimum) * m_pixelsPerUnit - m_linkOffset;
+    if (h != 0.0 && h > m_naturalHeight) {
+        const double f = m_naturalHeight / h;
+        m_fitFactor = f;
+        m_pixelsPerUnit *= f;
+        m_linkOffset *= f;
+        m_partner->m_pixelsPerUnit *= f;
+        m_partner->m_linkOffset *= f;
+    }
+}
+
+void CPriceScale::SyncDependent()
+{
+    m_zoom = 1.0;
+    m_offset = m_linkOffset;
+    m_bottomValue = YToValue(m_rect.bottom);
+    m_topValue = YToValue(m_rect.top);
+    auto empty = [](const CPriceScale* s) {
+        return (s->m_lowBound == 0 && s->m_highBound == 1) || (s->m_minimum == 0.0 && s->m_maximum == 0.0);
+    };
+    if (empty(this) || (m_partner && empty(m_partner))) {
+        m_bottomValue = m_topValue = 0.0;
+        m_pixelsPerUnit = 0.01;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
+{
+    if (m_gradient)
+        gdi.GradientFillH({m_rect.right - m_stripWidth, m_rect.top, m_rect.right, m_rect.bottom}, m_gradientColour1,
+                          m_gradientColour2);
+    gdi.SaveDC();
+    gdi.SelectPen(GdiPen::Solid(colour));
+    gdi.SetTextColor(colour);
+    gdi.SetBkMode(BkTransparent);
+    gdi.SetTextAlign(TaRight | TaTop);
+    const int x0 = right - m_stripWidth + 4;
+
+    double v = m_bottomValue;
+    for (int count = 0; count < 1001; ++count) {
+        const int y = ValueToY(v);
+        if (y >= 0) {
+            gdi.Line(x0 - 4, y, x0, y);
+            gdi.Line(0, y, 4, y);
+        }
+        if (y < m_rect.top || v > m_topValue)
+            break;
+        v += m_minorStep;
+    }
+
+    v = m_bottomValue;
+    int lastY = 0;
+    bool first = true;
+    for (int count = 0; count < 1001; ++count) {
+        const int y = ValueToY(v);
+        if (first || lastY - y > 15) {
+            gdi.TextOut(right, y - 9, FormatNumber(float(v), m_digits));
+            lastY = y;
+            first = false;
+        }
+        gdi.Line(x0 - 7, y, x0, y);
+        gdi.Line(0, y, 7, y);
+        if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
+            break;
+        v += m_majorStep;
+    }
+    gdi.RestoreDC();
+}
+
+void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits,
+                                 int arrow, bool percent, double percentValue, double placement) const
+{
+    gdi.SaveDC();
+    gdi.SelectBrush(GdiBrush::Solid(boxColour));
+    gdi.SelectPen(GdiPen::Solid(MakeColorRef(uint8_t(RedOf(boxColour) * 0.7), uint8_t(GreenOf(boxColour) * 0.7),
+                                             uint8_t(BlueOf(boxColour) * 0.7))));
+    gdi.SetTextColor(textColour);
+    gdi.SetBkMode(BkTransparent);
+    if (m_pane)
+        gdi.SelectFont(m_pane->LabelFont());
+
+    const QString text = FormatNumber(float(value), digits) + QStringLiteral("  ");
+    const int y = ValueToY(placement != 0.0 ? placement : value);
+    const int right = m_rect.right, left = right - m_stripWidth;
+    gdi.Rectangle(left, y - 7, right, y + 8);
+    GdiRect box{left, y - 9, right + 5, y + 8};
+    gdi.DrawText(text, box, DtSingleLine | DtVCenter | DtRight);
+
+    if (arrow == 1 || arrow == 2) {
+        // Rows of 1, 1, 3, 3, 5, 5 pixels from the point down (up arrow) or the other way.
+        const int t = y - 9, l = left;
+        static constexpr int kHalf[6] = {0, 0, 1, 1, 2, 2};
+        for (int row = 0; row < 6; ++row) {
+            const int half = kHalf[arrow == 1 ? row : 5 - row];
+            for (int x = l + 4 - half; x <= l + 4 + half; ++x)
+                gdi.SetPixel(x, t + 5 + row, textColour);
+        }
+    }
+
+    if (percent) {
+        gdi.SelectBrush(GdiBrush::Solid(textColour));
+        gdi.Rectangle(left, y + 7, right, y + 22);
+        const QString number = FormatNumber(float(percentValue), 2);
+        const QString ptext = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
+        gdi.SetTextColor(boxColour);
+        GdiRect pbox{left, y + 5, right, y + 22};
+        gdi.DrawText(ptext, pbox, DtSingleLine | DtVCenter | DtRight);
+    }
+    gdi.RestoreDC();
+}
+
+void CPriceScale::DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2,
+                                     double value1, double value2, int digits) const
+{
+    const int y1 = ValueToY(value1), y2 = ValueToY(value2);
+    double at1 = value1, at2 = value2;
+    if (std::abs(int64_t(y1) - y2) <= 14) {
+        const int middle = int((int64_t(y1) + y2) / 2);
+        at1 = YToValue(middle - 7);
+        at2 = YToValue(middle + 8);
+    }
+    DrawValueLabel(gdi, box1, text1, value1, digits, 0, false, 0.0, at1);
+    DrawValueLabel(gdi, box2, text2, value2, digits, 0, false, 0.0, at2);
+}
+
+std::vector<sScaleMenuItem> CPriceScale::ContextMenuItems() const
+{
+    return {
+        {kCmdAutoScale, QStringLiteral("Auto Scale"), m_autoScale, true},
+        {kCmdLogarithmic, QStringLiteral("Logarithm Scale"), m_logarithmic, true},
+        {kCmdLink, QStringLiteral("Link Price Scale to\u2026"), false, m_partner == nullptr},
+        {kCmdUnlink, QStringLiteral("Unlink Price Scale..."), false, m_partner != nullptr},
+        {kCmdManualScale, QStringLiteral("Manual Scale\u2026"), false, false},
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+void CPriceScale::WriteRange(RecordWriter& w) const
+{
+    w.U32(m_autoScale ? 1u : 0u).F64(m_maximum).F64(m_minimum).F64(m_pixelsPerUnit);
+}
+
+bool CPriceScale::ReadRange(RecordReader& r)
+{
+    if (!r.Has(kStateRecordSize)) {
+        r.Skip(kStateRecordSize);  // marks the reader failed
+        return false;
+    }
+    m_autoScale = r.U32() != 0;
+    m_maximum = r.F64();
+    m_minimum = r.F64();
+    m_pixelsPerUnit = r.F64();
+    return true;
+}
+
+void CPriceScale::WriteReference(RecordWriter& w) const { w.F64(m_refMax).F64(m_refMin).F64(m_refPixelsPerUnit); }
+
+bool CPriceScale::ReadReference(RecordReader& r)
+{
+    if (!r.Has(kReferenceRecordSize)) {
+        r.Skip(kReferenceRecordSize);
+        return false;
+    }
+    m_refMax = r.F64();
+    m_refMin = r.F64();
+    m_refPixelsPerUnit = r.F64();
+    return true;
+}
+
+bool CPriceScale::WriteRange(QIODevice& dev) const
+{
+    RecordWriter w;
+    WriteRange(w);
+    return WriteExact(dev, w.Data().data(), w.Size());
+}
+
+bool CPriceScale::ReadRange(QIODevice& dev)
+{
+    uint8_t buf[kStateRecordSize];
+    if (!ReadExact(dev, buf, sizeof buf))
+        return false;
+    RecordReader r(buf, sizeof buf);
+    return ReadRange(r);
+}
+
+bool CPriceScale::WriteReference(QIODevice& dev) const
+{
+    RecordWriter w;
+    WriteReference(w);
+    return WriteExact(dev, w.Data().data(), w.Size());
+}
+
+bool CPriceScale::ReadReference(QIODevice& dev)
+{
+    uint8_t buf[kReferenceRecordSize];
+    if (!ReadExact(dev, buf, sizeof buf))
+        return false;
+    RecordReader r(buf, sizeof buf);
+    return ReadReference(r);
+}
+
+} // namespace kh

@@ -1,0 +1,178 @@
+#pragma once
+// Fixtures of the chart-model suite: a test host (settings store, alerts window and traffic
+// light in memory), alert and pane-level records, a chart window and a pane with a plain
+// minute-per-bar geometry, a main series of its own bars, and the registration of the kinds.
+
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+
+#include "chart/model/charthost.h"
+#include "chart/model/chartwindow.h"
+#include "chart/model/gdi.h"
+#include "chart/model/glyphstrip.h"
+#include "chart/model/indicator.h"
+#include "chart/model/kinds.h"
+#include "chart/model/objectparts.h"
+#include "chart/model/objectview.h"
+
+namespace kh::test {
+
+// An alert record: u32 length, then that many bytes.
+class FakeAlert : public CBaseAlert {
+public:
+    explicit FakeAlert(QByteArray payload = {}) : payload(std::move(payload)) {}
+    bool Write(QIODevice& file) const override;
+    bool Read(QIODevice& file, int version) override;
+    int Check(int) override { return fires ? 1 : 0; }
+    void Fire() override { ++fired; }
+    bool EditSettings() override { return confirm; }
+
+    QByteArray payload;
+    bool fires = false;
+    bool confirm = true;
+    int fired = 0;
+};
+
+// A pane level record: f32 value and u32 colour.
+class FakeLevel : public ILinkedLevel {
+public:
+    bool Write(QIODevice& file) const override;
+    bool Read(QIODevice& file, int version) override;
+    void Draw(Gdi& dc, CChartObjectView*) override { ++draws; }
+
+    float value = 0;
+    uint32_t colour = 0;
+    int draws = 0;
+};
+
+class TestHost : public IChartHost {
+public:
+    TestHost();
+    ~TestHost() override;
+
+    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override;
+    void WriteDefaultValue(const QString& name, const void* data, size_t size) override;
+    void AddAlert(CBaseAlert* alert, bool ask) override { alertsWindow.push_back(alert); }
+    void ForgetAlert(CBaseAlert* alert) override;
+    void RemoveFromTrafficLight(CChartObject* object) override { trafficLightRemoved.push_back(object); }
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override;
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<FakeLevel>(); }
+    const sGlyphStrip* GlyphStrip() const override { return &strip; }
+
+    std::map<QString, QByteArray> defaults;
+    std::vector<CBaseAlert*> alertsWindow;
+    std::vector<CBaseAlert*> forgotten;
+    std::vector<CChartObject*> trafficLightRemoved;
+    bool confirmNewAlerts = true;
+    sGlyphStrip strip;
+};
+
+// A chart of one-minute bars: bar i of the visible range sits at x = left + (i + 0.5) * width.
+class FakeChart : public IChartWindow {
+public:
+    float TimeToBarCentreX(FILETIME time, int period) const override;
+    float BarToXForPeriod(int period, int n) const override;
+    float GetPixelsPerMinute() const override { return barWidth; }
+    int XToBarIndex(int x) const override;
+    FILETIME GetVisibleBarTime(int index) const override;
+    FILETIME GetLastBarTime() const override { return times.empty() ? 0 : times.back(); }
+    int GetVisibleBarCount() const override { return int(times.size()); }
+    int GetBarCapacity() const override { return capacity; }
+    int GetExtraLeftBars() const override { return 0; }
+    int GetScrollOffset() const override { return 0; }
+    int GetPlotRight() const override { return 400; }
+    int GetClientHeight() const override { return clientHeight; }
+    CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM key, const CChartObjectView* asking) const override;
+    uint32_t GetLockStamp() const override { return lockStamp; }
+
+    std::vector<FILETIME> times;  // the chart's bars, one minute apart
+    float barWidth = 10;
+    int left = 0;
+    int capacity = 100;
+    int clientHeight = 200;
+    uint32_t lockStamp = 0;
+    std::vector<CChartObjectView*> views;  // for scale sharing
+};
+
+class FakePane : public IChartPane {
+public:
+    QRect GetRect() const override { return rect; }
+    int GetPlotEndX() const override { return rect.right(); }
+    int GetRightLimit() const override { return rect.right() + 1; }
+    void ClipToArea(Gdi&) const override { ++clips; }
+    void ClipToPlot(Gdi&) const override {}
+    int GetPriceScaleWidth() override { return 65; }
+    void SetValueRange(float, float, double) override {}
+    CPriceScale* GetPriceScale() const override { return nullptr; }
+
+    QRect rect{0, 0, 400, 200};
+    mutable int clips = 0;
+};
+
+// A main series of its own: owns the times and one close line.
+class CTestSeries : public CIndicator {
+public:
+    static constexpr uint32_t kTypeId = 0x7E50;
+
+    CTestSeries();
+    void SetBars(std::vector<FILETIME> times, std::vector<float> close, int period = 1);
+
+    QString GetCursorValueAsText(const QString&, FILETIME, CChartObjectView*) override { return {}; }
+    void Calculate() override {}
+    void SyncWithSource() override {}
+    void SetSource(CChartObject*, int) override {}
+    int GetSourceSeries(int) const override { return 0; }
+    const float* GetSeries(int line) const override { return line == 0 ? m_close.data() : nullptr; }
+    void GetMinMax(FILETIME, FILETIME, float&, float&, int&) override {}
+    void Paint(Gdi&, FILETIME, FILETIME, CChartObjectView*) override { ++paints; }
+    void DrawStatusBox(Gdi&, CChartObjectView*) override { ++statusBoxes; }
+    int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
+    std::vector<uint8_t> NewAppearance(int) const override { return std::vector<uint8_t>(8, 0); }
+    uint32_t GetAppearanceSize(int) const override { return 8; }
+    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
+    bool Save(QIODevice&) const override { return true; }
+    bool Load(QIODevice&, int) override { return true; }
+    bool IsBaseData() const override { return true; }
+    int GetPeriod() const override { return m_period; }
+    std::span<const FILETIME> GetTimes() const override { return m_times; }
+    void GetVisibleRange(int& first, int& last, FILETIME firstTime, FILETIME lastTime) override;
+    // Shrinks the times below the bar count, as a rebuild in progress would.
+    void TruncateTimes(size_t n) { m_times.resize(n); }
+
+    int paints = 0;
+    int statusBoxes = 0;
+
+private:
+    std::vector<FILETIME> m_times;
+    std::vector<float> m_close;
+    int m_period = 1;
+};
+
+// The kinds of this suite: one line per kind.
+void RegisterTestKinds(CChartObjectKinds& kinds);
+
+// Minutes from a fixed day.
+FILETIME Minute(int m);
+
+// A white RGB32 image, the chart back buffer.
+QImage Canvas(int w = 400, int h = 200);
+COLORREF PixelAt(const QImage& img, int x, int y);
+
+// Bytes written by `write` into a fresh buffer.
+template <class F>
+QByteArray Written(F write)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    write(buf);
+    return buf.data();
+}
+
+} // namespace kh::test

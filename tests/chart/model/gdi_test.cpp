@@ -1,0 +1,568 @@
+#include "chart/model/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace kh;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+
+// A white RGB32 image with a device context on it.
+class Canvas {
+public:
+    Canvas(int w, int h) : image(w, h, QImage::Format_RGB32)
+    {
+        image.fill(Qt::white);
+        painter.begin(&image);
+        gdi = std::make_unique<Gdi>(painter);
+    }
+    QImage& Done()
+    {
+        gdi.reset();
+        painter.end();
+        return image;
+    }
+    COLORREF At(int x, int y) { return ColorRefOfPixel(Done().pixel(x, y)); }
+
+    QImage image;
+    QPainter painter;
+    std::unique_ptr<Gdi> gdi;
+};
+
+// '#' where the pixel is not white, '.' elsewhere; one string per row.
+std::vector<std::string> Map(const QImage& img, int w, int h)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            row += img.pixel(x, y) == 0xFFFFFFFFu ? '.' : '#';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int CountNonWhite(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixel(x, y) != 0xFFFFFFFFu;
+    return n;
+}
+
+// The bounding box of the pixels that are not white, right and bottom outside.
+GdiRect Ink(const QImage& img)
+{
+    GdiRect r{img.width(), img.height(), 0, 0};
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != 0xFFFFFFFFu) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+// Runs of set pixels along row y from x0: on, off, on, ...
+std::vector<int> Runs(const QImage& img, int y, int x0, int x1)
+{
+    std::vector<int> runs;
+    bool on = true;
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        const bool set = img.pixel(x, y) != 0xFFFFFFFFu;
+        if (set == on) {
+            ++n;
+        } else {
+            runs.push_back(n);
+            on = set;
+            n = 1;
+        }
+    }
+    runs.push_back(n);
+    return runs;
+}
+
+} // namespace
+
+TEST(GdiColour, ByteOrderIsBlueGreenRed)
+{
+    EXPECT_EQ(ToQColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ToQColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(ToQColor(0x01336699), QColor(0x99, 0x66, 0x33));  // top byte ignored
+    EXPECT_EQ(ToColorRef(QColor(0x12, 0x34, 0x56)), 0x563412u);
+    EXPECT_EQ(MakeColorRef(1, 2, 3), 0x030201u);
+
+    Canvas c(4, 4);
+    c.gdi->FillSolidRect({0, 0, 2, 2}, 0x4080FF);
+    EXPECT_EQ(c.Done().pixel(0, 0), qRgb(0xFF, 0x80, 0x40));
+    EXPECT_EQ(ColorRefOfPixel(c.image.pixel(1, 1)), 0x4080FFu);
+}
+
+TEST(GdiLine, LeavesOutTheLastPixel)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {2, 5, 12, 5},   // right
+        {12, 5, 2, 5},   // left
+        {5, 2, 5, 12},   // down
+        {5, 12, 5, 2},   // up
+        {2, 2, 10, 10},  // diagonal
+        {10, 2, 2, 10},  // anti-diagonal
+        {1, 3, 13, 7},   // shallow
+        {3, 1, 6, 13},   // steep
+        {4, 4, 5, 4},    // one pixel
+    };
+    for (const Case& k : cases) {
+        Canvas c(16, 16);
+        c.gdi->Line(k.x1, k.y1, k.x2, k.y2);
+        const QImage& img = c.Done();
+        const int n = std::max(std::abs(k.x2 - k.x1), std::abs(k.y2 - k.y1));
+        EXPECT_EQ(CountNonWhite(img), n) << k.x1 << "," << k.y1 << " -> " << k.x2 << "," << k.y2;
+        EXPECT_EQ(img.pixel(k.x1, k.y1), qRgb(0, 0, 0)) << k.x1 << "," << k.y1;
+        EXPECT_EQ(img.pixel(k.x2, k.y2), qRgb(255, 255, 255)) << k.x2 << "," << k.y2;
+    }
+
+    Canvas empty(8, 8);
+    empty.gdi->Line(3, 3, 3, 3);
+    EXPECT_EQ(CountNonWhite(empty.Done()), 0);
+}
+
+TEST(GdiLine, PositionAndPolylineJoins)
+{
+    Canvas c(12, 8);
+    EXPECT_EQ(c.gdi->MoveTo(1, 1), QPoint(0, 0));
+    c.gdi->LineTo(6, 1);
+    c.gdi->LineTo(6, 6);
+    EXPECT_EQ(c.gdi->CurrentPosition(), QPoint(6, 6));
+    const QPoint pl[] = {{8, 1}, {10, 1}, {10, 4}};
+    c.gdi->Polyline(pl);
+    EXPECT_EQ(c.gdi->CurrentPosition(), QPoint(6, 6));  // a polyline leaves the position alone
+    const std::vector<std::string> want = {
+        "............",
+        ".######.###.",
+        "......#...#.",
+        "......#...#.",
+        "......#.....",
+        "......#.....",
+        "............",
+        "............",
+    };
+    EXPECT_EQ(Map(c.Done(), 12, 8), want);
+}
+
+TEST(GdiRectangle, LeavesOutRightAndBottom)
+{
+    // Pen 0x0000FF, brush 0x00FF00: the frame covers [1, 7) x [1, 5), the inside the rest.
+    Canvas c(9, 7);
+    c.gdi->SelectPen(GdiPen::Solid(0x0000FF));
+    c.gdi->SelectBrush(GdiBrush::Solid(0x00FF00));
+    c.gdi->Rectangle(1, 1, 7, 5);
+    const QImage& img = c.Done();
+    const std::vector<std::string> want = {
+        ".........",
+        ".######..",
+        ".#....#..",
+        ".#....#..",
+        ".######..",
+        ".........",
+        ".........",
+    };
+    std::vector<std::string> got;
+    for (int y = 0; y < 7; ++y) {
+        std::string row;
+        for (int x = 0; x < 9; ++x) {
+            const COLORREF px = ColorRefOfPixel(img.pixel(x, y));
+            row += px == 0x0000FF ? '#' : px == 0x00FF00 ? '.' : px == kWhite ? '.' : '?';
+        }
+        got.push_back(row);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(Ink(img), (GdiRect{1, 1, 7, 5}));
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(2, 2)), 0x00FF00u);
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(5, 3)), 0x00FF00u);
+}
+
+TEST(GdiRectangle, ShapesAndFillsCoverHalfOpenBoxes)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(Gdi&);
+        GdiRect ink;
+        int pixels;  // -1: not checked
+    };
+    const Case cases[] = {
+        {"fill", [](Gdi& g) { g.FillSolidRect({2, 3, 9, 7}, kBlack); }, {2, 3, 9, 7}, 28},
+        {"fill swapped corners", [](Gdi& g) { g.FillSolidRect({9, 7, 2, 3}, kBlack); }, {2, 3, 9, 7}, 28},
+        {"brush fill", [](Gdi& g) { g.FillRect({2, 3, 9, 7}, GdiBrush::Solid(kBlack)); }, {2, 3, 9, 7}, 28},
+        {"hollow fill", [](Gdi& g) { g.FillRect({2, 3, 9, 7}, GdiBrush::Hollow()); }, {12, 12, 0, 0}, 0},
+        {"frame", [](Gdi& g) { g.FrameRect({2, 3, 9, 7}, kBlack); }, {2, 3, 9, 7}, 18},
+        {"rectangle hollow", [](Gdi& g) {
+             g.SelectBrush(GdiBrush::Hollow());
+             g.Rectangle(2, 3, 9, 7);
+         }, {2, 3, 9, 7}, 18},
+        {"rectangle without pen", [](Gdi& g) {
+             g.SelectPen(GdiPen::Null());
+             g.SelectBrush(GdiBrush::Solid(kBlack));
+             g.Rectangle(2, 3, 9, 7);
+         }, {2, 3, 8, 6}, 18},
+        {"empty rectangle", [](Gdi& g) { g.Rectangle(2, 3, 2, 7); }, {12, 12, 0, 0}, 0},
+        {"ellipse", [](Gdi& g) { g.Ellipse(2, 2, 9, 9); }, {2, 2, 9, 9}, -1},
+        {"filled ellipse", [](Gdi& g) {
+             g.SelectBrush(GdiBrush::Solid(kBlack));
+             g.Ellipse(2, 2, 9, 9);
+         }, {2, 2, 9, 9}, -1},
+        {"ellipse without pen", [](Gdi& g) {
+             g.SelectPen(GdiPen::Null());
+             g.SelectBrush(GdiBrush::Solid(kBlack));
+             g.Ellipse(2, 2, 9, 9);
+         }, {2, 2, 8, 8}, -1},
+        {"gradient", [](Gdi& g) { g.GradientFillH({1, 1, 5, 4}, 0x102030, 0x405060); }, {1, 1, 5, 4}, 12},
+        {"vertical gradient", [](Gdi& g) { g.GradientFillV({1, 1, 5, 4}, 0x102030, 0x405060); }, {1, 1, 5, 4}, 12},
+        {"pixel", [](Gdi& g) { g.SetPixel(4, 5, 0x123456); }, {4, 5, 5, 6}, 1},
+        {"triangle", [](Gdi& g) {
+             g.SelectBrush(GdiBrush::Solid(kBlack));
+             const QPoint pts[] = {{2, 2}, {9, 2}, {2, 9}};
+             g.Polygon(pts);
+         }, {2, 2, 10, 10}, -1},
+    };
+    for (const Case& k : cases) {
+        Canvas c(12, 12);
+        k.draw(*c.gdi);
+        const QImage& img = c.Done();
+        EXPECT_EQ(Ink(img), k.ink) << k.name;
+        if (k.pixels >= 0) {
+            EXPECT_EQ(CountNonWhite(img), k.pixels) << k.name;
+        }
+    }
+}
+
+TEST(GdiRectangle, GradientEndsOnItsColours)
+{
+    Canvas c(40, 4);
+    c.gdi->GradientFillH({0, 0, 40, 4}, 0xD5D9E5, 0xBBC7C9);
+    const QImage& img = c.Done();
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(0, 2)), 0xD5D9E5u);
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(39, 2)), 0xBBC7C9u);
+    // Each channel moves one way only.
+    for (int x = 1; x < 40; ++x) {
+        const QColor a = img.pixelColor(x - 1, 0), b = img.pixelColor(x, 0);
+        EXPECT_LE(b.red(), a.red()) << x;
+        EXPECT_LE(b.green(), a.green()) << x;
+        EXPECT_LE(b.blue(), a.blue()) << x;
+        EXPECT_EQ(img.pixel(x, 0), img.pixel(x, 3)) << x;
+    }
+}
+
+TEST(GdiPenStyles, PatternsOfThinPens)
+{
+    struct Case {
+        int style;
+        std::vector<int> runs;  // on, off, on, ... over 48 pixels
+    };
+    const Case cases[] = {
+        {PenSolid, {48}},
+        {PenDash, {18, 6, 18, 6}},
+        {PenDot, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {PenDashDot, {9, 6, 3, 6, 9, 6, 3, 6}},
+        {PenDashDotDot, {9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3}},
+        {PenNull, {0, 48}},
+    };
+    for (const Case& k : cases) {
+        Canvas c(60, 6);
+        c.gdi->SelectPen(GdiPen::Cosmetic(k.style, 1, 0x0000FF));
+        c.gdi->Line(0, 2, 49, 2);
+        EXPECT_EQ(Runs(c.Done(), 2, 0, 48), k.runs) << "style " << k.style;
+        EXPECT_EQ(ColorRefOfPixel(c.image.pixel(49, 2)), kWhite) << "style " << k.style;
+        if (k.style != PenNull) {
+            EXPECT_EQ(ColorRefOfPixel(c.image.pixel(0, 2)), 0x0000FFu);
+        }
+    }
+}
+
+TEST(GdiPenStyles, PatternRunsOnAroundCornersAndLeftwards)
+{
+    // A dotted polyline keeps its pattern round the corner: 3 on, 3 off across the turn.
+    Canvas c(20, 20);
+    c.gdi->SelectPen(GdiPen::Cosmetic(PenDot, 1, kBlack));
+    const QPoint pts[] = {{1, 1}, {5, 1}, {5, 12}};
+    c.gdi->Polyline(pts);
+    const QImage& img = c.Done();
+    std::string along;
+    for (int x = 1; x < 5; ++x)
+        along += img.pixel(x, 1) == 0xFFFFFFFFu ? '.' : '#';
+    for (int y = 1; y < 12; ++y)
+        along += img.pixel(5, y) == 0xFFFFFFFFu ? '.' : '#';
+    EXPECT_EQ(along, "###...###...###");
+
+    Canvas l(40, 4);
+    l.gdi->SelectPen(GdiPen::Cosmetic(PenDash, 1, kBlack));
+    l.gdi->Line(30, 1, 0, 1);
+    const QImage& li = l.Done();
+    // From x = 30 leftwards: 18 on (30..13), 6 off, 6 on (6..1); x = 0 is the left-out end.
+    EXPECT_EQ(Ink(li), (GdiRect{1, 1, 31, 2}));
+    EXPECT_EQ(CountNonWhite(li), 24);
+    EXPECT_EQ(Runs(li, 1, 1, 31), (std::vector<int>{6, 6, 18}));
+}
+
+TEST(GdiPenStyles, WidePens)
+{
+    {
+        // A cosmetic styled pen wider than one pixel draws solid.
+        Canvas c(40, 10);
+        c.gdi->SelectPen(GdiPen::Cosmetic(PenDash, 3, kBlack));
+        c.gdi->Line(5, 5, 35, 5);
+        const QImage& img = c.Done();
+        EXPECT_EQ(Runs(img, 5, 5, 35), std::vector<int>{30});
+        for (int x : {10, 20, 30}) {
+            EXPECT_NE(img.pixel(x, 4), 0xFFFFFFFFu);
+            EXPECT_NE(img.pixel(x, 6), 0xFFFFFFFFu);
+            EXPECT_EQ(img.pixel(x, 3), 0xFFFFFFFFu);
+            EXPECT_EQ(img.pixel(x, 7), 0xFFFFFFFFu);
+        }
+    }
+    {
+        // A geometric one keeps its gaps.
+        Canvas c(60, 10);
+        c.gdi->SelectPen(GdiPen::Geometric(PenDash, 2, kBlack));
+        c.gdi->Line(4, 5, 56, 5);
+        const std::vector<int> runs = Runs(c.Done(), 5, 4, 28);
+        ASSERT_GE(runs.size(), 3u);
+        EXPECT_EQ(runs[0], 6);
+        EXPECT_EQ(runs[1], 2);
+    }
+}
+
+TEST(GdiRasterOps, XorTwiceRestoresAndNotInverts)
+{
+    Canvas c(30, 20);
+    c.gdi->FillSolidRect({0, 0, 30, 10}, 0x336699);
+    const QImage before = [&] {
+        QImage copy = c.image.copy();
+        return copy;
+    }();
+    c.gdi->SetROP2(Rop2Xor);
+    c.gdi->SelectPen(GdiPen::Solid(0xFFFFFF, 2));
+    c.gdi->Line(0, 8, 30, 8);
+    c.gdi->SelectPen(GdiPen::Solid(0x00FF00));
+    c.gdi->SelectBrush(GdiBrush::Hollow());
+    c.gdi->Rectangle(2, 2, 20, 15);
+    c.painter.end();
+    EXPECT_EQ(ColorRefOfPixel(c.image.pixel(2, 5)), 0x336699u ^ 0x00FF00u);
+    EXPECT_EQ(ColorRefOfPixel(c.image.pixel(10, 14)), 0xFFFFFFu ^ 0x00FF00u);
+    EXPECT_EQ(ColorRefOfPixel(c.image.pixel(10, 12)), 0xFFFFFFu);
+    EXPECT_EQ(ColorRefOfPixel(c.image.pixel(25, 8)), 0x336699u ^ 0xFFFFFFu);
+    c.painter.begin(&c.image);
+    c.gdi = std::make_unique<Gdi>(c.painter);
+    c.gdi->SetROP2(Rop2Xor);
+    c.gdi->SelectPen(GdiPen::Solid(0xFFFFFF, 2));
+    c.gdi->Line(0, 8, 30, 8);
+    c.gdi->SelectPen(GdiPen::Solid(0x00FF00));
+    c.gdi->SelectBrush(GdiBrush::Hollow());
+    c.gdi->Rectangle(2, 2, 20, 15);
+    EXPECT_EQ(c.Done(), before);
+
+    Canvas n(10, 10);
+    n.gdi->FillSolidRect({0, 0, 10, 10}, 0x102030);
+    n.gdi->InvertRect({2, 2, 6, 6});
+    const QImage& ni = n.Done();
+    EXPECT_EQ(ColorRefOfPixel(ni.pixel(2, 2)), 0xEFDFCFu);
+    EXPECT_EQ(ColorRefOfPixel(ni.pixel(5, 5)), 0xEFDFCFu);
+    EXPECT_EQ(ColorRefOfPixel(ni.pixel(6, 6)), 0x102030u);
+
+    Canvas m(10, 4);
+    m.gdi->SetROP2(Rop2Not);
+    m.gdi->Line(0, 1, 10, 1);
+    EXPECT_EQ(m.At(4, 1), kBlack);
+}
+
+TEST(GdiClip, HalfOpenClipAndSavedState)
+{
+    Canvas c(20, 20);
+    c.gdi->SelectPen(GdiPen::Solid(0x0000FF));
+    c.gdi->SaveDC();
+    c.gdi->IntersectClipRect({5, 5, 10, 10});
+    c.gdi->SelectPen(GdiPen::Solid(0x00FF00));
+    c.gdi->FillSolidRect({0, 0, 20, 20}, kBlack);
+    c.gdi->RestoreDC();
+    EXPECT_EQ(c.gdi->Pen(), GdiPen::Solid(0x0000FF));
+    c.gdi->Line(0, 19, 20, 19);  // no clip any more
+    const QImage& img = c.Done();
+    EXPECT_EQ(Ink(img), (GdiRect{0, 5, 20, 20}));
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(9, 9)), kBlack);
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(10, 9)), kWhite);
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(9, 10)), kWhite);
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(0, 19)), 0x0000FFu);
+}
+
+TEST(GdiText, TextOutAlignment)
+{
+    const QFont font = MakeGdiFont("DejaVu Sans", -12);
+    struct Case {
+        unsigned align;
+        int x, y;
+    };
+    const Case cases[] = {
+        {TaLeft | TaTop, 40, 20},
+        {TaRight | TaTop, 40, 20},
+        {TaCenter | TaTop, 40, 20},
+        {TaLeft | TaBottom, 40, 40},
+        {TaLeft | TaBaseline, 40, 40},
+    };
+    for (const Case& k : cases) {
+        Canvas c(120, 60);
+        c.gdi->SelectFont(font);
+        c.gdi->SetBkMode(BkTransparent);
+        c.gdi->SetTextAlign(k.align);
+        const QSize ext = c.gdi->GetTextExtent("8888");
+        const int ascent = c.gdi->TextAscent();
+        c.gdi->TextOut(k.x, k.y, "8888");
+        const GdiRect ink = Ink(c.Done());
+        ASSERT_FALSE(ink.IsEmpty()) << k.align;
+        const unsigned h = k.align & TaCenter, v = k.align & TaBaseline;
+        if (h == TaLeft) {
+            EXPECT_GE(ink.left, k.x) << k.align;
+            EXPECT_LE(ink.left, k.x + 3) << k.align;
+        } else if (h == TaRight) {
+            EXPECT_LE(ink.right, k.x + 1) << k.align;
+            EXPECT_GE(ink.right, k.x - 3) << k.align;
+        } else {
+            EXPECT_LE(std::abs((ink.left + ink.right) / 2 - k.x), 2) << k.align;
+        }
+        if (v == TaTop) {
+            EXPECT_GE(ink.top, k.y) << k.align;
+            EXPECT_LT(ink.bottom, k.y + ext.height() + 1) << k.align;
+        } else if (v == TaBottom) {
+            EXPECT_LE(ink.bottom, k.y) << k.align;
+        } else {
+            EXPECT_LE(ink.bottom, k.y + 1) << k.align;  // digits sit on the baseline
+            EXPECT_GE(ink.top, k.y - ascent) << k.align;
+        }
+    }
+}
+
+TEST(GdiText, OpaqueBackgroundAndColour)
+{
+    Canvas c(80, 30);
+    c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -12));
+    c.gdi->SetBkColor(0x00FFFF);
+    c.gdi->SetTextColor(0xFF0000);
+    const QSize ext = c.gdi->GetTextExtent("A1");
+    c.gdi->TextOut(10, 5, "A1");
+    const QImage& img = c.Done();
+    EXPECT_EQ(Ink(img), (GdiRect{10, 5, 10 + ext.width(), 5 + ext.height()}));
+    EXPECT_EQ(ColorRefOfPixel(img.pixel(10, 5)), 0x00FFFFu);
+    bool blue = false;
+    for (int y = 5; y < 5 + ext.height(); ++y)
+        for (int x = 10; x < 10 + ext.width(); ++x)
+            blue = blue || ColorRefOfPixel(img.pixel(x, y)) == 0xFF0000u;
+    EXPECT_TRUE(blue);
+}
+
+TEST(GdiText, DrawTextPlacesMeasuresAndClips)
+{
+    const QFont font = MakeGdiFont("DejaVu Sans", -11);
+    {
+        Canvas c(100, 40);
+        c.gdi->SelectFont(font);
+        c.gdi->SetBkMode(BkTransparent);
+        GdiRect r{10, 5, 90, 35};
+        c.gdi->DrawText("1.2345", r, DtRight | DtVCenter | DtSingleLine);
+        const GdiRect ink = Ink(c.Done());
+        EXPECT_LE(ink.right, 90);
+        EXPECT_GE(ink.right, 86);
+        EXPECT_GT(ink.left, 40);
+        EXPECT_LE(std::abs((ink.top + ink.bottom) / 2 - 20), 2);
+    }
+    {
+        Canvas c(100, 40);
+        c.gdi->SelectFont(font);
+        GdiRect r{10, 5, 11, 6};
+        const int h = c.gdi->DrawText("Pips: 12", r, DtSingleLine | DtCalcRect);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 5);
+        EXPECT_EQ(r.Width(), c.gdi->GetTextExtent("Pips: 12").width());
+        EXPECT_EQ(h, c.gdi->TextHeight());
+        EXPECT_EQ(r.Height(), h);
+        EXPECT_EQ(CountNonWhite(c.Done()), 0);  // measuring draws nothing
+    }
+    {
+        Canvas c(100, 40);
+        c.gdi->SelectFont(font);
+        c.gdi->SetBkMode(BkTransparent);
+        GdiRect r{10, 5, 20, 35};
+        c.gdi->DrawText("123456789", r, DtLeft | DtTop | DtSingleLine);
+        const GdiRect ink = Ink(c.Done());
+        EXPECT_GE(ink.left, 10);
+        EXPECT_LE(ink.right, 20);
+        GdiRect r2{10, 5, 20, 35};
+        Canvas d(100, 40);
+        d.gdi->SelectFont(font);
+        d.gdi->SetBkMode(BkTransparent);
+        d.gdi->DrawText("123456789", r2, DtLeft | DtTop | DtSingleLine | DtNoClip);
+        EXPECT_GT(Ink(d.Done()).right, 30);
+    }
+}
+
+TEST(GdiText, FontHeights)
+{
+    const QFont px = MakeGdiFont("DejaVu Sans", -13, 700);
+    EXPECT_EQ(px.pixelSize(), 13);
+    EXPECT_EQ(px.weight(), QFont::Bold);
+    const QFont cell = MakeGdiFont("DejaVu Sans", 16);
+    const int h = QFontMetrics(cell).height();
+    EXPECT_NEAR(h, 16, 1);
+}
+
+TEST(GdiLine, HugeCoordinatesStayBoundedAndKeepThePattern)
+{
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    {
+        Canvas c(40, 10);
+        c.gdi->Line(-2'000'000'000, 5, 2'000'000'000, 5);
+        EXPECT_EQ(Runs(c.Done(), 5, 0, 40), std::vector<int>{40});
+        EXPECT_EQ(CountNonWhite(c.image), 40);
+    }
+    {
+        // Steps before the image are skipped, not walked, and the dash pattern still lines up.
+        Canvas c(40, 10);
+        c.gdi->SelectPen(GdiPen::Cosmetic(PenDash, 1, kBlack));
+        c.gdi->Line(-1000, 3, 1000, 3);
+        c.gdi->SelectPen(GdiPen::Cosmetic(PenDot, 1, kBlack));
+        c.gdi->Line(-1'000'000, -999'994, 1'000'000, 1'000'006);  // the diagonal y = x + 6
+        const QImage& img = c.Done();
+        for (int x = 0; x < 40; ++x)
+            EXPECT_EQ(img.pixel(x, 3) != 0xFFFFFFFFu, (x + 1000) % 24 < 18) << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(img.pixel(x, x + 6) != 0xFFFFFFFFu, (x + 1'000'000) % 6 < 3) << x;
+    }
+    {
+        Canvas c(20, 20);
+        c.gdi->SelectBrush(GdiBrush::Solid(0x00FF00));
+        c.gdi->Rectangle(kMin, kMin, kMax, kMax);
+        c.gdi->Ellipse(kMin, kMin, kMax, kMax);
+        c.gdi->FrameRect({kMin, kMin, kMax, kMax}, kBlack);
+        c.gdi->GradientFillV({kMin, 0, kMax, kMax}, 0x00FF00, 0x00FF00);
+        c.gdi->TextOut(kMax, kMax, "x");
+        GdiRect r{kMin, kMin, kMax, kMax};
+        c.gdi->DrawText("x", r, DtSingleLine | DtCalcRect);
+        const QPoint pts[] = {{kMin, kMin}, {kMax, 0}, {0, kMax}};
+        c.gdi->Polygon(pts);
+        c.gdi->SetPixel(kMin, kMax, kBlack);
+        EXPECT_EQ(ColorRefOfPixel(c.Done().pixel(10, 10)), 0x00FF00u);
+    }
+}

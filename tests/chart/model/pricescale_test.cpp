@@ -1,0 +1,634 @@
+#include "chart/model/pricescale.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/record.h"
+
+using namespace kh;
+
+namespace {
+
+// The pane is not built yet: a stand-in with a fixed label font.
+class LabelPane : public IScalePane {
+public:
+    QFont LabelFont() const override { return MakeGdiFont("DejaVu Sans", -11); }
+};
+
+// A root scale on a 408-px pane with the default 8-px shift, fed with [lo, hi] and ranged.
+void Feed(CPriceScale& s, float lo, float hi)
+{
+    s.ResetRange();
+    s.MinAccumulator() = std::min(s.MinAccumulator(), lo);
+    s.MaxAccumulator() = std::max(s.MaxAccumulator(), hi);
+    s.LockRange();
+    s.UpdateRange();
+}
+
+std::unique_ptr<CPriceScale> Scale(int digits, float lo, float hi, GdiRect rect = {0, 0, 300, 408})
+{
+    auto s = std::make_unique<CPriceScale>(digits, nullptr);
+    s->SetRect(rect);
+    Feed(*s, lo, hi);
+    return s;
+}
+
+} // namespace
+
+TEST(PriceScale, RangesAndSteps)
+{
+    struct Case {
+        const char* name;
+        int digits;
+        float lo, hi;  // lo > hi: nothing fed
+        int64_t low, high;
+        double minimum, maximum, major, minor, bottom, top;
+    };
+    const Case cases[] = {
+        {"four digits", 4, 1.2345f, 1.2398f, 12325, 12400, 1.2325, 1.24, 0.0025, 0.0005, 1.2325, 1.24},
+        {"all zero", 2, 0, 0, -1, 1, -0.01, 0.01, 0.01, 0.01, -0.01, 0.01},
+        {"below one step", 2, 0, 0.009f, 0, 1, 0, 0.01, 0.01, 0.01, 0, 0},
+        {"nothing fed", 2, 1, -1, 0, 1, 0, 0, 1, 1, 0, 0},
+        {"hundreds", 0, 100, 1000, 100, 1000, 100, 1000, 100, 20, 100, 1000},
+        {"negative", 1, -37.5f, -12.25f, -400, -100, -40, -10, 5, 1, -40, -10},
+        // 5e10 and 6e10 units of the ninth digit: far past an int, still exact.
+        {"nine digits", 9, 50, 60, 50'000'000'000, 60'000'000'000, 50, 60, 0.2, 0.05, 50, 60},
+        {"twelve digits count as nine", 12, 50, 60, 50'000'000'000, 60'000'000'000, 50, 60, 0.2, 0.05, 50, 60},
+    };
+    for (const Case& c : cases) {
+        auto s = Scale(c.digits, c.lo, c.hi);
+        EXPECT_EQ(s->LowBound(), c.low) << c.name;
+        EXPECT_EQ(s->HighBound(), c.high) << c.name;
+        EXPECT_NEAR(s->Minimum(), c.minimum, 1e-9) << c.name;
+        EXPECT_NEAR(s->Maximum(), c.maximum, 1e-9) << c.name;
+        EXPECT_NEAR(s->MajorStep(), c.major, 1e-12) << c.name;
+        EXPECT_NEAR(s->MinorStep(), c.minor, 1e-12) << c.name;
+        EXPECT_NEAR(s->MajorStepF(), float(c.major), 1e-6) << c.name;
+        EXPECT_NEAR(s->BottomValue(), c.bottom, 1e-9) << c.name;
+        EXPECT_NEAR(s->TopValue(), c.top, 1e-9) << c.name;
+    }
+    EXPECT_EQ(Scale(12, 50, 60)->GetDigits(), 9);
+}
+
+TEST(PriceScale, StepTableEdges)
+{
+    struct Case {
+        float span;
+        double major, minor, top;
+    };
+    const Case cases[] = {
+        {5, 1, 1, 5},
+        {6, 2, 1, 6},
+        {25, 5, 1, 25},
+        {26, 10, 2, 30},
+        {500, 50, 10, 500},
+        {501, 100, 20, 600},
+        {500'000'000, 100'000'000, 25'000'000, 500'000'000},
+        {500'000'032, 200'000'000, 50'000'000, 600'000'000},
+    };
+    for (const Case& c : cases) {
+        auto s = Scale(0, 0, c.span);
+        EXPECT_EQ(s->MajorStep(), c.major) << c.span;
+        EXPECT_EQ(s->MinorStep(), c.minor) << c.span;
+        EXPECT_EQ(s->Maximum(), c.top) << c.span;
+    }
+}
+
+TEST(PriceScale, HugeSpanAndManualRange)
+{
+    // Above 4e10 the accumulators become -1 and 1; with auto-scale off that is what the pane gets.
+    CPriceScale s(2, nullptr);
+    s.SetRect({0, 0, 300, 408});
+    s.ToggleAutoScale();
+    Feed(s, 0, 1e11f);
+    EXPECT_EQ(s.MinAccumulator(), -1.0f);
+    EXPECT_EQ(s.MaxAccumulator(), 1.0f);
+    EXPECT_EQ(s.HighBound(), int64_t(double(1e11f) * 100));  // 1e11f is 99,999,997,952
+    EXPECT_DOUBLE_EQ(s.MajorStep(), 2'000'000.0);
+
+    // Auto-scaled, the accumulators hold the rounded range just inside.
+    auto a = Scale(4, 1.2345f, 1.2398f);
+    EXPECT_NEAR(a->MinAccumulator(), 1.2325f, 1e-6);
+    EXPECT_NEAR(a->MaxAccumulator(), 1.24f, 1e-6);
+    EXPECT_LT(a->MaxAccumulator(), 1.24f);
+}
+
+TEST(PriceScale, LinearMappingRoundTrips)
+{
+    // 0..392 rounds to 0..400 over 392 px: 8 px free at the top, the 8-px shift at the bottom.
+    auto s = Scale(0, 0, 392);
+    EXPECT_DOUBLE_EQ(s->PixelsPerUnit(), 0.98);
+    EXPECT_EQ(s->ValueToY(0), 400);
+    EXPECT_EQ(s->ValueToY(400), 8);
+    EXPECT_EQ(s->ValueToYF(200), float(s->ValueToY(200)));
+    for (double v : {0.0, 1.0, 12.5, 99.99, 200.0, 333.3, 400.0}) {
+        const int y = s->ValueToY(v);
+        const float back = s->YToValue(y);
+        EXPECT_NEAR(back, v, 1.0 / 0.98 + 1e-4) << v;  // within one pixel
+        EXPECT_NEAR(s->ValueToY(back), y, 1) << v;
+    }
+    for (int y = 0; y <= 408; y += 17) {
+        const int again = s->ValueToY(s->YToValue(y));
+        EXPECT_TRUE(again == y || again == y - 1 || again == y + 1) << y << " -> " << again;
+    }
+
+    auto fx = Scale(4, 1.2345f, 1.2398f);
+    for (float v : {1.2325f, 1.2345f, 1.237f, 1.2398f}) {
+        const int y = fx->ValueToY(v);
+        EXPECT_NEAR(fx->YToValue(y), v, 1.0 / fx->PixelsPerUnit() + 1e-6) << v;
+    }
+}
+
+TEST(PriceScale, LogMappingRoundTrips)
+{
+    CPriceScale s(2, nullptr);
+    s.SetRect({0, 0, 300, 408});
+    s.ToggleLogarithmic();
+    Feed(s, 1, 100);
+    // ln(100) over 408 - 8 - 28 px.
+    EXPECT_NEAR(s.PixelsPerUnit(), 372.0 / std::log(100.0), 1e-3);
+    EXPECT_EQ(s.ValueToY(100), 18);
+    EXPECT_NEAR(s.ValueToY(1), 390, 1);
+    EXPECT_GT(s.ValueToY(10), s.ValueToY(20));
+    for (double v : {1.0, 1.5, 2.0, 7.25, 10.0, 33.0, 99.0, 100.0}) {
+        const int y = s.ValueToY(v);
+        const float back = s.YToValue(y);
+        // One pixel is a factor exp(1 / k) on this scale.
+        EXPECT_NEAR(std::log(back), std::log(v), 1.0 / s.PixelsPerUnit() + 1e-5) << v;
+        EXPECT_NEAR(s.ValueToY(back), y, 1) << v;
+    }
+    for (int y = 18; y <= 390; y += 31) {
+        const int again = s.ValueToY(s.YToValue(y));
+        EXPECT_TRUE(again == y || again == y - 1 || again == y + 1) << y << " -> " << again;
+    }
+}
+
+TEST(PriceScale, NonPositiveAndHugeValuesStayDefined)
+{
+    CPriceScale log(2, nullptr);
+    log.SetRect({0, 0, 300, 408});
+    log.ToggleLogarithmic();
+    Feed(log, -5, 10);
+    EXPECT_EQ(log.PixelsPerUnit(), 1.0);
+    for (double v : {0.0, -3.0, -1e300, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(log.ValueToY(v), 408) << v;  // the bottom
+    EXPECT_TRUE(std::isfinite(log.YToValue(-2'000'000'000)));
+    EXPECT_TRUE(std::isfinite(log.YToValue(2'000'000'000)));
+
+    auto lin = Scale(9, 0, 3e9f);
+    for (double v : {1e300, -1e300, std::numeric_limits<double>::infinity(), 3.4e38, -3.4e38}) {
+        const int y = lin->ValueToY(v);
+        EXPECT_LE(std::abs(y), 1 << 24) << v;
+    }
+    EXPECT_EQ(lin->ValueToY(std::numeric_limits<double>::quiet_NaN()), 408);
+
+    // Every digit count, data far apart, both modes: all conversions defined.
+    for (int digits : {-3, 0, 4, 8, 9, 12})
+        for (bool logarithmic : {false, true})
+            for (auto [lo, hi] : {std::pair{-3.4e38f, 3.4e38f}, {0.0f, 0.0f}, {-1e30f, -1e29f}, {1e-30f, 1e30f}}) {
+                CPriceScale s(digits, nullptr);
+                s.SetRect({0, 0, 300, 408});
+                if (logarithmic)
+                    s.ToggleLogarithmic();
+                Feed(s, lo, hi);
+                for (double v : {double(lo), double(hi), 0.0, 1.0, -1.0})
+                    (void)s.ValueToY(v);
+                for (int y : {-100000, 0, 200, 408, 100000})
+                    (void)s.YToValue(y);
+                s.BeginDrag(0, 0);
+                s.ZoomDrag(0, -2'000'000'000);
+                s.ScrollDrag(0, 2'000'000'000);
+                (void)s.ValueToY(hi);
+            }
+}
+
+TEST(PriceScale, ZoomAndScrollDrags)
+{
+    struct Case {
+        const char* name;
+        bool zoom;
+        int moveUp;
+        double ppu, minimum, maximum;
+        bool autoScale;
+    };
+    // Start: 0..400 at 0.98 px per unit.
+    const Case cases[] = {
+        {"zoom inside the dead zone", true, 20, 0.98, 0, 400, true},
+        {"zoom down inside the dead zone", true, -24, 0.98, 0, 400, true},
+        {"zoom just out of it", true, 25, double(0.98f), 0, 400, false},
+        {"zoom in twice", true, 45, double(0.98f * 2.0f), 100, 300, false},
+        {"zoom out twice", true, -45, double(0.98f * 0.5f), -200, 600, false},
+        {"scroll inside the dead zone", false, 29, 0.98, 0, 400, true},
+        {"scroll up", false, 40, 0.98, -15.306122, 384.69388, false},
+        {"scroll down", false, -40, 0.98, 15.306122, 415.30612, false},
+    };
+    for (const Case& c : cases) {
+        auto s = Scale(0, 0, 392);
+        s->BeginDrag(150, 200);
+        if (c.zoom)
+            s->ZoomDrag(150, 200 - c.moveUp);
+        else
+            s->ScrollDrag(150, 200 - c.moveUp);
+        EXPECT_NEAR(s->PixelsPerUnit(), c.ppu, 1e-6) << c.name;
+        EXPECT_NEAR(s->Minimum(), c.minimum, 1e-3) << c.name;
+        EXPECT_NEAR(s->Maximum(), c.maximum, 1e-3) << c.name;
+        EXPECT_EQ(s->AutoScale(), c.autoScale) << c.name;
+    }
+
+    // Once out of the dead zone the origin moves with it: the same point gives the same zoom.
+    auto s = Scale(0, 0, 392);
+    s->BeginDrag(0, 200);
+    s->ZoomDrag(0, 155);
+    s->ZoomDrag(0, 155);
+    EXPECT_NEAR(s->PixelsPerUnit(), 0.98 * 2, 1e-6);
+    s->ZoomDrag(0, 135);  // 20 px further: 1 + 0.05 * 40
+    EXPECT_NEAR(s->PixelsPerUnit(), 0.98 * 3, 1e-5);
+    // A manual range survives the next paint's ranging.
+    Feed(*s, 0, 392);
+    EXPECT_NEAR(s->PixelsPerUnit(), 0.98 * 3, 1e-5);
+    EXPECT_NEAR(s->Maximum() - s->Minimum(), 392 / (0.98 * 3), 1e-3);
+}
+
+TEST(PriceScale, LinkSteps)
+{
+    // A shows 0..400 at 0.98 px per unit, B 100..300 at 1.96; linked both ways.
+    auto a = Scale(0, 0, 392);
+    auto b = Scale(0, 100, 296);
+    a->SetPartner(b.get());
+    b->SetPartner(a.get());
+    EXPECT_TRUE(a->HasDependentScale());
+    EXPECT_EQ(b->ReferenceMinimum(), 100);
+    EXPECT_EQ(b->ReferencePixelsPerUnit(), 1.96);
+
+    // B's data moves up by 50: same height, 50 units of offset.
+    Feed(*a, 0, 392);
+    Feed(*b, 150, 346);
+    EXPECT_EQ(b->Minimum(), 150);
+    EXPECT_EQ(b->Maximum(), 350);
+    for (CPriceScale* s : {a.get(), b.get()})
+        s->ComputeZoom();
+    EXPECT_DOUBLE_EQ(b->Zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(b->Offset(), 50.0);
+    EXPECT_DOUBLE_EQ(b->NaturalHeight(), 392.0);
+    for (CPriceScale* s : {a.get(), b.get()})
+        s->MatchDependentZoom();
+    EXPECT_DOUBLE_EQ(b->LinkOffset(), -98.0);  // -(50 * 1.96)
+    for (CPriceScale* s : {a.get(), b.get()})
+        s->BalanceDependentOffset();
+    EXPECT_DOUBLE_EQ(a->LinkOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(b->LinkOffset(), -98.0);
+    for (CPriceScale* s : {a.get(), b.get()})
+        s->FitDependent();
+    // B needs 200 * 1.96 + 98 = 490 px of its natural 392: both shrink by 0.8.
+    EXPECT_DOUBLE_EQ(b->FitFactor(), 0.8);
+    EXPECT_NEAR(b->PixelsPerUnit(), 1.568, 1e-12);
+    EXPECT_NEAR(b->LinkOffset(), -78.4, 1e-12);
+    EXPECT_NEAR(a->PixelsPerUnit(), 0.784, 1e-12);
+    for (CPriceScale* s : {a.get(), b.get()})
+        s->SyncDependent();
+    EXPECT_EQ(a->Zoom(), 1.0);
+    EXPECT_NEAR(b->Offset(), -78.4, 1e-12);
+    EXPECT_NEAR(a->BottomValue(), -8.0 / 0.784, 1e-4);
+    EXPECT_NEAR(a->TopValue(), 400.0 / 0.784, 1e-3);
+    EXPECT_NEAR(b->BottomValue(), (-8.0 - 78.4) / 1.568 + 150, 1e-4);
+    EXPECT_NEAR(b->TopValue(), (400.0 - 78.4) / 1.568 + 150, 1e-3);
+
+    // B's data doubles its span: A zooms out to match.
+    auto c = Scale(0, 0, 392);
+    auto d = Scale(0, 100, 296);
+    c->SetPartner(d.get());
+    d->SetPartner(c.get());
+    Feed(*d, 100, 496);
+    EXPECT_DOUBLE_EQ(d->PixelsPerUnit(), 0.98);
+    for (CPriceScale* s : {c.get(), d.get()})
+        s->ComputeZoom();
+    EXPECT_DOUBLE_EQ(d->Zoom(), 0.5);
+    for (CPriceScale* s : {c.get(), d.get()})
+        s->MatchDependentZoom();
+    EXPECT_DOUBLE_EQ(c->PixelsPerUnit(), 0.49);
+    EXPECT_DOUBLE_EQ(d->PixelsPerUnit(), 0.98);
+
+    // A partner without data: no values and 0.01 px per unit.
+    auto e = Scale(0, 0, 392);
+    CPriceScale empty(0, nullptr);
+    empty.SetRect({0, 0, 300, 408});
+    Feed(empty, 1, -1);
+    e->SetPartner(&empty);
+    e->SyncDependent();
+    EXPECT_EQ(e->BottomValue(), 0.0);
+    EXPECT_EQ(e->TopValue(), 0.0);
+    EXPECT_EQ(e->PixelsPerUnit(), 0.01);
+
+    // Unlinking resets zoom, partner and offset; a linked scale ranges itself again.
+    a->ResetZoom();
+    EXPECT_EQ(a->Partner(), nullptr);
+    EXPECT_EQ(a->Offset(), 0.0);
+    b->ToggleAutoScale();
+    b->ResetRange();
+    EXPECT_TRUE(b->AutoScale());
+}
+
+TEST(PriceScale, ChainsAndLifetimes)
+{
+    auto root = Scale(2, 10, 20);
+    auto mid = std::make_unique<CPriceScale>(2, root.get());
+    CPriceScale leaf(2, mid.get());
+    EXPECT_EQ(leaf.GetRoot(), root.get());
+    EXPECT_EQ(leaf.ValueToY(15), root->ValueToY(15));
+    EXPECT_FALSE(leaf.IsLogarithmic());
+    root->ToggleLogarithmic();
+    EXPECT_TRUE(leaf.IsLogarithmic());
+    root->ToggleLogarithmic();
+
+    root->ResetRange();
+    mid->ResetRange();
+    EXPECT_FALSE(leaf.GetRangeLocked());
+    leaf.LockRange();
+    EXPECT_TRUE(leaf.Fed());
+    EXPECT_TRUE(mid->Fed());
+    EXPECT_TRUE(root->Fed());
+    EXPECT_TRUE(leaf.GetRangeLocked());
+
+    // No loops, and a master is set once.
+    root->SetMaster(&leaf);
+    EXPECT_EQ(root->Master(), nullptr);
+    leaf.SetMaster(root.get());
+    EXPECT_EQ(leaf.Master(), mid.get());
+
+    // A partner reached through a master counts.
+    CPriceScale other(2, nullptr);
+    EXPECT_FALSE(leaf.HasDependentScale());
+    mid->SetPartner(&other);
+    EXPECT_TRUE(leaf.HasDependentScale());
+
+    // Scales that go away unhook themselves: no dangling master or partner, even one way.
+    {
+        CPriceScale partner(2, nullptr);
+        root->SetPartner(&partner);
+        partner.SetPartner(root.get());
+    }
+    EXPECT_EQ(root->Partner(), nullptr);
+    {
+        CPriceScale oneWay(2, nullptr);
+        root->SetPartner(&oneWay);
+    }
+    EXPECT_EQ(root->Partner(), nullptr);
+    mid.reset();
+    EXPECT_EQ(leaf.Master(), nullptr);
+    EXPECT_EQ(leaf.GetRoot(), &leaf);
+}
+
+TEST(PriceScale, ContextMenu)
+{
+    CPriceScale s(2, nullptr), other(2, nullptr);
+    auto items = s.ContextMenuItems();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].command, 32896);
+    EXPECT_EQ(items[0].text, "Auto Scale");
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_EQ(items[1].text, "Logarithm Scale");
+    EXPECT_FALSE(items[1].checked);
+    EXPECT_TRUE(items[2].enabled);   // link
+    EXPECT_FALSE(items[3].enabled);  // unlink
+    EXPECT_FALSE(items[4].enabled);  // manual scale, always grey
+
+    s.ToggleAutoScale();
+    s.ToggleLogarithmic();
+    s.SetPartner(&other);
+    items = s.ContextMenuItems();
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[2].enabled);
+    EXPECT_TRUE(items[3].enabled);
+    EXPECT_EQ(items[3].command, 32913);
+}
+
+TEST(PriceScale, RecordsRoundTripByteExactly)
+{
+    auto s = Scale(4, 1.2345f, 1.2398f);
+    s->BeginDrag(0, 200);
+    s->ZoomDrag(0, 150);  // manual: auto-scale off, odd values
+    RecordWriter w;
+    s->WriteRange(w);
+    ASSERT_EQ(w.Size(), 28u);
+    EXPECT_EQ(w.Data()[0], 0);  // auto-scale flag, u32
+    double max = 0;
+    std::memcpy(&max, w.Data().data() + 4, 8);
+    EXPECT_EQ(max, s->Maximum());
+
+    CPriceScale t(4, nullptr);
+    RecordReader r(w.Data());
+    ASSERT_TRUE(t.ReadRange(r));
+    EXPECT_FALSE(t.AutoScale());
+    EXPECT_EQ(t.Maximum(), s->Maximum());
+    EXPECT_EQ(t.Minimum(), s->Minimum());
+    EXPECT_EQ(t.PixelsPerUnit(), s->PixelsPerUnit());
+    RecordWriter again;
+    t.WriteRange(again);
+    EXPECT_EQ(again.Data(), w.Data());
+
+    auto b = Scale(2, 10, 20);
+    s->SetPartner(b.get());
+    RecordWriter ref;
+    s->WriteReference(ref);
+    ASSERT_EQ(ref.Size(), 24u);
+    CPriceScale u(4, nullptr);
+    RecordReader rr(ref.Data());
+    ASSERT_TRUE(u.ReadReference(rr));
+    EXPECT_EQ(u.ReferenceMaximum(), s->Maximum());
+    RecordWriter refAgain;
+    u.WriteReference(refAgain);
+    EXPECT_EQ(refAgain.Data(), ref.Data());
+
+    // Through a device, and short records: failure, nothing taken.
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(s->WriteRange(buf));
+    ASSERT_TRUE(s->WriteReference(buf));
+    EXPECT_EQ(buf.size(), 52);
+    buf.seek(0);
+    CPriceScale v(4, nullptr);
+    ASSERT_TRUE(v.ReadRange(buf));
+    ASSERT_TRUE(v.ReadReference(buf));
+    EXPECT_EQ(v.Maximum(), s->Maximum());
+    EXPECT_EQ(v.ReferenceMaximum(), s->Maximum());
+
+    CPriceScale x(4, nullptr);
+    const double before = x.Maximum();
+    RecordReader shortState(w.Data().data(), 27);
+    EXPECT_FALSE(x.ReadRange(shortState));
+    EXPECT_FALSE(shortState.Ok());
+    EXPECT_EQ(x.Maximum(), before);
+    EXPECT_TRUE(x.AutoScale());
+    RecordReader shortRef(ref.Data().data(), 23);
+    EXPECT_FALSE(x.ReadReference(shortRef));
+    QBuffer cut;
+    cut.setData(w.ToByteArray().left(20));
+    cut.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(x.ReadRange(cut));
+    EXPECT_EQ(x.Maximum(), before);
+}
+
+namespace {
+
+struct Canvas {
+    Canvas(int w, int h) : image(w, h, QImage::Format_RGB32)
+    {
+        image.fill(Qt::white);
+        painter.begin(&image);
+        gdi = std::make_unique<Gdi>(painter);
+    }
+    QImage& Done()
+    {
+        gdi.reset();
+        painter.end();
+        return image;
+    }
+    QImage image;
+    QPainter painter;
+    std::unique_ptr<Gdi> gdi;
+};
+
+COLORREF At(const QImage& img, int x, int y) { return ColorRefOfPixel(img.pixel(x, y)); }
+
+bool InkInRows(const QImage& img, int x0, int x1, int y0, int y1, COLORREF background)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (At(img, x, y) != background && At(img, x, y) != 0xFFFFFF)
+                return true;
+    return false;
+}
+
+// Where the pixels of a box differ from its fill colour.
+GdiRect InkBox(const QImage& img, const GdiRect& box, COLORREF fill)
+{
+    GdiRect r{box.right, box.bottom, box.left, box.top};
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (At(img, x, y) != fill) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+} // namespace
+
+TEST(PriceScale, StripPixels)
+{
+    // 0..25 over 52 px: labels every 5 units are 10 px apart, so only every other one is drawn.
+    auto s = Scale(0, 0, 24, {0, 0, 200, 68});
+    EXPECT_EQ(s->MajorStep(), 5);
+    EXPECT_EQ(s->Maximum(), 25);
+    s->SetGradient(false);
+    Canvas c(200, 68);
+    c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
+    s->DrawStrip(*c.gdi, 200, 0x000000);
+    const QImage& img = c.Done();
+
+    const int x0 = 200 - 65 + 4;
+    const int y0 = s->ValueToY(0), y5 = s->ValueToY(5), y1 = s->ValueToY(1);
+    EXPECT_EQ(y0, 60);
+    // Major tick: 7 px left of x0 and 7 at the left edge; minor tick: 4 and 4.
+    for (int x = x0 - 7; x < x0; ++x)
+        EXPECT_EQ(At(img, x, y5), 0u) << x;
+    EXPECT_EQ(At(img, x0, y5), 0xFFFFFFu);
+    EXPECT_EQ(At(img, x0 - 8, y5), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 6, y5), 0u);
+    EXPECT_EQ(At(img, 7, y5), 0xFFFFFFu);
+    EXPECT_EQ(At(img, x0 - 4, y1), 0u);
+    EXPECT_EQ(At(img, x0 - 5, y1), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 3, y1), 0u);
+    EXPECT_EQ(At(img, 4, y1), 0xFFFFFFu);
+    // Labels of 0, 10 and 20 are drawn; 5, 15 and 25, closer than 16 px to the last one, are not.
+    const int textLeft = x0 + 1;
+    EXPECT_TRUE(InkInRows(img, textLeft, 200, y0 - 7, y0 + 1, 0xFFFFFF));
+    EXPECT_TRUE(InkInRows(img, textLeft, 200, s->ValueToY(10) - 7, s->ValueToY(10) + 1, 0xFFFFFF));
+    EXPECT_FALSE(InkInRows(img, textLeft, 200, y5 - 5, y5 + 1, 0xFFFFFF));
+    EXPECT_FALSE(InkInRows(img, textLeft, 200, s->ValueToY(15) - 5, s->ValueToY(15) + 1, 0xFFFFFF));
+    // Right-aligned at the strip's right edge.
+    bool nearRight = false;
+    for (int y = y0 - 9; y < y0 + 3; ++y)
+        for (int x = 190; x < 200; ++x)
+            nearRight = nearRight || At(img, x, y) != 0xFFFFFF;
+    EXPECT_TRUE(nearRight);
+
+    // The gradient fills the strip from the scale's rectangle, colour 1 left, colour 2 right.
+    auto g = Scale(0, 0, 24, {0, 0, 200, 68});
+    Canvas d(200, 68);
+    g->DrawStrip(*d.gdi, 200, 0x000000);
+    const QImage& gi = d.Done();
+    EXPECT_EQ(At(gi, 135, 66), 0xD5D9E5u);
+    EXPECT_EQ(At(gi, 199, 66), 0xBBC7C9u);
+    EXPECT_EQ(At(gi, 134, 66), 0xFFFFFFu);
+}
+
+TEST(PriceScale, ValueLabelPixels)
+{
+    LabelPane pane;
+    auto s = Scale(2, 10, 20, {0, 0, 200, 208});
+    s->SetPane(&pane, {0, 0, 200, 208});
+    const int y = s->ValueToY(15);
+    const int left = 200 - 65;
+    {
+        Canvas c(200, 208);
+        s->DrawValueLabel(*c.gdi, 0x0000FF, 0xFFFFFF, 15, 2, 1, true, -1.5, 0);
+        const QImage& img = c.Done();
+        // Frame: the box colour times 0.7; inside: the box colour; right and bottom left out.
+        EXPECT_EQ(At(img, left, y - 7), 0x0000B2u);
+        EXPECT_EQ(At(img, 199, y), 0x0000B2u);
+        EXPECT_EQ(At(img, left + 1, y - 6), 0x0000FFu);
+        EXPECT_EQ(At(img, left - 1, y), 0xFFFFFFu);
+        // Up arrow in the text colour, point at the top.
+        const int t = y - 9;
+        EXPECT_EQ(At(img, left + 4, t + 5), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left + 3, t + 5), 0x0000FFu);
+        EXPECT_EQ(At(img, left + 3, t + 7), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left + 2, t + 7), 0x0000FFu);
+        EXPECT_EQ(At(img, left + 2, t + 10), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left + 6, t + 10), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left + 7, t + 10), 0x0000FFu);
+        // The value in the box, right-aligned, two blanks before the right edge.
+        const GdiRect ink = InkBox(img, {left + 8, y - 6, 199, y + 7}, 0x0000FF);
+        EXPECT_FALSE(ink.IsEmpty());
+        EXPECT_GT(ink.right, 175);
+        EXPECT_LT(ink.right, 199);
+        // Percent box below, filled with the text colour, its text in the box colour.
+        EXPECT_EQ(At(img, left + 1, y + 9), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left, y + 21), 0x0000B2u);
+        EXPECT_EQ(At(img, left, y + 22), 0xFFFFFFu);
+        EXPECT_FALSE(InkBox(img, {left + 1, y + 8, 199, y + 21}, 0xFFFFFF).IsEmpty());
+    }
+    {
+        Canvas c(200, 208);
+        s->DrawValueLabel(*c.gdi, 0x0000FF, 0xFFFFFF, 15, 2, 2, false, 0, 0);
+        const QImage& img = c.Done();
+        const int t = y - 9;
+        EXPECT_EQ(At(img, left + 4, t + 10), 0xFFFFFFu);  // down arrow: point at the bottom
+        EXPECT_EQ(At(img, left + 3, t + 10), 0x0000FFu);
+        EXPECT_EQ(At(img, left + 2, t + 5), 0xFFFFFFu);
+        EXPECT_EQ(At(img, left + 1, t + 5), 0x0000FFu);
+        EXPECT_EQ(At(img, left + 1, y + 10), 0xFFFFFFu);  // no percent box
+    }
+    {
+        // Two values 3 px apart: the labels move apart to 15 px, the first above.
+        Canvas c(200, 208);
+        const double v1 = 15.0, v2 = s->YToValue(s->ValueToY(15) + 3);
+        s->DrawValueLabelPair(*c.gdi, 0x0000FF, 0xFFFFFF, 0x00FF00, 0x000000, v1, v2, 2);
+        const QImage& img = c.Done();
+        const int middle = (s->ValueToY(v1) + s->ValueToY(v2)) / 2;
+        EXPECT_EQ(At(img, left + 1, middle - 8), 0x0000FFu);
+        EXPECT_EQ(At(img, left + 1, middle + 9), 0x00FF00u);
+    }
+}
