@@ -180,7 +180,19 @@ void Wma(FloatIn x, Index n, int length, float* out)
     const float den = float(Index(length) + 1) * 0.5f * float(length);
     for (Index i = 0; i < std::min<Index>(n, length); ++i)
         out[size_t(i)] = x[size_t(i)];
-    for (Index i = length; i < n; ++i) {
+    Index i = length;
+    // Four bars side by side: each sum keeps its own order, the four chains overlap.
+    for (; i + 4 <= n; i += 4) {
+        float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < length; ++j) {
+            const float w = float(length - j);
+            for (int k = 0; k < 4; ++k)
+                acc[k] += w * x[size_t(i + k - j)];
+        }
+        for (int k = 0; k < 4; ++k)
+            out[size_t(i + k)] = acc[k] / den;
+    }
+    for (; i < n; ++i) {
         float acc = 0.0f;
         for (int j = 0; j < length; ++j)
             acc += float(length - j) * x[size_t(i - j)];
@@ -330,17 +342,12 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
         break;
     }
     case 3: {
-        const float den = float(Index(L) + 1) * 0.5f * float(L);
-        for (Index i = first; i < end; ++i) {
-            if (i < L) {
-                put(i, x[size_t(i)]);
-                continue;
-            }
-            float acc = 0.0f;
-            for (int j = 0; j < L; ++j)
-                acc += float(L - j) * x[size_t(i - j)];
-            put(i, acc / den);
-        }
+        if (first >= end)
+            break;
+        Temp w(end);
+        Wma(x, end, L, w.data());
+        for (Index i = first; i < end; ++i)
+            put(i, w[size_t(i)]);
         break;
     }
     case 4: {
@@ -422,20 +429,37 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
     }
     }
     const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
-    for (Index i = 0; i < end; ++i) {
+    auto emit = [&](Index i, float d) {
         const float mid = m[size_t(i)];
-        float d = 0.0f;
-        if (double(i) >= len) {
-            for (Index j = 0; double(j) < len; ++j) {
-                const float e = x[size_t(i - j)] - mid;
-                d += e * e;
-            }
-        }
         const float w = float(std::sqrt(double(d / length))) * deviations;
         if (size_t(i) < upper.size())
             upper[size_t(i)] = mid + w;
         if (size_t(i) < lower.size())
             lower[size_t(i)] = mid - w;
+    };
+    const Index full = len >= double(end) ? end : Index(std::ceil(len));  // first bar with a whole window
+    for (Index i = 0; i < full; ++i)
+        emit(i, 0.0f);
+    Index i = full;
+    // Four bars side by side: each sum keeps its own order, the four chains overlap.
+    for (; i + 4 <= end; i += 4) {
+        float d[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float mid[4] = {m[size_t(i)], m[size_t(i + 1)], m[size_t(i + 2)], m[size_t(i + 3)]};
+        for (Index j = 0; double(j) < len; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const float e = x[size_t(i + k - j)] - mid[k];
+                d[k] += e * e;
+            }
+        for (int k = 0; k < 4; ++k)
+            emit(i + k, d[k]);
+    }
+    for (; i < end; ++i) {
+        float d = 0.0f;
+        for (Index j = 0; double(j) < len; ++j) {
+            const float e = x[size_t(i - j)] - m[size_t(i)];
+            d += e * e;
+        }
+        emit(i, d);
     }
 }
 
@@ -615,19 +639,29 @@ namespace {
 
 void AwesomeRun(FloatIn x, Index n, int fast, int slow, float* out)
 {
-    const Index zeroUpTo = std::max(fast, slow);
-    for (Index i = 0; i < n; ++i) {
-        if (i <= zeroUpTo) {
-            out[i] = 0.0f;
-            continue;
-        }
-        float f = 0.0f, s = 0.0f;
-        for (Index j = i - fast + 1; j <= i; ++j)
-            f += x[size_t(j)];
-        for (Index j = i - slow + 1; j <= i; ++j)
-            s += x[size_t(j)];
-        out[i] = f / float(fast) - s / float(slow);
+    const Index zeroUpTo = std::min<Index>(n, Index(std::max(fast, slow)) + 1);
+    std::fill_n(out, zeroUpTo, 0.0f);
+    auto mean = [&](Index i, int length) {
+        float sum = 0.0f;
+        for (Index j = i - length + 1; j <= i; ++j)
+            sum += x[size_t(j)];
+        return sum / float(length);
+    };
+    Index i = zeroUpTo;
+    // Four bars side by side: each sum keeps its own order, the four chains overlap.
+    for (; i + 4 <= n; i += 4) {
+        float f[4] = {0.0f, 0.0f, 0.0f, 0.0f}, s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (Index j = -fast + 1; j <= 0; ++j)
+            for (int k = 0; k < 4; ++k)
+                f[k] += x[size_t(i + k + j)];
+        for (Index j = -slow + 1; j <= 0; ++j)
+            for (int k = 0; k < 4; ++k)
+                s[k] += x[size_t(i + k + j)];
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = f[k] / float(fast) - s[k] / float(slow);
     }
+    for (; i < n; ++i)
+        out[i] = mean(i, fast) - mean(i, slow);
 }
 
 } // namespace
@@ -664,12 +698,11 @@ void CalcMarketFacilitation(FloatIn volume, FloatIn high, FloatIn low, FloatOut 
 {
     const Index n = std::min<Index>(Bars(volume, high, low), Index(out.size()));
     for (Index i = 0; i < n; ++i) {
-        // Both sides are worked out so the loop runs in vector registers; a small volume divides
-        // by 1 and is then dropped.
+        // Worked out for every bar and then dropped for a small volume, so the loop runs in
+        // vector registers (a volume of 0 gives an infinity that is never kept).
         const float v = volume[size_t(i)];
-        const bool small = v < 5.0f;
-        const float r = (high[size_t(i)] - low[size_t(i)]) / (small ? 1.0f : v) * factor;
-        out[size_t(i)] = small ? 0.0f : r;
+        const float r = (high[size_t(i)] - low[size_t(i)]) / v * factor;
+        out[size_t(i)] = v < 5.0f ? 0.0f : r;
     }
 }
 
