@@ -78,7 +78,4 @@ void SetFieldText(char16_t (&field)[N], const QString& text)
         field[i] = i < n ? char16_t(text[qsizetype(i)].unicode()) : u'\0';
 }
 
-// A new alert's mail block before any default is read: everything zero, port 25.
-sMailSettings NewMailSettings();
-
 } // namespace kh
