@@ -1,6 +1,16 @@
 #include "platform/atomicfile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kh {
 
@@ -29,6 +39,80 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(path, f.errorString());
     return ok;
+}
+
+// ---------------------------------------------------------------- new files
+
+namespace {
+
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Moves `from` to `to` unless `to` exists. Falls back to link + unlink where the file system
+// has no RENAME_NOREPLACE.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+
+NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QFileInfo info(path);
+    auto fail = [&](int err, const QString& what) {
+        if (error)
+            *error = QStringLiteral("%1: %2 (%3)").arg(path, what, QString::fromLocal8Bit(std::strerror(err)));
+        return err == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
+    };
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.'
+                                 + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno, QStringLiteral("cannot create"));
+    }
+    if (fd < 0)
+        return fail(EIO, QStringLiteral("no free temporary name"));
+
+    bool ok = WriteAll(fd, data.constData(), size_t(data.size())) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok)
+        err = RenameNoReplace(temp, target);
+    else if (err == 0)
+        err = EIO;
+    if (err != 0) {
+        ::unlink(temp.constData());
+        return fail(err, err == EEXIST ? QStringLiteral("exists") : QStringLiteral("cannot write"));
+    }
+    return NewFileResult::Written;
 }
 
 } // namespace kh

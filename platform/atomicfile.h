@@ -19,4 +19,11 @@ bool CommitWhole(QSaveFile& file);
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          QFileDevice::Permissions permissions = {});
 
+enum class NewFileResult { Written, Exists, Failed };
+
+// Publishes `data` as a new file at `path`, whole or not at all, and never over a file that is
+// already there (Exists then). Readers watching the folder never see a partial file: the bytes
+// go to a hidden temporary file beside it first.
+NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
 } // namespace kh

@@ -30,6 +30,8 @@ inline constexpr uint32_t IDD_LOGIN = 213;
 inline constexpr uint32_t IDD_REGISTRATION = 262;
 inline constexpr uint32_t IDD_DEMO_ACCOUNT_INFO = 263;
 inline constexpr uint32_t IDD_UPDATE_INFO = 264;
+inline constexpr uint32_t IDD_MAIL = 438;
+inline constexpr uint32_t IDD_SEND_TEST_EMAIL = 471;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;
 
 // Status-bar pane ids (the ids of their width strings)

@@ -6,12 +6,13 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qtkeychain-qt6-dev
-  libssl-dev
+  libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth
   dante-server microsocks
   dbus
+  python3-aiosmtpd openssl
 )
 
 missing=()

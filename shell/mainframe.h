@@ -11,6 +11,8 @@
 
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "shell/services/mailsender.h"
+#include "shell/services/orderfile.h"
 
 class QLabel;
 class QMdiArea;
@@ -80,6 +82,19 @@ public:
     QLabel* StatusPane(uint32_t id) const;
 
     bool ShowToasts = true;
+
+    // --- Orders and mail, for alerts and the settings dialogs ---
+    // Trading settings, until the settings store holds them.
+    uint32_t EnableTrade = 1;
+    uint32_t TradeCompany = 1;
+    QString TradeFolder;
+    void PlaceOrder(const OrderRecord& order) { kh::PlaceOrder({EnableTrade, TradeCompany, TradeFolder}, order, this); }
+    // Runs on any thread; false with the reason in errorText.
+    bool SendEMail(const QString& body, QString& errorText, const sMailSettings& settings) const
+    {
+        return CMailSender().Send(body, errorText, settings);
+    }
+    QString RegistryPath() const { return m_registryPath; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
