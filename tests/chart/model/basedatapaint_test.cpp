@@ -258,6 +258,76 @@ TEST_F(PaintFixture, PointAndFigureColumnsAndPitBars)
     EXPECT_EQ(series.GetLargestVisibleVolume(), 10);
 }
 
+TEST_F(PaintFixture, KagiThickensAboveABrokenShoulder)
+{
+    sBaseDataParam p = series.Param();
+    p.kagiBreak = 2;
+    series.SetParam(p);
+    // Lines: 10 up to 12; 12 down to 9; 9 up to 13, past the shoulder at 12.
+    Show({Close(Minute(0), 10), Close(Minute(1), 12), Close(Minute(2), 9), Close(Minute(3), 13)}, kStyleKagi, 20, 1,
+         SymbolRecord(3, 0));
+    ASSERT_EQ(series.GetBarCount(), 3);
+    Draw();
+    const int x = X(2);
+    auto across = [&](float v, COLORREF c) {
+        int n = 0;
+        for (int dx = -6; dx <= 6; ++dx)
+            n += At(x + dx, Y(v)) == c;
+        return n;
+    };
+    // Bar width 20: lines of 1 + 20 / 5 pixels, one more above the shoulder.
+    EXPECT_EQ(across(12.5f, kUp), 6);
+    EXPECT_EQ(across(10.5f, kShadow), 5);
+    EXPECT_EQ(At((X(0) + X(1)) / 2, Y(12)), kShadow);  // the step from one line to the next
+}
+
+// A KPaint condition that holds at every bar of the series.
+class PaintMarker : public IBarMarker {
+public:
+    explicit PaintMarker(const CChartObject* target, uint32_t flags) : m_target(target), m_flags(flags) {}
+    bool IsTrueAtTime(FILETIME) override { return true; }
+    uint32_t Flags() const override { return m_flags; }
+    int GlyphStyle() const override { return 0; }
+    const CChartObject* TargetObject() const override { return m_target; }
+    int TargetLine() const override { return 0; }
+    uint32_t MarkBrushColor() const override { return 0; }
+    uint32_t MarkPenColor() const override { return 0; }
+    uint32_t PaintColor() const override { return 0xFF00FF; }
+
+private:
+    const CChartObject* m_target;
+    uint32_t m_flags;
+};
+
+TEST_F(PaintFixture, KPaintConditionsPaintTheBars)
+{
+    // Body and outline in the paint colour.
+    PaintMarker paint(&series, IBarMarker::kPaint);
+    series.AddMarker(&paint);
+    Show({Bar(Minute(0), 6, 16, 4, 14)}, kStyleCandles, 20);
+    Draw();
+    EXPECT_EQ(At(X(0) - 5, Y(10)), 0xFF00FFu);
+    EXPECT_EQ(At(X(0) - 9, Y(10)), 0xFF00FFu);
+    series.RemoveMarker(&paint);
+
+    // The outline only: the body keeps the up colour.
+    PaintMarker outline(&series, IBarMarker::kPaint | IBarMarker::kPaintOutlineOnly);
+    series.AddMarker(&outline);
+    img = Canvas();
+    Draw();
+    EXPECT_EQ(At(X(0) - 5, Y(10)), kUp);
+    EXPECT_EQ(At(X(0) - 9, Y(10)), 0xFF00FFu);
+    series.RemoveMarker(&outline);
+
+    // A condition on another object leaves the series alone.
+    PaintMarker other(nullptr, IBarMarker::kPaint);
+    series.AddMarker(&other);
+    img = Canvas();
+    Draw();
+    EXPECT_EQ(At(X(0) - 9, Y(10)), kShadow);
+    series.RemoveMarker(&other);
+}
+
 TEST_F(PaintFixture, LoadingBoxWhileTheHistoryWaitsForData)
 {
     // Bars are drawn, and the box tells that more are coming.
