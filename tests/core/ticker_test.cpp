@@ -394,3 +394,34 @@ TEST_F(TickerTest, ASymbolRecordAgainSetsIdDecimalsAndSnapshotAgain)
     Dispatch(2, QuoteMessage(10, 2, 2, kDay + 1));
     EXPECT_EQ(t->GetLast(), 2);
 }
+
+TEST_F(TickerTest, HostileRecordsAndPricesLeaveTheTickerSound)
+{
+    CTickerPtr t = pool->SubscribeTicker("BAD");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SymbolDef def{.id = 66, .code = "BAD", .decimals = 0xFFFFFFFFu, .kind = 0xFFFFFFFFu};
+    def.start[0] = 0xFFFF;
+    def.start[1] = 0xFFFF;
+    Dispatch(5, SymbolInfoMessage(def, {.ref1 = nan, .dayStart = ~FILETIME(0), .last1 = 3e38f, .count = 0xFFFFFFFFu,
+                                        .lastSize = nan, .highest = nan}));
+    EXPECT_EQ(t->GetId(), 66u);
+    EXPECT_EQ(t->GetLast(), 0) << "no decimals to round to";
+    EXPECT_EQ(t->GetLastSize(), 0) << "no whole size in NaN";
+    EXPECT_EQ(t->GetVolumeText(), "4294967295");
+    EXPECT_EQ(t->GetLastText(), "0") << "texts of negative decimals have none";
+    EXPECT_EQ(t->GetHighExText(), "nan");
+    // A session no day has maps no session minute into the day's values.
+    Dispatch(63, TickerRecordMessage(66, std::vector<float>(1440, 1.0f)));
+    for (int i : {-100000, -1, 0, 1439, 1440, 100000})
+        EXPECT_EQ(t->GetMinuteValue(i), 0) << i;
+
+    // Decimals far beyond what a double shows: the texts stop at fifteen places.
+    def.decimals = 1u << 30;
+    Dispatch(5, SymbolInfoMessage(def, {.last1 = 1.5f}));
+    Dispatch(2, QuoteMessage(66, nan, 1e38f, ~FILETIME(0)));
+    EXPECT_EQ(t->GetBidText(), "nan");
+    EXPECT_EQ(t->GetAskText().size(), 38 + 1 + 15);
+    Dispatch(8, TradeMessage(66, -std::numeric_limits<float>::infinity(), 0xFFFFFFFFu, 0));
+    EXPECT_EQ(t->GetLastText(), "-inf");
+    EXPECT_EQ(t->GetChangePercentText(-5), "nan") << "the close before was no price either";
+}
