@@ -123,6 +123,7 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
 {
     m_accountFlags = flags;
     m_levels = login::AccountLevels::FromFlags(flags);
+    m_loginHandled = true;
     m_catalogue.RequestCatalogue();
     ResetSystemMessages();
     m_catalogue.ResubscribeSymbols();
@@ -260,7 +261,7 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
         h->SetSymbolRecord(symbol->GetRecord());
     bool due = false;
     m_histories.RequestHistory(*h, [&due](CHistory&) { due = true; });
-    if (due)
+    if (due && m_loginHandled)
         SendHistoryRequest(*h);
     return h;
 }

@@ -90,7 +90,11 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override { m_connection = Connection::Disconnected; }
+    void ShowDisconnected() override
+    {
+        m_connection = Connection::Disconnected;
+        m_loginHandled = false;
+    }
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -131,6 +135,9 @@ private:
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
+    // The login of this connection has been handled here: until then the login handler asks for
+    // every history, and a request sent as well would fetch the history twice.
+    bool m_loginHandled = false;
     uint32_t m_accountFlags = 0;
     login::AccountLevels m_levels;
     bool m_shutDown = false;
