@@ -23,13 +23,14 @@
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
 #include "core/login/login.h"
+#include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -65,6 +66,8 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    // Day profiles, tick recorders and footprint histories.
+    CDHistoryStore& Intraday() { return m_intraday; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -74,10 +77,16 @@ public:
     // --- Market data for the chart code (UI thread) ---
     // The live symbol of that name, made and subscribed when new; null when the name cannot
     // be a symbol's.
-    CSymbol* FindOrCreateSymbol(const QString& name);
+    CSymbol* FindOrCreateSymbol(const QString& name) override;
     // The history of (symbol, period, source), opened from its file or made, and requested
     // from the server when new; null when it cannot be (the reason shown in a box).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // The footprint history of (symbol, period, price step, volume filter) with its recorder
+    // and day profile, made and asked from the server when new; null when it cannot be.
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_intraday.Open(name, period, step, filter);
+    }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
 
@@ -107,12 +116,17 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
+    void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
+                        size_t size) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
     void OnExchangesChanged() override {}
     void OnSymbolListComplete() override {}
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+    // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
+    void ReportDamagedIntradayFile(const QString& text) override;
 
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
@@ -140,6 +154,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Holds symbols of the list and sends through the feed: destroyed before both.
+    CDHistoryStore m_intraday;
 };
 
 } // namespace kh
