@@ -107,6 +107,13 @@ bool ReadBars(RecordReader& r, uint32_t n, std::vector<sDHistoryBar>& bars, QStr
     return true;
 }
 
+// Little-endian fields appended in order (the host is little-endian, as record.h checks).
+template <class... T>
+void Put(QByteArray& out, T... values)
+{
+    (out.append(reinterpret_cast<const char*>(&values), qsizetype(sizeof values)), ...);
+}
+
 } // namespace
 
 bool IsUsableStep(float step)
@@ -166,16 +173,18 @@ std::optional<sDayProfileData> ParseDayProfileFile(std::span<const uint8_t> byte
 
 QByteArray DayProfileFileBytes(const sDayProfileData& p)
 {
-    RecordWriter w;
-    w.U32(1).F32(p.totalVolume).I32(p.lowest).I32(p.highest).U32(p.kept1).U32(p.kept2);
-    w.F32(p.open).F32(p.last).F32(p.low).F32(p.high).F32(p.largest).U32(p.kept3).U64(p.time);
-    w.U32(uint32_t(p.levels.size()));
+    QByteArray out;
+    out.reserve(qsizetype(64 + 12 * p.levels.size()));
+    Put(out, uint32_t(1));
+    Put(out, p.totalVolume, p.lowest, p.highest, p.kept1, p.kept2);
+    Put(out, p.open, p.last, p.low, p.high, p.largest, p.kept3, p.time);
+    Put(out, uint32_t(p.levels.size()));
     for (const sPriceLevelVolume& l : p.levels)
-        w.I32(l.up).I32(l.down);
-    w.U32(uint32_t(p.ranking.size()));
+        Put(out, l.up, l.down);
+    Put(out, uint32_t(p.ranking.size()));
     for (const int32_t e : p.ranking)
-        w.I32(e);
-    return w.ToByteArray();
+        Put(out, e);
+    return out;
 }
 
 std::optional<sDayProfileData> ParseDayProfileMessage(std::span<const uint8_t> payload, QString* error)
@@ -204,13 +213,11 @@ std::optional<sDayProfileData> ParseDayProfileMessage(std::span<const uint8_t> p
 
 void AppendBarRecord(QByteArray& out, const sDHistoryBar& b)
 {
-    RecordWriter w;
-    w.I32(b.lowest).I32(b.highest).I32(b.largest).U32(b.reserved);
-    w.F32(b.open).F32(b.close).F32(b.low).F32(b.high).F32(b.volume).F32(b.delta);
-    w.U64(b.time).U32(uint32_t(b.levels.size()));
+    Put(out, b.lowest, b.highest, b.largest, b.reserved);
+    Put(out, b.open, b.close, b.low, b.high, b.volume, b.delta);
+    Put(out, b.time, uint32_t(b.levels.size()));
     for (const sPriceLevelVolume& l : b.levels)
-        w.I32(l.up).I32(l.down);
-    out.append(reinterpret_cast<const char*>(w.Data().data()), qsizetype(w.Size()));
+        Put(out, l.up, l.down);
 }
 
 std::optional<sDHistoryFileData> ParseDHistoryFile(std::span<const uint8_t> bytes, QString* error)
@@ -229,9 +236,8 @@ std::optional<sDHistoryFileData> ParseDHistoryFile(std::span<const uint8_t> byte
 
 QByteArray DHistoryFileBytes(float lastPrice, const std::vector<sDHistoryBar>& bars)
 {
-    RecordWriter w;
-    w.U32(1).F32(lastPrice).U32(uint32_t(bars.size()));
-    QByteArray out = w.ToByteArray();
+    QByteArray out;
+    Put(out, uint32_t(1), lastPrice, uint32_t(bars.size()));
     for (const sDHistoryBar& b : bars)
         AppendBarRecord(out, b);
     return out;
