@@ -25,12 +25,13 @@
 #include "core/login/login.h"
 #include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -68,6 +69,8 @@ public:
     CHistoryBank& Histories() { return m_histories; }
     // Day profiles, tick recorders and footprint histories.
     CDHistoryStore& Intraday() { return m_intraday; }
+    // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
+    const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -119,6 +122,7 @@ public:
     void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
     void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
                         size_t size) override;
+    void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -127,6 +131,10 @@ private:
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
     // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
     void ReportDamagedIntradayFile(const QString& text) override;
+
+    // ITickerRequests: a ticker's symbol subscription.
+    void SubscribeSymbol(const QString& name) override;
+    void UnsubscribeSymbol(const QString& name) override;
 
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
@@ -156,6 +164,8 @@ private:
     CCatalogueHandlers m_catalogue;
     // Holds symbols of the list and sends through the feed: destroyed before both.
     CDHistoryStore m_intraday;
+    // Asks the server through the members above; detached from them at shut-down.
+    CTickersPoolPtr m_tickers;
 };
 
 } // namespace kh
