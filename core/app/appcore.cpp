@@ -39,6 +39,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+    , m_intraday(m_dataFolder, *this, m_requests)
     , m_tickers(std::make_shared<CTickersPool>(static_cast<ITickerRequests&>(*this)))
 {
     m_exchanges.SetFolder(m_dataFolder);
@@ -92,6 +93,7 @@ void CAppCore::Shutdown()
     // After the reader: no block can change a history once it is saved.
     m_histories.StopSaver();
     m_histories.SaveAll();
+    m_intraday.SaveAll();
     reg::Store::Instance().Flush();
 }
 
@@ -128,6 +130,7 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
     ResetSystemMessages();
     m_catalogue.ResubscribeSymbols();
     RerequestHistories();
+    m_intraday.ResendRequests();
 }
 
 void CAppCore::ResetSystemMessages()
@@ -175,6 +178,7 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
             return;
         // A history learns its symbol's id (and session) here: live prices carry only the id.
         m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+        m_intraday.SetSymbolId(s->GetName(), s->GetId());
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
     }
@@ -188,6 +192,7 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
             return;
         bool hasHistory = false;
         m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+        m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
     } catch (...) {
     }
 }
@@ -200,6 +205,10 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool /*lastOfBatch*/)
             return;
         bool hasHistory = false;
         m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+        // The side flag is bit 31 of the volume word: clear is up.
+        const bool up = (r->trade.volume & kTradeSideFlag) == 0;
+        m_intraday.OnTrade(r->trade.id, r->trade.price, int32_t(r->trade.volume & ~kTradeSideFlag), up ? 1 : 0,
+                           r->trade.time);
     } catch (...) {
     }
 }
@@ -297,6 +306,25 @@ void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
 {
     // Charts, synthetics and recalculation follow the records once they exist.
     OnHistoryRecordsMessage(m_histories, payload, size);
+}
+
+// ---------------------------------------------------------------- intraday store
+
+void CAppCore::OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size)
+{
+    m_intraday.OnDayProfile(symbol, value, {payload, size});
+}
+
+void CAppCore::OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
+                              const uint8_t* payload, size_t size)
+{
+    // The footprint charts of the symbol recalculate here once they exist.
+    m_intraday.OnRecorderData(symbol, period, value, filter, {payload, size});
+}
+
+void CAppCore::ReportDamagedIntradayFile(const QString& text)
+{
+    MessageBox(m_host.MessageBoxOwner(), text, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)

@@ -23,6 +23,7 @@
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
 #include "core/login/login.h"
+#include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
 #include "core/tickers/tickerspool.h"
 
@@ -30,7 +31,7 @@ class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private ITickerRequests {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -66,6 +67,8 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    // Day profiles, tick recorders and footprint histories.
+    CDHistoryStore& Intraday() { return m_intraday; }
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
@@ -77,10 +80,16 @@ public:
     // --- Market data for the chart code (UI thread) ---
     // The live symbol of that name, made and subscribed when new; null when the name cannot
     // be a symbol's.
-    CSymbol* FindOrCreateSymbol(const QString& name);
+    CSymbol* FindOrCreateSymbol(const QString& name) override;
     // The history of (symbol, period, source), opened from its file or made, and requested
     // from the server when new; null when it cannot be (the reason shown in a box).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // The footprint history of (symbol, period, price step, volume filter) with its recorder
+    // and day profile, made and asked from the server when new; null when it cannot be.
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_intraday.Open(name, period, step, filter);
+    }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
 
@@ -114,6 +123,9 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
+    void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
+                        size_t size) override;
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
@@ -121,6 +133,8 @@ private:
     void OnExchangesChanged() override {}
     void OnSymbolListComplete() override {}
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+    // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
+    void ReportDamagedIntradayFile(const QString& text) override;
 
     // ITickerRequests: a ticker's symbol subscription.
     void SubscribeSymbol(const QString& name) override;
@@ -155,6 +169,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Holds symbols of the list and sends through the feed: destroyed before both.
+    CDHistoryStore m_intraday;
     // Asks the server through the members above; detached from them at shut-down.
     CTickersPoolPtr m_tickers;
 };
