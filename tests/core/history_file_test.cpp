@@ -2,19 +2,25 @@
 // become file names, message 24, and the guard against a second running copy.
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "core/history/historybank.h"
 #include "core/history/historysync.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "platform/msgbox.h"
 #include "tests/core/history_test_util.h"
+#include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -358,6 +364,53 @@ TEST(SingleCopy, ASecondCopyIsToldAndTurnedAway)
     TempEnv other;
     CSingleCopyLock elsewhere(other.Root() + u'/');
     EXPECT_TRUE(elsewhere.TryLock());
+}
+
+TEST(SingleCopy, ADamagedLockFileIsNoOtherCopy)
+{
+    // Only a live copy holding the lock turns a start away: whatever else lies in the lock
+    // file's place, the start goes on without a box and then holds the folder itself.
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        bool setAside;
+    };
+    auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"empty", write({}), false},
+        {"garbage", write(QByteArray("\xff\x00garbage\n\n\n", 12)), false},
+        // What Qt's lock file leaves: pid 1 lives, yet it holds no lock here.
+        {"a stale lock naming a live process", write("1\nkavel\nthishost\n"), false},
+        {"a folder with something in it", [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+         }, true},
+        {"a dangling link", [](const QString& path) {
+             ASSERT_TRUE(QFile::link(path + QStringLiteral(".nowhere"), path));
+         }, true},
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempEnv env;
+        const QString data = env.Root() + u'/';
+        const QString path = data + QStringLiteral("Running.lock");
+        c.make(path);
+        MessageBoxRecorder boxes;
+        CSingleCopyLock first(data);
+        EXPECT_TRUE(TakeSingleCopyLock(first, nullptr));
+        EXPECT_TRUE(first.IsLocked());
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(QFileInfo(path + QStringLiteral(".bad")).exists() || QFileInfo(path + QStringLiteral(".bad")).isSymLink(),
+                  c.setAside);
+        CSingleCopyLock second(data);
+        EXPECT_EQ(second.Take(), CSingleCopyLock::Result::HeldByAnother);
+    }
 }
 
 TEST(SingleCopy, TheLockIsFreeAgainOnceTheFirstCopyEnds)
