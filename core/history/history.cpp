@@ -97,9 +97,12 @@ CHistory::LoadResult CHistory::Load(QString* error)
         bars.resize(header.count);
         if (!ReadExact(f, bars.data(), bars.size() * sizeof(sBar)))
             return fail(LoadResult::Damaged, Latin("cannot be read"));
-        for (const sBar& b : bars)
+        for (const sBar& b : bars) {
             if (b.flags != 0 && b.flags != kBarValid)
                 return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
+            if (!IsBarTime(b.time))
+                return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
+        }
     } else {
         header.count = 0;
     }
@@ -286,7 +289,7 @@ std::optional<bool> CHistory::LiveBarLocked(FILETIME time, bool calendarTimes, E
 
 bool CHistory::OnQuote(float first, float second, FILETIME time)
 {
-    if (!IsActive())
+    if (!IsActive() || !IsBarTime(time))
         return false;
     std::optional<bool> newBar;
     {
@@ -331,7 +334,7 @@ bool CHistory::OnQuote(float first, float second, FILETIME time)
 
 bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged)
 {
-    if (!IsActive())
+    if (!IsActive() || !IsBarTime(time))
         return false;
     const int sideVolume = unflagged ? kVolumeUnflagged : kVolumeFlagged;
     const int sideCount = unflagged ? kCountUnflagged : kCountFlagged;
@@ -379,7 +382,7 @@ void CHistory::OnTotal(bool offer, uint32_t size, uint32_t lastSize)
 
 bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2)
 {
-    if (info.count > kHistoryMaxBars)
+    if (info.count > kHistoryMaxBars || (info.count > 0 && !IsBarTime(info.last.time)))
         return false;
     const QString name = FieldText(cp::Ansi, info.symbol.code);
     {

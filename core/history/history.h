@@ -34,7 +34,7 @@ public:
         Empty,      // no bars yet (has-data flag clear)
         Loaded,
         Discarded,  // a bar carried unknown flags: the history starts empty
-        Damaged,    // short, foreign or unreadable: the history starts empty
+        Damaged,    // short, foreign, unreadable or with impossible times: the history starts empty
     };
 
     // `filePath` is where Save writes; an empty path keeps the history in memory only.
@@ -57,7 +57,8 @@ public:
     bool TakeSaveDue() { return m_saveDue.exchange(false, std::memory_order_acq_rel); }
     QString FilePath() const { return m_filePath; }
 
-    // Live bars; both do nothing and return false while the history is inactive. The result
+    // Live bars; both do nothing and return false while the history is inactive, and for a
+    // time that cannot be a bar's (IsBarTime). The result
     // is the new-bar flag. A new bar is written to the file: by the bank's saver when there is
     // one, else at once.
     bool OnQuote(float first, float second, FILETIME time);

@@ -147,8 +147,8 @@ class DamagedHistoryFile : public HistoryFile, public ::testing::WithParamInterf
 
 std::vector<DamagedCase> DamagedCases()
 {
-    auto bar = [](uint32_t flags) {
-        sBar b = Bar(T(2024, 1, 5), 1.f, flags);
+    auto bar = [](uint32_t flags, FILETIME time = T(2024, 1, 5)) {
+        sBar b = Bar(time, 1.f, flags);
         return QByteArray(reinterpret_cast<const char*>(&b), sizeof b);
     };
     auto header = [](uint32_t hasData, uint32_t count, int32_t period = 5) {
@@ -166,6 +166,7 @@ std::vector<DamagedCase> DamagedCases()
         {"FewerBarsThanCounted", header(1, 10) + bar(1).repeated(3)},
         {"LastBarCutShort", header(1, 2) + bar(1) + bar(1).left(40)},
         {"UnknownBarFlags", header(1, 3) + bar(1) + bar(3) + bar(1)},
+        {"ImpossibleBarTime", header(1, 3) + bar(1) + bar(1, 1ull << 63) + bar(1, T(2024, 1, 6))},
         {"ForeignPeriodUnderThisName", header(1, 1, 60) + bar(1)},
     };
 }
@@ -339,6 +340,23 @@ TEST_F(HistoryFile, SnapshotWithAHugeBarCountIsRefusedBeforeAllocating)
     info.count = 0xFFFFFFF0u;
     std::memcpy(payload.data(), &info, sizeof info);
     EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_EQ(h->GetCount(), 0u);
+    EXPECT_EQ(h->GetSymbolId(), 0u);
+}
+
+TEST_F(HistoryFile, SnapshotWithAnImpossibleLastBarTimeIsRefused)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("EURUSD"), 60, 0);
+    std::vector<uint8_t> payload(460, 0);
+    sHistoryInfo info{};
+    info.symbol = Record(77, "EURUSD");
+    info.period = 60;
+    info.count = 2;
+    info.last = Bar(1ull << 63, 1.f);
+    std::memcpy(payload.data(), &info, sizeof info);
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_FALSE(h->ApplySnapshot(info, {}, {}));
     EXPECT_EQ(h->GetCount(), 0u);
     EXPECT_EQ(h->GetSymbolId(), 0u);
 }
