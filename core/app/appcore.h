@@ -22,8 +22,10 @@
 #include "core/feed/serverlist.h"
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "core/login/login.h"
 #include "core/symbols/symbol.h"
+#include "platform/registry.h"
 
 class QObject;
 
@@ -114,6 +116,8 @@ private:
     void OnSymbolListComplete() override {}
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
 
+    // Damaged lines of the settings file and values that could not be taken, in one box.
+    void ReportSettingsProblems();
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
     void RerequestHistories();
@@ -127,6 +131,9 @@ private:
     login::AccountLevels m_levels;
     bool m_shutDown = false;
 
+    // Every store tells the user through it; it outlives them (the histories save as they go).
+    CStoreAlerts m_alerts;
+    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;

@@ -127,15 +127,17 @@ bool CSymbolInfoBank::Load()
     const bool opened = LoadCatalogueFile<CSymbolInfo>(
         FilePath(), stamps, sizeof stamps, [this](std::unique_ptr<CSymbolInfo> info) { m_list.Append(std::move(info)); },
         m_loadWarning);
-    m_stampA = stamps[0];
-    m_stampB = stamps[1];
+    // A damaged file lost records its stamps still vouch for: the next login fetches the list.
+    const bool damaged = !m_loadWarning.isEmpty();
+    m_stampA = damaged ? kNoStampA : stamps[0];
+    m_stampB = damaged ? kNoStampB : stamps[1];
     return opened;
 }
 
 bool CSymbolInfoBank::Save() const
 {
     const int32_t stamps[2] = {m_stampA, m_stampB};
-    return SaveCatalogueFile(FilePath(), stamps, sizeof stamps, m_list);
+    return SaveCatalogue(FilePath(), stamps, sizeof stamps, m_list, m_alerts);
 }
 
 void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscribed, const char (&isin)[12],

@@ -7,8 +7,10 @@
 
 #include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
+#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -78,8 +80,10 @@ CHistory::LoadResult CHistory::Load(QString* error)
         return r;
     };
     QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(LoadResult::Damaged, Latin("cannot be opened"));
+    QString why;
+    const StoreFileOpen opened = OpenStoreFile(f, m_filePath, kHistoryMaxFileBytes, &why);
+    if (opened != StoreFileOpen::Opened)
+        return fail(LoadResult::Damaged, opened == StoreFileOpen::Missing ? Latin("cannot be opened") : why);
     const qint64 size = f.size();
     sHistoryHeader header{};
     if (size < qint64(sizeof header) || !ReadExact(f, &header, sizeof header))
@@ -137,10 +141,17 @@ bool CHistory::Save(QString* error)
         }
         m_dirty = false;
     }
-    const bool ok = WriteFileAtomically(m_filePath, bytes, error);
+    QString why;
+    const bool ok = WriteFileAtomically(m_filePath, bytes, &why);
     if (!ok) {
-        std::lock_guard lock(m_barLock);
-        m_dirty = true;
+        {
+            std::lock_guard lock(m_barLock);
+            m_dirty = true;
+        }
+        if (IStoreAlerts* alerts = m_links ? m_links->alerts.load(std::memory_order_acquire) : nullptr)
+            alerts->SaveFailed(m_filePath, why);
+        if (error)
+            *error = why;
     }
     return ok;
 }

@@ -20,12 +20,15 @@
 namespace kh {
 
 class CHistorySaver;
+class IStoreAlerts;
 
-// What the histories of a bank tell it: a symbol id changed (its id index is stale), and where
-// a new bar's file is written from (none: at once, on the calling thread).
+// What the histories of a bank tell it: a symbol id changed (its id index is stale), where
+// a new bar's file is written from (none: at once, on the calling thread), and who hears of a
+// file that cannot be written (none: only the log).
 struct sHistoryLinks {
     std::atomic<bool> idsChanged{false};
     std::atomic<CHistorySaver*> saver{nullptr};
+    std::atomic<IStoreAlerts*> alerts{nullptr};
 };
 
 class CHistory {
@@ -47,7 +50,8 @@ public:
     // Reads the file. Nothing past the file's end is read; a damaged file leaves the history
     // empty and `error` says why.
     LoadResult Load(QString* error = nullptr);
-    // Replaces the file atomically: a failed save leaves the previous file whole.
+    // Replaces the file atomically: a failed save leaves the previous file whole, keeps the
+    // bars in memory for the next save and is told to the bank's alerts.
     bool Save(QString* error = nullptr);
     // Save only when something changed since the last save.
     bool SaveIfChanged(QString* error = nullptr);
@@ -70,7 +74,7 @@ public:
     void OnTotalOffer(uint32_t size, uint32_t lastSize) { OnTotal(true, size, lastSize); }
 
     // Message 24, and the shell's own refresh. False (and nothing changed) when the record's
-    // bar count is beyond what a history may hold.
+    // bar count is beyond what a history may hold or its last bar's time cannot be a bar's.
     bool ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2);
     // The symbol's record (id and session) once the shell knows it; the name stays.
     void SetSymbolRecord(const sSymbolRecord& record);

@@ -78,6 +78,9 @@ static_assert(offsetof(sHistoryHeader, period) == 376);
 static_assert(offsetof(sHistoryHeader, count) == 384);
 static_assert(offsetof(sHistoryHeader, source) == 388);
 
+// The largest ".KHHM" file: the header and the most bars a history holds.
+inline constexpr int64_t kHistoryMaxFileBytes = int64_t(sizeof(sHistoryHeader) + kHistoryMaxBars * sizeof(sBar));
+
 // What a chart series and message 24 know of a history.
 struct KH_PACKED sHistoryInfo {
     sSymbolRecord symbol;

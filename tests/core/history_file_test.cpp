@@ -248,6 +248,44 @@ TEST_F(HistoryFile, AFailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(ReadFile(h->FilePath()).size(), 392 + 64 * 3000);
 }
 
+TEST_F(HistoryFile, AFileThatCannotBeWrittenIsToldOnceAndItsBarsStayInMemory)
+{
+    MessageBoxRecorder boxes;
+    CStoreAlerts alerts(nullptr, nullptr);
+    CHistoryBank bank(Data());
+    bank.SetAlerts(&alerts);
+    CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
+    ASSERT_TRUE(h);
+    h->SetSymbolRecord(Record(5, "X"));
+    Activate(*h, SomeBars(2));
+    // A folder where the file was: no save can replace it.
+    const QString path = h->FilePath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
+
+    bank.StartSaver();
+    bool has = false;
+    const FILETIME minute = 600'000'000;
+    for (FILETIME i = 1; i <= 3; ++i)
+        bank.ApplyQuote(5, 1.f, 2.f, T(2024, 1, 5, 11) + i * minute, has);
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
+    bank.ApplyQuote(5, 1.f, 2.f, T(2024, 1, 5, 12), has);
+    bank.SaveAll();
+    bank.SaveAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "once per file";
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(path)) << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Halvora"));
+    EXPECT_EQ(h->GetCount(), 6u);
+
+    // Once the way is clear, the next save writes every bar.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    bank.StopSaver();
+    bank.SaveAll();
+    EXPECT_EQ(ReadFile(path).size(), 392 + 64 * 6);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
 TEST(HistoryFileName, NamesBecomeFileNamesThatStayInTheFolder)
 {
     const std::pair<QString, QString> cases[] = {
