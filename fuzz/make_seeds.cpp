@@ -234,6 +234,32 @@ void PutStream(const QString& folder, const QByteArray& stream, qsizetype size, 
     }
 }
 
+// The tickers' target: a byte that picks the event, then the message's payload. A few frames of
+// each kind the pool is fed, as the server sent them.
+void PutTickerSeeds(const QString& folder, const QByteArray& stream)
+{
+    struct Kind {
+        uint16_t type;
+        char pick;
+        int skip;  // message 63's id is the target's own
+        int left;
+    };
+    Kind kinds[] = {{5, 0, 0, 3}, {2, 1, 0, 4}, {8, 2, 0, 4}, {100, 3, 0, 2}, {101, 4, 0, 2}, {63, 5, 4, 2}};
+    qsizetype at = 0;
+    while (at + 4 <= stream.size()) {
+        const qsizetype n = qsizetype(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
+        if (n < 2 || at + 2 + n > stream.size())
+            break;
+        const uint16_t type = uint16_t(uint8_t(stream[at + 2]) | uint8_t(stream[at + 3]) << 8);
+        for (Kind& k : kinds)
+            if (k.type == type && k.left > 0 && n - 2 >= k.skip) {
+                Put(folder, k.pick + stream.mid(at + 4 + k.skip, n - 2 - k.skip));
+                --k.left;
+            }
+        at += 2 + n;
+    }
+}
+
 // One session: logs in through the relay, opens the histories, waits for the catalogue and the
 // histories (a bounded time), then lets prices come for `liveMs`.
 QByteArray RecordSession(const QString& folder, const qs::Options& options, int liveMs)
@@ -318,6 +344,8 @@ int main(int argc, char** argv)
     PutStream(feed, stream, 60000, 2, 3);
     PutStream(feed, blasted, 8192, 6, 0);
     PutStream(feed, blasted, 30000, 1, 17);
+    PutTickerSeeds(corpus("fuzz_tickers"), stream);
+    PutTickerSeeds(corpus("fuzz_tickers"), blasted);
 
     // The files that session left, as the stores wrote them.
     Put(corpus("fuzz_exchanges_file"), ReadAll(folder + QStringLiteral("XCHNG.DAT")));

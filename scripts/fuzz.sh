@@ -16,8 +16,8 @@ budget="${1:-30}"
 [ $# -gt 0 ] && shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_feed_stream fuzz_history_file fuzz_exchanges_file fuzz_symbols_file fuzz_servers_file
-           fuzz_registry_file)
+  # Every kh_add_fuzz_target of fuzz/CMakeLists.txt.
+  mapfile -t targets < build/fuzz/fuzz-targets.txt
 fi
 
 bin=build/fuzz/bin
@@ -42,7 +42,7 @@ summary=()
 for t in "${targets[@]}"; do
   corpus="$work/corpus/$t"
   mkdir -p "$corpus" "$findings/$t"
-  cp "$work/seeds/$t/"* "$corpus/"
+  if [ -d "$work/seeds/$t" ]; then cp "$work/seeds/$t/"* "$corpus/"; fi
   seeds=$(ls "$corpus" | wc -l)
   log="$work/$t.log"
   echo "== $t: $budget s from $seeds seeds"
