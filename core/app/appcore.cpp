@@ -33,6 +33,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     : m_host(host)
     , m_appKey(std::move(appKey))
     , m_dataFolder(host.DataFolder())
+    , m_alerts(host.MessageBoxOwner(), context)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
     , m_histories(m_dataFolder)
@@ -44,12 +45,19 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    m_servers.SetAlerts(&m_alerts);
+    m_exchanges.SetAlerts(&m_alerts);
+    m_symbolInfo.SetAlerts(&m_alerts);
+    m_histories.SetAlerts(&m_alerts);
+    m_previousRegistryHandler = reg::Store::Instance().SetWriteFailedHandler(
+        [this](const QString& path, const QString& why) { m_alerts.SaveFailed(path, why); });
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
 {
     Shutdown();
+    reg::Store::Instance().SetWriteFailedHandler(std::move(m_previousRegistryHandler));
 }
 
 bool CAppCore::TakeDataFolder()
@@ -68,11 +76,28 @@ void CAppCore::Start(const sFeedTiming& timing)
 
     m_feed->SetTiming(timing);
     m_feed->LoadSettings(m_appKey);
+    ReportSettingsProblems();
     m_feed->SetLastNewsId(LastNewsId);
     int index = m_servers.Current();
     SelectServer(index);
     m_servers.SetCurrent(index);
     m_feed->StartReader();
+}
+
+void CAppCore::ReportSettingsProblems()
+{
+    QStringList problems = reg::Store::Instance().LoadWarnings() + m_feed->Settings().Problems();
+    if (problems.isEmpty())
+        return;
+    constexpr qsizetype kShown = 10;
+    if (problems.size() > kShown) {
+        const qsizetype more = problems.size() - kShown;
+        problems.resize(kShown);
+        problems << QStringLiteral("... and %1 more").arg(more);
+    }
+    MessageBox(m_host.MessageBoxOwner(),
+               QStringLiteral("The settings file is damaged; what could not be read was left out:\n") + problems.join(u'\n'),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::Stop()

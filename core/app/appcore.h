@@ -22,9 +22,11 @@
 #include "core/feed/serverlist.h"
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "core/login/login.h"
 #include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
 
 class QObject;
@@ -136,6 +138,8 @@ private:
     // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
     void ReportDamagedIntradayFile(const QString& text) override;
 
+    // Damaged lines of the settings file and values that could not be taken, in one box.
+    void ReportSettingsProblems();
     // ITickerRequests: a ticker's symbol subscription.
     void SubscribeSymbol(const QString& name) override;
     void UnsubscribeSymbol(const QString& name) override;
@@ -156,6 +160,9 @@ private:
     login::AccountLevels m_levels;
     bool m_shutDown = false;
 
+    // Every store tells the user through it; it outlives them (the histories save as they go).
+    CStoreAlerts m_alerts;
+    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;
