@@ -1,5 +1,6 @@
 #include "shell/mainframe.h"
 
+#include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
 #include "platform/registry.h"
@@ -115,10 +116,15 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
     ShowUpdateInfoDialog(text);
 }
 
+QString CMainFrame::FormatDateTime(FILETIME time) const
+{
+    return kh::FormatDateTime(time, m_zone);
+}
+
 void CMainFrame::OnTimer()
 {
     const FILETIME now = FileTimeNow();
-    static const LocalTimeZone zone;
+    const LocalTimeZone& zone = m_zone;
     if (QLabel* utc = StatusPane(res::IDS_PANE_UTC_CLOCK))
         utc->setText(Clock(FileTimeToSystemTime(now), "UTC"));
     if (QLabel* local = StatusPane(res::IDS_PANE_LOCAL_CLOCK))

@@ -40,6 +40,7 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
     login::ILoginDialogs* LoginDialogs() override;
     void ShowUpdateInfo(const QString& text) override;
+    LocalTimeZone TimeZone() const override { return m_zone; }
 
     // The application core; null before OnCreate made it.
     CAppCore* Core() const { return m_core.get(); }
@@ -96,6 +97,17 @@ public:
     }
     QString RegistryPath() const { return m_registryPath; }
 
+    // --- News pages ---
+    // The user opens a headline: its page, and the request for its body (the news windows
+    // show the page).
+    void WriteNewsPage(uint32_t id)
+    {
+        if (m_core)
+            m_core->WriteNewsPage(id);
+    }
+    // The date-and-time text of series descriptions and signals, in the frame's time zone.
+    QString FormatDateTime(FILETIME time) const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -121,6 +133,8 @@ private:
     bool m_toasts = false;
     int m_connectionPane = -1;
     ExitHandler m_exit;
+    // Read once at start-up: every local time of the program is shown in it.
+    const LocalTimeZone m_zone;
     std::unique_ptr<CAppCore> m_core;
 };
 

@@ -23,6 +23,7 @@
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
 #include "core/login/login.h"
+#include "core/news/newslist.h"
 #include "core/symbols/symbol.h"
 
 class QObject;
@@ -65,6 +66,7 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    CNewsList& News() { return m_news; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -80,6 +82,11 @@ public:
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
+
+    // --- News (UI thread) ---
+    // The user opens a headline: its page with the headline alone, and the request for the
+    // body, whose page replaces it when it comes.
+    void WriteNewsPage(uint32_t id);
 
     // --- IFeedHost ---
     login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
@@ -107,6 +114,8 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnNewsHeadline(const uint8_t* record296) override { m_news.AddHeadline(record296); }
+    void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -140,6 +149,7 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    CNewsList m_news;
 };
 
 } // namespace kh

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/filetime.h"
+
 namespace kh {
 
 namespace login {
@@ -23,6 +25,8 @@ public:
     virtual login::ILoginDialogs* LoginDialogs() = 0;
     // The update information dialog (message 6, once per run).
     virtual void ShowUpdateInfo(const QString& text) = 0;
+    // The time zone local times are shown in (news pages).
+    virtual LocalTimeZone TimeZone() const { return LocalTimeZone(); }
 
 protected:
     ~ICoreHost() = default;

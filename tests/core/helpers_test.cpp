@@ -1,4 +1,5 @@
 #include "core/kit/helpers.h"
+#include "core/kit/datetext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <QLocale>
+#include <QTimeZone>
 
 using namespace kh;
 
@@ -220,4 +222,27 @@ TEST(ZeroRuns, DecodesWithinBothBuffers)
         ASSERT_LE(c.out.size(), c.length);
         EXPECT_TRUE(std::equal(c.out.begin(), c.out.end(), out.begin())) << c.in.size() << " / " << c.length;
     }
+}
+
+TEST(FormatDateTime, DateAndShortTimeInTheGivenZoneAndLocale)
+{
+    struct Case {
+        const char* zone;
+        const char* locale;
+        FILETIME utc;
+        const char* text;
+    };
+    // 2014-03-05 07:07:30 UTC and 2014-07-01 23:30 UTC (summer time).
+    const FILETIME march = (1394003250ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
+    const FILETIME july = (1404257400ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
+    const Case cases[] = {
+        {"UTC", "en_US", march, "Mar 05, 2014 7:07\u202FAM"},
+        {"Europe/Berlin", "en_US", march, "Mar 05, 2014 8:07\u202FAM"},
+        {"Europe/Berlin", "en_US", july, "Jul 02, 2014 1:30\u202FAM"},
+        {"America/New_York", "de_DE", july, "Juli 01, 2014 19:30"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDateTime(c.utc, LocalTimeZone(QTimeZone(c.zone)), QLocale(QString::fromLatin1(c.locale))).toStdString(),
+                  c.text)
+            << c.zone << " " << c.locale;
 }

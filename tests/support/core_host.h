@@ -28,8 +28,10 @@ public:
     }
     login::ILoginDialogs* LoginDialogs() override { return dialogs; }
     void ShowUpdateInfo(const QString& text) override { updates.push_back(text.toStdString()); }
+    LocalTimeZone TimeZone() const override { return zone; }
 
     login::ILoginDialogs* dialogs = nullptr;
+    LocalTimeZone zone;
     std::vector<std::string> toasts;
     std::vector<std::string> updates;
 
