@@ -72,6 +72,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    // The program's own folder, never the current directory: the updater program runs from it.
     m_programFolder = QCoreApplication::applicationDirPath() + u'/';
     m_dataFolder = CreateDataFolder(m_profile);
     m_core = std::make_unique<CAppCore>(*this, m_registryPath, this);

@@ -40,6 +40,7 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
     login::ILoginDialogs* LoginDialogs() override;
     void ShowUpdateInfo(const QString& text) override;
+    QString ProgramFolder() const override { return m_programFolder; }
     LocalTimeZone TimeZone() const override { return m_zone; }
 
     // The application core; null before OnCreate made it.
@@ -78,7 +79,6 @@ public:
 
     void UpdateTitle();
     QString Language() const { return m_language; }
-    QString ProgramFolder() const { return m_programFolder; }
     QMdiArea* MdiClient() const { return m_mdi; }
     QLabel* StatusPane(uint32_t id) const;
 

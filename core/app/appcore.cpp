@@ -40,6 +40,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+    , m_updater(m_dataFolder, host.ProgramFolder(), m_requests)
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);

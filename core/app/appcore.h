@@ -25,6 +25,7 @@
 #include "core/login/login.h"
 #include "core/news/newslist.h"
 #include "core/symbols/symbol.h"
+#include "core/update/updater.h"
 
 class QObject;
 
@@ -67,6 +68,7 @@ public:
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
     CNewsList& News() { return m_news; }
+    CUpdater& Updater() { return m_updater; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -116,6 +118,8 @@ public:
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
     void OnNewsHeadline(const uint8_t* record296) override { m_news.AddHeadline(record296); }
     void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
+    void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
+    void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -150,6 +154,7 @@ private:
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
     CNewsList m_news;
+    CUpdater m_updater;
 };
 
 } // namespace kh

@@ -28,8 +28,13 @@ TEST(Crc32, KnownVectors)
         {"123456789", 0xCBF43926u},
         {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ComputeCrc32(c.text, std::strlen(c.text)), c.crc) << c.text;
+    for (const Case& c : cases) {
+        const size_t n = std::strlen(c.text);
+        EXPECT_EQ(ComputeCrc32(c.text, n), c.crc) << c.text;
+        // Summed in two slices, at every cut.
+        for (size_t cut = 0; cut <= n; ++cut)
+            EXPECT_EQ(ComputeCrc32(c.text + cut, n - cut, ComputeCrc32(c.text, cut)), c.crc) << c.text << " cut " << cut;
+    }
     const uint8_t zeros[32] = {};
     EXPECT_EQ(ComputeCrc32(zeros, sizeof zeros), 0x190A55ADu);
 }
