@@ -90,6 +90,10 @@ bool CMainFrame::OnCreate()
     setCentralWidget(m_mdi);
     CreateStatusBar();
     CreateToastsManager();
+    // The updater closes the program as a close box would, once the current message is done.
+    m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
+                                             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_core->Updater().SetView(m_updateUi.get());
     m_core->Start(m_feedTiming);
     UpdateTitle();
 

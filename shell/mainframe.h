@@ -13,6 +13,7 @@
 #include "core/app/corehost.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
+#include "shell/update/updatedlg.h"
 
 class QLabel;
 class QMdiArea;
@@ -108,6 +109,9 @@ public:
     // The date-and-time text of series descriptions and signals, in the frame's time zone.
     QString FormatDateTime(FILETIME time) const;
 
+    // The "Update Progress" dialog while it is open; null otherwise.
+    CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -136,6 +140,7 @@ private:
     // Read once at start-up: every local time of the program is shown in it.
     const LocalTimeZone m_zone;
     std::unique_ptr<CAppCore> m_core;
+    std::unique_ptr<CUpdateUi> m_updateUi;
 };
 
 } // namespace kh
