@@ -241,13 +241,15 @@ TEST(FormatDateTime, DateAndShortTimeInTheGivenZoneAndLocale)
     const FILETIME march = (1394003250ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
     const FILETIME july = (1404257400ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
     const Case cases[] = {
-        {"UTC", "en_US", march, "Mar 05, 2014 7:07\u202FAM"},
-        {"Europe/Berlin", "en_US", march, "Mar 05, 2014 8:07\u202FAM"},
-        {"Europe/Berlin", "en_US", july, "Jul 02, 2014 1:30\u202FAM"},
+        {"UTC", "en_US", march, "Mar 05, 2014 7:07 AM"},
+        {"Europe/Berlin", "en_US", march, "Mar 05, 2014 8:07 AM"},
+        {"Europe/Berlin", "en_US", july, "Jul 02, 2014 1:30 AM"},
         {"America/New_York", "de_DE", july, "Juli 01, 2014 19:30"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatDateTime(c.utc, LocalTimeZone(QTimeZone(c.zone)), QLocale(QString::fromLatin1(c.locale))).toStdString(),
-                  c.text)
-            << c.zone << " " << c.locale;
+    for (const Case& c : cases) {
+        // The blank before AM/PM is the locale data's own (a narrow no-break space in newer data).
+        QString text = FormatDateTime(c.utc, LocalTimeZone(QTimeZone(c.zone)), QLocale(QString::fromLatin1(c.locale)));
+        text.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
+        EXPECT_EQ(text.toStdString(), c.text) << c.zone << " " << c.locale;
+    }
 }
