@@ -1,5 +1,6 @@
 #include "shell/mainframe.h"
 
+#include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
 #include "platform/registry.h"
@@ -71,6 +72,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    // The program's own folder, never the current directory: the updater program runs from it.
     m_programFolder = QCoreApplication::applicationDirPath() + u'/';
     m_dataFolder = CreateDataFolder(m_profile);
     m_core = std::make_unique<CAppCore>(*this, m_registryPath, this);
@@ -88,6 +90,10 @@ bool CMainFrame::OnCreate()
     setCentralWidget(m_mdi);
     CreateStatusBar();
     CreateToastsManager();
+    // The updater closes the program as a close box would, once the current message is done.
+    m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
+                                             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_core->Updater().SetView(m_updateUi.get());
     m_core->Start(m_feedTiming);
     UpdateTitle();
 
@@ -115,10 +121,15 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
     ShowUpdateInfoDialog(text);
 }
 
+QString CMainFrame::FormatDateTime(FILETIME time) const
+{
+    return kh::FormatDateTime(time, m_zone);
+}
+
 void CMainFrame::OnTimer()
 {
     const FILETIME now = FileTimeNow();
-    static const LocalTimeZone zone;
+    const LocalTimeZone& zone = m_zone;
     if (QLabel* utc = StatusPane(res::IDS_PANE_UTC_CLOCK))
         utc->setText(Clock(FileTimeToSystemTime(now), "UTC"));
     if (QLabel* local = StatusPane(res::IDS_PANE_LOCAL_CLOCK))

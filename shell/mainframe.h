@@ -13,6 +13,7 @@
 #include "core/app/corehost.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
+#include "shell/update/updatedlg.h"
 
 class QLabel;
 class QMdiArea;
@@ -40,6 +41,8 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
     login::ILoginDialogs* LoginDialogs() override;
     void ShowUpdateInfo(const QString& text) override;
+    QString ProgramFolder() const override { return m_programFolder; }
+    LocalTimeZone TimeZone() const override { return m_zone; }
 
     // The application core; null before OnCreate made it.
     CAppCore* Core() const { return m_core.get(); }
@@ -98,7 +101,6 @@ public:
 
     void UpdateTitle();
     QString Language() const { return m_language; }
-    QString ProgramFolder() const { return m_programFolder; }
     QMdiArea* MdiClient() const { return m_mdi; }
     QLabel* StatusPane(uint32_t id) const;
 
@@ -116,6 +118,20 @@ public:
         return CMailSender().Send(body, errorText, settings);
     }
     QString RegistryPath() const { return m_registryPath; }
+
+    // --- News pages ---
+    // The user opens a headline: its page, and the request for its body (the news windows
+    // show the page).
+    void WriteNewsPage(uint32_t id)
+    {
+        if (m_core)
+            m_core->WriteNewsPage(id);
+    }
+    // The date-and-time text of series descriptions and signals, in the frame's time zone.
+    QString FormatDateTime(FILETIME time) const;
+
+    // The "Update Progress" dialog while it is open; null otherwise.
+    CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -142,7 +158,10 @@ private:
     bool m_toasts = false;
     int m_connectionPane = -1;
     ExitHandler m_exit;
+    // Read once at start-up: every local time of the program is shown in it.
+    const LocalTimeZone m_zone;
     std::unique_ptr<CAppCore> m_core;
+    std::unique_ptr<CUpdateUi> m_updateUi;
 };
 
 } // namespace kh

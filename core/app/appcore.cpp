@@ -6,6 +6,7 @@
 
 #include "core/history/historysync.h"
 #include "core/kit/weeklylog.h"
+#include "core/news/newspage.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -41,6 +42,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
     , m_intraday(m_dataFolder, *this, m_requests)
+    , m_updater(m_dataFolder, host.ProgramFolder(), m_requests)
     , m_tickers(std::make_shared<CTickersPool>(static_cast<ITickerRequests&>(*this)))
 {
     m_exchanges.SetFolder(m_dataFolder);
@@ -130,6 +132,25 @@ void CAppCore::OnTimer(FILETIME now)
 void CAppCore::ShowToast(const QString& title, const QString& text, const QString& imageFile)
 {
     m_host.ShowToast(title, text, m_dataFolder + imageFile);
+}
+
+// ---------------------------------------------------------------- news
+
+void CAppCore::WriteNewsPage(uint32_t id)
+{
+    // A page that cannot be written is skipped; the body is asked for all the same.
+    news::WritePage(m_dataFolder, id, news::HeadlinePage(m_news.FindAll(id), m_host.TimeZone()));
+    m_requests.SendNewsBodyRequest(id);
+}
+
+void CAppCore::OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text)
+{
+    const sNewsItem* item = m_news.SetBody(id, size, text);
+    if (!item)
+        return;
+    news::WritePage(m_dataFolder, id, news::BodyPage(*item, m_host.TimeZone()));
+    if (INewsListener* listener = m_news.Listener())
+        listener->OnNewsBody(id);
 }
 
 // ---------------------------------------------------------------- server list and login

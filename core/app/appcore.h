@@ -24,8 +24,10 @@
 #include "core/history/singlecopy.h"
 #include "core/kit/storealerts.h"
 #include "core/login/login.h"
+#include "core/news/newslist.h"
 #include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "core/update/updater.h"
 #include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
 
@@ -71,6 +73,9 @@ public:
     CHistoryBank& Histories() { return m_histories; }
     // Day profiles, tick recorders and footprint histories.
     CDHistoryStore& Intraday() { return m_intraday; }
+
+    CNewsList& News() { return m_news; }
+    CUpdater& Updater() { return m_updater; }
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
@@ -94,6 +99,11 @@ public:
     }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
+
+    // --- News (UI thread) ---
+    // The user opens a headline: its page with the headline alone, and the request for the
+    // body, whose page replaces it when it comes.
+    void WriteNewsPage(uint32_t id);
 
     // --- IFeedHost ---
     login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
@@ -128,6 +138,11 @@ public:
     void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
     void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
                         size_t size) override;
+
+    void OnNewsHeadline(const uint8_t* record296) override { m_news.AddHeadline(record296); }
+    void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
+    void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
+    void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
@@ -178,6 +193,9 @@ private:
     CCatalogueHandlers m_catalogue;
     // Holds symbols of the list and sends through the feed: destroyed before both.
     CDHistoryStore m_intraday;
+
+    CNewsList m_news;
+    CUpdater m_updater;
     // Asks the server through the members above; detached from them at shut-down.
     CTickersPoolPtr m_tickers;
 };
