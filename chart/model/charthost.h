@@ -2,7 +2,8 @@
 // What the chart model uses of the application shell: the settings store's default blocks, the
 // alerts window and the traffic light, the makers of the kinds that later layers build (alerts,
 // pane levels) and the one glyph strip. The shell's main frame implements it; tests use a small
-// test host. Set once, after the main frame is made, like the core's main-frame seam.
+// test host. Every chart object is given it by its constructor (the factory passes its own) and
+// keeps it for its life: the host outlives every object made with it.
 
 #include <cstddef>
 #include <memory>
@@ -38,10 +39,5 @@ public:
     // The glyph strip of the KPaint bar marks; null before the main window made it.
     virtual const sGlyphStrip* GlyphStrip() const = 0;
 };
-
-// The one host; null before the shell sets it (the model then does without: no defaults, no
-// alerts window, no glyphs).
-IChartHost* ChartHost();
-void SetChartHost(IChartHost* host);
 
 } // namespace kh
