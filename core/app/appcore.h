@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "core/app/corehost.h"
+#include "core/app/marketlistener.h"
 #include "core/catalogue/cataloguehandlers.h"
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
@@ -81,6 +83,15 @@ public:
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
 
+    // --- Listeners of market data (UI thread) ---
+    // Each listener hears every event, in the order they were added.
+    void AddMarketListener(IMarketListener* listener);
+    void RemoveMarketListener(IMarketListener* listener);
+    // Bars of a symbol changed: its charts are recalculated once, after the run of messages
+    // being dispatched (FlushRecalc), however many quotes and trades of it the run held.
+    void RequestRecalc(const QString& symbol, int period, bool finishTools = false);
+    void FlushRecalc();
+
     // --- IFeedHost ---
     login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
     void* MessageBoxOwner() override { return m_host.MessageBoxOwner(); }
@@ -107,6 +118,7 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDispatchEnd() override { FlushRecalc(); }
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -119,7 +131,18 @@ private:
     void RerequestHistories();
     void SendHistoryRequest(const CHistory& history);
 
+    template <class F>
+    void ForListeners(F f);
+
+    struct sRecalcRequest {
+        QString symbol;
+        int period;
+        bool finishTools;
+    };
+
     ICoreHost& m_host;
+    std::vector<IMarketListener*> m_listeners;
+    std::vector<sRecalcRequest> m_recalc;
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
