@@ -133,8 +133,6 @@ public:
 // The main frame as the series sees it: the largest chart bar limit.
 class BenchHost : public IChartHost {
 public:
-    BenchHost() { SetChartHost(this); }
-    ~BenchHost() override { SetChartHost(nullptr); }
     bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
     void WriteDefaultValue(const QString&, const void*, size_t) override {}
     void AddAlert(CBaseAlert*, bool) override {}
@@ -149,7 +147,7 @@ public:
 struct CandleChart {
     BenchHost host;
     CHistory history{QStringLiteral("EURUSD"), 1, 0, QString()};
-    CBaseData series;
+    CBaseData series{host};
     std::unique_ptr<BenchChart> chart;
     BenchPane pane;
     std::unique_ptr<CChartObjectView> view;

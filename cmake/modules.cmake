@@ -1,11 +1,24 @@
 # One way to declare a library of the project: sources, what it links, the shared precompiled header.
-#   kh_add_module(name SOURCES a.cpp b.cpp DEPS other_lib Qt6::Core [PRIVATE_DEPS lib])
+#   kh_add_module(name [KINDS] SOURCES a.cpp b.cpp DEPS other_lib Qt6::Core [PRIVATE_DEPS lib])
+#
+# KINDS: the library holds chart-object or tool kinds that register themselves with a static
+# registrar (chart/model/kinds.h). Nothing refers to such an object file, so a plain static link
+# would leave it out; `name` is then an interface target that links the archive whole
+# (`name`_kinds holds the objects).
 function(kh_add_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(ARG_PRIVATE_DEPS)
-    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  cmake_parse_arguments(ARG "KINDS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(lib ${name})
+  if(ARG_KINDS)
+    set(lib ${name}_kinds)
   endif()
-  kh_use_pch(${name})
+  add_library(${lib} STATIC ${ARG_SOURCES})
+  target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${lib} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  kh_use_pch(${lib})
+  if(ARG_KINDS)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endif()
 endfunction()

@@ -3,10 +3,15 @@
 #include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/toasts.h"
+#include "platform/uithread.h"
+#include "chart/model/chartobject.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "shell/charts/chartfactory.h"
+#include "shell/charts/recalcpool.h"
 #include "shell/logindlg.h"
 
 #include <QCloseEvent>
@@ -56,6 +61,7 @@ CMainFrame::CMainFrame(const QString& profile)
         std::fflush(nullptr);
         std::_Exit(code);
     })
+    , m_settings(m_registryPath)
 {
     // The interface language decides which resources every later window loads.
     if (auto ui = reg::Key::Open(m_registryPath + QStringLiteral("\\User Interface"))) {
@@ -90,6 +96,9 @@ bool CMainFrame::OnCreate()
     setCentralWidget(m_mdi);
     CreateStatusBar();
     CreateToastsManager();
+    LoadSettings();
+    m_glyphs.Create();
+    CreateChartServices();
     // The updater closes the program as a close box would, once the current message is done.
     m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
@@ -103,6 +112,42 @@ bool CMainFrame::OnCreate()
     m_timer->start();
     OnTimer();
     return true;
+}
+
+void CMainFrame::LoadSettings()
+{
+    m_settings.Load();
+    const sMainSettings& s = m_settings.Settings();
+    if (!s.TBStatus)
+        statusBar()->hide();
+    m_core->ChartMaxBars = s.ChartMaxBars;
+    m_core->LastNewsId = s.LastNewsID;
+}
+
+void CMainFrame::SaveSettings()
+{
+    if (m_core)
+        m_settings.Settings().LastNewsID = m_core->DataFeed()->LastNewsId();
+    m_settings.Save();
+}
+
+void CMainFrame::CreateChartServices()
+{
+    m_pool = std::make_unique<CRecalcPool>();
+    // Workers never open a box: the report waits for the UI thread.
+    m_pool->SetErrorHandler([this](CChartObject* object, const QString& what) {
+        const QString text = QStringLiteral("Calculate\n") + object->GetKindName() + QStringLiteral(": ") + what;
+        qWarning("%s", qPrintable(text));
+        PostTo(this, [this, text] { MessageBox(this, text, QStringLiteral("Kavel"), MB_OK | MB_ICONERROR); });
+    });
+    m_factory = std::make_unique<CChartFactory>(*this);
+    IChartWindows& charts = *this;
+    m_registries = std::make_unique<CChartRegistries>(*m_core, *m_pool, charts);
+}
+
+IChartObjectFactory& CMainFrame::Factory()
+{
+    return *m_factory;
 }
 
 void CMainFrame::CreateToastsManager()
@@ -210,7 +255,7 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::ShowToast(const QString& title, const QString& text, const QString& imagePath)
 {
-    if (ShowToasts && m_toasts)
+    if (m_settings.Settings().ShowToasts && m_toasts)
         toast::Show(title, text, imagePath);
 }
 
@@ -225,6 +270,10 @@ void CMainFrame::OnClose()
     // Stops the reader without waiting; messages it still posts are freed undispatched.
     if (m_core)
         m_core->Stop();
+    if (m_core && !m_settingsSaved) {
+        m_settingsSaved = true;
+        SaveSettings();
+    }
 }
 
 void CMainFrame::OnDestroy()
@@ -234,7 +283,11 @@ void CMainFrame::OnDestroy()
     m_destroyed = true;
     if (m_timer)
         m_timer->stop();
-    // The reader calls into the core and the core into this frame: the core ends first.
+    // Objects first (they call this host), then the workers are joined; the registries listen
+    // to the core, which ends last: the reader calls into it and it into this frame.
+    m_registries.reset();
+    m_factory.reset();
+    m_pool.reset();
     if (m_core)
         m_core->Shutdown();
     m_core.reset();

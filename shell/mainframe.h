@@ -1,7 +1,8 @@
 #pragma once
-// The application's main window: an MDI frame with the status bar. It owns the windows and the
-// application core (CAppCore), which owns the market data; the market-data methods here forward
-// to the core.
+// The application's main window: an MDI frame with the status bar. It owns the windows, the
+// settings store, the application core (CAppCore), which owns the market data, and the chart
+// services (factory, registries, recalculation pool); the market-data methods here forward to
+// the core. It is the chart objects' host (IChartHost).
 
 #include <functional>
 #include <memory>
@@ -9,8 +10,13 @@
 
 #include <QMainWindow>
 
+#include "chart/model/charthost.h"
+#include "chart/model/glyphstrip.h"
+#include "chart/model/objectparts.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "shell/charts/registries.h"
+#include "shell/settings/settings.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
 #include "shell/update/updatedlg.h"
@@ -21,7 +27,10 @@ class QTimer;
 
 namespace kh {
 
-class CMainFrame : public QMainWindow, public ICoreHost {
+class CChartFactory;
+class CRecalcPool;
+
+class CMainFrame : public QMainWindow, public ICoreHost, public IChartHost, private IChartWindows {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -56,7 +65,7 @@ public:
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue() { m_core->ReloadCatalogue(); }
     // Null without a core (before OnCreate, or in a copy that was turned away).
-    CSymbol* FindOrCreateSymbol(const QString& name) { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
+    CSymbol* FindOrCreateSymbol(const QString& name) override { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
     {
         return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
@@ -104,14 +113,39 @@ public:
     QMdiArea* MdiClient() const { return m_mdi; }
     QLabel* StatusPane(uint32_t id) const;
 
-    bool ShowToasts = true;
+    // --- Settings (read in OnCreate, written when the window closes) ---
+    CSettingsStore& SettingsStore() { return m_settings; }
+    sMainSettings& Settings() { return m_settings.Settings(); }
+
+    // --- Charts (after OnCreate) ---
+    IChartObjectFactory& Factory();
+    CChartRegistries& Registries() { return *m_registries; }
+    void RecalcSymbol(const QString& symbol, int period) { m_registries->RecalcSymbol(symbol, period); }
+
+    // IChartHost
+    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override
+    {
+        return m_settings.ReadDefaultValue(name, buffer, size);
+    }
+    void WriteDefaultValue(const QString& name, const void* data, size_t size) override
+    {
+        m_settings.WriteDefaultValue(name, data, size);
+    }
+    // The alerts window and the traffic light come with their windows.
+    void AddAlert(CBaseAlert*, bool) override {}
+    void ForgetAlert(CBaseAlert*) override {}
+    void RemoveFromTrafficLight(CChartObject*) override {}
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
+    const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
+    int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
 
     // --- Orders and mail, for alerts and the settings dialogs ---
-    // Trading settings, until the settings store holds them.
-    uint32_t EnableTrade = 1;
-    uint32_t TradeCompany = 1;
-    QString TradeFolder;
-    void PlaceOrder(const OrderRecord& order) { kh::PlaceOrder({EnableTrade, TradeCompany, TradeFolder}, order, this); }
+    void PlaceOrder(const OrderRecord& order)
+    {
+        const sMainSettings& s = m_settings.Settings();
+        kh::PlaceOrder({s.EnableTrade, s.TradeCompany, s.TradeFolder}, order, this);
+    }
     // Runs on any thread; false with the reason in errorText.
     bool SendEMail(const QString& body, QString& errorText, const sMailSettings& settings) const
     {
@@ -141,6 +175,11 @@ private:
     void CreateToastsManager();
     void OnClose();
     void OnDestroy();
+    void LoadSettings();
+    void SaveSettings();
+    void CreateChartServices();
+
+    // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
 
     QString m_registryPath;
@@ -152,6 +191,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::vector<std::pair<uint32_t, QLabel*>> m_panes;
     bool m_destroyed = false;
+    bool m_settingsSaved = false;
 
     sFeedTiming m_feedTiming;
     QTimer* m_timer = nullptr;
@@ -160,8 +200,14 @@ private:
     ExitHandler m_exit;
     // Read once at start-up: every local time of the program is shown in it.
     const LocalTimeZone m_zone;
+    CSettingsStore m_settings;
     std::unique_ptr<CAppCore> m_core;
     std::unique_ptr<CUpdateUi> m_updateUi;
+    sGlyphStrip m_glyphs;
+    // Made after the core, let go before it: the registries listen to it.
+    std::unique_ptr<CRecalcPool> m_pool;
+    std::unique_ptr<CChartFactory> m_factory;
+    std::unique_ptr<CChartRegistries> m_registries;
 };
 
 } // namespace kh

@@ -35,10 +35,9 @@ constexpr int kVersionFootprint = 78;
 constexpr int kVersionHighLow = 92;
 constexpr int kVersionAutoShadow = 93;
 
-int ChartMaxBars()
+int ChartMaxBars(const IChartHost& host)
 {
-    const IChartHost* host = ChartHost();
-    return host ? std::clamp(host->ChartMaxBars(), kMinChartBars, kMaxChartBars) : kDefaultChartBars;
+    return std::clamp(host.ChartMaxBars(), kMinChartBars, kMaxChartBars);
 }
 
 QString PeriodSuffix(int period)
@@ -78,12 +77,9 @@ int ToPixel(float x)
 
 } // namespace
 
-FILETIME ChartLocalTime(FILETIME utc)
+FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc)
 {
-    if (const IChartHost* host = ChartHost())
-        return host->FileTimeToLocalTime(utc);
-    static const LocalTimeZone zone;
-    return zone.UtcToLocal(utc);
+    return host.FileTimeToLocalTime(utc);
 }
 
 uint32_t ToMbfSingle(float value)
@@ -96,7 +92,8 @@ uint32_t ToMbfSingle(float value)
     return exponent << 24 | sign << 23 | (bits & 0x7FFFFF);
 }
 
-CBaseData::CBaseData()
+CBaseData::CBaseData(IChartHost& host)
+    : CIndicator(host)
 {
     SetKind(kTypeId, QStringLiteral("Base Data"));
     SetTexts({}, QStringLiteral("Candles"));
@@ -116,7 +113,8 @@ CBaseData::CBaseData()
     m_codes.assign(1, 0);
     SetBarCount(0);
 
-    if (IChartHost* host = ChartHost()) {
+    {
+        IChartHost* host = &Host();
         sBaseDataParam param;
         if (host->ReadDefaultValue(QStringLiteral("BaseDataParam"), &param, sizeof param))
             m_param = param;
@@ -316,7 +314,7 @@ sStyleParams CBaseData::StyleParams() const
     p.pfBox = m_param.pfBox;
     p.pfReversal = m_param.pfReversal;
     p.maxBars = m_maxBars;
-    p.chartMaxBars = ChartMaxBars();
+    p.chartMaxBars = ChartMaxBars(Host());
     p.hidden = {m_hideSession != 0, m_hiddenStart.wHour, m_hiddenStart.wMinute, m_hiddenEnd.wHour,
                 m_hiddenEnd.wMinute};
     return p;
@@ -333,7 +331,7 @@ void CBaseData::BuildStyleBars()
     SetContinuousMode(int(h->GetSource()));
     m_dataReady.store(false);
     h->Touch();
-    const int chartMax = ChartMaxBars();
+    const int chartMax = ChartMaxBars(Host());
     if (!h->HasData()) {
         // The previous bars stay, within the chart's limit.
         std::lock_guard g(BufferLock());
@@ -381,7 +379,7 @@ void CBaseData::BuildStyleBars()
 void CBaseData::TakeStyledSeries(sStyledSeries s)
 {
     std::lock_guard build(m_buildLock);
-    PutInPlace(s, ChartMaxBars());
+    PutInPlace(s, ChartMaxBars(Host()));
 }
 
 void CBaseData::PutInPlace(sStyledSeries& s, int chartMax)
@@ -414,8 +412,7 @@ void CBaseData::SetSymbolAndPeriod(const QString& name, int period)
     SetSymbolAndTitle(name, full);
     // Series of one symbol share a price scale.
     SetScaleKey(name);
-    IChartHost* host = ChartHost();
-    m_symbol.store(host ? host->FindOrCreateSymbol(name) : nullptr);
+    m_symbol.store(Host().FindOrCreateSymbol(name));
     ClearCalculated();
 }
 
@@ -689,14 +686,12 @@ sBaseDataAppearance CBaseData::ViewAppearance(const CChartObjectView* view) cons
 
 void CBaseData::SaveParamAsDefault() const
 {
-    if (IChartHost* host = ChartHost())
-        host->WriteDefaultValue(QStringLiteral("BaseDataParam"), &m_param, sizeof m_param);
+    Host().WriteDefaultValue(QStringLiteral("BaseDataParam"), &m_param, sizeof m_param);
 }
 
 void CBaseData::SaveAppearanceAsDefault() const
 {
-    if (IChartHost* host = ChartHost())
-        host->WriteDefaultValue(QStringLiteral("BaseDataAppearance"), &m_appearance, sizeof m_appearance);
+    Host().WriteDefaultValue(QStringLiteral("BaseDataAppearance"), &m_appearance, sizeof m_appearance);
 }
 
 // --- Class record ---
@@ -777,7 +772,7 @@ bool CBaseData::GetDailyRecord(int index, std::array<uint32_t, 6>& out) const
     std::lock_guard g(BufferLock());
     if (index < 0 || index >= BarCount())
         return false;
-    const SYSTEMTIME t = FileTimeToSystemTime(ChartLocalTime(m_times[size_t(index)]));
+    const SYSTEMTIME t = FileTimeToSystemTime(ChartLocalTime(Host(), m_times[size_t(index)]));
     const float date = float((int(t.wYear) - 1900) * 10000 + t.wMonth * 100 + t.wDay);
     out = {ToMbfSingle(date), ToMbfSingle(Value(kLineOpen, index)), ToMbfSingle(Value(kLineHigh, index)),
            ToMbfSingle(Value(kLineLow, index)), ToMbfSingle(Value(kLineClose, index)),
@@ -790,7 +785,7 @@ bool CBaseData::GetIntradayRecord(int index, std::array<uint32_t, 7>& out, bool 
     std::lock_guard g(BufferLock());
     if (index < 0 || index >= BarCount())
         return false;
-    const SYSTEMTIME t = FileTimeToSystemTime(ChartLocalTime(m_times[size_t(index)]));
+    const SYSTEMTIME t = FileTimeToSystemTime(ChartLocalTime(Host(), m_times[size_t(index)]));
     const float date = float((int(t.wYear) - 1900) * 10000 + t.wMonth * 100 + t.wDay);
     int hhmm = t.wHour * 10000 + t.wMinute * 100;
     // Midnight reads as 00:01 unless the caller wants the bar's own time.
@@ -803,5 +798,7 @@ bool CBaseData::GetIntradayRecord(int index, std::array<uint32_t, 7>& out, bool 
 }
 
 void RegisterSeriesKinds(CChartObjectKinds& kinds) { kinds.Add<CBaseData>(CBaseData::kTypeId); }
+
+KH_CHART_OBJECT_KIND(CBaseData, CBaseData::kTypeId);
 
 } // namespace kh

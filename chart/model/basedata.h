@@ -83,8 +83,8 @@ static_assert(sizeof(sSessionTimes) == 16);
 // A value as a Microsoft Binary Format single: the sign moves to bit 23, the exponent to bits
 // 24..31 raised by 2; all-zero bits stay 0.
 uint32_t ToMbfSingle(float value);
-// A UTC time in the charts' display time zone (the host's, or the system's without a host).
-FILETIME ChartLocalTime(FILETIME utc);
+// A UTC time in the charts' display time zone (the host's).
+FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc);
 
 class CBaseData : public CIndicator {
 public:
@@ -93,7 +93,7 @@ public:
     static constexpr int kSymbolChars = 32;
     static constexpr int kDefaultMaxBars = 50000;
 
-    CBaseData();
+    explicit CBaseData(IChartHost& host);
     ~CBaseData() override;
 
     // --- CChartObject ---

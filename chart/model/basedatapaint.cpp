@@ -398,7 +398,7 @@ void CBaseData::PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firs
     auto key = [&](FILETIME t) -> int64_t {
         if (period < 1440)
             return TradingDayOfTime(t);
-        const SYSTEMTIME local = FileTimeToSystemTime(ChartLocalTime(t));
+        const SYSTEMTIME local = FileTimeToSystemTime(ChartLocalTime(Host(), t));
         switch (period) {
         case 1440: return local.wMonth;
         case 10080: return local.wYear;

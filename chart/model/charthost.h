@@ -3,7 +3,8 @@
 // alerts window and the traffic light, the makers of the kinds that later layers build (alerts,
 // pane levels), the one glyph strip, and what the main series asks of the main frame (the chart
 // bar limit, symbols, the display time zone). The shell's main frame implements it; tests use a
-// small test host. Set once, after the main frame is made, like the core's main-frame seam.
+// small test host. Every chart object is given it by its constructor (the factory passes its
+// own) and keeps it for its life: the host outlives every object made with it.
 
 #include <cstddef>
 #include <memory>
@@ -51,10 +52,5 @@ public:
     // A UTC time in the display time zone of the charts.
     virtual FILETIME FileTimeToLocalTime(FILETIME utc) const;
 };
-
-// The one host; null before the shell sets it (the model then does without: no defaults, no
-// alerts window, no glyphs).
-IChartHost* ChartHost();
-void SetChartHost(IChartHost* host);
 
 } // namespace kh

@@ -10,18 +10,11 @@
 
 namespace kh {
 
-namespace {
-IChartHost* g_host = nullptr;
-}
-
-IChartHost* ChartHost() { return g_host; }
-
 FILETIME IChartHost::FileTimeToLocalTime(FILETIME utc) const
 {
     static const LocalTimeZone zone;
     return zone.UtcToLocal(utc);
 }
-void SetChartHost(IChartHost* host) { g_host = host; }
 
 // --- sLineAppearance, sLevelLine ---
 
@@ -46,18 +39,16 @@ bool sLevelLine::Read(QIODevice& file)
 
 // --- CChartObject ---
 
-CChartObject::CChartObject() = default;
+CChartObject::CChartObject(IChartHost& host) : m_host(host) {}
 
 CChartObject::~CChartObject()
 {
-    IChartHost* host = ChartHost();
-    if (host)
-        host->RemoveFromTrafficLight(this);
+    m_host.RemoveFromTrafficLight(this);
     {
         std::lock_guard g(m_alertLock);
         for (auto& a : m_alerts)
-            if (host && a)
-                host->ForgetAlert(a.get());
+            if (a)
+                m_host.ForgetAlert(a.get());
         m_alerts.clear();
     }
     m_linked.clear();
@@ -180,8 +171,7 @@ void CChartObject::RemoveAlert(CBaseAlert* alert)
         owned = std::move(*it);
         m_alerts.erase(it);
     }
-    if (IChartHost* host = ChartHost())
-        host->ForgetAlert(owned.get());
+    m_host.ForgetAlert(owned.get());
 }
 
 void CChartObject::AttachAlert(std::unique_ptr<CBaseAlert> alert)
@@ -193,16 +183,12 @@ void CChartObject::AttachAlert(std::unique_ptr<CBaseAlert> alert)
         std::lock_guard g(m_alertLock);
         m_alerts.push_back(std::move(alert));
     }
-    if (IChartHost* host = ChartHost())
-        host->AddAlert(a, false);
+    m_host.AddAlert(a, false);
 }
 
 void CChartObject::CreateAlert()
 {
-    IChartHost* host = ChartHost();
-    if (!host)
-        return;
-    std::unique_ptr<CBaseAlert> alert = host->CreateIndicatorAlert(this);
+    std::unique_ptr<CBaseAlert> alert = m_host.CreateIndicatorAlert(this);
     if (alert && alert->EditSettings())
         AttachAlert(std::move(alert));
 }
@@ -237,9 +223,8 @@ bool CChartObject::LoadAlerts(QIODevice& file, int version)
     // Every alert record takes at least one byte: a count beyond the file is damage.
     if (qint64(count) > chartio::Remaining(file))
         return false;
-    IChartHost* host = ChartHost();
     for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CBaseAlert> alert = host ? host->CreateIndicatorAlert(this) : nullptr;
+        std::unique_ptr<CBaseAlert> alert = m_host.CreateIndicatorAlert(this);
         if (!alert || !alert->Read(file, version))
             return false;
         AttachAlert(std::move(alert));
@@ -292,37 +277,31 @@ int CChartObject::GetLevelCount() const
 
 void CChartObject::SaveDefaultLevels(const QString& key) const
 {
-    IChartHost* host = ChartHost();
-    if (!host)
-        return;
     std::lock_guard g(m_levelLock);
     const int32_t count = int32_t(m_levels.size());
-    host->WriteDefaultValue(key + QLatin1String("_FiboLevels"), &count, sizeof count);
+    m_host.WriteDefaultValue(key + QLatin1String("_FiboLevels"), &count, sizeof count);
     for (size_t i = 0; i < m_levels.size(); ++i) {
         const sLevelLine& l = *m_levels[i];
-        host->WriteDefaultValue(key + QLatin1String("_FiboLevel_Value") + QString::number(i), &l.value, sizeof l.value);
-        host->WriteDefaultValue(key + QLatin1String("_FiboLevel_Line") + QString::number(i), &l.line, sizeof l.line);
+        m_host.WriteDefaultValue(key + QLatin1String("_FiboLevel_Value") + QString::number(i), &l.value, sizeof l.value);
+        m_host.WriteDefaultValue(key + QLatin1String("_FiboLevel_Line") + QString::number(i), &l.line, sizeof l.line);
     }
 }
 
 void CChartObject::LoadDefaultLevels(const QString& key)
 {
-    IChartHost* host = ChartHost();
-    if (!host)
-        return;
     int32_t stored = 0;
-    if (!host->ReadDefaultValue(key + QLatin1String("_FiboLevels"), &stored, sizeof stored))
+    if (!m_host.ReadDefaultValue(key + QLatin1String("_FiboLevels"), &stored, sizeof stored))
         return;
     const int n = std::clamp<int32_t>(stored, 0, kMaxDefaultLevels);
     std::vector<std::unique_ptr<sLevelLine>> levels;
     levels.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         float value = 0;
-        host->ReadDefaultValue(key + QLatin1String("_FiboLevel_Value") + QString::number(i), &value, sizeof value);
+        m_host.ReadDefaultValue(key + QLatin1String("_FiboLevel_Value") + QString::number(i), &value, sizeof value);
         auto level = std::make_unique<sLevelLine>();
         level->Init(value);
         sLineAppearance line;
-        if (host->ReadDefaultValue(key + QLatin1String("_FiboLevel_Line") + QString::number(i), &line, sizeof line))
+        if (m_host.ReadDefaultValue(key + QLatin1String("_FiboLevel_Line") + QString::number(i), &line, sizeof line))
             level->SetLine(line);
         levels.push_back(std::move(level));
     }
@@ -372,9 +351,8 @@ bool CChartObject::LoadLinkedObjects(QIODevice& file, int version)
         return true;
     if (qint64(count) > chartio::Remaining(file))
         return false;
-    IChartHost* host = ChartHost();
     for (int32_t i = 0; i < count; ++i) {
-        std::shared_ptr<ILinkedLevel> level = host ? host->CreateLevel() : nullptr;
+        std::shared_ptr<ILinkedLevel> level = m_host.CreateLevel();
         if (!level || !level->Read(file, version))
             return false;
         m_linked.push_back(std::move(level));

@@ -26,6 +26,7 @@ namespace kh {
 class CBaseAlert;
 class CChartObjectView;
 class IBarMarker;
+class IChartHost;
 class IChartWindow;
 class ILinkedLevel;
 
@@ -88,7 +89,7 @@ public:
     // Default levels: at most this many are read back.
     static constexpr int kMaxDefaultLevels = 1000;
 
-    CChartObject();
+    explicit CChartObject(IChartHost& host);
     ~CChartObject() override;
 
     // --- Texts ---
@@ -236,12 +237,16 @@ public:
     // Tools drawn against another object's scale take its digits.
     void SetDigits(int digits) { m_digits = digits; }
     CChartObjectView* GetCurrentView() const { return m_currentView; }
+    // The shell services this object was made with.
+    IChartHost& Host() const { return m_host; }
     void SetCurrentView(CChartObjectView* view) { m_currentView = view; }
 
     // Use count: each view, each registered dependant, each KPaint fiber. Returns the new count.
     int AddUse() { return ++m_useCount; }
     int ReleaseUse() { return --m_useCount; }
     int GetUseCount() const { return m_useCount; }
+    // The registries' lost-object sweep releases an object from one use, whatever it had.
+    void SetUseCount(int n) { m_useCount = n; }
 
     // Recalculation flags of the shell's pool.
     bool IsCalculated() const { return m_calculated != 0; }
@@ -271,6 +276,7 @@ protected:
     CChartObject* m_source = nullptr;
 
 private:
+    IChartHost& m_host;
     mutable std::mutex m_objectLock;  // symbol name and title
     QString m_symbolName, m_name, m_label, m_title;
     ATOM m_scaleAtom = 0;

@@ -25,7 +25,7 @@ int ToPixel(float x)
 }
 } // namespace
 
-CIndicator::CIndicator() = default;
+CIndicator::CIndicator(IChartHost& host) : CChartObject(host) {}
 
 CIndicator* CIndicator::SourceIndicator() const
 {
@@ -208,9 +208,8 @@ void CIndicator::DrawGlyph(Gdi& dc, int style, int x, int& position, COLORREF br
         dc.Line(x, 0, x, bottom);
         dc.MoveTo(at.x(), at.y());
         dc.SelectPen(old);
-    } else if (const IChartHost* host = ChartHost()) {
-        if (const sGlyphStrip* strip = host->GlyphStrip())
-            strip->DrawGlyph(dc, g, x - 6, position, brush);
+    } else if (const sGlyphStrip* strip = Host().GlyphStrip()) {
+        strip->DrawGlyph(dc, g, x - 6, position, brush);
     }
     position += (style % 2) ? 14 : -14;
 }

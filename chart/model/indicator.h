@@ -24,7 +24,7 @@ public:
     // Distance in pixels within which a line is hit.
     static constexpr double kHitDistance = 6.0;
 
-    CIndicator();
+    explicit CIndicator(IChartHost& host);
 
     // --- CChartObject ---
     QString GetSourceText() const override;

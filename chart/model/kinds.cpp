@@ -11,10 +11,23 @@ bool CChartObjectKinds::Add(uint32_t typeId, Maker maker)
     return m_makers.emplace(typeId & kTypeIdMask, std::move(maker)).second;
 }
 
-std::unique_ptr<CChartObject> CChartObjectKinds::Create(uint32_t typeId) const
+std::unique_ptr<CChartObject> CChartObjectKinds::Create(uint32_t typeId, IChartHost& host) const
 {
     auto it = m_makers.find(typeId & kTypeIdMask);
-    return it == m_makers.end() ? nullptr : it->second();
+    return it == m_makers.end() ? nullptr : it->second(host);
+}
+
+// Function statics: a registrar in another file may run first, during static initialisation.
+CChartObjectKinds& BuiltInObjectKinds()
+{
+    static CChartObjectKinds kinds;
+    return kinds;
+}
+
+CChartObjectKinds& BuiltInToolKinds()
+{
+    static CChartObjectKinds kinds;
+    return kinds;
 }
 
 } // namespace kh

@@ -1,6 +1,7 @@
 #include "chart/model/objectrecord.h"
 
 #include "chart/model/chartio.h"
+#include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
 #include "chart/model/kinds.h"
 
@@ -20,7 +21,7 @@ bool WriteObjectRecord(QIODevice& file, const CChartObject& object, int32_t sour
 }
 
 sObjectRecordRead ReadObjectRecord(QIODevice& file, int version, eObjectSection section,
-                                   const CChartObjectKinds& kinds,
+                                   IChartObjectFactory& factory,
                                    const std::function<CChartObject*(int32_t)>& sourceAt)
 {
     sObjectRecordRead r;
@@ -31,7 +32,8 @@ sObjectRecordRead ReadObjectRecord(QIODevice& file, int version, eObjectSection 
         r.error = QStringLiteral("object header is short");
         return r;
     }
-    std::unique_ptr<CChartObject> obj = kinds.Create(typeId);
+    std::unique_ptr<CChartObject> obj =
+        section == eObjectSection::PageTools ? factory.CreateTool(typeId) : factory.CreateChartObject(typeId);
     if (!obj) {
         r.error = QStringLiteral("unknown object type %1").arg(typeId & CChartObjectKinds::kTypeIdMask);
         return r;

@@ -1,5 +1,6 @@
 #include "core/app/appcore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QLocale>
@@ -225,6 +226,7 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
         // A history learns its symbol's id (and session) here: live prices carry only the id.
         m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
         m_intraday.SetSymbolId(s->GetName(), s->GetId());
+        ForListeners([s](IMarketListener& l) { l.OnSymbolInformed(*s); });
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
     }
@@ -234,27 +236,40 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
 void CAppCore::OnQuote(const sQuoteRecord& quote)
 {
     try {
-        if (!m_catalogue.OnQuote(quote))
+        CSymbol* symbol = m_catalogue.OnQuote(quote);
+        if (!symbol)
             return;
         bool hasHistory = false;
-        m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+        const bool newBar = m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
         m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
+        if (hasHistory)
+            RequestRecalc(symbol->GetName(), -10);
+        bool changed = false;
+        ForListeners([&](IMarketListener& l) { changed |= l.OnSymbolQuote(*symbol, quote, newBar); });
+        if (changed)
+            symbol->SetLastUpdateTime(FileTimeNow());
     } catch (...) {
     }
 }
 
-void CAppCore::OnTrade(const sTradeRecord& trade, bool /*lastOfBatch*/)
+void CAppCore::OnTrade(const sTradeRecord& trade, bool lastOfBatch)
 {
     try {
         const auto r = m_catalogue.OnTrade(trade);
         if (!r)
             return;
         bool hasHistory = false;
-        m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+        const bool newBar = m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
         // The side flag is bit 31 of the volume word: clear is up.
         const bool up = (r->trade.volume & kTradeSideFlag) == 0;
         m_intraday.OnTrade(r->trade.id, r->trade.price, int32_t(r->trade.volume & ~kTradeSideFlag), up ? 1 : 0,
                            r->trade.time);
+        if (hasHistory && lastOfBatch)
+            RequestRecalc(r->symbol->GetName(), -10);
+        bool changed = false;
+        ForListeners([&](IMarketListener& l) { changed |= l.OnSymbolTrade(*r->symbol, r->trade, lastOfBatch, newBar); });
+        if (changed)
+            r->symbol->SetLastUpdateTime(FileTimeNow());
     } catch (...) {
     }
 }
@@ -271,14 +286,18 @@ void CAppCore::OnStockAsk(uint32_t id, float price)
 
 void CAppCore::OnTotalBid(const sTotalRecord& record)
 {
-    if (m_catalogue.OnTotalBid(record))
+    if (CSymbol* s = m_catalogue.OnTotalBid(record)) {
         m_histories.ApplyTotal(record, false);
+        ForListeners([s](IMarketListener& l) { l.OnSymbolTotals(*s, false); });
+    }
 }
 
 void CAppCore::OnTotalOffer(const sTotalRecord& record)
 {
-    if (m_catalogue.OnTotalOffer(record))
+    if (CSymbol* s = m_catalogue.OnTotalOffer(record)) {
         m_histories.ApplyTotal(record, true);
+        ForListeners([s](IMarketListener& l) { l.OnSymbolTotals(*s, true); });
+    }
 }
 
 CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
@@ -302,8 +321,11 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     CSymbol* symbol = FindOrCreateSymbol(name);
     if (!symbol)
         return nullptr;
-    if (CHistory* h = m_histories.Find(name, period, source))
+    if (CHistory* h = m_histories.Find(name, period, source)) {
+        // The charts of an open history take its bars again.
+        ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
         return h;
+    }
     QString why;
     CHistory* h = m_histories.Open(name, period, source, &why);
     if (!h) {
@@ -350,8 +372,13 @@ void CAppCore::OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t /*so
 
 void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
 {
-    // Charts, synthetics and recalculation follow the records once they exist.
-    OnHistoryRecordsMessage(m_histories, payload, size);
+    CHistory* h = OnHistoryRecordsMessage(m_histories, payload, size);
+    if (!h)
+        return;
+    ForListeners([h](IMarketListener& l) { l.OnHistoryUpdated(*h); });
+    // Synthetic histories follow with their legs once the synthetic symbols exist.
+    if (h->PendingCount() == 0)
+        RequestRecalc(h->GetName(), h->GetPeriod(), true);
 }
 
 // ---------------------------------------------------------------- intraday store
@@ -375,7 +402,51 @@ void CAppCore::ReportDamagedIntradayFile(const QString& text)
 
 void CAppCore::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)
 {
-    OnHistorySnapshotMessage(m_histories, info, text1, text2, source);
+    if (CHistory* h = OnHistorySnapshotMessage(m_histories, info, text1, text2, source))
+        ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
+}
+
+// ---------------------------------------------------------------- listeners
+
+template <class F>
+void CAppCore::ForListeners(F f)
+{
+    // By index: a listener may add or remove listeners while it is told.
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        f(*m_listeners[i]);
+}
+
+void CAppCore::AddMarketListener(IMarketListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CAppCore::RemoveMarketListener(IMarketListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void CAppCore::RequestRecalc(const QString& symbol, int period, bool finishTools)
+{
+    for (sRecalcRequest& r : m_recalc)
+        if (r.symbol == symbol && r.period == period) {
+            r.finishTools |= finishTools;
+            return;
+        }
+    m_recalc.push_back({symbol, period, finishTools});
+}
+
+void CAppCore::FlushRecalc()
+{
+    // Taken first: a recalculation may run a nested dispatch that asks for more.
+    std::vector<sRecalcRequest> due;
+    due.swap(m_recalc);
+    for (const sRecalcRequest& r : due) {
+        ForListeners([&r](IMarketListener& l) { l.RecalcSymbol(r.symbol, r.period); });
+        if (r.finishTools)
+            ForListeners([](IMarketListener& l) { l.FinishAllTools(); });
+    }
 }
 
 // ---------------------------------------------------------------- tickers

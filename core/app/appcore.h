@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "core/app/corehost.h"
+#include "core/app/marketlistener.h"
 #include "core/catalogue/cataloguehandlers.h"
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
@@ -105,6 +107,15 @@ public:
     // body, whose page replaces it when it comes.
     void WriteNewsPage(uint32_t id);
 
+    // --- Listeners of market data (UI thread) ---
+    // Each listener hears every event, in the order they were added.
+    void AddMarketListener(IMarketListener* listener);
+    void RemoveMarketListener(IMarketListener* listener);
+    // Bars of a symbol changed: its charts are recalculated once, after the run of messages
+    // being dispatched (FlushRecalc), however many quotes and trades of it the run held.
+    void RequestRecalc(const QString& symbol, int period, bool finishTools = false);
+    void FlushRecalc();
+
     // --- IFeedHost ---
     login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
     void* MessageBoxOwner() override { return m_host.MessageBoxOwner(); }
@@ -143,6 +154,7 @@ public:
     void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
     void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
     void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
+    void OnDispatchEnd() override { FlushRecalc(); }
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
@@ -164,7 +176,18 @@ private:
     void RerequestHistories();
     void SendHistoryRequest(const CHistory& history);
 
+    template <class F>
+    void ForListeners(F f);
+
+    struct sRecalcRequest {
+        QString symbol;
+        int period;
+        bool finishTools;
+    };
+
     ICoreHost& m_host;
+    std::vector<IMarketListener*> m_listeners;
+    std::vector<sRecalcRequest> m_recalc;
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;

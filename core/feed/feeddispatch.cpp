@@ -259,6 +259,7 @@ void CDataFeed::DispatchPending()
     m_inbox.Drain([this] { return IsRunning(); },
                   [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
                   [this] { PostDispatch(); });
+    m_host.OnDispatchEnd();
 }
 
 void CDataFeed::DropPending()

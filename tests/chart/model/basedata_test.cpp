@@ -35,7 +35,7 @@ std::vector<sBar> Walk(int n, uint32_t seed = 7)
 struct SeriesFixture : ::testing::Test {
     SeriesHost host;
     std::unique_ptr<CHistory> history;
-    std::unique_ptr<CBaseData> series = std::make_unique<CBaseData>();
+    std::unique_ptr<CBaseData> series = std::make_unique<CBaseData>(host);
 
     void Attach(const std::vector<sBar>& bars, const sSymbolRecord& record, int period = 1, bool active = true,
                 uint32_t source = 0)
@@ -88,7 +88,7 @@ TEST_F(SeriesFixture, DefaultsComeFromTheSettingsStoreWhenTheirSizeIsRight)
     a.upColour = 0x123456;
     host.WriteDefaultValue(QStringLiteral("BaseDataParam"), &p, sizeof p);
     host.WriteDefaultValue(QStringLiteral("BaseDataAppearance"), &a, sizeof a);
-    CBaseData stored;
+    CBaseData stored(host);
     EXPECT_EQ(stored.Param().style, kStyleRenko);
     EXPECT_EQ(stored.Param().renkoBrick, 7);
     EXPECT_EQ(stored.ObjectAppearance().upColour, 0x123456u);
@@ -96,7 +96,7 @@ TEST_F(SeriesFixture, DefaultsComeFromTheSettingsStoreWhenTheirSizeIsRight)
 
     // A value of another size is not used.
     host.WriteDefaultValue(QStringLiteral("BaseDataParam"), &p, sizeof p - 1);
-    EXPECT_EQ(CBaseData().Param().style, kStyleCandles);
+    EXPECT_EQ(CBaseData(host).Param().style, kStyleCandles);
 
     // The settings sheet's buttons write them back.
     stored.SaveParamAsDefault();
@@ -222,7 +222,7 @@ TEST_F(SeriesFixture, QuoteKindsOfTheRecordChooseTheSides)
     };
     for (Case c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}, Case{4, false}, Case{127, true}}) {
         SCOPED_TRACE(c.kind);
-        series = std::make_unique<CBaseData>();
+        series = std::make_unique<CBaseData>(host);
         sBaseDataParam p = series->Param();
         p.forexMode = kModeAsk;
         series->SetParam(p);
@@ -322,7 +322,7 @@ TEST_F(SeriesFixture, CursorAndValueTexts)
     EXPECT_EQ(series->GetLastValueText(3, 1), QStringLiteral("Close: 1.375"));
 
     // Two-sided symbols name the display mode; inverted charts say so.
-    series = std::make_unique<CBaseData>();
+    series = std::make_unique<CBaseData>(host);
     sBaseDataParam p = series->Param();
     p.inverted = 1;
     p.forexMode = kModeBidAsk;
@@ -526,7 +526,7 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
     };
     for (Case c : {Case{7, 116}, Case{40, 160}, Case{60, 176}, Case{93, 218}}) {
         SCOPED_TRACE(c.version);
-        series = std::make_unique<CBaseData>();
+        series = std::make_unique<CBaseData>(host);
         const QByteArray record = f.Record(c.version);
         ASSERT_EQ(record.size(), c.size);
         QBuffer in;
@@ -548,7 +548,7 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         EXPECT_EQ(series->AutoShadowColour(), c.version >= 93);
 
         // One byte short fails the read.
-        series = std::make_unique<CBaseData>();
+        series = std::make_unique<CBaseData>(host);
         QBuffer shortIn;
         shortIn.setData(record.left(record.size() - 1));
         shortIn.open(QIODevice::ReadOnly);
@@ -574,7 +574,7 @@ TEST_F(SeriesFixture, ClassRecordNameFillsItsField)
     QBuffer in;
     in.setData(out);
     in.open(QIODevice::ReadOnly);
-    CBaseData back;
+    CBaseData back(host);
     ASSERT_TRUE(back.Load(in, 93));
     EXPECT_EQ(back.GetSymbolName(), QString(32, QLatin1Char('A')));
 }
@@ -625,7 +625,7 @@ TEST_F(SeriesFixture, KindOneInTheKindsTableAndThroughAnObjectRecord)
 {
     CChartObjectKinds kinds;
     RegisterSeriesKinds(kinds);
-    std::unique_ptr<CChartObject> made = kinds.Create(CBaseData::kTypeId | 0x100000);
+    std::unique_ptr<CChartObject> made = kinds.Create(CBaseData::kTypeId | 0x100000, host);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsBaseData());
 
@@ -636,7 +636,8 @@ TEST_F(SeriesFixture, KindOneInTheKindsTableAndThroughAnObjectRecord)
     QBuffer in;
     in.setData(record);
     in.open(QIODevice::ReadOnly);
-    sObjectRecordRead read = ReadObjectRecord(in, 93, eObjectSection::Chart, kinds, {});
+    TestFactory factory{kinds, host};
+    sObjectRecordRead read = ReadObjectRecord(in, 93, eObjectSection::Chart, factory, {});
     ASSERT_NE(read.object, nullptr) << read.error.toStdString();
     auto* back = static_cast<CBaseData*>(read.object.get());
     EXPECT_EQ(back->GetTitle(), QStringLiteral("GBPUSD, 60 min"));

@@ -19,7 +19,7 @@ constexpr COLORREF kBoxGrey = 0xACACAC;
 struct PaintFixture : ::testing::Test {
     SeriesHost host;
     std::unique_ptr<CHistory> history;
-    CBaseData series;
+    CBaseData series{host};
     FakeChart chart;
     FakePane pane;
     std::unique_ptr<CChartObjectView> view;

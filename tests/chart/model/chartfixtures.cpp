@@ -26,13 +26,7 @@ bool FakeAlert::Read(QIODevice& file, int)
 bool FakeLevel::Write(QIODevice& file) const { return chartio::Put(file, value) && chartio::Put(file, colour); }
 bool FakeLevel::Read(QIODevice& file, int) { return chartio::Get(file, value) && chartio::Get(file, colour); }
 
-TestHost::TestHost()
-{
-    strip.Create();
-    SetChartHost(this);
-}
-
-TestHost::~TestHost() { SetChartHost(nullptr); }
+TestHost::TestHost() { strip.Create(); }
 
 bool TestHost::ReadDefaultValue(const QString& name, void* buffer, size_t size)
 {
@@ -90,7 +84,7 @@ CPriceScale* FakeChart::FindPriceScaleInArea(const IChartPane* pane, ATOM key, c
     return nullptr;
 }
 
-CTestSeries::CTestSeries()
+CTestSeries::CTestSeries(IChartHost& host) : CIndicator(host)
 {
     SetKind(kTypeId, QStringLiteral("Test Series"));
     SetTexts(QStringLiteral("Test Series"), {});

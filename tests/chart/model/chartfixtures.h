@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures of the chart-model suite: a test host (settings store, alerts window and traffic
-// light in memory), alert and pane-level records, a chart window and a pane with a plain
+// light in memory) that every object is made with, a factory over a kinds table of the suite, alert and pane-level records, a chart window and a pane with a plain
 // minute-per-bar geometry, a main series of its own bars, and the registration of the kinds.
 
 #include <map>
@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include "chart/model/charthost.h"
+#include "chart/model/chartservices.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/glyphstrip.h"
@@ -55,7 +56,6 @@ public:
 class TestHost : public IChartHost {
 public:
     TestHost();
-    ~TestHost() override;
 
     bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override;
     void WriteDefaultValue(const QString& name, const void* data, size_t size) override;
@@ -121,7 +121,7 @@ class CTestSeries : public CIndicator {
 public:
     static constexpr uint32_t kTypeId = 0x7E50;
 
-    CTestSeries();
+    explicit CTestSeries(IChartHost& host);
     void SetBars(std::vector<FILETIME> times, std::vector<float> close, int period = 1);
 
     QString GetCursorValueAsText(const QString&, FILETIME, CChartObjectView*) override { return {}; }
@@ -157,6 +157,18 @@ private:
 
 // The kinds of this suite: one line per kind.
 void RegisterTestKinds(CChartObjectKinds& kinds);
+
+// Makes objects of a kinds table with a host; tools come from the same table.
+class TestFactory : public IChartObjectFactory {
+public:
+    TestFactory(const CChartObjectKinds& kinds, IChartHost& host) : m_kinds(kinds), m_host(host) {}
+    std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
+    std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
+
+private:
+    const CChartObjectKinds& m_kinds;
+    IChartHost& m_host;
+};
 
 // Minutes from a fixed day.
 FILETIME Minute(int m);

@@ -37,8 +37,8 @@ struct DrawFixture : ::testing::Test {
     TestHost host;
     FakeChart chart;
     FakePane pane;
-    CTestSeries series;
-    CTestKind kind;
+    CTestSeries series{host};
+    CTestKind kind{host};
     std::unique_ptr<CChartObjectView> view;
     QImage img = Canvas();
 

@@ -15,8 +15,9 @@ namespace {
 
 // A kind over a series of `n` bars at minutes 0, 60, 120, ... (one hour apart).
 struct BarsFixture {
-    CTestSeries series;
-    CTestKind kind;
+    TestHost host;
+    CTestSeries series{host};
+    CTestKind kind{host};
 
     explicit BarsFixture(int n)
     {
@@ -72,7 +73,7 @@ TEST(Indicator, LastTimeAndBuffers)
     EXPECT_EQ(f.kind.GetLastTime(), Minute(180));
     EXPECT_EQ(f.kind.Output().size(), 4u);
 
-    CTestKind lone;
+    CTestKind lone{f.host};
     EXPECT_EQ(lone.GetLastTime(), 0u);
     lone.SyncWithSource();  // nothing to take: one-value buffer stays
     EXPECT_EQ(lone.Output().size(), 1u);
@@ -119,8 +120,8 @@ struct ViewFixture : ::testing::Test {
     TestHost host;
     FakeChart chart;
     FakePane pane;
-    CTestSeries series;
-    CTestKind kind;
+    CTestSeries series{host};
+    CTestKind kind{host};
     std::unique_ptr<CChartObjectView> view;
 
     void SetUp() override

@@ -55,8 +55,8 @@ TEST(ChartAtoms, ThreadsAddingTheSameNamesAgree)
 TEST(ChartObject, ObjectWithoutSource)
 {
     TestHost host;
-    CTestKind k;
-    CTestKind other;
+    CTestKind k{host};
+    CTestKind other{host};
     EXPECT_TRUE(k.IsSourceCalculated());
     EXPECT_FALSE(k.CanCalculate());
     EXPECT_FALSE(k.DependsOn(&other));
@@ -71,8 +71,8 @@ TEST(ChartObject, ObjectWithoutSource)
 TEST(ChartObject, CalculatesOnlyAfterACalculatedValidSource)
 {
     TestHost host;
-    CTestSeries series;
-    CTestKind k;
+    CTestSeries series{host};
+    CTestKind k{host};
     k.SetSource(&series, 0);
     EXPECT_TRUE(k.DependsOn(&series));
     EXPECT_FALSE(k.CanCalculate());
@@ -88,9 +88,9 @@ TEST(ChartObject, AtomsGoWithTheirLastObject)
 {
     TestHost host;
     {
-        CTestKind a;
+        CTestKind a{host};
         {
-            CTestKind b;
+            CTestKind b{host};
             EXPECT_EQ(a.GetScaleAtom(), b.GetScaleAtom());
         }
         EXPECT_EQ(GetAtomName(a.GetScaleAtom()), QStringLiteral("ScaleTest"));
@@ -123,7 +123,7 @@ TEST(ChartObject, LevelRecordIsTwentyFourBytes)
 TEST(ChartObject, DefaultLevelsRoundTripThroughTheSettingsStore)
 {
     TestHost host;
-    CTestKind k;
+    CTestKind k{host};
     for (float v : {0.382f, 0.5f, 0.618f}) {
         auto l = std::make_unique<sLevelLine>();
         l->Init(v);
@@ -134,7 +134,7 @@ TEST(ChartObject, DefaultLevelsRoundTripThroughTheSettingsStore)
     EXPECT_EQ(host.defaults.size(), 7u);
     EXPECT_EQ(host.defaults.count(QStringLiteral("FiboR_FiboLevel_Line2")), 1u);
 
-    CTestKind other;
+    CTestKind other{host};
     other.LoadDefaultLevels(QStringLiteral("FiboR"));
     ASSERT_EQ(other.GetLevelCount(), 3);
     EXPECT_EQ(other.GetLevel(2)->value, 0.618f);
@@ -145,7 +145,7 @@ TEST(ChartObject, DefaultLevelsRoundTripThroughTheSettingsStore)
 TEST(ChartObject, DefaultLevelsFromAPartialOrHugeStore)
 {
     TestHost host;
-    CTestKind k;
+    CTestKind k{host};
     auto kept = std::make_unique<sLevelLine>();
     kept->Init(0.25f);
     k.AddLevel(std::move(kept));
@@ -172,7 +172,8 @@ TEST(ChartObject, DefaultLevelsFromAPartialOrHugeStore)
 
 TEST(ChartObject, RemovedLevelGoesBackToTheCaller)
 {
-    CTestKind k;
+    TestHost host;
+    CTestKind k{host};
     auto l = std::make_unique<sLevelLine>();
     sLevelLine* raw = l.get();
     k.AddLevel(std::move(l));
@@ -188,7 +189,7 @@ TEST(ChartObject, AlertsAreCheckedFiredAndForgottenWithTheObject)
     FakeAlert* quiet;
     FakeAlert* firing;
     {
-        CTestKind k;
+        CTestKind k{host};
         auto a = std::make_unique<FakeAlert>();
         quiet = a.get();
         k.AttachAlert(std::move(a));
@@ -222,13 +223,14 @@ TEST(ChartObject, AlertsAreCheckedFiredAndForgottenWithTheObject)
 struct RecordFixture : ::testing::Test {
     TestHost host;
     CChartObjectKinds kinds;
-    CTestSeries series;
+    TestFactory factory{kinds, host};
+    CTestSeries series{host};
 
     RecordFixture() { RegisterTestKinds(kinds); }
 
     std::unique_ptr<CTestKind> MakeKind()
     {
-        auto k = std::make_unique<CTestKind>();
+        auto k = std::make_unique<CTestKind>(host);
         sTestKindParam p{0, 5, 1, 2};
         k->SetPropertiesBlock(&p, sizeof p);
         k->SetSource(&series, 0);
@@ -247,7 +249,7 @@ struct RecordFixture : ::testing::Test {
         QBuffer buf;
         buf.setData(bytes);
         buf.open(QIODevice::ReadOnly);
-        auto r = ReadObjectRecord(buf, version, section, kinds, [&](int32_t i) -> CChartObject* {
+        auto r = ReadObjectRecord(buf, version, section, factory, [&](int32_t i) -> CChartObject* {
             return i == 0 ? &series : nullptr;
         });
         if (r.object) {
@@ -360,7 +362,7 @@ TEST_F(RecordFixture, DamageFailsTheRecordWithAReason)
         QBuffer buf;
         buf.setData(c.bytes);
         buf.open(QIODevice::ReadOnly);
-        sObjectRecordRead r = ReadObjectRecord(buf, 93, eObjectSection::PageIndicators, kinds,
+        sObjectRecordRead r = ReadObjectRecord(buf, 93, eObjectSection::PageIndicators, factory,
                                                [&](int32_t i) -> CChartObject* { return i == 0 ? &series : nullptr; });
         EXPECT_FALSE(r.object);
         EXPECT_FALSE(r.error.isEmpty());
@@ -376,10 +378,10 @@ TEST_F(RecordFixture, KindsTableIgnoresFlagsAboveTheTypeId)
 {
     EXPECT_TRUE(kinds.Has(CTestKind::kTypeId | 0x100000));
     EXPECT_FALSE(kinds.Add<CTestKind>(CTestKind::kTypeId));  // taken
-    auto obj = kinds.Create(CTestKind::kTypeId | 0x700000);
+    auto obj = kinds.Create(CTestKind::kTypeId | 0x700000, host);
     ASSERT_TRUE(obj);
     EXPECT_EQ(obj->GetTypeId(), CTestKind::kTypeId);
-    EXPECT_EQ(kinds.Create(12345), nullptr);
+    EXPECT_EQ(kinds.Create(12345, host), nullptr);
 }
 
 } // namespace

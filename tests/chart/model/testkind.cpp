@@ -24,7 +24,7 @@ void TestKindSum(std::span<const float> in, std::span<float> out, int length, in
     }
 }
 
-CTestKind::CTestKind()
+CTestKind::CTestKind(IChartHost& host) : CIndicator(host)
 {
     SetKind(kTypeId, QStringLiteral("Test Sum"));
     SetTexts(QStringLiteral("Test Sum"), QStringLiteral("Len: %1").arg(m_param.length));

@@ -28,7 +28,7 @@ class CTestKind : public CIndicator {
 public:
     static constexpr uint32_t kTypeId = 0x7E57;
 
-    CTestKind();
+    explicit CTestKind(IChartHost& host);
 
     QString GetCursorValueAsText(const QString& timeText, FILETIME barTime, CChartObjectView* view) override;
     void Calculate() override;

@@ -17,7 +17,7 @@ struct ViewPartFixture : ::testing::Test {
     TestHost host;
     FakeChart chart;
     FakePane pane;
-    CTestKind kind;
+    CTestKind kind{host};
     std::unique_ptr<CChartObjectView> view = kind.CreateView(&chart);
 
     QByteArray SavedPart()
@@ -176,12 +176,13 @@ TEST_F(ViewPartFixture, ForwardersAndTheirDefaults)
 // A kind with a colour of its own.
 class CColouredKind : public CTestKind {
 public:
+    using CTestKind::CTestKind;
     COLORREF GetColor() const override { return 0x123456; }
 };
 
 TEST_F(ViewPartFixture, HiddenViewHasNoColour)
 {
-    CColouredKind coloured;
+    CColouredKind coloured{host};
     auto v = coloured.CreateView(&chart);
     EXPECT_EQ(v->GetColor(), 0x123456u);
     v->SetVisible(false);
@@ -197,7 +198,7 @@ TEST_F(ViewPartFixture, OneScalePerPaneChainedBySharedKey)
     EXPECT_EQ(view->GetScaleTypeText(), QStringLiteral("Linear"));
     chart.views.push_back(view.get());
 
-    CTestKind sameKey;
+    CTestKind sameKey{host};
     auto second = sameKey.CreateView(&chart);
     CPriceScale* s2 = second->SetPane(&pane, 2);
     EXPECT_EQ(s2->Master(), first);
@@ -214,7 +215,7 @@ TEST_F(ViewPartFixture, OneScalePerPaneChainedBySharedKey)
 
 TEST_F(ViewPartFixture, FeedsTheVisibleRangeIntoTheRootScale)
 {
-    CTestSeries series;
+    CTestSeries series{host};
     std::vector<FILETIME> t;
     for (int i = 0; i < 6; ++i)
         t.push_back(Minute(i));
@@ -251,7 +252,7 @@ public:
 
 TEST_F(ViewPartFixture, PaintDrawsLevelsFirstAndTheStatusBoxWithoutBars)
 {
-    CTestSeries series;
+    CTestSeries series{host};
     auto sv = series.CreateView(&chart);
     sv->SetPane(&pane, 4);
     std::vector<std::string> log;
@@ -275,9 +276,10 @@ TEST_F(ViewPartFixture, PaintDrawsLevelsFirstAndTheStatusBoxWithoutBars)
 
 // Three views in three panes.
 struct LinkSet {
+    TestHost host;
     FakeChart chart;
     FakePane panes[3];
-    CTestKind kinds[3];
+    CTestKind kinds[3]{CTestKind(host), CTestKind(host), CTestKind(host)};
     std::vector<std::unique_ptr<CChartObjectView>> owned;
     std::vector<CChartObjectView*> views;
 
@@ -296,7 +298,6 @@ struct LinkSet {
 };
 
 struct LinkFixture : ::testing::Test, LinkSet {
-    TestHost host;
 };
 
 TEST_F(LinkFixture, UnlinkedViewsWriteOneMinusOneEach)

@@ -1,0 +1,143 @@
+#include "shell/charts/recalcpool.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "chart/model/chartobject.h"
+#include "chart/model/indicator.h"
+
+namespace kh {
+
+namespace {
+
+bool IsMainSeriesOf(const CChartObject& object, const QString& symbol, int period)
+{
+    if (!object.IsBaseData())
+        return false;
+    if (!symbol.isEmpty() && object.GetSymbolName() != symbol)
+        return false;
+    if (period == -10)
+        return true;
+    const auto* series = dynamic_cast<const CIndicator*>(&object);
+    return series && series->GetPeriod() == period;
+}
+
+} // namespace
+
+int CRecalcPool::WorkerCountFor(int processors)
+{
+    return std::clamp(processors - 2, kMinWorkers, kMaxWorkers);
+}
+
+CRecalcPool::CRecalcPool(int workers)
+{
+    if (workers <= 0)
+        workers = WorkerCountFor(int(std::thread::hardware_concurrency()));
+    m_workers.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { Worker(); });
+}
+
+CRecalcPool::~CRecalcPool()
+{
+    Stop();
+}
+
+void CRecalcPool::SetErrorHandler(ErrorHandler handler)
+{
+    std::lock_guard g(m_lock);
+    m_onError = std::move(handler);
+}
+
+void CRecalcPool::Stop()
+{
+    std::lock_guard pass(m_passLock);
+    {
+        std::lock_guard g(m_lock);
+        m_stop = true;
+    }
+    m_work.notify_all();
+    for (std::thread& t : m_workers)
+        if (t.joinable())
+            t.join();
+}
+
+void CRecalcPool::Post(CChartObject* object)
+{
+    ++m_pending;
+    object->SetQueued(true);
+    object->ClearCalculated();
+    m_queue.push_back(object);
+    m_work.notify_one();
+}
+
+int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QString& symbol, int period)
+{
+    std::lock_guard pass(m_passLock);
+    int posted = 0;
+    {
+        std::unique_lock g(m_lock);
+        if (m_stop)
+            return 0;
+        m_objects.assign(objects.begin(), objects.end());
+        m_pending = 0;
+        for (CChartObject* o : m_objects)
+            if (o && IsMainSeriesOf(*o, symbol, period)) {
+                Post(o);
+                ++posted;
+            }
+        if (posted > 0)
+            m_done.wait(g, [this] { return m_pending == 0; });
+        m_objects.clear();
+    }
+    if (posted == 0)
+        return 0;
+    for (CChartObject* o : objects)
+        if (o) {
+            o->SetQueued(false);
+            o->SetValid(false);
+        }
+    return posted;
+}
+
+void CRecalcPool::Worker()
+{
+    std::unique_lock g(m_lock);
+    for (;;) {
+        m_work.wait(g, [this] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        CChartObject* object = m_queue.front();
+        m_queue.pop_front();
+        g.unlock();
+
+        QString failure;
+        try {
+            object->SyncWithSource();
+            object->Calculate();
+            object->CheckAlerts();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown exception");
+        }
+        g.lock();
+        // A pass never hangs on a failed object: it still counts as done.
+        if (!failure.isEmpty() && m_onError) {
+            const ErrorHandler onError = m_onError;
+            g.unlock();
+            onError(object, failure);
+            g.lock();
+        }
+        object->SetCalculated();
+        object->SetValid(failure.isEmpty());
+        --m_pending;
+        for (CChartObject* o : m_objects)
+            if (o && !o->IsQueued() && o->CanCalculate())
+                Post(o);
+        if (m_pending == 0)
+            m_done.notify_all();
+    }
+}
+
+} // namespace kh

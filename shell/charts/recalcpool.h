@@ -1,0 +1,76 @@
+#pragma once
+// The recalculation pool: fixed worker threads over a blocking queue. A pass posts every main
+// series of a symbol and period; a worker synchronises, calculates and checks the alerts of an
+// object, then posts every object that can now be calculated from it, so indicators on
+// indicators follow in waves, each object once, only after its source. The caller blocks until
+// the pass is over. Workers never touch a widget or wait for the UI thread: what a calculation
+// must show is posted by the error handler's owner.
+//
+// Lock: one pool lock (RecalcLock) guards the queue, the pending count and the scan for
+// dependants; objects' own locks are taken inside their operations, after it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include <QString>
+
+namespace kh {
+
+class CChartObject;
+
+class CRecalcPool {
+public:
+    static constexpr int kMinWorkers = 2;
+    static constexpr int kMaxWorkers = 16;
+    // Two processors are left to the rest of the program.
+    static int WorkerCountFor(int processors);
+
+    // `workers` threads; 0: by this machine's processor count.
+    explicit CRecalcPool(int workers = 0);
+    // Stop.
+    ~CRecalcPool();
+    CRecalcPool(const CRecalcPool&) = delete;
+    CRecalcPool& operator=(const CRecalcPool&) = delete;
+
+    int WorkerCount() const { return int(m_workers.size()); }
+
+    // One pass over `objects`, the object registry in its order (it must not change until the
+    // pass returns). Posts every main series of `symbol` (empty: every symbol) and `period`
+    // (-10: every period) and then every object that becomes calculable; returns when all are
+    // done, with the queued and valid flags of every object cleared. Returns the number of main
+    // series posted: 0 means nothing was calculated. One pass at a time.
+    int Recalculate(std::span<CChartObject* const> objects, const QString& symbol, int period);
+
+    // A calculation that let an exception out: called on the worker, outside the pool's lock.
+    // The object is marked calculated but not valid, so nothing is calculated from it in that
+    // pass. The handler must not block (it posts).
+    using ErrorHandler = std::function<void(CChartObject* object, const QString& what)>;
+    void SetErrorHandler(ErrorHandler handler);
+
+    // Joins every worker; passes after it calculate nothing.
+    void Stop();
+
+private:
+    void Worker();
+    // Under m_lock.
+    void Post(CChartObject* object);
+
+    std::mutex m_passLock;  // one pass at a time; taken before m_lock
+    std::mutex m_lock;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<CChartObject*> m_queue;
+    std::vector<CChartObject*> m_objects;  // the registry of the running pass
+    int m_pending = 0;
+    bool m_stop = false;
+    ErrorHandler m_onError;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace kh

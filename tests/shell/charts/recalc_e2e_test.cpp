@@ -1,0 +1,126 @@
+// Live quotes from the real quote server (blast mode: quotes as fast as the socket takes)
+// through the application core to the chart registries: each run of dispatched messages
+// recalculates every touched symbol that has a history once, after the run's last quote.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/app/appcore.h"
+#include "fakes.h"
+#include "platform/registry.h"
+#include "shell/charts/recalcpool.h"
+#include "shell/charts/registries.h"
+#include "tests/support/core_host.h"
+#include "tests/support/feed_fixtures.h"
+#include "tests/support/temp_env.h"
+
+namespace kh::test {
+namespace {
+
+class NoWindows : public IChartWindows {};
+
+// Quotes and recalculations in the order the core told them.
+class RunLog : public IMarketListener {
+public:
+    struct Event {
+        bool recalc;
+        QString symbol;
+        int period;
+    };
+    bool OnSymbolQuote(CSymbol& s, const sQuoteRecord&, bool) override
+    {
+        events.push_back({false, s.GetName(), 0});
+        return false;
+    }
+    void RecalcSymbol(const QString& symbol, int period) override { events.push_back({true, symbol, period}); }
+    int Count(bool recalc, const QString& symbol, int period = -10) const
+    {
+        return int(std::count_if(events.begin(), events.end(), [&](const Event& e) {
+            return e.recalc == recalc && e.symbol == symbol && (!recalc || e.period == period);
+        }));
+    }
+    std::vector<Event> events;
+};
+
+TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterItsLastQuote)
+{
+    TempEnv env;
+    ChildProcess server;
+    QString why;
+    const uint16_t port = server.StartQuoteServer({QStringLiteral("--blast")}, &why);
+    ASSERT_NE(port, 0) << why.toStdString();
+    auto feedKey = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
+    feedKey->SetDword(QStringLiteral("PS_Manual"), 1);
+    feedKey->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
+    feedKey->SetDword(QStringLiteral("PS_Port"), port);
+
+    TestCoreHost coreHost(env.DataHome() + QStringLiteral("/Blast"));
+    CAppCore core(coreHost, kTestAppKey);
+    ASSERT_TRUE(core.TakeDataFolder());
+    QuietHost host;
+    CalcLog calcs;
+    CRecalcPool pool(2);
+    NoWindows windows;
+    CChartRegistries registries(core, pool, windows);
+    RunLog runs;
+    core.AddMarketListener(&runs);
+
+    // Two charts with histories; a third symbol is quoted but has none.
+    const QString eur = QStringLiteral("EURUSD"), gbp = QStringLiteral("GBPUSD"), jpy = QStringLiteral("USDJPY");
+    auto eurSeries = std::make_shared<FakeSeries>(host, &calcs, eur, 1);
+    auto gbpSeries = std::make_shared<FakeSeries>(host, &calcs, gbp, 1);
+    for (auto* s : {eurSeries.get(), gbpSeries.get()})
+        s->AddUse();
+    registries.RegisterChartObject(eurSeries);
+    registries.RegisterChartObject(gbpSeries);
+    ASSERT_TRUE(eurSeries->history && gbpSeries->history);
+    ASSERT_TRUE(core.FindOrCreateSymbol(jpy));
+
+    sFeedTiming timing;
+    timing.reconnectDelayMs = 20;
+    core.Start(timing);
+    ReadyLogin(*core.DataFeed());
+    ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > 3000 && runs.Count(false, jpy) > 3000; }, 30000))
+        << "the blast did not come";
+    core.Stop();
+    core.Shutdown();
+
+    // Runs: quotes, then the recalculations of the run.
+    std::set<QString> touched;
+    std::set<QString> recalculated;
+    bool inRecalcs = false;
+    int runsWithQuotes = 0;
+    for (const RunLog::Event& e : runs.events) {
+        if (!e.recalc) {
+            if (inRecalcs) {
+                EXPECT_EQ(recalculated, touched) << "a touched symbol with a history was missed";
+                touched.clear();
+                recalculated.clear();
+                inRecalcs = false;
+            }
+            if (e.symbol != jpy)
+                touched.insert(e.symbol);
+            continue;
+        }
+        if (!inRecalcs)
+            ++runsWithQuotes;
+        inRecalcs = true;
+        if (e.period != -10)
+            continue;  // after history records
+        EXPECT_TRUE(recalculated.insert(e.symbol).second) << "twice in one run: " << e.symbol.toStdString();
+        EXPECT_TRUE(touched.count(e.symbol)) << "not quoted in the run: " << e.symbol.toStdString();
+    }
+    EXPECT_GT(runsWithQuotes, 0);
+    EXPECT_EQ(runs.Count(true, jpy), 0) << "no history, no recalculation";
+    EXPECT_GT(runs.Count(true, eur), 0);
+    EXPECT_LT(runs.Count(true, eur), runs.Count(false, eur)) << "runs of several quotes recalculate once";
+    // Every recalculation of a symbol ran one pass over its chart.
+    const int eurRecalcs = runs.Count(true, eur) + runs.Count(true, eur, 1);
+    EXPECT_EQ(calcs.Count(eurSeries.get()), eurRecalcs);
+    EXPECT_TRUE(calcs.Faults().empty());
+}
+
+} // namespace
+} // namespace kh::test

@@ -1,0 +1,176 @@
+// The recalculation pool with recording objects: waves in dependency order, other symbols and
+// periods untouched, each object once per pass, flags clear between passes, failures that do not
+// hang the caller, the worker count per processor count. Run under ThreadSanitizer too.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "fakes.h"
+#include "shell/charts/recalcpool.h"
+
+namespace kh::test {
+namespace {
+
+TEST(RecalcPool, WorkersPerProcessorCount)
+{
+    const struct {
+        int processors, workers;
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {8, 6}, {17, 15}, {18, 16}, {32, 16}, {256, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.processors);
+        EXPECT_EQ(CRecalcPool::WorkerCountFor(c.processors), c.workers);
+    }
+    CRecalcPool pool(3);
+    EXPECT_EQ(pool.WorkerCount(), 3);
+}
+
+// Two charts of EURUSD (an hourly and a daily one) and one of GBPUSD:
+//   eurH -> ma -> maOfMa, eurH -> rsi;  eurD -> dayMa;  gbp -> gbpMa.
+struct Charts : ::testing::Test {
+    QuietHost host;
+    CalcLog log;
+    FakeSeries eurH{host, &log, QStringLiteral("EURUSD"), 60};
+    FakeObject ma{host, &log, &eurH};
+    FakeObject maOfMa{host, &log, &ma};
+    FakeObject rsi{host, &log, &eurH};
+    FakeSeries eurD{host, &log, QStringLiteral("EURUSD"), 1440};
+    FakeObject dayMa{host, &log, &eurD};
+    FakeSeries gbp{host, &log, QStringLiteral("GBPUSD"), 60};
+    FakeObject gbpMa{host, &log, &gbp};
+    // Registry order puts dependants before their sources: waves, not order, decide.
+    std::vector<CChartObject*> registry{&maOfMa, &rsi, &ma, &eurH, &gbpMa, &dayMa, &gbp, &eurD};
+    CRecalcPool pool{4};
+
+    void ExpectFlagsClear()
+    {
+        for (CChartObject* o : registry) {
+            EXPECT_FALSE(o->IsQueued());
+            EXPECT_FALSE(o->IsValid());
+        }
+    }
+};
+
+TEST_F(Charts, ChainsOfTheSymbolInWavesEachOnceOthersUntouched)
+{
+    EXPECT_EQ(pool.Recalculate(registry, QStringLiteral("EURUSD"), -10), 2);
+    EXPECT_TRUE(log.Faults().empty()) << log.Faults().front();
+    for (const CChartObject* o : std::initializer_list<const CChartObject*>{&eurH, &ma, &maOfMa, &rsi, &eurD, &dayMa})
+        EXPECT_EQ(log.Count(o), 1);
+    EXPECT_LT(log.Position(&eurH), log.Position(&ma));
+    EXPECT_LT(log.Position(&ma), log.Position(&maOfMa));
+    EXPECT_LT(log.Position(&eurH), log.Position(&rsi));
+    EXPECT_LT(log.Position(&eurD), log.Position(&dayMa));
+    EXPECT_EQ(log.Count(&gbp), 0);
+    EXPECT_EQ(log.Count(&gbpMa), 0);
+    EXPECT_EQ(eurH.syncs, 1);
+    ExpectFlagsClear();
+    EXPECT_TRUE(eurH.IsCalculated());
+}
+
+TEST_F(Charts, ThePeriodPicksTheChart)
+{
+    EXPECT_EQ(pool.Recalculate(registry, QStringLiteral("EURUSD"), 60), 1);
+    EXPECT_EQ(log.Count(&eurH), 1);
+    EXPECT_EQ(log.Count(&maOfMa), 1);
+    EXPECT_EQ(log.Count(&eurD), 0);
+    EXPECT_EQ(log.Count(&dayMa), 0);
+
+    log.Clear();
+    EXPECT_EQ(pool.Recalculate(registry, QString(), -10), 3) << "empty symbol, any period: every chart";
+    EXPECT_EQ(log.Order().size(), registry.size());
+}
+
+TEST_F(Charts, NothingMatchesNothingRuns)
+{
+    EXPECT_EQ(pool.Recalculate(registry, QStringLiteral("USDJPY"), -10), 0);
+    EXPECT_EQ(pool.Recalculate(registry, QStringLiteral("EURUSD"), 5), 0);
+    EXPECT_TRUE(log.Order().empty());
+}
+
+TEST_F(Charts, ASourceCalculatedInAnEarlierPassDoesNotPullItsDependantsIn)
+{
+    pool.Recalculate(registry, QStringLiteral("EURUSD"), -10);
+    log.Clear();
+    pool.Recalculate(registry, QStringLiteral("GBPUSD"), -10);
+    EXPECT_EQ(log.Order(), (std::vector<const CChartObject*>{&gbp, &gbpMa}));
+    ExpectFlagsClear();
+}
+
+TEST_F(Charts, AFailedCalculationStopsItsChainButNotThePass)
+{
+    std::mutex m;
+    QStringList errors;
+    pool.SetErrorHandler([&](CChartObject* o, const QString& what) {
+        std::lock_guard g(m);
+        errors << (o == &ma ? QStringLiteral("ma: ") : QStringLiteral("other: ")) + what;
+    });
+    ma.throws = true;
+    EXPECT_EQ(pool.Recalculate(registry, QStringLiteral("EURUSD"), -10), 2);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ma: no bars")});
+    EXPECT_EQ(log.Count(&maOfMa), 0) << "nothing is calculated from a failed object";
+    EXPECT_EQ(log.Count(&rsi), 1);
+    EXPECT_EQ(log.Count(&dayMa), 1);
+    ExpectFlagsClear();
+
+    ma.throws = false;
+    log.Clear();
+    pool.Recalculate(registry, QStringLiteral("EURUSD"), 60);
+    EXPECT_EQ(log.Count(&maOfMa), 1) << "the next pass is whole again";
+}
+
+// Many charts with chains of different lengths, calculations that take a while, several
+// workers: every object once, after its source, passes back to back.
+TEST(RecalcPool, WideAndDeepChainsUnderLoad)
+{
+    QuietHost host;
+    CalcLog log;
+    std::vector<std::unique_ptr<FakeObject>> objects;
+    std::vector<CChartObject*> registry;
+    for (int chart = 0; chart < 12; ++chart) {
+        auto series = std::make_unique<FakeSeries>(host, &log, chart % 2 ? QStringLiteral("A") : QStringLiteral("B"), 60);
+        CChartObject* top = series.get();
+        objects.push_back(std::move(series));
+        for (int depth = 0; depth < 1 + chart % 4; ++depth) {
+            // Two dependants per level; the chain goes on from the second.
+            for (int k = 0; k < 2; ++k) {
+                auto o = std::make_unique<FakeObject>(host, &log, top);
+                o->workMicros = 50;
+                if (k == 1)
+                    top = o.get();
+                objects.push_back(std::move(o));
+            }
+        }
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        registry.push_back(it->get());
+    CRecalcPool pool(6);
+    for (int pass = 0; pass < 20; ++pass) {
+        log.Clear();
+        const QString symbol = pass % 3 == 2 ? QString() : (pass % 2 ? QStringLiteral("A") : QStringLiteral("B"));
+        const int posted = pool.Recalculate(registry, symbol, -10);
+        EXPECT_EQ(posted, symbol.isEmpty() ? 12 : 6);
+        EXPECT_TRUE(log.Faults().empty());
+        for (const auto& o : objects) {
+            const bool mine = symbol.isEmpty() || o->IsSymbol(symbol);
+            EXPECT_EQ(log.Count(o.get()), mine ? 1 : 0);
+            EXPECT_FALSE(o->IsQueued());
+        }
+    }
+}
+
+TEST(RecalcPool, StoppedPoolJoinsItsWorkersAndCalculatesNothing)
+{
+    QuietHost host;
+    CalcLog log;
+    FakeSeries s(host, &log, QStringLiteral("X"), 1);
+    std::vector<CChartObject*> registry{&s};
+    CRecalcPool pool(2);
+    pool.Stop();
+    EXPECT_EQ(pool.Recalculate(registry, QString(), -10), 0);
+    EXPECT_TRUE(log.Order().empty());
+    pool.Stop();  // twice is fine
+}
+
+} // namespace
+} // namespace kh::test
