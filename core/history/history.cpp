@@ -608,6 +608,27 @@ void CHistory::AppendBar(const sBar& bar, bool mark)
     m_dirty = true;
 }
 
+void CHistory::ReplaceBuiltBars(std::vector<sBar> bars)
+{
+    bool newBar = false;
+    {
+        std::lock_guard lock(m_barLock);
+        const FILETIME lastBefore = m_bars.empty() ? 0 : m_bars.back().time;
+        m_bars = std::move(bars);
+        const bool hasData = !m_bars.empty();
+        m_hasData.store(hasData, std::memory_order_release);
+        if (hasData) {
+            m_prevQuoteTime = m_bars.back().time;
+            m_active.store(true, std::memory_order_release);
+            newBar = m_bars.back().time != lastBefore;
+        }
+        m_dirty = true;
+    }
+    // Rebuilt on every quote of a leg: the file is written when a bar is added, and at the end.
+    if (newBar)
+        SaveSoon();
+}
+
 void CHistory::FinishSync()
 {
     {

@@ -120,6 +120,9 @@ public:
     // Synthetic histories are computed from their legs and never requested.
     bool IsSynthetic() const { return m_synthetic.load(std::memory_order_acquire); }
     void SetSyntheticFlag(bool on) { m_synthetic.store(on, std::memory_order_release); }
+    // A synthetic history's bars, computed afresh from its legs, in place of all it held. With
+    // bars it has data and is active, its last bar the current one; without, it has no data.
+    void ReplaceBuiltBars(std::vector<sBar> bars);
 
 private:
     // Writes the file now, or has the saver write it soon.
