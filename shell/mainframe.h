@@ -75,6 +75,10 @@ public:
     // The 500 ms tick: clocks, keep-alive, connection and traffic panes.
     void OnTimer();
 
+    // Command 32855, "Synthetic Symbols Manager": the warning of the run if not yet shown, then
+    // the manager, modal.
+    void OnSyntheticManager();
+
     void UpdateTitle();
     QString Language() const { return m_language; }
     QString ProgramFolder() const { return m_programFolder; }
@@ -105,6 +109,8 @@ private:
     void OnClose();
     void OnDestroy();
     void SetConnectionPane(CAppCore::Connection state);
+    // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
+    void WarnSyntheticOnce();
 
     QString m_registryPath;
     QString m_profile;
@@ -120,6 +126,7 @@ private:
     QTimer* m_timer = nullptr;
     bool m_toasts = false;
     int m_connectionPane = -1;
+    bool m_syntheticWarned = false;
     ExitHandler m_exit;
     std::unique_ptr<CAppCore> m_core;
 };
