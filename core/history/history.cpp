@@ -458,6 +458,12 @@ std::vector<sBar> CHistory::CopyBars() const
     return m_bars;
 }
 
+void CHistory::CopyBarsInto(std::vector<sBar>& out) const
+{
+    std::lock_guard lock(m_barLock);
+    out.assign(m_bars.begin(), m_bars.end());
+}
+
 size_t CHistory::GetCount() const
 {
     std::lock_guard lock(m_barLock);
@@ -608,13 +614,13 @@ void CHistory::AppendBar(const sBar& bar, bool mark)
     m_dirty = true;
 }
 
-void CHistory::ReplaceBuiltBars(std::vector<sBar> bars)
+void CHistory::ReplaceBuiltBars(std::vector<sBar>& bars)
 {
     bool newBar = false;
     {
         std::lock_guard lock(m_barLock);
         const FILETIME lastBefore = m_bars.empty() ? 0 : m_bars.back().time;
-        m_bars = std::move(bars);
+        m_bars.swap(bars);
         const bool hasData = !m_bars.empty();
         m_hasData.store(hasData, std::memory_order_release);
         if (hasData) {

@@ -97,16 +97,25 @@ std::optional<sBar> CombineBars(const sSyntFormula& formula, const sBar& a, cons
 
 std::vector<sBar> BuildSyntheticBars(const sSyntFormula& formula, std::span<const sBar> legA, std::span<const sBar> legB)
 {
+    std::vector<sBar> out;
+    BuildSyntheticBars(formula, legA, legB, out);
+    return out;
+}
+
+void BuildSyntheticBars(const sSyntFormula& formula, std::span<const sBar> legA, std::span<const sBar> legB,
+                        std::vector<sBar>& out)
+{
+    out.clear();
     const bool useA = formula.useFirst, useB = formula.useSecond;
     // Placeholders and zeroed bars of a snapshot are no prices.
     std::vector<sBar> keptA, keptB;
     const std::span<const sBar> a = useA ? ValidBars(legA, keptA) : std::span<const sBar>{};
     const std::span<const sBar> b = useB ? ValidBars(legB, keptB) : std::span<const sBar>{};
     if ((!useA && !useB) || (useA && a.empty()) || (useB && b.empty()))
-        return {};
+        return;
 
-    std::vector<sBar> out;
-    out.reserve(a.size() + b.size());
+    // As a rule the legs' times agree and one bar comes of each pair.
+    out.reserve(std::max(a.size(), b.size()) + 1);
     auto emit = [&](const sBar& x, const sBar& y) {
         if (const std::optional<sBar> bar = CombineBars(formula, x, y)) {
             out.push_back(*bar);
@@ -119,12 +128,12 @@ std::vector<sBar> BuildSyntheticBars(const sSyntFormula& formula, std::span<cons
     if (!useB) {
         for (const sBar& x : a)
             emit(x, none);
-        return out;
+        return;
     }
     if (!useA) {
         for (const sBar& y : b)
             emit(none, y);
-        return out;
+        return;
     }
 
     size_t ia = 0, ib = 0;
@@ -156,7 +165,6 @@ std::vector<sBar> BuildSyntheticBars(const sSyntFormula& formula, std::span<cons
         }
         emit(a[ia], b[ib]);
     }
-    return out;
 }
 
 void CSyntheticHistories::WriteRecord(CHistory& history, const sSyntFormula& formula, uint32_t id,
@@ -245,9 +253,17 @@ bool CSyntheticHistories::RebuildEntry(CHistoryBank& bank, const sEntry& e)
     CHistory* b = e.formula.useSecond ? bank.Find(e.formula.second, period, 0) : nullptr;
     const bool legsThere = (!e.formula.useFirst || a) && (!e.formula.useSecond || b);
     // Each leg's bars are copied under its own lock, the result stored under the synthetic's.
-    const std::vector<sBar> barsA = a ? a->CopyBars() : std::vector<sBar>{};
-    const std::vector<sBar> barsB = b ? b->CopyBars() : std::vector<sBar>{};
-    e.history->ReplaceBuiltBars(legsThere ? BuildSyntheticBars(e.formula, barsA, barsB) : std::vector<sBar>{});
+    m_legA.clear();
+    m_legB.clear();
+    if (a)
+        a->CopyBarsInto(m_legA);
+    if (b)
+        b->CopyBarsInto(m_legB);
+    if (legsThere)
+        BuildSyntheticBars(e.formula, m_legA, m_legB, m_built);
+    else
+        m_built.clear();
+    e.history->ReplaceBuiltBars(m_built);
     return legsThere;
 }
 

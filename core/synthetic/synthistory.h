@@ -22,6 +22,9 @@ std::optional<sBar> CombineBars(const sSyntFormula& formula, const sBar& a, cons
 // at equal times), a leg without a bar at that time giving its latest. A leg the formula does
 // not use is left out and its side is empty. Nothing when a used leg has no bars.
 std::vector<sBar> BuildSyntheticBars(const sSyntFormula& formula, std::span<const sBar> a, std::span<const sBar> b);
+// The same into `out`, whose storage is reused: a build on every leg quote allocates nothing.
+void BuildSyntheticBars(const sSyntFormula& formula, std::span<const sBar> a, std::span<const sBar> b,
+                        std::vector<sBar>& out);
 
 // The synthetic histories of a history bank and what they are built from. Every call takes the
 // bank's HistoryLock, so a leg synchronised on the feed's reader thread may rebuild them there.
@@ -59,6 +62,8 @@ private:
     static void WriteRecord(CHistory& history, const sSyntFormula& formula, uint32_t id, const QString& description);
 
     std::vector<sEntry> m_entries;
+    // Working storage of the builds, kept between them (used under HistoryLock only).
+    std::vector<sBar> m_legA, m_legB, m_built;
 };
 
 } // namespace kh

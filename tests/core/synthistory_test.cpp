@@ -274,7 +274,8 @@ TEST_F(SyntheticBank, ALegsSynchronisationRebuildsItWithOrWithoutRecords)
         bar.flags = kBarValid;
     b->BeginSync();
     synthetics.Redefine(bank, kSynId, QStringLiteral("SYN"), Formula(kSyntMinus), {});
-    s->ReplaceBuiltBars({});
+    std::vector<sBar> none;
+    s->ReplaceBuiltBars(none);
     for (const auto& block : same.Blocks())
         EXPECT_NE(OnHistoryBlockMessage(bank, block.data(), block.size(), {}), HistoryBlockResult::Requested);
     EXPECT_TRUE(b->IsActive());
