@@ -221,7 +221,7 @@ TEST_F(SyntheticBank, AnAttachedHistoryIsSyntheticWithTheSymbolsRecordAndIsNever
     EXPECT_FALSE(s->IsActive());
 }
 
-TEST_F(SyntheticBank, IsBuiltOnceBothLegsWereSeenAndAgainOnEveryLegQuote)
+TEST_F(SyntheticBank, IsBuiltOnceBothLegsWereSeenAndAgainOnEveryLegQuoteOrTrade)
 {
     bool hasHistory = false;
     bank.ApplyQuote(1, 3, 3.5f, M(1) + 1, hasHistory);
@@ -233,6 +233,8 @@ TEST_F(SyntheticBank, IsBuiltOnceBothLegsWereSeenAndAgainOnEveryLegQuote)
     EXPECT_EQ(s->PreviousQuoteTime(), M(1));
     bank.ApplyQuote(1, 4, 4.5f, M(2), hasHistory);  // a new bar of A
     EXPECT_EQ(SynCloses(), (std::vector<float>{11, 33, 34}));
+    bank.ApplyTrade(2, 50, 1, M(2) + 1, hasHistory);  // a new bar of B
+    EXPECT_EQ(SynCloses(), (std::vector<float>{11, 33, 54}));
     // Its own trades reach it by its id, as any trade.
     EXPECT_FALSE(bank.ApplyTrade(kSynId, 40, 1, M(2) + 5, hasHistory));
     EXPECT_TRUE(hasHistory);
