@@ -15,6 +15,12 @@ IChartHost* g_host = nullptr;
 }
 
 IChartHost* ChartHost() { return g_host; }
+
+FILETIME IChartHost::FileTimeToLocalTime(FILETIME utc) const
+{
+    static const LocalTimeZone zone;
+    return zone.UtcToLocal(utc);
+}
 void SetChartHost(IChartHost* host) { g_host = host; }
 
 // --- sLineAppearance, sLevelLine ---

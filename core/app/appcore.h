@@ -26,12 +26,14 @@
 #include "core/symbols/symbol.h"
 #include "core/synthetic/syntbank.h"
 #include "core/synthetic/synthistory.h"
+#include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private ISyntSymbolsHost {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private ISyntSymbolsHost,
+                       private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -69,6 +71,8 @@ public:
     CHistoryBank& Histories() { return m_histories; }
     CSyntSymbolsBank& Synthetics() { return m_synthetics; }
     CSyntheticHistories& SyntheticHistories() { return m_syntHistories; }
+    // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
+    const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -113,6 +117,7 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -129,6 +134,11 @@ private:
 
     // "SYNTSYMBOLS.DAT"; a damaged one is told in a box.
     void LoadSynthetics();
+
+    // ITickerRequests: a ticker's symbol subscription.
+    void SubscribeSymbol(const QString& name) override;
+    void UnsubscribeSymbol(const QString& name) override;
+
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
     void RerequestHistories();
@@ -158,6 +168,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Asks the server through the members above; detached from them at shut-down.
+    CTickersPoolPtr m_tickers;
 };
 
 } // namespace kh
