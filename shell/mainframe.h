@@ -58,6 +58,13 @@ public:
     {
         return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
     }
+    // The footprint series' recorder: the footprint history with its tick recorder and day
+    // profile (null without a core, or when the parameters cannot make one).
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
+    }
+    CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
     // Tickers for the quote windows; null without a core.
     CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
     CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)

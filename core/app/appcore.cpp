@@ -33,6 +33,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     : m_host(host)
     , m_appKey(std::move(appKey))
     , m_dataFolder(host.DataFolder())
+    , m_alerts(host.MessageBoxOwner(), context)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
     , m_synthetics(m_dataFolder, this)
@@ -40,16 +41,24 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+    , m_intraday(m_dataFolder, *this, m_requests)
     , m_tickers(std::make_shared<CTickersPool>(static_cast<ITickerRequests&>(*this)))
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    m_servers.SetAlerts(&m_alerts);
+    m_exchanges.SetAlerts(&m_alerts);
+    m_symbolInfo.SetAlerts(&m_alerts);
+    m_histories.SetAlerts(&m_alerts);
+    m_previousRegistryHandler = reg::Store::Instance().SetWriteFailedHandler(
+        [this](const QString& path, const QString& why) { m_alerts.SaveFailed(path, why); });
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
 {
     Shutdown();
+    reg::Store::Instance().SetWriteFailedHandler(std::move(m_previousRegistryHandler));
 }
 
 bool CAppCore::TakeDataFolder()
@@ -69,6 +78,7 @@ void CAppCore::Start(const sFeedTiming& timing)
 
     m_feed->SetTiming(timing);
     m_feed->LoadSettings(m_appKey);
+    ReportSettingsProblems();
     m_feed->SetLastNewsId(LastNewsId);
     int index = m_servers.Current();
     SelectServer(index);
@@ -86,6 +96,22 @@ void CAppCore::LoadSynthetics()
                    + QStringLiteral("\n\nThe file stays as it is until the synthetic symbols are saved; its bytes are then "
                                     "kept beside it as %1.bad.")
                          .arg(QString::fromLatin1(CSyntSymbolsBank::kFileName)),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
+}
+
+void CAppCore::ReportSettingsProblems()
+{
+    QStringList problems = reg::Store::Instance().LoadWarnings() + m_feed->Settings().Problems();
+    if (problems.isEmpty())
+        return;
+    constexpr qsizetype kShown = 10;
+    if (problems.size() > kShown) {
+        const qsizetype more = problems.size() - kShown;
+        problems.resize(kShown);
+        problems << QStringLiteral("... and %1 more").arg(more);
+    }
+    MessageBox(m_host.MessageBoxOwner(),
+               QStringLiteral("The settings file is damaged; what could not be read was left out:\n") + problems.join(u'\n'),
                QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
@@ -107,6 +133,7 @@ void CAppCore::Shutdown()
     // After the reader: no block can change a history once it is saved.
     m_histories.StopSaver();
     m_histories.SaveAll();
+    m_intraday.SaveAll();
     reg::Store::Instance().Flush();
 }
 
@@ -138,10 +165,12 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
 {
     m_accountFlags = flags;
     m_levels = login::AccountLevels::FromFlags(flags);
+    m_loginHandled = true;
     m_catalogue.RequestCatalogue();
     ResetSystemMessages();
     m_catalogue.ResubscribeSymbols();
     RerequestHistories();
+    m_intraday.ResendRequests();
 }
 
 void CAppCore::ResetSystemMessages()
@@ -189,6 +218,7 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
             return;
         // A history learns its symbol's id (and session) here: live prices carry only the id.
         m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+        m_intraday.SetSymbolId(s->GetName(), s->GetId());
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
     }
@@ -204,6 +234,7 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
         m_synthetics.RecalculateFor(*s, quote.time);
         bool hasHistory = false;
         m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+        m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
     } catch (...) {
     }
 }
@@ -219,6 +250,10 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool /*lastOfBatch*/)
             m_synthetics.RecalculateFor(*r->symbol, r->trade.time);
         bool hasHistory = false;
         m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+        // The side flag is bit 31 of the volume word: clear is up.
+        const bool up = (r->trade.volume & kTradeSideFlag) == 0;
+        m_intraday.OnTrade(r->trade.id, r->trade.price, int32_t(r->trade.volume & ~kTradeSideFlag), up ? 1 : 0,
+                           r->trade.time);
     } catch (...) {
     }
 }
@@ -304,7 +339,7 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
         h->SetSymbolRecord(symbol->GetRecord());
     bool due = false;
     m_histories.RequestHistory(*h, [&due](CHistory&) { due = true; });
-    if (due)
+    if (due && m_loginHandled)
         SendHistoryRequest(*h);
     return h;
 }
@@ -355,6 +390,25 @@ void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
 {
     // Charts, synthetics and recalculation follow the records once they exist.
     OnHistoryRecordsMessage(m_histories, payload, size);
+}
+
+// ---------------------------------------------------------------- intraday store
+
+void CAppCore::OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size)
+{
+    m_intraday.OnDayProfile(symbol, value, {payload, size});
+}
+
+void CAppCore::OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
+                              const uint8_t* payload, size_t size)
+{
+    // The footprint charts of the symbol recalculate here once they exist.
+    m_intraday.OnRecorderData(symbol, period, value, filter, {payload, size});
+}
+
+void CAppCore::ReportDamagedIntradayFile(const QString& text)
+{
+    MessageBox(m_host.MessageBoxOwner(), text, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)

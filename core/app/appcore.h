@@ -22,10 +22,13 @@
 #include "core/feed/serverlist.h"
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "core/login/login.h"
+#include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
 #include "core/synthetic/syntbank.h"
 #include "core/synthetic/synthistory.h"
+#include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
 
 class QObject;
@@ -33,7 +36,7 @@ class QObject;
 namespace kh {
 
 class CAppCore final : public IFeedHost, private ICatalogueListener, private ISyntSymbolsHost,
-                       private ITickerRequests {
+                       private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -71,6 +74,8 @@ public:
     CHistoryBank& Histories() { return m_histories; }
     CSyntSymbolsBank& Synthetics() { return m_synthetics; }
     CSyntheticHistories& SyntheticHistories() { return m_syntHistories; }
+    // Day profiles, tick recorders and footprint histories.
+    CDHistoryStore& Intraday() { return m_intraday; }
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
@@ -88,6 +93,12 @@ public:
     // symbol's history is never requested: it is built from its legs' histories, which are
     // found or made with it (source 0).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // The footprint history of (symbol, period, price step, volume filter) with its recorder
+    // and day profile, made and asked from the server when new; null when it cannot be.
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_intraday.Open(name, period, step, filter);
+    }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
 
@@ -97,7 +108,11 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override { m_connection = Connection::Disconnected; }
+    void ShowDisconnected() override
+    {
+        m_connection = Connection::Disconnected;
+        m_loginHandled = false;
+    }
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -117,6 +132,9 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
+    void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
+                        size_t size) override;
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
@@ -134,7 +152,11 @@ private:
 
     // "SYNTSYMBOLS.DAT"; a damaged one is told in a box.
     void LoadSynthetics();
+    // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
+    void ReportDamagedIntradayFile(const QString& text) override;
 
+    // Damaged lines of the settings file and values that could not be taken, in one box.
+    void ReportSettingsProblems();
     // ITickerRequests: a ticker's symbol subscription.
     void SubscribeSymbol(const QString& name) override;
     void UnsubscribeSymbol(const QString& name) override;
@@ -148,10 +170,16 @@ private:
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
+    // The login of this connection has been handled here: until then the login handler asks for
+    // every history, and a request sent as well would fetch the history twice.
+    bool m_loginHandled = false;
     uint32_t m_accountFlags = 0;
     login::AccountLevels m_levels;
     bool m_shutDown = false;
 
+    // Every store tells the user through it; it outlives them (the histories save as they go).
+    CStoreAlerts m_alerts;
+    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;
@@ -168,6 +196,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Holds symbols of the list and sends through the feed: destroyed before both.
+    CDHistoryStore m_intraday;
     // Asks the server through the members above; detached from them at shut-down.
     CTickersPoolPtr m_tickers;
 };

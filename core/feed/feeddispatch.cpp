@@ -254,7 +254,8 @@ void CDataFeed::HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_
 void CDataFeed::DispatchPending()
 {
     m_inbox.Drain([this] { return IsRunning(); },
-                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); });
+                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
+                  [this] { PostDispatch(); });
 }
 
 void CDataFeed::DropPending()

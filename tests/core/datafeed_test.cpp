@@ -278,6 +278,33 @@ TEST_F(FeedDispatch, DisconnectedFeedShowsOnlyTheDisconnectedPane)
     EXPECT_EQ(feed->BytesSent(), 0u);
 }
 
+TEST(FeedSettings, PortsOutsideOneTo65535AreRefusedForTheDefault)
+{
+    TempEnv env;
+    const QString app = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    struct Case {
+        uint32_t stored;
+        uint16_t manual, proxy;
+    };
+    const Case cases[] = {
+        {0, 4003, 3380}, {65536, 4003, 3380}, {0xFFFFFFFFu, 4003, 3380}, {1, 1, 1}, {65535, 65535, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto key = reg::Key::Create(app + QStringLiteral("\\DataFeed"));
+        key->SetDword(QStringLiteral("PS_Manual"), 1);
+        key->SetDword(QStringLiteral("PS_Port"), c.stored);
+        key->SetDword(QStringLiteral("Proxy_Port"), c.stored);
+        CFeedSettings settings;
+        settings.Load(app);
+        EXPECT_EQ(settings.ManualPort(), c.manual);
+        EXPECT_EQ(settings.ProxyPort(), c.proxy);
+        EXPECT_EQ(settings.Problems().size(), c.manual == c.stored ? 0 : 2);
+        // The manual server is what the next attempt connects to: never port 0.
+        EXPECT_EQ(settings.NextRoute().target.port, c.manual);
+    }
+}
+
 TEST(FeedSettings, DefaultsLoadAndSave)
 {
     TempEnv env;
@@ -298,7 +325,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     auto key = reg::Key::Create(app + QStringLiteral("\\DataFeed"));
     ASSERT_TRUE(key);
     key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetDword(QStringLiteral("PS_Port"), 0x12345);  // held as 16 bits
+    key->SetDword(QStringLiteral("PS_Port"), 0x12345);  // no port: the default stands in
     key->SetString(QStringLiteral("PS_Address"), QStringLiteral("quotes.example"));
     key->SetDword(QStringLiteral("UseProxy"), 1);
     key->SetDword(QStringLiteral("Proxy_Type"), 2);
@@ -314,7 +341,8 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     feed = std::make_shared<CDataFeed>(frame);
     feed->LoadSettings(app);
     EXPECT_TRUE(feed->IsManual());
-    EXPECT_EQ(feed->ManualPort(), 0x2345);
+    EXPECT_EQ(feed->ManualPort(), 4003);
+    EXPECT_EQ(feed->Settings().Problems().size(), 1);
     EXPECT_EQ(feed->ManualAddress(), QStringLiteral("quotes.example"));
     EXPECT_TRUE(feed->UsesProxy());
     EXPECT_EQ(feed->ProxyType(), 2u);
@@ -335,7 +363,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->data())), "a-very-long-log");  // 15 bytes and NUL
     for (size_t i = 16; i < 36; ++i)
         EXPECT_EQ((*stored)[i], 0) << i;
-    EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 0x2345u);
+    EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 4003u);
     EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), 0u);
     EXPECT_TRUE(keyring.Secrets().empty());
     const QByteArray file = ReadFile(env.RegistryFile());
