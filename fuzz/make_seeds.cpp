@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "core/synthetic/syntbank.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/registry.h"
 #include "quoteserver/options.h"
@@ -376,6 +378,34 @@ int main(int argc, char** argv)
             std::memcpy(renamed.data(), &header, sizeof header);
             Put(histories, char(i) + renamed.left(392 + 64 * bars));
         }
+    }
+    // Synthetic symbols as the bank saves them, and the same records in the shorter older
+    // versions (each an early part of the current record).
+    const QString synt = folder + QStringLiteral("synt/");
+    QDir().mkpath(synt);
+    CSyntSymbolsBank bank(synt);
+    for (const auto& [name, first, second, between] :
+         {std::tuple{"EURJPY.S", "EURUSD", "USDJPY", kSyntMultiply}, std::tuple{"SPREAD.S", "EURUSD", "GBPUSD", kSyntMinus}}) {
+        auto s = std::make_unique<CSyntSymbol>();
+        sSyntFields f;
+        f.name = QLatin1String(name);
+        f.first = QLatin1String(first);
+        f.second = QLatin1String(second);
+        f.between = between;
+        s->SetFields(f);
+        bank.Add(std::move(s));
+    }
+    if (!bank.Save())
+        Fail("the synthetic symbols could not be saved");
+    const QByteArray syntFile = ReadAll(bank.FilePath());
+    const QString syntCorpus = corpus("fuzz_syntsymbols_file");
+    Put(syntCorpus, syntFile);
+    for (uint32_t version : {0u, 1u}) {
+        QByteArray older(reinterpret_cast<const char*>(&version), sizeof version);
+        const qsizetype size = qsizetype(SyntRecordSize(version)), full = qsizetype(SyntRecordSize(kSyntFileVersion));
+        for (qsizetype at = 4; at + full <= syntFile.size(); at += full)
+            older += syntFile.mid(at, size);
+        Put(syntCorpus, older);
     }
     std::printf("seed corpora written to %s\n", qPrintable(out));
     return 0;

@@ -35,7 +35,11 @@ inline constexpr uint32_t IDD_UPDATE_INFO = 264;
 inline constexpr uint32_t IDD_UPDATE_PROGRESS = 265;
 inline constexpr uint32_t IDD_MAIL = 438;
 inline constexpr uint32_t IDD_SEND_TEST_EMAIL = 471;
+inline constexpr uint32_t IDD_SYNT_MANAGER = 274;
+inline constexpr uint32_t IDD_SYNT_DETAILS = 276;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;
+// Texts of the four operations in the synthetic-symbol combo boxes, by operation code.
+inline constexpr uint32_t IDC_SYNT_OPERATION = IDC_LABEL + 0x20;
 
 // Status-bar pane ids (the ids of their width strings)
 inline constexpr uint32_t ID_PANE_DEFAULT = 0;

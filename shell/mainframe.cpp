@@ -12,7 +12,9 @@
 #include "resources/resources.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
+#include "shell/dialogkit.h"
 #include "shell/logindlg.h"
+#include "shell/syntdlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -182,6 +184,8 @@ void CMainFrame::OnTimer()
     if (!m_core)
         return;
     m_core->OnTimer(now);
+    if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
+        WarnSyntheticOnce();
     SetConnectionPane(m_core->ConnectionState());
     const CDataFeed& feed = *m_core->DataFeed();
     if (QLabel* state = StatusPane(res::IDS_PANE_CONNECTION))
@@ -189,6 +193,29 @@ void CMainFrame::OnTimer()
     // The traffic pane ends with the recalculation counter, which stays 0.
     if (QLabel* traffic = StatusPane(res::IDS_PANE_TRAFFIC))
         traffic->setText(feed.GetTrafficText() + QStringLiteral("/0"));
+}
+
+void CMainFrame::WarnSyntheticOnce()
+{
+    if (m_syntheticWarned)
+        return;
+    // Set first: the box runs the event loop, and the timer ticks on inside it.
+    m_syntheticWarned = true;
+    MessageBox(this,
+               QStringLiteral("Attention! You are using Synthetic Symbols Manager. This feature is testing now and may "
+                              "have some bugs. The program may be nonstable with this feature."),
+               QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::OnSyntheticManager()
+{
+    if (!m_core)
+        return;
+    WarnSyntheticOnce();
+    QWidget* owner = ActiveWindow();
+    // The symbol picker comes with the exchanges window; until then ">>> Select" stays off.
+    CSyntManagerDlg dlg(m_core->Synthetics(), {}, owner ? owner : this);
+    dlg.exec();
 }
 
 void CMainFrame::SetConnectionPane(CAppCore::Connection state)

@@ -108,6 +108,10 @@ public:
     // The 500 ms tick: clocks, keep-alive, connection and traffic panes.
     void OnTimer();
 
+    // Command 32855, "Synthetic Symbols Manager": the warning of the run if not yet shown, then
+    // the manager, modal.
+    void OnSyntheticManager();
+
     void UpdateTitle();
     QString Language() const { return m_language; }
     QMdiArea* MdiClient() const { return m_mdi; }
@@ -181,6 +185,8 @@ private:
 
     // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
+    // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
+    void WarnSyntheticOnce();
 
     QString m_registryPath;
     QString m_profile;
@@ -197,6 +203,7 @@ private:
     QTimer* m_timer = nullptr;
     bool m_toasts = false;
     int m_connectionPane = -1;
+    bool m_syntheticWarned = false;
     ExitHandler m_exit;
     // Read once at start-up: every local time of the program is shown in it.
     const LocalTimeZone m_zone;

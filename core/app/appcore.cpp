@@ -38,7 +38,8 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_alerts(host.MessageBoxOwner(), context)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
-    , m_histories(m_dataFolder)
+    , m_synthetics(m_dataFolder, this)
+    , m_histories(m_dataFolder, &m_syntHistories)
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
@@ -74,6 +75,7 @@ void CAppCore::Start(const sFeedTiming& timing)
     m_servers.Load();
     m_exchanges.Load();
     m_symbolInfo.Load();
+    LoadSynthetics();
     // New bars reach their files from the saver thread, never from the thread of the quote.
     m_histories.StartSaver();
 
@@ -85,6 +87,19 @@ void CAppCore::Start(const sFeedTiming& timing)
     SelectServer(index);
     m_servers.SetCurrent(index);
     m_feed->StartReader();
+}
+
+void CAppCore::LoadSynthetics()
+{
+    if (!m_synthetics.Load() || m_synthetics.LoadError().isEmpty())
+        return;
+    // The user's own definitions: they are told, and the file is left as it is for now.
+    MessageBox(m_host.MessageBoxOwner(),
+               m_synthetics.LoadError()
+                   + QStringLiteral("\n\nThe file stays as it is until the synthetic symbols are saved; its bytes are then "
+                                    "kept beside it as %1.bad.")
+                         .arg(QString::fromLatin1(CSyntSymbolsBank::kFileName)),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::ReportSettingsProblems()
@@ -239,6 +254,7 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
         CSymbol* symbol = m_catalogue.OnQuote(quote);
         if (!symbol)
             return;
+        m_synthetics.RecalculateFor(*symbol, quote.time);
         bool hasHistory = false;
         const bool newBar = m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
         m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
@@ -258,6 +274,9 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool lastOfBatch)
         const auto r = m_catalogue.OnTrade(trade);
         if (!r)
             return;
+        // A synthetic symbol's own trade is never a component's.
+        if (!r->synthetic)
+            m_synthetics.RecalculateFor(*r->symbol, r->trade.time);
         bool hasHistory = false;
         const bool newBar = m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
         // The side flag is bit 31 of the volume word: clear is up.
@@ -304,6 +323,8 @@ CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
 {
     if (CSymbol* s = m_symbols.FindByName(name))
         return s;
+    if (CSymbol* s = m_synthetics.FindByName(name))
+        return s;
     // A name the list would cut would never be found again.
     if (name.isEmpty() || name.size() > CSymbol::kMaxNameLength)
         return nullptr;
@@ -321,7 +342,11 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     CSymbol* symbol = FindOrCreateSymbol(name);
     if (!symbol)
         return nullptr;
+    const auto* synthetic = dynamic_cast<const CSyntSymbol*>(symbol);
     if (CHistory* h = m_histories.Find(name, period, source)) {
+        // A synthetic symbol made again under the name of a deleted one takes over its history.
+        if (synthetic && !m_syntHistories.IsAttached(m_histories, *h))
+            AttachSynthetic(*h, *synthetic);
         // The charts of an open history take its bars again.
         ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
         return h;
@@ -333,6 +358,23 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
         MessageBox(m_host.MessageBoxOwner(), why, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONERROR);
         return nullptr;
     }
+    if (synthetic) {
+        AttachSynthetic(*h, *synthetic);
+        m_histories.RequestHistory(*h, {});  // nothing pending; never sent
+        const sSyntFormula formula = synthetic->Formula();
+        if (formula.useFirst && !formula.first.isEmpty())
+            FindOrCreateHistory(formula.first, period, 0);
+        if (formula.useSecond && !formula.second.isEmpty())
+            FindOrCreateHistory(formula.second, period, 0);
+        // Legs that already hold bars give the history its bars now, not at their next quote.
+        auto hasData = [&](bool used, const QString& leg) {
+            const CHistory* l = used ? m_histories.Find(leg, period, 0) : nullptr;
+            return !used || (l && l->HasData());
+        };
+        if (hasData(formula.useFirst, formula.first) && hasData(formula.useSecond, formula.second))
+            m_syntHistories.Rebuild(m_histories, *h);
+        return h;
+    }
     // Without the record a new history never matches a quote's id.
     if (symbol->IsInfoReceived())
         h->SetSymbolRecord(symbol->GetRecord());
@@ -341,6 +383,21 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     if (due && m_loginHandled)
         SendHistoryRequest(*h);
     return h;
+}
+
+void CAppCore::AttachSynthetic(CHistory& history, const CSyntSymbol& symbol)
+{
+    m_syntHistories.Attach(m_histories, history, symbol.Formula(), symbol.GetId(), symbol.GetDescription());
+}
+
+void CAppCore::OnSyntheticChanged(const CSyntSymbol& symbol)
+{
+    m_syntHistories.Redefine(m_histories, symbol.GetId(), symbol.GetName(), symbol.Formula(), symbol.GetDescription());
+}
+
+void CAppCore::OnSyntheticRemoved(uint32_t id)
+{
+    m_syntHistories.Detach(m_histories, id);
 }
 
 void CAppCore::RerequestHistories()

@@ -4,7 +4,7 @@
 // joins the feed's messages to them, and answers the chart code's requests for symbols and
 // histories. The main frame creates one and forwards to it; tests run it without any window.
 //
-// A new store (tickers, day profiles, intraday ticks, synthetic symbols) becomes a member here,
+// A new store (tickers, day profiles, intraday ticks) becomes a member here,
 // is made in Start, gets the messages it handles from the IFeedHost overrides below, and is
 // written in Shutdown.
 
@@ -29,6 +29,8 @@
 #include "core/news/newslist.h"
 #include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "core/synthetic/syntbank.h"
+#include "core/synthetic/synthistory.h"
 #include "core/update/updater.h"
 #include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
@@ -37,7 +39,8 @@ class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost, private ITickerRequests {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private ISyntSymbolsHost,
+                       private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -73,6 +76,8 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    CSyntSymbolsBank& Synthetics() { return m_synthetics; }
+    CSyntheticHistories& SyntheticHistories() { return m_syntHistories; }
     // Day profiles, tick recorders and footprint histories.
     CDHistoryStore& Intraday() { return m_intraday; }
 
@@ -87,11 +92,13 @@ public:
     uint32_t LastNewsId = 0;
 
     // --- Market data for the chart code (UI thread) ---
-    // The live symbol of that name, made and subscribed when new; null when the name cannot
-    // be a symbol's.
+    // The live symbol of that name, else the synthetic symbol of that name, else a new live
+    // symbol, subscribed; null when the name cannot be a symbol's.
     CSymbol* FindOrCreateSymbol(const QString& name) override;
     // The history of (symbol, period, source), opened from its file or made, and requested
-    // from the server when new; null when it cannot be (the reason shown in a box).
+    // from the server when new; null when it cannot be (the reason shown in a box). A synthetic
+    // symbol's history is never requested: it is built from its legs' histories, which are
+    // found or made with it (source 0).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
     // The footprint history of (symbol, period, price step, volume filter) with its recorder
     // and day profile, made and asked from the server when new; null when it cannot be.
@@ -161,7 +168,17 @@ private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
     void OnExchangesChanged() override {}
     void OnSymbolListComplete() override {}
-    CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+    CSymbol* FindSynthetic(uint32_t id) override { return m_synthetics.FindById(id); }
+
+    // ISyntSymbolsHost: a synthetic symbol's price goes to its histories as a trade; an edit or
+    // a deletion reaches its histories.
+    void OnSyntheticTrade(const sTradeRecord& trade) override { OnTrade(trade, true); }
+    void OnSyntheticChanged(const CSyntSymbol& symbol) override;
+    void OnSyntheticRemoved(uint32_t id) override;
+    void AttachSynthetic(CHistory& history, const CSyntSymbol& symbol);
+
+    // "SYNTSYMBOLS.DAT"; a damaged one is told in a box.
+    void LoadSynthetics();
     // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
     void ReportDamagedIntradayFile(const QString& text) override;
 
@@ -207,6 +224,9 @@ private:
     CExchangeBank m_exchanges;
     CSymbolInfoBank m_symbolInfo;
     CSymbolList m_symbols;
+    CSyntSymbolsBank m_synthetics;
+    // The reader thread rebuilds synthetic histories too: made before the bank, gone after it.
+    CSyntheticHistories m_syntHistories;
     // HistoryLock lives in the bank: it exists before the reader thread that takes it.
     CHistoryBank m_histories;
     // The reader calls into the members above: the feed is declared after them, so it is

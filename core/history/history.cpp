@@ -472,6 +472,12 @@ std::vector<sBar> CHistory::CopyBars() const
     return m_bars;
 }
 
+void CHistory::CopyBarsInto(std::vector<sBar>& out) const
+{
+    std::lock_guard lock(m_barLock);
+    out.assign(m_bars.begin(), m_bars.end());
+}
+
 size_t CHistory::GetCount() const
 {
     std::lock_guard lock(m_barLock);
@@ -620,6 +626,27 @@ void CHistory::AppendBar(const sBar& bar, bool mark)
         m_bars.back().flags |= kBarConfirmed;
     CapLocked();
     m_dirty = true;
+}
+
+void CHistory::ReplaceBuiltBars(std::vector<sBar>& bars)
+{
+    bool newBar = false;
+    {
+        std::lock_guard lock(m_barLock);
+        const FILETIME lastBefore = m_bars.empty() ? 0 : m_bars.back().time;
+        m_bars.swap(bars);
+        const bool hasData = !m_bars.empty();
+        m_hasData.store(hasData, std::memory_order_release);
+        if (hasData) {
+            m_prevQuoteTime = m_bars.back().time;
+            m_active.store(true, std::memory_order_release);
+            newBar = m_bars.back().time != lastBefore;
+        }
+        m_dirty = true;
+    }
+    // Rebuilt on every quote of a leg: the file is written when a bar is added, and at the end.
+    if (newBar)
+        SaveSoon();
 }
 
 void CHistory::FinishSync()

@@ -88,6 +88,8 @@ public:
     sSymbolRecord GetSymbolRecord() const;
     void GetInfoRecord(sHistoryInfo& out) const;
     std::vector<sBar> CopyBars() const;
+    // The same into `out`, whose storage is reused.
+    void CopyBarsInto(std::vector<sBar>& out) const;
     size_t GetCount() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
@@ -125,6 +127,10 @@ public:
     // Synthetic histories are computed from their legs and never requested.
     bool IsSynthetic() const { return m_synthetic.load(std::memory_order_acquire); }
     void SetSyntheticFlag(bool on) { m_synthetic.store(on, std::memory_order_release); }
+    // A synthetic history's bars, computed afresh from its legs, in place of all it held. With
+    // bars it has data and is active, its last bar the current one; without, it has no data.
+    // `bars` gets the ones it held: their storage serves the next build.
+    void ReplaceBuiltBars(std::vector<sBar>& bars);
 
 private:
     // Writes the file now, or has the saver write it soon.

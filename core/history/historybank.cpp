@@ -270,6 +270,8 @@ bool CHistoryBank::ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FIL
     for (const auto& [hid, h] : HistoriesOf(id)) {
         hasHistory = true;
         result = h->OnTrade(price, volume, time, unflagged);
+        if (m_synthetics)
+            UpdateSynthetics(*h, true);
     }
     return result;
 }

@@ -76,8 +76,14 @@ HistoryBlockResult OnHistoryBlockMessage(CHistoryBank& bank, const uint8_t* payl
         CHistory* h = bank.Find(symbol, int32_t(head.period), source);
         if (!h || h->IsSynthetic())
             return HistoryBlockResult::Unknown;
-        if (h->CompareBlock(head, 0))
-            return head.time == 0 ? HistoryBlockResult::ListEnded : HistoryBlockResult::Equal;
+        if (h->CompareBlock(head, 0)) {
+            if (head.time != 0)
+                return HistoryBlockResult::Equal;
+            // Synchronised with nothing to fetch: the synthetic histories on it follow now.
+            if (h->IsActive())
+                bank.UpdateSynthetics(*h, false);
+            return HistoryBlockResult::ListEnded;
+        }
         // The marks go before the request: its records can only be merged after this returns.
         h->CompareBlock(head, 1);
         h->AddPending();
@@ -103,6 +109,8 @@ CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, si
         qWarning("history: records of %s came unasked and were dropped", qPrintable(records->symbol));
         return nullptr;
     }
+    if (h->IsActive())
+        bank.UpdateSynthetics(*h, false);
     return h;
 }
 
