@@ -26,12 +26,13 @@
 #include "core/history/singlecopy.h"
 #include "core/login/login.h"
 #include "core/symbols/symbol.h"
+#include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -67,6 +68,8 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
+    const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -119,12 +122,17 @@ public:
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
     void OnDispatchEnd() override { FlushRecalc(); }
+    void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
     void OnExchangesChanged() override {}
     void OnSymbolListComplete() override {}
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+
+    // ITickerRequests: a ticker's symbol subscription.
+    void SubscribeSymbol(const QString& name) override;
+    void UnsubscribeSymbol(const QString& name) override;
 
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
@@ -163,6 +171,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Asks the server through the members above; detached from them at shut-down.
+    CTickersPoolPtr m_tickers;
 };
 
 } // namespace kh
