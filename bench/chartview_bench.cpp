@@ -15,6 +15,7 @@
 #include "chart/model/basedata.h"
 #include "chart/model/charthost.h"
 #include "chart/model/chartservices.h"
+#include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "core/history/history.h"

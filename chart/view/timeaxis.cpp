@@ -286,8 +286,9 @@ QString CChartTimeAxis::FormatDate(const SYSTEMTIME& t, bool withYear, bool shor
 QString CChartTimeAxis::FormatTime(const SYSTEMTIME& t)
 {
     // The locale's short time, seconds left out whatever the locale's format holds.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    format.remove(seconds);
     return QLocale().toString(QTime(t.wHour, t.wMinute), format.trimmed());
 }
 
