@@ -22,6 +22,8 @@ inline constexpr uint32_t IDS_TOAST_DISCONNECTED = 207;    // "Disconnected"
 inline constexpr uint32_t IDS_FEED_TRAFFIC = 224;          // "In: %d Kb/Out: %d Kb"
 inline constexpr uint32_t IDS_FEED_CONNECTED = 226;        // "Connected"
 inline constexpr uint32_t IDS_FEED_DISCONNECTED = 228;     // "Disconnected"
+// Updater
+inline constexpr uint32_t IDS_UPDATE_LOADED = 175;         // "Total: Loaded %d %% (%d bytes of %d bytes)"
 
 // Dialog texts: the caption under control 0, a control's text under its id, texts of labels
 // without an id under 0xFF00 + n. The numbers lie above 65535, apart from the string ids.
@@ -30,6 +32,7 @@ inline constexpr uint32_t IDD_LOGIN = 213;
 inline constexpr uint32_t IDD_REGISTRATION = 262;
 inline constexpr uint32_t IDD_DEMO_ACCOUNT_INFO = 263;
 inline constexpr uint32_t IDD_UPDATE_INFO = 264;
+inline constexpr uint32_t IDD_UPDATE_PROGRESS = 265;
 inline constexpr uint32_t IDD_MAIL = 438;
 inline constexpr uint32_t IDD_SEND_TEST_EMAIL = 471;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;

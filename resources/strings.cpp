@@ -59,6 +59,13 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {DialogText(IDD_UPDATE_INFO, 0), u"Update Information"},
         {DialogText(IDD_UPDATE_INFO, 1), u"Update Now"},
         {DialogText(IDD_UPDATE_INFO, 2), u"Cancel"},
+        // Update Progress (265): the list's column titles under 0xFF00 + column
+        {DialogText(IDD_UPDATE_PROGRESS, 0), u"Update Progress"},
+        {DialogText(IDD_UPDATE_PROGRESS, IDC_LABEL + 0), u"File"},
+        {DialogText(IDD_UPDATE_PROGRESS, IDC_LABEL + 1), u"Size"},
+        {DialogText(IDD_UPDATE_PROGRESS, 1360), u"Start Download"},
+        {DialogText(IDD_UPDATE_PROGRESS, 2), u"Cancel"},
+        {IDS_UPDATE_LOADED, u"Total: Loaded %d %% (%d bytes of %d bytes)"},
         // EMail Settings (438)
         {DialogText(IDD_MAIL, 0), u"EMail Settings"},
         {DialogText(IDD_MAIL, IDC_LABEL + 0), u"SMTP server:"},

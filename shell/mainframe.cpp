@@ -1,6 +1,7 @@
 #include "shell/mainframe.h"
 #include "shell/chartwindows.h"
 
+#include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
 #include "platform/msgbox.h"
@@ -78,6 +79,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    // The program's own folder, never the current directory: the updater program runs from it.
     m_programFolder = QCoreApplication::applicationDirPath() + u'/';
     m_dataFolder = CreateDataFolder(m_profile);
     m_core = std::make_unique<CAppCore>(*this, m_registryPath, this);
@@ -98,6 +100,10 @@ bool CMainFrame::OnCreate()
     LoadSettings();
     m_glyphs.Create();
     CreateChartServices();
+    // The updater closes the program as a close box would, once the current message is done.
+    m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
+                                             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_core->Updater().SetView(m_updateUi.get());
     m_core->Start(m_feedTiming);
     UpdateTitle();
 
@@ -166,10 +172,15 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
     ShowUpdateInfoDialog(text);
 }
 
+QString CMainFrame::FormatDateTime(FILETIME time) const
+{
+    return kh::FormatDateTime(time, m_zone);
+}
+
 void CMainFrame::OnTimer()
 {
     const FILETIME now = FileTimeNow();
-    static const LocalTimeZone zone;
+    const LocalTimeZone& zone = m_zone;
     if (QLabel* utc = StatusPane(res::IDS_PANE_UTC_CLOCK))
         utc->setText(Clock(FileTimeToSystemTime(now), "UTC"));
     if (QLabel* local = StatusPane(res::IDS_PANE_LOCAL_CLOCK))

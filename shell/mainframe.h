@@ -19,6 +19,7 @@
 #include "shell/settings/settings.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
+#include "shell/update/updatedlg.h"
 
 class QLabel;
 class QMdiArea;
@@ -52,6 +53,8 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
     login::ILoginDialogs* LoginDialogs() override;
     void ShowUpdateInfo(const QString& text) override;
+    QString ProgramFolder() const override { return m_programFolder; }
+    LocalTimeZone TimeZone() const override { return m_zone; }
 
     // The application core; null before OnCreate made it.
     CAppCore* Core() const { return m_core.get(); }
@@ -65,11 +68,18 @@ public:
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue() { m_core->ReloadCatalogue(); }
     // Null without a core (before OnCreate, or in a copy that was turned away).
-    CSymbol* FindOrCreateSymbol(const QString& name) { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
+    CSymbol* FindOrCreateSymbol(const QString& name) override { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
     {
         return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
     }
+    // The footprint series' recorder: the footprint history with its tick recorder and day
+    // profile (null without a core, or when the parameters cannot make one).
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
+    }
+    CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
     // Tickers for the quote windows; null without a core.
     CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
     CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)
@@ -103,7 +113,6 @@ public:
 
     void UpdateTitle();
     QString Language() const { return m_language; }
-    QString ProgramFolder() const { return m_programFolder; }
     QMdiArea* MdiClient() const { return m_mdi; }
     QLabel* StatusPane(uint32_t id) const;
 
@@ -135,6 +144,7 @@ public:
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
+    int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
 
     // --- Orders and mail, for alerts and the settings dialogs ---
     void PlaceOrder(const OrderRecord& order)
@@ -148,6 +158,20 @@ public:
         return CMailSender().Send(body, errorText, settings);
     }
     QString RegistryPath() const { return m_registryPath; }
+
+    // --- News pages ---
+    // The user opens a headline: its page, and the request for its body (the news windows
+    // show the page).
+    void WriteNewsPage(uint32_t id)
+    {
+        if (m_core)
+            m_core->WriteNewsPage(id);
+    }
+    // The date-and-time text of series descriptions and signals, in the frame's time zone.
+    QString FormatDateTime(FILETIME time) const;
+
+    // The "Update Progress" dialog while it is open; null otherwise.
+    CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -180,8 +204,11 @@ private:
     bool m_toasts = false;
     int m_connectionPane = -1;
     ExitHandler m_exit;
+    // Read once at start-up: every local time of the program is shown in it.
+    const LocalTimeZone m_zone;
     CSettingsStore m_settings;
     std::unique_ptr<CAppCore> m_core;
+    std::unique_ptr<CUpdateUi> m_updateUi;
     sGlyphStrip m_glyphs;
     // Made after the core, let go before it: the registries listen to it.
     std::unique_ptr<CRecalcPool> m_pool;

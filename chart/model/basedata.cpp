@@ -17,7 +17,7 @@ namespace kh {
 
 namespace {
 
-constexpr int kMinChartBars = 100, kMaxChartBars = 15000;
+constexpr int kMinChartBars = 100, kMaxChartBars = 15000, kDefaultChartBars = 2500;
 // Distance in pixels within which the cursor snaps to a price.
 constexpr int kSnapDistance = 6;
 
@@ -77,7 +77,10 @@ int ToPixel(float x)
 
 } // namespace
 
-FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc) { return host.FileTimeToLocalTime(utc); }
+FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc)
+{
+    return host.FileTimeToLocalTime(utc);
+}
 
 uint32_t ToMbfSingle(float value)
 {
@@ -89,7 +92,8 @@ uint32_t ToMbfSingle(float value)
     return exponent << 24 | sign << 23 | (bits & 0x7FFFFF);
 }
 
-CBaseData::CBaseData(IChartHost& host) : CIndicator(host)
+CBaseData::CBaseData(IChartHost& host)
+    : CIndicator(host)
 {
     SetKind(kTypeId, QStringLiteral("Base Data"));
     SetTexts({}, QStringLiteral("Candles"));
@@ -110,11 +114,12 @@ CBaseData::CBaseData(IChartHost& host) : CIndicator(host)
     SetBarCount(0);
 
     {
+        IChartHost* host = &Host();
         sBaseDataParam param;
-        if (host.ReadDefaultValue(QStringLiteral("BaseDataParam"), &param, sizeof param))
+        if (host->ReadDefaultValue(QStringLiteral("BaseDataParam"), &param, sizeof param))
             m_param = param;
         sBaseDataAppearance appearance;
-        if (host.ReadDefaultValue(QStringLiteral("BaseDataAppearance"), &appearance, sizeof appearance))
+        if (host->ReadDefaultValue(QStringLiteral("BaseDataAppearance"), &appearance, sizeof appearance))
             m_appearance = appearance;
     }
 

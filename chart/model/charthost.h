@@ -3,8 +3,8 @@
 // alerts window and the traffic light, the makers of the kinds that later layers build (alerts,
 // pane levels), the one glyph strip, and what the main series asks of the main frame (the chart
 // bar limit, symbols, the display time zone). The shell's main frame implements it; tests use a
-// small test host. Every chart object is given it by its constructor (the factory passes its own)
-// and keeps it for its life: the host outlives every object made with it.
+// small test host. Every chart object is given it by its constructor (the factory passes its
+// own) and keeps it for its life: the host outlives every object made with it.
 
 #include <cstddef>
 #include <memory>

@@ -24,15 +24,20 @@
 #include "core/feed/serverlist.h"
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "core/login/login.h"
+#include "core/news/newslist.h"
+#include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "core/update/updater.h"
+#include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private ITickerRequests {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -68,6 +73,11 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    // Day profiles, tick recorders and footprint histories.
+    CDHistoryStore& Intraday() { return m_intraday; }
+
+    CNewsList& News() { return m_news; }
+    CUpdater& Updater() { return m_updater; }
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
@@ -79,12 +89,23 @@ public:
     // --- Market data for the chart code (UI thread) ---
     // The live symbol of that name, made and subscribed when new; null when the name cannot
     // be a symbol's.
-    CSymbol* FindOrCreateSymbol(const QString& name);
+    CSymbol* FindOrCreateSymbol(const QString& name) override;
     // The history of (symbol, period, source), opened from its file or made, and requested
     // from the server when new; null when it cannot be (the reason shown in a box).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // The footprint history of (symbol, period, price step, volume filter) with its recorder
+    // and day profile, made and asked from the server when new; null when it cannot be.
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_intraday.Open(name, period, step, filter);
+    }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
+
+    // --- News (UI thread) ---
+    // The user opens a headline: its page with the headline alone, and the request for the
+    // body, whose page replaces it when it comes.
+    void WriteNewsPage(uint32_t id);
 
     // --- Listeners of market data (UI thread) ---
     // Each listener hears every event, in the order they were added.
@@ -101,7 +122,11 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override { m_connection = Connection::Disconnected; }
+    void ShowDisconnected() override
+    {
+        m_connection = Connection::Disconnected;
+        m_loginHandled = false;
+    }
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -121,6 +146,14 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
+    void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
+                        size_t size) override;
+
+    void OnNewsHeadline(const uint8_t* record296) override { m_news.AddHeadline(record296); }
+    void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
+    void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
+    void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
     void OnDispatchEnd() override { FlushRecalc(); }
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
@@ -129,7 +162,11 @@ private:
     void OnExchangesChanged() override {}
     void OnSymbolListComplete() override {}
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+    // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
+    void ReportDamagedIntradayFile(const QString& text) override;
 
+    // Damaged lines of the settings file and values that could not be taken, in one box.
+    void ReportSettingsProblems();
     // ITickerRequests: a ticker's symbol subscription.
     void SubscribeSymbol(const QString& name) override;
     void UnsubscribeSymbol(const QString& name) override;
@@ -154,10 +191,16 @@ private:
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
+    // The login of this connection has been handled here: until then the login handler asks for
+    // every history, and a request sent as well would fetch the history twice.
+    bool m_loginHandled = false;
     uint32_t m_accountFlags = 0;
     login::AccountLevels m_levels;
     bool m_shutDown = false;
 
+    // Every store tells the user through it; it outlives them (the histories save as they go).
+    CStoreAlerts m_alerts;
+    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;
@@ -171,6 +214,11 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Holds symbols of the list and sends through the feed: destroyed before both.
+    CDHistoryStore m_intraday;
+
+    CNewsList m_news;
+    CUpdater m_updater;
     // Asks the server through the members above; detached from them at shut-down.
     CTickersPoolPtr m_tickers;
 };

@@ -47,6 +47,10 @@ public:
     void StartSaver();
     void StopSaver();
 
+    // Who hears of a history file that cannot be written (null: only the log). Before the
+    // histories are opened; it outlives the bank.
+    void SetAlerts(IStoreAlerts* alerts) { m_links.alerts.store(alerts, std::memory_order_release); }
+
     std::recursive_mutex& HistoryLock() { return m_historyLock; }
     QString HistoriesFolder() const { return m_folder; }
 

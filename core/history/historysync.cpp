@@ -52,7 +52,7 @@ std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size
         return fail(QStringLiteral("history records of %1 end before their %2 bars").arg(out.symbol, QString::number(count)));
     out.bars.reserve(bars.size());
     for (const sBar& b : bars) {
-        if ((b.flags == 0 || b.flags == kBarValid) && uint64_t(b.time) < kLatestBarTime)
+        if ((b.flags == 0 || b.flags == kBarValid) && IsBarTime(b.time))
             out.bars.push_back(b);
         else
             qWarning("history: a bar of %s with flags 0x%x or an impossible time left out", qPrintable(out.symbol),
@@ -123,7 +123,7 @@ CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* info424, c
 {
     sHistoryInfo info;
     std::memcpy(&info, info424, sizeof info);
-    if (info.count != 0 && info.last.flags != 0 && info.last.flags != kBarValid)
+    if (info.count != 0 && ((info.last.flags != 0 && info.last.flags != kBarValid) || !IsBarTime(info.last.time)))
         return nullptr;  // a bar a file could not hold
     return bank.ApplyMessage24(info, text1, text2, source);
 }

@@ -625,7 +625,6 @@ TEST_F(SeriesFixture, KindOneInTheKindsTableAndThroughAnObjectRecord)
 {
     CChartObjectKinds kinds;
     RegisterSeriesKinds(kinds);
-    TestFactory factory(kinds, host);
     std::unique_ptr<CChartObject> made = kinds.Create(CBaseData::kTypeId | 0x100000, host);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsBaseData());
@@ -637,6 +636,7 @@ TEST_F(SeriesFixture, KindOneInTheKindsTableAndThroughAnObjectRecord)
     QBuffer in;
     in.setData(record);
     in.open(QIODevice::ReadOnly);
+    TestFactory factory{kinds, host};
     sObjectRecordRead read = ReadObjectRecord(in, 93, eObjectSection::Chart, factory, {});
     ASSERT_NE(read.object, nullptr) << read.error.toStdString();
     auto* back = static_cast<CBaseData*>(read.object.get());
