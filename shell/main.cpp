@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
+
+#include "chart/view/chartview.h"
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +25,16 @@ int main(int argc, char* argv[])
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();
     args.removeFirst();
+    // "--chart SYMBOL[,PERIOD]" opens a chart at start (minutes; 60 when left out).
+    QString chartSymbol;
+    int chartPeriod = 60;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--chart")); at >= 0 && at + 1 < args.size()) {
+        const QStringList parts = args[at + 1].split(u',');
+        chartSymbol = parts[0].trimmed();
+        if (parts.size() > 1)
+            chartPeriod = std::max(1, parts[1].toInt());
+        args.remove(at, 2);
+    }
     const QString profile = args.join(u' ');
 
     int code = 0;
@@ -33,6 +46,10 @@ int main(int argc, char* argv[])
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             frame.setGeometry(screen->availableGeometry());
         frame.showMaximized();
+        if (!chartSymbol.isEmpty())
+            if (kh::CChartView* chart = frame.OpenChart(chartSymbol, chartPeriod))
+                if (QWidget* sub = chart->parentWidget())
+                    sub->showMaximized();
         app.exec();
         // A normal close ends with exit code 1.
         code = 1;

@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/chartwindows.h"
 
 #include "core/kit/datetext.h"
 #include "platform/datafolder.h"
@@ -143,8 +144,13 @@ void CMainFrame::CreateChartServices()
         PostTo(this, [this, text] { MessageBox(this, text, QStringLiteral("Kavel"), MB_OK | MB_ICONERROR); });
     });
     m_factory = std::make_unique<CChartFactory>(*this);
-    IChartWindows& charts = *this;
-    m_registries = std::make_unique<CChartRegistries>(*m_core, *m_pool, charts);
+    m_charts = std::make_unique<CChartWindows>(*this);
+    m_registries = std::make_unique<CChartRegistries>(*m_core, *m_pool, *m_charts);
+}
+
+CChartView* CMainFrame::OpenChart(const QString& symbol, int period)
+{
+    return m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
 }
 
 IChartObjectFactory& CMainFrame::Factory()
@@ -312,7 +318,10 @@ void CMainFrame::OnDestroy()
         m_timer->stop();
     // Objects first (they call this host), then the workers are joined; the registries listen
     // to the core, which ends last: the reader calls into it and it into this frame.
+    if (m_charts)
+        m_charts->CloseAll();
     m_registries.reset();
+    m_charts.reset();
     m_factory.reset();
     m_pool.reset();
     if (m_core)

@@ -27,6 +27,9 @@ class QTimer;
 
 namespace kh {
 
+class CChartView;
+class CChartWindows;
+
 class CChartFactory;
 class CRecalcPool;
 
@@ -124,6 +127,9 @@ public:
     // --- Charts (after OnCreate) ---
     IChartObjectFactory& Factory();
     CChartRegistries& Registries() { return *m_registries; }
+    // The open charts; OpenChart opens one of the symbol and period in the MDI area.
+    CChartWindows& Charts() { return *m_charts; }
+    CChartView* OpenChart(const QString& symbol, int period);
     void RecalcSymbol(const QString& symbol, int period) { m_registries->RecalcSymbol(symbol, period); }
 
     // IChartHost
@@ -214,6 +220,7 @@ private:
     // Made after the core, let go before it: the registries listen to it.
     std::unique_ptr<CRecalcPool> m_pool;
     std::unique_ptr<CChartFactory> m_factory;
+    std::unique_ptr<CChartWindows> m_charts;
     std::unique_ptr<CChartRegistries> m_registries;
 };
 

@@ -301,6 +301,16 @@ void CBaseData::LoadBars(const sHistoryInfo& info)
     SetSymbolAndPeriod(GetSymbolName(), GetPeriod());
 }
 
+void CBaseData::LoadBars()
+{
+    CHistory* history = m_history.load();
+    if (!history)
+        return;
+    sHistoryInfo info{};
+    history->GetInfoRecord(info);
+    LoadBars(info);
+}
+
 sStyleParams CBaseData::StyleParams() const
 {
     sStyleParams p;

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "chart/model/chartstyles.h"
+#include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
 #include "core/history/historyrecords.h"
 
@@ -86,7 +87,7 @@ uint32_t ToMbfSingle(float value);
 // A UTC time in the charts' display time zone (the host's).
 FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc);
 
-class CBaseData : public CIndicator {
+class CBaseData : public CIndicator, public IMainSeries {
 public:
     static constexpr uint32_t kTypeId = 1;
     static constexpr size_t kClassRecordSize = 218;
@@ -145,17 +146,19 @@ public:
     int GetSourceSeries(int) const override { return 0; }
 
     // --- The main series ---
-    void SetDataSource(CHistory* history) { m_history.store(history); }
+    void SetDataSource(CHistory* history) override { m_history.store(history); }
     CHistory* GetDataSource() const { return m_history.load(); }
     // Stores the code; the caller rebuilds.
-    void SetChartStyle(int style) { m_param.style = style; }
+    void SetChartStyle(int style) override { m_param.style = style; }
     // History data arrived: takes the history's record and rebuilds.
     void LoadBars(const sHistoryInfo& info);
-    void BuildStyleBars();
+    // The same with the record of the data source; nothing without one.
+    void LoadBars() override;
+    void BuildStyleBars() override;
     // Puts bars built elsewhere in place, as a build does (the footprint bars of the intraday
     // recorder come this way); trimmed to the chart's bar limit.
     void TakeStyledSeries(sStyledSeries s);
-    void SetSymbolAndPeriod(const QString& name, int period);
+    void SetSymbolAndPeriod(const QString& name, int period) override;
     QString CopySymbolName() const { return GetSymbolName(); }
     // Whole days since 1601; before the start of a session over midnight, the day before.
     int TradingDayOfTime(FILETIME utc) const;

@@ -1,0 +1,202 @@
+// The chart window: a full repaint of a 1920 x 1080 chart of 10,000 one-minute candles in two
+// panes (a second series below), beside a plain fill of the same image; and a quote followed by
+// the series' rebuild and a repaint.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "chart/model/basedata.h"
+#include "chart/model/charthost.h"
+#include "chart/model/chartservices.h"
+#include "chart/model/objectparts.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "core/history/history.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
+constexpr FILETIME kStart = 133'500'000'000'000'000ull;
+
+std::vector<sBar> Walk(size_t n, float start)
+{
+    std::vector<sBar> bars(n);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    float price = start;
+    for (size_t i = 0; i < n; ++i) {
+        sBar& b = bars[i];
+        const float open = price;
+        price += (next() - 0.5f) * 0.002f;
+        b.time = kStart + FILETIME(i) * kMinute;
+        b.open1 = open;
+        b.close1 = price;
+        b.high1 = std::max(open, price) + next() * 0.0005f;
+        b.low1 = std::min(open, price) - next() * 0.0005f;
+        b.volume = 10 + seed % 100;
+        b.ticks = 1 + seed % 10;
+        b.flags = kBarValid;
+    }
+    return bars;
+}
+
+class BenchHost final : public IChartHost, public IChartObjectFactory, public IChartRegistry, public IChartViewHost {
+public:
+    // IChartHost
+    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
+    void WriteDefaultValue(const QString&, const void*, size_t) override {}
+    void AddAlert(CBaseAlert*, bool) override {}
+    void ForgetAlert(CBaseAlert*) override {}
+    void RemoveFromTrafficLight(CChartObject*) override {}
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
+    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
+    int ChartMaxBars() const override { return 15000; }
+    FILETIME FileTimeToLocalTime(FILETIME utc) const override { return utc; }
+    // IChartObjectFactory
+    std::unique_ptr<CChartObject> CreateChartObject(uint32_t) override { return std::make_unique<CBaseData>(*this); }
+    std::unique_ptr<CChartObject> CreateTool(uint32_t) override { return nullptr; }
+    // IChartRegistry
+    CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> o) override
+    {
+        objects.push_back(std::move(o));
+        return objects.back().get();
+    }
+    CChartObject* RegisterTool(std::shared_ptr<CChartObject>) override { return nullptr; }
+    void ReleaseChartObject(CChartObject*) override {}
+    void UnregisterObject(CChartObject*) override {}
+    int GetChartObjectCount() const override { return int(objects.size()); }
+    CChartObject* GetChartObjectAt(int i) const override { return objects[size_t(i)].get(); }
+    int IndexOfChartObject(const CChartObject*) const override { return -1; }
+    int GetToolCount() const override { return 0; }
+    CChartObject* GetToolAt(int) const override { return nullptr; }
+    int IndexOfTool(const CChartObject*) const override { return -1; }
+    CChartObject* FindChartObjectByAtom(ATOM) const override { return nullptr; }
+    int GetDigitsByAtom(ATOM) const override { return 4; }
+    int IndexOfViewObject(const IChartWindow*) const override { return 0; }
+    void RecalcSymbol(const QString&, int) override {}
+    void SyncAllIndicators() override {}
+    void FinishAllTools() override {}
+    void AttachHistory(CChartObject*, CChartObjectView*, int) override {}
+    void ChangeDataSymbol(CChartObject*, CChartObjectView*, const QString&, int, int) override {}
+    // IChartViewHost
+    IChartHost& ChartHost() override { return *this; }
+    IChartObjectFactory& Factory() override { return *this; }
+    IChartRegistry& Registry() override { return *this; }
+    std::recursive_mutex* HistoryLock() override { return &lock; }
+
+    std::vector<std::shared_ptr<CChartObject>> objects;
+    std::recursive_mutex lock;
+};
+
+std::unique_ptr<CHistory> History(const QString& name, float start)
+{
+    auto h = std::make_unique<CHistory>(name, 1, 0, QString());
+    h->BeginSync();
+    h->AddPending();
+    h->AddHistoryPart(Walk(10'000, start));
+    h->CompareBlock(sHistoryBlockHead{}, 0);
+    return h;
+}
+
+struct Chart {
+    BenchHost host;
+    std::unique_ptr<CHistory> h1 = History(QStringLiteral("EURUSD"), 1.1f);
+    std::unique_ptr<CHistory> h2 = History(QStringLiteral("GBPUSD"), 1.3f);
+    std::unique_ptr<CChartView> view;
+    CBaseData* s1 = nullptr;
+    CBaseData* s2 = nullptr;
+    QImage image;
+
+    Chart()
+    {
+        view = std::make_unique<CChartView>(host);
+        view->resize(1920, 1080);
+        s1 = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
+        Feed(s1, h1.get());
+        auto made = host.CreateChartObject(CBaseData::kTypeId);
+        auto* second = static_cast<CBaseData*>(made.get());
+        second->SetSymbolAndPeriod(QStringLiteral("GBPUSD"), 1);
+        s2 = static_cast<CBaseData*>(host.RegisterChartObject(std::move(made)));
+        view->AddObjectView(s2, nullptr, 0.5);
+        Feed(s2, h2.get());
+        view->Axis().SetBarWidth(1);
+        view->Layout();
+        view->PaintInto(image);
+    }
+    static void Feed(CBaseData* s, CHistory* h)
+    {
+        s->SetDataSource(h);
+        s->SetShowSessionDelimiter(false);
+        s->SetMaxBars(15000);
+        s->SetSymbolAndPeriod(s->GetSymbolName(), 1);
+        s->Calculate();
+    }
+};
+
+Chart& TheChart()
+{
+    static Chart c;
+    return c;
+}
+
+void BM_FullRepaint1920x1080TwoPanes(benchmark::State& state)
+{
+    Chart& c = TheChart();
+    for (auto _ : state)
+        c.view->PaintInto(c.image);
+    state.counters["visible bars"] = c.view->GetVisibleBarCount();
+}
+BENCHMARK(BM_FullRepaint1920x1080TwoPanes)->Unit(benchmark::kMillisecond);
+
+void BM_QuoteThenRepaint(benchmark::State& state)
+{
+    Chart& c = TheChart();
+    std::vector<sBar> last = c.h1->CopyBars();
+    sBar bar = last.back();
+    float delta = 0.0001f;
+    for (auto _ : state) {
+        bar.close1 += delta;
+        bar.high1 = std::max(bar.high1, bar.close1);
+        bar.low1 = std::min(bar.low1, bar.close1);
+        delta = -delta;
+        c.h1->MergeBar(bar);
+        c.s1->Calculate();
+        c.view->PaintInto(c.image);
+    }
+}
+BENCHMARK(BM_QuoteThenRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FillRectSameImage(benchmark::State& state)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), Qt::white);
+    }
+}
+BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,153 @@
+#include "chart/view/chartframe.h"
+
+#include <QCloseEvent>
+#include <QIODevice>
+#include <QVBoxLayout>
+
+#include "platform/msgbox.h"
+
+namespace kh {
+
+namespace {
+
+sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
+{
+    sWindowPlacement p;
+    p.showCmd = maximized ? kShowMaximized : minimized ? kShowMinimized : kShowNormal;
+    const QRect r = w.normalGeometry().isValid() ? w.normalGeometry() : w.geometry();
+    p.left = r.left();
+    p.top = r.top();
+    p.right = r.left() + r.width();
+    p.bottom = r.top() + r.height();
+    return p;
+}
+
+void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
+{
+    if (p.right > p.left && p.bottom > p.top)
+        w.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (p.showCmd == kShowMaximized)
+        w.showMaximized();
+    else if (p.showCmd == kShowMinimized)
+        w.showMinimized();
+}
+
+} // namespace
+
+bool WritePlacement(QIODevice& file, const sWindowPlacement& p)
+{
+    sWindowPlacement out = p;
+    out.length = 44;
+    return file.write(reinterpret_cast<const char*>(&out), sizeof out) == qint64(sizeof out);
+}
+
+bool ReadPlacement(QIODevice& file, sWindowPlacement& p)
+{
+    sWindowPlacement in;
+    if (file.read(reinterpret_cast<char*>(&in), sizeof in) != qint64(sizeof in))
+        return false;
+    in.length = 44;
+    p = in;
+    return true;
+}
+
+bool MayCloseChart(const CChartView& view, bool closingWithWorkspace)
+{
+    const uint32_t stamp = view.GetLockStamp();
+    return closingWithWorkspace || stamp == 0 || stamp == view.Host().OwnLockLevel();
+}
+
+// ---------------------------------------------------------------- CChartFrame
+
+CChartFrame::CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
+    : QMdiSubWindow(parent), m_frameHost(frameHost), m_view(new CChartView(viewHost, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(m_view);
+    connect(m_view, &CChartView::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+bool CChartFrame::SavePlacement(QIODevice& file) const
+{
+    return WritePlacement(file, PlacementOf(*this, isMaximized(), isMinimized()));
+}
+
+bool CChartFrame::LoadPlacement(QIODevice& file)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p))
+        return false;
+    ApplyPlacement(*this, p);
+    return true;
+}
+
+void CChartFrame::closeEvent(QCloseEvent* e)
+{
+    if (!MayCloseChart(*m_view, m_closingWithWorkspace)) {
+        MessageBox(this, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+        e->ignore();
+        return;
+    }
+    if (!m_view->MovedAway())
+        m_view->RemoveAllObjects();
+    m_frameHost.RemoveWindowFromPage(this);
+    QMdiSubWindow::closeEvent(e);
+}
+
+void CChartFrame::moveEvent(QMoveEvent* e)
+{
+    m_moved = true;
+    QMdiSubWindow::moveEvent(e);
+}
+
+void CChartFrame::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange) {
+        if (isActiveWindow() && (windowState() & Qt::WindowActive))
+            m_frameHost.SetLayersView(m_view);
+    }
+    QMdiSubWindow::changeEvent(e);
+}
+
+// ---------------------------------------------------------------- CChartFrameFloat
+
+CChartFrameFloat::CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_frameHost(frameHost), m_view(new CChartView(viewHost, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_view->SetFloating(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_view, &CChartView::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+bool CChartFrameFloat::SavePlacement(QIODevice& file) const
+{
+    return WritePlacement(file, PlacementOf(*this, isMaximized(), isMinimized()));
+}
+
+bool CChartFrameFloat::LoadPlacement(QIODevice& file)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p))
+        return false;
+    ApplyPlacement(*this, p);
+    return true;
+}
+
+void CChartFrameFloat::closeEvent(QCloseEvent* e)
+{
+    // The same lock check as the MDI frame: a locked chart must not be closed by floating it first.
+    if (!MayCloseChart(*m_view, m_closingWithWorkspace)) {
+        MessageBox(this, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+        e->ignore();
+        return;
+    }
+    if (!m_view->MovedAway())
+        m_view->RemoveAllObjects();
+    m_frameHost.RemoveWindowFromPage(this);
+    QWidget::closeEvent(e);
+}
+
+} // namespace kh

@@ -1,0 +1,111 @@
+#pragma once
+// The two homes of a chart view: an MDI child of the main window and a floating top-level
+// window. Both hold their view, write and read the window placement in front of the chart record,
+// pass cursor syncs and refreshes to the view, and decide whether the chart may close.
+
+#include <cstdint>
+#include <functional>
+
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include "chart/view/chartview.h"
+
+class QIODevice;
+
+namespace kh {
+
+// The 44-byte placement record in front of each chart record of a page file: length 44, flags,
+// show command, minimised and maximised positions, the normal rectangle.
+struct sWindowPlacement {
+    uint32_t length = 44;
+    uint32_t flags = 0;
+    uint32_t showCmd = 1;
+    int32_t minX = -1, minY = -1;
+    int32_t maxX = -1, maxY = -1;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+static_assert(sizeof(sWindowPlacement) == 44);
+
+// Show commands of the placement.
+enum : uint32_t { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
+
+bool WritePlacement(QIODevice& file, const sWindowPlacement& p);
+// False on a short read; the length field is set to 44 whatever the file held.
+bool ReadPlacement(QIODevice& file, sWindowPlacement& p);
+
+// What frames ask of the workspace that lists them.
+class IChartFrameHost {
+public:
+    // The frame leaves the page's list of windows.
+    virtual void RemoveWindowFromPage(QWidget* frame) {}
+    // The frame became active (the layers window follows) or stopped being it.
+    virtual void SetLayersView(CChartView* view) {}
+    virtual void ClearLayersView() {}
+
+protected:
+    ~IChartFrameHost() = default;
+};
+
+class CChartFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
+
+    CChartView& View() { return *m_view; }
+    bool IsViewWindow(const QWidget* w) const { return w == m_view; }
+    void RefreshObjects() { m_view->RefreshObjectStates(); }
+    void SyncCursor(FILETIME barTime, const CChartView* sender)
+    {
+        if (sender != m_view)
+            m_view->ShowSyncedCursor(barTime);
+    }
+    // The placement only; the chart record follows it in the page file.
+    bool SavePlacement(QIODevice& file) const;
+    bool LoadPlacement(QIODevice& file);
+    // The workspace closes all its windows: locked charts close too.
+    void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
+    bool Moved() const { return m_moved; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    IChartFrameHost& m_frameHost;
+    CChartView* m_view;
+    bool m_moved = false;
+    bool m_closingWithWorkspace = false;
+};
+
+class CChartFrameFloat : public QWidget {
+    Q_OBJECT
+public:
+    CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
+
+    CChartView& View() { return *m_view; }
+    bool IsViewWindow(const QWidget* w) const { return w == m_view; }
+    void RefreshObjects() { m_view->RefreshObjectStates(); }
+    void SyncCursor(FILETIME barTime, const CChartView* sender)
+    {
+        if (sender != m_view)
+            m_view->ShowSyncedCursor(barTime);
+    }
+    bool SavePlacement(QIODevice& file) const;
+    bool LoadPlacement(QIODevice& file);
+    void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    IChartFrameHost& m_frameHost;
+    CChartView* m_view;
+    bool m_closingWithWorkspace = false;
+};
+
+// A locked chart may be closed by the account that locked it only (or with its workspace).
+bool MayCloseChart(const CChartView& view, bool closingWithWorkspace);
+
+} // namespace kh

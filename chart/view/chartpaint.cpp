@@ -1,0 +1,461 @@
+// The paint routine of the chart view: one back-buffer image per frame, shown in one copy.
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <QDate>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+
+#include "chart/model/basedata.h"
+#include "chart/model/charthost.h"
+#include "chart/model/chartobject.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "chart/view/chartview.h"
+#include "core/kit/helpers.h"
+
+namespace kh {
+
+namespace {
+
+// The small pictures of the corners, drawn in code: the link chain, the scroll arrows, the help
+// button and the symbol button.
+enum class Icon { Link, ScrolledRight, ScrolledLeft, Help, Symbol };
+
+void DrawIcon(Gdi& dc, Icon icon, int x, int y, int size, COLORREF background)
+{
+    dc.SaveDC();
+    dc.SelectClipNone();
+    const int s = size;
+    switch (icon) {
+    case Icon::Link: {
+        dc.FillSolidRect({x, y, x + s, y + s}, background);
+        dc.SelectPen(GdiPen::Solid(0x505050, std::max(1, s / 10)));
+        dc.SelectBrush(GdiBrush::Hollow());
+        dc.Ellipse(x + s / 8, y + s / 4, x + s * 5 / 8, y + s * 3 / 4);
+        dc.Ellipse(x + s * 3 / 8, y + s / 4, x + s * 7 / 8, y + s * 3 / 4);
+        break;
+    }
+    case Icon::ScrolledRight:
+    case Icon::ScrolledLeft: {
+        const bool right = icon == Icon::ScrolledRight;
+        dc.SelectPen(GdiPen::Solid(0x808080));
+        dc.SelectBrush(GdiBrush::Solid(0x808080));
+        const int cx = x + s / 2, cy = y + s / 4;
+        const QPoint tri[3] = {QPoint(right ? cx + 5 : cx - 5, cy), QPoint(right ? cx - 3 : cx + 3, cy - 5),
+                               QPoint(right ? cx - 3 : cx + 3, cy + 5)};
+        dc.Polygon(tri);
+        break;
+    }
+    case Icon::Help: {
+        dc.SelectPen(GdiPen::Solid(0x909090));
+        dc.SelectBrush(GdiBrush::Solid(0xF0F0F0));
+        dc.Ellipse(x - s / 4, y, x + s / 4, y + s / 2);
+        dc.SetTextColor(0x606060);
+        dc.SetBkMode(BkTransparent);
+        dc.SelectFont(MakeGdiFont(QStringLiteral("Arial"), -11, 700));
+        dc.SetTextAlign(TaCenter | TaTop);
+        dc.TextOut(x, y + 2, QStringLiteral("?"));
+        break;
+    }
+    case Icon::Symbol: {
+        dc.SelectPen(GdiPen::Solid(0x909090));
+        dc.SelectBrush(GdiBrush::Solid(0xF0F0F0));
+        dc.Rectangle(x + 2, y + 4, x + 18, y + 18);
+        dc.SelectPen(GdiPen::Solid(0x606060));
+        dc.Line(x + 5, y + 14, x + 9, y + 9);
+        dc.LineTo(x + 12, y + 12);
+        dc.LineTo(x + 16, y + 6);
+        break;
+    }
+    }
+    dc.RestoreDC();
+}
+
+} // namespace
+
+void CChartView::PaintInto(QImage& image)
+{
+    const int w = std::max(1, width()), h = std::max(1, height());
+    if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
+        image = QImage(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Gdi dc(painter);
+    m_lastPaintFull = false;
+
+    PaintBackground(dc, image);
+    if (!m_label.isEmpty()) {
+        dc.SaveDC();
+        dc.SelectFont(m_labelFont);
+        dc.SetTextColor(m_labelColour);
+        dc.SetBkMode(BkTransparent);
+        dc.TextOut(10, 10, m_label);
+        dc.RestoreDC();
+    }
+    if (!m_paintingEnabled)
+        return;
+
+    std::recursive_mutex* lock = m_host.HistoryLock();
+    std::unique_lock<std::recursive_mutex> held;
+    if (lock) {
+        held = std::unique_lock(*lock, std::try_to_lock);
+        if (!held.owns_lock()) {
+            // Busy: what needs no timeline, and the next update paints the rest.
+            dc.SetBkMode(BkTransparent);
+            PaintCornerIcons(dc);
+            PaintMainSeriesViews(dc);
+            return;
+        }
+    }
+    PaintFull(dc, image);
+}
+
+void CChartView::PaintBackground(Gdi& dc, QImage& image)
+{
+    const GdiRect all{0, 0, image.width(), image.height()};
+    const QImage* paper = m_paper ? m_host.PaperImage() : nullptr;
+    if (m_gradient) {
+        dc.FillSolidRect(all, m_secondary);
+        const int y1 = int(all.top + 0.45 * all.Height());
+        const int y2 = int(all.bottom - 0.45 * all.Height());
+        dc.GradientFillV({0, 0, all.right, y1}, m_background, m_secondary);
+        dc.GradientFillV({0, y2, all.right, all.bottom}, m_secondary, m_background);
+    } else if (paper && !paper->isNull()) {
+        // Taken at the view's place on the screen, so the texture stays still when it moves.
+        const QPoint origin = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+        QPainter& p = dc.Painter();
+        p.drawTiledPixmap(all.ToQRect(), QPixmap::fromImage(*paper), origin);
+    } else {
+        dc.FillSolidRect(all, m_background);
+    }
+}
+
+void CChartView::PaintFull(Gdi& dc, QImage& image)
+{
+    std::vector<CChartObjectView*> views;
+    views.reserve(m_views.size());
+    for (const auto& v : m_views)
+        views.push_back(v.get());
+    auto local = [this](FILETIME t) { return LocalTime(t); };
+    const int stripRight = width() - m_panes.PriceScaleWidth();
+
+    // The footprint chart has its own timeline.
+    CChartObject* only = GetOnlyMainSeries();
+    if (only && only->GetChartStyle() == kStyleFootprint) {
+        if (!m_axis.BuildFootprintTimeline(static_cast<CIndicator*>(only), float(m_axis.BarWidth()), 0.f))
+            return;
+        dc.SetBkMode(BkTransparent);
+        RefreshScaleStates();
+        PaintPriceScales(dc);
+        m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+        PaintObjectViews(dc);
+        m_axis.Draw(dc, stripRight, local, nullptr);
+        PaintCornerIcons(dc);
+        if (m_buttonDown && m_interaction == kDragSplitter)
+            DrawSplitterLine(dc, m_lastDragY);
+        m_lastPaintFull = true;
+        return;
+    }
+
+    if (!m_axis.BuildTimeline(views, m_buttonDown && m_interaction == kDragTimeAxis)) {
+        PaintCornerIcons(dc);
+        PaintMainSeriesViews(dc);
+        return;
+    }
+    ApplyScrollBar();
+    dc.SetBkMode(BkTransparent);
+    RefreshScaleStates();
+    PaintPriceScales(dc);
+    m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+    CBaseData* single = dynamic_cast<CBaseData*>(only);
+    m_axis.Draw(dc, stripRight, local,
+                single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
+                       : std::function<int64_t(FILETIME)>());
+
+    if (m_crossMode != kCrossNone || m_shiftHeld) {
+        const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+        QString text;
+        if (CChartArea* pane = m_panes.PaneAt(m_cursorX, m_cursorY))
+            if (CChartObjectView* first = FindFirstViewInPane(pane)) {
+                m_crossValue = first->YToPrice(m_cursorY);
+                text = FormatNumber(m_crossValue, first->GetDigits());
+            }
+        PaintCrossHair(dc, barTime, m_cursorY, text);
+    }
+
+    const uint32_t usable = m_host.UsableLockLevel(), own = m_host.OwnLockLevel();
+    dc.SelectFont(m_crossFont);
+    if (m_lockStamp > 0 && m_lockStamp != usable) {
+        dc.TextOut(5, 5, QStringLiteral("Chart is locked, you cannot use it"));
+    } else {
+        if (m_lockStamp != 0 && m_lockStamp != own)
+            dc.TextOut(5, 5, QStringLiteral("Locked"));
+        PaintObjectViews(dc);
+    }
+    if (m_indicatorsInfo)
+        PaintIndicatorsInfo(dc, image);
+    PaintCornerIcons(dc);
+    if (m_pipsMeter && m_pipsPane)
+        PaintPipsMeter(dc);
+    if (m_buttonDown && m_interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_lastDragY);
+    if (m_digitalZoom)
+        PaintDigitalZoom(dc, image);
+    if (m_cropPhase == 1) {
+        dc.Line(m_cursorX, 0, m_cursorX, image.height());
+    } else if (m_cropPhase == 2) {
+        const int a = std::min(m_cropStartX, m_cursorX), b = std::max(m_cropStartX, m_cursorX);
+        dc.InvertRect({a, 0, b, image.height()});
+    }
+    m_lastPaintFull = true;
+}
+
+void CChartView::RefreshScaleStates()
+{
+    m_linkedScales = 0;
+    for (const auto& v : m_views) {
+        v->ResetRange();
+        if (v->HasLinkedScale())
+            ++m_linkedScales;
+    }
+    for (const auto& v : m_views)
+        v->UpdateScaleRange();
+    for (const auto& v : m_views)
+        v->ApplyScaleToPane();
+    auto linked = [](const CChartObjectView* v) { return !v->HasMasterScale() && v->HasLinkedScale(); };
+    for (const auto& v : m_views)
+        if (linked(v.get()))
+            v->UpdateScaleMetrics();
+    for (const auto& v : m_views)
+        if (linked(v.get()))
+            v->MatchLinkedScale();
+    for (const auto& v : m_views)
+        if (linked(v.get()))
+            v->BalanceLinkedOffsets();
+    for (const auto& v : m_views)
+        if (linked(v.get()))
+            v->FitLinkedScale();
+    for (const auto& v : m_views)
+        if (linked(v.get()))
+            v->ResetLinkedScale();
+}
+
+void CChartView::PaintPriceScales(Gdi& dc)
+{
+    for (int i = 0; i < m_panes.Count(); ++i) {
+        CChartArea* pane = m_panes.GetAt(i);
+        for (const auto& v : m_views) {
+            if (v->GetPane() != pane || !v->GetScale())
+                continue;
+            pane->AttachScale(v->GetScale());
+            dc.SaveDC();
+            dc.SelectFont(pane->LabelFont());
+            v->GetScale()->DrawStrip(dc, pane->Rect().right, m_panes.TextColour());
+            dc.RestoreDC();
+            break;
+        }
+    }
+}
+
+void CChartView::PaintObjectViews(Gdi& dc)
+{
+    for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
+        CChartObjectView* v = it->get();
+        if (v->IsVisible() && (!v->IsTool() || m_toolsShown)) {
+            dc.SaveDC();
+            v->Paint(dc);
+            dc.RestoreDC();
+        }
+    }
+    dc.SelectClipNone();
+}
+
+void CChartView::PaintMainSeriesViews(Gdi& dc)
+{
+    for (const auto& v : m_views)
+        if (v->IsBaseData()) {
+            dc.SaveDC();
+            v->Paint(dc);
+            dc.RestoreDC();
+        }
+}
+
+void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
+{
+    const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+    bool dated = false;
+    for (int i = 0; i < m_panes.Count(); ++i) {
+        CChartArea* pane = m_panes.GetAt(i);
+        std::vector<sInfoRow> rows;
+        for (const auto& v : m_views) {
+            CChartObject* o = v->GetObject();
+            if (v->GetPane() != pane || !o || !o->IsIndicator())
+                continue;
+            if (o->IsBaseData() && !dated) {
+                const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(t));
+                const QLocale locale;
+                rows.push_back({locale.toString(QDate(st.wYear, st.wMonth, st.wDay), QStringLiteral("ddd, MMM dd, yyyy")) +
+                                    QLatin1Char(' ') + CChartTimeAxis::FormatTime(st),
+                                {}, true});
+                rows.push_back({});
+                dated = true;
+            }
+            rows.push_back({v->GetName(), {}, true});
+            auto* ind = static_cast<CIndicator*>(o);
+            const int bar = ind->FindBar(t);
+            const int lines = o->IsBaseData() ? 5 : o->GetLineCount();
+            for (int line = 0; line < lines; ++line)
+                rows.push_back({o->GetLineName(line) + QLatin1Char(':'), o->GetValueText(line, bar, 0), false});
+            rows.push_back({});
+        }
+        pane->DrawInfo(dc, image, rows, m_background);
+    }
+}
+
+void CChartView::PaintCornerIcons(Gdi& dc)
+{
+    const int right = width(), bottom = height();
+    const int strip = m_panes.PriceScaleWidth();
+    if (m_linkedScales > 0)
+        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_background);
+    dc.SelectClipNone();
+    if (const int s = m_axis.ScrollOffset(); s != 0)
+        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_background);
+    if (m_pictureMode) {
+        dc.SaveDC();
+        dc.SetTextColor(0x000000);
+        dc.SetTextAlign(TaRight | TaTop);
+        dc.SetBkMode(BkTransparent);
+        dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
+        dc.RestoreDC();
+    } else {
+        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_background);
+        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_background);
+    }
+}
+
+void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text)
+{
+    const int x = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
+    const int right = width(), bottom = height();
+    const int strip = m_panes.PriceScaleWidth();
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SelectPen(GdiPen::Solid(m_crossColour));
+    dc.SelectBrush(GdiBrush::Solid(m_crossColour));
+    dc.SetTextColor(m_crossTextColour);
+    dc.SetBkMode(BkTransparent);
+    dc.SelectFont(m_crossFont);
+    // Shift alone shows the time line and its box only.
+    const int mode = m_crossMode == kCrossNone ? kCrossVertical : m_crossMode;
+    if (mode != kCrossMarkersOnly) {
+        dc.Line(x, 0, x, bottom);
+        const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(barTime));
+        const QString when = QLocale().toString(QDate(st.wYear, st.wMonth, st.wDay), QLocale::ShortFormat) +
+                             QStringLiteral("  ") + CChartTimeAxis::FormatTime(st);
+        const int tw = dc.GetTextExtent(when).width();
+        const int h = m_axis.Height();
+        dc.Rectangle(x - (tw + 6) / 2, bottom - h + 1, x + (tw + 6) / 2, bottom);
+        dc.TextOut(x - (tw + 6) / 2 + 3, bottom - h + 1, when);
+    }
+    if (mode == kCrossMarkers || mode == kCrossOnly) {
+        dc.Line(0, y, right, y);
+        dc.Rectangle(right - strip, y - 7, right, y + 7);
+        GdiRect r{right - strip, y - 8, right - 3, y + 7};
+        dc.DrawText(text, r, DtSingleLine | DtVCenter | DtRight);
+    }
+    if (m_crossMode == kCrossMarkers || m_crossMode == kCrossMarkersOnly || m_crossMode == kCrossVertical) {
+        std::vector<sPriceMarker> markers;
+        for (const auto& v : m_views) {
+            markers.clear();
+            if (CChartObject* o = v->GetObject())
+                o->AddPriceMarkers(barTime, markers);
+            for (const sPriceMarker& m : markers) {
+                if (m.kind == 0)
+                    dc.Rectangle(x - 4, m.yHigh - 4, x + 4, m.yHigh + 4);
+                else
+                    dc.Rectangle(x - 4, m.yHigh - 4, x + 4, m.yLow + 4);
+            }
+        }
+    }
+    dc.RestoreDC();
+}
+
+void CChartView::PaintPipsMeter(Gdi& dc)
+{
+    const int x1 = int(m_axis.TimeToBarCentreX(m_pipsTime1, 0)), x2 = int(m_axis.TimeToBarCentreX(m_pipsTime2, 0));
+    const int y1 = m_pipsPane->ValueToY(m_pipsValue1), y2 = m_pipsPane->ValueToY(m_pipsValue2);
+    const CPriceScale* scale = m_pipsPane->GetPriceScale();
+    const int digits = scale ? scale->GetDigits() : 2;
+    const double diff = double(m_pipsValue2) - double(m_pipsValue1);
+    m_pipsCount = int(std::lround(std::abs(diff) * std::pow(10.0, digits)));
+
+    constexpr COLORREF kRed = 0xC80000;
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SelectPen(GdiPen::Solid(kRed));
+    dc.SelectBrush(GdiBrush::Solid(0xFFFFFF));
+    dc.SetPixel(x1, y1, kRed);
+    dc.SetPixel(x2, y2, kRed);
+    dc.Line(x1, y1, x2, y2);
+    dc.SetTextColor(kRed);
+    dc.SetBkMode(BkTransparent);
+    dc.SelectFont(m_pipsFont);
+    const double percent = m_pipsValue1 == 0 ? 0.0 : diff / m_pipsValue1 * 100;
+    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_pipsCount),
+                              QStringLiteral(" Price: ") + FormatNumber(float(std::abs(diff)), digits),
+                              QStringLiteral("  %: ") + QString::number(percent, 'f', 2)};
+    GdiRect box{x2 + 1, y2 + 1, x2 + 31, y2 + 13};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            box.top = box.bottom - 1;
+            box.bottom = box.top + 12;
+        }
+        GdiRect measured = box;
+        dc.DrawText(texts[i], measured, DtCalcRect | DtSingleLine);
+        if (i == 0) {
+            box.right = measured.right;
+            box.bottom = measured.bottom;
+        }
+        dc.Rectangle(box);
+        GdiRect inner = box;
+        dc.DrawText(texts[i], inner, DtSingleLine);
+    }
+    dc.RestoreDC();
+}
+
+void CChartView::DrawSplitterLine(Gdi& dc, int y)
+{
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SetROP2(Rop2Xor);
+    dc.SelectPen(GdiPen::Solid(0xFFFFFF, 2));
+    dc.Line(0, y, width(), y);
+    dc.RestoreDC();
+}
+
+void CChartView::PaintDigitalZoom(Gdi& dc, QImage& image)
+{
+    const int x = m_cursorX, y = m_cursorY;
+    if (x < 0 || y < 0)
+        return;
+    const QImage source = image.copy(x - 37, y - 25, 75, 50);
+    QPainter& p = dc.Painter();
+    p.save();
+    p.setClipping(false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(x - 75, y - 50, 150, 100), source);
+    p.restore();
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SelectPen(GdiPen::Solid(0x000000));
+    dc.SelectBrush(GdiBrush::Hollow());
+    dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
+    dc.RestoreDC();
+}
+
+} // namespace kh

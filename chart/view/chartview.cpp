@@ -1,0 +1,566 @@
+#include "chart/view/chartview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "chart/model/basedata.h"
+#include "chart/model/charthost.h"
+#include "chart/model/chartobject.h"
+#include "chart/model/chartservices.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "core/kit/helpers.h"
+
+namespace kh {
+
+namespace {
+
+constexpr int kScrollBarHeight = 16;
+
+int PeriodOfObject(const CChartObject* o)
+{
+    return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0;
+}
+
+} // namespace
+
+CChartView::CChartView(IChartViewHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_panes(m_axis), m_labelFont(MakeGdiFont(QStringLiteral("FigurineCB LetterSP"), -36, 700)),
+      m_crossFont(MakeGdiFont(QStringLiteral("Arial"), -16)), m_pipsFont(MakeGdiFont(QStringLiteral("FigurineCB LetterSP"), -13, 700))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_axis.SetColour(m_panes.TextColour());
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("TimeScroll"));
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
+        const sTimeScrollInfo& s = m_axis.ScrollInfo();
+        if (!s.valid || pos == s.position)
+            return;
+        SetScrollOffset(pos - s.maximum + s.page);
+        update();
+    });
+}
+
+CChartView::~CChartView()
+{
+    // The views go before the panes that hold their scales.
+    m_views.clear();
+}
+
+FILETIME CChartView::LocalTime(FILETIME utc) const { return m_host.ChartHost().FileTimeToLocalTime(utc); }
+
+CChartArea* CChartView::PaneOf(const CChartObjectView* v) const
+{
+    return v ? dynamic_cast<CChartArea*>(v->GetPane()) : nullptr;
+}
+
+// ---------------------------------------------------------------- building
+
+CChartObject* CChartView::CreateMainSeries(const QString& symbol, int period, int source)
+{
+    IChartRegistry& registry = m_host.Registry();
+    CChartObject* series = nullptr;
+    // A series of the same symbol, period and source is shared between charts.
+    for (int i = 0; i < registry.GetChartObjectCount(); ++i) {
+        CChartObject* o = registry.GetChartObjectAt(i);
+        if (o && o->IsBaseData() && o->GetSymbolName() == symbol && PeriodOfObject(o) == period &&
+            o->GetContinuousMode() == source) {
+            series = o;
+            break;
+        }
+    }
+    if (!series) {
+        std::unique_ptr<CChartObject> made = m_host.Factory().CreateChartObject(CBaseData::kTypeId);
+        auto* main = dynamic_cast<IMainSeries*>(made.get());
+        if (!main)
+            return nullptr;
+        main->SetSymbolAndPeriod(symbol, period);
+        series = registry.RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+    }
+    m_axis.SetReferenceSeries(static_cast<CIndicator*>(series));
+    CChartObjectView* view = AddObjectView(series, nullptr, 1.0);
+    Layout();
+    registry.AttachHistory(series, view, series->GetChartStyle());
+    UpdateTitle();
+    update();
+    return series;
+}
+
+CChartObjectView* CChartView::AddObjectView(CChartObject* object, CChartArea* pane, double newPaneWeight)
+{
+    if (!object)
+        return nullptr;
+    std::unique_ptr<CChartObjectView> view = object->CreateView(this);
+    if (!pane) {
+        pane = m_panes.AddPane(newPaneWeight);
+        GdiRect r = m_panes.LayoutRect();
+        r.bottom -= 1;
+        m_panes.Layout(r);
+    }
+    view->SetPane(pane, 4);
+    m_views.push_back(std::move(view));
+    RelinkScales();
+    Layout();
+    return m_views.back().get();
+}
+
+void CChartView::DropObject(CChartObject* object)
+{
+    bool dropped = false;
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        if ((*it)->GetObject() == object) {
+            if (m_selected == it->get())
+                m_selected = nullptr;
+            if (CChartArea* p = PaneOf(it->get()))
+                p->DetachScale((*it)->GetScale());
+            it = m_views.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == object)
+        m_axis.SetReferenceSeries(nullptr);
+    if (dropped) {
+        Layout();
+        update();
+    }
+}
+
+void CChartView::RemoveAllObjects()
+{
+    IChartRegistry& registry = m_host.Registry();
+    while (!m_views.empty()) {
+        CChartObject* o = m_views.back()->GetObject();
+        if (CChartArea* p = PaneOf(m_views.back().get()))
+            p->DetachScale(m_views.back()->GetScale());
+        m_views.pop_back();
+        if (o)
+            registry.ReleaseChartObject(o);
+    }
+    m_selected = nullptr;
+    m_axis.SetReferenceSeries(nullptr);
+}
+
+void CChartView::Layout()
+{
+    GdiRect client{0, 0, width(), height()};
+    const int axisH = m_axis.Height();
+    if (m_scrollShown) {
+        m_scrollBar->setGeometry(0, client.bottom - kScrollBarHeight, client.right, kScrollBarHeight);
+        client.bottom -= kScrollBarHeight;
+    }
+    m_axis.SetRect({client.left, client.bottom - axisH, client.right, client.bottom});
+    m_panes.Layout({client.left, client.top, client.right, client.bottom - axisH});
+    const int strip = m_panes.PriceScaleWidth();
+    for (const auto& v : m_views) {
+        CPriceScale* scale = v->GetScale();
+        if (!scale || v->HasMasterScale())
+            continue;
+        if (CChartArea* p = PaneOf(v.get()))
+            p->AttachScale(scale);
+        scale->SetStripWidth(strip);
+    }
+}
+
+void CChartView::UpdateTitle()
+{
+    QString names, descriptions;
+    for (const auto& v : m_views) {
+        if (!v->IsBaseData())
+            continue;
+        if (!names.isEmpty()) {
+            names += QStringLiteral(" | ");
+            descriptions += QStringLiteral(" | ");
+        }
+        names += v->GetName();
+        descriptions += v->GetLongDescription();
+    }
+    m_title = names + QStringLiteral(" - ") + descriptions;
+    if (QWidget* frame = parentWidget())
+        frame->setWindowTitle(m_title);
+    Q_EMIT titleChanged(m_title);
+}
+
+void CChartView::RelinkScales()
+{
+    for (const auto& v : m_views)
+        if (CPriceScale* s = v->GetScale())
+            if (CChartArea* p = PaneOf(v.get()))
+                s->SetRect(p->Rect());
+    for (int pi = 0; pi < m_panes.Count(); ++pi) {
+        CChartArea* pane = m_panes.GetAt(pi);
+        for (size_t i = 0; i < m_views.size(); ++i) {
+            if (PaneOf(m_views[i].get()) != pane || !m_views[i]->GetScale())
+                continue;
+            for (size_t j = i + 1; j < m_views.size(); ++j) {
+                CChartObjectView* later = m_views[j].get();
+                if (PaneOf(later) == pane && later->GetScale() && later->GetScaleAtom() == m_views[i]->GetScaleAtom() &&
+                    !later->GetScale()->Master() && later->GetScale() != m_views[i]->GetScale())
+                    later->GetScale()->SetMaster(m_views[i]->GetScale());
+            }
+        }
+    }
+}
+
+void CChartView::SetScrollOffset(int offset, bool panesKeep)
+{
+    const int limit = std::max(3, m_axis.VisibleBars() - m_axis.ExtraLeftBars() - 10);
+    const int s = std::min(offset, limit);
+    m_axis.SetScrollOffset(s);
+    m_panes.SetScrollCopy(s, panesKeep);
+}
+
+void CChartView::RemoveEmptyPanes()
+{
+    m_panes.MarkAllUnused();
+    for (const auto& v : m_views)
+        if (CChartArea* p = PaneOf(v.get()))
+            p->SetInUse(true);
+    m_panes.RemoveUnused();
+    Layout();
+}
+
+void CChartView::RefreshObjectStates()
+{
+    for (const auto& v : m_views) {
+        CChartObject* o = v->GetObject();
+        if (!o)
+            continue;
+        if (o->IsTool())
+            o->SetDigits(m_host.Registry().GetDigitsByAtom(v->GetScaleAtom()));
+        v->SetScaleDigits(o->GetDigits());
+    }
+}
+
+void CChartView::InvalidateIfShowing(const QString& symbol)
+{
+    if (symbol.isEmpty()) {
+        update();
+        return;
+    }
+    for (const auto& v : m_views)
+        if (v->IsBaseData() && v->GetObject()->GetSymbolName() == symbol) {
+            update();
+            return;
+        }
+}
+
+void CChartView::ShowSyncedCursor(FILETIME barTime)
+{
+    if (m_crossMode == kCrossNone)
+        return;
+    m_cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
+    m_cursorY = 0;
+    update();
+}
+
+bool CChartView::HasSingleMainSeries() const
+{
+    return std::count_if(m_views.begin(), m_views.end(), [](const auto& v) { return v->IsBaseData(); }) == 1;
+}
+
+float CChartView::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane)
+{
+    if (!m_host.MagnetOn())
+        return value;
+    if (!pane || !pane->GetPriceScale())
+        return 0;
+    CPriceScale* root = pane->GetPriceScale()->GetRoot();
+    for (const auto& v : m_views) {
+        if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
+            continue;
+        QPoint p(x, y);
+        v->SnapToPrice(p, barTime);
+        return v->YToPrice(p.y());
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------- queries
+
+CChartObjectView* CChartView::GetObjectViewAt(int index) const
+{
+    return index >= 0 && index < int(m_views.size()) ? m_views[size_t(index)].get() : nullptr;
+}
+
+CChartObject* CChartView::GetOnlyMainSeries() const
+{
+    CChartObject* found = nullptr;
+    for (const auto& v : m_views) {
+        if (!v->IsBaseData())
+            continue;
+        if (found)
+            return nullptr;
+        found = v->GetObject();
+    }
+    return found;
+}
+
+CChartObject* CChartView::FindMainSeriesInArea(ATOM key) const
+{
+    for (const auto& v : m_views)
+        if (v->IsBaseData() && v->GetScaleAtom() == key)
+            return v->GetObject();
+    return nullptr;
+}
+
+CChartObject* CChartView::FindIndicatorInArea(ATOM key) const
+{
+    for (const auto& v : m_views)
+        if (v->IsIndicator() && v->GetScaleAtom() == key)
+            return v->GetObject();
+    return nullptr;
+}
+
+CChartObjectView* CChartView::FindFirstViewInPane(const IChartPane* pane) const
+{
+    for (const auto& v : m_views)
+        if (v->GetPane() == pane)
+            return v.get();
+    return nullptr;
+}
+
+std::vector<CIndicator*> CChartView::GetPaneIndicators(const IChartPane* pane) const
+{
+    std::vector<CIndicator*> out;
+    for (const auto& v : m_views) {
+        CChartObject* o = v->GetObject();
+        if (v->GetPane() != pane || !v->IsVisible() || !o || !o->IsIndicator())
+            continue;
+        out.push_back(static_cast<CIndicator*>(o));
+    }
+    return out;
+}
+
+int CChartView::IndexOfPane(const IChartPane* pane) const
+{
+    for (int i = 0; i < m_panes.Count(); ++i)
+        if (m_panes.GetAt(i) == pane)
+            return i;
+    return -1;
+}
+
+QString CChartView::GetPaneName(int index) const
+{
+    const CChartArea* p = m_panes.GetAt(index);
+    return p ? p->GetName() : QString();
+}
+
+CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
+{
+    if (x >= width() - CChartArea::kStripWidth)
+        return nullptr;
+    for (const auto& v : m_views)
+        if (v->IsVisible() && v->HitTest(x, y))
+            return v.get();
+    return nullptr;
+}
+
+bool CChartView::ShowsSeries(const CHistory* history) const
+{
+    if (!history)
+        return false;
+    for (const auto& v : m_views) {
+        if (!v->IsBaseData())
+            continue;
+        CChartObject* o = v->GetObject();
+        if (m_host.FindHistory(o->GetSymbolName(), PeriodOfObject(o), o->GetContinuousMode()) == history)
+            return true;
+    }
+    return false;
+}
+
+QString CChartView::GetBarTimeLabel(int index) const
+{
+    const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(m_axis.GetVisibleBarTime(index)));
+    const QDate d(st.wYear, st.wMonth, st.wDay);
+    return QLocale().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
+           QLatin1Char(' ') + CChartTimeAxis::FormatTime(st);
+}
+
+CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey, const CChartObjectView* asking) const
+{
+    for (const auto& v : m_views)
+        if (v.get() != asking && v->GetPane() == pane && v->GetScale() && v->GetScaleAtom() == scaleKey)
+            return v->GetScale();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- commands
+
+void CChartView::ZoomIn()
+{
+    static constexpr double kSteps[] = {2, 4, 8, 12, 20, 30, 40, 50};
+    const double w = m_axis.PixelsPerMinute() * m_axis.Period();
+    for (double s : kSteps)
+        if (s > w) {
+            m_axis.SetBarWidth(s);
+            break;
+        }
+    update();
+}
+
+void CChartView::ZoomOut()
+{
+    static constexpr double kSteps[] = {50, 40, 30, 20, 12, 8, 4, 2};
+    const double w = m_axis.PixelsPerMinute() * m_axis.Period();
+    double next = 1;
+    if (w > 2)
+        for (double s : kSteps)
+            if (s < w) {
+                next = s;
+                break;
+            }
+    m_axis.SetBarWidth(next);
+    update();
+}
+
+void CChartView::ScrollBars(int delta)
+{
+    SetScrollOffset(m_axis.ScrollOffset() + delta);
+    update();
+}
+
+void CChartView::SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME t2, float v2)
+{
+    m_pipsPane = pane;
+    m_pipsTime1 = t1;
+    m_pipsValue1 = v1;
+    m_pipsTime2 = t2;
+    m_pipsValue2 = v2;
+}
+
+// ---------------------------------------------------------------- events
+
+void CChartView::resizeEvent(QResizeEvent*) { Layout(); }
+
+void CChartView::paintEvent(QPaintEvent*)
+{
+    PaintInto(m_back);
+    QPainter p(this);
+    p.drawImage(0, 0, m_back);
+}
+
+void CChartView::mousePressEvent(QMouseEvent* e)
+{
+    const int x = int(e->position().x()), y = int(e->position().y());
+    m_buttonDown = true;
+    m_lastDragX = x;
+    m_lastDragY = y;
+    if (e->button() != Qt::LeftButton) {
+        m_interaction = kDragNone;
+        return;
+    }
+    if (m_axis.Contains(x, y)) {
+        m_interaction = kDragTimeAxis;
+        m_axis.BeginZoomDrag(x, y);
+    } else if (CChartArea* s = m_panes.SplitterAt(x, y)) {
+        m_interaction = kDragSplitter;
+        m_dragPane = s;
+    } else if (m_panes.PaneAt(x, y)) {
+        m_interaction = kDragPan;
+        m_panes.SetScrollCopy(m_axis.ScrollOffset(), true);
+        m_panes.BeginDrag(x, y);
+    } else {
+        m_interaction = kDragNone;
+    }
+    update();
+}
+
+void CChartView::mouseMoveEvent(QMouseEvent* e)
+{
+    const int x = int(e->position().x()), y = int(e->position().y());
+    m_shiftHeld = e->modifiers().testFlag(Qt::ShiftModifier);
+    m_lastDragX = x;
+    m_lastDragY = y;
+    if (m_buttonDown) {
+        switch (m_interaction) {
+        case kDragTimeAxis: m_axis.ZoomDragTo(x); break;
+        case kDragPan:
+            m_panes.DragTo(x, y);
+            SetScrollOffset(m_panes.DragValue(), false);
+            break;
+        default: break;
+        }
+    }
+    // The cursor sits on the centre of the bar under the mouse.
+    const int bar = m_axis.XToBar(x);
+    const FILETIME t = m_axis.GetVisibleBarTime(bar);
+    m_cursorX = t ? int(m_axis.TimeToBarCentreX(t, m_axis.Period())) : x;
+    m_cursorY = y;
+    if (t && m_crossMode != kCrossNone)
+        m_host.SyncCursor(t, this);
+    update();
+}
+
+void CChartView::mouseReleaseEvent(QMouseEvent* e)
+{
+    const int y = int(e->position().y());
+    if (m_interaction == kDragTimeAxis)
+        m_axis.EndZoomDrag();
+    else if (m_interaction == kDragSplitter && m_dragPane)
+        m_panes.MoveSplitter(m_dragPane, y);
+    m_buttonDown = false;
+    m_interaction = kDragNone;
+    m_dragPane = nullptr;
+    Layout();
+    update();
+}
+
+void CChartView::wheelEvent(QWheelEvent* e)
+{
+    ScrollBars(e->angleDelta().y() / 20);
+}
+
+void CChartView::leaveEvent(QEvent*) { update(); }
+
+void CChartView::keyPressEvent(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    switch (e->key()) {
+    case Qt::Key_Plus: ZoomIn(); return;
+    case Qt::Key_Minus: ZoomOut(); return;
+    case Qt::Key_Right: ScrollBars(1); return;
+    case Qt::Key_Left: ScrollBars(-1); return;
+    case Qt::Key_F12: ToggleDigitalZoom(); return;
+    case Qt::Key_F11: ToggleTools(); return;
+    case Qt::Key_Escape:
+        m_cropPhase = 0;
+        update();
+        return;
+    default: break;
+    }
+    if (ctrl && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_5) {
+        static constexpr int kModes[] = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
+        SetCrossHairMode(kModes[e->key() - Qt::Key_1]);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CChartView::ApplyScrollBar()
+{
+    const sTimeScrollInfo& s = m_axis.ScrollInfo();
+    if (!s.valid || !m_scrollShown)
+        return;
+    const QSignalBlocker block(m_scrollBar);
+    m_scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
+    m_scrollBar->setPageStep(s.page);
+    m_scrollBar->setValue(s.position);
+}
+
+} // namespace kh

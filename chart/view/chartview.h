@@ -1,0 +1,276 @@
+#pragma once
+// The client window of every chart frame: the object views shown in the chart, the panes, the
+// time axis, the cross-hair and the appearance settings. It builds a new chart for a symbol and
+// period, keeps the frame title, lays out the panes and the axis, converts between times, bars,
+// values and pixels for the objects, and paints everything into one back-buffer image.
+//
+// UI thread only. Painting reads the series only when the history lock can be taken at once;
+// mouse handlers change state and ask for an update, nothing paints outside paintEvent.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include "chart/model/chartwindow.h"
+#include "chart/model/gdi.h"
+#include "chart/view/panes.h"
+#include "chart/view/timeaxis.h"
+
+class QScrollBar;
+
+namespace kh {
+
+class CChartObject;
+class CChartObjectView;
+class CHistory;
+class CIndicator;
+class IChartHost;
+class IChartObjectFactory;
+class IChartRegistry;
+
+// What a chart view asks of the application: the shell services, the history lock, the account's
+// lock levels, the magnet and the other charts (cursor sync, quote-window links).
+class IChartViewHost {
+public:
+    virtual IChartHost& ChartHost() = 0;
+    virtual IChartObjectFactory& Factory() = 0;
+    virtual IChartRegistry& Registry() = 0;
+    // Taken with try_lock only by painting; null: nothing to wait for.
+    virtual std::recursive_mutex* HistoryLock() = 0;
+    virtual CHistory* FindHistory(const QString& symbol, int period, int source) { return nullptr; }
+    // The level written into what this account locks, and the level it may use.
+    virtual uint32_t OwnLockLevel() const { return 0; }
+    virtual uint32_t UsableLockLevel() const { return 0; }
+    virtual bool MagnetOn() const { return false; }
+    // The cursor of `sender` moved to that bar time: the other charts follow.
+    virtual void SyncCursor(FILETIME, const class CChartView* sender) {}
+    // The colour of the quotes window this chart is linked to; the link comes with those windows.
+    virtual bool LinkedQuotesColour(const CChartView*, COLORREF&) const { return false; }
+    // The background texture of the "Paper" mode; null: none.
+    virtual const QImage* PaperImage() const { return nullptr; }
+
+protected:
+    ~IChartViewHost() = default;
+};
+
+class CChartView : public QWidget, public IChartWindow {
+    Q_OBJECT
+public:
+    // Cross-hair modes.
+    enum { kCrossNone = 0, kCrossMarkers = 1, kCrossMarkersOnly = 2, kCrossOnly = 3, kCrossVertical = 4 };
+    // Interaction modes while a button is held.
+    enum { kDragNone = 0, kDragTimeAxis = 1, kDragObject = 2, kDragPan = 3, kDragSplitter = 4, kDragScale = 5 };
+
+    explicit CChartView(IChartViewHost& host, QWidget* parent = nullptr);
+    ~CChartView() override;
+
+    // --- Building
+    // A new chart of that symbol and period: the main series (shared with other charts of the
+    // same symbol, period and source), its pane, the layout and the title.
+    CChartObject* CreateMainSeries(const QString& symbol, int period, int source);
+    // Adds a view of an object to a pane (a new pane of that weight when `pane` is null).
+    CChartObjectView* AddObjectView(CChartObject* object, CChartArea* pane, double newPaneWeight = 1.0);
+    // Removes the views of that object (the registry is not told).
+    void DropObject(CChartObject* object);
+    // Every view leaves and its object is released in the registry.
+    void RemoveAllObjects();
+    void Layout();
+    void UpdateTitle();
+    QString Title() const { return m_title; }
+    void RelinkScales();
+    void SetScrollOffset(int offset, bool panesKeep = true);
+    void RemoveEmptyPanes();
+    void RefreshObjectStates();
+    void InvalidateIfShowing(const QString& symbol);
+    void ShowSyncedCursor(FILETIME barTime);
+    bool HasSingleMainSeries() const;
+    // The chart's objects changed in a recalculation: repaint.
+    void Refresh() { update(); }
+
+    // --- Snapping (the magnet)
+    float SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane);
+
+    // --- Queries
+    int GetObjectViewCount() const { return int(m_views.size()); }
+    CChartObjectView* GetObjectViewAt(int index) const;
+    CChartObject* GetOnlyMainSeries() const;
+    CChartObject* FindMainSeriesInArea(ATOM key) const;
+    CChartObject* FindIndicatorInArea(ATOM key) const;
+    CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
+    std::vector<CIndicator*> GetPaneIndicators(const IChartPane* pane) const;
+    int IndexOfPane(const IChartPane* pane) const;
+    QString GetPaneName(int index) const;
+    CChartObjectView* ObjectViewAt(int x, int y) const;
+    COLORREF GetBackgroundColor() const { return m_background; }
+    bool IsPipsMeterOn() const { return m_pipsMeter; }
+    int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }
+    bool ShowsSeries(const CHistory* history) const;
+    int FindBarOfTime(FILETIME t) const { return m_axis.FindBarOfTime(t); }
+    double TimeToX(FILETIME t) const { return m_axis.TimeToX(t); }
+    int GetPeriodMinutes() const { return m_axis.Period(); }
+    int GetRightMarginLessBar() const { return m_axis.GetRightMarginLessBar(); }
+    QString GetBarTimeLabel(int index) const;
+
+    // --- IChartWindow
+    float TimeToBarCentreX(FILETIME time, int period) const override { return m_axis.TimeToBarCentreX(time, period); }
+    float BarToXForPeriod(int period, int n) const override { return m_axis.BarToXForPeriod(period, n); }
+    float GetPixelsPerMinute() const override { return float(m_axis.PixelsPerMinute()); }
+    int XToBarIndex(int x) const override { return m_axis.XToBar(x); }
+    FILETIME GetVisibleBarTime(int index) const override { return m_axis.GetVisibleBarTime(index); }
+    FILETIME GetLastBarTime() const override { return m_axis.GetLastBarTime(); }
+    int GetVisibleBarCount() const override { return m_axis.BarTimeCount(); }
+    int GetBarCapacity() const override { return m_axis.Capacity(); }
+    int GetExtraLeftBars() const override { return m_axis.ExtraLeftBars(); }
+    int GetScrollOffset() const override { return m_axis.ScrollOffset(); }
+    int GetPlotRight() const override { return m_axis.GetPlotRight(); }
+    int GetClientHeight() const override { return height(); }
+    CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey,
+                                      const CChartObjectView* asking) const override;
+    uint32_t GetLockStamp() const override { return m_lockStamp; }
+
+    // --- Painting: the whole chart into `image` (client size); what paintEvent shows.
+    void PaintInto(QImage& image);
+    const QImage& BackBuffer() const { return m_back; }
+
+    // --- Commands
+    void ZoomIn();
+    void ZoomOut();
+    void ScrollBars(int delta);
+    void SetCrossHairMode(int mode) { m_crossMode = mode; update(); }
+    void ToggleDigitalZoom() { m_digitalZoom = m_digitalZoom ? 0 : 2; update(); }
+    void TogglePipsMeter() { m_pipsMeter = !m_pipsMeter; update(); }
+    void ToggleIndicatorsInfo() { m_indicatorsInfo = !m_indicatorsInfo; update(); }
+    void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
+
+    // --- State (the chart settings dialog and the chart record set these)
+    CChartAreas& Panes() { return m_panes; }
+    CChartTimeAxis& Axis() { return m_axis; }
+    const CChartTimeAxis& Axis() const { return m_axis; }
+    void SetLockStamp(uint32_t s) { m_lockStamp = s; }
+    void SetLabel(const QString& l) { m_label = l.left(255); }
+    QString Label() const { return m_label; }
+    void SetBackground(COLORREF c, COLORREF secondary, bool gradient)
+    {
+        m_background = c;
+        m_secondary = secondary;
+        m_gradient = gradient;
+    }
+    void SetPaper(bool on) { m_paper = on; }
+    void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
+    void SetCursor(int x, int y)
+    {
+        m_cursorX = x;
+        m_cursorY = y;
+    }
+    void SetShiftHeld(bool on) { m_shiftHeld = on; }
+    int CrossHairMode() const { return m_crossMode; }
+    float CrossHairValue() const { return m_crossValue; }
+    void SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME t2, float v2);
+    void SetCrop(int phase, int startX)
+    {
+        m_cropPhase = phase;
+        m_cropStartX = startX;
+    }
+    void SetSplitterDrag(bool down, int y)
+    {
+        m_buttonDown = down;
+        m_interaction = down ? kDragSplitter : kDragNone;
+        m_lastDragY = y;
+    }
+    void SetDigitalZoom(bool on) { m_digitalZoom = on ? 2 : 0; }
+    void SetIndicatorsInfo(bool on) { m_indicatorsInfo = on; }
+    void SetPictureMode(bool on) { m_pictureMode = on; }
+    bool MovedAway() const { return m_movedAway; }
+    void SetMovedAway(bool m) { m_movedAway = m; }
+    void SetFloating(bool f) { m_floating = f; }
+    int LinkedScaleCount() const { return m_linkedScales; }
+    int PipsCount() const { return m_pipsCount; }
+    // Painting ran the full path (the history lock was free and a timeline was built).
+    bool LastPaintWasFull() const { return m_lastPaintFull; }
+    IChartViewHost& Host() const { return m_host; }
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    FILETIME LocalTime(FILETIME utc) const;
+    void PaintBackground(Gdi& dc, QImage& image);
+    void RefreshScaleStates();
+    void PaintPriceScales(Gdi& dc);
+    void PaintObjectViews(Gdi& dc);
+    void PaintMainSeriesViews(Gdi& dc);
+    void PaintIndicatorsInfo(Gdi& dc, QImage& image);
+    void PaintCornerIcons(Gdi& dc);
+    void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
+    void PaintPipsMeter(Gdi& dc);
+    void DrawSplitterLine(Gdi& dc, int y);
+    void PaintDigitalZoom(Gdi& dc, QImage& image);
+    void PaintFull(Gdi& dc, QImage& image);
+    void ApplyScrollBar();
+    CChartArea* PaneOf(const CChartObjectView* v) const;
+
+    IChartViewHost& m_host;
+    std::vector<std::unique_ptr<CChartObjectView>> m_views;
+    CChartTimeAxis m_axis;
+    CChartAreas m_panes;
+    int m_linkedScales = 0;
+    uint32_t m_lockStamp = 0;
+    COLORREF m_labelColour = 0xB4B4B4;
+    QFont m_labelFont;
+    QString m_label;
+    COLORREF m_background = 0xFCFCFC;
+    COLORREF m_secondary = 0xEBEFEF;
+    bool m_gradient = false;
+    int m_crossMode = kCrossNone;
+    COLORREF m_crossColour = 0xDCDCDC;
+    COLORREF m_crossTextColour = 0x000000;
+    QFont m_crossFont;
+    float m_crossValue = 0;
+    int m_cursorX = -1, m_cursorY = -1;
+    bool m_buttonDown = false;
+    int m_interaction = kDragNone;
+    int m_lastDragX = 0, m_lastDragY = 0;
+    bool m_toolsShown = true;
+    bool m_floating = false;
+    bool m_pictureMode = false;
+    bool m_paintingEnabled = true;
+    int m_digitalZoom = 0;
+    bool m_pipsMeter = false;
+    QFont m_pipsFont;
+    CChartArea* m_pipsPane = nullptr;
+    FILETIME m_pipsTime1 = 0, m_pipsTime2 = 0;
+    float m_pipsValue1 = 0, m_pipsValue2 = 0;
+    int m_pipsCount = 0;
+    int m_cropPhase = 0;
+    int m_cropStartX = 0;
+    bool m_indicatorsInfo = false;
+    bool m_shiftHeld = false;
+    bool m_paper = false;
+    bool m_movedAway = false;
+    CChartObjectView* m_selected = nullptr;
+    CChartArea* m_dragPane = nullptr;
+    QString m_title;
+    QImage m_back;
+    QScrollBar* m_scrollBar = nullptr;
+    bool m_scrollShown = false;
+    bool m_lastPaintFull = false;
+};
+
+} // namespace kh

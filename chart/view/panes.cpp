@@ -1,0 +1,442 @@
+#include "chart/view/panes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+
+#include "chart/view/timeaxis.h"
+#include "core/kit/helpers.h"
+
+namespace kh {
+
+// ---------------------------------------------------------------- CChartArea
+
+CChartArea::CChartArea(CChartAreas& owner, double weight)
+    : m_owner(owner), m_weight(weight), m_textFont(MakeGdiFont(QStringLiteral("Segoe UI"), -18)),
+      m_headerFont(MakeGdiFont(QStringLiteral("Segoe UI"), -17, 600))
+{
+}
+
+CChartArea::~CChartArea() = default;
+
+int CChartArea::GetRightLimit() const { return m_rect.right - m_owner.Axis().RightMargin(); }
+
+int CChartArea::GetPlotEndX() const
+{
+    const CChartTimeAxis& a = m_owner.Axis();
+    const double pitch = a.Period() * a.PixelsPerMinute();
+    return int(m_rect.right - (a.RightMargin() - pitch) + a.PixelsPerMinute());
+}
+
+void CChartArea::ClipToArea(Gdi& dc) const { dc.SelectClipRect({m_rect.left + 1, m_rect.top, m_rect.right, m_rect.bottom}); }
+
+void CChartArea::ClipToPlot(Gdi& dc) const
+{
+    const_cast<CChartArea*>(this)->m_stripWidth = kStripWidth;
+    dc.SelectClipRect({m_rect.left + 1, m_rect.top + 1, m_rect.right - 68, m_rect.bottom - 1});
+}
+
+int CChartArea::GetPriceScaleWidth()
+{
+    m_stripWidth = kStripWidth;
+    return m_stripWidth;
+}
+
+void CChartArea::SetValueRange(float, float, double) {}
+
+void CChartArea::SetRect(const GdiRect& layout)
+{
+    const int H = layout.bottom - layout.top;
+    m_rect.left = layout.left;
+    m_rect.right = layout.right;
+    m_rect.top = int(layout.top + H * m_topFraction);
+    m_rect.bottom = int(H * (m_topFraction + m_heightFraction)) + layout.top;
+}
+
+void CChartArea::AttachScale(CPriceScale* scale)
+{
+    m_scale = scale;
+    if (!scale)
+        return;
+    scale->SetPane(this, m_rect);
+    scale->SetGradient(m_owner.m_gradient);
+    scale->SetColors(m_owner.m_gradient1, m_owner.m_gradient2);
+    if (std::abs(m_topFraction + m_heightFraction - 1) < 0.00001 && scale->VerticalShift() < 14)
+        scale->SetVerticalShift(14);
+}
+
+bool CChartArea::IsOnPriceStrip(int x, int y) const
+{
+    return GdiRect{m_rect.right - m_stripWidth, m_rect.top, m_rect.right, m_rect.bottom}.Contains(x, y);
+}
+
+bool CChartArea::IsOnSplitter(int x, int y) const
+{
+    return GdiRect{m_rect.left, m_rect.top - 4, m_rect.right, m_rect.top + 4}.Contains(x, y);
+}
+
+namespace {
+
+// The bucket a bar's local time falls in: a new bucket draws a dense grid column.
+int64_t GridBucket(const SYSTEMTIME& t, int period)
+{
+    if (period < 3)
+        return t.wMinute / 10;
+    if (period < 8)
+        return t.wMinute / 30;
+    if (period < 16)
+        return t.wHour;
+    if (period < 1440)
+        return t.wDay;
+    if (period == 1440)
+        return GetWeekOfYear(t);
+    if (period == 10080)
+        return t.wMonth;
+    return t.wYear;
+}
+
+} // namespace
+
+void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
+                      const std::function<FILETIME(FILETIME)>& localTime)
+{
+    dc.SelectFont(m_textFont);
+    const QSize ext = m_name.isEmpty() ? QSize(0, 0) : dc.GetTextExtent(m_name);
+    m_nameBox = {m_rect.left, m_rect.top, m_rect.left + ext.width() + 4, m_rect.top + ext.height()};
+
+    const GdiPen old = dc.SelectPen(GdiPen::Solid(m_frameColour));
+    dc.Line(m_rect.left, m_rect.top, m_rect.right - m_stripWidth, m_rect.top);
+    dc.Line(m_rect.left, m_rect.top, m_rect.left, m_rect.bottom);
+    m_stripWidth = kStripWidth;
+    dc.Line(m_rect.right - kStripWidth, m_rect.top, m_rect.right - kStripWidth, m_rect.bottom);
+
+    const CChartTimeAxis& axis = m_owner.Axis();
+    if (m_grid && m_scale && !times.empty() && period > 0) {
+        const CPriceScale* root = m_scale->GetRoot();
+        const double pitch = period * axis.PixelsPerMinute();
+        const int plotRight = axis.GetPlotRight();
+        const double fine = root->MinorStep(), label = root->MajorStep();
+        size_t i = 0;
+        if (pitch > 0) {
+            double x = axis.TimeToBarCentreX(times[0], period) - pitch / 2;
+            while (x < 0 && i < times.size()) {
+                x += pitch;
+                ++i;
+            }
+        }
+        int64_t lastBucket = INT64_MIN;
+        for (; i < times.size(); ++i) {
+            const int x = int(axis.TimeToX(times[i]));
+            if (x > plotRight)
+                break;
+            const SYSTEMTIME st = FileTimeToSystemTime(localTime ? localTime(times[i]) : times[i]);
+            const int64_t bucket = GridBucket(st, period);
+            const bool dense = bucket != lastBucket;
+            lastBucket = bucket;
+            const double step = dense ? fine : label;
+            if (!(step > 0))
+                continue;
+            double v = root->BottomValue();
+            if (v < 0)
+                v -= 0.0000001;
+            for (int dots = 0; dots < 1001; ++dots) {
+                if (v > root->TopValue() + fine / 2)
+                    break;
+                const int y = m_scale->ValueToY(v);
+                if (y < m_rect.top)
+                    break;
+                if (y < m_rect.bottom)
+                    dc.SetPixel(x, y, m_frameColour);
+                const double before = v;
+                v += step;
+                if (before < 0 && v > 0)
+                    v += 0.0000003;
+            }
+        }
+    }
+
+    if (!m_name.isEmpty()) {
+        const GdiRect& b = m_nameBox;
+        dc.SaveDC();
+        dc.SelectPen(GdiPen::Solid(0xFFFFFF));
+        dc.SelectBrush(GdiBrush::Solid(0xFFFFFF));
+        dc.Rectangle(b.left + 1, b.top + 1, b.right, b.bottom);
+        const COLORREF shades[3] = {0x404040, 0x808080, 0xC0C0C0};
+        for (int k = 0; k < 3; ++k) {
+            dc.SelectPen(GdiPen::Solid(shades[k]));
+            dc.MoveTo(b.left + 2 + k, b.bottom + k);
+            dc.LineTo(b.right + k, b.bottom + k);
+            dc.LineTo(b.right + k, b.top + 1 + k - 1);
+        }
+        dc.SetTextColor(0x000000);
+        dc.SetBkMode(BkTransparent);
+        dc.SetTextAlign(TaLeft | TaTop);
+        dc.TextOut(b.left + 2, b.top, m_name);
+        dc.RestoreDC();
+    }
+    dc.SelectPen(old);
+}
+
+void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background)
+{
+    if (rows.empty() || m_rect.IsEmpty())
+        return;
+    int width = 0, height = 8;
+    for (const sInfoRow& r : rows) {
+        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+            height += 10;
+            continue;
+        }
+        height += 16;
+        dc.SelectFont(r.header ? m_headerFont : m_textFont);
+        width = std::max(width, dc.GetTextExtent(r.first + QStringLiteral("  ") + r.second).width());
+    }
+    width += 8;
+    const int paneH = m_rect.Height();
+    const int boxTop = m_rect.bottom - std::min(height, paneH);
+    const GdiRect box{m_rect.left + 1, boxTop, m_rect.left + 1 + width, m_rect.bottom};
+
+    // Darkened background with the chart showing faintly through it.
+    const QColor bg = ToQColor(background);
+    const QColor dark(bg.red() * 95 / 100, bg.green() * 95 / 100, bg.blue() * 95 / 100);
+    const QImage under = image.copy(box.ToQRect());
+    QPainter& p = dc.Painter();
+    p.save();
+    p.setClipping(false);
+    p.fillRect(box.ToQRect(), dark);
+    p.setOpacity(30.0 / 255.0);
+    p.drawImage(box.left, box.top, under);
+    p.restore();
+
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SetTextColor(m_frameColour);
+    dc.SetBkMode(BkTransparent);
+    int y = box.top + 3;
+    for (const sInfoRow& r : rows) {
+        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+            y += 10;
+            continue;
+        }
+        dc.SelectFont(r.header ? m_headerFont : m_textFont);
+        dc.SetTextAlign(TaLeft | TaTop);
+        dc.TextOut(box.left + 4, y, r.first);
+        dc.SetTextAlign(TaRight | TaTop);
+        dc.TextOut(box.right - 4, y, r.second);
+        y += 16;
+    }
+    dc.FrameRect(box, 0xDCDCDC);
+    dc.RestoreDC();
+}
+
+// ---------------------------------------------------------------- CChartAreas
+
+CChartAreas::CChartAreas(const CChartTimeAxis& axis) : m_axis(axis) {}
+
+CChartAreas::~CChartAreas() = default;
+
+CChartArea* CChartAreas::AddPane(double weight)
+{
+    auto pane = std::make_unique<CChartArea>(*this, weight);
+    pane->SetFrameColour(m_textColour);
+    pane->SetGridFlag(m_grid);
+    m_panes.push_back(std::move(pane));
+    return m_panes.back().get();
+}
+
+void CChartAreas::Layout(const GdiRect& rect)
+{
+    m_layout = rect;
+    m_layout.bottom += 1;
+    double sum = 0;
+    for (const auto& p : m_panes)
+        sum += p->m_weight;
+    if (sum == 0)
+        return;
+    double top = 0;
+    for (const auto& p : m_panes) {
+        p->m_heightFraction = p->m_weight / sum;
+        p->m_topFraction = top;
+        top += p->m_heightFraction;
+        p->SetRect(m_layout);
+        if (p->m_scale)
+            p->m_scale->SetRect(p->m_rect);
+    }
+}
+
+CChartArea* CChartAreas::GetAt(int index) const
+{
+    return index >= 0 && index < int(m_panes.size()) ? m_panes[size_t(index)].get() : nullptr;
+}
+
+int CChartAreas::IndexOf(const CChartArea* pane) const
+{
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].get() == pane)
+            return int(i);
+    return -1;
+}
+
+CChartArea* CChartAreas::PaneAt(int x, int y) const
+{
+    for (const auto& p : m_panes)
+        if (p->Contains(x, y))
+            return p.get();
+    return nullptr;
+}
+
+CChartArea* CChartAreas::SplitterAt(int x, int y) const
+{
+    for (size_t i = 1; i < m_panes.size(); ++i)
+        if (m_panes[i]->IsOnSplitter(x, y))
+            return m_panes[i].get();
+    return nullptr;
+}
+
+bool CChartAreas::IsOnNameBox(int x, int y) const
+{
+    return std::any_of(m_panes.begin(), m_panes.end(), [&](const auto& p) { return p->IsOnNameBox(x, y); });
+}
+
+int CChartAreas::PriceScaleWidth() const
+{
+    if (m_panes.empty())
+        return CChartArea::kStripWidth;
+    return m_panes.front()->GetPriceScaleWidth();
+}
+
+void CChartAreas::MoveSplitter(CChartArea* pane, int y)
+{
+    const int i = IndexOf(pane);
+    if (i < 1)
+        return;
+    CChartArea* a = m_panes[size_t(i - 1)].get();
+    CChartArea* b = pane;
+    const int top = a->m_rect.top, bottom = b->m_rect.bottom;
+    double e = bottom == top ? 0 : double(y - top) / double(bottom - top);
+    e = std::clamp(e, 0.0, 1.0);
+    const double sum = a->m_weight + b->m_weight;
+    a->m_weight = sum * e;
+    b->m_weight = sum - sum * e;
+    GdiRect r = m_layout;
+    r.bottom -= 1;
+    Layout(r);
+}
+
+void CChartAreas::SwapPanes(CChartArea* a, CChartArea* b)
+{
+    const int i = IndexOf(a), j = IndexOf(b);
+    if (i < 0 || j < 0 || i == j)
+        return;
+    std::swap(m_panes[size_t(i)], m_panes[size_t(j)]);
+}
+
+void CChartAreas::MarkAllUnused()
+{
+    for (const auto& p : m_panes)
+        p->m_inUse = false;
+}
+
+void CChartAreas::RemoveUnused()
+{
+    for (int i = int(m_panes.size()) - 1; i >= 0; --i) {
+        if (m_panes[size_t(i)]->m_inUse)
+            continue;
+        m_panes.erase(m_panes.begin() + i);
+        GdiRect r = m_layout;
+        r.bottom -= 1;
+        Layout(r);
+    }
+}
+
+void CChartAreas::Remove(CChartArea* pane)
+{
+    const int i = IndexOf(pane);
+    if (i >= 0)
+        m_panes.erase(m_panes.begin() + i);
+}
+
+void CChartAreas::SetTextColour(COLORREF c)
+{
+    m_textColour = c;
+    for (const auto& p : m_panes)
+        p->SetFrameColour(c);
+}
+
+void CChartAreas::SetGridFlag(bool on)
+{
+    m_grid = on;
+    for (const auto& p : m_panes)
+        p->SetGridFlag(on);
+}
+
+void CChartAreas::SetGradientFlag(bool on)
+{
+    m_gradient = on;
+    for (const auto& p : m_panes)
+        if (p->m_scale)
+            p->m_scale->SetGradient(on);
+}
+
+void CChartAreas::SetGradientColours(COLORREF c1, COLORREF c2)
+{
+    m_gradient1 = c1;
+    m_gradient2 = c2;
+    for (const auto& p : m_panes)
+        if (p->m_scale)
+            p->m_scale->SetColors(c1, c2);
+}
+
+void CChartAreas::BeginDrag(int x, int y)
+{
+    m_dragValue = m_scrollCopy;
+    m_dragStartX = x;
+    m_dragStartY = y;
+    m_dragDx = m_dragDy = 0;
+    m_deadX = m_deadY = true;
+}
+
+void CChartAreas::DragTo(int x, int y)
+{
+    m_dragDx = m_dragStartX - x;
+    m_dragDy = m_dragStartY - y;
+    bool moveX = true;
+    if (m_deadX) {
+        m_dragValue = m_scrollCopy;
+        if (m_dragDx > -kDeadZone && m_dragDx < kDeadZone) {
+            moveX = false;
+        } else {
+            m_dragDx += m_dragDx > 0 ? -kDeadZone : kDeadZone;
+            m_dragStartX = x + m_dragDx;
+            m_deadX = false;
+        }
+    }
+    if (moveX) {
+        const double pitch = m_axis.PixelsPerMinute() * m_axis.Period();
+        if (pitch != 0)
+            m_dragValue = std::min(kMaxDragOffset, int(m_dragDx / pitch + m_scrollCopy));
+    }
+    if (m_deadY) {
+        if (m_dragDy > -kDeadZone && m_dragDy < kDeadZone)
+            return;
+        m_dragDy += m_dragDy > 0 ? -kDeadZone : kDeadZone;
+        m_dragStartY = y + m_dragDy;
+        m_deadY = false;
+    }
+}
+
+void CChartAreas::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
+                       const std::function<FILETIME(FILETIME)>& localTime)
+{
+    dc.SaveDC();
+    dc.SelectPen(GdiPen::Solid(m_textColour));
+    dc.SelectBrush(GdiBrush::Hollow());
+    for (const auto& p : m_panes)
+        p->Draw(dc, times, period, localTime);
+    dc.RestoreDC();
+}
+
+} // namespace kh

@@ -1,0 +1,175 @@
+#pragma once
+// The horizontal panes of a chart, stacked above the time axis. A pane has a share of the height
+// by weight, a name, a price-scale strip at its right edge (the scale of its first object view,
+// not owned), and draws its frame, grid dots, name box and the indicators-info box. The list
+// spreads the height by weight, finds panes and splitters under the mouse, moves a splitter,
+// pans the chart with a dead zone.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QFont>
+#include <QString>
+
+#include "chart/model/chartwindow.h"
+#include "chart/model/gdi.h"
+#include "chart/model/pricescale.h"
+#include "platform/filetime.h"
+
+class QIODevice;
+class QImage;
+
+namespace kh {
+
+class CChartAreas;
+class CChartTimeAxis;
+
+// One row of the indicators-info box.
+struct sInfoRow {
+    QString first;
+    QString second;
+    bool header = false;
+};
+
+class CChartArea final : public IChartPane, public IScalePane {
+public:
+    static constexpr int kStripWidth = 65;
+
+    CChartArea(CChartAreas& owner, double weight);
+    ~CChartArea() override;
+
+    // --- IChartPane
+    QRect GetRect() const override { return m_rect.ToQRect(); }
+    int GetPlotEndX() const override;
+    int GetRightLimit() const override;
+    void ClipToArea(Gdi& dc) const override;
+    void ClipToPlot(Gdi& dc) const override;
+    int GetPriceScaleWidth() override;
+    void SetValueRange(float minimum, float maximum, double pixelsPerUnit) override;
+    CPriceScale* GetPriceScale() const override { return m_scale; }
+    // --- IScalePane
+    QFont LabelFont() const override { return m_textFont; }
+
+    // Top and bottom from the fractions within the list's stored rectangle.
+    void SetRect(const GdiRect& layout);
+    const GdiRect& Rect() const { return m_rect; }
+    int ValueToY(double value) const { return m_scale ? m_scale->ValueToY(value) : 0; }
+    // The pane takes the scale; the bottom pane keeps 14 px under its values.
+    void AttachScale(CPriceScale* scale);
+    void DetachScale(const CPriceScale* scale)
+    {
+        if (m_scale == scale)
+            m_scale = nullptr;
+    }
+    void SetFrameColour(COLORREF c) { m_frameColour = c; }
+    COLORREF FrameColour() const { return m_frameColour; }
+    void SetGridFlag(bool on) { m_grid = on; }
+
+    bool Contains(int x, int y) const { return m_rect.Contains(x, y); }
+    bool IsOnPriceStrip(int x, int y) const;
+    bool IsOnSplitter(int x, int y) const;
+    bool IsOnNameBox(int x, int y) const { return !m_name.isEmpty() && m_nameBox.Contains(x, y); }
+
+    // Frame, grid dots over `times` and the name box.
+    void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
+    // The indicators-info box at the pane's bottom left, blended over the chart in `image`.
+    void DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background);
+
+    QString GetName() const { return m_name; }
+    void SetName(const QString& name) { m_name = name.left(255); }
+    double Weight() const { return m_weight; }
+    void SetWeight(double w) { m_weight = w; }
+    double HeightFraction() const { return m_heightFraction; }
+    double TopFraction() const { return m_topFraction; }
+    int StripWidth() const { return m_stripWidth; }
+    bool InUse() const { return m_inUse; }
+    void SetInUse(bool u) { m_inUse = u; }
+
+private:
+    friend class CChartAreas;
+    CChartAreas& m_owner;
+    GdiRect m_nameBox;
+    COLORREF m_frameColour = 0x323232;
+    bool m_grid = true;
+    QString m_name;
+    double m_weight;
+    double m_heightFraction = 0;
+    double m_topFraction = 0;
+    QFont m_textFont;
+    QFont m_headerFont;
+    int m_stripWidth = 100;
+    CPriceScale* m_scale = nullptr;
+    GdiRect m_rect;
+    bool m_inUse = false;
+};
+
+class CChartAreas {
+public:
+    static constexpr int kDeadZone = 30;
+    static constexpr int kMaxDragOffset = 500;
+
+    // `axis` gives the pitch and margins the panes draw with; it outlives the list.
+    explicit CChartAreas(const CChartTimeAxis& axis);
+    ~CChartAreas();
+    CChartAreas(const CChartAreas&) = delete;
+    CChartAreas& operator=(const CChartAreas&) = delete;
+
+    CChartArea* AddPane(double weight);
+    void Layout(const GdiRect& rect);
+    int Count() const { return int(m_panes.size()); }
+    CChartArea* GetAt(int index) const;
+    int IndexOf(const CChartArea* pane) const;
+    CChartArea* PaneAt(int x, int y) const;
+    CChartArea* SplitterAt(int x, int y) const;
+    bool IsOnNameBox(int x, int y) const;
+    // The first pane's strip width after setting it to 65; 65 without panes.
+    int PriceScaleWidth() const;
+    void MoveSplitter(CChartArea* pane, int y);
+    void SwapPanes(CChartArea* a, CChartArea* b);
+    void MarkAllUnused();
+    // Removes the panes not in use, last to first, laying out again after each.
+    void RemoveUnused();
+    void Remove(CChartArea* pane);
+
+    void SetTextColour(COLORREF c);
+    COLORREF TextColour() const { return m_textColour; }
+    void SetGridFlag(bool on);
+    bool GridFlag() const { return m_grid; }
+    void SetGradientFlag(bool on);
+    void SetGradientColours(COLORREF c1, COLORREF c2);
+
+    void SetScrollCopy(int offset, bool store)
+    {
+        if (store)
+            m_scrollCopy = offset;
+    }
+    int ScrollCopy() const { return m_scrollCopy; }
+    void BeginDrag(int x, int y);
+    void DragTo(int x, int y);
+    int DragValue() const { return m_dragValue; }
+    int DragDy() const { return m_dragDy; }
+
+    void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
+
+    const GdiRect& LayoutRect() const { return m_layout; }
+    const CChartTimeAxis& Axis() const { return m_axis; }
+
+private:
+    friend class CChartArea;
+    const CChartTimeAxis& m_axis;
+    GdiRect m_layout;
+    COLORREF m_textColour = 0x323232;
+    std::vector<std::unique_ptr<CChartArea>> m_panes;
+    int m_scrollCopy = 0;
+    int m_dragValue = 0;
+    int m_dragDx = 0, m_dragDy = 0;
+    int m_dragStartX = 0, m_dragStartY = 0;
+    bool m_deadX = false, m_deadY = false;
+    bool m_grid = true;
+    bool m_gradient = true;
+    COLORREF m_gradient1 = 0xFCFCFC, m_gradient2 = 0xEBEFEF;
+};
+
+} // namespace kh

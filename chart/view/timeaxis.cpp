@@ -1,0 +1,461 @@
+#include "chart/view/timeaxis.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <numeric>
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+
+#include "chart/model/chartobject.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "core/kit/helpers.h"
+
+namespace kh {
+namespace {
+
+constexpr int kNoPeriod = 1'000'000;
+
+CIndicator* IndicatorOf(const CChartObjectView* v)
+{
+    CChartObject* o = v ? v->GetObject() : nullptr;
+    return o && o->IsIndicator() ? static_cast<CIndicator*>(o) : nullptr;
+}
+
+int SafeTrunc(double v)
+{
+    if (!(v > -1e9))
+        return v != v ? 0 : -1'000'000'000;
+    return v < 1e9 ? int(v) : 1'000'000'000;
+}
+
+} // namespace
+
+CChartTimeAxis::CChartTimeAxis()
+    : m_labelFont(MakeGdiFont(QStringLiteral("Segoe UI"), -18)), m_smallFont(MakeGdiFont(QStringLiteral("Segoe UI"), -14))
+{
+    m_merge.reserve(10);
+}
+
+int CChartTimeAxis::Height() const { return 19; }
+
+void CChartTimeAxis::SetBarWidth(double w) { m_barWidth = std::clamp(w, kMinBarWidth, kMaxBarWidth); }
+
+bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, bool zoomDragging)
+{
+    m_footprint = false;
+    m_reference = nullptr;
+    m_period = kNoPeriod;
+    m_times.clear();
+    m_scroll.valid = false;
+    int smallest = kNoPeriod;
+    std::vector<int> periods;
+    std::vector<CIndicator*> mains;
+
+    for (CChartObjectView* v : views) {
+        CIndicator* ind = IndicatorOf(v);
+        if (!ind)
+            continue;
+        std::lock_guard lock(ind->BufferLock());
+        if (ind->GetBarCount() <= 0)
+            continue;
+        if (ind->GetTimes().empty())
+            return false;
+        if (ind->IsBaseData())
+            mains.push_back(ind);
+        const int p = ind->GetPeriod();
+        if (std::find(periods.begin(), periods.end(), p) == periods.end())
+            periods.push_back(p);
+        if (p < m_period) {
+            m_reference = ind;
+            m_period = smallest = p;
+        }
+    }
+    if (periods.size() > 1) {
+        int g = periods.front();
+        for (size_t i = 1; i < periods.size(); ++i)
+            g = std::gcd(g, periods[i]);
+        m_period = g;
+    }
+    if (smallest <= 0 || smallest == kNoPeriod || !m_reference)
+        return false;
+    const double w = zoomDragging ? m_dragBarWidth : m_barWidth;
+    m_ppm = w / smallest;
+    if (m_ppm == 0)
+        return false;
+
+    const int R = m_rect.right, L = m_rect.left, M = m_rightMargin, s = m_scrollOffset;
+    m_visibleBars = SafeTrunc((R - L - M) / m_ppm / smallest) + 3;
+
+    std::lock_guard refLock(m_reference->BufferLock());
+    const std::span<const FILETIME> ref = m_reference->GetTimes();
+    const int refCount = std::min(m_reference->GetBarCount(), int(ref.size()));
+    if (refCount <= 0)
+        return false;
+    // Within the bars: a chart whose bars all fit starts at its first bar.
+    int t = std::clamp(refCount + s - m_visibleBars, 0, refCount - 1);
+    FILETIME start = ref[size_t(t)];
+
+    // Objects that start earlier pull the timeline's start left so their beginnings show.
+    for (CChartObjectView* v : views) {
+        CChartObject* o = v ? v->GetObject() : nullptr;
+        if (!o || o->IsTool() || o->GetBarCount() <= 0)
+            continue;
+        const FILETIME last = o->GetLastTime();
+        if (last != 0 && last < start)
+            start = last;
+    }
+
+    m_extraLeftBars = 0;
+    while (t > 0 && ref[size_t(t)] > start) {
+        --t;
+        ++m_visibleBars;
+        ++m_extraLeftBars;
+    }
+
+    m_merge.clear();
+    bool first = true;
+    for (CIndicator* series : mains) {
+        std::unique_lock lock(series->BufferLock(), std::defer_lock);
+        if (series != m_reference)
+            lock.lock();
+        const std::span<const FILETIME> times = series->GetTimes();
+        const int count = std::min(series->GetBarCount(), int(times.size()));
+        for (int i = std::max(0, count + s - m_visibleBars); i < count; ++i) {
+            const FILETIME bt = times[size_t(i)];
+            if (bt < start)
+                continue;
+            if (first) {
+                m_merge.push_back(bt);
+                continue;
+            }
+            auto it = std::lower_bound(m_merge.begin(), m_merge.end(), bt);
+            if (it == m_merge.end() || *it != bt)
+                m_merge.insert(it, bt);
+        }
+        first = false;
+    }
+    m_times = m_merge;
+
+    const float firstX = m_times.empty() ? 0.f : TimeToX(m_times.front());
+    m_capacity = SafeTrunc((float(R) - firstX - M) / m_ppm / smallest) + 3;
+    m_scroll = {0, refCount, m_capacity, refCount + s - m_capacity, true};
+    return true;
+}
+
+bool CChartTimeAxis::BuildFootprintTimeline(CIndicator* series, float barWidth, float columnWidth)
+{
+    m_footprint = true;
+    m_period = 5;
+    m_times.clear();
+    m_reference = series;
+    if (!series || barWidth <= 0)
+        return false;
+    m_fpBarWidth = barWidth;
+    m_fpColumnWidth = columnWidth;
+    std::lock_guard lock(series->BufferLock());
+    m_period = series->GetPeriod();
+    const std::span<const FILETIME> times = series->GetTimes();
+    const int count = std::min(series->GetBarCount(), int(times.size()));
+    if (count <= 0)
+        return false;
+    const int R = m_rect.right, L = m_rect.left, M = m_rightMargin;
+    m_visibleBars = std::clamp(SafeTrunc((R - M - L) / barWidth) - m_scrollOffset + 1, 1, count);
+    m_times.assign(times.begin() + (count - m_visibleBars), times.begin() + count);
+    m_extraLeftBars = 0;
+    m_capacity = SafeTrunc((float(R) - TimeToX(m_times.front()) - float(M) - columnWidth) / barWidth) + 3;
+    return true;
+}
+
+float CChartTimeAxis::TimeToX(FILETIME time) const
+{
+    const int n = int(m_times.size());
+    if (n == 0)
+        return 0.f;
+    // The last bar at or before the time; the first bar for an earlier time.
+    auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
+    const int k = it == m_times.begin() ? 0 : int(it - m_times.begin()) - 1;
+    const double right = double(m_rect.right - m_rightMargin);
+    if (m_footprint && m_reference)
+        return float(right - double(n - 1 + m_scrollOffset - k) * m_fpBarWidth - m_fpBarWidth * 0.5 - m_fpColumnWidth);
+    const double pitch = m_period * m_ppm;
+    return float(right - double(n - 1 + m_scrollOffset - k) * pitch - pitch * 0.5);
+}
+
+float CChartTimeAxis::TimeToBarCentreX(FILETIME time, int period) const
+{
+    const double d = (m_footprint && m_reference) ? m_fpBarWidth : (period ? period : m_period) * m_ppm;
+    return float(TimeToX(time) + d / 2);
+}
+
+int CChartTimeAxis::XToBar(int x) const
+{
+    double b;
+    if (m_footprint && m_reference)
+        b = m_fpBarWidth ? (m_rect.right - x - m_rightMargin - m_fpColumnWidth) / m_fpBarWidth : 0;
+    else
+        b = (m_ppm && m_period) ? (m_rect.right - x - m_rightMargin) / m_ppm / m_period : 0;
+    const float r = RoundHalfUp(float(b));
+    return int(m_times.size()) + m_scrollOffset - SafeTrunc(r) - 1 + (b < 0 ? 1 : 0);
+}
+
+float CChartTimeAxis::BarToXForPeriod(int period, int bar) const
+{
+    const double P = m_period, ppm = m_ppm;
+    return float(m_rect.right - m_rightMargin - m_scrollOffset * ppm * P - P * ppm * 0.5 + period * ppm * 0.5) +
+           float(period * ppm * (bar + 1));
+}
+
+FILETIME CChartTimeAxis::GetVisibleBarTime(int index) const
+{
+    if (index < 0 || m_times.empty())
+        return 0;
+    return index >= int(m_times.size()) ? m_times.back() : m_times[size_t(index)];
+}
+
+FILETIME CChartTimeAxis::GetFirstVisibleBarTime() const
+{
+    const int n = int(m_times.size());
+    if (n == 0 || m_ppm == 0 || m_period == 0)
+        return 0;
+    const float v = float(n) - float(m_rect.right - m_rightMargin) / float(m_ppm) / float(m_period) - 1.0f;
+    const int i = SafeTrunc(v);
+    return i >= 0 && i < n ? m_times[size_t(i)] : 0;
+}
+
+FILETIME CChartTimeAxis::GetLastBarTime() const { return m_times.empty() ? 0 : m_times.back(); }
+
+int CChartTimeAxis::FindBarOfTime(FILETIME time) const
+{
+    if (!m_reference)
+        return 0;
+    std::lock_guard lock(m_reference->BufferLock());
+    const std::span<const FILETIME> times = m_reference->GetTimes();
+    const int n = std::min(m_reference->GetBarCount(), int(times.size()));
+    if (n <= 0)
+        return 0;
+    // The bar holding the time; a time before the first bar or after the last one gives 0.
+    auto it = std::upper_bound(times.begin(), times.begin() + n, time);
+    if (it == times.begin())
+        return 0;
+    const int i = int(it - times.begin()) - 1;
+    if (times[size_t(i)] == time)
+        return i;
+    return i < n - 1 ? i : 0;
+}
+
+void CChartTimeAxis::BeginZoomDrag(int x, int y)
+{
+    m_dragBarWidth = m_barWidth;
+    m_dragStartX = x;
+    m_dragStartY = y;
+    m_dragDelta = 0;
+    m_dragDeadZone = true;
+}
+
+void CChartTimeAxis::ZoomDragTo(int x)
+{
+    m_dragDelta = m_dragStartX - x;
+    if (m_dragDeadZone) {
+        m_dragBarWidth = m_barWidth;
+        if (m_dragDelta > -10 && m_dragDelta < 10)
+            return;
+        m_dragDelta += m_dragDelta > 0 ? -10 : 10;
+        m_dragStartX = x + m_dragDelta;
+        m_dragDeadZone = false;
+    }
+    m_dragBarWidth = std::clamp(m_dragDelta / 20.0 + m_barWidth, kMinBarWidth, kMaxBarWidth);
+}
+
+QString CChartTimeAxis::FormatDate(const SYSTEMTIME& t, bool withYear, bool shortForm)
+{
+    const QDate d(t.wYear, t.wMonth, t.wDay);
+    const QLocale locale;
+    if (shortForm)
+        return locale.toString(d, QStringLiteral("MMM dd"));
+    if (withYear)
+        return locale.toString(d, QStringLiteral("MMM dd, yyyy"));
+    return locale.toString(d, QStringLiteral("dd"));
+}
+
+QString CChartTimeAxis::FormatTime(const SYSTEMTIME& t)
+{
+    // The locale's short time, seconds left out whatever the locale's format holds.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return QLocale().toString(QTime(t.wHour, t.wMinute), format.trimmed());
+}
+
+int CChartTimeAxis::TextWidth(const Gdi& dc, const QString& text) { return dc.GetTextExtent(text).width() + 4; }
+
+void CChartTimeAxis::DrawLabel(Gdi& dc, const Label& l, int y, bool upper) const
+{
+    dc.Line(l.left, y, l.left, m_rect.bottom);
+    if (upper)
+        dc.TextOut(l.left + 2, y - 18 + 3, l.text);
+    else
+        dc.TextOut(l.left + 2, y + 3, l.text);
+}
+
+void CChartTimeAxis::Draw(Gdi& dc, int stripRight, const std::function<FILETIME(FILETIME)>& localTime,
+                          const std::function<int64_t(FILETIME)>& tradingDay) const
+{
+    const GdiPen oldPen = dc.SelectPen(GdiPen::Solid(m_colour));
+    dc.Line(0, m_rect.top, stripRight, m_rect.top);
+    const COLORREF oldText = dc.SetTextColor(m_colour);
+    const int n = int(m_times.size());
+    if (n == 0 || m_period <= 0) {
+        dc.SetTextColor(oldText);
+        dc.SelectPen(oldPen);
+        return;
+    }
+    dc.SaveDC();
+    const double pitch = m_footprint ? m_fpBarWidth : m_period * m_ppm;
+    if (pitch <= 0) {
+        dc.RestoreDC();
+        dc.SelectPen(oldPen);
+        return;
+    }
+    const double limit = m_rect.right - (m_rightMargin - int(pitch));
+    double x0 = TimeToX(m_times.front());
+    int firstBar = 0;
+    while (x0 < 0 && firstBar < n) {
+        x0 += pitch;
+        ++firstBar;
+    }
+    dc.SelectFont(m_labelFont);
+    dc.IntersectClipRect({m_rect.left, m_rect.top - 20, stripRight, m_rect.bottom});
+    dc.SetBkMode(BkTransparent);
+    dc.SetTextAlign(TaLeft | TaTop);
+
+    auto local = [&](FILETIME t) { return FileTimeToSystemTime(localTime ? localTime(t) : t); };
+    std::vector<Label> listA, listB, listC;
+    auto fits = [](const std::vector<Label>& list, int left) { return list.empty() || list.back().right < left; };
+    auto overlapsAny = [](const std::vector<Label>& list, int left, int right) {
+        return std::any_of(list.begin(), list.end(), [&](const Label& l) { return l.left <= right && left <= l.right; });
+    };
+    auto forBars = [&](auto&& f) {
+        double x = x0;
+        for (int i = firstBar; i < n && x <= limit; ++i, x += pitch)
+            f(i, int(x), m_times[size_t(i)]);
+    };
+    const int P = m_period;
+    const int axisTop = m_rect.top;
+
+    if (P <= 240) {
+        int64_t lastDay = INT64_MIN;
+        forBars([&](int, int x, FILETIME t) {
+            const SYSTEMTIME st = local(t);
+            const int64_t key = tradingDay ? tradingDay(t) : int64_t(QDate(st.wYear, st.wMonth, st.wDay).toJulianDay());
+            if (key == lastDay)
+                return;
+            lastDay = key;
+            dc.SelectFont(m_smallFont);
+            Label a{FormatDate(st, false, true), x, 0};
+            a.right = x + TextWidth(dc, a.text);
+            dc.SelectFont(m_labelFont);
+            if (fits(listA, x)) {
+                listA.push_back(a);
+                Label b{FormatTime(st), x, 0};
+                b.right = x + TextWidth(dc, b.text);
+                b.right = std::max(b.right, a.right);
+                listB.push_back(b);
+            }
+        });
+        int64_t lastKey = INT64_MIN;
+        forBars([&](int, int x, FILETIME t) {
+            const SYSTEMTIME st = local(t);
+            int64_t key;
+            if (m_footprint)
+                key = int64_t(t / (60 * kFileTimePerSecond));
+            else if (P < 3)
+                key = int64_t(st.wHour) * 6 + st.wMinute / 10;
+            else if (P < 8)
+                key = int64_t(st.wHour) * 2 + st.wMinute / 30;
+            else if (P < 16)
+                key = st.wHour;
+            else if (P >= 60 && P <= 120)
+                key = st.wHour / 12;
+            else
+                key = st.wDay;
+            if (key == lastKey)
+                return;
+            lastKey = key;
+            Label c{FormatTime(st), x, 0};
+            c.right = x + TextWidth(dc, c.text);
+            if (fits(listC, x) && !overlapsAny(listB, c.left, c.right))
+                listC.push_back(c);
+        });
+    } else if (P == 1440) {
+        int lastMonth = -1, lastWeek = -1;
+        forBars([&](int, int x, FILETIME t) {
+            const SYSTEMTIME st = local(t);
+            const int month = st.wYear * 12 + st.wMonth;
+            if (month != lastMonth) {
+                lastMonth = month;
+                Label b{FormatDate(st, false, true), x, 0};
+                b.right = x + TextWidth(dc, b.text);
+                if (fits(listB, x))
+                    listB.push_back(b);
+            }
+        });
+        forBars([&](int, int x, FILETIME t) {
+            const SYSTEMTIME st = local(t);
+            const int week = st.wYear * 60 + GetWeekOfYear(st);
+            if (week == lastWeek)
+                return;
+            lastWeek = week;
+            Label c{FormatDate(st, false, false), x, 0};
+            c.right = x + TextWidth(dc, c.text);
+            if (fits(listC, x) && !overlapsAny(listB, c.left, c.right))
+                listC.push_back(c);
+        });
+    } else if (P == 10080 || P == 40320) {
+        int lastKey = -1, prevRight = INT32_MIN;
+        SYSTEMTIME prev{};
+        bool havePrev = false;
+        forBars([&](int, int x, FILETIME t) {
+            const SYSTEMTIME st = local(t);
+            const int key = P == 10080 ? st.wYear * 12 + st.wMonth : st.wYear;
+            if (key == lastKey)
+                return;
+            lastKey = key;
+            if (x <= prevRight)
+                return;
+            QString text;
+            if (P == 10080) {
+                if (!havePrev || prev.wDay != st.wDay)
+                    text = (!havePrev || prev.wMonth != st.wMonth) ? FormatDate(st, false, true) : FormatDate(st, false, false);
+            } else if (!havePrev || prev.wYear != st.wYear) {
+                text = FormatDate(st, true, false);
+            }
+            const Label l{text, x, x + TextWidth(dc, text)};
+            DrawLabel(dc, l, axisTop, false);
+            prevRight = l.right;
+            prev = st;
+            havePrev = true;
+        });
+    }
+
+    if (!m_footprint) {
+        dc.SelectFont(m_smallFont);
+        for (const Label& l : listA)
+            DrawLabel(dc, l, axisTop + 2, true);
+    }
+    dc.SelectFont(m_labelFont);
+    for (const Label& l : listB)
+        DrawLabel(dc, l, axisTop, false);
+    for (const Label& l : listC)
+        DrawLabel(dc, l, axisTop, false);
+    dc.RestoreDC();
+    dc.SetTextColor(oldText);
+    dc.SelectPen(oldPen);
+}
+
+} // namespace kh

@@ -1,0 +1,134 @@
+#include "shell/chartwindows.h"
+
+#include <QMdiArea>
+
+#include "chart/model/chartobject.h"
+#include "chart/model/objectview.h"
+#include "core/history/history.h"
+#include "core/history/historybank.h"
+#include "shell/mainframe.h"
+
+namespace kh {
+
+CChartWindows::~CChartWindows() { CloseAll(); }
+
+CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool floating)
+{
+    CChartView* view = nullptr;
+    if (floating) {
+        auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+        f->resize(900, 600);
+        m_frames.emplace_back(f);
+        f->show();
+        view = &f->View();
+    } else {
+        QMdiArea* mdi = m_frame.MdiClient();
+        if (!mdi)
+            return nullptr;
+        auto* f = new CChartFrame(*this, *this);
+        mdi->addSubWindow(f);
+        m_frames.emplace_back(f);
+        f->resize(900, 600);
+        f->show();
+        view = &f->View();
+    }
+    view->CreateMainSeries(symbol, period, 0);
+    return view;
+}
+
+void CChartWindows::CloseAll()
+{
+    const std::vector<QPointer<QWidget>> frames = m_frames;
+    for (const QPointer<QWidget>& f : frames) {
+        if (!f)
+            continue;
+        if (auto* mdi = qobject_cast<CChartFrame*>(f.data()))
+            mdi->SetClosingWithWorkspace(true);
+        else if (auto* fl = qobject_cast<CChartFrameFloat*>(f.data()))
+            fl->SetClosingWithWorkspace(true);
+        f->close();
+        delete f.data();
+    }
+    m_frames.clear();
+}
+
+std::vector<CChartView*> CChartWindows::Views() const
+{
+    std::vector<CChartView*> out;
+    for (const QPointer<QWidget>& f : m_frames) {
+        if (auto* mdi = qobject_cast<CChartFrame*>(f.data()))
+            out.push_back(&mdi->View());
+        else if (auto* fl = qobject_cast<CChartFrameFloat*>(f.data()))
+            out.push_back(&fl->View());
+    }
+    return out;
+}
+
+IChartHost& CChartWindows::ChartHost() { return m_frame; }
+IChartObjectFactory& CChartWindows::Factory() { return m_frame.Factory(); }
+IChartRegistry& CChartWindows::Registry() { return m_frame.Registries(); }
+
+std::recursive_mutex* CChartWindows::HistoryLock()
+{
+    CHistoryBank* bank = m_frame.Histories();
+    return bank ? &bank->HistoryLock() : nullptr;
+}
+
+CHistory* CChartWindows::FindHistory(const QString& symbol, int period, int source)
+{
+    return m_frame.Registries().FindHistory(symbol, period, source);
+}
+
+uint32_t CChartWindows::OwnLockLevel() const { return m_frame.Core() ? m_frame.Levels().ownLevel : 0; }
+uint32_t CChartWindows::UsableLockLevel() const { return m_frame.Core() ? m_frame.Levels().usableLevel : 0; }
+
+void CChartWindows::SyncCursor(FILETIME barTime, const CChartView* sender)
+{
+    for (CChartView* v : Views())
+        if (v != sender)
+            v->ShowSyncedCursor(barTime);
+}
+
+void CChartWindows::RemoveWindowFromPage(QWidget* frame)
+{
+    std::erase_if(m_frames, [frame](const QPointer<QWidget>& f) { return !f || f.data() == frame; });
+}
+
+void CChartWindows::DropObject(CChartObject* object)
+{
+    for (CChartView* v : Views())
+        v->DropObject(object);
+}
+
+bool CChartWindows::ShowsObject(const CChartObject* object) const
+{
+    for (CChartView* v : Views())
+        for (int i = 0; i < v->GetObjectViewCount(); ++i)
+            if (v->GetObjectViewAt(i)->GetObject() == object)
+                return true;
+    return false;
+}
+
+void CChartWindows::RefreshCharts(const QString& symbol, int)
+{
+    for (CChartView* v : Views())
+        v->InvalidateIfShowing(symbol);
+}
+
+void CChartWindows::OnHistoryUpdated(const CHistory& history)
+{
+    for (CChartView* v : Views()) {
+        v->RefreshObjectStates();
+        v->InvalidateIfShowing(history.GetName());
+    }
+}
+
+void CChartWindows::OnHistorySnapshot(const CHistory& history)
+{
+    for (CChartView* v : Views())
+        v->InvalidateIfShowing(history.GetName());
+}
+
+void* CChartWindows::MessageBoxOwner() { return &m_frame; }
+
+} // namespace kh

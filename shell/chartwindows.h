@@ -1,0 +1,55 @@
+#pragma once
+// The charts of the main window: opens chart frames in the MDI area (or floating), gives their
+// views the shell services, the history lock and the account's lock levels, and passes the
+// registries' news (objects dropped, recalculations, history data) and cursor syncs to them.
+// The workspaces take this over when they come; until then the page is the open frames.
+
+#include <vector>
+
+#include <QPointer>
+
+#include "chart/view/chartframe.h"
+#include "shell/charts/registries.h"
+
+namespace kh {
+
+class CMainFrame;
+
+class CChartWindows final : public IChartViewHost, public IChartFrameHost, public IChartWindows {
+public:
+    explicit CChartWindows(CMainFrame& frame) : m_frame(frame) {}
+    ~CChartWindows();
+
+    // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
+    CChartView* OpenChart(const QString& symbol, int period, bool floating = false);
+    // Every chart closes, locked ones too (the main window goes).
+    void CloseAll();
+    std::vector<CChartView*> Views() const;
+
+    // --- IChartViewHost
+    IChartHost& ChartHost() override;
+    IChartObjectFactory& Factory() override;
+    IChartRegistry& Registry() override;
+    std::recursive_mutex* HistoryLock() override;
+    CHistory* FindHistory(const QString& symbol, int period, int source) override;
+    uint32_t OwnLockLevel() const override;
+    uint32_t UsableLockLevel() const override;
+    void SyncCursor(FILETIME barTime, const CChartView* sender) override;
+
+    // --- IChartFrameHost
+    void RemoveWindowFromPage(QWidget* frame) override;
+
+    // --- IChartWindows
+    void DropObject(CChartObject* object) override;
+    bool ShowsObject(const CChartObject* object) const override;
+    void RefreshCharts(const QString& symbol, int period) override;
+    void OnHistoryUpdated(const CHistory& history) override;
+    void OnHistorySnapshot(const CHistory& history) override;
+    void* MessageBoxOwner() override;
+
+private:
+    CMainFrame& m_frame;
+    std::vector<QPointer<QWidget>> m_frames;
+};
+
+} // namespace kh

@@ -1,0 +1,433 @@
+// The chart view over real main series: building a chart, titles, scroll limits, queries, and
+// frames painted into images with a fixed time zone and locale.
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "chart/view/chartframe.h"
+#include "chart/view/chartview.h"
+#include "platform/msgbox.h"
+#include "viewfixtures.h"
+
+namespace kh::test {
+namespace {
+
+constexpr COLORREF kUp = 0x00C000;
+constexpr COLORREF kDown = 0xC00000;
+constexpr COLORREF kShadow = 0x00A000;
+
+struct ViewFixture : ::testing::Test {
+    TestViewHost host;
+    std::unique_ptr<CChartView> view;
+    std::vector<std::unique_ptr<CHistory>> histories;
+
+    ViewFixture()
+    {
+        QLocale::setDefault(QLocale::c());
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+    }
+    ~ViewFixture() override { view.reset(); }
+
+    CBaseData* Open(const QString& symbol, int period, int bars)
+    {
+        auto* s = static_cast<CBaseData*>(view->CreateMainSeries(symbol, period, 0));
+        Fill(s, bars, period);
+        return s;
+    }
+    void Fill(CBaseData* s, int bars, int period)
+    {
+        sBaseDataAppearance a = s->ObjectAppearance();
+        a.upColour = kUp;
+        a.downColour = kDown;
+        a.shadowColour = kShadow;
+        a.showPriceLine = 0;
+        a.showPriceLabel = 0;
+        s->SetObjectAppearance(a);
+        s->SetShowSessionDelimiter(false);
+        for (int i = 0; i < view->GetObjectViewCount(); ++i)
+            if (CChartObjectView* v = view->GetObjectViewAt(i); v->GetObject() == s) {
+                const std::vector<uint8_t> block = s->NewAppearance(0);
+                v->SetAppearance(block.data(), uint32_t(block.size()));
+            }
+        histories.push_back(MakeHistory(RisingBars(bars, period), SymbolRecord(3, 4), period));
+        s->SetDataSource(histories.back().get());
+        s->SetSymbolAndPeriod(s->GetSymbolName(), period);
+        s->Calculate();
+    }
+    QImage Paint()
+    {
+        QImage img;
+        view->PaintInto(img);
+        return img;
+    }
+    static int Count(const QImage& img, COLORREF c, QRect area = {})
+    {
+        if (area.isNull())
+            area = img.rect();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += PixelAt(img, x, y) == c;
+        return n;
+    }
+    static int Dark(const QImage& img, QRect area)
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const COLORREF c = PixelAt(img, x, y);
+                n += RedOf(c) < 0x60 && GreenOf(c) < 0x60 && BlueOf(c) < 0x60;
+            }
+        return n;
+    }
+};
+
+TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
+{
+    CChartObject* a = view->CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
+    CChartView other(host);
+    CChartObject* b = other.CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
+    CChartObject* c = other.CreateMainSeries(QStringLiteral("EURUSD"), 15, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(host.registry.GetChartObjectCount(), 2);
+    EXPECT_EQ(a->GetUseCount(), 2) << "one use per view";
+    EXPECT_EQ(view->Panes().Count(), 1);
+    EXPECT_EQ(other.Panes().Count(), 2);
+    EXPECT_EQ(host.registry.attached.size(), 3u);
+    EXPECT_TRUE(view->HasSingleMainSeries());
+    EXPECT_EQ(view->GetOnlyMainSeries(), a);
+    EXPECT_EQ(other.GetOnlyMainSeries(), nullptr);
+    EXPECT_EQ(view->GetObjectViewAt(-1), nullptr);
+    EXPECT_EQ(view->GetObjectViewAt(1), nullptr);
+    EXPECT_EQ(view->FindFirstViewInPane(view->Panes().GetAt(0)), view->GetObjectViewAt(0));
+    EXPECT_EQ(view->IndexOfPane(other.Panes().GetAt(0)), -1);
+}
+
+TEST_F(ViewFixture, TitleJoinsEveryMainSeries)
+{
+    view->CreateMainSeries(QStringLiteral("AAA"), 60, 0);
+    EXPECT_TRUE(view->Title().startsWith(QStringLiteral("AAA, 60 min - "))) << view->Title().toStdString();
+    view->CreateMainSeries(QStringLiteral("BBB"), 1440, 0);
+    CChartObjectView* a = view->GetObjectViewAt(0);
+    CChartObjectView* b = view->GetObjectViewAt(1);
+    EXPECT_EQ(view->Title(), a->GetName() + " | " + b->GetName() + " - " + a->GetLongDescription() + " | " +
+                                 b->GetLongDescription());
+    EXPECT_EQ(a->GetName(), QStringLiteral("AAA, 60 min"));
+    EXPECT_EQ(b->GetName(), QStringLiteral("BBB, Daily"));
+}
+
+TEST_F(ViewFixture, ScrollOffsetLimits)
+{
+    // Visible bars = trunc((width - 80) / 8) + 3.
+    const struct {
+        int width;
+        int offset;
+        int stored;
+    } cases[] = {{856, 1000, 90}, {136, 1000, 3}, {856, -500, -500}, {856, 6, 6}, {856, 89, 89}};
+    Open(QStringLiteral("TEST"), 1, 1000);
+    for (const auto& c : cases) {
+        view->resize(c.width, 400);
+        view->Layout();
+        view->SetScrollOffset(0);
+        Paint();
+        ASSERT_EQ(view->Axis().ExtraLeftBars(), 0);
+        view->SetScrollOffset(c.offset);
+        EXPECT_EQ(view->GetScrollOffset(), c.stored) << c.width << " " << c.offset;
+        EXPECT_EQ(view->Panes().ScrollCopy(), c.stored);
+    }
+}
+
+TEST_F(ViewFixture, ZoomStepsAndWheel)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    const struct {
+        double from;
+        bool in;
+        double to;
+    } cases[] = {{8, true, 12}, {1, true, 2}, {50, true, 50}, {45, true, 50}, {8, false, 4},
+                 {2, false, 1}, {1.5, false, 1}, {50, false, 40}, {13, false, 12}};
+    for (const auto& c : cases) {
+        view->Axis().SetBarWidth(c.from);
+        Paint();
+        c.in ? view->ZoomIn() : view->ZoomOut();
+        EXPECT_DOUBLE_EQ(view->Axis().BarWidth(), c.to) << c.from << (c.in ? " in" : " out");
+    }
+    view->Axis().SetBarWidth(8);
+    Paint();
+    view->SetScrollOffset(0);
+    view->ScrollBars(120 / 20);
+    EXPECT_EQ(view->GetScrollOffset(), 6);
+    view->ScrollBars(-240 / 20);
+    EXPECT_EQ(view->GetScrollOffset(), -6);
+}
+
+TEST_F(ViewFixture, QueriesLeaveOutThePriceStrip)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    EXPECT_EQ(view->ObjectViewAt(600 - 65, 200), nullptr);
+    EXPECT_EQ(view->GetPaneName(0), QString());
+    view->Panes().GetAt(0)->SetName(QStringLiteral("Prices"));
+    EXPECT_EQ(view->GetPaneName(0), QStringLiteral("Prices"));
+    EXPECT_EQ(view->GetPaneName(3), QString());
+    EXPECT_EQ(view->GetPaneIndicators(view->Panes().GetAt(0)).size(), 1u);
+    view->GetObjectViewAt(0)->SetVisible(false);
+    EXPECT_TRUE(view->GetPaneIndicators(view->Panes().GetAt(0)).empty());
+}
+
+TEST_F(ViewFixture, LockStates)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    host.ownLevel = 7;
+    host.usableLevel = 5;
+    const QRect textArea(5, 5, 250, 18);
+    const struct {
+        uint32_t stamp;
+        bool objects;
+        bool text;
+    } cases[] = {{0, true, false}, {5, true, true}, {9, false, true}};
+    for (const auto& c : cases) {
+        view->SetLockStamp(c.stamp);
+        const QImage img = Paint();
+        EXPECT_TRUE(view->LastPaintWasFull());
+        EXPECT_EQ(Count(img, kUp) > 0, c.objects) << c.stamp;
+        EXPECT_EQ(Count(img, 0x000000, textArea) > 5, c.text) << c.stamp;
+    }
+    // Stamped with the own level, which is also usable: no text.
+    host.usableLevel = 7;
+    view->SetLockStamp(7);
+    const QImage img = Paint();
+    EXPECT_GT(Count(img, kUp), 0);
+    EXPECT_EQ(Count(img, 0x000000, textArea), 0);
+}
+
+TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    const QImage full = Paint();
+    const int axisTop = view->Axis().Rect().top;
+    ASSERT_EQ(PixelAt(full, 20, axisTop), view->Panes().TextColour());
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, done = false;
+    std::thread holder([&] {
+        std::lock_guard lock(host.historyLock);
+        std::unique_lock l(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return done; });
+    });
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return held; });
+    }
+    const QImage busy = Paint();
+    {
+        std::lock_guard l(m);
+        done = true;
+    }
+    cv.notify_all();
+    holder.join();
+
+    EXPECT_FALSE(view->LastPaintWasFull());
+    EXPECT_GT(Count(busy, kUp), 0) << "the main series still shows";
+    EXPECT_EQ(PixelAt(busy, 20, axisTop), view->GetBackgroundColor()) << "no time axis";
+    EXPECT_EQ(Dark(busy, QRect(600 - 60, 0, 60, axisTop)), 0) << "no price scale";
+    Paint();
+    EXPECT_TRUE(view->LastPaintWasFull());
+}
+
+TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    view->SetPaintingEnabled(false);
+    QImage img = Paint();
+    EXPECT_EQ(Count(img, view->GetBackgroundColor()), 600 * 400);
+    view->SetLabel(QStringLiteral("LABEL"));
+    img = Paint();
+    EXPECT_LT(Count(img, view->GetBackgroundColor()), 600 * 400);
+    EXPECT_EQ(Count(img, view->GetBackgroundColor(), QRect(0, 100, 600, 300)), 600 * 300);
+}
+
+TEST_F(ViewFixture, GradientBackground)
+{
+    view->SetBackground(0xFFFFFF, 0x808080, true);
+    const QImage img = Paint();
+    EXPECT_EQ(PixelAt(img, 300, 0), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 300, 200), 0x808080u);
+    EXPECT_EQ(PixelAt(img, 300, 399), 0xFFFFFFu);
+}
+
+TEST_F(ViewFixture, PipsMeterBoxes)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    const FILETIME t1 = view->GetVisibleBarTime(10), t2 = view->GetVisibleBarTime(40);
+    CChartArea* pane = view->Panes().GetAt(0);
+    const struct {
+        float v1, v2;
+        int pips;
+    } cases[] = {{1.05f, 1.10f, 500}, {1.10f, 1.0995f, 5}, {0.f, 1.1f, 11000}};
+    for (const auto& c : cases) {
+        view->SetPipsMeter(pane, t1, c.v1, t2, c.v2);
+        if (!view->IsPipsMeterOn())
+            view->TogglePipsMeter();
+        const QImage img = Paint();
+        EXPECT_EQ(view->PipsCount(), c.pips);
+        const int x2 = int(view->TimeToBarCentreX(t2, 0));
+        const int y2 = pane->ValueToY(c.v2);
+        EXPECT_EQ(PixelAt(img, x2, y2), 0xC80000u);
+        // The first box's frame starts just below and right of the end point.
+        EXPECT_EQ(PixelAt(img, x2 + 1, y2 + 5), 0xC80000u);
+    }
+    (void)s;
+}
+
+TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    view->SetCursor(300, 200);
+    const QImage plain = Paint();
+    view->SetDigitalZoom(true);
+    const QImage zoomed = Paint();
+    int compared = 0;
+    for (int j = 1; j < 49; ++j)
+        for (int i = 1; i < 74; ++i) {
+            const COLORREF src = PixelAt(plain, 300 - 37 + i, 200 - 25 + j);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    ASSERT_EQ(PixelAt(zoomed, 300 - 75 + 2 * i + dx, 200 - 50 + 2 * j + dy), src) << i << "," << j;
+            ++compared;
+        }
+    EXPECT_GT(compared, 3000);
+    EXPECT_EQ(PixelAt(zoomed, 300 - 75, 200), 0x000000u) << "framed";
+    EXPECT_EQ(PixelAt(zoomed, 300 + 75, 200), 0x000000u);
+}
+
+TEST_F(ViewFixture, CrossHairModes)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    const FILETIME t = view->GetVisibleBarTime(30);
+    const int x = int(view->TimeToBarCentreX(t, 0));
+    view->SetCursor(x, 150);
+    const struct {
+        int mode;
+        bool shift;
+        bool vertical, horizontal;
+    } cases[] = {{0, false, false, false}, {0, true, true, false}, {1, false, true, true}, {2, false, false, false},
+                 {3, false, true, true},   {4, false, true, false}};
+    for (const auto& c : cases) {
+        view->SetCrossHairMode(c.mode);
+        view->SetShiftHeld(c.shift);
+        const QImage img = Paint();
+        EXPECT_EQ(PixelAt(img, x, 60) == 0xDCDCDC, c.vertical) << c.mode << c.shift;
+        EXPECT_EQ(PixelAt(img, 20, 150) == 0xDCDCDC, c.horizontal) << c.mode << c.shift;
+    }
+    EXPECT_NEAR(view->CrossHairValue(), view->GetObjectViewAt(0)->YToPrice(150), 1e-6);
+}
+
+TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    const FILETIME t = view->GetVisibleBarTime(20);
+    view->SetCursor(-1, -1);
+    view->ShowSyncedCursor(t);
+    view->SetCrossHairMode(CChartView::kCrossVertical);
+    QImage img = Paint();
+    EXPECT_NE(PixelAt(img, int(view->TimeToBarCentreX(t, 0)), 60), 0xDCDCDCu);
+    view->ShowSyncedCursor(t);
+    img = Paint();
+    EXPECT_EQ(PixelAt(img, int(view->TimeToBarCentreX(t, 0)), 60), 0xDCDCDCu);
+}
+
+// --- Frames
+
+struct RecordingFrameHost : IChartFrameHost {
+    void RemoveWindowFromPage(QWidget* f) override { removed.push_back(f); }
+    std::vector<QWidget*> removed;
+};
+
+TEST(ChartFrames, LockedChartsCloseOnlyWithTheirWorkspace)
+{
+    TestViewHost host;
+    host.ownLevel = 3;
+    RecordingFrameHost frames;
+    MessageBoxRecorder boxes;
+    const struct {
+        uint32_t stamp;
+        bool workspace;
+        bool closes;
+    } cases[] = {{0, false, true}, {3, false, true}, {4, false, false}, {4, true, true}};
+    for (const auto& c : cases) {
+        for (bool floating : {false, true}) {
+            boxes.Clear();
+            frames.removed.clear();
+            QWidget* frame;
+            CChartView* view;
+            if (floating) {
+                auto* f = new CChartFrameFloat(host, frames);
+                f->SetClosingWithWorkspace(c.workspace);
+                frame = f;
+                view = &f->View();
+            } else {
+                auto* f = new CChartFrame(host, frames);
+                f->SetClosingWithWorkspace(c.workspace);
+                frame = f;
+                view = &f->View();
+            }
+            view->CreateMainSeries(QStringLiteral("TEST"), 1, 0);
+            view->SetLockStamp(c.stamp);
+            frame->setAttribute(Qt::WA_DeleteOnClose, false);
+            const bool closed = frame->close();
+            EXPECT_EQ(closed, c.closes) << c.stamp << c.workspace << floating;
+            EXPECT_EQ(frames.removed.size(), c.closes ? 1u : 0u);
+            ASSERT_EQ(boxes.Calls().size(), c.closes ? 0u : 1u);
+            if (!c.closes) {
+                EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You cannot close locked chart"));
+            }
+            EXPECT_EQ(view->GetObjectViewCount(), c.closes ? 0 : 1);
+            delete frame;
+        }
+    }
+}
+
+TEST(ChartFrames, PlacementRecord)
+{
+    sWindowPlacement p;
+    p.length = 0;
+    p.showCmd = kShowMaximized;
+    p.left = 10;
+    p.right = 300;
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(WritePlacement(buf, p));
+    EXPECT_EQ(buf.size(), 44);
+    buf.seek(0);
+    sWindowPlacement back;
+    ASSERT_TRUE(ReadPlacement(buf, back));
+    EXPECT_EQ(back.length, 44u);
+    EXPECT_EQ(back.showCmd, kShowMaximized);
+    EXPECT_EQ(back.right, 300);
+    QBuffer shortBuf;
+    shortBuf.setData(QByteArray(43, 'x'));
+    shortBuf.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ReadPlacement(shortBuf, back));
+    EXPECT_EQ(back.right, 300) << "a short read changes nothing";
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(WritePlacement(readOnly, p)) << "a failed write is told";
+}
+
+} // namespace
+} // namespace kh::test

@@ -1,0 +1,292 @@
+// Geometry of the chart window: timelines, conversions between times, bars and x, zoom and
+// scroll steps, pane weights, splitters and the pan drag's dead zone.
+
+#include <gtest/gtest.h>
+
+#include "chart/view/panes.h"
+#include "chart/view/timeaxis.h"
+#include "viewfixtures.h"
+
+namespace kh::test {
+namespace {
+
+FILETIME Min(int m) { return Minute(m); }
+
+// A series of `count` bars of `period` minutes, starting at minute `start`.
+std::unique_ptr<CTestSeries> Series(TestHost& host, int count, int period, int start = 0)
+{
+    auto s = std::make_unique<CTestSeries>(host);
+    std::vector<FILETIME> times;
+    std::vector<float> close;
+    for (int i = 0; i < count; ++i) {
+        times.push_back(Min(start + i * period));
+        close.push_back(1.f);
+    }
+    s->SetBars(std::move(times), std::move(close), period);
+    return s;
+}
+
+struct AxisFixture : ::testing::Test {
+    TestHost host;
+    FakeChart chart;
+    CChartTimeAxis axis;
+    std::vector<std::unique_ptr<CTestSeries>> series;
+    std::vector<std::unique_ptr<CChartObjectView>> views;
+
+    // Plot width 800 after the 80-px margin.
+    AxisFixture() { axis.SetRect({0, 500, 880, 519}); }
+
+    void Add(int count, int period, int start = 0)
+    {
+        series.push_back(Series(host, count, period, start));
+        views.push_back(std::make_unique<CChartObjectView>(series.back().get(), &chart));
+    }
+    bool Build()
+    {
+        std::vector<CChartObjectView*> v;
+        for (auto& p : views)
+            v.push_back(p.get());
+        return axis.BuildTimeline(v, false);
+    }
+};
+
+TEST_F(AxisFixture, OneSeriesFillsThePlotFromTheRight)
+{
+    Add(1000, 1);
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(axis.VisibleBars(), 103);
+    EXPECT_EQ(axis.Period(), 1);
+    EXPECT_DOUBLE_EQ(axis.PixelsPerMinute(), 8.0);
+    const FILETIME last = axis.GetLastBarTime();
+    EXPECT_EQ(last, Min(999));
+    EXPECT_FLOAT_EQ(axis.TimeToX(last), 800 - 4);
+    EXPECT_FLOAT_EQ(axis.TimeToBarCentreX(last, 0), 800);
+    // A time before the first bar maps to the first bar, one between bars to the earlier one.
+    const FILETIME first = axis.BarTimes().front();
+    EXPECT_FLOAT_EQ(axis.TimeToX(first - 1), axis.TimeToX(first));
+    EXPECT_FLOAT_EQ(axis.TimeToX(Min(998) + 30 * kFileTimePerSecond), axis.TimeToX(Min(998)));
+    EXPECT_EQ(axis.GetVisibleBarTime(100000), last);
+    EXPECT_EQ(axis.GetVisibleBarTime(-1), 0u);
+    EXPECT_EQ(axis.ScrollInfo().maximum, 1000);
+}
+
+TEST_F(AxisFixture, XToBarRoundsHalvesUpAndRunsPastTheLastBar)
+{
+    Add(1000, 1);
+    ASSERT_TRUE(Build());
+    const int n = axis.BarTimeCount();
+    const struct {
+        int x;
+        int bar;
+    } cases[] = {{800, n - 1}, {796, n - 2}, {797, n - 1}, {801, n}, {792, n - 2}, {808, n + 1}, {700, n - 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(axis.XToBar(c.x), c.bar) << "x " << c.x;
+}
+
+TEST_F(AxisFixture, MergedTimelinesTakeTheCommonStep)
+{
+    const struct {
+        int p1, p2;
+        int step;
+        double ppm;
+    } cases[] = {{5, 15, 5, 8.0 / 5}, {10, 15, 5, 8.0 / 10}, {15, 5, 5, 8.0 / 5}, {60, 60, 60, 8.0 / 60}};
+    for (const auto& c : cases) {
+        views.clear();
+        series.clear();
+        Add(300, c.p1);
+        Add(100, c.p2);
+        ASSERT_TRUE(Build());
+        EXPECT_EQ(axis.Period(), c.step) << c.p1 << "/" << c.p2;
+        EXPECT_DOUBLE_EQ(axis.PixelsPerMinute(), c.ppm) << c.p1 << "/" << c.p2;
+        // Sorted and without repeats.
+        const auto t = axis.BarTimes();
+        EXPECT_TRUE(std::adjacent_find(t.begin(), t.end(), std::greater_equal<>()) == t.end());
+    }
+}
+
+TEST_F(AxisFixture, TwoSeriesMergeTheirTimes)
+{
+    Add(10, 10);      // 0, 10, .. 90
+    Add(4, 15, 30);   // 30, 45, 60, 75
+    ASSERT_TRUE(Build());
+    const std::vector<FILETIME> want = {Min(0), Min(10), Min(20), Min(30), Min(40), Min(45), Min(50),
+                                        Min(60), Min(70), Min(75), Min(80), Min(90)};
+    EXPECT_EQ(std::vector<FILETIME>(axis.BarTimes().begin(), axis.BarTimes().end()), want);
+}
+
+TEST_F(AxisFixture, NoBarsNoTimeline)
+{
+    EXPECT_FALSE(Build());
+    Add(0, 1);
+    EXPECT_FALSE(Build());
+    EXPECT_EQ(axis.TimeToX(Min(1)), 0.f);
+    EXPECT_EQ(axis.GetLastBarTime(), 0u);
+}
+
+TEST_F(AxisFixture, AOneBarSeriesBuildsWithinItsBars)
+{
+    Add(1, 1);
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(axis.BarTimeCount(), 1);
+    EXPECT_EQ(axis.GetLastBarTime(), Min(0));
+}
+
+TEST_F(AxisFixture, FindBarOfTimeNeverPastTheLastBar)
+{
+    for (int n : {1, 2, 3, 7, 8}) {
+        views.clear();
+        series.clear();
+        Add(n, 60);
+        axis.SetReferenceSeries(series.back().get());
+        EXPECT_EQ(axis.FindBarOfTime(Min(0)), 0) << n;
+        EXPECT_EQ(axis.FindBarOfTime(Min(60 * (n - 1))), n - 1) << n;
+        EXPECT_EQ(axis.FindBarOfTime(Min(60 * (n - 1) + 30)), 0) << "after the last bar, n " << n;
+        EXPECT_EQ(axis.FindBarOfTime(Min(0) - 1), 0) << n;
+        if (n > 2) {
+            EXPECT_EQ(axis.FindBarOfTime(Min(90)), 1) << n;
+        }
+    }
+}
+
+TEST(TimeAxis, ZoomDragSteps)
+{
+    const struct {
+        std::vector<int> moves;
+        double width;
+    } cases[] = {
+        {{-9}, 8.0},              // inside the dead zone
+        {{-30}, 9.0},             // 30 px left: 10 taken by the zone, 20 px = 1 px
+        {{-5, -30}, 9.0},
+        {{-1000}, 50.0},          // clamped
+        {{1000}, 1.0},
+        {{-30, 0}, 7.5},          // back to the start: the zone is not taken again
+    };
+    for (const auto& c : cases) {
+        CChartTimeAxis axis;
+        axis.BeginZoomDrag(500, 10);
+        for (int dx : c.moves)
+            axis.ZoomDragTo(500 + dx);
+        axis.EndZoomDrag();
+        EXPECT_DOUBLE_EQ(axis.BarWidth(), c.width);
+    }
+}
+
+// --- Panes
+
+TEST(Panes, WeightsToPixels)
+{
+    CChartTimeAxis axis;
+    const struct {
+        std::vector<double> weights;
+        int height;
+        std::vector<std::pair<int, int>> spans;
+    } cases[] = {
+        {{3, 1}, 401, {{0, 301}, {301, 402}}},
+        {{1}, 400, {{0, 401}}},
+        {{1, 1, 2}, 399, {{0, 100}, {100, 200}, {200, 400}}},
+        {{1, 0}, 100, {{0, 101}, {101, 101}}},
+    };
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        for (double w : c.weights)
+            panes.AddPane(w);
+        panes.Layout({0, 0, 600, c.height});
+        EXPECT_EQ(panes.LayoutRect().bottom, c.height + 1);
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            EXPECT_EQ(panes.GetAt(int(i))->Rect().top, c.spans[i].first) << i;
+            EXPECT_EQ(panes.GetAt(int(i))->Rect().bottom, c.spans[i].second) << i;
+        }
+    }
+}
+
+TEST(Panes, AllWeightsZeroLeavesThePanes)
+{
+    CChartTimeAxis axis;
+    CChartAreas panes(axis);
+    panes.AddPane(1);
+    panes.Layout({0, 0, 100, 100});
+    panes.GetAt(0)->SetWeight(0);
+    panes.Layout({0, 0, 100, 50});
+    EXPECT_EQ(panes.GetAt(0)->Rect().bottom, 101);
+}
+
+TEST(Panes, SplitterMovesKeepTheSum)
+{
+    CChartTimeAxis axis;
+    const struct {
+        int y;
+        double upper, lower;
+    } cases[] = {{-50, 0, 4}, {1000, 4, 0}, {201, 2, 2}};
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        CChartArea* a = panes.AddPane(3);
+        CChartArea* b = panes.AddPane(1);
+        panes.Layout({0, 0, 600, 401});
+        panes.MoveSplitter(b, c.y);
+        EXPECT_NEAR(a->Weight(), c.upper, 0.02) << c.y;
+        EXPECT_NEAR(b->Weight(), c.lower, 0.02) << c.y;
+        EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
+        EXPECT_EQ(panes.LayoutRect().bottom, 402) << "laid out once, not enlarged twice";
+        panes.MoveSplitter(a, 10);  // the top pane has no splitter
+        EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
+    }
+}
+
+TEST(Panes, HitTests)
+{
+    CChartTimeAxis axis;
+    CChartAreas panes(axis);
+    panes.AddPane(3);
+    CChartArea* lower = panes.AddPane(1);
+    panes.Layout({0, 0, 600, 401});
+    const struct {
+        int y;
+        bool splitter;
+    } cases[] = {{301, true}, {297, true}, {304, true}, {296, false}, {305, false}, {0, false}, {2, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(panes.SplitterAt(10, c.y) == lower, c.splitter) << c.y;
+    EXPECT_EQ(panes.PaneAt(10, 310), lower);
+    EXPECT_EQ(panes.PaneAt(10, 1000), nullptr);
+    EXPECT_TRUE(lower->IsOnPriceStrip(599, 350));
+    EXPECT_EQ(panes.PriceScaleWidth(), 65);
+    EXPECT_EQ(panes.IndexOf(lower), 1);
+    EXPECT_EQ(panes.GetAt(2), nullptr);
+}
+
+TEST_F(AxisFixture, PanDragHasADeadZone)
+{
+    Add(1000, 1);
+    axis.SetBarWidth(10);
+    ASSERT_TRUE(Build());
+    const struct {
+        std::vector<int> moves;
+        int value;
+    } cases[] = {{{29}, 0}, {{-29}, 0}, {{40}, 1}, {{-40}, -1}, {{29, 60}, 3}, {{100000}, 500}};
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        panes.SetScrollCopy(0, true);
+        panes.BeginDrag(400, 100);
+        for (int dx : c.moves)
+            panes.DragTo(400 - dx, 100);
+        EXPECT_EQ(panes.DragValue(), c.value) << c.moves.back();
+    }
+}
+
+TEST_F(AxisFixture, PanesRemoveWhatIsNotInUse)
+{
+    CChartAreas panes(axis);
+    CChartArea* a = panes.AddPane(1);
+    panes.AddPane(1);
+    CChartArea* c = panes.AddPane(1);
+    panes.Layout({0, 0, 100, 300});
+    panes.MarkAllUnused();
+    a->SetInUse(true);
+    c->SetInUse(true);
+    panes.RemoveUnused();
+    ASSERT_EQ(panes.Count(), 2);
+    EXPECT_EQ(panes.GetAt(1), c);
+    EXPECT_EQ(c->Rect().top, 150);
+}
+
+} // namespace
+} // namespace kh::test

@@ -1,0 +1,85 @@
+#pragma once
+// Fixtures of the chart-window suite: a registry of chart objects in memory, a view host with the
+// series host, a factory over the series and test kinds, a history lock and lock levels, and
+// series with hand-made bars.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "../model/seriesfixtures.h"
+#include "chart/model/basedata.h"
+#include "chart/model/chartservices.h"
+#include "chart/view/chartview.h"
+
+namespace kh::test {
+
+class MemoryRegistry : public IChartRegistry {
+public:
+    CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> object) override
+    {
+        objects.push_back(std::move(object));
+        return objects.back().get();
+    }
+    CChartObject* RegisterTool(std::shared_ptr<CChartObject> tool) override { return RegisterChartObject(std::move(tool)); }
+    void ReleaseChartObject(CChartObject* object) override { ++releases; (void)object; }
+    void UnregisterObject(CChartObject*) override {}
+    int GetChartObjectCount() const override { return int(objects.size()); }
+    CChartObject* GetChartObjectAt(int i) const override
+    {
+        return i >= 0 && i < int(objects.size()) ? objects[size_t(i)].get() : nullptr;
+    }
+    int IndexOfChartObject(const CChartObject*) const override { return -1; }
+    int GetToolCount() const override { return 0; }
+    CChartObject* GetToolAt(int) const override { return nullptr; }
+    int IndexOfTool(const CChartObject*) const override { return -1; }
+    CChartObject* FindChartObjectByAtom(ATOM) const override { return nullptr; }
+    int GetDigitsByAtom(ATOM) const override { return 4; }
+    int IndexOfViewObject(const IChartWindow*) const override { return 0; }
+    void RecalcSymbol(const QString&, int) override {}
+    void SyncAllIndicators() override {}
+    void FinishAllTools() override {}
+    void AttachHistory(CChartObject* series, CChartObjectView*, int) override { attached.push_back(series); }
+    void ChangeDataSymbol(CChartObject*, CChartObjectView*, const QString&, int, int) override {}
+
+    std::vector<std::shared_ptr<CChartObject>> objects;
+    std::vector<CChartObject*> attached;
+    int releases = 0;
+};
+
+class TestViewHost : public IChartViewHost {
+public:
+    TestViewHost() : factory(kinds, host)
+    {
+        RegisterSeriesKinds(kinds);
+        RegisterTestKinds(kinds);
+    }
+    IChartHost& ChartHost() override { return host; }
+    IChartObjectFactory& Factory() override { return factory; }
+    IChartRegistry& Registry() override { return registry; }
+    std::recursive_mutex* HistoryLock() override { return &historyLock; }
+    uint32_t OwnLockLevel() const override { return ownLevel; }
+    uint32_t UsableLockLevel() const override { return usableLevel; }
+
+    SeriesHost host;
+    CChartObjectKinds kinds;
+    TestFactory factory;
+    MemoryRegistry registry;
+    std::recursive_mutex historyLock;
+    uint32_t ownLevel = 0;
+    uint32_t usableLevel = 0;
+};
+
+// `count` one-minute-spaced bars of `period` minutes rising from 1.0.
+inline std::vector<sBar> RisingBars(int count, int period = 1, int day = 0)
+{
+    std::vector<sBar> bars;
+    for (int i = 0; i < count; ++i) {
+        const float c = 1.0f + 0.001f * float(i % 200);
+        bars.push_back(Bar(Utc(day, 0, 0) + FILETIME(i) * FILETIME(period) * 60 * kFileTimePerSecond, c - 0.0005f,
+                           c + 0.001f, c - 0.001f, c, 10, 10));
+    }
+    return bars;
+}
+
+} // namespace kh::test
