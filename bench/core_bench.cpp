@@ -17,19 +17,6 @@ namespace {
 constexpr FILETIME kMinute = 600'000'000;
 constexpr FILETIME kStart = 133'490'000'000'000'000ull;  // early 2024
 
-class BenchHost final : public ICoreHost {
-public:
-    explicit BenchHost(QString folder) : m_folder(std::move(folder)) {}
-    QString DataFolder() const override { return m_folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
-    void ShowUpdateInfo(const QString&) override {}
-
-private:
-    QString m_folder;
-};
-
 // Message 5 for symbol `i`: id i + 1, a session all day.
 std::vector<uint8_t> SymbolInfo(int i, const QString& name)
 {
@@ -51,7 +38,7 @@ void CoreQuote(benchmark::State& state)
 {
     const int n = int(state.range(0));
     QTemporaryDir dir;
-    BenchHost host(dir.path() + u'/');
+    CQuietCoreHost host(dir.path() + u'/');
     CAppCore core(host, QStringLiteral("Software\\Kavel Group\\Corvane4\\Bench"));
     std::vector<sBar> seed(100);
     for (size_t i = 0; i < seed.size(); ++i) {

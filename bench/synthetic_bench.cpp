@@ -20,19 +20,6 @@ constexpr FILETIME kMinute = 600'000'000;
 constexpr FILETIME kStart = 133'490'000'000'000'000ull;  // early 2024
 constexpr int kBars = 5000;
 
-class BenchHost final : public ICoreHost {
-public:
-    explicit BenchHost(QString folder) : m_folder(std::move(folder)) {}
-    QString DataFolder() const override { return m_folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
-    void ShowUpdateInfo(const QString&) override {}
-
-private:
-    QString m_folder;
-};
-
 std::vector<uint8_t> SymbolInfo(uint32_t id, const char* name)
 {
     std::vector<uint8_t> m(kSymbolInfoSize, 0);
@@ -74,7 +61,7 @@ void Seed(CHistory& h, const std::vector<sBar>& bars)
 void LegQuote(benchmark::State& state)
 {
     QTemporaryDir dir;
-    BenchHost host(dir.path() + u'/');
+    CQuietCoreHost host(dir.path() + u'/');
     CAppCore core(host, QStringLiteral("Software\\Kavel Group\\Corvane4\\Bench"));
     core.FindOrCreateSymbol(QStringLiteral("EURUSD"));
     core.FindOrCreateSymbol(QStringLiteral("GBPUSD"));

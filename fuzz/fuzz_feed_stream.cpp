@@ -15,19 +15,6 @@ using namespace kh;
 
 namespace {
 
-class QuietHost : public ICoreHost {
-public:
-    explicit QuietHost(QString folder) : m_folder(std::move(folder)) {}
-    QString DataFolder() const override { return m_folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
-    void ShowUpdateInfo(const QString&) override {}
-
-private:
-    QString m_folder;
-};
-
 // Requests go nowhere: there is no server.
 struct NoRequests : IFeedRequests {};
 
@@ -62,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QString folder = fuzz::FreshFolder();
-    QuietHost host(folder);
+    CQuietCoreHost host(folder);
     NoRequests requests;
     CAppCore core(host, QStringLiteral("Software\\Kavel Group\\Corvane4"), nullptr, &requests);
     fuzz::Check(core.TakeDataFolder(), "the scratch folder is this process's");

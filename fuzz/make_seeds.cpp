@@ -50,19 +50,6 @@ constexpr int32_t kFilePeriods[] = {-3, 1, 5, 60, kPeriodDay, kPeriodWeek, kPeri
     std::exit(1);
 }
 
-class Host : public ICoreHost {
-public:
-    explicit Host(QString folder) : m_folder(std::move(folder)) {}
-    QString DataFolder() const override { return m_folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
-    void ShowUpdateInfo(const QString&) override {}
-
-private:
-    QString m_folder;
-};
-
 int Listener(uint16_t* port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -273,7 +260,7 @@ QByteArray RecordSession(const QString& folder, const qs::Options& options, int 
     key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
     key->SetDword(QStringLiteral("PS_Port"), relay.Port());
     {
-        Host host(folder);
+        CQuietCoreHost host(folder);
         CAppCore core(host, kAppKey);
         if (!core.TakeDataFolder())
             Fail("the seed folder is locked");

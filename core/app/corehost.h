@@ -3,6 +3,8 @@
 // files are, who owns message boxes, desktop notifications and the dialogs the core opens.
 // The shell's main frame implements it; tests pass a small host of their own.
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -33,6 +35,21 @@ public:
 
 protected:
     ~ICoreHost() = default;
+};
+
+// A host without a window, for programs that run the core alone (drivers, benchmarks, fuzz
+// targets): boxes, notifications and dialogs go nowhere.
+class CQuietCoreHost final : public ICoreHost {
+public:
+    explicit CQuietCoreHost(QString folder) : m_folder(std::move(folder)) {}
+    QString DataFolder() const override { return m_folder; }
+    void* MessageBoxOwner() override { return nullptr; }
+    void ShowToast(const QString&, const QString&, const QString&) override {}
+    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
+    void ShowUpdateInfo(const QString&) override {}
+
+private:
+    QString m_folder;
 };
 
 } // namespace kh

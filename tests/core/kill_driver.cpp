@@ -19,19 +19,6 @@ using namespace kh;
 
 namespace {
 
-class Host : public ICoreHost {
-public:
-    explicit Host(QString folder) : m_folder(std::move(folder)) {}
-    QString DataFolder() const override { return m_folder; }
-    void* MessageBoxOwner() override { return nullptr; }
-    void ShowToast(const QString&, const QString&, const QString&) override {}
-    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
-    void ShowUpdateInfo(const QString&) override {}
-
-private:
-    QString m_folder;
-};
-
 const QString kAppKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
 // The symbols the quote server streams in blast mode.
 const char* const kSymbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "AUDUSD", "USDCAD", "NZDUSD", "EURGBP"};
@@ -60,7 +47,7 @@ int main(int argc, char** argv)
     feedKey->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
     feedKey->SetDword(QStringLiteral("PS_Port"), QString::fromLatin1(argv[3]).toUInt());
 
-    Host host(folder);
+    CQuietCoreHost host(folder);
     CAppCore core(host, kAppKey);
     if (!core.TakeDataFolder())
         return kSecondCopyExitCode;
