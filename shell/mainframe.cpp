@@ -11,6 +11,9 @@
 #include "resources/resources.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
+#include "shell/frame/chartdlgs.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
 #include "shell/logindlg.h"
 
 #include <QCloseEvent>
@@ -88,16 +91,18 @@ bool CMainFrame::OnCreate()
         return false;
     }
 
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QString::number(res::ID_MDI_CLIENT));
-    m_mdi->setViewMode(QMdiArea::SubWindowView);
-    setCentralWidget(m_mdi);
+    m_ui = new CFrameUi(*this);
+    m_ui->CreateBars();
+    m_mdi = m_ui->MdiClient();
     CreateStatusBar();
+    m_ui->CreateToolWindows();
     CreateToastsManager();
     LoadSettings();
     m_glyphs.Create();
     CreateChartServices();
     m_core->Start(m_feedTiming);
+    m_ui->FillExchangesTree();
+    m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
     UpdateTitle();
 
     m_timer = new QTimer(this);
@@ -105,6 +110,9 @@ bool CMainFrame::OnCreate()
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     m_timer->start();
     OnTimer();
+    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER)
+        m_ui->ShowGuidePopup();
+    m_ui->OnIdle();
     return true;
 }
 
@@ -112,8 +120,7 @@ void CMainFrame::LoadSettings()
 {
     m_settings.Load();
     const sMainSettings& s = m_settings.Settings();
-    if (!s.TBStatus)
-        statusBar()->hide();
+    m_ui->ApplySettings();
     m_core->ChartMaxBars = s.ChartMaxBars;
     m_core->LastNewsId = s.LastNewsID;
 }
@@ -122,6 +129,8 @@ void CMainFrame::SaveSettings()
 {
     if (m_core)
         m_settings.Settings().LastNewsID = m_core->DataFeed()->LastNewsId();
+    if (m_ui)
+        m_ui->SavePlacements();
     m_settings.Save();
 }
 
@@ -170,6 +179,8 @@ void CMainFrame::OnTimer()
         local->setText(Clock(FileTimeToSystemTime(zone.UtcToLocal(now)), "Local"));
     if (!m_core)
         return;
+    if (m_ui)
+        m_ui->OnIdle();
     m_core->OnTimer(now);
     SetConnectionPane(m_core->ConnectionState());
     const CDataFeed& feed = *m_core->DataFeed();
@@ -272,6 +283,8 @@ void CMainFrame::OnDestroy()
     m_destroyed = true;
     if (m_timer)
         m_timer->stop();
+    if (m_ui && m_core)
+        m_ui->SaveLayout();
     // Objects first (they call this host), then the workers are joined; the registries listen
     // to the core, which ends last: the reader calls into it and it into this frame.
     m_registries.reset();
@@ -280,6 +293,51 @@ void CMainFrame::OnDestroy()
     if (m_core)
         m_core->Shutdown();
     m_core.reset();
+}
+
+bool CMainFrame::RelaunchRequested() const
+{
+    return m_ui && m_ui->RelaunchRequested();
+}
+
+bool CMainFrame::SelectSymbol(QString& symbol, QWidget* parent)
+{
+    if (!m_core)
+        return false;
+    CSelectSymbolDlg dlg(m_core->Exchanges(), m_core->SymbolInfo(), symbol, parent ? parent : this);
+    if (dlg.exec() != QDialog::Accepted || dlg.Result().isEmpty())
+        return false;
+    symbol = dlg.Result();
+    return true;
+}
+
+void CMainFrame::OpenChartDialog(const QString& symbol)
+{
+    sOpenChart fields;
+    fields.symbol = symbol;
+    fields.templatePath = m_settings.Settings().DefChartTemplate;
+    fields.period = int32_t(m_settings.ReadRegistryDword(QStringLiteral("DefPeriod")));
+    if (auto key = reg::Key::Open(m_registryPath))
+        fields.templateAsDefault = key->QueryDword(QStringLiteral("UseDefChartTemplate")).value_or(0) != 0;
+    COpenChartDlg dlg(fields, m_settings, [this](QString& s, QWidget* parent) { return SelectSymbol(s, parent); },
+                      this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_settings.Settings().DefChartTemplate = fields.templatePath;
+    if (auto key = reg::Key::Create(m_registryPath)) {
+        key->SetString(QStringLiteral("DefChartTemplate"), fields.templatePath);
+        key->SetDword(QStringLiteral("UseDefChartTemplate"), fields.templateAsDefault ? 1 : 0);
+    }
+    OpenChart(fields.symbol, fields.period, fields.continuation,
+              fields.templateAsDefault ? fields.templatePath : QString());
+}
+
+void CMainFrame::OpenChart(const QString& symbol, int32_t period, uint32_t continuation, const QString& templatePath)
+{
+    if (m_chartOpener)
+        m_chartOpener(symbol, period, continuation, templatePath);
+    else
+        qInfo("chart %s, period %d: no chart windows in this build", qPrintable(symbol), int(period));
 }
 
 } // namespace kh

@@ -19,6 +19,7 @@
 #include "shell/settings/settings.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
+#include "shell/frame/messagedlgs.h"
 
 class QLabel;
 class QMdiArea;
@@ -27,6 +28,7 @@ class QTimer;
 namespace kh {
 
 class CChartFactory;
+class CFrameUi;
 class CRecalcPool;
 
 class CMainFrame : public QMainWindow, public ICoreHost, public IChartHost, private IChartWindows {
@@ -129,6 +131,21 @@ public:
     }
     QString RegistryPath() const { return m_registryPath; }
 
+    // --- Menus, bars, tool windows and commands (after OnCreate) ---
+    CFrameUi& Ui() { return *m_ui; }
+    // The new-chart dialog, preset with `symbol`; on OK a chart of the choice opens.
+    void OpenChartDialog(const QString& symbol);
+    // Opens a chart window of the symbol and period in the active workspace.
+    using ChartOpener = std::function<void(const QString& symbol, int32_t period, uint32_t continuation,
+                                           const QString& templatePath)>;
+    void OpenChart(const QString& symbol, int32_t period, uint32_t continuation = 0, const QString& templatePath = {});
+    void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
+    // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
+    bool SelectSymbol(QString& symbol, QWidget* parent);
+    sSystemMessages& SystemMessages() { return m_messages; }
+    // Set by the language switch: the program starts again once this run has ended.
+    bool RelaunchRequested() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -167,6 +184,9 @@ private:
     std::unique_ptr<CRecalcPool> m_pool;
     std::unique_ptr<CChartFactory> m_factory;
     std::unique_ptr<CChartRegistries> m_registries;
+    CFrameUi* m_ui = nullptr;
+    ChartOpener m_chartOpener;
+    sSystemMessages m_messages;
 };
 
 } // namespace kh

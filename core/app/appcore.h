@@ -9,6 +9,7 @@
 // written in Shutdown.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
+    // The exchanges tree: refilled when exchanges went or a new symbol list was saved.
+    void SetCatalogueObserver(std::function<void()> refill) { m_catalogueObserver = std::move(refill); }
 
     // --- Listeners of market data (UI thread) ---
     // Each listener hears every event, in the order they were added.
@@ -122,8 +125,16 @@ public:
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
-    void OnExchangesChanged() override {}
-    void OnSymbolListComplete() override {}
+    void OnExchangesChanged() override
+    {
+        if (m_catalogueObserver)
+            m_catalogueObserver();
+    }
+    void OnSymbolListComplete() override
+    {
+        if (m_catalogueObserver)
+            m_catalogueObserver();
+    }
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
 
     // Request 52, after every login; the system messages come with their window.
@@ -142,6 +153,7 @@ private:
 
     ICoreHost& m_host;
     std::vector<IMarketListener*> m_listeners;
+    std::function<void()> m_catalogueObserver;
     std::vector<sRecalcRequest> m_recalc;
     const QString m_appKey;
     const QString m_dataFolder;
