@@ -95,6 +95,7 @@ bool CMainFrame::OnCreate()
     m_ui->CreateBars();
     m_mdi = m_ui->MdiClient();
     CreateStatusBar();
+    m_ui->WatchStatusPanes();
     m_ui->CreateToolWindows();
     CreateToastsManager();
     LoadSettings();

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,12 +195,47 @@ QToolBar* CCommandRouter::MakeToolBar(uint32_t id, QWidget* parent)
 void CCommandRouter::InstallAccelerators(uint32_t table)
 {
     for (const res::Accelerator& acc : res::Accelerators(table)) {
-        QAction* a = Action(acc.command);
-        QList<QKeySequence> keys = a->shortcuts();
-        keys.push_back(QKeySequence(QString::fromLatin1(acc.key)));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
+        Action(acc.command);
+        const QKeySequence key(QString::fromLatin1(acc.key));
+        if (!key.isEmpty())
+            m_accelerators[key[0].toCombined()] = acc.command;
     }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+uint32_t CCommandRouter::AcceleratorCommand(const QKeySequence& key) const
+{
+    if (key.isEmpty())
+        return 0;
+    auto it = m_accelerators.find(key[0].toCombined());
+    return it != m_accelerators.end() ? it->second : 0;
+}
+
+bool CCommandRouter::eventFilter(QObject* watched, QEvent* e)
+{
+    // Like a message filter: the frame's table sees a key of its window before the shortcuts
+    // of the window's children.
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != m_window)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress) {
+        const bool eat = m_eatKey != 0 && key->key() == m_eatKey;
+        m_eatKey = 0;
+        return eat;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const uint32_t command = AcceleratorCommand(QKeySequence(QKeyCombination(mods, Qt::Key(key->key()))));
+    if (!command || !Action(command)->isEnabled())
+        return false;
+    // Accepted: no shortcut runs, and the key press that follows is swallowed.
+    e->accept();
+    m_eatKey = key->key();
+    Dispatch(command);
+    return true;
 }
 
 } // namespace kh

@@ -11,6 +11,7 @@
 #include <QObject>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -75,8 +76,14 @@ public:
     // Builders of the numbered menus, toolbars and accelerator tables.
     void FillMenuBar(QMenuBar* bar, uint32_t menu);
     QToolBar* MakeToolBar(uint32_t id, QWidget* parent);
-    // Accelerators act wherever the focus is inside the window.
+    // Accelerators act wherever the focus is inside the window, before any shortcut of a
+    // child window; a disabled command's key does nothing.
     void InstallAccelerators(uint32_t table);
+    // The command of a key, 0 for none.
+    uint32_t AcceleratorCommand(const QKeySequence& key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QWidget* m_window;
@@ -84,6 +91,8 @@ private:
     std::map<uint32_t, std::function<void()>> m_handlers;
     std::function<ICommandTarget*()> m_activeChild;
     std::vector<ICommandTarget*> m_chain;
+    std::map<int, uint32_t> m_accelerators;  // key combination -> command
+    int m_eatKey = 0;  // the press that follows an accelerator's override
 };
 
 } // namespace kh

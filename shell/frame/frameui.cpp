@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QThread>
@@ -311,10 +312,12 @@ void CFrameUi::SaveLayout()
     p.Capture(&m_frame);
     // The full-screen rectangle is not a placement: the window comes back where it was.
     if (m_fullScreen) {
-        p.normal[0] = m_savedRect.left();
-        p.normal[1] = m_savedRect.top();
-        p.normal[2] = m_savedRect.left() + m_savedRect.width();
-        p.normal[3] = m_savedRect.top() + m_savedRect.height();
+        const QRect r(m_savedRect.topLeft() + (m_frame.geometry().topLeft() - m_frame.frameGeometry().topLeft()),
+                      m_savedClient);
+        p.normal[0] = r.left();
+        p.normal[1] = r.top();
+        p.normal[2] = r.left() + r.width();
+        p.normal[3] = r.top() + r.height();
     }
     p.WriteFile(folder + QString::fromLatin1(kMainPlacementFile));
     ReBarLayout layout;
@@ -371,6 +374,26 @@ void CFrameUi::RegisterHandlers()
         r.SetHandler(id, [this, w] { SwitchLanguage(w); });
     }
     r.SetHandler(SystemMessages, [this] { ShowMessages(); });
+
+    // F1 outside a dialog opens the online manual.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);
+    connect(help, &QShortcut::activated, this, [this] { OpenUrl(QString::fromLatin1(kManualUrl) + QStringLiteral("index.html")); });
+}
+
+bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
+{
+    // A click on the message pane opens the Message Center.
+    if (e->type() == QEvent::MouseButtonRelease && watched == m_frame.StatusPane(res::IDS_PANE_MESSAGES)) {
+        m_router->Dispatch(SystemMessages);
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void CFrameUi::WatchStatusPanes()
+{
+    if (QLabel* pane = m_frame.StatusPane(res::IDS_PANE_MESSAGES))
+        pane->installEventFilter(this);
 }
 
 void CFrameUi::ToggleBand(uint32_t command, uint32_t band, uint32_t& flag)
@@ -441,7 +464,8 @@ void CFrameUi::ToggleFullScreen()
 {
     if (m_fullScreen) {
         m_fullScreen = false;
-        m_frame.setGeometry(m_savedRect);
+        m_frame.move(m_savedRect.topLeft());
+        m_frame.resize(m_savedClient);
     } else {
         EnterFullScreen();
     }
@@ -451,8 +475,10 @@ void CFrameUi::ToggleFullScreen()
 void CFrameUi::EnterFullScreen()
 {
     m_fullScreen = true;
-    const QRect s = m_frame.geometry();
+    // S is the window with its frame; the client size is kept to come back exactly.
+    const QRect s = m_frame.frameGeometry();
     m_savedRect = s;
+    m_savedClient = m_frame.size();
     CMdiClient* mdi = MdiClient();
     const QRect m(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
     const int tabHeight = PageTabs()->height();
@@ -460,8 +486,10 @@ void CFrameUi::EnterFullScreen()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         virt = screen->virtualGeometry();
     // The MDI client's corner lands on the screen's origin; it and the tabs fill the screen.
-    m_frame.setGeometry(s.left() - m.left(), s.top() - m.top(), virt.width() + (s.width() - m.width()),
-                        virt.height() + (s.height() - m.height() - tabHeight));
+    const int width = virt.width() + (s.width() - m.width());
+    const int height = virt.height() + (s.height() - m.height() - tabHeight);
+    m_frame.move(s.left() - m.left(), s.top() - m.top());
+    m_frame.resize(width - (s.width() - m_savedClient.width()), height - (s.height() - m_savedClient.height()));
 }
 
 void CFrameUi::SwitchLanguage(const QString& word)

@@ -78,6 +78,11 @@ public:
 
     // The help file at a context, for the dialogs' Help buttons.
     void ShowHelpContext(uint32_t command, uint32_t data);
+    // After the status bar exists: a click on the message pane reads the messages.
+    void WatchStatusPanes();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void RegisterHandlers();
@@ -105,6 +110,7 @@ private:
     CExchangesFrame* m_exchanges = nullptr;
     bool m_fullScreen = false;
     QRect m_savedRect;
+    QSize m_savedClient;
     bool m_relaunch = false;
     bool m_guideShown = false;
 };

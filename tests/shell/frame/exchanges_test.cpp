@@ -54,8 +54,8 @@ struct Catalogue {
         d.exchange = exchange;
         d.description = description;
         char i[12] = {}, w[12] = {};
-        std::strncpy(i, isin, 11);
-        std::strncpy(w, wkn, 11);
+        std::memcpy(i, isin, std::min<size_t>(std::strlen(isin), sizeof i));
+        std::memcpy(w, wkn, std::min<size_t>(std::strlen(wkn), sizeof w));
         symbols.UpdateSymbol(test::MakeRecord(d), subscribed, i, w);
     }
     // A small served catalogue: two exchanges, a child exchange, futures of one root.

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,8 +332,11 @@ TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
     EXPECT_TRUE(f.Ui().IsFullScreen());
     EXPECT_TRUE(f.Router().IsChecked(FullScreen));
     QApplication::processEvents();
-    // The MDI client's corner is on the screen's origin.
-    EXPECT_EQ(f.frame->MdiClient()->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    // The MDI client is as wide as the screen; it and the tabs are as high (the window system
+    // may keep the window's corner on the screen, so the origin is not checked).
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    EXPECT_EQ(f.frame->MdiClient()->width(), screen.width());
+    EXPECT_EQ(f.frame->MdiClient()->height() + f.Ui().PageTabs()->height(), screen.height());
     f.Router().Dispatch(FullScreen);
     EXPECT_FALSE(f.Ui().IsFullScreen());
     EXPECT_FALSE(f.Router().IsChecked(FullScreen));
@@ -433,6 +437,12 @@ TEST(FrameCommands, HelpAboutAndGuide)
     f.Router().Dispatch(HelpIndex);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("khh.chm"))) << opened[0].toStdString();
+
+    // A click on the message pane opens the Message Center, which has nothing to show yet.
+    f.boxes.Clear();
+    QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_EQ(f.boxes.Calls()[0].text, QStringLiteral("You have no messages"));
 
     QString aboutText;
     QTimer::singleShot(0, [&] {
