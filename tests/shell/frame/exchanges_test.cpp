@@ -129,6 +129,32 @@ TEST(ExchangesTree, ShowsTheCatalogueWithItsTextsGroupsAndCounts)
     EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("EURUSD")});
 }
 
+TEST(ExchangesTree, IconsFollowSubscriptionAndSession)
+{
+    Catalogue c;
+    CExchangesView view(c.exchanges, c.symbols, {});
+    view.resize(320, 700);
+    view.show();
+    view.FillTree();
+    view.Tree()->expandAll();
+    auto image = [&](const char* text) {
+        return FindText(view.Tree(), QString::fromUtf8(text))->data(0, CExchangesView::kImageRole).toInt();
+    };
+    struct Case {
+        FILETIME when;
+        int eur, gbp;
+    } cases[] = {
+        // Trading Monday to Friday: a Wednesday is in session, a Saturday is not.
+        {test::Utc(2015, 3, 4, 12), CExchangesView::ImgOpen, CExchangesView::ImgUnsubOpen},
+        {test::Utc(2015, 3, 7, 12), CExchangesView::ImgClosed, CExchangesView::ImgUnsubClosed},
+    };
+    for (const Case& k : cases) {
+        view.RefreshIcons(k.when);
+        EXPECT_EQ(image(" EURUSD - Euro / US Dollar"), k.eur);
+        EXPECT_EQ(image(" GBPUSD - British Pound / US Dollar"), k.gbp);
+    }
+}
+
 TEST(ExchangesTree, PlacesAtMostTwoHundredExchanges)
 {
     Catalogue c;
