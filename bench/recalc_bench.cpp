@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/model/charthost.h"
+#include "chart/model/objectparts.h"
 #include "chart/model/indicator.h"
 #include "chart/model/kernels.h"
 #include "shell/charts/recalcpool.h"

@@ -64,11 +64,25 @@ public:
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue() { m_core->ReloadCatalogue(); }
     // Null without a core (before OnCreate, or in a copy that was turned away).
-    CSymbol* FindOrCreateSymbol(const QString& name) { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
+    CSymbol* FindOrCreateSymbol(const QString& name) override { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
     {
         return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
     }
+    // Tickers for the quote windows; null without a core.
+    CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
+    CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)
+    {
+        return m_core ? m_core->Tickers()->SubscribeProxy(name, requester) : nullptr;
+    }
+    CTickerPtr FindTicker(const QString& name, uint32_t id) { return m_core ? m_core->Tickers()->FindTicker(name, id) : nullptr; }
+    void PurgeTickers()
+    {
+        if (m_core)
+            m_core->Tickers()->RemoveDeadTickers();
+    }
+    // Message 63.
+    void OnTickerRecord(uint32_t id, const uint8_t* values1440) { m_core->OnTickerRecord(id, values1440); }
     const CExchangeBank& Exchanges() const { return m_core->Exchanges(); }
     const CSymbolInfoBank& SymbolInfo() const { return m_core->SymbolInfo(); }
     const CSymbolList& Symbols() const { return m_core->Symbols(); }
@@ -117,6 +131,7 @@ public:
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
+    int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
 
     // --- Orders and mail, for alerts and the settings dialogs ---
     void PlaceOrder(const OrderRecord& order)

@@ -1,19 +1,23 @@
 #pragma once
 // What the chart model uses of the application shell: the settings store's default blocks, the
 // alerts window and the traffic light, the makers of the kinds that later layers build (alerts,
-// pane levels) and the one glyph strip. The shell's main frame implements it; tests use a small
-// test host. Every chart object is given it by its constructor (the factory passes its own) and
-// keeps it for its life: the host outlives every object made with it.
+// pane levels), the one glyph strip, and what the main series asks of the main frame (the chart
+// bar limit, symbols, the display time zone). The shell's main frame implements it; tests use a
+// small test host. Every chart object is given it by its constructor (the factory passes its
+// own) and keeps it for its life: the host outlives every object made with it.
 
 #include <cstddef>
 #include <memory>
 
 #include <QString>
 
+#include "platform/filetime.h"
+
 namespace kh {
 
 class CBaseAlert;
 class CChartObject;
+class CSymbol;
 class ILinkedLevel;
 class sGlyphStrip;
 
@@ -38,6 +42,15 @@ public:
 
     // The glyph strip of the KPaint bar marks; null before the main window made it.
     virtual const sGlyphStrip* GlyphStrip() const = 0;
+
+    // What the main series asks of the main frame. Each has a stand-in body until the shell
+    // provides it: the default chart bar limit, no symbols, the system time zone.
+    // The "ChartMaxBars" setting: the most bars a main series keeps (100 to 15000).
+    virtual int ChartMaxBars() const { return 2500; }
+    // The live symbol of that name, made when there is none yet; null without a symbol list.
+    virtual CSymbol* FindOrCreateSymbol(const QString& name) { return nullptr; }
+    // A UTC time in the display time zone of the charts.
+    virtual FILETIME FileTimeToLocalTime(FILETIME utc) const;
 };
 
 } // namespace kh

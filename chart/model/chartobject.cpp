@@ -10,6 +10,12 @@
 
 namespace kh {
 
+FILETIME IChartHost::FileTimeToLocalTime(FILETIME utc) const
+{
+    static const LocalTimeZone zone;
+    return zone.UtcToLocal(utc);
+}
+
 // --- sLineAppearance, sLevelLine ---
 
 float sLineAppearance::WidthF() const { return std::bit_cast<float>(width); }

@@ -64,6 +64,15 @@ struct sLevelLine {
 };
 static_assert(sizeof(sLevelLine) == 24);
 
+// A cursor marker on the price scale: kind 1 spans the bar from its high to its low.
+struct sPriceMarker {
+    int32_t kind = 0;
+    int32_t yHigh = 0;
+    int32_t yLow = 0;
+    COLORREF colour = 0;
+};
+static_assert(sizeof(sPriceMarker) == 16);
+
 // Sections of a page or template file that hold object records; they differ in which trailing
 // pieces they carry.
 enum class eObjectSection {
@@ -135,7 +144,11 @@ public:
     virtual int GetPlotStyle(int line, CChartObjectView* view) const { return 0; }
     virtual COLORREF GetColor() const { return kNoColor; }
     virtual int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) { return 0; }
-    virtual int SnapToHighLow(CChartObjectView* view, QPoint& point, FILETIME barTime, int arg) { return -1; }
+    // The main series' magnet for tools: a nearby high (1) or low (2) moves the time and price
+    // to that bar's; -1, and nothing changed, when none lies near (x, y).
+    virtual int SnapToHighLow(FILETIME& time, float& price, int x, int y) { return -1; }
+    // The main series' cursor markers of the bar at that time (the chart draws them on the scale).
+    virtual void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) {}
     // The main series' status box, drawn while the chart shows no bars.
     virtual void DrawStatusBox(Gdi& dc, CChartObjectView* view) {}
     // The main series' chart style (footprint bars keep room for their volume row).

@@ -217,8 +217,8 @@ QPen Gdi::WidePen() const
 {
     QPen pen(PenColour());
     pen.setWidth(std::max(1, m_s.pen.width));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(m_s.pen.flatEnds ? Qt::FlatCap : Qt::RoundCap);
+    pen.setJoinStyle(m_s.pen.flatEnds ? Qt::MiterJoin : Qt::RoundJoin);
     if (m_s.pen.geometric && IsDashStyle(m_s.pen.style)) {
         const Pattern& pat = kWidePatterns[m_s.pen.style - PenDash];
         QList<qreal> dashes;

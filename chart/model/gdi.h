@@ -76,10 +76,14 @@ struct GdiPen {
     // Geometric pens (ExtCreatePen) keep their style at any width. Cosmetic pens (CreatePen)
     // wider than one pixel draw solid.
     bool geometric = false;
+    // Geometric pens with flat ends and mitred joins: a wide line ends where it is told to, so
+    // bar ticks and wicks keep their length at any width.
+    bool flatEnds = false;
 
     static GdiPen Solid(COLORREF c, int width = 1) { return {PenSolid, width, c, false}; }
     static GdiPen Cosmetic(int style, int width, COLORREF c) { return {style, width, c, false}; }
     static GdiPen Geometric(int style, int width, COLORREF c) { return {style, width, c, true}; }
+    static GdiPen GeometricFlat(int style, int width, COLORREF c) { return {style, width, c, true, true}; }
     static GdiPen Null() { return {PenNull, 1, 0, false}; }
     bool IsNull() const { return style == PenNull; }
     friend bool operator==(const GdiPen&, const GdiPen&) = default;

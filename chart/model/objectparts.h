@@ -45,6 +45,8 @@ public:
     static constexpr uint32_t kPaint = 0x01;
     static constexpr uint32_t kGlyph = 0x08;
     static constexpr uint32_t kSelectionMarks = 0x10;
+    // With kPaint: only the outline and wick take the paint colour, the body keeps its own.
+    static constexpr uint32_t kPaintOutlineOnly = 0x20;
 
     virtual ~IBarMarker() = default;
     virtual bool IsTrueAtTime(FILETIME barTime) = 0;

@@ -40,9 +40,11 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+    , m_tickers(std::make_shared<CTickersPool>(static_cast<ITickerRequests&>(*this)))
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
@@ -86,6 +88,8 @@ void CAppCore::Shutdown()
     // The reader calls into the stores: it ends before they are written.
     m_feed->StopReader();
     m_feed->JoinReader();
+    // Windows may hold tickers past the core: their end asks nothing of it any more.
+    m_tickers->Detach();
     // After the reader: no block can change a history once it is saved.
     m_histories.StopSaver();
     m_histories.SaveAll();
@@ -120,6 +124,7 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
 {
     m_accountFlags = flags;
     m_levels = login::AccountLevels::FromFlags(flags);
+    m_loginHandled = true;
     m_catalogue.RequestCatalogue();
     ResetSystemMessages();
     m_catalogue.ResubscribeSymbols();
@@ -278,7 +283,7 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
         h->SetSymbolRecord(symbol->GetRecord());
     bool due = false;
     m_histories.RequestHistory(*h, [&due](CHistory&) { due = true; });
-    if (due)
+    if (due && m_loginHandled)
         SendHistoryRequest(*h);
     return h;
 }
@@ -368,6 +373,27 @@ void CAppCore::FlushRecalc()
         if (r.finishTools)
             ForListeners([](IMarketListener& l) { l.FinishAllTools(); });
     }
+}
+
+// ---------------------------------------------------------------- tickers
+
+void CAppCore::OnTickerRecord(uint32_t id, const uint8_t* values1440)
+{
+    m_tickers->OnMessage63(id, values1440);
+}
+
+void CAppCore::SubscribeSymbol(const QString& name)
+{
+    m_requests.SendSubscribeSymbol(name);
+}
+
+void CAppCore::UnsubscribeSymbol(const QString& name)
+{
+    // A live symbol (a chart's, a history's) keeps its prices coming: those symbols stay
+    // subscribed for the whole run and are subscribed again at every login.
+    if (m_symbols.FindByName(name))
+        return;
+    m_requests.SendUnsubscribeSymbol(name);
 }
 
 } // namespace kh

@@ -27,12 +27,13 @@
 #include "core/history/singlecopy.h"
 #include "core/login/login.h"
 #include "core/symbols/symbol.h"
+#include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -68,6 +69,8 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
+    const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
     uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
@@ -101,7 +104,11 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override { m_connection = Connection::Disconnected; }
+    void ShowDisconnected() override
+    {
+        m_connection = Connection::Disconnected;
+        m_loginHandled = false;
+    }
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -122,6 +129,7 @@ public:
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
     void OnDispatchEnd() override { FlushRecalc(); }
+    void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
@@ -136,6 +144,10 @@ private:
             m_catalogueObserver();
     }
     CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+
+    // ITickerRequests: a ticker's symbol subscription.
+    void SubscribeSymbol(const QString& name) override;
+    void UnsubscribeSymbol(const QString& name) override;
 
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
@@ -158,6 +170,9 @@ private:
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
+    // The login of this connection has been handled here: until then the login handler asks for
+    // every history, and a request sent as well would fetch the history twice.
+    bool m_loginHandled = false;
     uint32_t m_accountFlags = 0;
     login::AccountLevels m_levels;
     bool m_shutDown = false;
@@ -175,6 +190,8 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Asks the server through the members above; detached from them at shut-down.
+    CTickersPoolPtr m_tickers;
 };
 
 } // namespace kh

@@ -69,6 +69,14 @@ void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
     }
 }
 
+size_t CKVObject::RemoveDeadSubscriptions(uint32_t maskHi)
+{
+    std::lock_guard g(m_lock);
+    return std::erase_if(m_subscriptions, [maskHi](const std::shared_ptr<sSubscription>& s) {
+        return (std::atomic_ref(s->maskHi).load(std::memory_order_relaxed) & maskHi) && s->subscriber.expired();
+    });
+}
+
 size_t CKVObject::SubscriptionCount() const
 {
     std::lock_guard g(m_lock);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace kh {
@@ -71,13 +72,18 @@ public:
     void Notify(uint32_t lo, uint32_t hi, uintptr_t p1 = 0, uintptr_t p2 = 0);
 
     // The tickers pool's lookup: calls OnNotify directly on each live subscriber whose high mask
-    // has `queryBit` until `found` returns true. Holds this object's lock while it walks.
+    // has `queryBit` until `found` returns true; `found` may take the candidate just asked.
+    // Holds this object's lock while it walks.
     template <class Found>
     void Query(uint32_t queryBit, uintptr_t p1, uintptr_t p2, Found found);
 
     size_t SubscriptionCount() const;
 
 protected:
+    // Drops the entries whose high mask meets `maskHi` and whose subscriber no longer lives;
+    // the order of the others is kept. Returns how many went.
+    size_t RemoveDeadSubscriptions(uint32_t maskHi);
+
     // The lock of the subscription list. It is re-entrant: the tickers pool holds it across a
     // lookup and the creation and subscription of a new ticker or proxy.
     std::recursive_mutex& SubscriptionLock() const { return m_lock; }
@@ -99,8 +105,13 @@ void CKVObject::Query(uint32_t queryBit, uintptr_t p1, uintptr_t p2, Found found
             continue;
         if (auto sub = s->subscriber.lock()) {
             sub->OnNotify(self, 0, queryBit, p1, p2);
-            if (found())
-                return;
+            if constexpr (std::is_invocable_v<Found&, const CKVObjectPtr&>) {
+                if (found(sub))
+                    return;
+            } else {
+                if (found())
+                    return;
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 using namespace kh;
@@ -40,4 +42,43 @@ TEST(UiThread, WorkForADestroyedContextIsDropped)
     delete ctx;
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+// Work goes to the thread that owns the context, in the order posted; a thread that ended does
+// not keep work meant for a later thread (whose object often reuses the address).
+TEST(UiThread, WorkRunsInOrderOnTheContextsOwnThreadAcrossThreadsThatCome)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto* thread = new QThread;
+        auto* ctx = new QObject;
+        ctx->moveToThread(thread);
+        thread->start();
+        std::mutex lock;
+        std::vector<int> order;
+        std::atomic<bool> allOnThread{true};
+        for (int i = 0; i < 5; ++i)
+            PostTo(ctx, [&, i, thread] {
+                if (QThread::currentThread() != thread)
+                    allOnThread = false;
+                std::lock_guard g(lock);
+                order.push_back(i);
+            });
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            {
+                std::lock_guard g(lock);
+                if (order.size() == 5 || t.elapsed() > 5000)
+                    break;
+            }
+            QThread::msleep(5);
+        }
+        PostTo(ctx, [ctx] { delete ctx; });
+        thread->quit();
+        ASSERT_TRUE(thread->wait(5000));
+        delete thread;
+        std::lock_guard g(lock);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4})) << "round " << round;
+        EXPECT_TRUE(allOnThread);
+    }
 }

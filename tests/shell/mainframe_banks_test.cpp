@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -281,6 +283,24 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
         EXPECT_EQ(run->records(), 1);
     }
     EXPECT_TRUE(ReadFile(file).mid(392) == Bytes(other.bars)) << "the changed bucket was not merged";
+}
+
+TEST(MainFrameHistories, AHistoryOpenedWhileTheLoginIsOnItsWayIsFetchedOnce)
+{
+    TempEnv env;
+    LoggingQuoteServer server({QStringLiteral("--rate"), QStringLiteral("0"), QStringLiteral("--time"), kFixedTime});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Race"), server.Port());
+    ASSERT_TRUE(run.Start());
+    // The prompt has been answered; the server's acceptance then waits, unhandled, in the
+    // event queue while the history is opened.
+    ASSERT_TRUE(WaitFor([&] { return run->Handled(msg::msgLoginPrompt) + run->Handled(msg::msgLoginPromptAlt) > 0; }, 30000));
+    QThread::msleep(300);
+    ASSERT_EQ(run->logins(), 0);
+    CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
+    EXPECT_EQ(CountOf(server.LastClientRequests(), 23), 1u);
 }
 
 TEST(MainFrameHistories, LiveQuotesGrowTheHistoryOnceItIsInStep)

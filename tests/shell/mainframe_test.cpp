@@ -1,5 +1,8 @@
 #include "platform/registry.h"
+#include "chart/model/chartobject.h"
 #include "resources/resource.h"
+#include "shell/charts/chartfactory.h"
+#include "shell/charts/registries.h"
 #include "shell/mainframe.h"
 #include "tests/support/temp_env.h"
 
@@ -43,4 +46,36 @@ TEST(MainFrame, UnknownOrForeignLanguageKeepsEnglish)
     // No LNG_DE.so of this build beside the test: the built-in strings stay.
     ASSERT_TRUE(frame.OnCreate());
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+TEST(MainFrame, SettingsComeFromTheStoreAndGoBackWhenTheWindowCloses)
+{
+    test::TempEnv env;
+    const QString root = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    auto popup = reg::Key::Create(root + QStringLiteral("\\PopupWindows"));
+    popup->SetDword(QStringLiteral("LastNewsID"), 1000);
+    popup->SetDword(QStringLiteral("ChartMaxBars"), 50);
+    popup->SetDword(QStringLiteral("ShowToasts"), 0);
+    popup->SetDword(QStringLiteral("TBStatus"), 0);
+    {
+        CMainFrame frame(QStringLiteral("Test"));
+        ASSERT_TRUE(frame.OnCreate());
+        EXPECT_EQ(frame.Core()->LastNewsId, 950u) << "the first login asks for the last headlines again";
+        EXPECT_EQ(frame.Core()->DataFeed()->LastNewsId(), 950u);
+        EXPECT_EQ(frame.Core()->ChartMaxBars, 100);
+        EXPECT_EQ(frame.Settings().ShowToasts, 0u);
+        EXPECT_TRUE(frame.statusBar()->isHidden());
+        EXPECT_EQ(frame.Registries().GetChartObjectCount(), 0);
+        EXPECT_EQ(frame.Factory().CreateChartObject(2), nullptr) << "no indicator kind is built yet";
+        // A headline came in this run.
+        frame.Core()->DataFeed()->SetLastNewsId(1234);
+        frame.close();
+    }
+    reg::Store::Instance().SetFile(env.RegistryFile());
+    auto back = reg::Key::Open(root + QStringLiteral("\\PopupWindows"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->QueryDword(QStringLiteral("LastNewsID")), 1234u);
+    EXPECT_EQ(back->QueryDword(QStringLiteral("ChartMaxBars")), 100u);
+    EXPECT_EQ(back->QueryDword(QStringLiteral("LastVersion")), 15749635u);
+    EXPECT_EQ(back->QueryDword(QStringLiteral("ShowToasts")), 0u);
 }

@@ -54,6 +54,9 @@ struct Registries : ::testing::Test {
     RecordingWindows windows;
     CChartRegistries reg{core.core, pool, windows};
 
+    // Logged in: histories are asked for only then.
+    Registries() { core.core.OnLoginAccepted(0); }
+
     // Registered with one use for the view that shows it.
     template <class T, class... A>
     T* Add(A&&... args)

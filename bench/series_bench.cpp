@@ -1,0 +1,217 @@
+// The main series: each chart style built from a 100,000-bar history (every bar built, no chart
+// limit), and a 1920 x 1080 candle chart of 10,000 bars painted into an image, beside a plain
+// fill of the same image.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "chart/model/basedata.h"
+#include "chart/model/charthost.h"
+#include "chart/model/chartstyles.h"
+#include "chart/model/chartwindow.h"
+#include "chart/model/objectparts.h"
+#include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "core/history/history.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
+constexpr FILETIME kStart = 133'500'000'000'000'000ull;
+
+// A two-sided random walk of one-minute bars around 1.1.
+std::vector<sBar> Walk(size_t n)
+{
+    std::vector<sBar> bars(n);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    float price = 1.1f;
+    for (size_t i = 0; i < n; ++i) {
+        sBar& b = bars[i];
+        const float open = price;
+        price += (next() - 0.5f) * 0.002f;
+        b.time = kStart + FILETIME(i) * kMinute;
+        b.open1 = open;
+        b.close1 = price;
+        b.high1 = std::max(open, price) + next() * 0.0005f;
+        b.low1 = std::min(open, price) - next() * 0.0005f;
+        for (int k = 0; k < 4; ++k)
+            b.SetSecond(k, (&b.open1)[k] + 0.0002f);
+        b.volume = 10 + seed % 100;
+        b.ticks = 1 + seed % 10;
+        b.flags = kBarValid;
+    }
+    return bars;
+}
+
+void BM_BuildStyle(benchmark::State& state)
+{
+    static const std::vector<sBar> bars = Walk(100'000);
+    sStyleParams p;
+    p.style = int32_t(state.range(0));
+    p.twoSided = true;
+    p.digits = 4;
+    p.chartMaxBars = int(bars.size());
+    p.maxBars = 1'000'000;
+    // As the series does: each build reuses the storage of the one before.
+    sStyledSeries s;
+    for (auto _ : state) {
+        BuildStyledSeries(bars, p, s);
+        benchmark::DoNotOptimize(s.lines[kLineClose].data());
+    }
+    const int built = s.count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars.size()));
+    state.counters["built"] = built;
+}
+BENCHMARK(BM_BuildStyle)
+    ->ArgName("style")
+    ->Arg(kStyleBars)
+    ->Arg(kStyleCandles)
+    ->Arg(kStyleLinear)
+    ->Arg(kStylePointFigure)
+    ->Arg(kStyleKagi)
+    ->Arg(kStyleRenko)
+    ->Arg(kStyleLineBreak)
+    ->Arg(kStyleHeikinAshi)
+    ->Arg(kStyleDots)
+    ->Arg(kStyleRangeBars)
+    ->Arg(kStylePitBars)
+    ->Arg(kStyleBarsNoOpen)
+    ->Unit(benchmark::kMicrosecond);
+
+// A chart of evenly spaced one-minute bars over the whole width.
+class BenchChart : public IChartWindow {
+public:
+    explicit BenchChart(std::vector<FILETIME> times, float width) : m_times(std::move(times)), m_width(width) {}
+    float TimeToBarCentreX(FILETIME time, int) const override
+    {
+        return (float(double(time - m_times.front()) / double(kMinute)) + 0.5f) * PixelsPerBar();
+    }
+    float BarToXForPeriod(int, int n) const override { return float(m_times.size() + size_t(n)) * PixelsPerBar(); }
+    float GetPixelsPerMinute() const override { return PixelsPerBar(); }
+    int XToBarIndex(int x) const override { return int(float(x) / PixelsPerBar()); }
+    FILETIME GetVisibleBarTime(int i) const override { return i >= 0 && size_t(i) < m_times.size() ? m_times[size_t(i)] : 0; }
+    FILETIME GetLastBarTime() const override { return m_times.back(); }
+    int GetVisibleBarCount() const override { return int(m_times.size()); }
+    int GetBarCapacity() const override { return int(m_times.size()); }
+    int GetExtraLeftBars() const override { return 0; }
+    int GetScrollOffset() const override { return 0; }
+    int GetPlotRight() const override { return int(m_width); }
+    int GetClientHeight() const override { return 1080; }
+    CPriceScale* FindPriceScaleInArea(const IChartPane*, ATOM, const CChartObjectView*) const override { return nullptr; }
+    uint32_t GetLockStamp() const override { return 0; }
+
+private:
+    float PixelsPerBar() const { return m_width / float(m_times.size()); }
+    std::vector<FILETIME> m_times;
+    float m_width;
+};
+
+class BenchPane : public IChartPane {
+public:
+    QRect GetRect() const override { return QRect(0, 0, 1920, 1080); }
+    int GetPlotEndX() const override { return 1855; }
+    int GetRightLimit() const override { return 1855; }
+    void ClipToArea(Gdi& dc) const override { dc.SelectClipRect(GdiRect{0, 0, 1920, 1080}); }
+    void ClipToPlot(Gdi& dc) const override { dc.SelectClipRect(GdiRect{0, 0, 1855, 1080}); }
+    int GetPriceScaleWidth() override { return 65; }
+    void SetValueRange(float, float, double) override {}
+    CPriceScale* GetPriceScale() const override { return nullptr; }
+};
+
+// The main frame as the series sees it: the largest chart bar limit.
+class BenchHost : public IChartHost {
+public:
+    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
+    void WriteDefaultValue(const QString&, const void*, size_t) override {}
+    void AddAlert(CBaseAlert*, bool) override {}
+    void ForgetAlert(CBaseAlert*) override {}
+    void RemoveFromTrafficLight(CChartObject*) override {}
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
+    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
+    int ChartMaxBars() const override { return 15000; }
+};
+
+struct CandleChart {
+    BenchHost host;
+    CHistory history{QStringLiteral("EURUSD"), 1, 0, QString()};
+    CBaseData series{host};
+    std::unique_ptr<BenchChart> chart;
+    BenchPane pane;
+    std::unique_ptr<CChartObjectView> view;
+    QImage image{1920, 1080, QImage::Format_RGB32};
+
+    CandleChart()
+    {
+        sStyleParams p;
+        p.style = kStyleCandles;
+        p.digits = 4;
+        p.chartMaxBars = 10'000;
+        // A synchronised history: no loading box.
+        const std::vector<sBar> one = Walk(1);
+        history.BeginSync();
+        history.AddPending();
+        history.AddHistoryPart(one);
+        history.CompareBlock(sHistoryBlockHead{}, 0);
+        series.SetDataSource(&history);
+        series.SetShowSessionDelimiter(false);
+        series.TakeStyledSeries(BuildStyledSeries(Walk(10'000), p));
+        std::span<const FILETIME> times = series.GetTimes();
+        chart = std::make_unique<BenchChart>(std::vector<FILETIME>(times.begin(), times.end()), 1855.f);
+        series.SetSymbolAndPeriod(QStringLiteral("EURUSD"), 1);
+        view = series.CreateView(chart.get());
+        view->SetPane(&pane, 4);
+        view->GetScale()->SetRect(GdiRect{0, 0, 1855, 1080});
+        view->ResetRange();
+        view->UpdateScaleRange();
+        view->ApplyScaleToPane();
+    }
+};
+
+void BM_PaintCandles10000(benchmark::State& state)
+{
+    static CandleChart c;
+    for (auto _ : state) {
+        QPainter p(&c.image);
+        p.fillRect(c.image.rect(), Qt::white);
+        Gdi dc(p);
+        c.series.ResetVisibleRange();
+        c.view->Paint(dc);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10'000);
+}
+BENCHMARK(BM_PaintCandles10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FillRectSameImage(benchmark::State& state)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), Qt::white);
+    }
+}
+BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

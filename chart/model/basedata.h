@@ -1,0 +1,290 @@
+#pragma once
+// The main price series of a chart (kind 1): one bar history of a symbol and period turned into
+// the bars of the chosen chart style and kept as sixteen output lines that indicators read. It
+// draws itself, answers hit tests, snaps, cursor and value texts, gives the MetaStock records and
+// keeps its class record in page and template files.
+//
+// Every build starts again from a copy of the history's bars and makes the new series apart
+// (chartstyles.h); the finished lines, times and codes replace the old ones in one step under the
+// buffer lock, so painting and indicators never see lines of different lengths.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QFont>
+#include <QString>
+
+#include "chart/model/chartstyles.h"
+#include "chart/model/indicator.h"
+#include "core/history/historyrecords.h"
+
+namespace kh {
+
+class CChartObjectKinds;
+class CHistory;
+class CSymbol;
+
+// The style parameters (48 bytes, in files and as the default "BaseDataParam").
+struct sBaseDataParam {
+    int32_t style = kStyleCandles;
+    int32_t forexMode = kModeIndex;
+    int32_t kagiBreak = 50;      // points
+    float reserved12 = 3.0f;
+    int32_t reserved16 = 0;
+    int32_t renkoBrick = 50;     // points
+    int32_t lineBreakLines = 3;
+    int32_t pfBox = 50;          // points
+    int32_t pfReversal = 2;      // boxes
+    int32_t reserved36 = 0;
+    int32_t reserved40 = 0;
+    int32_t inverted = 0;        // prices shown as 1/price
+};
+static_assert(sizeof(sBaseDataParam) == 48);
+
+// The colours and flags of one view (52 bytes, in view parts and as "BaseDataAppearance").
+struct sBaseDataAppearance {
+    COLORREF pfXColour = 0xC80000;
+    COLORREF pfOColour = 0x0000C8;
+    COLORREF shadowColour = 0xE67300;  // wicks, outlines, the price label and the high/low caption
+    COLORREF upColour = 0xFFE7CE;
+    COLORREF downColour = 0xE67300;
+    COLORREF labelTextColour = 0xFFFFFF;
+    int32_t showPriceLine = 1;
+    int32_t showPriceLabel = 1;
+    uint8_t reserved32[16] = {};
+    COLORREF priceLineColour = 0x323232;
+};
+static_assert(sizeof(sBaseDataAppearance) == 52);
+
+// Footprint bars (32 bytes, in files).
+struct sFootprintSettings {
+    int32_t reserved0 = 0;
+    int32_t barWidth = 0;  // pixels, 0 automatic
+    double tickSize = 10.0;
+    int32_t type = 0;
+    int32_t showComposite = 1;
+    int32_t filterVolume = 0;
+    int32_t showProfileValues = 0;
+};
+static_assert(sizeof(sFootprintSettings) == 32);
+
+// The trading session of the symbol record (UTC), with the 8 bytes after it kept as they are.
+struct sSessionTimes {
+    uint16_t startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
+    uint8_t rest[8] = {};
+};
+static_assert(sizeof(sSessionTimes) == 16);
+
+// A value as a Microsoft Binary Format single: the sign moves to bit 23, the exponent to bits
+// 24..31 raised by 2; all-zero bits stay 0.
+uint32_t ToMbfSingle(float value);
+// A UTC time in the charts' display time zone (the host's).
+FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc);
+
+class CBaseData : public CIndicator {
+public:
+    static constexpr uint32_t kTypeId = 1;
+    static constexpr size_t kClassRecordSize = 218;
+    static constexpr int kSymbolChars = 32;
+    static constexpr int kDefaultMaxBars = 50000;
+
+    explicit CBaseData(IChartHost& host);
+    ~CBaseData() override;
+
+    // --- CChartObject ---
+    bool IsSymbol(const QString& name) const override;
+    QString GetDescription() const override;
+    QString GetLongDescription() const override;
+    QString GetSourceText() const override;
+    QString GetDisplayName() const override { return GetTitle(); }
+    QString GetCursorValueAsText(const QString& timeText, FILETIME time, CChartObjectView* view) override;
+    QString GetValueText(int line, int bar, int withLabel) const override;
+    CChartObject* GetSource() const override { return nullptr; }
+    bool IsBaseData() const override { return true; }
+    bool IsIndicator() const override { return true; }
+    void CopyFrom(const CChartObject&) override {}
+    void Calculate() override;
+    // The data settings sheet belongs to the chart window's layer.
+    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
+    bool IsSourceCalculated() const override { return true; }
+    bool IsDataLoaded() const override { return m_dataReady.load(); }
+    int GetContinuousMode() const override;
+    void SyncWithSource() override {}
+    int GetDigits() const override;
+    bool CanCalculate() const override { return false; }
+    void SetSource(CChartObject*, int) override {}
+    const float* GetSeries(int line) const override;
+    FILETIME GetLastTime() override;
+    void AddDependent(CChartObject* dependent, int arg) override;
+    void ResetVisibleRange() override;
+    void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    COLORREF GetColor() const override;
+    int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) override;
+    int SnapToHighLow(FILETIME& time, float& price, int x, int y) override;
+    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
+    void DrawStatusBox(Gdi& dc, CChartObjectView* view) override;
+    int GetChartStyle() const override { return m_param.style; }
+    std::vector<uint8_t> NewAppearance(int version) const override;
+    uint32_t GetAppearanceSize(int) const override { return sizeof(sBaseDataAppearance); }
+    bool HasSourceConditions() const override { return true; }
+    bool Save(QIODevice& file) const override;
+    bool Load(QIODevice& file, int version) override;
+
+    // --- CIndicator: the series' own bars ---
+    int GetPeriod() const override { return m_period.load(); }
+    void GetVisibleRange(int& first, int& last, FILETIME firstTime, FILETIME lastTime) override;
+    void FindIndexRange(int& first, int& last, FILETIME firstTime, FILETIME lastTime) override;
+    std::span<const FILETIME> GetTimes() const override;
+    int GetSourceSeries(int) const override { return 0; }
+
+    // --- The main series ---
+    void SetDataSource(CHistory* history) { m_history.store(history); }
+    CHistory* GetDataSource() const { return m_history.load(); }
+    // Stores the code; the caller rebuilds.
+    void SetChartStyle(int style) { m_param.style = style; }
+    // History data arrived: takes the history's record and rebuilds.
+    void LoadBars(const sHistoryInfo& info);
+    void BuildStyleBars();
+    // Puts bars built elsewhere in place, as a build does (the footprint bars of the intraday
+    // recorder come this way); trimmed to the chart's bar limit.
+    void TakeStyledSeries(sStyledSeries s);
+    void SetSymbolAndPeriod(const QString& name, int period);
+    QString CopySymbolName() const { return GetSymbolName(); }
+    // Whole days since 1601; before the start of a session over midnight, the day before.
+    int TradingDayOfTime(FILETIME utc) const;
+    bool IsInHiddenSession(FILETIME utc) const;
+    // MetaStock records of bar i: date, O, H, L, C, volume (daily) and date, time, O, H, L, C,
+    // volume (intraday), each a MBF single. False for an index outside the bars.
+    bool GetDailyRecord(int index, std::array<uint32_t, 6>& out) const;
+    bool GetIntradayRecord(int index, std::array<uint32_t, 7>& out, bool forceTime) const;
+    void DrawHighLowCaption(Gdi& dc, const GdiRect& rect);
+
+    // --- Settings (the data settings sheet edits them; a rebuild follows) ---
+    const sBaseDataParam& Param() const { return m_param; }
+    void SetParam(const sBaseDataParam& p) { m_param = p; }
+    const sBaseDataAppearance& ObjectAppearance() const { return m_appearance; }
+    void SetObjectAppearance(const sBaseDataAppearance& a) { m_appearance = a; }
+    const sFootprintSettings& FootprintSettings() const { return m_footprint; }
+    void SetFootprintSettings(const sFootprintSettings& f) { m_footprint = f; }
+    int GetMaxBars() const { return m_maxBars; }
+    void SetMaxBars(int n) { m_maxBars = n; }
+    bool GetHideSession() const { return m_hideSession != 0; }
+    void SetHiddenSession(bool hide, const SYSTEMTIME& start, const SYSTEMTIME& end);
+    SYSTEMTIME HiddenSessionStart() const { return m_hiddenStart; }
+    SYSTEMTIME HiddenSessionEnd() const { return m_hiddenEnd; }
+    float GetKagiAmount() const { return m_kagiAmount; }
+    bool ShowHighLow() const { return m_showHighLow != 0; }
+    void SetShowHighLow(bool on) { m_showHighLow = on ? 1 : 0; }
+    bool AutoShadowColour() const { return m_autoShadow != 0; }
+    void SetAutoShadowColour(bool on) { m_autoShadow = on ? 1 : 0; }
+    bool GradientFill() const { return m_gradient != 0; }
+    void SetGradientFill(bool on) { m_gradient = on ? 1 : 0; }
+    bool Bicolor() const { return m_bicolor != 0; }
+    void SetBicolor(bool on) { m_bicolor = on ? 1 : 0; }
+    bool DisplayPercentChange() const { return m_displayPercent != 0; }
+    void SetDisplayPercentChange(bool on) { m_displayPercent = on ? 1 : 0; }
+    bool ShowSessionDelimiter() const { return m_showDelimiter != 0; }
+    void SetShowSessionDelimiter(bool on) { m_showDelimiter = on ? 1 : 0; }
+    COLORREF SessionDelimiterColour() const { return m_delimiterColour; }
+    void SetSessionDelimiterColour(COLORREF c) { m_delimiterColour = c; }
+    // Writes the parameter or appearance block as the default of new series.
+    void SaveParamAsDefault() const;
+    void SaveAppearanceAsDefault() const;
+
+    // --- State of the last build ---
+    int GetBuiltCount() const;
+    bool IsTooManyBars() const { return m_tooMany.load(); }
+    float GetLastBuiltPrice() const;
+    float GetLastPrice() const;
+    float GetChangePercent() const { return m_changePercent.load(); }
+    bool IsTwoSided() const;
+    int32_t GetBarCode(int index) const;
+    CSymbol* GetSymbol() const { return m_symbol.load(); }
+    std::vector<CChartObject*> GetDependents() const;
+    int GetLargestVisibleVolume() const { return m_largestVisibleVolume; }
+
+private:
+    struct sPaintTools;
+
+    void TakeInfo(const sHistoryInfo& info);
+    // The built series replaces the old one in one step; the old one's storage is kept for the
+    // next build. Under the build lock.
+    void PutInPlace(sStyledSeries& s, int chartMax);
+    sStyleParams StyleParams() const;
+    // The bar of the series that holds the time, or -1. Under the buffer lock.
+    int BarHolding(FILETIME time) const;
+    // The visible scan: first bar at or after `from`, last at or after `to`.
+    void ScanRange(int& first, int& last, FILETIME from, FILETIME to) const;
+    int BarCount() const { return GetBarCount(); }
+    float Value(int line, int bar) const { return m_lines[size_t(line)][size_t(bar)]; }
+    sBaseDataAppearance ViewAppearance(const CChartObjectView* view) const;
+    void EnsureFonts();
+    // The style drawings, over the visible bars [firstBar, lastBar].
+    void PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar);
+    void PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
+                          int lastBar);
+    void PaintKagi(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar);
+    void PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar, int lastBar);
+    void PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firstBar, int lastBar);
+    void PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received);
+    // Whether the history still waits for requested bars, and how many it holds.
+    bool HistoryLoading(int& received) const;
+
+    // Settings.
+    sBaseDataParam m_param;
+    sBaseDataAppearance m_appearance;
+    sFootprintSettings m_footprint;
+    int32_t m_maxBars = kDefaultMaxBars;
+    int32_t m_hideSession = 0;
+    SYSTEMTIME m_hiddenStart, m_hiddenEnd;
+    uint8_t m_showHighLow = 1;
+    uint8_t m_autoShadow = 0;
+    int32_t m_gradient = 0;
+    int32_t m_bicolor = 0;
+    int32_t m_displayPercent = 1;
+    int32_t m_showDelimiter = 1;
+    COLORREF m_delimiterColour = 0xAABBA2;
+    float m_kagiAmount = 0.005f;
+
+    // From the history's record.
+    std::atomic<CHistory*> m_history{nullptr};
+    std::atomic<CSymbol*> m_symbol{nullptr};
+    std::atomic<int> m_period{0};
+    mutable std::mutex m_textLock;  // the description
+    QString m_description;
+    int32_t m_quoteKind = 2;        // the record's quote kind + 1
+    bool m_twoSided = false;        // bars carry ask prices beside the bid prices
+    sSessionTimes m_session;
+    bool m_haveInfo = false;        // taken again after each build
+
+    // The build. Builds never overlap; each takes the buffer lock only to put its result in place.
+    std::mutex m_buildLock;
+    sStyledSeries m_spare;  // the next build's storage
+    std::array<std::vector<float>, kSeriesLines> m_lines;
+    std::vector<FILETIME> m_times;
+    std::vector<int32_t> m_codes;
+    float m_lastPrice = 0;
+    float m_lastBuiltPrice = 0;
+    float m_pfBox = 0;
+    std::atomic<bool> m_tooMany{false};
+    std::atomic<bool> m_dataReady{false};
+    std::atomic<float> m_changePercent{0};
+
+    ATOM m_keyAtom = 0;
+    mutable std::mutex m_dependentsLock;
+    std::vector<CChartObject*> m_dependents;
+    int m_largestVisibleVolume = 0;
+    std::optional<QFont> m_fontLarge, m_fontMedium, m_fontSmall;
+};
+
+// Kind 1 into the kinds table.
+void RegisterSeriesKinds(CChartObjectKinds& kinds);
+
+} // namespace kh

@@ -1,0 +1,214 @@
+#pragma once
+// The live quote state of one symbol: last price, bid and ask, the day's open, high and low,
+// previous close, change, volume, the time of the last update, the description, the trading
+// session and one value per minute of the day. Next to each number it keeps the text quote
+// windows show, formatted once by the writer, so a window never formats a price.
+//
+// The tickers pool makes and finds tickers and hands them the feed's messages as packets;
+// windows hold a CTickerProxy, never a ticker. A ticker keeps its symbol subscribed at the
+// quote server while it lives.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include <QString>
+
+#include "core/kit/kvobject.h"
+#include "platform/filetime.h"
+
+class QTimer;
+
+namespace kh {
+
+class CTickersPool;
+
+// One update queued for a ticker: a private copy of the message's bytes.
+struct sTickerPacket {
+    uint32_t kind = 0;
+    uint32_t tickerId = 0;
+    std::vector<uint8_t> data;
+};
+
+// Packet kinds, by the message they are made from.
+namespace tickerpacket {
+inline constexpr uint32_t kSnapshot = 0;  // message 5, the 1216-byte symbol record
+inline constexpr uint32_t kQuote = 9;     // message 2
+inline constexpr uint32_t kTrade = 10;    // message 8
+inline constexpr uint32_t kBidSide = 11;  // message 100
+inline constexpr uint32_t kAskSide = 12;  // message 101
+} // namespace tickerpacket
+
+// The query record of the pool's lookups, passed by address to each candidate.
+struct sTickerQuery {
+    uint8_t found = 0;
+    QString name;     // exact, case-sensitive
+    uint32_t id = 0;  // tickers: 0 = by name
+};
+inline constexpr uintptr_t kTickerQuerySize = 20;
+
+// What a ticker takes from the pool that makes it.
+struct sTickerSetup {
+    std::weak_ptr<CTickersPool> pool;  // its symbol's subscription; the purge when it goes
+    LocalTimeZone zone;                // the time text's zone
+    std::chrono::milliseconds highlightDelay{2000};
+};
+
+class CTicker final : public CKVObject {
+public:
+    static constexpr int kMinutes = 1440;
+    static constexpr uint32_t kUnknownQuoteKind = 127;
+    static constexpr int32_t kNoTickDirection = 255;
+
+    explicit CTicker(const QString& name, sTickerSetup setup = {});
+    // Unsubscribes the symbol and has the pool drop its entry.
+    ~CTicker() override;
+
+    // The server's id of the symbol, from its record; the first one makes the highlight timer.
+    void SetId(uint32_t id);
+    uint32_t GetId() const { return m_id.load(std::memory_order_relaxed); }
+    // Decimals of the prices (0..9 for rounded prices); the price texts are formatted again.
+    void SetDigits(int32_t decimals);
+    int32_t GetDigits() const { return m_decimals.load(std::memory_order_relaxed); }
+    // Sends the symbol's subscription again and raises evLoggedIn on itself.
+    void Resubscribe();
+    // evLoggedIn from the pool: Resubscribe. evTickerQuery: answers the pool's lookup.
+    void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
+
+    // --- Packets: pushed and drained on the thread that delivered the feed event ---
+    void PushPacket(std::unique_ptr<sTickerPacket> packet);
+    std::unique_ptr<sTickerPacket> PopPacket();
+    // Applies every queued packet; a thread that finds another draining leaves it the work.
+    void DrainPackets();
+    // Message 63: 1440 little-endian f32, one per minute of the UTC day. No event.
+    void SetMinuteValues(const uint8_t* values1440);
+
+    // --- Readers (copies; numbers and texts under the fields lock) ---
+    QString GetSymbolName() const { return m_name; }
+    QString GetDescriptionText() const;
+    double GetLast() const;
+    double GetOpen() const;
+    double GetHigh() const;
+    double GetLow() const;
+    double GetBid() const;
+    double GetAsk() const;
+    double GetPrevClose() const;
+    double GetChange() const;
+    double GetChangePercent() const;
+    uint64_t GetVolume() const;
+    int64_t GetLastSize() const;
+    FILETIME GetLastTime() const { return m_lastTime.load(std::memory_order_relaxed); }
+    FILETIME GetReceiveTime() const;
+    int32_t GetDayNumberOfLastUpdate() const;
+    QString GetLastText() const;
+    QString GetOpenText() const;
+    QString GetHighText() const;
+    QString GetLowText() const;
+    QString GetBidText() const;
+    QString GetAskText() const;
+    QString GetChangeText() const;
+    QString GetVolumeText() const;
+    QString GetLastSizeText() const;
+    QString GetTimeText() const;
+    QString GetHighExText() const;
+    QString GetLowExText() const;
+    // The change percent with `decimals` places, "+" first when above 0; no percent sign.
+    QString GetChangePercentText(int decimals) const;
+    // Without the lock.
+    uint32_t GetBidSize() const { return m_bidSize.load(std::memory_order_relaxed); }
+    uint32_t GetAskSize() const { return m_askSize.load(std::memory_order_relaxed); }
+    uint32_t GetQuoteKind() const { return m_quoteKind.load(std::memory_order_relaxed); }
+    int32_t GetTickDirection() const { return m_tickDirection.load(std::memory_order_relaxed); }
+    bool IsHighlighted() const { return m_highlight.load(std::memory_order_relaxed) != 0; }
+    int32_t GetSessionLength() const { return m_sessionLength.load(std::memory_order_relaxed); }
+    int32_t GetSessionStart() const { return m_sessionStart.load(std::memory_order_relaxed); }
+    int32_t GetWrapOffset() const { return m_wrapOffset.load(std::memory_order_relaxed); }
+    // The minute of the session the last update fell in: from 1 at the first minute of a
+    // session within the day, from 0 at the start of one that runs over midnight.
+    int32_t GetSessionMinute() const;
+    // The value of session minute i (0 for a minute outside the day).
+    double GetMinuteValue(int32_t i) const;
+    // The 1440 values, by minute of the UTC day. UI thread.
+    const double* GetMinuteValues() const { return m_minuteValues.data(); }
+
+    // The price rounded to the decimals: x · 10^d + 0.05, truncated toward zero, over 10^d.
+    // Decimals outside 0..9 (and prices that do not fit) give 0.
+    double RoundPrice(float x) const;
+    // The trading day of a UTC time, in days since 1601-01-01: a time before the start of a
+    // session that runs over midnight belongs to the day before.
+    int32_t GetDayNumber(FILETIME t) const;
+
+private:
+    void ApplyPacket(const sTickerPacket& packet);
+    void ApplySnapshot(const sTickerPacket& packet);
+    void ApplyPrice(const sTickerPacket& packet, bool trade);
+    void ApplySide(const sTickerPacket& packet, bool ask);
+    void SetLast(double x);
+    void SetPrevClose(double x);
+    void SetDescription(const QString& text);
+    void OnHighlightTimer();
+    void ArmHighlight();
+
+    // Under the fields lock.
+    int32_t DayNumberLocked(FILETIME t) const;
+    void ComputeChangeLocked();
+    void RefreshChangeTextLocked();
+    QString PriceTextLocked(double value) const;
+
+    struct TimerDeleter {
+        void operator()(QTimer* timer) const;
+    };
+
+    const QString m_name;
+    const sTickerSetup m_setup;
+
+    // The numbers and texts below, unless they are atomic. Never held while an event is raised.
+    mutable std::shared_mutex m_fieldsLock;
+    int m_textDecimals = 0;
+    QString m_description;
+    QString m_lastText, m_highText, m_lowText, m_openText;
+    QString m_volumeText, m_lastSizeText, m_timeText;
+    QString m_bidText, m_askText, m_changeText;
+    QString m_extra1Text, m_extra2Text;
+    double m_bid = 0, m_ask = 0;
+    double m_open = 0, m_high = 0, m_low = 0, m_last = 0;
+    double m_change = 0, m_changePercent = 0, m_prevClose = 0;
+    uint64_t m_volume = 0;
+    int64_t m_lastSize = 0;
+    FILETIME m_receiveTime = 0;
+    int32_t m_dayNumber = -1;
+    uint16_t m_startHour = 0, m_startMinute = 0, m_endHour = 0, m_endMinute = 0;
+    std::array<uint8_t, 16> m_sessionBlock{};
+
+    std::atomic<uint32_t> m_bidSize{0};
+    std::atomic<uint32_t> m_askSize{0};
+    std::atomic<FILETIME> m_lastTime{0};
+    std::atomic<int32_t> m_decimals{0};
+    std::atomic<int32_t> m_tickDirection{kNoTickDirection};
+    std::atomic<uint32_t> m_quoteKind{kUnknownQuoteKind};
+    std::atomic<uint32_t> m_id{0};
+    std::atomic<int32_t> m_highlight{0};
+    std::atomic<int32_t> m_sessionLength{0};
+    std::atomic<int32_t> m_sessionStart{0};
+    std::atomic<int32_t> m_wrapOffset{0};
+
+    // The packet queue; the draining flag lets one thread apply at a time.
+    std::mutex m_queueLock;
+    std::deque<std::unique_ptr<sTickerPacket>> m_queue;
+    bool m_draining = false;
+
+    // Lives on the thread that set the first id (the UI thread); expires there.
+    std::unique_ptr<QTimer, TimerDeleter> m_timer;
+
+    std::array<double, kMinutes> m_minuteValues{};
+};
+
+using CTickerPtr = std::shared_ptr<CTicker>;
+
+} // namespace kh

@@ -1,0 +1,50 @@
+#include "core/tickers/tickerproxy.h"
+
+#include "core/tickers/tickerspool.h"
+
+namespace kh {
+
+CTickerProxy::CTickerProxy(const QString& name, const CKVObjectPtr& requester, const std::shared_ptr<CTickersPool>& pool)
+    : m_pool(pool), m_ticker(pool->SubscribeTicker(name)), m_requester(requester)
+{
+}
+
+CTickerProxy::~CTickerProxy()
+{
+    if (CTickersPoolPtr pool = m_pool.lock())
+        pool->RemoveDeadTickers();
+}
+
+void CTickerProxy::SubscribeToTicker()
+{
+    m_ticker->Subscribe(shared_from_this(), ev::kProxyOnTickerLo, ev::kProxyOnTickerHi);
+}
+
+void CTickerProxy::OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t)
+{
+    if (hi == 0) {
+        switch (lo) {
+        case ev::evTickerDescription:
+        case ev::evTickerLast:
+        case ev::evTickerHigh:
+        case ev::evTickerLow:
+        case ev::evTickerBid:
+        case ev::evTickerAsk:
+            Notify(lo, 0);
+            return;
+        default:
+            return;  // the snapshot comes with its field events and is not relayed
+        }
+    }
+    if (lo != 0)
+        return;
+    if (hi == ev::evTickerHighlightEnd) {
+        Notify(0, hi);
+    } else if (hi == ev::evProxyQuery && p1) {
+        auto* query = reinterpret_cast<sTickerQuery*>(p1);
+        if (query->name == m_ticker->GetSymbolName())
+            query->found = 1;
+    }
+}
+
+} // namespace kh

@@ -1,0 +1,260 @@
+#include "core/tickers/tickerspool.h"
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "core/catalogue/symbolrecord.h"
+#include "platform/codepage.h"
+
+namespace kh {
+
+namespace {
+
+// The feed's price messages all start with the symbol id and are 20 bytes long.
+constexpr size_t kPriceMessageSize = 20;
+
+uint32_t LoadU32(const void* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+// One lookup (or a lookup and the creation of what it did not find) under the pool's lock.
+// What tickers ask for while it runs on this thread - requests and the purge of dead
+// entries - waits until the outermost scope ends, so the list being walked never loses an
+// entry under the walk and no request goes out under the lock.
+class CTickersPool::WalkScope {
+public:
+    explicit WalkScope(CTickersPool& pool) : m_pool(pool), m_lock(pool.SubscriptionLock()) { ++m_pool.m_walkDepth; }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    ~WalkScope()
+    {
+        std::vector<sPendingRequest> due;
+        if (--m_pool.m_walkDepth == 0) {
+            if (std::exchange(m_pool.m_purgeDue, false))
+                m_pool.RemoveDeadSubscriptions(ev::evTickerQuery | ev::evProxyQuery);
+            due.swap(m_pool.m_pending);
+        }
+        m_lock.unlock();
+        for (const sPendingRequest& r : due) {
+            try {
+                m_pool.Send(r);
+            } catch (const std::exception&) {
+                // out of memory: this request is lost, the others still go
+            }
+        }
+    }
+
+private:
+    CTickersPool& m_pool;
+    std::unique_lock<std::recursive_mutex> m_lock;
+};
+
+CTickersPool::CTickersPool(ITickerRequests& requests) : m_requests(&requests)
+{
+}
+
+CTickersPool::~CTickersPool() = default;
+
+void CTickersPool::Detach()
+{
+    std::unique_lock g(m_requestsLock);
+    m_requests = nullptr;
+}
+
+std::shared_ptr<CTickersPool> CTickersPool::Self()
+{
+    return std::static_pointer_cast<CTickersPool>(shared_from_this());
+}
+
+sTickerSetup CTickersPool::Setup()
+{
+    return {Self(), m_zone, m_highlightDelay};
+}
+
+// ---------------------------------------------------------------- feed events
+
+void CTickersPool::OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
+{
+    // An event that fails (out of memory) is dropped; the feed goes on with the next message.
+    try {
+        if (lo == ev::evLoggedIn && hi == 0) {
+            m_loggedIn.store(true, std::memory_order_relaxed);
+            Notify(ev::evLoggedIn, 0);
+            return;
+        }
+        const void* body = reinterpret_cast<const void*>(p1);
+        if (!body)
+            return;
+        if (lo == 0 && hi == ev::evFeedSymbolRecord) {
+            if (p2 < kSymbolInfoSize)
+                return;
+            sSymbolRecord record;
+            std::memcpy(&record, body, sizeof record);
+            if (CTickerPtr ticker = FindTicker(FieldText(cp::Ansi, record.code), 0)) {
+                ticker->SetId(record.id);
+                ticker->SetDigits(int32_t(record.decimals));
+                QueuePacket(ticker, tickerpacket::kSnapshot, p2, body);
+            }
+            return;
+        }
+        uint32_t kind;
+        if (lo == 0 && hi == ev::evFeedQuote)
+            kind = tickerpacket::kQuote;
+        else if (lo == 0 && hi == ev::evFeedTrade)
+            kind = tickerpacket::kTrade;
+        else if (hi == 0 && lo == ev::evFeedMessage100)
+            kind = tickerpacket::kBidSide;
+        else if (hi == 0 && lo == ev::evFeedMessage101)
+            kind = tickerpacket::kAskSide;
+        else
+            return;
+        if (p2 < kPriceMessageSize)
+            return;
+        // Id 0 is a ticker still without its symbol record: prices never reach it.
+        const uint32_t id = LoadU32(body);
+        if (id == 0)
+            return;
+        if (CTickerPtr ticker = FindTicker(QString(), id))
+            QueuePacket(ticker, kind, p2, body);
+    } catch (const std::exception&) {
+    }
+}
+
+void CTickersPool::OnMessage63(uint32_t id, const uint8_t* values1440)
+{
+    if (id == 0 || !values1440)
+        return;
+    if (CTickerPtr ticker = FindTicker(QString(), id))
+        ticker->SetMinuteValues(values1440);
+}
+
+void CTickersPool::QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t size, const void* data)
+{
+    auto packet = std::make_unique<sTickerPacket>();
+    packet->kind = kind;
+    packet->tickerId = ticker->GetId();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    packet->data.assign(bytes, bytes + size);
+    ticker->PushPacket(std::move(packet));
+    ticker->DrainPackets();
+}
+
+// ---------------------------------------------------------------- lookups
+
+CTickerPtr CTickersPool::Lookup(const QString& name, uint32_t id)
+{
+    sTickerQuery query;
+    query.name = name;
+    query.id = id;
+    CTickerPtr result;
+    Query(ev::evTickerQuery, uintptr_t(&query), kTickerQuerySize, [&](const CKVObjectPtr& candidate) {
+        if (!query.found)
+            return false;
+        result = std::dynamic_pointer_cast<CTicker>(candidate);
+        query.found = result ? 1 : 0;  // only a ticker answers for a ticker
+        return bool(result);
+    });
+    return result;
+}
+
+CTickerPtr CTickersPool::FindTicker(const QString& name, uint32_t id)
+{
+    WalkScope walk(*this);
+    return Lookup(name, id);
+}
+
+CTickerPtr CTickersPool::SubscribeTicker(const QString& name)
+{
+    CTickerPtr ticker;
+    bool made = false;
+    {
+        WalkScope walk(*this);
+        ticker = Lookup(name, 0);
+        if (!ticker) {
+            ticker = std::make_shared<CTicker>(name, Setup());
+            Subscribe(ticker, ev::kTickerOnPoolLo, ev::kTickerOnPoolHi);
+            made = true;
+        }
+    }
+    // One made before the first login asks when the login is accepted.
+    if (made && IsLoggedIn())
+        ticker->Resubscribe();
+    return ticker;
+}
+
+CTickerProxyPtr CTickersPool::SubscribeProxy(const QString& name, const CKVObjectPtr& requester)
+{
+    WalkScope walk(*this);
+    sTickerQuery query;
+    query.name = name;
+    CTickerProxyPtr proxy;
+    Query(ev::evProxyQuery, uintptr_t(&query), kTickerQuerySize, [&](const CKVObjectPtr& candidate) {
+        if (!query.found)
+            return false;
+        proxy = std::dynamic_pointer_cast<CTickerProxy>(candidate);
+        query.found = proxy ? 1 : 0;
+        return bool(proxy);
+    });
+    if (proxy)
+        return proxy;
+    proxy = std::make_shared<CTickerProxy>(name, requester, Self());
+    Subscribe(proxy, ev::kProxyOnPoolLo, ev::kProxyOnPoolHi);
+    proxy->SubscribeToTicker();
+    return proxy;
+}
+
+void CTickersPool::RemoveDeadTickers()
+{
+    std::lock_guard g(SubscriptionLock());
+    if (m_walkDepth > 0)
+        m_purgeDue = true;
+    else
+        RemoveDeadSubscriptions(ev::evTickerQuery | ev::evProxyQuery);
+}
+
+// ---------------------------------------------------------------- requests
+
+void CTickersPool::SubscribeSymbol(const QString& name)
+{
+    Request(true, name);
+}
+
+void CTickersPool::OnTickerGone(const QString& name)
+{
+    Request(false, name);
+    RemoveDeadTickers();
+}
+
+void CTickersPool::Request(bool subscribe, const QString& name)
+{
+    {
+        std::lock_guard g(SubscriptionLock());
+        if (m_walkDepth > 0) {
+            m_pending.push_back({subscribe, name});
+            return;
+        }
+    }
+    Send({subscribe, name});
+}
+
+void CTickersPool::Send(const sPendingRequest& request)
+{
+    // A ticker made for the symbol while the old one was going keeps it subscribed.
+    if (!request.subscribe && FindTicker(request.name, 0))
+        return;
+    std::shared_lock g(m_requestsLock);
+    if (!m_requests)
+        return;
+    if (request.subscribe)
+        m_requests->SubscribeSymbol(request.name);
+    else
+        m_requests->UnsubscribeSymbol(request.name);
+}
+
+} // namespace kh

@@ -1,0 +1,101 @@
+#pragma once
+// The tickers pool turns the data feed's quote events into ticker updates and finds or makes
+// tickers and proxies. It keeps no index: its tickers and proxies are its own subscribers, held
+// weakly, and a lookup asks each in turn. Proxies and other holders own the tickers.
+//
+// The pool is subscribed to the feed; feed events, lookups and packets run on the UI thread.
+// Tickers and proxies may be released on any thread.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+#include <QString>
+
+#include "core/kit/kvobject.h"
+#include "core/tickers/ticker.h"
+#include "core/tickers/tickerproxy.h"
+#include "platform/filetime.h"
+
+namespace kh {
+
+// The subscription of a symbol at the quote server, as the tickers ask for it.
+class ITickerRequests {
+public:
+    virtual void SubscribeSymbol(const QString& name) = 0;    // request 2
+    virtual void UnsubscribeSymbol(const QString& name) = 0;  // request 225
+
+protected:
+    ~ITickerRequests() = default;
+};
+
+class CTickersPool final : public CKVObject {
+public:
+    explicit CTickersPool(ITickerRequests& requests);
+    ~CTickersPool() override;
+
+    // Before the first ticker is made: the zone of the time texts (the system's by default)
+    // and how long a price change stays highlighted (2 s).
+    void SetDisplayZone(const LocalTimeZone& zone) { m_zone = zone; }
+    void SetHighlightDelay(std::chrono::milliseconds delay) { m_highlightDelay = delay; }
+    // The program ends: no more requests reach the server, whoever still holds a ticker.
+    void Detach();
+
+    // Feed events: the accepted login, symbol records, quotes, trades, messages 100 and 101.
+    void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
+    // Message 63: the per-minute values of the ticker with that id.
+    void OnMessage63(uint32_t id, const uint8_t* values1440);
+
+    // The first ticker of that id, or with id 0 of exactly that name; null when none.
+    CTickerPtr FindTicker(const QString& name, uint32_t id);
+    // The ticker of that symbol, made (and subscribed at the server once logged in) when new.
+    CTickerPtr SubscribeTicker(const QString& name);
+    // The one proxy of that symbol, made when new; the caller subscribes itself to it.
+    CTickerProxyPtr SubscribeProxy(const QString& name, const CKVObjectPtr& requester);
+    // Drops the entries of tickers and proxies that no longer live.
+    void RemoveDeadTickers();
+    // A packet with a copy of `size` bytes of `data`, pushed to the ticker and drained at once.
+    void QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t size, const void* data);
+
+    bool IsLoggedIn() const { return m_loggedIn.load(std::memory_order_relaxed); }
+
+    // --- For the tickers ---
+    // Request 2 for the symbol; inside a lookup of this thread it waits for the lookup's end.
+    void SubscribeSymbol(const QString& name);
+    // A ticker ends: request 225 for its symbol unless another ticker of it lives, and the
+    // purge; inside a lookup both wait for the lookup's end, so the list being walked stays whole.
+    void OnTickerGone(const QString& name);
+
+private:
+    class WalkScope;
+    struct sPendingRequest {
+        bool subscribe;
+        QString name;
+    };
+
+    CTickerPtr Lookup(const QString& name, uint32_t id);
+    void Request(bool subscribe, const QString& name);
+    void Send(const sPendingRequest& request);
+    std::shared_ptr<CTickersPool> Self();
+    sTickerSetup Setup();
+
+    // Cleared by Detach; shared while a request goes out.
+    std::shared_mutex m_requestsLock;
+    ITickerRequests* m_requests;
+
+    LocalTimeZone m_zone;
+    std::chrono::milliseconds m_highlightDelay{2000};
+    std::atomic<bool> m_loggedIn{false};
+
+    // Under the subscription lock: the depth of this thread's lookups, and what waits for them.
+    int m_walkDepth = 0;
+    bool m_purgeDue = false;
+    std::vector<sPendingRequest> m_pending;
+};
+
+using CTickersPoolPtr = std::shared_ptr<CTickersPool>;
+
+} // namespace kh
