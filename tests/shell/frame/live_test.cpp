@@ -37,8 +37,9 @@ TEST(ExchangesWindowLive, ShowsTheServedCatalogueAndFindsItsSymbols)
     const QString node = u' ' + first->GetSymbolName() + QStringLiteral(" - ") + first->GetDescription();
     EXPECT_FALSE(view->Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive).isEmpty()) << node.toStdString();
     EXPECT_TRUE(view->OnSearchEditChange(first->GetSymbolName().toLower()).join(u'|').contains(node));
-    if (first->GetDescription().size() > 3)
+    if (first->GetDescription().size() > 3) {
         EXPECT_TRUE(view->OnSearchEditChange(first->GetDescription().mid(1, 3)).join(u'|').contains(node));
+    }
 
     // The window's command shows it.
     run->Ui().Router().Dispatch(res::cmd::SymbolsExchanges);
