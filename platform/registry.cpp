@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/atomicfile.h"
+#include "platform/storefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,8 +255,17 @@ void Store::LoadLocked()
 {
     m_loaded = true;
     QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
+    QString why;
+    switch (OpenStoreFile(f, m_file, kMaxFileBytes, &why)) {
+    case StoreFileOpen::Missing:
         return;
+    case StoreFileOpen::Refused:
+        m_warnings << QStringLiteral("%1: %2; the settings start empty").arg(m_file, why);
+        qWarning("registry: %s", qPrintable(m_warnings.back()));
+        return;
+    case StoreFileOpen::Opened:
+        break;
+    }
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     Key* current = nullptr;
@@ -291,7 +301,7 @@ void Store::LoadLocked()
         ++pos;
         int colon = t.indexOf(u':', pos);
         if (colon < 0) {
-            warn(QStringLiteral("missing value type"));
+            warn(QStringLiteral("missing value type of \"%1\"").arg(*name));
             continue;
         }
         QString tag = t.mid(pos, colon - pos);
@@ -377,10 +387,29 @@ bool Store::WriteFile(const QString& path, const QByteArray& bytes)
     QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
     // Private from the first byte: values may be account data.
-    if (!WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    QString why;
+    if (!WriteFileAtomically(path, bytes, &why, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        WriteFailed(path, why);
         return false;
+    }
     ::chmod(QFile::encodeName(path).constData(), 0600);
     return true;
+}
+
+void Store::WriteFailed(const QString& path, const QString& why)
+{
+    std::lock_guard g(m_handlerLock);
+    if (m_writeFailed)
+        m_writeFailed(path, why);
+    else
+        qWarning("registry: %s", qPrintable(why));
+}
+
+Store::WriteFailedHandler Store::SetWriteFailedHandler(WriteFailedHandler handler)
+{
+    std::lock_guard g(m_handlerLock);
+    std::swap(m_writeFailed, handler);
+    return handler;
 }
 
 QByteArray Store::SerializeLocked() const

@@ -6,6 +6,7 @@
 // write delay) by a writer thread shortly after a batch of changes and at Flush.
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -57,8 +58,16 @@ public:
     Status Set(const QString& key, const QString& name, Type type, const void* data, uint32_t size);
     Status DeleteValue(const QString& key, const QString& name);
 
-    // Problems found while loading the file (damaged lines are skipped, never guessed at).
+    // Told when the file could not be written (on the writing thread, possibly under the
+    // store's lock: it must only post). The values stay in memory and are written again at the
+    // next change or flush. Returns the handler it replaces.
+    using WriteFailedHandler = std::function<void(const QString& path, const QString& why)>;
+    WriteFailedHandler SetWriteFailedHandler(WriteFailedHandler handler);
+
+    // Problems found while loading the file (damaged lines are skipped, never guessed at; a
+    // file that is not a regular file or larger than kMaxFileBytes is not read at all).
     QStringList LoadWarnings() const;
+    static constexpr qint64 kMaxFileBytes = 16 << 20;
 
     ~Store();
 
@@ -78,6 +87,7 @@ private:
     bool SaveLocked();
     QByteArray SerializeLocked() const;
     bool WriteFile(const QString& path, const QByteArray& bytes);
+    void WriteFailed(const QString& path, const QString& why);
     // After a change: written now, or left to the writer thread.
     bool ChangedLocked();
     void WriterThread();
@@ -95,6 +105,8 @@ private:
     bool m_loaded = false;
     std::vector<Key> m_keys;
     QStringList m_warnings;
+    std::mutex m_handlerLock;  // a leaf: held while the handler runs
+    WriteFailedHandler m_writeFailed;
 };
 
 // An open key, as a handle the way Windows code uses one. Opening never creates;

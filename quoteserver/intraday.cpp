@@ -163,6 +163,7 @@ std::optional<std::vector<FootprintBar>> IntradayMaker::Bars(const std::vector<I
         return std::nullopt;
     std::vector<FootprintBar> bars;
     std::optional<uint64_t> slot;
+    const FILETIME periodLength = FILETIME(std::max<uint32_t>(period, 1)) * kMinute;
     for (const IntradayTick& t : ticks) {
         if (int64_t(t.volume) < int64_t(filter))
             continue;
@@ -170,7 +171,9 @@ std::optional<std::vector<FootprintBar>> IntradayMaker::Bars(const std::vector<I
         if (!n)
             return std::nullopt;
         const uint64_t s = FootprintSlot(t.time, period);
-        if (!slot || s != *slot) {
+        // A slot comes back every week: a tick a period or more after the bar's first one
+        // starts a bar of its own, as the terminal does.
+        if (!slot || s != *slot || t.time >= bars.back().time + periodLength) {
             FootprintBar& b = bars.emplace_back();
             b.time = t.time;
             b.lowest = b.highest = *n;

@@ -63,7 +63,8 @@ public:
     // the step is not usable or the levels would be more than `maxLevels`.
     static std::optional<DayProfile> Profile(const std::vector<IntradayTick>& ticks, float step, size_t maxLevels);
     // Footprint bars as the terminal builds them from the same ticks: a new bar whenever the
-    // weekly slot changes; ticks below the volume filter are left out. Nothing when the step
+    // weekly slot changes or a period has passed since the bar's first tick; ticks below the
+    // volume filter are left out. Nothing when the step
     // is not usable or a bar would have more than `maxLevels` levels.
     static std::optional<std::vector<FootprintBar>> Bars(const std::vector<IntradayTick>& ticks, uint32_t period,
                                                          float step, uint32_t filter, size_t maxLevels);

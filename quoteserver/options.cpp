@@ -264,8 +264,9 @@ Requests served (others are ignored; before login only 1, 26, 52 and 55 are answ
      floor(price / step + 0.001), ranking largest volume first, ties in level order)
   64 symbol, period, step, last bar time, volume filter -> 85 footprint bars of the latest
      two trading days with ticks, built as the terminal builds them (a new bar when the
-     weekly slot changes; ticks under the filter left out), from the bar that holds the
-     given time on (all when 0), split over as many messages as they need
+     weekly slot changes or a period has passed since the bar's first tick; ticks under the
+     filter left out), from the bar that holds the given time on (all when 0), split over as
+     many messages as they need
      63/64 for unknown symbols, steps that are not > 0 or more than 5000 levels get nothing
   39 news id -> 49 (see --news)     37 update file -> 7 (see --updates)
 A frame with N < 2 or a known request with the wrong N drops that client, never the server.

@@ -24,6 +24,8 @@ inline constexpr uint32_t IDS_TOAST_DISCONNECTED = 207;    // "Disconnected"
 inline constexpr uint32_t IDS_FEED_TRAFFIC = 224;          // "In: %d Kb/Out: %d Kb"
 inline constexpr uint32_t IDS_FEED_CONNECTED = 226;        // "Connected"
 inline constexpr uint32_t IDS_FEED_DISCONNECTED = 228;     // "Disconnected"
+// Updater
+inline constexpr uint32_t IDS_UPDATE_LOADED = 175;         // "Total: Loaded %d %% (%d bytes of %d bytes)"
 
 // Dialog texts: the caption under control 0, a control's text under its id, texts of labels
 // without an id under 0xFF00 + n. The numbers lie above 65535, apart from the string ids.
@@ -32,17 +34,22 @@ inline constexpr uint32_t IDD_LOGIN = 213;
 inline constexpr uint32_t IDD_REGISTRATION = 262;
 inline constexpr uint32_t IDD_DEMO_ACCOUNT_INFO = 263;
 inline constexpr uint32_t IDD_UPDATE_INFO = 264;
+inline constexpr uint32_t IDD_UPDATE_PROGRESS = 265;
 inline constexpr uint32_t IDD_MAIL = 438;
 inline constexpr uint32_t IDD_SEND_TEST_EMAIL = 471;
 inline constexpr uint32_t IDD_ABOUT = 101;
 inline constexpr uint32_t IDD_OPEN_CHART = 233;
 inline constexpr uint32_t IDD_RATE_ADD_SYMBOL = 254;
 inline constexpr uint32_t IDD_SELECT_SYMBOL = 255;
+inline constexpr uint32_t IDD_SYNT_MANAGER = 274;
+inline constexpr uint32_t IDD_SYNT_DETAILS = 276;
 inline constexpr uint32_t IDD_DRAG_TO_CHART = 366;
 inline constexpr uint32_t IDD_TOUR = 380;
 inline constexpr uint32_t IDD_MESSAGES = 430;
 inline constexpr uint32_t IDD_REPLACE = 587;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;
+// Texts of the four operations in the synthetic-symbol combo boxes, by operation code.
+inline constexpr uint32_t IDC_SYNT_OPERATION = IDC_LABEL + 0x20;
 
 // Status-bar pane ids (the ids of their width strings)
 inline constexpr uint32_t ID_PANE_DEFAULT = 0;

@@ -1,5 +1,6 @@
 #include "shell/mainframe.h"
 
+#include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
 #include "platform/msgbox.h"
@@ -14,7 +15,9 @@
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
+#include "shell/dialogkit.h"
 #include "shell/logindlg.h"
+#include "shell/syntdlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -80,6 +83,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreate()
 {
+    // The program's own folder, never the current directory: the updater program runs from it.
     m_programFolder = QCoreApplication::applicationDirPath() + u'/';
     m_dataFolder = CreateDataFolder(m_profile);
     m_core = std::make_unique<CAppCore>(*this, m_registryPath, this);
@@ -101,6 +105,10 @@ bool CMainFrame::OnCreate()
     LoadSettings();
     m_glyphs.Create();
     CreateChartServices();
+    // The updater closes the program as a close box would, once the current message is done.
+    m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
+                                             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_core->Updater().SetView(m_updateUi.get());
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
@@ -170,10 +178,15 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
     ShowUpdateInfoDialog(text);
 }
 
+QString CMainFrame::FormatDateTime(FILETIME time) const
+{
+    return kh::FormatDateTime(time, m_zone);
+}
+
 void CMainFrame::OnTimer()
 {
     const FILETIME now = FileTimeNow();
-    static const LocalTimeZone zone;
+    const LocalTimeZone& zone = m_zone;
     if (QLabel* utc = StatusPane(res::IDS_PANE_UTC_CLOCK))
         utc->setText(Clock(FileTimeToSystemTime(now), "UTC"));
     if (QLabel* local = StatusPane(res::IDS_PANE_LOCAL_CLOCK))
@@ -183,6 +196,8 @@ void CMainFrame::OnTimer()
     if (m_ui)
         m_ui->OnIdle();
     m_core->OnTimer(now);
+    if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
+        WarnSyntheticOnce();
     SetConnectionPane(m_core->ConnectionState());
     const CDataFeed& feed = *m_core->DataFeed();
     if (QLabel* state = StatusPane(res::IDS_PANE_CONNECTION))
@@ -190,6 +205,29 @@ void CMainFrame::OnTimer()
     // The traffic pane ends with the recalculation counter, which stays 0.
     if (QLabel* traffic = StatusPane(res::IDS_PANE_TRAFFIC))
         traffic->setText(feed.GetTrafficText() + QStringLiteral("/0"));
+}
+
+void CMainFrame::WarnSyntheticOnce()
+{
+    if (m_syntheticWarned)
+        return;
+    // Set first: the box runs the event loop, and the timer ticks on inside it.
+    m_syntheticWarned = true;
+    MessageBox(this,
+               QStringLiteral("Attention! You are using Synthetic Symbols Manager. This feature is testing now and may "
+                              "have some bugs. The program may be nonstable with this feature."),
+               QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame::OnSyntheticManager()
+{
+    if (!m_core)
+        return;
+    WarnSyntheticOnce();
+    QWidget* owner = ActiveWindow();
+    // The symbol picker comes with the exchanges window; until then ">>> Select" stays off.
+    CSyntManagerDlg dlg(m_core->Synthetics(), {}, owner ? owner : this);
+    dlg.exec();
 }
 
 void CMainFrame::SetConnectionPane(CAppCore::Connection state)

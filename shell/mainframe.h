@@ -20,6 +20,7 @@
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
 #include "shell/frame/messagedlgs.h"
+#include "shell/update/updatedlg.h"
 
 class QLabel;
 class QMdiArea;
@@ -51,6 +52,8 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imagePath) override;
     login::ILoginDialogs* LoginDialogs() override;
     void ShowUpdateInfo(const QString& text) override;
+    QString ProgramFolder() const override { return m_programFolder; }
+    LocalTimeZone TimeZone() const override { return m_zone; }
 
     // The application core; null before OnCreate made it.
     CAppCore* Core() const { return m_core.get(); }
@@ -69,6 +72,13 @@ public:
     {
         return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
     }
+    // The footprint series' recorder: the footprint history with its tick recorder and day
+    // profile (null without a core, or when the parameters cannot make one).
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
+    }
+    CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
     // Tickers for the quote windows; null without a core.
     CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
     CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)
@@ -100,9 +110,12 @@ public:
     // The 500 ms tick: clocks, keep-alive, connection and traffic panes.
     void OnTimer();
 
+    // Command 32855, "Synthetic Symbols Manager": the warning of the run if not yet shown, then
+    // the manager, modal.
+    void OnSyntheticManager();
+
     void UpdateTitle();
     QString Language() const { return m_language; }
-    QString ProgramFolder() const { return m_programFolder; }
     QMdiArea* MdiClient() const { return m_mdi; }
     QLabel* StatusPane(uint32_t id) const;
 
@@ -160,6 +173,19 @@ public:
     sSystemMessages& SystemMessages() { return m_messages; }
     // Set by the language switch: the program starts again once this run has ended.
     bool RelaunchRequested() const;
+    // --- News pages ---
+    // The user opens a headline: its page, and the request for its body (the news windows
+    // show the page).
+    void WriteNewsPage(uint32_t id)
+    {
+        if (m_core)
+            m_core->WriteNewsPage(id);
+    }
+    // The date-and-time text of series descriptions and signals, in the frame's time zone.
+    QString FormatDateTime(FILETIME time) const;
+
+    // The "Update Progress" dialog while it is open; null otherwise.
+    CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -175,6 +201,8 @@ private:
 
     // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
+    // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
+    void WarnSyntheticOnce();
 
     QString m_registryPath;
     QString m_profile;
@@ -191,9 +219,13 @@ private:
     QTimer* m_timer = nullptr;
     bool m_toasts = false;
     int m_connectionPane = -1;
+    bool m_syntheticWarned = false;
     ExitHandler m_exit;
+    // Read once at start-up: every local time of the program is shown in it.
+    const LocalTimeZone m_zone;
     CSettingsStore m_settings;
     std::unique_ptr<CAppCore> m_core;
+    std::unique_ptr<CUpdateUi> m_updateUi;
     sGlyphStrip m_glyphs;
     // Made after the core, let go before it: the registries listen to it.
     std::unique_ptr<CRecalcPool> m_pool;

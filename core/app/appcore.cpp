@@ -7,6 +7,7 @@
 
 #include "core/history/historysync.h"
 #include "core/kit/weeklylog.h"
+#include "core/news/newspage.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -34,22 +35,33 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     : m_host(host)
     , m_appKey(std::move(appKey))
     , m_dataFolder(host.DataFolder())
+    , m_alerts(host.MessageBoxOwner(), context)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
-    , m_histories(m_dataFolder)
+    , m_synthetics(m_dataFolder, this)
+    , m_histories(m_dataFolder, &m_syntHistories)
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
     , m_catalogue(m_exchanges, m_symbolInfo, m_symbols, m_requests, this)
+    , m_intraday(m_dataFolder, *this, m_requests)
+    , m_updater(m_dataFolder, host.ProgramFolder(), m_requests)
     , m_tickers(std::make_shared<CTickersPool>(static_cast<ITickerRequests&>(*this)))
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    m_servers.SetAlerts(&m_alerts);
+    m_exchanges.SetAlerts(&m_alerts);
+    m_symbolInfo.SetAlerts(&m_alerts);
+    m_histories.SetAlerts(&m_alerts);
+    m_previousRegistryHandler = reg::Store::Instance().SetWriteFailedHandler(
+        [this](const QString& path, const QString& why) { m_alerts.SaveFailed(path, why); });
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
 {
     Shutdown();
+    reg::Store::Instance().SetWriteFailedHandler(std::move(m_previousRegistryHandler));
 }
 
 bool CAppCore::TakeDataFolder()
@@ -63,16 +75,47 @@ void CAppCore::Start(const sFeedTiming& timing)
     m_servers.Load();
     m_exchanges.Load();
     m_symbolInfo.Load();
+    LoadSynthetics();
     // New bars reach their files from the saver thread, never from the thread of the quote.
     m_histories.StartSaver();
 
     m_feed->SetTiming(timing);
     m_feed->LoadSettings(m_appKey);
+    ReportSettingsProblems();
     m_feed->SetLastNewsId(LastNewsId);
     int index = m_servers.Current();
     SelectServer(index);
     m_servers.SetCurrent(index);
     m_feed->StartReader();
+}
+
+void CAppCore::LoadSynthetics()
+{
+    if (!m_synthetics.Load() || m_synthetics.LoadError().isEmpty())
+        return;
+    // The user's own definitions: they are told, and the file is left as it is for now.
+    MessageBox(m_host.MessageBoxOwner(),
+               m_synthetics.LoadError()
+                   + QStringLiteral("\n\nThe file stays as it is until the synthetic symbols are saved; its bytes are then "
+                                    "kept beside it as %1.bad.")
+                         .arg(QString::fromLatin1(CSyntSymbolsBank::kFileName)),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
+}
+
+void CAppCore::ReportSettingsProblems()
+{
+    QStringList problems = reg::Store::Instance().LoadWarnings() + m_feed->Settings().Problems();
+    if (problems.isEmpty())
+        return;
+    constexpr qsizetype kShown = 10;
+    if (problems.size() > kShown) {
+        const qsizetype more = problems.size() - kShown;
+        problems.resize(kShown);
+        problems << QStringLiteral("... and %1 more").arg(more);
+    }
+    MessageBox(m_host.MessageBoxOwner(),
+               QStringLiteral("The settings file is damaged; what could not be read was left out:\n") + problems.join(u'\n'),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::Stop()
@@ -93,6 +136,7 @@ void CAppCore::Shutdown()
     // After the reader: no block can change a history once it is saved.
     m_histories.StopSaver();
     m_histories.SaveAll();
+    m_intraday.SaveAll();
     reg::Store::Instance().Flush();
 }
 
@@ -104,6 +148,25 @@ void CAppCore::OnTimer(FILETIME now)
 void CAppCore::ShowToast(const QString& title, const QString& text, const QString& imageFile)
 {
     m_host.ShowToast(title, text, m_dataFolder + imageFile);
+}
+
+// ---------------------------------------------------------------- news
+
+void CAppCore::WriteNewsPage(uint32_t id)
+{
+    // A page that cannot be written is skipped; the body is asked for all the same.
+    news::WritePage(m_dataFolder, id, news::HeadlinePage(m_news.FindAll(id), m_host.TimeZone()));
+    m_requests.SendNewsBodyRequest(id);
+}
+
+void CAppCore::OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text)
+{
+    const sNewsItem* item = m_news.SetBody(id, size, text);
+    if (!item)
+        return;
+    news::WritePage(m_dataFolder, id, news::BodyPage(*item, m_host.TimeZone()));
+    if (INewsListener* listener = m_news.Listener())
+        listener->OnNewsBody(id);
 }
 
 // ---------------------------------------------------------------- server list and login
@@ -129,6 +192,7 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
     ResetSystemMessages();
     m_catalogue.ResubscribeSymbols();
     RerequestHistories();
+    m_intraday.ResendRequests();
 }
 
 void CAppCore::ResetSystemMessages()
@@ -176,6 +240,7 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
             return;
         // A history learns its symbol's id (and session) here: live prices carry only the id.
         m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+        m_intraday.SetSymbolId(s->GetName(), s->GetId());
         ForListeners([s](IMarketListener& l) { l.OnSymbolInformed(*s); });
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
@@ -189,8 +254,10 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
         CSymbol* symbol = m_catalogue.OnQuote(quote);
         if (!symbol)
             return;
+        m_synthetics.RecalculateFor(*symbol, quote.time);
         bool hasHistory = false;
         const bool newBar = m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
+        m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
         if (hasHistory)
             RequestRecalc(symbol->GetName(), -10);
         bool changed = false;
@@ -207,8 +274,15 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool lastOfBatch)
         const auto r = m_catalogue.OnTrade(trade);
         if (!r)
             return;
+        // A synthetic symbol's own trade is never a component's.
+        if (!r->synthetic)
+            m_synthetics.RecalculateFor(*r->symbol, r->trade.time);
         bool hasHistory = false;
         const bool newBar = m_histories.ApplyTrade(r->trade.id, r->trade.price, r->trade.volume, r->trade.time, hasHistory);
+        // The side flag is bit 31 of the volume word: clear is up.
+        const bool up = (r->trade.volume & kTradeSideFlag) == 0;
+        m_intraday.OnTrade(r->trade.id, r->trade.price, int32_t(r->trade.volume & ~kTradeSideFlag), up ? 1 : 0,
+                           r->trade.time);
         if (hasHistory && lastOfBatch)
             RequestRecalc(r->symbol->GetName(), -10);
         bool changed = false;
@@ -249,6 +323,8 @@ CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
 {
     if (CSymbol* s = m_symbols.FindByName(name))
         return s;
+    if (CSymbol* s = m_synthetics.FindByName(name))
+        return s;
     // A name the list would cut would never be found again.
     if (name.isEmpty() || name.size() > CSymbol::kMaxNameLength)
         return nullptr;
@@ -266,7 +342,11 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     CSymbol* symbol = FindOrCreateSymbol(name);
     if (!symbol)
         return nullptr;
+    const auto* synthetic = dynamic_cast<const CSyntSymbol*>(symbol);
     if (CHistory* h = m_histories.Find(name, period, source)) {
+        // A synthetic symbol made again under the name of a deleted one takes over its history.
+        if (synthetic && !m_syntHistories.IsAttached(m_histories, *h))
+            AttachSynthetic(*h, *synthetic);
         // The charts of an open history take its bars again.
         ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
         return h;
@@ -278,6 +358,23 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
         MessageBox(m_host.MessageBoxOwner(), why, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONERROR);
         return nullptr;
     }
+    if (synthetic) {
+        AttachSynthetic(*h, *synthetic);
+        m_histories.RequestHistory(*h, {});  // nothing pending; never sent
+        const sSyntFormula formula = synthetic->Formula();
+        if (formula.useFirst && !formula.first.isEmpty())
+            FindOrCreateHistory(formula.first, period, 0);
+        if (formula.useSecond && !formula.second.isEmpty())
+            FindOrCreateHistory(formula.second, period, 0);
+        // Legs that already hold bars give the history its bars now, not at their next quote.
+        auto hasData = [&](bool used, const QString& leg) {
+            const CHistory* l = used ? m_histories.Find(leg, period, 0) : nullptr;
+            return !used || (l && l->HasData());
+        };
+        if (hasData(formula.useFirst, formula.first) && hasData(formula.useSecond, formula.second))
+            m_syntHistories.Rebuild(m_histories, *h);
+        return h;
+    }
     // Without the record a new history never matches a quote's id.
     if (symbol->IsInfoReceived())
         h->SetSymbolRecord(symbol->GetRecord());
@@ -286,6 +383,21 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     if (due && m_loginHandled)
         SendHistoryRequest(*h);
     return h;
+}
+
+void CAppCore::AttachSynthetic(CHistory& history, const CSyntSymbol& symbol)
+{
+    m_syntHistories.Attach(m_histories, history, symbol.Formula(), symbol.GetId(), symbol.GetDescription());
+}
+
+void CAppCore::OnSyntheticChanged(const CSyntSymbol& symbol)
+{
+    m_syntHistories.Redefine(m_histories, symbol.GetId(), symbol.GetName(), symbol.Formula(), symbol.GetDescription());
+}
+
+void CAppCore::OnSyntheticRemoved(uint32_t id)
+{
+    m_syntHistories.Detach(m_histories, id);
 }
 
 void CAppCore::RerequestHistories()
@@ -324,6 +436,25 @@ void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
     // Synthetic histories follow with their legs once the synthetic symbols exist.
     if (h->PendingCount() == 0)
         RequestRecalc(h->GetName(), h->GetPeriod(), true);
+}
+
+// ---------------------------------------------------------------- intraday store
+
+void CAppCore::OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size)
+{
+    m_intraday.OnDayProfile(symbol, value, {payload, size});
+}
+
+void CAppCore::OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
+                              const uint8_t* payload, size_t size)
+{
+    // The footprint charts of the symbol recalculate here once they exist.
+    m_intraday.OnRecorderData(symbol, period, value, filter, {payload, size});
+}
+
+void CAppCore::ReportDamagedIntradayFile(const QString& text)
+{
+    MessageBox(m_host.MessageBoxOwner(), text, QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
 }
 
 void CAppCore::OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source)

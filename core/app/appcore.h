@@ -4,7 +4,7 @@
 // joins the feed's messages to them, and answers the chart code's requests for symbols and
 // histories. The main frame creates one and forwards to it; tests run it without any window.
 //
-// A new store (tickers, day profiles, intraday ticks, synthetic symbols) becomes a member here,
+// A new store (tickers, day profiles, intraday ticks) becomes a member here,
 // is made in Start, gets the messages it handles from the IFeedHost overrides below, and is
 // written in Shutdown.
 
@@ -25,15 +25,23 @@
 #include "core/feed/serverlist.h"
 #include "core/history/historybank.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "core/login/login.h"
+#include "core/news/newslist.h"
+#include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"
+#include "core/synthetic/syntbank.h"
+#include "core/synthetic/synthistory.h"
+#include "core/update/updater.h"
+#include "platform/registry.h"
 #include "core/tickers/tickerspool.h"
 
 class QObject;
 
 namespace kh {
 
-class CAppCore final : public IFeedHost, private ICatalogueListener, private ITickerRequests {
+class CAppCore final : public IFeedHost, private ICatalogueListener, private ISyntSymbolsHost,
+                       private IIntradayHost, private ITickerRequests {
 public:
     enum class Connection { Disconnected, Connected, WaitingPing };
 
@@ -69,6 +77,13 @@ public:
     CSymbolList& Symbols() { return m_symbols; }
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
+    CSyntSymbolsBank& Synthetics() { return m_synthetics; }
+    CSyntheticHistories& SyntheticHistories() { return m_syntHistories; }
+    // Day profiles, tick recorders and footprint histories.
+    CDHistoryStore& Intraday() { return m_intraday; }
+
+    CNewsList& News() { return m_news; }
+    CUpdater& Updater() { return m_updater; }
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
@@ -78,16 +93,29 @@ public:
     uint32_t LastNewsId = 0;
 
     // --- Market data for the chart code (UI thread) ---
-    // The live symbol of that name, made and subscribed when new; null when the name cannot
-    // be a symbol's.
-    CSymbol* FindOrCreateSymbol(const QString& name);
+    // The live symbol of that name, else the synthetic symbol of that name, else a new live
+    // symbol, subscribed; null when the name cannot be a symbol's.
+    CSymbol* FindOrCreateSymbol(const QString& name) override;
     // The history of (symbol, period, source), opened from its file or made, and requested
-    // from the server when new; null when it cannot be (the reason shown in a box).
+    // from the server when new; null when it cannot be (the reason shown in a box). A synthetic
+    // symbol's history is never requested: it is built from its legs' histories, which are
+    // found or made with it (source 0).
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source);
+    // The footprint history of (symbol, period, price step, volume filter) with its recorder
+    // and day profile, made and asked from the server when new; null when it cannot be.
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return m_intraday.Open(name, period, step, filter);
+    }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
     // The exchanges tree: refilled when exchanges went or a new symbol list was saved.
     void SetCatalogueObserver(std::function<void()> refill) { m_catalogueObserver = std::move(refill); }
+
+    // --- News (UI thread) ---
+    // The user opens a headline: its page with the headline alone, and the request for the
+    // body, whose page replaces it when it comes.
+    void WriteNewsPage(uint32_t id);
 
     // --- Listeners of market data (UI thread) ---
     // Each listener hears every event, in the order they were added.
@@ -128,6 +156,14 @@ public:
     void OnHistoryBlock(const uint8_t* payload, size_t size, uint32_t source) override;
     void OnHistoryRecords(const uint8_t* payload, size_t size) override;
     void OnHistorySnapshot(const uint8_t* info, const QString& text1, const QString& text2, uint32_t source) override;
+    void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) override;
+    void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter, const uint8_t* payload,
+                        size_t size) override;
+
+    void OnNewsHeadline(const uint8_t* record296) override { m_news.AddHeadline(record296); }
+    void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
+    void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
+    void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
     void OnDispatchEnd() override { FlushRecalc(); }
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
@@ -143,8 +179,22 @@ private:
         if (m_catalogueObserver)
             m_catalogueObserver();
     }
-    CSymbol* FindSynthetic(uint32_t) override { return nullptr; }
+    CSymbol* FindSynthetic(uint32_t id) override { return m_synthetics.FindById(id); }
 
+    // ISyntSymbolsHost: a synthetic symbol's price goes to its histories as a trade; an edit or
+    // a deletion reaches its histories.
+    void OnSyntheticTrade(const sTradeRecord& trade) override { OnTrade(trade, true); }
+    void OnSyntheticChanged(const CSyntSymbol& symbol) override;
+    void OnSyntheticRemoved(uint32_t id) override;
+    void AttachSynthetic(CHistory& history, const CSyntSymbol& symbol);
+
+    // "SYNTSYMBOLS.DAT"; a damaged one is told in a box.
+    void LoadSynthetics();
+    // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
+    void ReportDamagedIntradayFile(const QString& text) override;
+
+    // Damaged lines of the settings file and values that could not be taken, in one box.
+    void ReportSettingsProblems();
     // ITickerRequests: a ticker's symbol subscription.
     void SubscribeSymbol(const QString& name) override;
     void UnsubscribeSymbol(const QString& name) override;
@@ -177,12 +227,18 @@ private:
     login::AccountLevels m_levels;
     bool m_shutDown = false;
 
+    // Every store tells the user through it; it outlives them (the histories save as they go).
+    CStoreAlerts m_alerts;
+    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;
     CExchangeBank m_exchanges;
     CSymbolInfoBank m_symbolInfo;
     CSymbolList m_symbols;
+    CSyntSymbolsBank m_synthetics;
+    // The reader thread rebuilds synthetic histories too: made before the bank, gone after it.
+    CSyntheticHistories m_syntHistories;
     // HistoryLock lives in the bank: it exists before the reader thread that takes it.
     CHistoryBank m_histories;
     // The reader calls into the members above: the feed is declared after them, so it is
@@ -190,6 +246,11 @@ private:
     CDataFeedPtr m_feed;
     IFeedRequests& m_requests;
     CCatalogueHandlers m_catalogue;
+    // Holds symbols of the list and sends through the feed: destroyed before both.
+    CDHistoryStore m_intraday;
+
+    CNewsList m_news;
+    CUpdater m_updater;
     // Asks the server through the members above; detached from them at shut-down.
     CTickersPoolPtr m_tickers;
 };

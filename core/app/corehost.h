@@ -3,7 +3,10 @@
 // files are, who owns message boxes, desktop notifications and the dialogs the core opens.
 // The shell's main frame implements it; tests pass a small host of their own.
 
+#include <QCoreApplication>
 #include <QString>
+
+#include "platform/filetime.h"
 
 namespace kh {
 
@@ -23,6 +26,10 @@ public:
     virtual login::ILoginDialogs* LoginDialogs() = 0;
     // The update information dialog (message 6, once per run).
     virtual void ShowUpdateInfo(const QString& text) = 0;
+    // The program's own folder, with a trailing '/': the program files and the updater program.
+    virtual QString ProgramFolder() const { return QCoreApplication::applicationDirPath() + u'/'; }
+    // The time zone local times are shown in (news pages).
+    virtual LocalTimeZone TimeZone() const { return LocalTimeZone(); }
 
 protected:
     ~ICoreHost() = default;

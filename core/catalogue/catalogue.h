@@ -17,8 +17,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -28,21 +30,38 @@ QString CatalogueFilePath(const QString& folder, const char* name);
 template <class T>
 class CCatalogueList;
 
-// Rewrites a catalogue file atomically: the stamps, then every entry's record.
+// Rewrites a catalogue file atomically: the stamps, then every entry's record. On failure the
+// old file stays whole and `why` says what failed.
 template <class T>
-bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list)
+bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list,
+                       QString* why = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool ok = WriteExact(file, stamps, stampBytes);
+    bool ok = file.open(QIODevice::WriteOnly) && WriteExact(file, stamps, stampBytes);
     for (int i = 0, n = list.GetCount(); ok && i < n; ++i)
         ok = list.GetAt(i)->Write(file);
-    if (!ok) {
+    if (ok)
+        ok = CommitWhole(file);
+    else
         file.cancelWriting();
-        return false;
-    }
-    return CommitWhole(file);
+    if (!ok && why)
+        *why = file.errorString();
+    return ok;
+}
+
+// A catalogue bank's save: told to `alerts` (when set) on failure.
+template <class T>
+bool SaveCatalogue(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list,
+                   IStoreAlerts* alerts)
+{
+    QString why;
+    if (SaveCatalogueFile(path, stamps, stampBytes, list, &why))
+        return true;
+    if (alerts)
+        alerts->SaveFailed(path, why);
+    else
+        qWarning("catalogue: cannot save %s: %s", qPrintable(path), qPrintable(why));
+    return false;
 }
 
 // T needs Id(), IsConfirmed() and SetConfirmed(bool); an entry's id never changes once it is in
@@ -116,27 +135,42 @@ private:
     std::unordered_map<uint32_t, T*> m_byId;
 };
 
-// Reads a catalogue file: the stamps (`stampBytes` into `stamps`), then records until the file
-// ends. `read` makes an entry from the file's next record, null at the end or at damage; `keep`
-// takes it. Returns false when the file cannot be opened; `warning` says where a file broke off.
+// The largest catalogue file read: far beyond any server's list (some 180,000 symbols).
+inline constexpr qint64 kMaxCatalogueFileBytes = 64 << 20;
+
+// Reads a catalogue file: the stamps (`stampBytes` into `stamps`), then records until the end
+// the file had when it was opened. `T::Read` takes the file's next record, false at the end or
+// at damage; `keep` takes the entry. Returns false when there is no file or it cannot be a
+// catalogue (not a regular file, or larger than kMaxCatalogueFileBytes); `warning` says where a
+// file broke off or why it was refused. A file with a warning is damaged: its stamps are not to
+// be trusted.
 template <class T, class Keep>
 bool LoadCatalogueFile(const QString& path, void* stamps, size_t stampBytes, Keep keep, QString& warning)
 {
     warning.clear();
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QString why;
+    switch (OpenStoreFile(file, path, kMaxCatalogueFileBytes, &why)) {
+    case StoreFileOpen::Missing:
         return false;
+    case StoreFileOpen::Refused:
+        warning = QStringLiteral("%1: %2; not read").arg(path, why);
+        qWarning("%s", qPrintable(warning));
+        return false;
+    case StoreFileOpen::Opened:
+        break;
+    }
+    const qint64 size = file.size();
     std::vector<uint8_t> head(stampBytes);
     if (ReadExact(file, head.data(), stampBytes))
         std::memcpy(stamps, head.data(), stampBytes);
-    else if (file.size() > 0)
+    else if (size > 0)
         warning = QStringLiteral("%1: the stamps are cut short").arg(path);
-    for (;;) {
+    while (warning.isEmpty() && file.pos() < size) {
         const qint64 at = file.pos();
         auto entry = std::make_unique<T>();
         if (!entry->Read(file)) {
-            if (!file.atEnd() || file.pos() != at)
-                warning = QStringLiteral("%1: short or damaged record at offset %2; the rest is ignored").arg(path).arg(at);
+            warning = QStringLiteral("%1: short or damaged record at offset %2; the rest is ignored").arg(path).arg(at);
             break;
         }
         keep(std::move(entry));

@@ -94,15 +94,19 @@ QString CExchangeBank::FilePath() const
 bool CExchangeBank::Load()
 {
     // Entry 0 already stands for the synthetic exchange.
-    return LoadCatalogueFile<CExchange>(FilePath(), &m_stamp, sizeof m_stamp, [this](std::unique_ptr<CExchange> e) {
+    const bool opened = LoadCatalogueFile<CExchange>(FilePath(), &m_stamp, sizeof m_stamp, [this](std::unique_ptr<CExchange> e) {
         if (e->Id() != CExchange::kSyntheticId)
             m_list.Append(std::move(e));
     }, m_loadWarning);
+    // A damaged file lost records its stamp still vouches for: the next login fetches the list.
+    if (!m_loadWarning.isEmpty())
+        m_stamp = kNoStamp;
+    return opened;
 }
 
 bool CExchangeBank::Save() const
 {
-    return SaveCatalogueFile(FilePath(), &m_stamp, sizeof m_stamp, m_list);
+    return SaveCatalogue(FilePath(), &m_stamp, sizeof m_stamp, m_list, m_alerts);
 }
 
 void CExchangeBank::UpdateExchange(const sExchangeServerRecord& exchange, const sExchangeParentRecord& parent)

@@ -103,7 +103,12 @@ public:
 
     // The data folder the file lives in (with or without a trailing '/').
     void SetFolder(const QString& folder) { m_folder = folder; }
+    // Who hears of a file that cannot be written (null: only the log); it outlives the bank.
+    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     QString FilePath() const;
+
+    // The stamp of a bank that holds no list from the server.
+    static constexpr int32_t kNoStamp = -1;
 
     int32_t GetStamp() const { return m_stamp; }
     void SetStamp(int32_t stamp) { m_stamp = stamp; }
@@ -112,10 +117,12 @@ public:
     CExchange* GetAt(int index) const { return m_list.GetAt(index); }
 
     // False when the file cannot be opened. A short last record ends the load; the complete
-    // records before it are kept and LoadWarning() says where the file broke off.
+    // records before it are kept, LoadWarning() says where the file broke off and the stamp is
+    // forgotten (kNoStamp).
     bool Load();
     QString LoadWarning() const { return m_loadWarning; }
-    // Replaces the file atomically: on any failure the old file stays as it was.
+    // Replaces the file atomically: on any failure the old file stays as it was (and the alerts
+    // hear of it).
     bool Save() const;
 
     void BeginRefresh() { m_list.BeginRefresh(1); }
@@ -125,7 +132,8 @@ public:
 
 private:
     QString m_folder;
-    int32_t m_stamp = -1;
+    IStoreAlerts* m_alerts = nullptr;
+    int32_t m_stamp = kNoStamp;
     QString m_loadWarning;
     CCatalogueList<CExchange> m_list;
 };

@@ -12,6 +12,13 @@ namespace kh {
 
 namespace {
 
+// Stamp A after one more change. The stamps are the server's words: 0x7FFFFFFF steps on to
+// 0x80000000 like any other value, without signed overflow.
+int32_t NextStamp(int32_t stamp)
+{
+    return int32_t(uint32_t(stamp) + 1u);
+}
+
 int LocalMinuteOfDay(const LocalTimeZone& zone, FILETIME utcDay, unsigned hour, unsigned minute)
 {
     FILETIME utc = utcDay + (FILETIME(hour) * 3600 + FILETIME(minute) * 60) * kFileTimePerSecond;
@@ -120,15 +127,17 @@ bool CSymbolInfoBank::Load()
     const bool opened = LoadCatalogueFile<CSymbolInfo>(
         FilePath(), stamps, sizeof stamps, [this](std::unique_ptr<CSymbolInfo> info) { m_list.Append(std::move(info)); },
         m_loadWarning);
-    m_stampA = stamps[0];
-    m_stampB = stamps[1];
+    // A damaged file lost records its stamps still vouch for: the next login fetches the list.
+    const bool damaged = !m_loadWarning.isEmpty();
+    m_stampA = damaged ? kNoStampA : stamps[0];
+    m_stampB = damaged ? kNoStampB : stamps[1];
     return opened;
 }
 
 bool CSymbolInfoBank::Save() const
 {
     const int32_t stamps[2] = {m_stampA, m_stampB};
-    return SaveCatalogueFile(FilePath(), stamps, sizeof stamps, m_list);
+    return SaveCatalogue(FilePath(), stamps, sizeof stamps, m_list, m_alerts);
 }
 
 void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscribed, const char (&isin)[12],
@@ -136,20 +145,20 @@ void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscri
 {
     if (CSymbolInfo* info = m_list.FindById(record.id)) {
         if (info->Update(record, subscribed, isin, wkn))
-            ++m_stampA;
+            m_stampA = NextStamp(m_stampA);
         return;
     }
     auto info = std::make_unique<CSymbolInfo>(record.id);
     info->Update(record, subscribed, isin, wkn);
     if (m_list.Append(std::move(info)))
-        ++m_stampA;
+        m_stampA = NextStamp(m_stampA);
 }
 
 int CSymbolInfoBank::RemoveUnconfirmed()
 {
     const int removed = m_list.RemoveUnconfirmed();
     if (removed > 0)
-        ++m_stampA;
+        m_stampA = NextStamp(m_stampA);
     return removed;
 }
 

@@ -83,7 +83,13 @@ public:
     CSymbolInfoBank& operator=(const CSymbolInfoBank&) = delete;
 
     void SetFolder(const QString& folder) { m_folder = folder; }
+    // Who hears of a file that cannot be written (null: only the log); it outlives the bank.
+    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     QString FilePath() const;
+
+    // The stamps of a bank that holds no list from the server.
+    static constexpr int32_t kNoStampA = -2;
+    static constexpr int32_t kNoStampB = 0;
 
     int32_t GetStampA() const { return m_stampA; }
     int32_t GetStampB() const { return m_stampB; }
@@ -97,10 +103,12 @@ public:
     CSymbolInfo* FindById(uint32_t id) const { return m_list.FindById(id); }
 
     // False when the file cannot be opened. The load ends at the first short or damaged record
-    // and keeps the records before it; LoadWarning() then says where.
+    // and keeps the records before it; LoadWarning() then says where, and the stamps are
+    // forgotten (kNoStampA, kNoStampB).
     bool Load();
     QString LoadWarning() const { return m_loadWarning; }
-    // Replaces the file atomically: on any failure the old file stays as it was.
+    // Replaces the file atomically: on any failure the old file stays as it was (and the alerts
+    // hear of it).
     bool Save() const;
 
     void BeginRefresh() { m_list.BeginRefresh(); }
@@ -111,8 +119,9 @@ public:
 
 private:
     QString m_folder;
-    int32_t m_stampA = -2;
-    int32_t m_stampB = 0;
+    IStoreAlerts* m_alerts = nullptr;
+    int32_t m_stampA = kNoStampA;
+    int32_t m_stampB = kNoStampB;
     bool m_loaded = false;
     QString m_loadWarning;
     CCatalogueList<CSymbolInfo> m_list;

@@ -119,6 +119,12 @@ public:
     // The last proxy negotiation's failure code (net::SocksFailure), 0 after success.
     int ProxyFailure() const { return m_proxyFailure; }
 
+    // The reader's framing for bytes that did not come from its socket (the fuzz targets feed
+    // a stream this way): whole frames are handed over as the reader hands them, a cut frame
+    // waits for the next call. False once a zero length ended the stream (what follows starts
+    // a new one). One thread only, and never while the reader reads.
+    bool ReceiveBytes(const uint8_t* data, size_t size);
+
     // --- UI thread: hand-over and dispatch ---
     // Dispatches, in order, every message handed over so far (while the feed runs).
     void DispatchPending();
@@ -171,8 +177,13 @@ private:
     int Connect(const QString& address, uint16_t port);
     int ConnectViaProxy(sFeedRoute& route);
     void ReadFrames(int fd);
+    // Splits whole frames off `data` into `batch` (HandleFrame); returns the bytes taken.
+    // `ended` when a zero length ends the stream.
+    size_t TakeFrames(const uint8_t* data, size_t size, std::vector<uint8_t>& batch, bool& ended);
     void HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_t>& batch);
     void HandOver(std::vector<uint8_t>& batch);
+    // Has DispatchPending run on the UI thread soon (any thread).
+    void PostDispatch();
     void AdoptSocket(int fd);
     void CloseSocket();
     bool Send(const feed::Bytes& frame);
@@ -225,6 +236,7 @@ private:
     // Login block, password and flags: only the flow decides what request 55 carries. UI thread.
     CLoginFlow m_login;
     CFeedInbox m_inbox;
+    std::vector<uint8_t> m_received;  // ReceiveBytes: the start of a frame cut by the last call
 };
 
 using CDataFeedPtr = std::shared_ptr<CDataFeed>;

@@ -176,6 +176,39 @@ int CDataFeed::ConnectViaProxy(sFeedRoute& route)
     return code == net::kSocksOk ? fd : -1;
 }
 
+size_t CDataFeed::TakeFrames(const uint8_t* data, size_t size, std::vector<uint8_t>& batch, bool& ended)
+{
+    ended = false;
+    size_t pos = 0;
+    while (size - pos >= 2) {
+        const size_t n = size_t(data[pos] | (data[pos + 1] << 8));
+        if (n == 0) {
+            // A zero length ends the connection; the reader connects again.
+            ended = true;
+            break;
+        }
+        if (size - pos < 2 + n)
+            break;
+        HandleFrame(data + pos + 2, n, batch);
+        pos += 2 + n;
+    }
+    return pos;
+}
+
+bool CDataFeed::ReceiveBytes(const uint8_t* data, size_t size)
+{
+    m_received.insert(m_received.end(), data, data + size);
+    std::vector<uint8_t> batch;
+    bool ended = false;
+    const size_t used = TakeFrames(m_received.data(), m_received.size(), batch, ended);
+    m_received.erase(m_received.begin(), m_received.begin() + ptrdiff_t(used));
+    if (m_inbox.Put(batch))
+        PostDispatch();
+    if (ended)
+        m_received.clear();
+    return !ended;
+}
+
 void CDataFeed::ReadFrames(int fd)
 {
     // Large enough for the longest frame (2 + 65535) with room for the next ones.
@@ -183,20 +216,11 @@ void CDataFeed::ReadFrames(int fd)
     std::vector<uint8_t> batch;
     size_t have = 0;
     while (m_running) {
-        size_t pos = 0;
-        while (have - pos >= 2) {
-            const size_t n = size_t(buf[pos] | (buf[pos + 1] << 8));
-            if (n == 0) {
-                // A zero length ends the connection; the reader connects again.
-                HandOver(batch);
-                return;
-            }
-            if (have - pos < 2 + n)
-                break;
-            HandleFrame(buf.data() + pos + 2, n, batch);
-            pos += 2 + n;
-        }
+        bool ended = false;
+        const size_t pos = TakeFrames(buf.data(), have, batch, ended);
         HandOver(batch);
+        if (ended)
+            return;
         if (pos > 0) {
             std::memmove(buf.data(), buf.data() + pos, have - pos);
             have -= pos;
@@ -217,21 +241,25 @@ void CDataFeed::ReadFrames(int fd)
 
 void CDataFeed::HandOver(std::vector<uint8_t>& batch)
 {
-    // One post per batch: the UI thread takes everything that came until it runs.
-    if (m_inbox.Put(batch)) {
-        std::weak_ptr<CKVObject> weak = weak_from_this();
-        PostTo(PostContext(), [weak] {
-            if (auto self = weak.lock()) {
-                auto& feed = static_cast<CDataFeed&>(*self);
-                // Messages posted after a stop are freed undispatched.
-                if (feed.IsRunning())
-                    feed.DispatchPending();
-                else
-                    feed.DropPending();
-            }
-        });
-    }
+    // At most one post on its way: the UI thread takes everything that came until it runs.
+    if (m_inbox.Put(batch))
+        PostDispatch();
     m_inbox.WaitBelow(m_timing.inboxLimitBytes, [this] { return !m_running; });
+}
+
+void CDataFeed::PostDispatch()
+{
+    std::weak_ptr<CKVObject> weak = weak_from_this();
+    PostTo(PostContext(), [weak] {
+        if (auto self = weak.lock()) {
+            auto& feed = static_cast<CDataFeed&>(*self);
+            // Messages posted after a stop are freed undispatched.
+            if (feed.IsRunning())
+                feed.DispatchPending();
+            else
+                feed.DropPending();
+        }
+    });
 }
 
 void CDataFeed::Disconnect()

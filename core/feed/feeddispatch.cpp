@@ -77,8 +77,11 @@ struct sDispatch {
         d.Notify(0, ev::evFeedSymbolRecord, kSymbolInfoSize);
     }
     static void UpdateInfo(sDispatch& d, const sUpdateText& t) { d.feed.OnUpdateInfo(t.text); }
-    static void UpdateFilePart(sDispatch& d, const sRaw& r) { d.host.OnUpdateFilePart(r.data, r.size); }
-    static void UpdateManifest(sDispatch& d, const sRaw& r) { d.host.OnUpdateManifest(r.data, r.size); }
+    static void UpdateFilePart(sDispatch& d, const sUpdatePart& p) { d.host.OnUpdateFilePart(p.head, p.data); }
+    static void UpdateManifest(sDispatch& d, const sUpdateManifest& m)
+    {
+        d.host.OnUpdateManifest(uint32_t(m.files.size()), m.files.data());
+    }
     static void Trade(sDispatch& d, const sTradeRecord& t)
     {
         d.host.OnTrade(t, true);
@@ -166,7 +169,7 @@ constexpr sRoute kRoutes[] = {
     Route<sNoFields, DecodeNoFields, D::LoginPrompt>(msg::msgLoginPrompt, 0),
     Route<sRaw, DecodeRaw, D::SymbolInfo>(msg::msgSymbolInfo, kSymbolInfoSize),
     Route<sUpdateText, DecodeUpdateText, D::UpdateInfo>(msg::msgUpdateInfo, 0),
-    Route<sRaw, DecodeRaw, D::UpdateFilePart>(msg::msgUpdateFilePart, 0),
+    Route<sUpdatePart, DecodeUpdatePart, D::UpdateFilePart>(msg::msgUpdateFilePart, sizeof(sUpdatePartHead)),
     Route<sTradeRecord, DecodeTrade, D::Trade>(msg::msgTrade, 20),
     Route<sWord, DecodeWord, D::ExchangesEnd>(msg::msgExchangesEnd, 4),
     Route<sWordPair, DecodeWordPair, D::SymbolsEnd>(msg::msgSymbolsEnd, 8),
@@ -183,7 +186,7 @@ constexpr sRoute kRoutes[] = {
     Route<sNewsHeadline, DecodeNewsHeadline, D::NewsHeadline>(msg::msgNewsHeadline, kNewsHeadlineSize),
     Route<sExchangePage, DecodeExchangePage, D::ExchangePage>(msg::msgExchangeRecords, 8),
     Route<sSymbolPage, DecodeSymbolPage, D::SymbolPage>(msg::msgSymbolInfoPage, 8),
-    Route<sRaw, DecodeRaw, D::UpdateManifest>(msg::msgUpdateManifest, 4),
+    Route<sUpdateManifest, DecodeUpdateManifest, D::UpdateManifest>(msg::msgUpdateManifest, 4),
     Route<sNewsBody, DecodeNewsBody, D::NewsBody>(msg::msgNewsBody, 8),
     Route<sServerList, DecodeServerList, D::ServerList>(msg::msgServerList, 8),
     Route<sPackedQuote, DecodePackedQuote, D::PackedQuote>(msg::msgPackedQuote, 12),
@@ -254,7 +257,8 @@ void CDataFeed::HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_
 void CDataFeed::DispatchPending()
 {
     m_inbox.Drain([this] { return IsRunning(); },
-                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); });
+                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
+                  [this] { PostDispatch(); });
     m_host.OnDispatchEnd();
 }
 

@@ -47,7 +47,8 @@ public:
     virtual void OnTotalOffer(const sTotalRecord& record) {}               // 101
     virtual void SetSymbolInfo(const uint8_t* record1216) {}               // 5
     virtual void ShowUpdateInfo(const QString& text) {}                    // 6, once per run
-    virtual void OnUpdateFilePart(const uint8_t* payload, size_t size) {}  // 7
+    // 7: the part's head and its head.length data bytes.
+    virtual void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) {}
     virtual void OnExchangesStamp(uint32_t stamp) {}                       // 11
     virtual void OnSymbolListComplete(uint32_t stampA, uint32_t stampB) {} // 14
     virtual void OnSymbolListStamp(uint32_t stampA, uint32_t stampB) {}    // 15
@@ -65,7 +66,8 @@ public:
     // 43: count <= 100 entries of 384 bytes, then count code slots of 24 bytes.
     virtual void OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries,
                                   const uint8_t* codes) {}
-    virtual void OnUpdateManifest(const uint8_t* payload, size_t size) {} // 44
+    // 44: `count` whole records, copied out of the payload.
+    virtual void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) {}
     // 49: size <= the bytes of text present.
     virtual void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) {}
     // 52: `count` whole records, copied out of the payload.

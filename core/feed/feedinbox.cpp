@@ -6,17 +6,16 @@ bool CFeedInbox::Put(std::vector<uint8_t>& batch)
 {
     if (batch.empty())
         return false;
-    bool wasEmpty;
     {
         std::lock_guard g(m_lock);
-        wasEmpty = m_inbox.empty();
-        if (wasEmpty)
+        if (m_inbox.empty())
             m_inbox.swap(batch);
         else
             m_inbox.insert(m_inbox.end(), batch.begin(), batch.end());
     }
     batch.clear();
-    return wasEmpty;
+    // After the bytes are in: a Drain that cleared the flag before this takes them.
+    return !m_told.exchange(true, std::memory_order_acq_rel);
 }
 
 void CFeedInbox::WaitBelow(size_t limit, const std::function<bool()>& stopped)
@@ -37,8 +36,12 @@ void CFeedInbox::Locked(const std::function<void()>& fn)
     fn();
 }
 
-void CFeedInbox::Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle)
+void CFeedInbox::Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
+                       const std::function<void()>& wake)
 {
+    // Whatever comes in from now on asks for another call: this one may be held up by a
+    // handler's nested event loop (a box opened by a message) for as long as the box is open.
+    m_told.store(false, std::memory_order_release);
     std::vector<uint8_t> message;
     while (running()) {
         if (m_dispatchPos + 2 > m_dispatching.size()) {
@@ -60,12 +63,18 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
         const uint8_t* body = m_dispatching.data() + m_dispatchPos + 2;
         message.assign(body, body + n);
         m_dispatchPos += 2 + n;
+        // Messages behind this one: should its handler run a nested event loop, the call asked
+        // for here dispatches them inside it.
+        if (m_dispatchPos + 2 <= m_dispatching.size() && !m_told.load(std::memory_order_relaxed) &&
+            !m_told.exchange(true, std::memory_order_acq_rel))
+            wake();
         handle(message.data(), n);
     }
 }
 
 void CFeedInbox::Drop()
 {
+    m_told.store(false, std::memory_order_release);
     m_dispatching.clear();
     m_dispatchPos = 0;
     std::vector<uint8_t> gone;

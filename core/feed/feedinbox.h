@@ -4,6 +4,7 @@
 // Past a limit of waiting bytes the reader waits until the UI thread has taken half, so a busy
 // UI thread slows the server through TCP instead of filling memory.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace kh {
 
 class CFeedInbox {
 public:
-    // Reader thread: appends `batch` (left empty). True when the inbox was empty before, so the
-    // UI thread has to be told.
+    // Reader thread: appends `batch` (left empty). True when the UI thread has to be told: no
+    // word to it is on its way since it last began to dispatch.
     bool Put(std::vector<uint8_t>& batch);
     // Reader thread, after telling the UI thread: while more than `limit` bytes wait, waits
     // until half of them were taken or `stopped`.
@@ -30,7 +31,10 @@ public:
     // read position serve all calls: a handler that runs a nested event loop (a message box, a
     // dialog) takes the messages after its own, in order, and the outer call then goes on after
     // them. Each message is copied out before it is handled, as a nested call may refill the batch.
-    void Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle);
+    // Before a handler runs while messages wait behind it, `wake` is called (once until the next
+    // Drain) to have Drain called again: a handler's nested event loop then dispatches them.
+    void Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
+               const std::function<void()>& wake);
     // Frees everything waiting, undispatched.
     void Drop();
 
@@ -38,6 +42,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_drained;
     std::vector<uint8_t> m_inbox;
+    // A call of Drain is on its way: set by whoever asked for one, cleared as Drain begins.
+    std::atomic<bool> m_told{false};
     // UI thread.
     std::vector<uint8_t> m_dispatching;
     size_t m_dispatchPos = 0;

@@ -115,6 +115,25 @@ std::optional<sServerList> DecodeServerList(uint16_t, Payload p)
     return list;
 }
 
+std::optional<sUpdateManifest> DecodeUpdateManifest(uint16_t, Payload p)
+{
+    const uint64_t count = U32(p.data());
+    if (count * sizeof(sUpdateFileRecord) > p.size() - 4)
+        return std::nullopt;
+    sUpdateManifest m{std::vector<sUpdateFileRecord>(count)};
+    if (count > 0)
+        std::memcpy(m.files.data(), p.data() + 4, count * sizeof(sUpdateFileRecord));
+    return m;
+}
+
+std::optional<sUpdatePart> DecodeUpdatePart(uint16_t, Payload p)
+{
+    const sUpdatePartHead head = RecordAt<sUpdatePartHead>(p.data());
+    if (uint64_t(head.length) > p.size() - sizeof head)
+        return std::nullopt;
+    return sUpdatePart{head, p.data() + sizeof head};
+}
+
 std::optional<sTickerRecord> DecodeTickerRecord(uint16_t, Payload p) { return sTickerRecord{U32(p.data()), p.data() + 4}; }
 
 std::optional<sDayProfile> DecodeDayProfile(uint16_t, Payload p)

@@ -36,7 +36,7 @@ struct sWordPair {
 struct sServerTime {
     FILETIME sent;
 };
-// 5, 7, 35, 44, 62: the payload, handed on whole.
+// 5, 35, 62: the payload, handed on whole.
 struct sRaw {
     const uint8_t* data;
     size_t size;
@@ -93,6 +93,15 @@ struct sNewsBody {
     uint32_t id, size;
     const uint8_t* text;
 };
+// 44, copied out of the payload.
+struct sUpdateManifest {
+    std::vector<sUpdateFileRecord> files;
+};
+// 7: the head, and its `length` data bytes within the payload.
+struct sUpdatePart {
+    sUpdatePartHead head;
+    const uint8_t* data;
+};
 // 52, copied out of the payload.
 struct sServerList {
     uint32_t current;
@@ -140,6 +149,8 @@ std::optional<sExchangePage> DecodeExchangePage(uint16_t type, Payload p);
 std::optional<sSymbolPage> DecodeSymbolPage(uint16_t type, Payload p);
 std::optional<sNewsBody> DecodeNewsBody(uint16_t type, Payload p);
 std::optional<sServerList> DecodeServerList(uint16_t type, Payload p);
+std::optional<sUpdateManifest> DecodeUpdateManifest(uint16_t type, Payload p);
+std::optional<sUpdatePart> DecodeUpdatePart(uint16_t type, Payload p);
 std::optional<sTickerRecord> DecodeTickerRecord(uint16_t type, Payload p);
 std::optional<sDayProfile> DecodeDayProfile(uint16_t type, Payload p);
 std::optional<sRecorderData> DecodeRecorderData(uint16_t type, Payload p);

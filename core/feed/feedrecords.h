@@ -105,6 +105,24 @@ struct KH_PACKED sServerRecord {
 };
 static_assert(sizeof(sServerRecord) == 28);
 
+// Message 44: one file of the release, after the u32 count.
+struct KH_PACKED sUpdateFileRecord {
+    char name[32];  // ANSI, NUL-padded, no folder
+    uint32_t crc;   // CRC-32 of the whole file
+    uint32_t size;
+};
+static_assert(sizeof(sUpdateFileRecord) == 40);
+
+// Message 7: the head of a file part; `length` data bytes follow it.
+struct KH_PACKED sUpdatePartHead {
+    char name[32];  // the file the part belongs to
+    uint32_t offset;
+    uint32_t length;
+    uint32_t last;  // non-zero on the file's last part
+    uint32_t unused;
+};
+static_assert(sizeof(sUpdatePartHead) == 48);
+
 // Fixed sizes of records the dispatcher hands on whole.
 inline constexpr size_t kSymbolInfoSize = 1216;        // message 5
 inline constexpr size_t kSymbolRecordSize = 352;       // server symbol record

@@ -12,17 +12,29 @@ std::optional<reg::Key> CFeedSettings::Load(const QString& appKey)
 {
     std::lock_guard g(m_lock);
     m_appKey = appKey;
+    m_problems.clear();
     std::optional<reg::Key> key = reg::Key::Open(appKey + u'\\' + kDataFeedKey);
     if (!key)
         return key;
+    // A port from the file is outside input like any other: 1..65535, else the default stays.
+    auto port = [&](const QString& name, uint16_t& target, uint16_t fallback) {
+        const std::optional<uint32_t> v = key->QueryDword(name);
+        if (!v)
+            return;
+        if (*v >= 1 && *v <= 65535) {
+            target = uint16_t(*v);
+            return;
+        }
+        target = fallback;
+        m_problems << QStringLiteral("\"%1\" is %2, which is no port; %3 is used").arg(name).arg(*v).arg(fallback);
+        qWarning("data feed settings: %s", qPrintable(m_problems.back()));
+    };
     if (auto v = key->QueryDword(QStringLiteral("PS_Manual")))
         m_manual = *v != 0;
-    if (auto v = key->QueryDword(QStringLiteral("PS_Port")))
-        m_manualPort = uint16_t(*v);
+    port(QStringLiteral("PS_Port"), m_manualPort, kDefaultPort);
     if (auto v = key->QueryString(QStringLiteral("PS_Address"), 255))
         m_manualAddress = *v;
-    if (auto v = key->QueryDword(QStringLiteral("Proxy_Port")))
-        m_proxyPort = uint16_t(*v);
+    port(QStringLiteral("Proxy_Port"), m_proxyPort, kDefaultProxyPort);
     if (auto v = key->QueryString(QStringLiteral("Proxy_Address"), 255))
         m_proxyAddress = *v;
     if (auto v = key->QueryDword(QStringLiteral("Proxy_Type")))
@@ -46,6 +58,12 @@ std::optional<reg::Key> CFeedSettings::Save(const QString& appKey) const
     key->SetDword(QStringLiteral("Proxy_Type"), m_proxyType);
     key->SetDword(QStringLiteral("UseProxy"), m_useProxy ? 1 : 0);
     return key;
+}
+
+QStringList CFeedSettings::Problems() const
+{
+    std::lock_guard g(m_lock);
+    return m_problems;
 }
 
 QString CFeedSettings::AppKey() const

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 namespace kh {
 
@@ -46,6 +47,9 @@ public:
     std::optional<reg::Key> Save(const QString& appKey) const;
     // The key the settings were loaded from; empty before Load.
     QString AppKey() const;
+    // Values the last Load could not take (a port outside 1..65535), for the user; the
+    // default stands in for each.
+    QStringList Problems() const;
 
     void SetProxy(bool useProxy, const QString& address, uint16_t port, uint32_t type);
     // SOCKS5 user name and password: kept in memory only, never in the settings.
@@ -73,6 +77,7 @@ public:
 private:
     mutable std::mutex m_lock;
     QString m_appKey;
+    QStringList m_problems;
     bool m_manual = false;
     QString m_manualAddress = kDefaultServer;
     uint16_t m_manualPort = kDefaultPort;

@@ -5,8 +5,10 @@
 #include <QFile>
 
 #include "core/feed/feedsettings.h"
+#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -41,16 +43,25 @@ bool CServerList::Load()
     int current = 0;
     bool read = false;
     QFile f(m_path);
-    if (f.open(QIODevice::ReadOnly)) {
+    QString why;
+    const StoreFileOpen opened = OpenStoreFile(f, m_path, kMaxFileBytes, &why);
+    if (opened == StoreFileOpen::Refused)
+        qWarning("server list: %s: %s; the built-in server stands in", qPrintable(m_path), qPrintable(why));
+    if (opened == StoreFileOpen::Opened) {
         read = true;
         uint32_t head[3];
         if (ReadExact(f, head, sizeof head)) {
             const uint32_t count = head[1];
             current = int(head[2]);
-            // The count never sizes anything.
+            // The count never sizes anything; an entry that could not come from message 52
+            // (no address, port 0) is left out like one the server would have been refused.
             sServerRecord r;
-            for (uint32_t i = 0; i < count && ReadExact(f, &r, sizeof r); ++i)
-                list.push_back(r);
+            for (uint32_t i = 0; i < count && ReadExact(f, &r, sizeof r); ++i) {
+                if (WellFormed(r))
+                    list.push_back(r);
+                else
+                    qWarning("server list: entry %u of %s is malformed; left out", i, qPrintable(m_path));
+            }
         }
     }
     if (current < 0 || size_t(current) >= list.size())
@@ -75,7 +86,10 @@ bool CServerList::Save() const
     }
     QString why;
     if (!WriteFileAtomically(m_path, w.ToByteArray(), &why)) {
-        qWarning("server list: %s", qPrintable(why));
+        if (m_alerts)
+            m_alerts->SaveFailed(m_path, why);
+        else
+            qWarning("server list: %s", qPrintable(why));
         return false;
     }
     return true;

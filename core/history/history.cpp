@@ -7,8 +7,10 @@
 
 #include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
+#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -78,8 +80,10 @@ CHistory::LoadResult CHistory::Load(QString* error)
         return r;
     };
     QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(LoadResult::Damaged, Latin("cannot be opened"));
+    QString why;
+    const StoreFileOpen opened = OpenStoreFile(f, m_filePath, kHistoryMaxFileBytes, &why);
+    if (opened != StoreFileOpen::Opened)
+        return fail(LoadResult::Damaged, opened == StoreFileOpen::Missing ? Latin("cannot be opened") : why);
     const qint64 size = f.size();
     sHistoryHeader header{};
     if (size < qint64(sizeof header) || !ReadExact(f, &header, sizeof header))
@@ -97,9 +101,12 @@ CHistory::LoadResult CHistory::Load(QString* error)
         bars.resize(header.count);
         if (!ReadExact(f, bars.data(), bars.size() * sizeof(sBar)))
             return fail(LoadResult::Damaged, Latin("cannot be read"));
-        for (const sBar& b : bars)
+        for (const sBar& b : bars) {
             if (b.flags != 0 && b.flags != kBarValid)
                 return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
+            if (!IsBarTime(b.time))
+                return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
+        }
     } else {
         header.count = 0;
     }
@@ -134,10 +141,17 @@ bool CHistory::Save(QString* error)
         }
         m_dirty = false;
     }
-    const bool ok = WriteFileAtomically(m_filePath, bytes, error);
+    QString why;
+    const bool ok = WriteFileAtomically(m_filePath, bytes, &why);
     if (!ok) {
-        std::lock_guard lock(m_barLock);
-        m_dirty = true;
+        {
+            std::lock_guard lock(m_barLock);
+            m_dirty = true;
+        }
+        if (IStoreAlerts* alerts = m_links ? m_links->alerts.load(std::memory_order_acquire) : nullptr)
+            alerts->SaveFailed(m_filePath, why);
+        if (error)
+            *error = why;
     }
     return ok;
 }
@@ -286,7 +300,7 @@ std::optional<bool> CHistory::LiveBarLocked(FILETIME time, bool calendarTimes, E
 
 bool CHistory::OnQuote(float first, float second, FILETIME time)
 {
-    if (!IsActive())
+    if (!IsActive() || !IsBarTime(time))
         return false;
     std::optional<bool> newBar;
     {
@@ -331,7 +345,7 @@ bool CHistory::OnQuote(float first, float second, FILETIME time)
 
 bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagged)
 {
-    if (!IsActive())
+    if (!IsActive() || !IsBarTime(time))
         return false;
     const int sideVolume = unflagged ? kVolumeUnflagged : kVolumeFlagged;
     const int sideCount = unflagged ? kCountUnflagged : kCountFlagged;
@@ -379,7 +393,7 @@ void CHistory::OnTotal(bool offer, uint32_t size, uint32_t lastSize)
 
 bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2)
 {
-    if (info.count > kHistoryMaxBars)
+    if (info.count > kHistoryMaxBars || (info.count > 0 && !IsBarTime(info.last.time)))
         return false;
     const QString name = FieldText(cp::Ansi, info.symbol.code);
     {
@@ -456,6 +470,12 @@ std::vector<sBar> CHistory::CopyBars() const
 {
     std::lock_guard lock(m_barLock);
     return m_bars;
+}
+
+void CHistory::CopyBarsInto(std::vector<sBar>& out) const
+{
+    std::lock_guard lock(m_barLock);
+    out.assign(m_bars.begin(), m_bars.end());
 }
 
 size_t CHistory::GetCount() const
@@ -606,6 +626,27 @@ void CHistory::AppendBar(const sBar& bar, bool mark)
         m_bars.back().flags |= kBarConfirmed;
     CapLocked();
     m_dirty = true;
+}
+
+void CHistory::ReplaceBuiltBars(std::vector<sBar>& bars)
+{
+    bool newBar = false;
+    {
+        std::lock_guard lock(m_barLock);
+        const FILETIME lastBefore = m_bars.empty() ? 0 : m_bars.back().time;
+        m_bars.swap(bars);
+        const bool hasData = !m_bars.empty();
+        m_hasData.store(hasData, std::memory_order_release);
+        if (hasData) {
+            m_prevQuoteTime = m_bars.back().time;
+            m_active.store(true, std::memory_order_release);
+            newBar = m_bars.back().time != lastBefore;
+        }
+        m_dirty = true;
+    }
+    // Rebuilt on every quote of a leg: the file is written when a bar is added, and at the end.
+    if (newBar)
+        SaveSoon();
 }
 
 void CHistory::FinishSync()

@@ -20,12 +20,15 @@
 namespace kh {
 
 class CHistorySaver;
+class IStoreAlerts;
 
-// What the histories of a bank tell it: a symbol id changed (its id index is stale), and where
-// a new bar's file is written from (none: at once, on the calling thread).
+// What the histories of a bank tell it: a symbol id changed (its id index is stale), where
+// a new bar's file is written from (none: at once, on the calling thread), and who hears of a
+// file that cannot be written (none: only the log).
 struct sHistoryLinks {
     std::atomic<bool> idsChanged{false};
     std::atomic<CHistorySaver*> saver{nullptr};
+    std::atomic<IStoreAlerts*> alerts{nullptr};
 };
 
 class CHistory {
@@ -34,7 +37,7 @@ public:
         Empty,      // no bars yet (has-data flag clear)
         Loaded,
         Discarded,  // a bar carried unknown flags: the history starts empty
-        Damaged,    // short, foreign or unreadable: the history starts empty
+        Damaged,    // short, foreign, unreadable or with impossible times: the history starts empty
     };
 
     // `filePath` is where Save writes; an empty path keeps the history in memory only.
@@ -47,7 +50,8 @@ public:
     // Reads the file. Nothing past the file's end is read; a damaged file leaves the history
     // empty and `error` says why.
     LoadResult Load(QString* error = nullptr);
-    // Replaces the file atomically: a failed save leaves the previous file whole.
+    // Replaces the file atomically: a failed save leaves the previous file whole, keeps the
+    // bars in memory for the next save and is told to the bank's alerts.
     bool Save(QString* error = nullptr);
     // Save only when something changed since the last save.
     bool SaveIfChanged(QString* error = nullptr);
@@ -57,7 +61,8 @@ public:
     bool TakeSaveDue() { return m_saveDue.exchange(false, std::memory_order_acq_rel); }
     QString FilePath() const { return m_filePath; }
 
-    // Live bars; both do nothing and return false while the history is inactive. The result
+    // Live bars; both do nothing and return false while the history is inactive, and for a
+    // time that cannot be a bar's (IsBarTime). The result
     // is the new-bar flag. A new bar is written to the file: by the bank's saver when there is
     // one, else at once.
     bool OnQuote(float first, float second, FILETIME time);
@@ -69,7 +74,7 @@ public:
     void OnTotalOffer(uint32_t size, uint32_t lastSize) { OnTotal(true, size, lastSize); }
 
     // Message 24, and the shell's own refresh. False (and nothing changed) when the record's
-    // bar count is beyond what a history may hold.
+    // bar count is beyond what a history may hold or its last bar's time cannot be a bar's.
     bool ApplySnapshot(const sHistoryInfo& info, const QString& text1, const QString& text2);
     // The symbol's record (id and session) once the shell knows it; the name stays.
     void SetSymbolRecord(const sSymbolRecord& record);
@@ -83,6 +88,8 @@ public:
     sSymbolRecord GetSymbolRecord() const;
     void GetInfoRecord(sHistoryInfo& out) const;
     std::vector<sBar> CopyBars() const;
+    // The same into `out`, whose storage is reused.
+    void CopyBarsInto(std::vector<sBar>& out) const;
     size_t GetCount() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
@@ -120,6 +127,10 @@ public:
     // Synthetic histories are computed from their legs and never requested.
     bool IsSynthetic() const { return m_synthetic.load(std::memory_order_acquire); }
     void SetSyntheticFlag(bool on) { m_synthetic.store(on, std::memory_order_release); }
+    // A synthetic history's bars, computed afresh from its legs, in place of all it held. With
+    // bars it has data and is active, its last bar the current one; without, it has no data.
+    // `bars` gets the ones it held: their storage serves the next build.
+    void ReplaceBuiltBars(std::vector<sBar>& bars);
 
 private:
     // Writes the file now, or has the saver write it soon.

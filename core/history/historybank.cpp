@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include "platform/storefile.h"
+
 namespace kh {
 
 namespace {
@@ -27,11 +29,12 @@ QString Escaped(const QString& text)
     return out;
 }
 
-// The header of a candidate file; false for anything shorter than a header.
+// The header of a candidate file; false for anything shorter than a header and for what
+// cannot be a history file (not a regular file, or larger than one can be).
 bool ReadHeader(const QString& path, sHistoryHeader& header)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && ReadExact(f, &header, sizeof header);
+    return OpenStoreFile(f, path, kHistoryMaxFileBytes) == StoreFileOpen::Opened && ReadExact(f, &header, sizeof header);
 }
 
 // Keeps a damaged or foreign file's bytes beside it instead of writing over them.
@@ -227,7 +230,7 @@ const std::vector<CHistoryBank::sFileEntry>& CHistoryBank::FileIndex()
             if (ReadHeader(m_folder + file, header))
                 m_fileIndex->push_back({FieldText(cp::Ansi, header.symbol.code), int32_t(header.period), header.source, m_folder + file});
             else
-                qWarning("history: %s is shorter than a history header; left alone", qPrintable(m_folder + file));
+                qWarning("history: %s is no history file; left alone", qPrintable(m_folder + file));
         }
     }
     return *m_fileIndex;
@@ -267,6 +270,8 @@ bool CHistoryBank::ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FIL
     for (const auto& [hid, h] : HistoriesOf(id)) {
         hasHistory = true;
         result = h->OnTrade(price, volume, time, unflagged);
+        if (m_synthetics)
+            UpdateSynthetics(*h, true);
     }
     return result;
 }

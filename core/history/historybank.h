@@ -22,10 +22,11 @@ namespace kh {
 
 class CHistoryBank;
 
-// Synthetic histories are computed from their legs by the synthetic symbols, once they exist.
+// Synthetic histories are computed from their legs by the synthetic symbols.
 class ISyntheticHistories {
 public:
-    // After a leg's quote (`rebuild`) and after its history records. Under HistoryLock.
+    // After a leg's quote or trade (`rebuild`) and once its synchronisation finished. Under
+    // HistoryLock, on the UI thread or the feed's reader thread.
     virtual void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) = 0;
 
 protected:
@@ -47,6 +48,10 @@ public:
     void StartSaver();
     void StopSaver();
 
+    // Who hears of a history file that cannot be written (null: only the log). Before the
+    // histories are opened; it outlives the bank.
+    void SetAlerts(IStoreAlerts* alerts) { m_links.alerts.store(alerts, std::memory_order_release); }
+
     std::recursive_mutex& HistoryLock() { return m_historyLock; }
     QString HistoriesFolder() const { return m_folder; }
 
@@ -60,7 +65,7 @@ public:
 
     // Live prices for the histories of a symbol id (never id 0, the id of unknown symbols).
     // `hasHistory` is set when the symbol has a history; the result is the new-bar flag of
-    // the last one.
+    // the last one. The synthetic histories on each of them are built again.
     bool ApplyQuote(uint32_t id, float first, float second, FILETIME time, bool& hasHistory);
     // `volumeWord` as it travels: bit 31 is the trade-side flag.
     bool ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FILETIME time, bool& hasHistory);

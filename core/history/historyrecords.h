@@ -20,9 +20,10 @@ inline constexpr uint32_t kBarConfirmed = 0x80000000u;
 
 // A history holds at most this many bars; beyond it only the newest kHistoryKeptBars stay.
 inline constexpr size_t kHistoryMaxBars = 5500;
-// Bar times from the wire stay far below the range where period arithmetic would overflow
-// (about the year 16,000).
+// Times from the wire and from files are refused from here on (about the year 16,000), far
+// below the range where period arithmetic would overflow.
 inline constexpr uint64_t kLatestBarTime = 1ull << 62;
+inline bool IsBarTime(uint64_t time) { return time < kLatestBarTime; }
 inline constexpr size_t kHistoryKeptBars = 5000;
 
 // Periods in minutes; negative = bars of n ticks.
@@ -76,6 +77,9 @@ static_assert(offsetof(sHistoryHeader, hasData) == 368);
 static_assert(offsetof(sHistoryHeader, period) == 376);
 static_assert(offsetof(sHistoryHeader, count) == 384);
 static_assert(offsetof(sHistoryHeader, source) == 388);
+
+// The largest ".KHHM" file: the header and the most bars a history holds.
+inline constexpr int64_t kHistoryMaxFileBytes = int64_t(sizeof(sHistoryHeader) + kHistoryMaxBars * sizeof(sBar));
 
 // What a chart series and message 24 know of a history.
 struct KH_PACKED sHistoryInfo {

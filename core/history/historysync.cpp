@@ -52,7 +52,7 @@ std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size
         return fail(QStringLiteral("history records of %1 end before their %2 bars").arg(out.symbol, QString::number(count)));
     out.bars.reserve(bars.size());
     for (const sBar& b : bars) {
-        if ((b.flags == 0 || b.flags == kBarValid) && uint64_t(b.time) < kLatestBarTime)
+        if ((b.flags == 0 || b.flags == kBarValid) && IsBarTime(b.time))
             out.bars.push_back(b);
         else
             qWarning("history: a bar of %s with flags 0x%x or an impossible time left out", qPrintable(out.symbol),
@@ -76,8 +76,14 @@ HistoryBlockResult OnHistoryBlockMessage(CHistoryBank& bank, const uint8_t* payl
         CHistory* h = bank.Find(symbol, int32_t(head.period), source);
         if (!h || h->IsSynthetic())
             return HistoryBlockResult::Unknown;
-        if (h->CompareBlock(head, 0))
-            return head.time == 0 ? HistoryBlockResult::ListEnded : HistoryBlockResult::Equal;
+        if (h->CompareBlock(head, 0)) {
+            if (head.time != 0)
+                return HistoryBlockResult::Equal;
+            // Synchronised with nothing to fetch: the synthetic histories on it follow now.
+            if (h->IsActive())
+                bank.UpdateSynthetics(*h, false);
+            return HistoryBlockResult::ListEnded;
+        }
         // The marks go before the request: its records can only be merged after this returns.
         h->CompareBlock(head, 1);
         h->AddPending();
@@ -103,6 +109,8 @@ CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, si
         qWarning("history: records of %s came unasked and were dropped", qPrintable(records->symbol));
         return nullptr;
     }
+    if (h->IsActive())
+        bank.UpdateSynthetics(*h, false);
     return h;
 }
 
@@ -123,7 +131,7 @@ CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* info424, c
 {
     sHistoryInfo info;
     std::memcpy(&info, info424, sizeof info);
-    if (info.count != 0 && info.last.flags != 0 && info.last.flags != kBarValid)
+    if (info.count != 0 && ((info.last.flags != 0 && info.last.flags != kBarValid) || !IsBarTime(info.last.time)))
         return nullptr;  // a bar a file could not hold
     return bank.ApplyMessage24(info, text1, text2, source);
 }

@@ -26,12 +26,14 @@ enum class HistoryBlockResult {
     ListEnded,  // block time 0: the list is over
 };
 
-// Message 29, on the feed's reader thread.
+// Message 29, on the feed's reader thread. The end of the list that finishes a history also
+// rebuilds the synthetic histories on it, there.
 HistoryBlockResult OnHistoryBlockMessage(CHistoryBank& bank, const uint8_t* payload, size_t size,
                                          const HistoryNextSender& sendNext);
 
 // Message 35, on the UI thread: the history the bars went into (the shell then refreshes its
-// charts), or null when the message was dropped.
+// charts), or null when the message was dropped. A history it finishes rebuilds the synthetic
+// histories on it.
 CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, size_t size);
 
 // Message 24, on the UI thread: the history it updated, or null. The second form takes the

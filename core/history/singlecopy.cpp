@@ -1,40 +1,112 @@
 #include "core/history/singlecopy.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include "platform/msgbox.h"
 
 namespace kh {
 
-CSingleCopyLock::CSingleCopyLock(const QString& dataFolder)
-    : m_path(dataFolder + QStringLiteral("Running.lock"))
-    , m_lock(std::make_unique<QLockFile>(m_path))
+namespace {
+
+QString ErrorText(int err)
 {
-    // Held for the whole run: only a dead owner makes the lock stale, never its age.
-    m_lock->setStaleLockTime(0);
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 
-CSingleCopyLock::~CSingleCopyLock() = default;
-
-bool CSingleCopyLock::TryLock()
+// Moves what stands in the lock file's place aside under a name of its own.
+bool SetAside(const QString& path)
 {
-    if (m_lock->isLocked())
-        return true;
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".bad%1").arg(n);
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+}
+
+// The lock file, opened without following a link and without waiting on a pipe; -1 and errno
+// on failure.
+int OpenLockFile(const QByteArray& path)
+{
+    const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | flags, 0644);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | flags, 0644);  // a lock needs no write access
+    return fd;
+}
+
+} // namespace
+
+CSingleCopyLock::CSingleCopyLock(const QString& dataFolder) : m_path(dataFolder + QStringLiteral("Running.lock")) {}
+
+CSingleCopyLock::~CSingleCopyLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CSingleCopyLock::Result CSingleCopyLock::Take(QString* why)
+{
+    if (m_fd >= 0)
+        return Result::Taken;
+    auto unavailable = [&](const QString& text) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(m_path, text);
+        return Result::Unavailable;
+    };
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return m_lock->tryLock(0);
-}
-
-bool CSingleCopyLock::IsLocked() const
-{
-    return m_lock->isLocked();
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int attempt = 0;; ++attempt) {
+        const int fd = OpenLockFile(path);
+        const int openError = errno;
+        struct stat st {};
+        const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular) {
+            if (fd >= 0)
+                ::close(fd);
+            const bool notAFile = fd >= 0 || openError == EISDIR || openError == ELOOP || openError == ENXIO;
+            // Only a regular file is a lock: anything else in its place is damage.
+            if (notAFile && attempt == 0 && SetAside(m_path))
+                continue;
+            return unavailable(fd >= 0 ? QStringLiteral("not a file") : ErrorText(openError));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                return Result::HeldByAnother;
+            return unavailable(ErrorText(err));
+        }
+        // Who holds it, for people looking; the lock itself is the kernel's.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0)
+            (void)!::write(fd, pid.constData(), size_t(pid.size()));
+        m_fd = fd;
+        return Result::Taken;
+    }
 }
 
 bool TakeSingleCopyLock(CSingleCopyLock& lock, void* owner)
 {
-    if (lock.TryLock())
+    QString why;
+    switch (lock.Take(&why)) {
+    case CSingleCopyLock::Result::Taken:
         return true;
+    case CSingleCopyLock::Result::Unavailable:
+        // No other copy is known to run; the stores tell the user if they cannot be written.
+        qWarning("single copy: %s; going on without the guard", qPrintable(why));
+        return true;
+    case CSingleCopyLock::Result::HeldByAnother:
+        break;
+    }
     MessageBox(owner,
                QStringLiteral("Cannot create history file, it's possible you started the another copy of the program before.\nThis copy will closed"),
                QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONERROR);

@@ -79,8 +79,13 @@ void InitCrc32Table()
 
 uint32_t ComputeCrc32(const void* bytes, size_t length)
 {
+    return ComputeCrc32(bytes, length, 0);
+}
+
+uint32_t ComputeCrc32(const void* bytes, size_t length, uint32_t previous)
+{
     const auto* p = static_cast<const uint8_t*>(bytes);
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = previous ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < length; ++i)
         crc = (crc >> 8) ^ kCrcTable[(crc ^ p[i]) & 0xFFu];
     return crc ^ 0xFFFFFFFFu;

@@ -18,6 +18,8 @@ namespace kh {
 void InitCrc32Table();
 // The reflected CRC-32 of zlib and ISO 3309.
 uint32_t ComputeCrc32(const void* bytes, size_t length);
+// The same over bytes that follow others whose CRC-32 is `previous`: a file is summed in slices.
+uint32_t ComputeCrc32(const void* bytes, size_t length, uint32_t previous);
 
 // The text of a price or size: 0 decimals gives whole numbers with "K"/"M" above a million and
 // a hundred million; 1..9 decimals round halves upward. With blankZeroDecimals, a whole value's

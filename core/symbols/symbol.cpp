@@ -58,6 +58,32 @@ void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
     m_lastQuoteMinute = m_day.dayStart;
 }
 
+void CSymbol::SetOwnName(const QString& name)
+{
+    std::unique_lock g(m_lock);
+    m_name = name.left(kMaxNameLength);
+}
+
+void CSymbol::SetOwnDescription(const QString& text)
+{
+    std::unique_lock g(m_lock);
+    m_description = text;
+}
+
+void CSymbol::SetOwnRecord(const sSymbolRecord& record)
+{
+    std::unique_lock g(m_lock);
+    if (m_record.id != record.id && m_idsChanged)
+        m_idsChanged->store(true, std::memory_order_release);
+    m_record = record;
+}
+
+void CSymbol::SetDayCount(uint32_t count)
+{
+    std::unique_lock g(m_lock);
+    m_day.count = count;
+}
+
 void CSymbol::SetExtras(const sSymbolExtras& extras)
 {
     std::unique_lock g(m_lock);

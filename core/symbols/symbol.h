@@ -103,6 +103,14 @@ public:
     FILETIME GetLastUpdateTime() const { return m_lastUpdate.load(std::memory_order_relaxed); }
     void SetLastUpdateTime(FILETIME t) { m_lastUpdate.store(t, std::memory_order_relaxed); }
 
+protected:
+    // Symbols the program makes itself (synthetic ones) never receive message 5: they set
+    // their own name, description, record and day count.
+    void SetOwnName(const QString& name);
+    void SetOwnDescription(const QString& text);
+    void SetOwnRecord(const sSymbolRecord& record);
+    void SetDayCount(uint32_t count);
+
 private:
     int64_t TradingDayLocked(FILETIME t) const;
     FILETIME TradingDayStartLocked(FILETIME t) const;

@@ -130,8 +130,20 @@ TEST_F(FeedDispatch, EveryTypeReachesItsHandlerAndEvent)
         Text(w, "X", 24);
         add("symbol page", 43, w, {"symbolpage 1 2 501 X"});
     }
-    add("update manifest", 44, RecordWriter().U32(1).Zeros(8), {"manifest 12"});
-    add("update file part", 7, RecordWriter().Zeros(5), {"filepart 5"});
+    {
+        RecordWriter w;
+        w.U32(2);
+        Text(w, "Kavel.exe", 32).U32(0xCAFE).U32(1000);
+        Text(w, "LNG_DE.dll", 32).U32(0xBEEF).U32(20).Zeros(3);
+        add("update manifest: the records, not the bytes behind", 44, w,
+            {"manifest 2 Kavel.exe:1000:0000cafe LNG_DE.dll:20:0000beef"});
+    }
+    {
+        RecordWriter w;
+        Text(w, "Kavel.exe", 32).U32(4096).U32(3).U32(1).U32(0);
+        Text(w, "abc", 3);
+        add("update file part", 7, w, {"filepart Kavel.exe 4096 3 1 abc"});
+    }
     {
         RecordWriter w;
         w.U32(3).U32(5);
@@ -177,7 +189,7 @@ TEST_F(FeedDispatch, MessagesShorterThanTheirLayoutAreDroppedAndCounted)
 {
     const std::pair<uint16_t, size_t> layouts[] = {
         {1, 8},     {2, 20},   {5, 1216}, {8, 20},   {11, 4},   {14, 8},    {15, 8},  {16, 4},
-        {17, 4},    {24, 460}, {33, 52},  {35, 56},  {37, 296}, {44, 4},    {49, 8},  {52, 8},
+        {17, 4},    {7, 48},   {24, 460}, {33, 52},  {35, 56},  {37, 296}, {44, 4},    {49, 8},  {52, 8},
         {60, 12},   {62, 4104}, {63, 5764}, {64, 8}, {65, 8},   {71, 20},   {78, 76}, {84, 100},
         {85, 72},   {100, 20}, {101, 20},
     };
@@ -197,7 +209,8 @@ TEST_F(FeedDispatch, MessagesShorterThanTheirLayoutAreDroppedAndCounted)
 TEST_F(FeedDispatch, CountsBeyondThePayloadAreNeverRead)
 {
     // 52 claiming 1000 servers in a payload of two; 42 claiming more exchanges than its slots;
-    // 49 with a size past its text. Each is dropped whole.
+    // 49 with a size past its text; 44 claiming a second file it lacks; 7 with a length past
+    // its data. Each is dropped whole.
     RecordWriter servers;
     servers.U32(1000).U32(0);
     Text(servers, "a", 24).U32(1);
@@ -207,10 +220,15 @@ TEST_F(FeedDispatch, CountsBeyondThePayloadAreNeverRead)
     RecordWriter news;
     news.U32(1).U32(50);
     Text(news, "short", 5);
-    for (auto& body : {Body(52, servers), Body(42, exchanges), Body(49, news)})
+    RecordWriter manifest;
+    manifest.U32(2);
+    Text(manifest, "a.dat", 32).U32(0).U32(1).Zeros(39);
+    RecordWriter part;
+    Text(part, "a.dat", 32).U32(0).U32(0xFFFFFFFFu).U32(1).U32(0).Zeros(100);
+    for (auto& body : {Body(52, servers), Body(42, exchanges), Body(49, news), Body(44, manifest), Body(7, part)})
         Dispatch(body);
     EXPECT_TRUE(frame.Calls().empty());
-    EXPECT_EQ(feed->DroppedMessages(), 3u);
+    EXPECT_EQ(feed->DroppedMessages(), 5u);
 }
 
 TEST_F(FeedDispatch, NewsHeadlineKeepsItsIdAsTheLastNewsId)
@@ -278,6 +296,33 @@ TEST_F(FeedDispatch, DisconnectedFeedShowsOnlyTheDisconnectedPane)
     EXPECT_EQ(feed->BytesSent(), 0u);
 }
 
+TEST(FeedSettings, PortsOutsideOneTo65535AreRefusedForTheDefault)
+{
+    TempEnv env;
+    const QString app = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    struct Case {
+        uint32_t stored;
+        uint16_t manual, proxy;
+    };
+    const Case cases[] = {
+        {0, 4003, 3380}, {65536, 4003, 3380}, {0xFFFFFFFFu, 4003, 3380}, {1, 1, 1}, {65535, 65535, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto key = reg::Key::Create(app + QStringLiteral("\\DataFeed"));
+        key->SetDword(QStringLiteral("PS_Manual"), 1);
+        key->SetDword(QStringLiteral("PS_Port"), c.stored);
+        key->SetDword(QStringLiteral("Proxy_Port"), c.stored);
+        CFeedSettings settings;
+        settings.Load(app);
+        EXPECT_EQ(settings.ManualPort(), c.manual);
+        EXPECT_EQ(settings.ProxyPort(), c.proxy);
+        EXPECT_EQ(settings.Problems().size(), c.manual == c.stored ? 0 : 2);
+        // The manual server is what the next attempt connects to: never port 0.
+        EXPECT_EQ(settings.NextRoute().target.port, c.manual);
+    }
+}
+
 TEST(FeedSettings, DefaultsLoadAndSave)
 {
     TempEnv env;
@@ -298,7 +343,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     auto key = reg::Key::Create(app + QStringLiteral("\\DataFeed"));
     ASSERT_TRUE(key);
     key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetDword(QStringLiteral("PS_Port"), 0x12345);  // held as 16 bits
+    key->SetDword(QStringLiteral("PS_Port"), 0x12345);  // no port: the default stands in
     key->SetString(QStringLiteral("PS_Address"), QStringLiteral("quotes.example"));
     key->SetDword(QStringLiteral("UseProxy"), 1);
     key->SetDword(QStringLiteral("Proxy_Type"), 2);
@@ -314,7 +359,8 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     feed = std::make_shared<CDataFeed>(frame);
     feed->LoadSettings(app);
     EXPECT_TRUE(feed->IsManual());
-    EXPECT_EQ(feed->ManualPort(), 0x2345);
+    EXPECT_EQ(feed->ManualPort(), 4003);
+    EXPECT_EQ(feed->Settings().Problems().size(), 1);
     EXPECT_EQ(feed->ManualAddress(), QStringLiteral("quotes.example"));
     EXPECT_TRUE(feed->UsesProxy());
     EXPECT_EQ(feed->ProxyType(), 2u);
@@ -335,7 +381,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->data())), "a-very-long-log");  // 15 bytes and NUL
     for (size_t i = 16; i < 36; ++i)
         EXPECT_EQ((*stored)[i], 0) << i;
-    EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 0x2345u);
+    EXPECT_EQ(key->QueryDword(QStringLiteral("PS_Port")), 4003u);
     EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), 0u);
     EXPECT_TRUE(keyring.Secrets().empty());
     const QByteArray file = ReadFile(env.RegistryFile());

@@ -6,6 +6,7 @@
 
 #include "core/feed/datafeed.h"
 #include "core/feed/feedsocket.h"
+#include "platform/msgbox.h"
 
 #include <gtest/gtest.h>
 
@@ -551,4 +552,52 @@ TEST(FeedConnection, AHandlerWithANestedEventLoopKeepsTheMessageOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"updateinfo X", "quote 1", "quote 2", "quote 3"}));
     feed->StopReader();
     EXPECT_TRUE(JoinsPromptly(feed));
+}
+
+TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
+{
+    // Messages that open a box, two of them in one read: each box runs the event loop until the
+    // last quote came, and the messages behind them must keep flowing in order meanwhile.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> box;
+    };
+    const Case cases[] = {
+        {"no tick permission (82)", Frame(82)},
+        {"login refused (17)", Frame(17, RecordWriter().U32(0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingFrame frame;
+        int shown = 0, timedOut = 0;
+        const MessageBoxPresenter previous = SetMessageBoxPresenter([&](void*, const MessageBoxCall&) {
+            ++shown;
+            QElapsedTimer t;
+            t.start();
+            while (!frame.Has("quote 3 ") && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            timedOut += frame.Has("quote 3 ") ? 0 : 1;
+            return IDOK;
+        });
+        StubPeer peer([&](int fd, int) {
+            // Both boxes and quote 1 in one segment: nothing else arrives until later.
+            peer.Send(fd, Cat(Cat(c.box, c.box), QuoteFrame(1)));
+            QThread::msleep(300);
+            peer.Send(fd, Cat(QuoteFrame(2), QuoteFrame(3)));
+            peer.HoldOpen(fd);
+        });
+        auto feed = MakeFeed(frame, peer.Port());
+        feed->StartReader();
+        EXPECT_TRUE(WaitFor([&] { return shown == 2 && frame.Has("quote 3 "); }, 15000));
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(timedOut, 0) << "a box held the messages behind it up";
+        std::vector<std::string> quotes;
+        for (const auto& call : frame.Calls())
+            if (call.rfind("quote", 0) == 0)
+                quotes.push_back(call.substr(0, 7));
+        EXPECT_EQ(quotes, (std::vector<std::string>{"quote 1", "quote 2", "quote 3"}));
+        feed->StopReader();
+        EXPECT_TRUE(JoinsPromptly(feed));
+        SetMessageBoxPresenter(previous);
+    }
 }

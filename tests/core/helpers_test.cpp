@@ -1,4 +1,5 @@
 #include "core/kit/helpers.h"
+#include "core/kit/datetext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <QLocale>
+#include <QTimeZone>
 
 using namespace kh;
 
@@ -26,8 +28,13 @@ TEST(Crc32, KnownVectors)
         {"123456789", 0xCBF43926u},
         {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ComputeCrc32(c.text, std::strlen(c.text)), c.crc) << c.text;
+    for (const Case& c : cases) {
+        const size_t n = std::strlen(c.text);
+        EXPECT_EQ(ComputeCrc32(c.text, n), c.crc) << c.text;
+        // Summed in two slices, at every cut.
+        for (size_t cut = 0; cut <= n; ++cut)
+            EXPECT_EQ(ComputeCrc32(c.text + cut, n - cut, ComputeCrc32(c.text, cut)), c.crc) << c.text << " cut " << cut;
+    }
     const uint8_t zeros[32] = {};
     EXPECT_EQ(ComputeCrc32(zeros, sizeof zeros), 0x190A55ADu);
 }
@@ -219,5 +226,30 @@ TEST(ZeroRuns, DecodesWithinBothBuffers)
         EXPECT_EQ(buffer.back(), 0xAA);
         ASSERT_LE(c.out.size(), c.length);
         EXPECT_TRUE(std::equal(c.out.begin(), c.out.end(), out.begin())) << c.in.size() << " / " << c.length;
+    }
+}
+
+TEST(FormatDateTime, DateAndShortTimeInTheGivenZoneAndLocale)
+{
+    struct Case {
+        const char* zone;
+        const char* locale;
+        FILETIME utc;
+        const char* text;
+    };
+    // 2014-03-05 07:07:30 UTC and 2014-07-01 23:30 UTC (summer time).
+    const FILETIME march = (1394003250ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
+    const FILETIME july = (1404257400ull + uint64_t(kUnixEpochSeconds)) * kFileTimePerSecond;
+    const Case cases[] = {
+        {"UTC", "en_US", march, "Mar 05, 2014 7:07 AM"},
+        {"Europe/Berlin", "en_US", march, "Mar 05, 2014 8:07 AM"},
+        {"Europe/Berlin", "en_US", july, "Jul 02, 2014 1:30 AM"},
+        {"America/New_York", "de_DE", july, "Juli 01, 2014 19:30"},
+    };
+    for (const Case& c : cases) {
+        // The blank before AM/PM is the locale data's own (a narrow no-break space in newer data).
+        QString text = FormatDateTime(c.utc, LocalTimeZone(QTimeZone(c.zone)), QLocale(QString::fromLatin1(c.locale)));
+        text.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
+        EXPECT_EQ(text.toStdString(), c.text) << c.zone << " " << c.locale;
     }
 }

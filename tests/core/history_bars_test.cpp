@@ -232,6 +232,38 @@ TEST(HistoryBars, TheBarAfterTheLimitLeavesTheNewest5000)
     EXPECT_EQ(bars.back().time, start + 5500 * minute);
 }
 
+TEST(HistoryBars, TimesThatCannotBeBarTimesBuildNothingAtAnyPeriod)
+{
+    // Quote, trade and trade-batch times come from the wire: far-future ones are refused before
+    // any period arithmetic, which they would overflow.
+    TempEnv env;
+    CHistoryBank bank(env.Root() + u'/');
+    const FILETIME seedTime = T(2024, 1, 5, 10);
+    const int32_t periods[] = {-3, 1, 5, 240, 1439, kPeriodDay, kPeriodWeek, kPeriodMonth};
+    const FILETIME times[] = {kLatestBarTime, 1ull << 63, (1ull << 63) + 600'000'000ull, ~0ull};
+    uint32_t id = 1;
+    for (int32_t period : periods) {
+        CHistory* h = bank.Open(QStringLiteral("S%1").arg(id), period, 0);
+        ASSERT_TRUE(h);
+        h->SetSymbolRecord(Record(id, "S", 17, 0, 16, 0));
+        Activate(*h, {Bar(seedTime, 1.f)});
+        bool has = false;
+        for (FILETIME t : times) {
+            SCOPED_TRACE(testing::Message() << "period " << period << " time " << t);
+            EXPECT_FALSE(bank.ApplyQuote(id, 1.f, 2.f, t, has));
+            EXPECT_FALSE(bank.ApplyTrade(id, 1.f, 10, t, has));
+            EXPECT_FALSE(bank.ApplyTrade(id, 1.f, 10 | kTradeSideFlag, t, has));
+            const auto bars = h->CopyBars();
+            ASSERT_EQ(bars.size(), 1u);
+            EXPECT_TRUE(SameBytes(bars[0], Bar(seedTime, 1.f)));
+            EXPECT_EQ(h->PreviousQuoteTime(), seedTime);
+        }
+        // The history goes on with ordinary times.
+        EXPECT_TRUE(bank.ApplyQuote(id, 1.f, 2.f, T(2024, 3, 5, 10), has)) << period;
+        ++id;
+    }
+}
+
 TEST(HistoryBars, InactiveHistoriesAndUnknownIdsBuildNothing)
 {
     TempEnv env;

@@ -2,19 +2,25 @@
 // become file names, message 24, and the guard against a second running copy.
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "core/history/historybank.h"
 #include "core/history/historysync.h"
 #include "core/history/singlecopy.h"
+#include "core/kit/storealerts.h"
 #include "platform/msgbox.h"
 #include "tests/core/history_test_util.h"
+#include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -141,8 +147,8 @@ class DamagedHistoryFile : public HistoryFile, public ::testing::WithParamInterf
 
 std::vector<DamagedCase> DamagedCases()
 {
-    auto bar = [](uint32_t flags) {
-        sBar b = Bar(T(2024, 1, 5), 1.f, flags);
+    auto bar = [](uint32_t flags, FILETIME time = T(2024, 1, 5)) {
+        sBar b = Bar(time, 1.f, flags);
         return QByteArray(reinterpret_cast<const char*>(&b), sizeof b);
     };
     auto header = [](uint32_t hasData, uint32_t count, int32_t period = 5) {
@@ -160,6 +166,7 @@ std::vector<DamagedCase> DamagedCases()
         {"FewerBarsThanCounted", header(1, 10) + bar(1).repeated(3)},
         {"LastBarCutShort", header(1, 2) + bar(1) + bar(1).left(40)},
         {"UnknownBarFlags", header(1, 3) + bar(1) + bar(3) + bar(1)},
+        {"ImpossibleBarTime", header(1, 3) + bar(1) + bar(1, 1ull << 63) + bar(1, T(2024, 1, 6))},
         {"ForeignPeriodUnderThisName", header(1, 1, 60) + bar(1)},
     };
 }
@@ -239,6 +246,44 @@ TEST_F(HistoryFile, AFailedSaveLeavesTheOldFileWhole)
     // Still unsaved: the next save writes it.
     EXPECT_TRUE(h->SaveIfChanged());
     EXPECT_EQ(ReadFile(h->FilePath()).size(), 392 + 64 * 3000);
+}
+
+TEST_F(HistoryFile, AFileThatCannotBeWrittenIsToldOnceAndItsBarsStayInMemory)
+{
+    MessageBoxRecorder boxes;
+    CStoreAlerts alerts(nullptr, nullptr);
+    CHistoryBank bank(Data());
+    bank.SetAlerts(&alerts);
+    CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
+    ASSERT_TRUE(h);
+    h->SetSymbolRecord(Record(5, "X"));
+    Activate(*h, SomeBars(2));
+    // A folder where the file was: no save can replace it.
+    const QString path = h->FilePath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
+
+    bank.StartSaver();
+    bool has = false;
+    const FILETIME minute = 600'000'000;
+    for (FILETIME i = 1; i <= 3; ++i)
+        bank.ApplyQuote(5, 1.f, 2.f, T(2024, 1, 5, 11) + i * minute, has);
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
+    bank.ApplyQuote(5, 1.f, 2.f, T(2024, 1, 5, 12), has);
+    bank.SaveAll();
+    bank.SaveAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "once per file";
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(path)) << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Halvora"));
+    EXPECT_EQ(h->GetCount(), 6u);
+
+    // Once the way is clear, the next save writes every bar.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    bank.StopSaver();
+    bank.SaveAll();
+    EXPECT_EQ(ReadFile(path).size(), 392 + 64 * 6);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 TEST(HistoryFileName, NamesBecomeFileNamesThatStayInTheFolder)
@@ -337,6 +382,23 @@ TEST_F(HistoryFile, SnapshotWithAHugeBarCountIsRefusedBeforeAllocating)
     EXPECT_EQ(h->GetSymbolId(), 0u);
 }
 
+TEST_F(HistoryFile, SnapshotWithAnImpossibleLastBarTimeIsRefused)
+{
+    CHistoryBank bank(Data());
+    CHistory* h = bank.Open(QStringLiteral("EURUSD"), 60, 0);
+    std::vector<uint8_t> payload(460, 0);
+    sHistoryInfo info{};
+    info.symbol = Record(77, "EURUSD");
+    info.period = 60;
+    info.count = 2;
+    info.last = Bar(1ull << 63, 1.f);
+    std::memcpy(payload.data(), &info, sizeof info);
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_FALSE(h->ApplySnapshot(info, {}, {}));
+    EXPECT_EQ(h->GetCount(), 0u);
+    EXPECT_EQ(h->GetSymbolId(), 0u);
+}
+
 TEST(SingleCopy, ASecondCopyIsToldAndTurnedAway)
 {
     TempEnv env;
@@ -358,6 +420,53 @@ TEST(SingleCopy, ASecondCopyIsToldAndTurnedAway)
     TempEnv other;
     CSingleCopyLock elsewhere(other.Root() + u'/');
     EXPECT_TRUE(elsewhere.TryLock());
+}
+
+TEST(SingleCopy, ADamagedLockFileIsNoOtherCopy)
+{
+    // Only a live copy holding the lock turns a start away: whatever else lies in the lock
+    // file's place, the start goes on without a box and then holds the folder itself.
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        bool setAside;
+    };
+    auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"empty", write({}), false},
+        {"garbage", write(QByteArray("\xff\x00garbage\n\n\n", 12)), false},
+        // What Qt's lock file leaves: pid 1 lives, yet it holds no lock here.
+        {"a stale lock naming a live process", write("1\nkavel\nthishost\n"), false},
+        {"a folder with something in it", [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+         }, true},
+        {"a dangling link", [](const QString& path) {
+             ASSERT_TRUE(QFile::link(path + QStringLiteral(".nowhere"), path));
+         }, true},
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempEnv env;
+        const QString data = env.Root() + u'/';
+        const QString path = data + QStringLiteral("Running.lock");
+        c.make(path);
+        MessageBoxRecorder boxes;
+        CSingleCopyLock first(data);
+        EXPECT_TRUE(TakeSingleCopyLock(first, nullptr));
+        EXPECT_TRUE(first.IsLocked());
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(QFileInfo(path + QStringLiteral(".bad")).exists() || QFileInfo(path + QStringLiteral(".bad")).isSymLink(),
+                  c.setAside);
+        CSingleCopyLock second(data);
+        EXPECT_EQ(second.Take(), CSingleCopyLock::Result::HeldByAnother);
+    }
 }
 
 TEST(SingleCopy, TheLockIsFreeAgainOnceTheFirstCopyEnds)

@@ -1,5 +1,7 @@
 #include "core/catalogue/symbolinfo.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -195,6 +197,33 @@ TEST_F(SymbolInfoBankTest, RefreshDropsWhatNoPageListed)
     EXPECT_EQ(bank.GetStampA(), before + 1);
     EXPECT_EQ(bank.RemoveUnconfirmed(), 0);
     EXPECT_EQ(bank.GetStampA(), before + 1);
+}
+
+TEST_F(SymbolInfoBankTest, StampAStepsOnPastTheTopOfItsRange)
+{
+    // The stamps are the server's (message 14); every later change steps stamp A on, so the
+    // next message 15 does not match and the list is fetched again.
+    const uint32_t top = 0x7FFFFFFFu;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a new record", [&] { Add(9, "NEW"); }},
+        {"a changed record", [&] { Add(1, "A2"); }},
+        {"records the list no longer has", [&] {
+             bank.BeginRefresh();
+             bank.RemoveUnconfirmed();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Add(1, "A");
+        bank.SetStamps(int32_t(top), 5);
+        c.change();
+        EXPECT_EQ(uint32_t(bank.GetStampA()), 0x80000000u);
+        EXPECT_EQ(bank.GetStampB(), 5);
+    }
 }
 
 TEST(SymbolInfo, TextsTakeTheirCodePages)

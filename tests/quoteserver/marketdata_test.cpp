@@ -4,6 +4,7 @@
 #include "wire_helpers.h"
 
 #include "quoteserver/history.h"
+#include "quoteserver/intraday.h"
 
 #include <gtest/gtest.h>
 
@@ -562,6 +563,29 @@ TEST(QuoteServerIntraday, LiveTradesContinueAfterTheServedBars)
         return;
     }
     FAIL() << "no trade";
+}
+
+TEST(QuoteServerIntraday, ASlotComingBackAWeekLaterStartsABarOfItsOwn)
+{
+    // The terminal starts a bar when the weekly slot changes or a period has passed since the
+    // bar's first tick; the server's bars must agree with it.
+    const uint64_t first = FileTimeOfUnix(kMonday + 10 * 3600 + 60);
+    struct Case {
+        const char* what;
+        uint64_t second;
+        size_t bars;
+    };
+    const Case cases[] = {
+        {"the same slot", first + 120 * 10'000'000ull, 1},
+        {"the next slot", first + 300 * 10'000'000ull, 2},
+        {"the same slot a week later", first + 7 * 86400 * 10'000'000ull, 2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<kh::qs::IntradayTick> ticks = {{first, 300.0f, 5, 1}, {c.second, 300.0f, 5, 1}};
+        const auto bars = kh::qs::IntradayMaker::Bars(ticks, 5, 0.1f, 0, 100);
+        ASSERT_TRUE(bars) << c.what;
+        EXPECT_EQ(bars->size(), c.bars) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,8 +28,12 @@ public:
     }
     login::ILoginDialogs* LoginDialogs() override { return dialogs; }
     void ShowUpdateInfo(const QString& text) override { updates.push_back(text.toStdString()); }
+    QString ProgramFolder() const override { return programFolder.isEmpty() ? ICoreHost::ProgramFolder() : programFolder; }
+    LocalTimeZone TimeZone() const override { return zone; }
 
     login::ILoginDialogs* dialogs = nullptr;
+    QString programFolder;  // with a trailing '/'; empty: the test program's folder
+    LocalTimeZone zone;
     std::vector<std::string> toasts;
     std::vector<std::string> updates;
 

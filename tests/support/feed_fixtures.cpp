@@ -140,7 +140,11 @@ void RecordingFrame::SetSymbolInfo(const uint8_t* record)
 }
 
 void RecordingFrame::ShowUpdateInfo(const QString& text) { Note("updateinfo " + text.toStdString()); }
-void RecordingFrame::OnUpdateFilePart(const uint8_t*, size_t size) { Note(Fmt("filepart %zu", size)); }
+void RecordingFrame::OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data)
+{
+    Note(Fmt("filepart %.*s %u %u %u %.*s", 32, head.name, head.offset, head.length, head.last, int(head.length),
+             reinterpret_cast<const char*>(data)));
+}
 void RecordingFrame::OnExchangesStamp(uint32_t stamp) { Note(Fmt("exchangesstamp %u", stamp)); }
 void RecordingFrame::OnSymbolListComplete(uint32_t a, uint32_t b) { Note(Fmt("symbolscomplete %u %u", a, b)); }
 void RecordingFrame::OnSymbolListStamp(uint32_t a, uint32_t b) { Note(Fmt("symbolsstamp %u %u", a, b)); }
@@ -171,7 +175,13 @@ void RecordingFrame::OnSymbolInfoPage(uint32_t first, uint32_t count, const uint
     Note(Fmt("symbolpage %u %u %u %c", first, count, count ? U32(entries + (count - 1) * 384) : 0, count ? char(codes[(count - 1) * 24]) : '-'));
 }
 
-void RecordingFrame::OnUpdateManifest(const uint8_t*, size_t size) { Note(Fmt("manifest %zu", size)); }
+void RecordingFrame::OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files)
+{
+    std::string line = Fmt("manifest %u", count);
+    for (uint32_t i = 0; i < count; ++i)
+        line += Fmt(" %.*s:%u:%08x", 32, files[i].name, files[i].size, files[i].crc);
+    Note(line);
+}
 
 void RecordingFrame::OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text)
 {

@@ -53,7 +53,7 @@ public:
     void OnTotalOffer(const sTotalRecord& r) override;
     void SetSymbolInfo(const uint8_t* record) override;
     void ShowUpdateInfo(const QString& text) override;
-    void OnUpdateFilePart(const uint8_t* p, size_t size) override;
+    void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override;
     void OnExchangesStamp(uint32_t stamp) override;
     void OnSymbolListComplete(uint32_t a, uint32_t b) override;
     void OnSymbolListStamp(uint32_t a, uint32_t b) override;
@@ -64,7 +64,7 @@ public:
     void OnNewsHeadline(const uint8_t* record) override;
     void OnExchangeRecords(uint32_t mode, const uint8_t* exchange, const uint8_t* group) override;
     void OnSymbolInfoPage(uint32_t first, uint32_t count, const uint8_t* entries, const uint8_t* codes) override;
-    void OnUpdateManifest(const uint8_t* p, size_t size) override;
+    void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override;
     void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
     void OnSystemMessage(const uint8_t* record) override;

@@ -26,7 +26,7 @@ struct World {
     World()
     {
         static int argc = 1;
-        static char name[] = "kh_fuzz_tickers";
+        static char name[] = "fuzz_tickers";
         static char* argv[] = {name, nullptr};
         app = new QCoreApplication(argc, argv);
         pool = std::make_shared<CTickersPool>(requests);

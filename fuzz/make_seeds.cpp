@@ -1,0 +1,412 @@
+// kh-fuzz-seeds OUTDIR: the seed corpora of the fuzz targets, one folder per target, written by
+// the project's own writers. A real session runs against the local quote server (in this
+// process) through a relay that records what the server sends: those bytes seed the feed's
+// target, and the files the core then saved (catalogue, server list, histories, settings) seed
+// the file targets.
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "core/app/appcore.h"
+#include "core/app/corehost.h"
+#include "core/synthetic/syntbank.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/registry.h"
+#include "quoteserver/options.h"
+#include "quoteserver/server.h"
+
+using namespace kh;
+
+namespace {
+
+const QString kAppKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
+// The names and periods of every history the feed's target opens, and more.
+const char* const kSymbols[] = {"EURUSD", "GBPUSD", "USDJPY", "SBER"};
+constexpr int32_t kStreamPeriods[] = {-3, 1, 5, kPeriodDay, kPeriodWeek, kPeriodMonth};
+// The history target's period table, in its order.
+constexpr int32_t kFilePeriods[] = {-3, 1, 5, 60, kPeriodDay, kPeriodWeek, kPeriodMonth, 120960};
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "kh-fuzz-seeds: %s\n", what);
+    std::exit(1);
+}
+
+class Host : public ICoreHost {
+public:
+    explicit Host(QString folder) : m_folder(std::move(folder)) {}
+    QString DataFolder() const override { return m_folder; }
+    void* MessageBoxOwner() override { return nullptr; }
+    void ShowToast(const QString&, const QString&, const QString&) override {}
+    login::ILoginDialogs* LoginDialogs() override { return nullptr; }
+    void ShowUpdateInfo(const QString&) override {}
+
+private:
+    QString m_folder;
+};
+
+int Listener(uint16_t* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        Fail("cannot listen on loopback");
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+bool SendAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0) {
+            if (w < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Passes one connection through to the server and keeps what the server sends.
+class Relay {
+public:
+    explicit Relay(uint16_t target) : m_target(target)
+    {
+        m_listen = Listener(&m_port);
+        if (::pipe2(m_stop, O_CLOEXEC) != 0)
+            Fail("pipe");
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Relay()
+    {
+        const char b = 1;
+        (void)!::write(m_stop[1], &b, 1);
+        m_thread.join();
+        ::close(m_listen);
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+    uint16_t Port() const { return m_port; }
+    QByteArray Recorded()
+    {
+        std::lock_guard g(m_lock);
+        return m_recorded;
+    }
+
+private:
+    void Run()
+    {
+        pollfd accept[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (::poll(accept, 2, -1) <= 0 || accept[1].revents)
+            return;
+        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(m_target);
+        if (client < 0 || server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            Fail("the relay cannot reach the quote server");
+        uint8_t buf[65536];
+        for (;;) {
+            pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+                break;
+            if (fds[2].revents)
+                break;
+            if (fds[0].revents) {
+                const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+                if (n <= 0 || !SendAll(server, buf, size_t(n)))
+                    break;
+            }
+            if (fds[1].revents) {
+                const ssize_t n = ::recv(server, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                {
+                    std::lock_guard g(m_lock);
+                    m_recorded.append(reinterpret_cast<const char*>(buf), n);
+                }
+                if (!SendAll(client, buf, size_t(n)))
+                    break;
+            }
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    uint16_t m_target;
+    uint16_t m_port = 0;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+    std::mutex m_lock;
+    QByteArray m_recorded;
+};
+
+// The local quote server, in this process.
+class Server {
+public:
+    explicit Server(qs::Options options) : m_server(std::move(options))
+    {
+        if (const std::string err = m_server.Listen(); !err.empty())
+            Fail(err.c_str());
+        if (::pipe2(m_stop, O_CLOEXEC) != 0)
+            Fail("pipe");
+        m_thread = std::thread([this] { m_server.Run(m_stop[0]); });
+    }
+    ~Server()
+    {
+        const char b = 1;
+        (void)!::write(m_stop[1], &b, 1);
+        m_thread.join();
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+    uint16_t Port() const { return m_server.Port(); }
+
+private:
+    qs::Server m_server;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+void Pump(int ms, const std::function<bool()>& done = {})
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !(done && done()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void Put(const QString& folder, const QByteArray& bytes)
+{
+    // Named by content, as libFuzzer names its own.
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    fuzz::WriteFile(folder + name, bytes);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Cuts a recorded stream at frame boundaries into pieces of about `size` bytes each, each with
+// a leading byte that chooses how the target hands it over.
+void PutStream(const QString& folder, const QByteArray& stream, qsizetype size, int maxPieces, uint8_t cut)
+{
+    qsizetype start = 0, at = 0;
+    int pieces = 0;
+    while (at + 2 <= stream.size() && pieces < maxPieces) {
+        const qsizetype n = qsizetype(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
+        if (at + 2 + n > stream.size())
+            break;
+        at += 2 + n;
+        if (at - start >= size || at == stream.size()) {
+            Put(folder, char(cut) + stream.mid(start, at - start));
+            start = at;
+            ++pieces;
+        }
+    }
+}
+
+// The tickers' target: a byte that picks the event, then the message's payload. A few frames of
+// each kind the pool is fed, as the server sent them.
+void PutTickerSeeds(const QString& folder, const QByteArray& stream)
+{
+    struct Kind {
+        uint16_t type;
+        char pick;
+        int skip;  // message 63's id is the target's own
+        int left;
+    };
+    Kind kinds[] = {{5, 0, 0, 3}, {2, 1, 0, 4}, {8, 2, 0, 4}, {100, 3, 0, 2}, {101, 4, 0, 2}, {63, 5, 4, 2}};
+    qsizetype at = 0;
+    while (at + 4 <= stream.size()) {
+        const qsizetype n = qsizetype(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
+        if (n < 2 || at + 2 + n > stream.size())
+            break;
+        const uint16_t type = uint16_t(uint8_t(stream[at + 2]) | uint8_t(stream[at + 3]) << 8);
+        for (Kind& k : kinds)
+            if (k.type == type && k.left > 0 && n - 2 >= k.skip) {
+                Put(folder, k.pick + stream.mid(at + 4 + k.skip, n - 2 - k.skip));
+                --k.left;
+            }
+        at += 2 + n;
+    }
+}
+
+// One session: logs in through the relay, opens the histories, waits for the catalogue and the
+// histories (a bounded time), then lets prices come for `liveMs`.
+QByteArray RecordSession(const QString& folder, const qs::Options& options, int liveMs)
+{
+    Server server(options);
+    Relay relay(server.Port());
+    auto key = reg::Key::Create(kAppKey + QStringLiteral("\\DataFeed"));
+    key->SetDword(QStringLiteral("PS_Manual"), 1);
+    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
+    key->SetDword(QStringLiteral("PS_Port"), relay.Port());
+    {
+        Host host(folder);
+        CAppCore core(host, kAppKey);
+        if (!core.TakeDataFolder())
+            Fail("the seed folder is locked");
+        sFeedTiming timing;
+        timing.reconnectDelayMs = 10;
+        core.Start(timing);
+        core.DataFeed()->LoginFlow().SetLogin(QStringLiteral("seeds"), QStringLiteral("seeds"));
+        core.DataFeed()->LoginFlow().SetPasswordReady(true);
+        std::vector<CHistory*> histories;
+        for (const char* name : kSymbols)
+            for (int32_t period : kStreamPeriods)
+                histories.push_back(core.FindOrCreateHistory(QString::fromLatin1(name), period, 0));
+        QElapsedTimer ready;
+        ready.start();
+        // In blast mode quotes crowd the rest out: the stream matters there, not the files.
+        Pump(options.blast ? 3000 : 20000, [&] {
+            if (!core.SymbolInfo().SymbolsLoaded())
+                return false;
+            for (CHistory* h : histories)
+                if (h && h->GetPeriod() > 0 && !h->IsActive())
+                    return false;
+            return true;
+        });
+        std::printf("session%s: catalogue and histories in %lld ms\n", options.blast ? " (blast)" : "",
+                    (long long)ready.elapsed());
+        Pump(liveMs);
+        core.Shutdown();
+    }
+    return relay.Recorded();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kh-fuzz-seeds OUTDIR\n");
+        return 2;
+    }
+    fuzz::Init(&argc, &argv);
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
+    auto corpus = [&](const char* target) {
+        const QString dir = out + QLatin1String(target) + u'/';
+        QDir().mkpath(dir);
+        return dir;
+    };
+
+    // A session with every kind of message the server sends on its own, and one in blast mode.
+    qs::Options normal;
+    normal.port = 0;
+    normal.seed = 7;
+    normal.rate = 40;
+    normal.historySnapshot = true;
+    normal.tickerRecords = true;
+    normal.message6 = true;
+    normal.tickSpacing = 60;
+    normal.servers = {{"127.0.0.1", 4003}, {"localhost", 4004}};
+    normal.systemMessages = {{1, "Seeds of the fuzz targets"}};
+    const QString folder = fuzz::FreshFolder();
+    const QByteArray stream = RecordSession(folder, normal, 2500);
+    qs::Options blast = normal;
+    blast.blast = true;
+    const QByteArray blasted = RecordSession(folder + QStringLiteral("blast/"), blast, 500);
+    if (stream.size() < 4096 || blasted.size() < 4096)
+        Fail("the sessions brought too little to seed from");
+
+    const QString feed = corpus("fuzz_feed_stream");
+    PutStream(feed, stream, 2048, 40, 0);
+    PutStream(feed, stream, 16384, 8, 0);
+    PutStream(feed, stream, 60000, 2, 3);
+    PutStream(feed, blasted, 8192, 6, 0);
+    PutStream(feed, blasted, 30000, 1, 17);
+    PutTickerSeeds(corpus("fuzz_tickers"), stream);
+    PutTickerSeeds(corpus("fuzz_tickers"), blasted);
+
+    // The files that session left, as the stores wrote them.
+    Put(corpus("fuzz_exchanges_file"), ReadAll(folder + QStringLiteral("XCHNG.DAT")));
+    const QByteArray symbols = ReadAll(folder + QStringLiteral("SYMBOLS.DAT"));
+    Put(corpus("fuzz_symbols_file"), symbols.left(8 + 360 * 12));
+    Put(corpus("fuzz_symbols_file"), symbols);
+    Put(corpus("fuzz_servers_file"), ReadAll(folder + QStringLiteral("SERVERS.DAT")));
+    reg::Store::Instance().Flush();
+    Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
+    const QString histories = corpus("fuzz_history_file");
+    for (const QString& file : QDir(folder + QStringLiteral("Histories")).entryList({QStringLiteral("*.KHHM")})) {
+        const QByteArray bytes = ReadAll(folder + QStringLiteral("Histories/") + file);
+        if (bytes.size() < 392)
+            continue;
+        // The target opens its file as EURUSD of the period its first byte chooses.
+        sHistoryHeader header;
+        std::memcpy(&header, bytes.constData(), sizeof header);
+        for (size_t i = 0; i < std::size(kFilePeriods); ++i) {
+            if (int32_t(header.period) != kFilePeriods[i])
+                continue;
+            std::memset(header.symbol.code, 0, sizeof header.symbol.code);
+            std::memcpy(header.symbol.code, "EURUSD", 6);
+            QByteArray renamed = bytes;
+            std::memcpy(renamed.data(), &header, sizeof header);
+            // Cut to a few hundred bars: the target's inputs stay small.
+            const qsizetype bars = std::min<qsizetype>(header.count, 300);
+            header.count = uint32_t(bars);
+            std::memcpy(renamed.data(), &header, sizeof header);
+            Put(histories, char(i) + renamed.left(392 + 64 * bars));
+        }
+    }
+    // Synthetic symbols as the bank saves them, and the same records in the shorter older
+    // versions (each an early part of the current record).
+    const QString synt = folder + QStringLiteral("synt/");
+    QDir().mkpath(synt);
+    CSyntSymbolsBank bank(synt);
+    for (const auto& [name, first, second, between] :
+         {std::tuple{"EURJPY.S", "EURUSD", "USDJPY", kSyntMultiply}, std::tuple{"SPREAD.S", "EURUSD", "GBPUSD", kSyntMinus}}) {
+        auto s = std::make_unique<CSyntSymbol>();
+        sSyntFields f;
+        f.name = QLatin1String(name);
+        f.first = QLatin1String(first);
+        f.second = QLatin1String(second);
+        f.between = between;
+        s->SetFields(f);
+        bank.Add(std::move(s));
+    }
+    if (!bank.Save())
+        Fail("the synthetic symbols could not be saved");
+    const QByteArray syntFile = ReadAll(bank.FilePath());
+    const QString syntCorpus = corpus("fuzz_syntsymbols_file");
+    Put(syntCorpus, syntFile);
+    for (uint32_t version : {0u, 1u}) {
+        QByteArray older(reinterpret_cast<const char*>(&version), sizeof version);
+        const qsizetype size = qsizetype(SyntRecordSize(version)), full = qsizetype(SyntRecordSize(kSyntFileVersion));
+        for (qsizetype at = 4; at + full <= syntFile.size(); at += full)
+            older += syntFile.mid(at, size);
+        Put(syntCorpus, older);
+    }
+    std::printf("seed corpora written to %s\n", qPrintable(out));
+    return 0;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in build/fuzz), makes their seed corpora with the project's own writers and runs each target
+# for a bounded time:
+#   scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]     (default: 30 s, every target)
+# A crash, a broken property or a hang leaves its input in build/fuzz/findings/<target>/ and
+# fails the script; the executions per target are printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+source scripts/env.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$JOBS"
+
+budget="${1:-30}"
+[ $# -gt 0 ] && shift
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every kh_add_fuzz_target of fuzz/CMakeLists.txt.
+  mapfile -t targets < build/fuzz/fuzz-targets.txt
+fi
+
+bin=build/fuzz/bin
+work=build/fuzz/run
+findings=build/fuzz/findings
+rm -rf "$work"
+mkdir -p "$work" "$findings"
+# The targets rewrite their files for every input: in memory where it can be.
+scratch_base=/dev/shm
+[ -w "$scratch_base" ] || scratch_base="${TMPDIR:-/tmp}"
+scratch="$(mktemp -d "$scratch_base/kh-fuzz.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export KH_FUZZ_SCRATCH="$scratch"
+# Leaks of Qt's one-time allocations are not ours to fix (as in the test suite).
+export ASAN_OPTIONS="detect_leaks=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+"$bin/kh-fuzz-seeds" "$work/seeds"
+
+failed=()
+summary=()
+for t in "${targets[@]}"; do
+  corpus="$work/corpus/$t"
+  mkdir -p "$corpus" "$findings/$t"
+  if [ -d "$work/seeds/$t" ]; then cp "$work/seeds/$t/"* "$corpus/"; fi
+  seeds=$(ls "$corpus" | wc -l)
+  log="$work/$t.log"
+  echo "== $t: $budget s from $seeds seeds"
+  if "$bin/$t" -max_total_time="$budget" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" >"$log" 2>&1; then
+    result=ok
+  else
+    result=FAILED
+    failed+=("$t")
+    tail -n 60 "$log"
+  fi
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  summary+=("$(printf '%-22s %10s executions  %5s inputs in the corpus  %s' "$t" "${execs:-?}" \
+    "$(ls "$corpus" | wc -l)" "$result")")
+done
+
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: ${failed[*]} failed; the inputs are in $findings/" >&2
+fi
+echo "fuzz: $(( ${#targets[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]
