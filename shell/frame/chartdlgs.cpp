@@ -68,7 +68,7 @@ QLineEdit* Edit(QWidget* parent, int id, int maxChars, const QString& text)
 }
 
 // "Select >>>": preset with the edit's text; the chosen symbol goes back into it.
-void WireSelect(QDialog* dlg, QPushButton* button, QLineEdit* edit, const SelectSymbolFn& select)
+void WireSelect(QDialog* dlg, QPushButton* button, QLineEdit* edit, const SymbolPickerFn& select)
 {
     QObject::connect(button, &QPushButton::clicked, dlg, [dlg, edit, select] {
         QString symbol = edit->text();
@@ -96,7 +96,7 @@ QFont LabelFont()
 
 // ---------------------------------------------------------------- Choose Symbol and Timeframe
 
-COpenChartDlg::COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, SelectSymbolFn select, QWidget* parent)
+COpenChartDlg::COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, SymbolPickerFn select, QWidget* parent)
     : QDialog(parent), m_fields(fields), m_settings(settings), m_select(std::move(select))
 {
     Caption(this, kDlg);
@@ -402,7 +402,7 @@ void CSelectSymbolDlg::accept()
 
 // ---------------------------------------------------------------- Replace Tickers
 
-CReplaceDlg::CReplaceDlg(QString& find, QString& replace, SelectSymbolFn select, QWidget* parent)
+CReplaceDlg::CReplaceDlg(QString& find, QString& replace, SymbolPickerFn select, QWidget* parent)
     : QDialog(parent), m_find(find), m_replace(replace)
 {
     constexpr uint32_t dlg = res::IDD_REPLACE;
@@ -434,7 +434,7 @@ void CReplaceDlg::accept()
 
 // ---------------------------------------------------------------- Choose Ticker
 
-CRateAddSymbolDlg::CRateAddSymbolDlg(QString& ticker, QString& group, bool groupReadOnly, SelectSymbolFn select,
+CRateAddSymbolDlg::CRateAddSymbolDlg(QString& ticker, QString& group, bool groupReadOnly, SymbolPickerFn select,
                                      QWidget* parent)
     : QDialog(parent), m_ticker(ticker), m_group(group)
 {

@@ -31,7 +31,7 @@ inline constexpr int32_t kPeriodQuarterly = 120960;
 inline constexpr int32_t kPeriodYearly = 483840;
 
 // Opens "Select Symbol" preset with `symbol`; true with the chosen one in it.
-using SelectSymbolFn = std::function<bool(QString& symbol, QWidget* parent)>;
+using SymbolPickerFn = std::function<bool(QString& symbol, QWidget* parent)>;
 
 struct sOpenChart {
     QString symbol;
@@ -46,7 +46,7 @@ struct sOpenChart {
 class COpenChartDlg : public QDialog {
     Q_OBJECT
 public:
-    COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, SelectSymbolFn select, QWidget* parent = nullptr);
+    COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, SymbolPickerFn select, QWidget* parent = nullptr);
 
     void accept() override;
     void reject() override;
@@ -57,7 +57,7 @@ private:
 
     sOpenChart& m_fields;
     CSettingsStore& m_settings;
-    SelectSymbolFn m_select;
+    SymbolPickerFn m_select;
     QLineEdit* m_symbol;
     QLineEdit* m_minutes;
     QLabel* m_min;
@@ -95,7 +95,7 @@ private:
 class CReplaceDlg : public QDialog {
     Q_OBJECT
 public:
-    CReplaceDlg(QString& find, QString& replace, SelectSymbolFn select, QWidget* parent = nullptr);
+    CReplaceDlg(QString& find, QString& replace, SymbolPickerFn select, QWidget* parent = nullptr);
     void accept() override;
 
 private:
@@ -108,7 +108,7 @@ private:
 class CRateAddSymbolDlg : public QDialog {
     Q_OBJECT
 public:
-    CRateAddSymbolDlg(QString& ticker, QString& group, bool groupReadOnly, SelectSymbolFn select,
+    CRateAddSymbolDlg(QString& ticker, QString& group, bool groupReadOnly, SymbolPickerFn select,
                       QWidget* parent = nullptr);
     void accept() override;
 
