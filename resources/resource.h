@@ -15,6 +15,8 @@ inline constexpr uint32_t IDS_PANE_LOCAL_CLOCK = 134;
 inline constexpr uint32_t IDS_PANE_MESSAGES = 191;
 inline constexpr uint32_t IDS_PANE_RENDERER = 232;
 inline constexpr uint32_t IDS_READY = 57345;               // ATL_IDS_IDLEMESSAGE
+inline constexpr uint32_t IDS_HELP_FILE = 162;             // "khh.chm"
+inline constexpr uint32_t IDS_MESSAGE_COUNT = 208;         // "%d message(s)"
 // Data feed
 inline constexpr uint32_t IDS_TOAST_AUTHORIZED = 204;      // "Authorized"
 inline constexpr uint32_t IDS_TOAST_SERVER = 206;          // "Server: "
@@ -35,8 +37,16 @@ inline constexpr uint32_t IDD_UPDATE_INFO = 264;
 inline constexpr uint32_t IDD_UPDATE_PROGRESS = 265;
 inline constexpr uint32_t IDD_MAIL = 438;
 inline constexpr uint32_t IDD_SEND_TEST_EMAIL = 471;
+inline constexpr uint32_t IDD_ABOUT = 101;
+inline constexpr uint32_t IDD_OPEN_CHART = 233;
+inline constexpr uint32_t IDD_RATE_ADD_SYMBOL = 254;
+inline constexpr uint32_t IDD_SELECT_SYMBOL = 255;
 inline constexpr uint32_t IDD_SYNT_MANAGER = 274;
 inline constexpr uint32_t IDD_SYNT_DETAILS = 276;
+inline constexpr uint32_t IDD_DRAG_TO_CHART = 366;
+inline constexpr uint32_t IDD_TOUR = 380;
+inline constexpr uint32_t IDD_MESSAGES = 430;
+inline constexpr uint32_t IDD_REPLACE = 587;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;
 // Texts of the four operations in the synthetic-symbol combo boxes, by operation code.
 inline constexpr uint32_t IDC_SYNT_OPERATION = IDC_LABEL + 0x20;
@@ -48,5 +58,17 @@ inline constexpr uint32_t ID_PANE_DEFAULT = 0;
 inline constexpr uint32_t ID_STATUS_BAR = 59393;
 inline constexpr uint32_t ID_MDI_CLIENT = 0xE900;
 inline constexpr uint32_t ID_WORKSPACE_TABS = 1004;
+
+// Bitmaps, icons and cursors
+inline constexpr uint32_t IDB_MDI_BACKGROUND = 249;
+inline constexpr uint32_t IDB_MDI_LOGO = 211;
+inline constexpr uint32_t IDB_TREE_IMAGES = 272;
+inline constexpr uint32_t IDI_DISCONNECTED = 204;
+inline constexpr uint32_t IDI_WAITING_PING = 206;
+inline constexpr uint32_t IDI_CONNECTED = 209;
+inline constexpr uint32_t IDI_MESSAGES_UNREAD = 429;
+inline constexpr uint32_t IDI_MESSAGES = 431;
+inline constexpr uint32_t IDC_DRAG_SYMBOL = 252;
+inline constexpr uint32_t IDC_DRAG_SYMBOL_OK = 253;
 
 } // namespace kh::res

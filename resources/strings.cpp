@@ -4,6 +4,7 @@
 
 #include "platform/langmodule.h"
 #include "resources/resource.h"
+#include "resources/strings_internal.h"
 
 #include <QDebug>
 
@@ -26,6 +27,8 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {IDS_PANE_MESSAGES, u"No new message(s)              "},
         {IDS_PANE_RENDERER, u"  Direct2D  "},
         {IDS_READY, u"Ready"},
+        {IDS_HELP_FILE, u"khh.chm"},
+        {IDS_MESSAGE_COUNT, u"%d message(s)"},
         // Login (213)
         {DialogText(IDD_LOGIN, 0), u"Login"},
         {DialogText(IDD_LOGIN, IDC_LABEL + 0), u"Login:"},
@@ -146,7 +149,10 @@ QString String(uint32_t id)
         }
     }
     auto it = BuiltIn().find(id);
-    return it != BuiltIn().end() ? QString::fromUtf16(it->second) : QString();
+    if (it != BuiltIn().end())
+        return QString::fromUtf16(it->second);
+    auto frame = FrameStrings().find(id);
+    return frame != FrameStrings().end() ? QString::fromUtf16(frame->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

@@ -1,8 +1,10 @@
 #include "platform/msgbox_gui.h"
 #include "platform/registry.h"
+#include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QStringList>
 
@@ -38,21 +40,29 @@ int main(int argc, char* argv[])
     const QString profile = args.join(u' ');
 
     int code = 0;
+    bool relaunch = false;
     {
         kh::CMainFrame frame(profile);
         if (!frame.OnCreate())
             return 0;
-        // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            frame.setGeometry(screen->availableGeometry());
-        frame.showMaximized();
+        // The stored placement; without one the window opens maximised.
+        if (!frame.Ui().ApplyMainPlacement(kh::SW_SHOWNORMAL)) {
+            // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                frame.setGeometry(screen->availableGeometry());
+            frame.showMaximized();
+        }
         if (!chartSymbol.isEmpty())
             if (kh::CChartView* chart = frame.OpenChart(chartSymbol, chartPeriod))
                 if (QWidget* sub = chart->parentWidget())
                     sub->showMaximized();
         app.exec();
+        relaunch = frame.RelaunchRequested();
         // A normal close ends with exit code 1.
         code = 1;
     }
+    // After a language change the program starts again, once every file of this run is closed.
+    if (relaunch)
+        QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1));
     return code;
 }

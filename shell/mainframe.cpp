@@ -13,6 +13,9 @@
 #include "resources/resources.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
+#include "shell/frame/chartdlgs.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
 #include "shell/dialogkit.h"
 #include "shell/logindlg.h"
 #include "shell/syntdlg.h"
@@ -93,11 +96,12 @@ bool CMainFrame::OnCreate()
         return false;
     }
 
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QString::number(res::ID_MDI_CLIENT));
-    m_mdi->setViewMode(QMdiArea::SubWindowView);
-    setCentralWidget(m_mdi);
+    m_ui = new CFrameUi(*this);
+    m_ui->CreateBars();
+    m_mdi = m_ui->MdiClient();
     CreateStatusBar();
+    m_ui->WatchStatusPanes();
+    m_ui->CreateToolWindows();
     CreateToastsManager();
     LoadSettings();
     m_glyphs.Create();
@@ -107,6 +111,8 @@ bool CMainFrame::OnCreate()
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     m_core->Updater().SetView(m_updateUi.get());
     m_core->Start(m_feedTiming);
+    m_ui->FillExchangesTree();
+    m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
     UpdateTitle();
 
     m_timer = new QTimer(this);
@@ -114,6 +120,9 @@ bool CMainFrame::OnCreate()
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     m_timer->start();
     OnTimer();
+    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER)
+        m_ui->ShowGuidePopup();
+    m_ui->OnIdle();
     return true;
 }
 
@@ -121,8 +130,7 @@ void CMainFrame::LoadSettings()
 {
     m_settings.Load();
     const sMainSettings& s = m_settings.Settings();
-    if (!s.TBStatus)
-        statusBar()->hide();
+    m_ui->ApplySettings();
     m_core->ChartMaxBars = s.ChartMaxBars;
     m_core->LastNewsId = s.LastNewsID;
 }
@@ -131,6 +139,8 @@ void CMainFrame::SaveSettings()
 {
     if (m_core)
         m_settings.Settings().LastNewsID = m_core->DataFeed()->LastNewsId();
+    if (m_ui)
+        m_ui->SavePlacements();
     m_settings.Save();
 }
 
@@ -146,11 +156,6 @@ void CMainFrame::CreateChartServices()
     m_factory = std::make_unique<CChartFactory>(*this);
     m_charts = std::make_unique<CChartWindows>(*this);
     m_registries = std::make_unique<CChartRegistries>(*m_core, *m_pool, *m_charts);
-}
-
-CChartView* CMainFrame::OpenChart(const QString& symbol, int period)
-{
-    return m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
 }
 
 IChartObjectFactory& CMainFrame::Factory()
@@ -189,6 +194,8 @@ void CMainFrame::OnTimer()
         local->setText(Clock(FileTimeToSystemTime(zone.UtcToLocal(now)), "Local"));
     if (!m_core)
         return;
+    if (m_ui)
+        m_ui->OnIdle();
     m_core->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
         WarnSyntheticOnce();
@@ -316,6 +323,8 @@ void CMainFrame::OnDestroy()
     m_destroyed = true;
     if (m_timer)
         m_timer->stop();
+    if (m_ui && m_core)
+        m_ui->SaveLayout();
     // Objects first (they call this host), then the workers are joined; the registries listen
     // to the core, which ends last: the reader calls into it and it into this frame.
     if (m_charts)
@@ -327,6 +336,52 @@ void CMainFrame::OnDestroy()
     if (m_core)
         m_core->Shutdown();
     m_core.reset();
+}
+
+bool CMainFrame::RelaunchRequested() const
+{
+    return m_ui && m_ui->RelaunchRequested();
+}
+
+bool CMainFrame::SelectSymbol(QString& symbol, QWidget* parent)
+{
+    if (!m_core)
+        return false;
+    CSelectSymbolDlg dlg(m_core->Exchanges(), m_core->SymbolInfo(), symbol, parent ? parent : this);
+    if (dlg.exec() != QDialog::Accepted || dlg.Result().isEmpty())
+        return false;
+    symbol = dlg.Result();
+    return true;
+}
+
+void CMainFrame::OpenChartDialog(const QString& symbol)
+{
+    sOpenChart fields;
+    fields.symbol = symbol;
+    fields.templatePath = m_settings.Settings().DefChartTemplate;
+    fields.period = int32_t(m_settings.ReadRegistryDword(QStringLiteral("DefPeriod")));
+    if (auto key = reg::Key::Open(m_registryPath))
+        fields.templateAsDefault = key->QueryDword(QStringLiteral("UseDefChartTemplate")).value_or(0) != 0;
+    COpenChartDlg dlg(fields, m_settings, [this](QString& s, QWidget* parent) { return SelectSymbol(s, parent); },
+                      this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_settings.Settings().DefChartTemplate = fields.templatePath;
+    if (auto key = reg::Key::Create(m_registryPath)) {
+        key->SetString(QStringLiteral("DefChartTemplate"), fields.templatePath);
+        key->SetDword(QStringLiteral("UseDefChartTemplate"), fields.templateAsDefault ? 1 : 0);
+    }
+    OpenChart(fields.symbol, fields.period, fields.continuation,
+              fields.templateAsDefault ? fields.templatePath : QString());
+}
+
+CChartView* CMainFrame::OpenChart(const QString& symbol, int32_t period, uint32_t continuation, const QString& templatePath)
+{
+    if (m_chartOpener) {
+        m_chartOpener(symbol, period, continuation, templatePath);
+        return nullptr;
+    }
+    return m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
 }
 
 } // namespace kh

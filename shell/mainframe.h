@@ -19,6 +19,7 @@
 #include "shell/settings/settings.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
+#include "shell/frame/messagedlgs.h"
 #include "shell/update/updatedlg.h"
 
 class QLabel;
@@ -31,6 +32,7 @@ class CChartView;
 class CChartWindows;
 
 class CChartFactory;
+class CFrameUi;
 class CRecalcPool;
 
 class CMainFrame : public QMainWindow, public ICoreHost, public IChartHost, private IChartWindows {
@@ -127,9 +129,8 @@ public:
     // --- Charts (after OnCreate) ---
     IChartObjectFactory& Factory();
     CChartRegistries& Registries() { return *m_registries; }
-    // The open charts; OpenChart opens one of the symbol and period in the MDI area.
+    // The open charts.
     CChartWindows& Charts() { return *m_charts; }
-    CChartView* OpenChart(const QString& symbol, int period);
     void RecalcSymbol(const QString& symbol, int period) { m_registries->RecalcSymbol(symbol, period); }
 
     // IChartHost
@@ -163,6 +164,22 @@ public:
     }
     QString RegistryPath() const { return m_registryPath; }
 
+    // --- Menus, bars, tool windows and commands (after OnCreate) ---
+    CFrameUi& Ui() { return *m_ui; }
+    // The new-chart dialog, preset with `symbol`; on OK a chart of the choice opens.
+    void OpenChartDialog(const QString& symbol);
+    // Opens a chart window of the symbol and period in the MDI area; null when none opened (or
+    // when an opener set for a test took the request). Continuation and template are applied
+    // once workspaces and templates exist.
+    using ChartOpener = std::function<void(const QString& symbol, int32_t period, uint32_t continuation,
+                                           const QString& templatePath)>;
+    CChartView* OpenChart(const QString& symbol, int32_t period, uint32_t continuation = 0, const QString& templatePath = {});
+    void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
+    // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
+    bool SelectSymbol(QString& symbol, QWidget* parent);
+    sSystemMessages& SystemMessages() { return m_messages; }
+    // Set by the language switch: the program starts again once this run has ended.
+    bool RelaunchRequested() const;
     // --- News pages ---
     // The user opens a headline: its page, and the request for its body (the news windows
     // show the page).
@@ -222,6 +239,9 @@ private:
     std::unique_ptr<CChartFactory> m_factory;
     std::unique_ptr<CChartWindows> m_charts;
     std::unique_ptr<CChartRegistries> m_registries;
+    CFrameUi* m_ui = nullptr;
+    ChartOpener m_chartOpener;
+    sSystemMessages m_messages;
 };
 
 } // namespace kh

@@ -9,6 +9,7 @@
 // written in Shutdown.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,8 @@ public:
     }
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue();
+    // The exchanges tree: refilled when exchanges went or a new symbol list was saved.
+    void SetCatalogueObserver(std::function<void()> refill) { m_catalogueObserver = std::move(refill); }
 
     // --- News (UI thread) ---
     // The user opens a headline: its page with the headline alone, and the request for the
@@ -166,8 +169,16 @@ public:
 
 private:
     // ICatalogueListener: the exchanges tree and the synthetic symbols plug in here.
-    void OnExchangesChanged() override {}
-    void OnSymbolListComplete() override {}
+    void OnExchangesChanged() override
+    {
+        if (m_catalogueObserver)
+            m_catalogueObserver();
+    }
+    void OnSymbolListComplete() override
+    {
+        if (m_catalogueObserver)
+            m_catalogueObserver();
+    }
     CSymbol* FindSynthetic(uint32_t id) override { return m_synthetics.FindById(id); }
 
     // ISyntSymbolsHost: a synthetic symbol's price goes to its histories as a trade; an edit or
@@ -204,6 +215,7 @@ private:
 
     ICoreHost& m_host;
     std::vector<IMarketListener*> m_listeners;
+    std::function<void()> m_catalogueObserver;
     std::vector<sRecalcRequest> m_recalc;
     const QString m_appKey;
     const QString m_dataFolder;

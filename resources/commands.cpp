@@ -1,0 +1,270 @@
+// Menus 128 and 220, the six toolbars and accelerator table 128 of the main window.
+
+#include "resources/commands.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace kh::res {
+
+namespace {
+
+using K = MenuEntry::Kind;
+
+// Menu 128 without the chart commands; menu 220 adds printing, arrangement, replace and charts.
+std::vector<MenuEntry> FrameMenu(bool withChart)
+{
+    std::vector<MenuEntry> m = {
+        {K::Popup, 0, u"&File"},
+        {K::Item, cmd::NewChart, u"New Chart..."},
+    };
+    if (withChart) {
+        m.push_back({K::Separator, 0, nullptr});
+        m.push_back({K::Item, cmd::Print, u"&Print...\tCtrl+P"});
+        m.push_back({K::Item, cmd::PrintPreview, u"Print Pre&view"});
+        m.push_back({K::Item, cmd::PrintSetup, u"P&rint Setup..."});
+    }
+    const std::vector<MenuEntry> rest = {
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::Exit, u"E&xit"},
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"&Workspace"},
+        {K::Item, cmd::PageNew, u"&New\tCtrl+N"},
+        {K::Item, cmd::PageRename, u"Rename..."},
+        {K::Item, cmd::PageSwitch, u"Switch to…\tCtrl-W"},
+        {K::Item, cmd::PageDelete, u"&Delete"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::PageImport, u"Import from…"},
+        {K::Item, cmd::PageExport, u"Export to…"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::PlaceAllWindows, u"Place all Windows to Screen"},
+        {K::Item, cmd::CurrentValues, u"Generate current values"},
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"&View"},
+        {K::Item, cmd::MainToolbar, u"Main &Toolbar"},
+        {K::Item, cmd::ActionsToolbar, u"Actions Toolbar"},
+        {K::Item, cmd::ChartsToolbar, u"Charts Type Toolbar"},
+        {K::Item, cmd::ToolsToolbar, u"Pointer Tools Toolbar"},
+        {K::Item, cmd::TimeToolbar, u"Time Toolbar"},
+        {K::Item, cmd::StatusBar, u"&Status Bar"},
+        {K::Item, cmd::IndicatorsBars, u"Indicators Bars"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::Layers, u"Layers"},
+        {K::Item, cmd::TrafficLight, u"Traffic Light"},
+        {K::Item, cmd::SymbolsExchanges, u"Symbols && Exchanges"},
+        {K::Item, cmd::Portfolios, u"Portfolios"},
+        {K::Item, cmd::Alerts, u"Alerts"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::FullScreen, u"FullScreen Mode\tF9"},
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"&Market"},
+        {K::Item, cmd::Rates, u"Rates"},
+        {K::Item, cmd::MarketWatch, u"Market Watch"},
+        {K::Item, cmd::TimeAndSales, u"Time && Sales"},
+        {K::Item, cmd::News, u"News"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::SyntheticSymbols, u"Synthetic Symbols Manager"},
+        {K::Item, cmd::ReloadCatalogue, u"Reload Exchanges and Symbol's List"},
+    };
+    m.insert(m.end(), rest.begin(), rest.end());
+    if (withChart) {
+        m.push_back({K::Separator, 0, nullptr});
+        m.push_back({K::Item, cmd::ReplaceInCharts, u"Replace Tickers in Charts\tF5"});
+        m.push_back({K::Item, cmd::ReplaceInQuotes, u"Replace Tickers in Quotes Windows\tF6"});
+    }
+    const std::vector<MenuEntry> tail = {
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"&Tools"},
+        {K::Item, cmd::Settings, u"Se&ttings..."},
+        {K::Item, cmd::SystemMessages, u"Read System Messages"},
+        {K::Popup, 0, u"Language"},
+        {K::Item, cmd::LangEnglish, u"English"},
+        {K::Item, cmd::LangRussian, u"Russian"},
+        {K::Item, cmd::LangSpanish, u"Spanish", true},
+        {K::Item, cmd::LangDeutsch, u"Deutsch"},
+        {K::End, 0, nullptr},
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"W&indow"},
+        {K::Item, cmd::Cascade, u"&Cascade"},
+        {K::Item, cmd::TileHorz, u"&Tile Horizontally"},
+        {K::Item, cmd::TileVert, u"Tile &Vertically"},
+        {K::Item, cmd::ArrangeIcons, u"Arrange &Icons"},
+        {K::End, 0, nullptr},
+        {K::Popup, 0, u"&Help"},
+        {K::Item, cmd::HelpIndex, u"Help Index"},
+        {K::Separator, 0, nullptr},
+        {K::Item, cmd::About, u"&About..."},
+        {K::End, 0, nullptr},
+    };
+    m.insert(m.end(), tail.begin(), tail.end());
+    return m;
+}
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t last)
+{
+    std::vector<uint32_t> v;
+    for (uint32_t i = first; i <= last; ++i)
+        v.push_back(i);
+    return v;
+}
+
+// Tooltips of the commands that only toolbars carry.
+const std::map<uint32_t, const char16_t*>& Tips()
+{
+    static const std::map<uint32_t, const char16_t*> tips = {
+        {cmd::NewScanner, u"New Scanner"},
+        {cmd::VideoGuide, u"Video Guide"},
+        {cmd::MainGrey1, u"Undo"},
+        {cmd::MainGrey2, u"Redo"},
+        {cmd::ChartAddIndicator, u"Add Indicator\tCtrl+I"},
+        {32804, u"Indicator List"},
+        {cmd::ChartDelete, u"Delete Selected Object\tCtrl+X"},
+        {32847, u"Zoom In"},
+        {32848, u"Zoom Out"},
+        {cmd::ChartGrid, u"Grid\tCtrl+G"},
+        {32882, u"Scroll to Begin"},
+        {32883, u"Scroll to End"},
+        {cmd::ChartZoom, u"Digital Zoom\tF12"},
+        {cmd::ChartCrop, u"Crop"},
+        {cmd::ChartToolsShown, u"Hide/Show Graphic Tools\tF11"},
+        {cmd::ChartPips, u"Pips Meter"},
+        {32816, u"1 Minute"},
+        {32817, u"5 Minutes"},
+        {32818, u"10 Minutes"},
+        {32819, u"15 Minutes"},
+        {32820, u"30 Minutes"},
+        {32821, u"1 Hour"},
+        {32822, u"2 Hours"},
+        {32823, u"3 Hours"},
+        {32824, u"4 Hours"},
+        {32879, u"2 Minutes"},
+        {32825, u"Daily"},
+        {33012, u"Other Period..."},
+        {32826, u"Weekly"},
+        {32827, u"Monthly"},
+        {32828, u"Yearly"},
+        {32829, u"Bar Chart"},
+        {33064, u"Colored Bars"},
+        {32830, u"Candlesticks"},
+        {32856, u"Line Chart"},
+        {32857, u"Area Chart"},
+        {32987, u"Hollow Candles"},
+        {32858, u"Point & Figure"},
+        {32859, u"Kagi"},
+        {32860, u"Renko"},
+        {32861, u"Three Line Break"},
+        {32862, u"Equivolume"},
+        {33044, u"Market Profile"},
+        {33045, u"Heiken Ashi"},
+        {32839, u"Pointer"},
+        {32838, u"Trend Line"},
+        {32876, u"Horizontal Line"},
+        {32970, u"Vertical Line"},
+        {33054, u"Regression Channel"},
+        {33051, u"Tool"},
+        {32894, u"Channel"},
+        {32870, u"Fibonacci Retracement"},
+        {33001, u"Fibonacci Extension"},
+        {32984, u"Fibonacci Fan"},
+        {32871, u"Fibonacci Time Zones"},
+        {33002, u"Pitchfork"},
+        {33050, u"Text"},
+        {33003, u"Figures"},
+        {33048, u"HSI"},
+        {33049, u"PAT"},
+        {cmd::ClosePreview, u"Close Preview"},
+        {cmd::OpenChartFromTree, u"Open Chart"},
+    };
+    return tips;
+}
+
+QString Clean(const char16_t* text)
+{
+    QString s = QString::fromUtf16(text);
+    s = s.section(u'\t', 0, 0);
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(u'&');
+    s.replace(u'\x01', u'&');
+    return s.trimmed();
+}
+
+} // namespace
+
+const std::vector<MenuEntry>& Menu(uint32_t id)
+{
+    static const std::vector<MenuEntry> frame = FrameMenu(false);
+    static const std::vector<MenuEntry> chart = FrameMenu(true);
+    static const std::vector<MenuEntry> none;
+    return id == IDR_MAINFRAME ? frame : id == IDR_CHART_MENU ? chart : none;
+}
+
+const std::vector<uint32_t>& ToolBar(uint32_t id)
+{
+    static const std::map<uint32_t, std::vector<uint32_t>> bars = [] {
+        std::map<uint32_t, std::vector<uint32_t>> b;
+        b[IDR_MAINFRAME] = {cmd::NewChart,   cmd::PageNew, 0,           cmd::Print,     0,
+                            cmd::MainGrey1,  cmd::MainGrey2, 0,         cmd::SymbolsExchanges, cmd::Layers,
+                            cmd::Alerts,     cmd::TrafficLight, cmd::Portfolios, 0, cmd::NewScanner,
+                            cmd::VideoGuide, cmd::Settings};
+        b[IDR_TB_ACTIONS] = {cmd::ChartAddIndicator, 32804, cmd::ChartDelete, 0,   32847,         32848,
+                             cmd::ChartGrid,         32882, 32883,            0,   cmd::ChartZoom, cmd::ChartCrop,
+                             cmd::ChartToolsShown,   cmd::ChartPips};
+        std::vector<uint32_t> time = Range(32816, 32824);
+        for (uint32_t id : {32879u, 32825u, 33012u, 32826u, 32827u, 32828u})
+            time.push_back(id);
+        b[IDR_TB_TIME] = time;
+        std::vector<uint32_t> charts = {32829, 33064, 32830, 32856, 32857, 32987};
+        for (uint32_t id : Range(32858, 32862))
+            charts.push_back(id);
+        charts.push_back(33044);
+        charts.push_back(33045);
+        b[IDR_TB_CHARTS] = charts;
+        b[IDR_TB_TOOLS] = {32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870,
+                           33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
+        b[IDR_TB_EXTRA] = {cmd::ReplaceInCharts, cmd::ReplaceInQuotes, cmd::CurrentValues};
+        return b;
+    }();
+    static const std::vector<uint32_t> none;
+    auto it = bars.find(id);
+    return it != bars.end() ? it->second : none;
+}
+
+const std::vector<Accelerator>& Accelerators(uint32_t id)
+{
+    static const std::vector<Accelerator> frame = {
+        {"Ctrl+I", cmd::ChartAddIndicator}, {"Ctrl+X", cmd::ChartDelete},   {"Ctrl+G", cmd::ChartGrid},
+        {"F11", cmd::ChartToolsShown},      {"F12", cmd::ChartZoom},        {"F9", cmd::FullScreen},
+        {"F5", cmd::ReplaceInCharts},       {"F6", cmd::ReplaceInQuotes},   {"Ctrl+N", cmd::PageNew},
+        {"Ctrl+W", cmd::PageSwitch},        {"Ctrl+P", cmd::Print},
+    };
+    static const std::vector<Accelerator> none;
+    return id == IDR_MAINFRAME ? frame : none;
+}
+
+QString CommandLabel(uint32_t command)
+{
+    for (uint32_t menu : {IDR_MAINFRAME, IDR_CHART_MENU})
+        for (const MenuEntry& e : Menu(menu))
+            if (e.kind == K::Item && e.id == command)
+                return Clean(e.text);
+    auto it = Tips().find(command);
+    return it != Tips().end() ? Clean(it->second) : QString();
+}
+
+std::vector<uint32_t> AllCommands()
+{
+    std::set<uint32_t> ids;
+    for (const MenuEntry& e : Menu(IDR_CHART_MENU))
+        if (e.kind == K::Item)
+            ids.insert(e.id);
+    for (uint32_t bar : {IDR_MAINFRAME, IDR_TB_ACTIONS, IDR_TB_TIME, IDR_TB_CHARTS, IDR_TB_TOOLS, IDR_TB_EXTRA})
+        for (uint32_t id : ToolBar(bar))
+            if (id)
+                ids.insert(id);
+    for (const Accelerator& a : Accelerators(IDR_MAINFRAME))
+        ids.insert(a.command);
+    return {ids.begin(), ids.end()};
+}
+
+} // namespace kh::res

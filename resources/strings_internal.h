@@ -1,0 +1,11 @@
+#pragma once
+// Tables of built-in texts beside the main one.
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace kh::res {
+
+const std::unordered_map<uint32_t, const char16_t*>& FrameStrings();
+
+} // namespace kh::res

@@ -1,0 +1,241 @@
+#include "shell/frame/commandrouter.h"
+
+#include "resources/commands.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QWidget>
+
+namespace kh {
+
+namespace {
+
+// Button pictures: the label's initials on a tile of the toolbar's colour.
+QIcon ButtonIcon(uint32_t id, const QString& label, const QColor& colour)
+{
+    QPixmap p(20, 20);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(colour.darker(140));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
+    QString text;
+    for (const QString& word : label.split(u' ', Qt::SkipEmptyParts)) {
+        if (text.size() >= 2)
+            break;
+        if (word.at(0).isLetterOrNumber())
+            text += word.at(0).toUpper();
+    }
+    if (text.isEmpty())
+        text = QString::number(id % 100);
+    QFont f = painter.font();
+    f.setPixelSize(text.size() > 1 ? 9 : 11);
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, text);
+    return QIcon(p);
+}
+
+QColor BarColour(uint32_t bar)
+{
+    switch (bar) {
+    case res::IDR_TB_ACTIONS: return QColor(0x3C, 0x7D, 0xB8);
+    case res::IDR_TB_TIME: return QColor(0x4E, 0x8F, 0x4A);
+    case res::IDR_TB_CHARTS: return QColor(0x9A, 0x5B, 0xB0);
+    case res::IDR_TB_TOOLS: return QColor(0xC0, 0x7A, 0x2C);
+    case res::IDR_TB_EXTRA: return QColor(0x70, 0x70, 0x70);
+    default: return QColor(0x2F, 0x5F, 0x8F);
+    }
+}
+
+} // namespace
+
+CCommandRouter::CCommandRouter(QWidget* window) : QObject(window), m_window(window) {}
+
+QAction* CCommandRouter::Action(uint32_t id)
+{
+    auto it = m_actions.find(id);
+    if (it != m_actions.end())
+        return it->second;
+    auto* a = new QAction(res::CommandLabel(id), m_window);
+    a->setObjectName(QString::number(id));
+    a->setData(id);
+    a->setToolTip(res::CommandLabel(id));
+    connect(a, &QAction::triggered, this, [this, id] { Dispatch(id); });
+    // Every command acts through the window, whatever bar or menu shows it.
+    m_window->addAction(a);
+    m_actions.emplace(id, a);
+    return a;
+}
+
+void CCommandRouter::SetCheckable(uint32_t id)
+{
+    Action(id)->setCheckable(true);
+}
+
+void CCommandRouter::SetChecked(uint32_t id, bool checked)
+{
+    QAction* a = Action(id);
+    a->setCheckable(true);
+    a->setChecked(checked);
+}
+
+bool CCommandRouter::IsChecked(uint32_t id) const
+{
+    auto it = m_actions.find(id);
+    return it != m_actions.end() && it->second->isChecked();
+}
+
+void CCommandRouter::SetEnabled(uint32_t id, bool enabled)
+{
+    Action(id)->setEnabled(enabled);
+}
+
+void CCommandRouter::SetVisible(uint32_t id, bool visible)
+{
+    Action(id)->setVisible(visible);
+}
+
+void CCommandRouter::SetHandler(uint32_t id, std::function<void()> handler)
+{
+    Action(id);
+    m_handlers[id] = std::move(handler);
+}
+
+CCommandRouter::Route CCommandRouter::Dispatch(uint32_t id)
+{
+    Route route = Route::None;
+    // A checkable action has flipped itself on a click; the handler sets the real state.
+    if (auto h = m_handlers.find(id); h != m_handlers.end()) {
+        route = Route::Frame;
+        if (OnRouted)
+            OnRouted(id, route);
+        h->second();
+        return route;
+    }
+    if (ICommandTarget* child = m_activeChild ? m_activeChild() : nullptr; child && child->OnCommand(id))
+        route = Route::ActiveChild;
+    else
+        for (ICommandTarget* t : m_chain)
+            if (t->OnCommand(id)) {
+                route = Route::Chain;
+                break;
+            }
+    if (OnRouted)
+        OnRouted(id, route);
+    return route;
+}
+
+void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
+{
+    bar->clear();
+    std::vector<QMenu*> stack;
+    for (const res::MenuEntry& e : res::Menu(menu)) {
+        switch (e.kind) {
+        case res::MenuEntry::Popup: {
+            const QString text = QString::fromUtf16(e.text);
+            QMenu* m = stack.empty() ? bar->addMenu(text) : stack.back()->addMenu(text);
+            stack.push_back(m);
+            break;
+        }
+        case res::MenuEntry::End:
+            if (!stack.empty())
+                stack.pop_back();
+            break;
+        case res::MenuEntry::Separator:
+            if (!stack.empty())
+                stack.back()->addSeparator();
+            break;
+        case res::MenuEntry::Item: {
+            if (stack.empty())
+                break;
+            QAction* a = Action(e.id);
+            // The menu text, with its mnemonic and the accelerator shown after the tab.
+            a->setText(QString::fromUtf16(e.text));
+            if (e.disabled)
+                a->setEnabled(false);
+            stack.back()->addAction(a);
+            break;
+        }
+        }
+    }
+}
+
+QToolBar* CCommandRouter::MakeToolBar(uint32_t id, QWidget* parent)
+{
+    auto* tb = new QToolBar(parent);
+    tb->setObjectName(QString::number(id));
+    tb->setIconSize(QSize(20, 20));
+    tb->setMovable(false);
+    tb->setFloatable(false);
+    for (uint32_t cmd : res::ToolBar(id)) {
+        if (!cmd) {
+            tb->addSeparator();
+            continue;
+        }
+        QAction* a = Action(cmd);
+        if (a->icon().isNull())
+            a->setIcon(ButtonIcon(cmd, res::CommandLabel(cmd), BarColour(id)));
+        tb->addAction(a);
+    }
+    return tb;
+}
+
+void CCommandRouter::InstallAccelerators(uint32_t table)
+{
+    for (const res::Accelerator& acc : res::Accelerators(table)) {
+        Action(acc.command);
+        const QKeySequence key(QString::fromLatin1(acc.key));
+        if (!key.isEmpty())
+            m_accelerators[key[0].toCombined()] = acc.command;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+uint32_t CCommandRouter::AcceleratorCommand(const QKeySequence& key) const
+{
+    if (key.isEmpty())
+        return 0;
+    auto it = m_accelerators.find(key[0].toCombined());
+    return it != m_accelerators.end() ? it->second : 0;
+}
+
+bool CCommandRouter::eventFilter(QObject* watched, QEvent* e)
+{
+    // Like a message filter: the frame's table sees a key of its window before the shortcuts
+    // of the window's children.
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != m_window)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress) {
+        const bool eat = m_eatKey != 0 && key->key() == m_eatKey;
+        m_eatKey = 0;
+        return eat;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const uint32_t command = AcceleratorCommand(QKeySequence(QKeyCombination(mods, Qt::Key(key->key()))));
+    if (!command || !Action(command)->isEnabled())
+        return false;
+    // Accepted: no shortcut runs, and the key press that follows is swallowed.
+    e->accept();
+    m_eatKey = key->key();
+    Dispatch(command);
+    return true;
+}
+
+} // namespace kh

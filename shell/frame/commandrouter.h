@@ -1,0 +1,98 @@
+#pragma once
+// One router for every command of the main window. Each command id is one QAction carrying the
+// id (its data and objectName); menus, toolbars and accelerators share it. A command goes to the
+// frame's handler when it has one, else to the active child window, else along the chain.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QObject>
+
+class QAction;
+class QKeySequence;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+namespace kh {
+
+// A window that takes commands the frame does not handle itself (a chart, the MDI client).
+class ICommandTarget {
+public:
+    virtual bool OnCommand(uint32_t id) = 0;
+
+protected:
+    ~ICommandTarget() = default;
+};
+
+// What the frame's idle pass reads of the active chart to set the chart buttons.
+struct sChartUiState {
+    bool digitalZoom = false;
+    bool cropping = false;
+    bool toolsShown = true;
+    bool pipsMeter = false;
+    uint32_t toolCommand = 0;  // the button of the current drawing-tool mode, 0 for none
+};
+
+class IChartCommandTarget : public ICommandTarget {
+public:
+    virtual sChartUiState ChartUiState() const = 0;
+
+protected:
+    ~IChartCommandTarget() = default;
+};
+
+class CCommandRouter : public QObject {
+    Q_OBJECT
+public:
+    enum class Route { Frame, ActiveChild, Chain, None };
+
+    explicit CCommandRouter(QWidget* window);
+
+    // The command's action, made on first use with its label and id.
+    QAction* Action(uint32_t id);
+    bool HasAction(uint32_t id) const { return m_actions.count(id) != 0; }
+    // Check-marked commands (the UI-update map): their actions are checkable.
+    void SetCheckable(uint32_t id);
+    void SetChecked(uint32_t id, bool checked);
+    bool IsChecked(uint32_t id) const;
+    // Grey = disabled; hidden buttons and items are not shown at all.
+    void SetEnabled(uint32_t id, bool enabled);
+    void SetVisible(uint32_t id, bool visible);
+
+    void SetHandler(uint32_t id, std::function<void()> handler);
+    bool HasHandler(uint32_t id) const { return m_handlers.count(id) != 0; }
+    // The window that gets unhandled commands first (may return null).
+    void SetActiveChild(std::function<ICommandTarget*()> activeChild) { m_activeChild = std::move(activeChild); }
+    void AddToChain(ICommandTarget* target) { m_chain.push_back(target); }
+
+    Route Dispatch(uint32_t id);
+    // Tests watch where commands went.
+    std::function<void(uint32_t id, Route route)> OnRouted;
+
+    // Builders of the numbered menus, toolbars and accelerator tables.
+    void FillMenuBar(QMenuBar* bar, uint32_t menu);
+    QToolBar* MakeToolBar(uint32_t id, QWidget* parent);
+    // Accelerators act wherever the focus is inside the window, before any shortcut of a
+    // child window; a disabled command's key does nothing.
+    void InstallAccelerators(uint32_t table);
+    // The command of a key, 0 for none.
+    uint32_t AcceleratorCommand(const QKeySequence& key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* m_window;
+    std::map<uint32_t, QAction*> m_actions;
+    std::map<uint32_t, std::function<void()>> m_handlers;
+    std::function<ICommandTarget*()> m_activeChild;
+    std::vector<ICommandTarget*> m_chain;
+    std::map<int, uint32_t> m_accelerators;  // key combination -> command
+    int m_eatKey = 0;  // the press that follows an accelerator's override
+};
+
+} // namespace kh

@@ -1,0 +1,579 @@
+#include "shell/frame/frameui.h"
+
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "resources/commands.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
+#include "shell/frame/bandbar.h"
+#include "shell/frame/exchangeswnd.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/frame/messagedlgs.h"
+#include "shell/mainframe.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QThread>
+#include <QToolBar>
+#include <QUrl>
+
+namespace kh {
+
+using namespace res::cmd;
+
+class CToolWindow : public QWidget {
+public:
+    CToolWindow(const QString& title, const QRect& rect, std::function<void()> onClose, QWidget* parent)
+        : QWidget(parent, Qt::Tool), m_onClose(std::move(onClose))
+    {
+        setWindowTitle(title);
+        setGeometry(rect);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        // Tool windows live as long as the main window; their command hides them.
+        e->ignore();
+        if (m_onClose)
+            m_onClose();
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
+
+namespace {
+
+// The address of the online manual.
+const char kManualUrl[] = "https://www.kavel.example/manual/";
+
+QRect Ltrb(int l, int t, int r, int b)
+{
+    return QRect(l, t, r - l, b - t);
+}
+
+// Bands in order of addition: band id, toolbar, new row, full width.
+struct BandDef {
+    uint32_t band;
+    uint32_t toolbar;
+    bool newRow;
+    bool fullWidth;
+};
+constexpr BandDef kBands[] = {
+    {res::ID_BAND_MAIN, res::IDR_MAINFRAME, true, true},   {res::ID_BAND_ACTIONS, res::IDR_TB_ACTIONS, false, true},
+    {res::ID_BAND_TIME, res::IDR_TB_TIME, false, false},   {res::ID_BAND_CHARTS, res::IDR_TB_CHARTS, true, true},
+    {res::ID_BAND_TOOLS, res::IDR_TB_TOOLS, false, false}, {res::ID_BAND_EXTRA, res::IDR_TB_EXTRA, true, false},
+};
+
+// The menu check marks the frame keeps.
+constexpr uint32_t kCheckedCommands[] = {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar,
+                                         StatusBar,   IndicatorsBars, VideoGuide,    SymbolsExchanges, Layers,
+                                         TrafficLight, Portfolios,    FullScreen,    Alerts,        LangRussian,
+                                         LangEnglish, LangSpanish,    LangDeutsch};
+
+constexpr uint32_t kChartButtons[] = {
+    // toolbar 237
+    32798, 32804, 32865, 32847, 32848, 32919, 32882, 32883,
+    // toolbar 257
+    32816, 32817, 32818, 32819, 32820, 32821, 32822, 32823, 32824, 32879, 32825, 33012, 32826, 32827, 32828,
+    // toolbar 259
+    32829, 33064, 32830, 32856, 32857, 32987, 32858, 32859, 32860, 32861, 32862, 33044, 33045,
+    // toolbar 261
+    32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870, 33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
+
+constexpr uint32_t kToolModeButtons[] = {32838, 32870, 32876, 32894, 32970, 32984, 33001,
+                                         33002, 33003, 33048, 33049, 33050, 33051, 33054};
+
+} // namespace
+
+CFrameUi::CFrameUi(CMainFrame& frame) : QObject(&frame), m_frame(frame)
+{
+    OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+}
+
+CFrameUi::~CFrameUi() = default;
+
+void CFrameUi::CreateBars()
+{
+    m_router = new CCommandRouter(&m_frame);
+    m_router->SetActiveChild([this]() -> ICommandTarget* {
+        QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
+        return sub ? dynamic_cast<ICommandTarget*>(sub->widget()) : nullptr;
+    });
+
+    m_bands = new CBandBar(&m_frame);
+    m_commandBar = new QMenuBar;
+    m_commandBar->setObjectName(QString::number(res::ID_BAND_COMMANDBAR));
+    m_commandBar->setNativeMenuBar(false);
+    m_router->FillMenuBar(m_commandBar, res::IDR_MAINFRAME);
+    m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
+    for (const BandDef& b : kBands) {
+        QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);
+        m_toolbars[b.toolbar] = tb;
+        m_bands->AddBand(b.band, tb, b.newRow, b.fullWidth);
+    }
+    m_bands->ShowBand(m_bands->IdToIndex(res::ID_BAND_EXTRA), false);
+    m_frame.setMenuWidget(m_bands);
+    m_router->InstallAccelerators(res::IDR_MAINFRAME);
+    for (uint32_t id : kCheckedCommands)
+        m_router->SetCheckable(id);
+    for (uint32_t id : {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar, StatusBar, IndicatorsBars})
+        m_router->SetChecked(id, true);
+
+    m_mdiHost = new CMdiHost(&m_frame);
+    m_mdiHost->Client()->SetBackgroundBitmap(res::IDB_MDI_BACKGROUND);
+    m_mdiHost->Client()->SetLogoBitmap(res::IDB_MDI_LOGO);
+    m_frame.setCentralWidget(m_mdiHost);
+    // The "+" tab; the workspaces put theirs before it.
+    QTabBar* tabs = m_mdiHost->Tabs();
+    const int plus = tabs->addTab(QStringLiteral("+"));
+    tabs->setTabToolTip(plus, QStringLiteral("Add New Workspace"));
+    connect(m_commandBar, &QMenuBar::hovered, this, [this] { OnIdle(); });
+    RegisterHandlers();
+}
+
+QToolBar* CFrameUi::ToolBar(uint32_t id) const
+{
+    auto it = m_toolbars.find(id);
+    return it != m_toolbars.end() ? it->second : nullptr;
+}
+
+CMdiClient* CFrameUi::MdiClient() const
+{
+    return m_mdiHost ? m_mdiHost->Client() : nullptr;
+}
+
+QTabBar* CFrameUi::PageTabs() const
+{
+    return m_mdiHost ? m_mdiHost->Tabs() : nullptr;
+}
+
+QWidget* CFrameUi::ToolWindow(uint32_t command) const
+{
+    auto it = m_toolWindows.find(command);
+    return it != m_toolWindows.end() ? it->second : nullptr;
+}
+
+bool CFrameUi::IsToolWindowShown(uint32_t command) const
+{
+    auto it = m_shown.find(command);
+    return it != m_shown.end() && it->second;
+}
+
+void CFrameUi::CreateToolWindows()
+{
+    struct Def {
+        uint32_t command;
+        const char* title;
+        QRect rect;
+    };
+    const Def defs[] = {
+        {Layers, "Layers", Ltrb(25, 100, 325, 500)},
+        {TrafficLight, "Traffic Light", Ltrb(25, 100, 325, 500)},
+        {VideoGuide, "Video Guide", Ltrb(25, 100, 325, 500)},
+        {Portfolios, "Portolios", Ltrb(5, 400, 525, 600)},
+        {Alerts, "Alerts", Ltrb(5, 400, 525, 600)},
+    };
+    for (const Def& d : defs) {
+        const uint32_t command = d.command;
+        auto* w = new CToolWindow(QString::fromLatin1(d.title), d.rect, [this, command] { m_router->Dispatch(command); },
+                                  &m_frame);
+        w->setObjectName(QString::fromLatin1(d.title));
+        m_toolWindows[command] = w;
+        m_shown[command] = false;
+    }
+    sExchangesShell shell;
+    shell.openChartDialog = [this](const QString& symbol) { m_frame.OpenChartDialog(symbol); };
+    shell.isDropTarget = [](const QPoint&) { return false; };
+    shell.dropSymbolAt = [this](const QPoint& p, const QString& symbol) {
+        if (DropSymbol)
+            DropSymbol(p, symbol);
+    };
+    CAppCore* core = m_frame.Core();
+    m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell),
+                                      [this] { m_router->Dispatch(SymbolsExchanges); }, &m_frame);
+    m_exchanges->setObjectName(QStringLiteral("Exchanges and Symbols"));
+    m_exchanges->setGeometry(Ltrb(5, 100, 325, 650));
+    m_toolWindows[SymbolsExchanges] = m_exchanges;
+    m_shown[SymbolsExchanges] = false;
+
+    // Portfolios, alerts and the traffic light keep their places in files; they stay hidden.
+    const QString folder = m_frame.DataFolder();
+    const std::pair<uint32_t, const char*> files[] = {{Portfolios, kPortfoliosPlacementFile},
+                                                      {Alerts, kAlertsPlacementFile},
+                                                      {TrafficLight, kTrafficLightPlacementFile}};
+    for (const auto& [command, file] : files) {
+        WindowPlacement p;
+        if (p.ReadFile(folder + QString::fromLatin1(file)))
+            p.Apply(m_toolWindows[command], SW_HIDE);
+    }
+}
+
+void CFrameUi::ApplySettings()
+{
+    sMainSettings& s = m_frame.Settings();
+    const std::pair<uint32_t, uint32_t> bands[] = {{res::ID_BAND_MAIN, s.TBMain},
+                                                   {res::ID_BAND_ACTIONS, s.TBActions},
+                                                   {res::ID_BAND_CHARTS, s.TBCharts},
+                                                   {res::ID_BAND_TOOLS, s.TBTools},
+                                                   {res::ID_BAND_TIME, s.TBTime}};
+    for (const auto& [band, flag] : bands)
+        m_bands->ShowBand(m_bands->IdToIndex(band), flag != 0);
+    m_router->SetChecked(MainToolbar, s.TBMain);
+    m_router->SetChecked(ActionsToolbar, s.TBActions);
+    m_router->SetChecked(ChartsToolbar, s.TBCharts);
+    m_router->SetChecked(ToolsToolbar, s.TBTools);
+    m_router->SetChecked(TimeToolbar, s.TBTime);
+    m_frame.statusBar()->setVisible(s.TBStatus != 0);
+    m_router->SetChecked(StatusBar, s.TBStatus);
+    m_router->SetChecked(IndicatorsBars, s.IndicatorsTB);
+
+    ReBarLayout layout;
+    if (layout.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kReBarFile)))
+        layout.Apply(*m_bands);
+
+    // Layers and the exchanges window keep their places in the settings.
+    const std::pair<uint32_t, const std::optional<PlacementBlock>*> stored[] = {
+        {Layers, &s.LayersPlacement}, {SymbolsExchanges, &s.ExchangesPlacement}};
+    for (const auto& [command, block] : stored) {
+        if (!*block)
+            continue;
+        WindowPlacement p;
+        if (p.FromBytes(QByteArray(reinterpret_cast<const char*>((*block)->data()), int((*block)->size()))))
+            p.Apply(m_toolWindows[command], SW_HIDE);
+    }
+    // Shown flags of the settings show their windows; the exchanges window always starts hidden.
+    const std::pair<uint32_t, uint32_t> shown[] = {
+        {Layers, s.ShowLayers}, {Alerts, s.ShowAlerts}, {TrafficLight, s.ShowTrafficLight}};
+    for (const auto& [command, flag] : shown)
+        if (flag)
+            m_router->Dispatch(command);
+}
+
+void CFrameUi::FillExchangesTree()
+{
+    if (m_exchanges)
+        m_exchanges->View()->FillTree();
+}
+
+void CFrameUi::ShowGuidePopup()
+{
+    QWidget* guide = m_toolWindows[VideoGuide];
+    m_shown[VideoGuide] = true;
+    m_guideShown = true;
+    QRect virt(0, 0, 1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        virt = s->virtualGeometry();
+    guide->setGeometry(virt.width() / 2 - 350, virt.height() / 2 - 250, 700, 500);
+    guide->show();
+    m_router->SetChecked(VideoGuide, true);
+    m_router->SetEnabled(VideoGuide, true);
+}
+
+void CFrameUi::SavePlacements()
+{
+    const QString folder = m_frame.DataFolder();
+    const std::pair<uint32_t, const char*> files[] = {{Portfolios, kPortfoliosPlacementFile},
+                                                      {Alerts, kAlertsPlacementFile},
+                                                      {TrafficLight, kTrafficLightPlacementFile}};
+    for (const auto& [command, file] : files) {
+        WindowPlacement p;
+        p.Capture(m_toolWindows[command]);
+        p.WriteFile(folder + QString::fromLatin1(file));
+    }
+    sMainSettings& s = m_frame.Settings();
+    const std::pair<uint32_t, std::optional<PlacementBlock>*> stored[] = {
+        {Layers, &s.LayersPlacement}, {SymbolsExchanges, &s.ExchangesPlacement}};
+    for (const auto& [command, block] : stored) {
+        WindowPlacement p;
+        p.Capture(m_toolWindows[command]);
+        const QByteArray bytes = p.Bytes();
+        PlacementBlock b{};
+        std::copy(bytes.begin(), bytes.begin() + WindowPlacement::kSize, b.begin());
+        *block = b;
+    }
+}
+
+void CFrameUi::SaveLayout()
+{
+    const QString folder = m_frame.DataFolder();
+    WindowPlacement p;
+    p.Capture(&m_frame);
+    // The full-screen rectangle is not a placement: the window comes back where it was.
+    if (m_fullScreen) {
+        const QRect r(m_savedRect.topLeft() + (m_frame.geometry().topLeft() - m_frame.frameGeometry().topLeft()),
+                      m_savedClient);
+        p.normal[0] = r.left();
+        p.normal[1] = r.top();
+        p.normal[2] = r.left() + r.width();
+        p.normal[3] = r.top() + r.height();
+    }
+    p.WriteFile(folder + QString::fromLatin1(kMainPlacementFile));
+    ReBarLayout layout;
+    layout.Capture(*m_bands);
+    layout.WriteFile(folder + QString::fromLatin1(kReBarFile));
+}
+
+bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
+{
+    WindowPlacement p;
+    if (!p.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kMainPlacementFile)))
+        return false;
+    p.Apply(&m_frame, showCmd);
+    return true;
+}
+
+void CFrameUi::RegisterHandlers()
+{
+    CCommandRouter& r = *m_router;
+    r.SetHandler(HelpIndex, [this] {
+        OpenUrl(QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE))).toString());
+    });
+    r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_frame, &QWidget::close, Qt::QueuedConnection); });
+    r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
+    r.SetHandler(NewScanner, [this] {
+        MessageBox(&m_frame, QStringLiteral("This feature is not implemented yet"), QStringLiteral("Warning"),
+                   MB_OK | MB_ICONERROR);
+    });
+    sMainSettings& s = m_frame.Settings();
+    r.SetHandler(MainToolbar, [this, &s] { ToggleBand(MainToolbar, res::ID_BAND_MAIN, s.TBMain); });
+    r.SetHandler(ActionsToolbar, [this, &s] { ToggleBand(ActionsToolbar, res::ID_BAND_ACTIONS, s.TBActions); });
+    r.SetHandler(ChartsToolbar, [this, &s] { ToggleBand(ChartsToolbar, res::ID_BAND_CHARTS, s.TBCharts); });
+    r.SetHandler(ToolsToolbar, [this, &s] { ToggleBand(ToolsToolbar, res::ID_BAND_TOOLS, s.TBTools); });
+    r.SetHandler(TimeToolbar, [this, &s] { ToggleBand(TimeToolbar, res::ID_BAND_TIME, s.TBTime); });
+    r.SetHandler(StatusBar, [this] { ToggleStatusBar(); });
+    r.SetHandler(IndicatorsBars, [this] { ToggleIndicatorsBars(); });
+    for (uint32_t id : {Layers, TrafficLight, SymbolsExchanges, Portfolios, Alerts})
+        r.SetHandler(id, [this, id] { ToggleToolWindow(id); });
+    r.SetHandler(VideoGuide, [this] { ToggleVideoGuide(); });
+    r.SetHandler(FullScreen, [this] { ToggleFullScreen(); });
+    r.SetHandler(ReloadCatalogue, [this] {
+        if (m_frame.Core())
+            m_frame.ReloadCatalogue();
+    });
+    r.SetHandler(About, [this] { ShowAbout(); });
+    r.SetHandler(Cascade, [this] { MdiClient()->Cascade(); });
+    r.SetHandler(TileHorz, [this] { MdiClient()->Tile(true); });
+    r.SetHandler(TileVert, [this] { MdiClient()->Tile(false); });
+    r.SetHandler(ArrangeIcons, [this] { MdiClient()->ArrangeIcons(); });
+    const std::pair<uint32_t, const char*> languages[] = {
+        {LangEnglish, "English"}, {LangRussian, "Russian"}, {LangSpanish, "Spanish"}, {LangDeutsch, "Deutsch"}};
+    for (const auto& [id, word] : languages) {
+        const QString w = QString::fromLatin1(word);
+        r.SetHandler(id, [this, w] { SwitchLanguage(w); });
+    }
+    r.SetHandler(SystemMessages, [this] { ShowMessages(); });
+
+    // F1 outside a dialog opens the online manual.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);
+    connect(help, &QShortcut::activated, this, [this] { OpenUrl(QString::fromLatin1(kManualUrl) + QStringLiteral("index.html")); });
+}
+
+bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
+{
+    // A click on the message pane opens the Message Center.
+    if (e->type() == QEvent::MouseButtonRelease && watched == m_frame.StatusPane(res::IDS_PANE_MESSAGES)) {
+        m_router->Dispatch(SystemMessages);
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void CFrameUi::WatchStatusPanes()
+{
+    if (QLabel* pane = m_frame.StatusPane(res::IDS_PANE_MESSAGES))
+        pane->installEventFilter(this);
+}
+
+void CFrameUi::ToggleBand(uint32_t command, uint32_t band, uint32_t& flag)
+{
+    flag = flag ? 0 : 1;
+    m_bands->ShowBand(m_bands->IdToIndex(band), flag != 0);
+    m_router->SetChecked(command, flag != 0);
+}
+
+void CFrameUi::ToggleStatusBar()
+{
+    QStatusBar* bar = m_frame.statusBar();
+    const bool show = !bar->isVisible() && bar->isHidden();
+    bar->setVisible(show);
+    m_frame.Settings().TBStatus = show ? 1 : 0;
+    m_router->SetChecked(StatusBar, show);
+}
+
+void CFrameUi::ToggleIndicatorsBars()
+{
+    uint32_t& flag = m_frame.Settings().IndicatorsTB;
+    flag = flag ? 0 : 1;
+    m_router->SetChecked(IndicatorsBars, flag != 0);
+}
+
+void CFrameUi::ToggleToolWindow(uint32_t command)
+{
+    QWidget* w = ToolWindow(command);
+    if (!w)
+        return;
+    bool& shown = m_shown[command];
+    shown = !shown;
+    sMainSettings& s = m_frame.Settings();
+    if (command == Layers)
+        s.ShowLayers = shown;
+    else if (command == Alerts)
+        s.ShowAlerts = shown;
+    else if (command == TrafficLight)
+        s.ShowTrafficLight = shown;
+    if (shown) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    } else {
+        w->hide();
+    }
+    m_router->SetChecked(command, shown);
+}
+
+void CFrameUi::ToggleVideoGuide()
+{
+    bool& shown = m_shown[VideoGuide];
+    shown = !shown;
+    QWidget* guide = m_toolWindows[VideoGuide];
+    if (shown) {
+        CMdiClient* mdi = MdiClient();
+        QRect r(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
+        r.setLeft((r.left() + r.width()) / 2);
+        guide->setGeometry(r);
+        guide->show();
+    } else {
+        guide->hide();
+    }
+    m_router->SetChecked(VideoGuide, shown);
+}
+
+void CFrameUi::ToggleFullScreen()
+{
+    if (m_fullScreen) {
+        m_fullScreen = false;
+        m_frame.move(m_savedRect.topLeft());
+        m_frame.resize(m_savedClient);
+    } else {
+        EnterFullScreen();
+    }
+    m_router->SetChecked(FullScreen, m_fullScreen);
+}
+
+void CFrameUi::EnterFullScreen()
+{
+    m_fullScreen = true;
+    // S is the window with its frame; the client size is kept to come back exactly.
+    const QRect s = m_frame.frameGeometry();
+    m_savedRect = s;
+    m_savedClient = m_frame.size();
+    CMdiClient* mdi = MdiClient();
+    const QRect m(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
+    const int tabHeight = PageTabs()->height();
+    QRect virt(0, 0, 1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        virt = screen->virtualGeometry();
+    // The MDI client's corner lands on the screen's origin; it and the tabs fill the screen.
+    const int width = virt.width() + (s.width() - m.width());
+    const int height = virt.height() + (s.height() - m.height() - tabHeight);
+    m_frame.move(s.left() - m.left(), s.top() - m.top());
+    m_frame.resize(width - (s.width() - m_savedClient.width()), height - (s.height() - m_savedClient.height()));
+}
+
+void CFrameUi::SwitchLanguage(const QString& word)
+{
+    auto key = reg::Key::Create(m_frame.RegistryPath() + QStringLiteral("\\User Interface"));
+    if (!key || key->SetString(QStringLiteral("Language"), word) != reg::Status::Success)
+        return;
+    m_relaunch = true;
+    m_frame.close();
+}
+
+void CFrameUi::ShowHelpContext(uint32_t command, uint32_t data)
+{
+    QUrl url = QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE)));
+    url.setFragment(QStringLiteral("%1-%2").arg(command).arg(data));
+    OpenUrl(url.toString());
+}
+
+void CFrameUi::ShowAbout()
+{
+    CAboutDlg dlg(QThread::idealThreadCount(), &m_frame);
+    dlg.exec();
+}
+
+void CFrameUi::ShowMessages()
+{
+    sSystemMessages& messages = m_frame.SystemMessages();
+    OpenMessageCenter(messages, OpenUrl, &m_frame);
+    m_frame.Settings().LastMessage = std::max(m_frame.Settings().LastMessage, messages.lastMessage);
+}
+
+void CFrameUi::OnIdle()
+{
+    if (!m_router)
+        return;
+    if (QLabel* pane = m_frame.StatusPane(res::IDS_PANE_RENDERER))
+        pane->clear();
+    if (QLabel* pane = m_frame.StatusPane(res::IDS_PANE_MESSAGES)) {
+        const sSystemMessages& messages = m_frame.SystemMessages();
+        const uint32_t icon = messages.unread > 0 ? res::IDI_MESSAGES_UNREAD : res::IDI_MESSAGES;
+        QString text = res::String(res::IDS_MESSAGE_COUNT);
+        text.replace(QStringLiteral("%d"), QString::number(messages.list.size()));
+        pane->setText((icon == res::IDI_MESSAGES_UNREAD ? QStringLiteral("\u2709 ") : QString()) + text);
+        pane->setProperty("icon", icon);
+    }
+    const QString lang = m_frame.Language();
+    const uint32_t current = lang == QStringLiteral("Russian")   ? LangRussian
+                             : lang == QStringLiteral("Spanish") ? LangSpanish
+                             : lang == QStringLiteral("Deutsch") ? LangDeutsch
+                                                                 : LangEnglish;
+    for (uint32_t id : {LangEnglish, LangRussian, LangSpanish, LangDeutsch})
+        m_router->SetChecked(id, id == current);
+    m_router->SetEnabled(MainGrey1, false);
+    m_router->SetEnabled(MainGrey2, false);
+    UpdateChartButtons();
+    for (uint32_t id : {33048u, 33049u, 33051u, 33044u})
+        m_router->SetVisible(id, false);
+}
+
+void CFrameUi::UpdateChartButtons()
+{
+    CCommandRouter& r = *m_router;
+    QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
+    auto* chart = sub ? dynamic_cast<IChartCommandTarget*>(sub->widget()) : nullptr;
+    const uint32_t pressable[] = {ChartZoom, ChartCrop, ChartToolsShown, ChartPips};
+    if (!chart) {
+        for (uint32_t id : kChartButtons)
+            r.SetEnabled(id, false);
+        for (uint32_t id : pressable)
+            r.SetEnabled(id, false);
+        return;
+    }
+    const sChartUiState st = chart->ChartUiState();
+    for (uint32_t id : kChartButtons)
+        r.SetEnabled(id, true);
+    for (uint32_t id : pressable)
+        r.SetEnabled(id, true);
+    r.SetChecked(ChartZoom, st.digitalZoom);
+    r.SetChecked(ChartCrop, st.cropping);
+    // Pressed when the tools are hidden.
+    r.SetChecked(ChartToolsShown, !st.toolsShown);
+    r.SetChecked(ChartPips, st.pipsMeter);
+    for (uint32_t id : kToolModeButtons)
+        r.SetChecked(id, id == st.toolCommand);
+}
+
+} // namespace kh

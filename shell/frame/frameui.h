@@ -1,0 +1,118 @@
+#pragma once
+// The main window's furniture and commands: the band bar with the menu bar and the six
+// toolbars, accelerators, the command router, the MDI client with its page tabs, the hidden
+// tool windows, the idle updates of panes and buttons, and the handlers of the view, window,
+// language, help and about commands. The main frame owns one and drives it from its start-up,
+// timer, close and destroy.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include "shell/frame/commandrouter.h"
+#include "shell/frame/placement.h"
+
+class QMenuBar;
+class QTabBar;
+class QToolBar;
+class QWidget;
+
+namespace kh {
+
+class CBandBar;
+class CExchangesFrame;
+class CMainFrame;
+class CMdiClient;
+class CMdiHost;
+
+// A hidden tool window of the main frame: closing it only hides it through its command.
+class CToolWindow;
+
+class CFrameUi : public QObject {
+    Q_OBJECT
+public:
+    explicit CFrameUi(CMainFrame& frame);
+    ~CFrameUi() override;
+
+    // Start-up: bars, bands, MDI client and tabs, accelerators; before the settings are read.
+    void CreateBars();
+    // Start-up: the hidden tool windows and their placement files.
+    void CreateToolWindows();
+    // After the settings are read: bands, status bar, tool windows and "ReBar.dat".
+    void ApplySettings();
+    // After the catalogue files are loaded, and after every new symbol list.
+    void FillExchangesTree();
+    // When the stored last version is not this build.
+    void ShowGuidePopup();
+    // When the settings are saved: the three tool-window placement files.
+    void SavePlacements();
+    // When the main window goes: "MainWndPl.dat" and "ReBar.dat".
+    void SaveLayout();
+    // Applies "MainWndPl.dat" with the program's show command; false without the file.
+    bool ApplyMainPlacement(uint32_t showCmd);
+
+    void OnIdle();
+
+    CCommandRouter& Router() { return *m_router; }
+    QMenuBar* CommandBar() const { return m_commandBar; }
+    CBandBar* Bands() const { return m_bands; }
+    QToolBar* ToolBar(uint32_t id) const;
+    CMdiClient* MdiClient() const;
+    QTabBar* PageTabs() const;
+    CExchangesFrame* Exchanges() const { return m_exchanges; }
+    QWidget* ToolWindow(uint32_t command) const;
+    bool IsToolWindowShown(uint32_t command) const;
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool RelaunchRequested() const { return m_relaunch; }
+    bool IsGuideShown() const { return m_guideShown; }
+
+    // Where help and links go; tests record instead of opening.
+    std::function<void(const QString& url)> OpenUrl;
+    // The window under a screen point for a dropped symbol; null ignores the drop.
+    std::function<void(const QPoint& screen, const QString& symbol)> DropSymbol;
+
+    // The help file at a context, for the dialogs' Help buttons.
+    void ShowHelpContext(uint32_t command, uint32_t data);
+    // After the status bar exists: a click on the message pane reads the messages.
+    void WatchStatusPanes();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void RegisterHandlers();
+    void ToggleBand(uint32_t command, uint32_t band, uint32_t& flag);
+    void ToggleToolWindow(uint32_t command);
+    void ToggleStatusBar();
+    void ToggleIndicatorsBars();
+    void ToggleVideoGuide();
+    void ToggleFullScreen();
+    void EnterFullScreen();
+    void SwitchLanguage(const QString& word);
+    void ShowAbout();
+    void ShowMessages();
+    void UpdateChartButtons();
+
+    CMainFrame& m_frame;
+    CCommandRouter* m_router = nullptr;
+    QMenuBar* m_commandBar = nullptr;
+    CBandBar* m_bands = nullptr;
+    CMdiHost* m_mdiHost = nullptr;
+    std::map<uint32_t, QToolBar*> m_toolbars;
+    // Tool windows by their toggle command.
+    std::map<uint32_t, QWidget*> m_toolWindows;
+    std::map<uint32_t, bool> m_shown;
+    CExchangesFrame* m_exchanges = nullptr;
+    bool m_fullScreen = false;
+    QRect m_savedRect;
+    QSize m_savedClient;
+    bool m_relaunch = false;
+    bool m_guideShown = false;
+};
+
+} // namespace kh

@@ -1,0 +1,158 @@
+#include "shell/frame/mdiclient.h"
+
+#include "resources/resource.h"
+
+#include <QLinearGradient>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTabBar>
+
+#include <cmath>
+
+namespace kh {
+
+namespace {
+
+// Pictures of the program: a soft tile and the name as a logo.
+QPixmap MakeBitmap(uint32_t id)
+{
+    if (id == res::IDB_MDI_BACKGROUND) {
+        QPixmap tile(64, 64);
+        QPainter p(&tile);
+        QLinearGradient g(0, 0, 64, 64);
+        g.setColorAt(0, QColor(0x5A, 0x6E, 0x86));
+        g.setColorAt(1, QColor(0x4E, 0x61, 0x78));
+        p.fillRect(tile.rect(), g);
+        p.setPen(QColor(0x63, 0x78, 0x90));
+        p.drawLine(0, 63, 63, 0);
+        return tile;
+    }
+    if (id == res::IDB_MDI_LOGO) {
+        QPixmap logo(220, 40);
+        logo.fill(Qt::transparent);
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont f = p.font();
+        f.setPixelSize(24);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 150));
+        p.drawText(logo.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kavel Halvora"));
+        return logo;
+    }
+    return {};
+}
+
+} // namespace
+
+CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
+{
+    setObjectName(QString::number(res::ID_MDI_CLIENT));
+    setViewMode(QMdiArea::SubWindowView);
+}
+
+void CMdiClient::SetBackgroundBitmap(uint32_t id)
+{
+    m_background = MakeBitmap(id);
+    viewport()->update();
+}
+
+void CMdiClient::SetLogoBitmap(uint32_t id)
+{
+    m_logo = MakeBitmap(id);
+    viewport()->update();
+}
+
+void CMdiClient::SetBackgroundColour(int64_t colour)
+{
+    m_colour = colour;
+    viewport()->update();
+}
+
+void CMdiClient::paintEvent(QPaintEvent* e)
+{
+    QPainter p(viewport());
+    if (m_colour != -1) {
+        p.fillRect(e->rect(), QColor::fromRgba(uint32_t(m_colour)));
+        return;
+    }
+    if (!m_background.isNull())
+        p.drawTiledPixmap(viewport()->rect(), m_background);
+    else
+        p.fillRect(e->rect(), palette().dark());
+    if (!m_logo.isNull())
+        p.drawPixmap(5, 5, m_logo);
+}
+
+void CMdiClient::Tile(bool horizontal)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.isEmpty())
+        return;
+    const QRect area = viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        if (horizontal) {
+            const int h = area.height() / n;
+            w->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+        } else {
+            const int wd = area.width() / n;
+            w->setGeometry(i * wd, 0, i == n - 1 ? area.width() - i * wd : wd, area.height());
+        }
+    }
+}
+
+void CMdiClient::ArrangeIcons()
+{
+    int x = 0;
+    const int bottom = viewport()->height();
+    for (QMdiSubWindow* w : subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize s = w->size();
+        w->move(x, bottom - s.height());
+        x += s.width();
+    }
+}
+
+CMdiHost::CMdiHost(QWidget* parent) : QWidget(parent)
+{
+    m_client = new CMdiClient(this);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QString::number(res::ID_WORKSPACE_TABS));
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+}
+
+void CMdiHost::SetIndicatorStrip(QWidget* strip)
+{
+    m_strip = strip;
+    if (strip)
+        strip->setParent(this);
+    Relayout();
+}
+
+void CMdiHost::resizeEvent(QResizeEvent*)
+{
+    Relayout();
+}
+
+void CMdiHost::Relayout()
+{
+    const int tab = CMdiClient::TabRowHeight(logicalDpiY());
+    const int a = m_strip && m_strip->isVisible() ? m_strip->width() : 0;
+    if (m_strip && m_strip->isVisible())
+        m_strip->setGeometry(0, 0, a, height());
+    m_tabs->setGeometry(0, height() - tab, width(), tab);
+    m_client->setGeometry(a, 0, width() - a, height() - tab);
+}
+
+} // namespace kh

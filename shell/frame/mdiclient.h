@@ -1,0 +1,59 @@
+#pragma once
+// The MDI client of the main window: the tiled background with the logo, and below it the row
+// of page tabs, whose height follows the screen's DPI.
+
+#include <QMdiArea>
+#include <QPixmap>
+
+class QTabBar;
+
+namespace kh {
+
+class CMdiClient : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit CMdiClient(QWidget* parent = nullptr);
+
+    void SetBackgroundBitmap(uint32_t id);
+    void SetLogoBitmap(uint32_t id);
+    // -1: draw the bitmaps; any other value fills the area with that colour (0xAARRGGBB).
+    void SetBackgroundColour(int64_t colour);
+    // The height of the page tab row: DPI x 20 / 96, truncated.
+    static int TabRowHeight(double dpi) { return int(dpi * 20.0 / 96.0); }
+
+    // Window arrangement of the Window menu.
+    void Cascade() { cascadeSubWindows(); }
+    // `horizontal`: windows one above the other, each as wide as the client.
+    void Tile(bool horizontal);
+    void ArrangeIcons();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPixmap m_background;
+    QPixmap m_logo;
+    int64_t m_colour = -1;
+};
+
+// The central widget of the main window: the MDI client above the page tabs.
+class CMdiHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMdiHost(QWidget* parent = nullptr);
+    CMdiClient* Client() const { return m_client; }
+    QTabBar* Tabs() const { return m_tabs; }
+    // Room on the left for the indicator toolbar's strip.
+    void SetIndicatorStrip(QWidget* strip);
+    void Relayout();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    CMdiClient* m_client;
+    QTabBar* m_tabs;
+    QWidget* m_strip = nullptr;
+};
+
+} // namespace kh

@@ -1,0 +1,66 @@
+#pragma once
+// The Message Center (the system messages of the data service), the about box and the tour
+// prompt.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+
+namespace kh {
+
+struct sSystemMessage {
+    uint32_t number = 0;
+    QString text;
+};
+
+struct sSystemMessages {
+    std::vector<sSystemMessage> list;
+    uint32_t lastMessage = 0;  // the highest number read ("LastMessage")
+    int unread = 0;
+};
+
+class CMessageDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `openLink` opens a link the user clicked (after the checks of the caller).
+    CMessageDlg(sSystemMessages& messages, std::function<void(const QString&)> openLink, QWidget* parent = nullptr);
+    void ShowMessage(int index);
+    int Current() const { return m_current; }
+
+private:
+    sSystemMessages& m_messages;
+    std::function<void(const QString&)> m_openLink;
+    QTextBrowser* m_text;
+    QPushButton* m_prev;
+    QPushButton* m_next;
+    QLabel* m_counter;
+    int m_current = 0;
+};
+
+// Opens the Message Center; with no messages only the box "You have no messages".
+void OpenMessageCenter(sSystemMessages& messages, std::function<void(const QString&)> openLink, QWidget* owner);
+
+// Only web and mail links leave the program, each after the user saw where it goes.
+bool IsOpenableLink(const QString& url);
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    CAboutDlg(int processors, QWidget* parent = nullptr);
+};
+
+class CTourDlg : public QDialog {
+    Q_OBJECT
+public:
+    // `russian`: the system's default language is Russian (1049).
+    explicit CTourDlg(bool russian, QWidget* parent = nullptr);
+};
+
+} // namespace kh

@@ -1,0 +1,397 @@
+// The exchanges and symbols window and the symbol dialogs on banks filled as the server fills
+// them, the Message Center, the tour prompt and the link check.
+
+#include "core/catalogue/exchangebank.h"
+#include "core/catalogue/symbolinfo.h"
+#include "platform/msgbox.h"
+#include "shell/frame/chartdlgs.h"
+#include "shell/frame/exchangeswnd.h"
+#include "shell/frame/messagedlgs.h"
+#include "shell/settings/settings.h"
+#include "tests/core/catalogue_fixtures.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <cstring>
+
+using namespace kh;
+
+namespace {
+
+struct Catalogue {
+    CExchangeBank exchanges;
+    CSymbolInfoBank symbols;
+
+    void AddExchange(uint32_t id, const char* shortName, const char* name, uint32_t parentId = 0,
+                     const char* parentName = "")
+    {
+        sExchangeServerRecord x{};
+        x.id = id;
+        test::PutBytes(x.shortName, sizeof x.shortName, shortName);
+        test::PutBytes(x.name, sizeof x.name, name);
+        sExchangeParentRecord p{};
+        p.parentId = parentId;
+        test::PutBytes(p.parentName, sizeof p.parentName, parentName);
+        exchanges.UpdateExchange(x, p);
+    }
+    void AddSymbol(uint32_t id, std::string_view code, std::string_view exchange, std::string_view description,
+                   uint32_t subscribed = 1, const char* isin = "", const char* wkn = "")
+    {
+        test::SymbolDef d;
+        d.id = id;
+        d.code = code;
+        d.exchange = exchange;
+        d.description = description;
+        char i[12] = {}, w[12] = {};
+        std::memcpy(i, isin, std::min<size_t>(std::strlen(isin), sizeof i));
+        std::memcpy(w, wkn, std::min<size_t>(std::strlen(wkn), sizeof w));
+        symbols.UpdateSymbol(test::MakeRecord(d), subscribed, i, w);
+    }
+    // A small served catalogue: two exchanges, a child exchange, futures of one root.
+    Catalogue()
+    {
+        AddExchange(10, "FX", "Foreign Exchange");
+        AddExchange(11, "XETRA", "Deutsche Boerse Xetra");
+        AddExchange(12, "RTS", "Moscow Futures", 0);
+        AddExchange(13, "FORTS", "Futures and Options", 12, "RTS");
+        AddSymbol(1, "EURUSD", "FX", "Euro / US Dollar");
+        AddSymbol(2, "GBPUSD", "FX", "British Pound / US Dollar", 0);
+        AddSymbol(3, "SAP", "XETRA", "SAP SE", 1, "DE0007164600", "716460");
+        AddSymbol(4, "F.RTSH15", "FORTS", "RTS Index Mar 2015");
+        AddSymbol(5, "F.RTSM15", "FORTS", "RTS Index Jun 2015");
+        AddSymbol(6, "ORPHAN", "NOWHERE", "Exchange not in the tree");
+    }
+};
+
+QTreeWidgetItem* FindText(QTreeWidget* tree, const QString& text)
+{
+    auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+} // namespace
+
+TEST(ExchangesTree, ShowsTheCatalogueWithItsTextsGroupsAndCounts)
+{
+    Catalogue c;
+    std::vector<QString> opened;
+    CExchangesFrame frame(c.exchanges, c.symbols, {[&](const QString& s) { opened.push_back(s); }, {}, {}}, {});
+    CExchangesView* view = frame.View();
+    view->FillTree();
+    QTreeWidget* tree = view->Tree();
+    EXPECT_EQ(tree->objectName(), QStringLiteral("1389"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Exchanges and Symbols: 6"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Exchanges and Symbols (6)"));
+
+    QTreeWidgetItem* fx = FindText(tree, QStringLiteral("FX"));
+    ASSERT_TRUE(fx);
+    EXPECT_FALSE(fx->parent());
+    QTreeWidgetItem* eur = FindText(tree, QStringLiteral(" EURUSD - Euro / US Dollar"));
+    ASSERT_TRUE(eur);
+    EXPECT_EQ(eur->parent(), fx);
+    EXPECT_EQ(eur->data(0, CExchangesView::kImageRole).toInt(), int(CExchangesView::ImgOpen));
+    EXPECT_EQ(FindText(tree, QStringLiteral(" GBPUSD - British Pound / US Dollar"))->data(0, CExchangesView::kImageRole).toInt(),
+              int(CExchangesView::ImgUnsubOpen));
+    // A child exchange hangs under its parent; two months of one future share a group.
+    QTreeWidgetItem* forts = FindText(tree, QStringLiteral("FORTS"));
+    ASSERT_TRUE(forts);
+    EXPECT_EQ(forts->parent(), FindText(tree, QStringLiteral("RTS")));
+    QTreeWidgetItem* group = FindText(tree, QStringLiteral(" RTS - RTS Index"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->parent(), forts);
+    EXPECT_EQ(group->childCount(), 2);
+    // Counted but not shown.
+    EXPECT_FALSE(FindText(tree, QStringLiteral(" ORPHAN - Exchange not in the tree")));
+
+    // Tooltips.
+    EXPECT_EQ(view->InfoTip(fx), QStringLiteral("Exchange: FX\nForeign Exchange"));
+    const QString sap = view->InfoTip(FindText(tree, QStringLiteral(" SAP - SAP SE")));
+    EXPECT_TRUE(sap.startsWith(QStringLiteral("Symbol: SAP\nSAP SE\n\nTrading hours: "))) << sap.toStdString();
+    EXPECT_TRUE(sap.endsWith(QStringLiteral("\nISIN: DE0007164600\nWKN: 716460")));
+    EXPECT_TRUE(view->InfoTip(FindText(tree, QStringLiteral(" GBPUSD - British Pound / US Dollar")))
+                    .endsWith(QStringLiteral("\nYou not subscribed for this symbol")));
+    EXPECT_EQ(view->InfoTip(group), QStringLiteral(" RTS - RTS Index"));
+
+    // Opening a chart: symbols only.
+    view->OpenChart(eur);
+    view->OpenChart(fx);
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("EURUSD")});
+}
+
+TEST(ExchangesTree, IconsFollowSubscriptionAndSession)
+{
+    Catalogue c;
+    CExchangesView view(c.exchanges, c.symbols, {});
+    view.resize(320, 700);
+    view.show();
+    view.FillTree();
+    view.Tree()->expandAll();
+    auto image = [&](const char* text) {
+        return FindText(view.Tree(), QString::fromUtf8(text))->data(0, CExchangesView::kImageRole).toInt();
+    };
+    struct Case {
+        FILETIME when;
+        int eur, gbp;
+    } cases[] = {
+        // Trading Monday to Friday: a Wednesday is in session, a Saturday is not.
+        {test::Utc(2015, 3, 4, 12), CExchangesView::ImgOpen, CExchangesView::ImgUnsubOpen},
+        {test::Utc(2015, 3, 7, 12), CExchangesView::ImgClosed, CExchangesView::ImgUnsubClosed},
+    };
+    for (const Case& k : cases) {
+        view.RefreshIcons(k.when);
+        EXPECT_EQ(image(" EURUSD - Euro / US Dollar"), k.eur);
+        EXPECT_EQ(image(" GBPUSD - British Pound / US Dollar"), k.gbp);
+    }
+}
+
+TEST(ExchangesTree, PlacesAtMostTwoHundredExchanges)
+{
+    Catalogue c;
+    for (uint32_t i = 0; i < 250; ++i)
+        c.AddExchange(100 + i, QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), "x");
+    // The bank holds the built-in one and the four above first.
+    const int first = c.exchanges.GetCount() - 250;
+    c.AddSymbol(100, "IN", "X000", "kept");
+    c.AddSymbol(101, "OUT", "X249", "dropped");
+    CExchangesView view(c.exchanges, c.symbols, {});
+    view.FillTree();
+    int roots = view.Tree()->topLevelItemCount();
+    EXPECT_EQ(roots + 1 /*FORTS under RTS*/, CExchangesView::kMaxExchanges);
+    EXPECT_TRUE(FindText(view.Tree(), QStringLiteral(" IN - kept")));
+    EXPECT_FALSE(FindText(view.Tree(), QStringLiteral(" OUT - dropped")));
+    EXPECT_FALSE(FindText(view.Tree(), QStringLiteral("X%1").arg(CExchangesView::kMaxExchanges - first, 3, 10, QLatin1Char('0'))));
+}
+
+TEST(ExchangesTree, SearchFindsByCodeDescriptionIsinAndWkn)
+{
+    Catalogue c;
+    CExchangesView view(c.exchanges, c.symbols, {});
+    view.FillTree();
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        {"e", {}},  // one character lists nothing
+        {"eurusd", {QStringLiteral(" EURUSD - Euro / US Dollar")}},
+        {"pound", {QStringLiteral(" GBPUSD - British Pound / US Dollar")}},
+        {"DE00071", {QStringLiteral(" SAP - SAP SE / DE0007164600 / 716460")}},
+        {"71646", {QStringLiteral(" SAP - SAP SE / DE0007164600 / 716460")}},
+        {"rts", {QStringLiteral(" F.RTSH15 - RTS Index Mar 2015"), QStringLiteral(" F.RTSM15 - RTS Index Jun 2015")}},
+        {"zz", {}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(view.OnSearchEditChange(QString::fromLatin1(k.typed)), k.expected) << k.typed;
+
+    // Choosing an entry selects the symbol's node and opens its branch.
+    view.OnSearchSelChange(QStringLiteral(" F.RTSM15 - RTS Index Jun 2015"));
+    QTreeWidgetItem* current = view.Tree()->currentItem();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->text(0), QStringLiteral(" F.RTSM15 - RTS Index Jun 2015"));
+    EXPECT_TRUE(current->parent()->isExpanded());
+    view.OnSearchSelChange(QStringLiteral(" SAP - SAP SE / DE0007164600 / 716460"));
+    EXPECT_EQ(view.Tree()->currentItem()->text(0), QStringLiteral(" SAP - SAP SE"));
+}
+
+TEST(ExchangesTree, DragHandsTheSymbolAndPointToTheShell)
+{
+    Catalogue c;
+    std::vector<std::pair<QPoint, QString>> drops;
+    CExchangesView view(c.exchanges, c.symbols,
+                        {{}, [](const QPoint& p) { return p.x() > 100; },
+                         [&](const QPoint& p, const QString& s) { drops.emplace_back(p, s); }});
+    view.FillTree();
+    // Roots and groups do not drag.
+    EXPECT_FALSE(view.BeginDrag(FindText(view.Tree(), QStringLiteral("FX"))));
+    EXPECT_FALSE(view.BeginDrag(FindText(view.Tree(), QStringLiteral(" RTS - RTS Index"))));
+    EXPECT_FALSE(view.IsDragging());
+    ASSERT_TRUE(view.BeginDrag(FindText(view.Tree(), QStringLiteral(" SAP - SAP SE"))));
+    EXPECT_EQ(view.DragSymbol(), QStringLiteral("SAP"));
+    view.DragMove(QPoint(150, 20));
+    view.DragRelease(QPoint(150, 20));
+    EXPECT_FALSE(view.IsDragging());
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0], std::make_pair(QPoint(150, 20), QStringLiteral("SAP")));
+}
+
+TEST(DragToChartDlg, OverlayFollowsTheRadioButtons)
+{
+    for (bool overlay : {false, true}) {
+        CDragToChartDlg dlg(nullptr);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Drag Symbol to Chart"));
+        auto* change = dlg.findChild<QRadioButton*>(QStringLiteral("1036"));
+        ASSERT_TRUE(change);
+        EXPECT_TRUE(change->isChecked());
+        if (overlay)
+            dlg.findChild<QRadioButton*>(QStringLiteral("1392"))->setChecked(true);
+        dlg.accept();
+        EXPECT_EQ(dlg.Overlay(), overlay ? 1u : 0u);
+    }
+}
+
+TEST(OpenChartDlg, PeriodRuleOnInit)
+{
+    test::TempEnv env;
+    CSettingsStore settings(QStringLiteral("Software\\Kavel Group\\Corvane4"));
+    struct Case {
+        int32_t period;
+        int checked;
+        QString minutes;
+        bool minutesEnabled, continuationEnabled;
+    } cases[] = {
+        {10080, 1026, QStringLiteral("60"), false, false},
+        {1440, 1025, QStringLiteral("60"), false, true},
+        {40320, 1027, QStringLiteral("60"), false, false},
+        {483840, 1029, QStringLiteral("60"), false, false},
+        {500000, 1029, QStringLiteral("60"), false, false},
+        {15, 1024, QStringLiteral("15"), true, false},
+    };
+    for (const Case& c : cases) {
+        sOpenChart fields;
+        fields.period = c.period;
+        COpenChartDlg dlg(fields, settings, {});
+        EXPECT_TRUE(dlg.findChild<QRadioButton*>(QString::number(c.checked))->isChecked()) << c.period;
+        auto* minutes = dlg.findChild<QLineEdit*>(QStringLiteral("1031"));
+        EXPECT_EQ(minutes->text(), c.minutes);
+        EXPECT_EQ(minutes->isEnabled(), c.minutesEnabled) << c.period;
+        EXPECT_EQ(dlg.findChild<QGroupBox*>(QStringLiteral("1623"))->isEnabled(), c.continuationEnabled) << c.period;
+        EXPECT_EQ(dlg.findChild<QRadioButton*>(QStringLiteral("1619"))->isEnabled(), c.continuationEnabled);
+    }
+    sOpenChart modify;
+    modify.modify = true;
+    EXPECT_EQ(COpenChartDlg(modify, settings, {}).windowTitle(), QStringLiteral("Modify Chart"));
+}
+
+TEST(OpenChartDlg, EmptySymbolKeepsTheDialogOpenAndCancelStoresTheOpeningPeriod)
+{
+    test::TempEnv env;
+    MessageBoxRecorder boxes;
+    CSettingsStore settings(QStringLiteral("Software\\Kavel Group\\Corvane4"));
+    sOpenChart fields;
+    fields.period = 10080;
+    COpenChartDlg dlg(fields, settings, {});
+    dlg.open();
+    dlg.accept();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Enter the Symbol's name"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(settings.ReadRegistryDword(QStringLiteral("DefPeriod")), 60u);  // nothing written yet
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(settings.ReadRegistryDword(QStringLiteral("DefPeriod")), 10080u);
+}
+
+TEST(SelectSymbolDlg, TreeSearchAndResult)
+{
+    Catalogue c;
+    CSelectSymbolDlg dlg(c.exchanges, c.symbols, QStringLiteral("SAP"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Select Symbol"));
+    // The child exchange sits under its group's root node.
+    QTreeWidgetItem* forts = FindText(dlg.Tree(), QStringLiteral("FORTS"));
+    ASSERT_TRUE(forts);
+    ASSERT_TRUE(forts->parent());
+    EXPECT_EQ(forts->parent()->text(0), QStringLiteral("RTS"));
+    ASSERT_TRUE(dlg.Tree()->currentItem());
+    EXPECT_EQ(dlg.Tree()->currentItem()->text(0), QStringLiteral(" SAP - SAP SE"));
+    EXPECT_EQ(dlg.TotalText(), QStringLiteral("%1 exchanges and 5 symbols").arg(c.exchanges.GetCount()));
+
+    // Two letters list every symbol whose name or description has them; one lists nothing.
+    EXPECT_EQ(dlg.OnSearchEditChange(QStringLiteral("us")),
+              (QStringList{QStringLiteral(" EURUSD - Euro / US Dollar"), QStringLiteral(" GBPUSD - British Pound / US Dollar")}));
+    EXPECT_TRUE(dlg.OnSearchEditChange(QStringLiteral("u")).isEmpty());
+    dlg.OnSearchChoice(QStringLiteral(" GBPUSD - British Pound / US Dollar"));
+    dlg.accept();
+    EXPECT_EQ(dlg.Result(), QStringLiteral("GBPUSD"));
+}
+
+TEST(TickerDialogs, ReplaceAndAddSymbolReadTheirFieldsWithinLimits)
+{
+    QString find = QStringLiteral("EURUSD"), replace;
+    CReplaceDlg r(find, replace, [](QString& s, QWidget*) {
+        s = QStringLiteral("GBPUSD");
+        return true;
+    });
+    EXPECT_EQ(r.windowTitle(), QStringLiteral("Replace Tickers"));
+    r.findChild<QPushButton*>(QStringLiteral("1079"))->click();
+    r.accept();
+    EXPECT_EQ(find, QStringLiteral("EURUSD"));
+    EXPECT_EQ(replace, QStringLiteral("GBPUSD"));
+
+    QString ticker(40, u'T'), group = QStringLiteral("Majors");
+    CRateAddSymbolDlg a(ticker, group, true, {});
+    EXPECT_EQ(a.windowTitle(), QStringLiteral("Choose Ticker"));
+    EXPECT_TRUE(a.findChild<QLineEdit*>(QStringLiteral("1630"))->isReadOnly());
+    a.accept();
+    EXPECT_EQ(ticker.size(), 31);
+    EXPECT_EQ(group, QStringLiteral("Majors"));
+}
+
+TEST(MessageCenter, OpensOnTheNewestAndWalksBack)
+{
+    MessageBoxRecorder boxes;
+    sSystemMessages none;
+    OpenMessageCenter(none, {}, nullptr);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You have no messages"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Message Center"));
+
+    sSystemMessages m;
+    m.list = {{7, QStringLiteral("first")}, {9, QStringLiteral("second")}, {8, QStringLiteral("third")}};
+    m.unread = 2;
+    CMessageDlg dlg(m, {});
+    auto* counter = dlg.findChild<QLabel*>(QStringLiteral("1084"));
+    auto* prev = dlg.findChild<QPushButton*>(QStringLiteral("1050"));
+    auto* next = dlg.findChild<QPushButton*>(QStringLiteral("1059"));
+    EXPECT_EQ(counter->text(), QStringLiteral("Message 3 of 3"));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(prev->isEnabled());
+    EXPECT_EQ(m.unread, 0);
+    EXPECT_EQ(m.lastMessage, 8u);
+    prev->click();
+    EXPECT_EQ(counter->text(), QStringLiteral("Message 2 of 3"));
+    EXPECT_EQ(m.lastMessage, 9u);
+    prev->click();
+    EXPECT_FALSE(prev->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+}
+
+TEST(MessageCenter, OnlyWebAndMailLinksOpen)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    } cases[] = {
+        {"https://www.kavel.example/news", true},  {"http://kavel.example", true},
+        {"mailto:support@kavel.example", true},    {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},            {"smb://host/share", false},
+        {"https://", false},                       {"not a link", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOpenableLink(QString::fromLatin1(c.url)), c.openable) << c.url;
+}
+
+TEST(TourDlg, RussianSystemsGetTheRussianPrompt)
+{
+    for (bool russian : {false, true}) {
+        CTourDlg dlg(russian);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Kavel Halvora: Tour?"));
+        const QString text = dlg.findChild<QLabel*>(QStringLiteral("1152"))->text();
+        const QString yes = dlg.findChild<QPushButton*>(QStringLiteral("1"))->text();
+        EXPECT_EQ(text, russian ? QStringLiteral("Вы хотите посмотреть интерактивный курс по работе с программой?")
+                                : QStringLiteral("Do you want to see interactive guide tour?"));
+        EXPECT_EQ(yes, russian ? QStringLiteral("ДА") : QStringLiteral("Yes"));
+        dlg.show();
+        dlg.findChild<QPushButton*>(QStringLiteral("2"))->click();
+        EXPECT_FALSE(dlg.isVisible());
+    }
+}

@@ -1,0 +1,510 @@
+// The main window driven as a user drives it: menus, accelerators, toolbar toggles, tool
+// windows, full screen, window arrangement, the language switch and the new-chart dialog.
+
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "resources/commands.h"
+#include "resources/resource.h"
+#include "shell/frame/bandbar.h"
+#include "shell/frame/exchangeswnd.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/mainframe.h"
+#include "shell/settings/settings.h"
+#include "tests/support/feed_fixtures.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace kh;
+using namespace kh::res::cmd;
+using Route = CCommandRouter::Route;
+
+namespace {
+
+const QString kRoot = QStringLiteral("Software\\Kavel Group\\Corvane4");
+
+// A started main frame in a private data folder; the feed points at a port nobody serves.
+// Frames made one after the other in one data folder share `env`; the first must be gone
+// (frame.reset()) before the next starts, or it is a second copy.
+struct Frame {
+    std::unique_ptr<test::TempEnv> ownEnv;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::pair<uint32_t, Route>> routed;
+
+    explicit Frame(std::function<void(CSettingsStore&)> presets = {}, bool newEnv = true)
+    {
+        if (newEnv)
+            ownEnv = std::make_unique<test::TempEnv>();
+        // Nothing listens on the feed's port: these frames never log in.
+        auto feed = reg::Key::Create(kRoot + QStringLiteral("\\DataFeed"));
+        feed->SetDword(QStringLiteral("PS_Manual"), 1);
+        feed->SetDword(QStringLiteral("PS_Port"), test::FreePort());
+        if (presets) {
+            CSettingsStore store(kRoot);
+            store.Load();
+            presets(store);
+            store.Save();
+        }
+        frame = std::make_unique<CMainFrame>(QStringLiteral("Test"));
+        EXPECT_TRUE(frame->OnCreate());
+        Ui().Router().OnRouted = [this](uint32_t id, Route r) { routed.emplace_back(id, r); };
+    }
+    ~Frame()
+    {
+        if (frame)
+            frame->close();
+    }
+    CFrameUi& Ui() { return frame->Ui(); }
+    CCommandRouter& Router() { return Ui().Router(); }
+    // The menu item of a command, found through the menu bar as a user would.
+    QAction* MenuItem(uint32_t id)
+    {
+        std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
+            for (QAction* a : actions) {
+                if (a->menu())
+                    if (QAction* found = find(a->menu()->actions()))
+                        return found;
+                if (a->data().toUInt() == id && !a->menu())
+                    return a;
+            }
+            return nullptr;
+        };
+        return find(Ui().CommandBar()->actions());
+    }
+};
+
+// A chart window as the router and the idle pass see one.
+class FakeChart : public QWidget, public IChartCommandTarget {
+public:
+    std::vector<uint32_t> commands;
+    sChartUiState state;
+    bool OnCommand(uint32_t id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+    sChartUiState ChartUiState() const override { return state; }
+};
+
+} // namespace
+
+TEST(FrameMenus, EveryItemIsAnActionCarryingItsIdAndReachesItsHandler)
+{
+    Frame f;
+    int items = 0;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                walk(a->menu());
+                continue;
+            }
+            if (a->isSeparator())
+                continue;
+            ++items;
+            const uint32_t id = a->data().toUInt();
+            EXPECT_NE(id, 0u) << a->text().toStdString();
+            EXPECT_EQ(a->objectName(), QString::number(id));
+            // One action per command: menus, toolbars and accelerators share it.
+            EXPECT_EQ(a, f.Router().Action(id));
+        }
+    };
+    for (QAction* top : f.Ui().CommandBar()->actions())
+        walk(top->menu());
+    EXPECT_GT(items, 40);
+    EXPECT_EQ(f.MenuItem(SymbolsExchanges)->text(), QStringLiteral("Symbols && Exchanges"));
+    EXPECT_EQ(f.MenuItem(FullScreen)->text(), QStringLiteral("FullScreen Mode\tF9"));
+    EXPECT_FALSE(f.MenuItem(LangSpanish)->isEnabled());
+
+    // Toolbar buttons are the menu's actions.
+    QToolBar* main = f.Ui().ToolBar(res::IDR_MAINFRAME);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->actions().contains(f.MenuItem(SymbolsExchanges)));
+
+    // A frame command goes to the frame; "New Scanner" only shows its box.
+    f.boxes.Clear();
+    f.Router().Action(NewScanner)->trigger();
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_EQ(f.boxes.Calls()[0].text, QStringLiteral("This feature is not implemented yet"));
+    EXPECT_EQ(f.boxes.Calls()[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(f.routed.back(), std::make_pair(NewScanner, Route::Frame));
+}
+
+TEST(FrameMenus, AcceleratorsReachTheirCommands)
+{
+    Frame f;
+    f.frame->show();
+    QApplication::setActiveWindow(f.frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame.get()));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        uint32_t command;
+    } cases[] = {
+        {Qt::Key_F9, Qt::NoModifier, FullScreen},   {Qt::Key_F9, Qt::NoModifier, FullScreen},
+        {Qt::Key_N, Qt::ControlModifier, PageNew},  {Qt::Key_W, Qt::ControlModifier, PageSwitch},
+        {Qt::Key_I, Qt::ControlModifier, ChartAddIndicator}, {Qt::Key_F5, Qt::NoModifier, ReplaceInCharts},
+        {Qt::Key_F6, Qt::NoModifier, ReplaceInQuotes}, {Qt::Key_G, Qt::ControlModifier, ChartGrid},
+    };
+    // Chart commands are enabled only with a chart: give the frame one.
+    auto* chart = new FakeChart;
+    f.frame->MdiClient()->addSubWindow(chart)->show();
+    f.frame->MdiClient()->setActiveSubWindow(f.frame->MdiClient()->subWindowList().first());
+    f.Ui().OnIdle();
+    for (const Case& c : cases) {
+        f.routed.clear();
+        QTest::keyClick(f.frame.get(), c.key, c.mods);
+        ASSERT_EQ(f.routed.size(), 1u) << c.command;
+        EXPECT_EQ(f.routed[0].first, c.command);
+    }
+    // Commands the frame has no row for went to the active chart.
+    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{PageNew, PageSwitch, ChartAddIndicator, ReplaceInCharts,
+                                                       ReplaceInQuotes, ChartGrid}));
+}
+
+TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)
+{
+    Frame f;
+    struct Chain : ICommandTarget {
+        std::vector<uint32_t> got;
+        bool OnCommand(uint32_t id) override
+        {
+            got.push_back(id);
+            return true;
+        }
+    } chain;
+    f.Router().AddToChain(&chain);
+    // No chart: an unhandled command reaches the chain.
+    EXPECT_EQ(f.Router().Dispatch(32816), Route::Chain);
+    auto* chart = new FakeChart;
+    QMdiSubWindow* sub = f.frame->MdiClient()->addSubWindow(chart);
+    sub->show();
+    f.frame->MdiClient()->setActiveSubWindow(sub);
+    EXPECT_EQ(f.Router().Dispatch(32816), Route::ActiveChild);
+    EXPECT_EQ(chart->commands, std::vector<uint32_t>{32816});
+    EXPECT_EQ(chain.got, std::vector<uint32_t>{32816});
+    // The frame's own rows never reach the chart.
+    EXPECT_EQ(f.Router().Dispatch(Layers), Route::Frame);
+    EXPECT_EQ(chart->commands.size(), 1u);
+}
+
+TEST(FrameBars, BandAndStatusBarTogglesFlipFlagVisibilityAndCheckMark)
+{
+    Frame f;
+    sMainSettings& s = f.frame->Settings();
+    struct Case {
+        uint32_t command;
+        uint32_t band;
+        uint32_t sMainSettings::*flag;
+    } cases[] = {
+        {MainToolbar, res::ID_BAND_MAIN, &sMainSettings::TBMain},
+        {ActionsToolbar, res::ID_BAND_ACTIONS, &sMainSettings::TBActions},
+        {ChartsToolbar, res::ID_BAND_CHARTS, &sMainSettings::TBCharts},
+        {ToolsToolbar, res::ID_BAND_TOOLS, &sMainSettings::TBTools},
+        {TimeToolbar, res::ID_BAND_TIME, &sMainSettings::TBTime},
+    };
+    for (const Case& c : cases) {
+        QAction* item = f.MenuItem(c.command);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isChecked());
+        item->trigger();
+        EXPECT_EQ(s.*c.flag, 0u) << c.command;
+        EXPECT_FALSE(f.Ui().Bands()->IsBandShown(c.band));
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        EXPECT_EQ(s.*c.flag, 1u);
+        EXPECT_TRUE(f.Ui().Bands()->IsBandShown(c.band));
+        EXPECT_TRUE(item->isChecked());
+    }
+    // The seventh band is created hidden.
+    EXPECT_FALSE(f.Ui().Bands()->IsBandShown(res::ID_BAND_EXTRA));
+
+    QAction* status = f.MenuItem(StatusBar);
+    status->trigger();
+    EXPECT_EQ(s.TBStatus, 0u);
+    EXPECT_TRUE(f.frame->statusBar()->isHidden());
+    EXPECT_FALSE(status->isChecked());
+    f.Router().Dispatch(IndicatorsBars);
+    EXPECT_EQ(s.IndicatorsTB, 0u);
+    EXPECT_FALSE(f.MenuItem(IndicatorsBars)->isChecked());
+}
+
+TEST(FrameBars, StoredFlagsApplyAtStartAndAreSavedAtClose)
+{
+    {
+        Frame f([](CSettingsStore& s) {
+            s.Settings().TBMain = 0;
+            s.Settings().TBStatus = 0;
+        });
+        EXPECT_FALSE(f.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
+        EXPECT_FALSE(f.MenuItem(MainToolbar)->isChecked());
+        EXPECT_TRUE(f.frame->statusBar()->isHidden());
+        EXPECT_FALSE(f.MenuItem(StatusBar)->isChecked());
+        f.MenuItem(MainToolbar)->trigger();
+        EXPECT_TRUE(f.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
+        f.frame->close();
+        CSettingsStore store(kRoot);
+        store.Load();
+        EXPECT_EQ(store.Settings().TBMain, 1u);
+        EXPECT_EQ(store.Settings().TBStatus, 0u);
+    }
+}
+
+TEST(FrameToolWindows, TogglesShowHideCheckAndKeepTheirFlags)
+{
+    Frame f;
+    sMainSettings& s = f.frame->Settings();
+    struct Case {
+        uint32_t command;
+        const char* title;
+        uint32_t* flag;
+    } cases[] = {
+        {Layers, "Layers", &s.ShowLayers},
+        {Alerts, "Alerts", &s.ShowAlerts},
+        {TrafficLight, "Traffic Light", &s.ShowTrafficLight},
+        {Portfolios, "Portolios", nullptr},
+        {SymbolsExchanges, "Exchanges and Symbols", nullptr},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = f.Ui().ToolWindow(c.command);
+        ASSERT_TRUE(w) << c.title;
+        EXPECT_FALSE(w->isVisible());
+        f.Router().Action(c.command)->trigger();
+        EXPECT_TRUE(w->isVisible()) << c.title;
+        EXPECT_TRUE(f.Router().IsChecked(c.command));
+        if (c.flag) {
+            EXPECT_EQ(*c.flag, 1u);
+        }
+        // The window's own close button hides it through the command.
+        w->close();
+        EXPECT_FALSE(w->isVisible()) << c.title;
+        EXPECT_FALSE(f.Router().IsChecked(c.command));
+        if (c.flag) {
+            EXPECT_EQ(*c.flag, 0u);
+        }
+    }
+    EXPECT_TRUE(f.Ui().ToolWindow(SymbolsExchanges)->windowTitle().startsWith(QStringLiteral("Exchanges and Symbols")));
+}
+
+TEST(FrameToolWindows, ExchangesWindowStartsHiddenWhateverItsStateAtClose)
+{
+    test::TempEnv env;
+    QRect placed;
+    {
+        Frame f({}, false);
+        QWidget* w = f.Ui().ToolWindow(SymbolsExchanges);
+        f.Router().Dispatch(SymbolsExchanges);
+        w->setGeometry(60, 70, 300, 500);
+        placed = w->geometry();
+        f.frame->close();
+    }
+    Frame again({}, false);
+    QWidget* w = again.Ui().ToolWindow(SymbolsExchanges);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->geometry(), placed);
+}
+
+TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
+{
+    Frame f;
+    f.frame->setGeometry(50, 60, 900, 700);
+    f.frame->show();
+    QApplication::processEvents();
+    const QRect before = f.frame->geometry();
+    f.Router().Dispatch(FullScreen);
+    EXPECT_TRUE(f.Ui().IsFullScreen());
+    EXPECT_TRUE(f.Router().IsChecked(FullScreen));
+    QApplication::processEvents();
+    // The MDI client is as wide as the screen; it and the tabs are as high (the window system
+    // may keep the window's corner on the screen, so the origin is not checked).
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    EXPECT_EQ(f.frame->MdiClient()->width(), screen.width());
+    EXPECT_EQ(f.frame->MdiClient()->height() + f.Ui().PageTabs()->height(), screen.height());
+    f.Router().Dispatch(FullScreen);
+    EXPECT_FALSE(f.Ui().IsFullScreen());
+    EXPECT_FALSE(f.Router().IsChecked(FullScreen));
+    EXPECT_EQ(f.frame->geometry(), before);
+}
+
+TEST(FrameWindow, TileHorizontallyStacksAndTileVerticallySetsSideBySide)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    QApplication::processEvents();
+    CMdiClient* mdi = static_cast<CMdiClient*>(f.frame->MdiClient());
+    for (int i = 0; i < 2; ++i)
+        mdi->addSubWindow(new QWidget)->show();
+    const QSize area = mdi->viewport()->size();
+    f.Router().Dispatch(TileHorz);
+    auto windows = mdi->subWindowList();
+    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(windows[1]->geometry().top(), area.height() / 2);
+    f.Router().Dispatch(TileVert);
+    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(windows[1]->geometry().left(), area.width() / 2);
+}
+
+TEST(FrameWindow, PageTabRowFollowsTheScreenDpi)
+{
+    EXPECT_EQ(CMdiClient::TabRowHeight(96), 20);
+    EXPECT_EQ(CMdiClient::TabRowHeight(144), 30);
+    EXPECT_EQ(CMdiClient::TabRowHeight(120), 25);
+    Frame f;
+    QTabBar* tabs = f.Ui().PageTabs();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->objectName(), QStringLiteral("1004"));
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("+"));
+    EXPECT_EQ(tabs->tabToolTip(tabs->count() - 1), QStringLiteral("Add New Workspace"));
+}
+
+TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
+{
+    Frame f;
+    f.Ui().OnIdle();
+    for (uint32_t id : {32816u, 32829u, 32838u, ChartZoom, ChartCrop})
+        EXPECT_FALSE(f.Router().Action(id)->isEnabled()) << id;
+    for (uint32_t id : {33048u, 33049u, 33051u, 33044u})
+        EXPECT_FALSE(f.Router().Action(id)->isVisible()) << id;
+    EXPECT_FALSE(f.Router().Action(MainGrey1)->isEnabled());
+
+    auto* chart = new FakeChart;
+    chart->state.toolCommand = 32838;  // trend line
+    chart->state.digitalZoom = true;
+    chart->state.toolsShown = true;
+    QMdiSubWindow* sub = f.frame->MdiClient()->addSubWindow(chart);
+    sub->show();
+    f.frame->MdiClient()->setActiveSubWindow(sub);
+    f.Ui().OnIdle();
+    for (uint32_t id : {32816u, 32829u, 32838u, ChartCrop})
+        EXPECT_TRUE(f.Router().Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(f.Router().IsChecked(32838));
+    EXPECT_FALSE(f.Router().IsChecked(32870));
+    EXPECT_TRUE(f.Router().IsChecked(ChartZoom));
+    EXPECT_FALSE(f.Router().IsChecked(ChartToolsShown));
+    EXPECT_FALSE(f.Router().Action(33048)->isVisible());
+
+    // Language check mark and the message pane.
+    EXPECT_TRUE(f.Router().IsChecked(LangEnglish));
+    EXPECT_FALSE(f.Router().IsChecked(LangRussian));
+    EXPECT_EQ(f.frame->StatusPane(res::IDS_PANE_MESSAGES)->text(), QStringLiteral("0 message(s)"));
+}
+
+TEST(FrameCommands, LanguageSwitchWritesTheValueAndAsksForARelaunch)
+{
+    struct Case {
+        uint32_t command;
+        const char* word;
+    } cases[] = {{LangEnglish, "English"}, {LangRussian, "Russian"}, {LangDeutsch, "Deutsch"}};
+    for (const Case& c : cases) {
+        Frame f;
+        EXPECT_FALSE(f.frame->RelaunchRequested());
+        f.Router().Dispatch(c.command);
+        EXPECT_TRUE(f.frame->RelaunchRequested());
+        auto key = reg::Key::Open(kRoot + QStringLiteral("\\User Interface"));
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->QueryString(QStringLiteral("Language")).value_or(QString()), QString::fromLatin1(c.word));
+    }
+}
+
+TEST(FrameCommands, HelpAboutAndGuide)
+{
+    test::TempEnv env;
+    Frame f({}, false);
+    // The first start of this build opens the guide.
+    EXPECT_TRUE(f.Ui().IsGuideShown());
+    EXPECT_TRUE(f.Router().IsChecked(VideoGuide));
+    EXPECT_EQ(f.Ui().ToolWindow(VideoGuide)->size(), QSize(700, 500));
+    std::vector<QString> opened;
+    f.Ui().OpenUrl = [&](const QString& url) { opened.push_back(url); };
+    f.Router().Dispatch(HelpIndex);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("khh.chm"))) << opened[0].toStdString();
+
+    // A click on the message pane opens the Message Center, which has nothing to show yet.
+    f.boxes.Clear();
+    QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_EQ(f.boxes.Calls()[0].text, QStringLiteral("You have no messages"));
+
+    QString aboutText;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dlg = QApplication::activeModalWidget()) {
+            if (auto* cpus = dlg->findChild<QLabel*>(QStringLiteral("1430")))
+                aboutText = cpus->text();
+            dlg->close();
+        }
+    });
+    f.Router().Dispatch(About);
+    EXPECT_TRUE(aboutText.startsWith(QStringLiteral("Number of Processors: "))) << aboutText.toStdString();
+
+    // A stored last version of this build opens no guide.
+    f.frame->close();
+    f.frame.reset();
+    Frame again({}, false);
+    EXPECT_FALSE(again.Ui().IsGuideShown());
+}
+
+TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
+{
+    Frame f;
+    std::vector<std::tuple<QString, int32_t, uint32_t>> charts;
+    f.frame->SetChartOpener([&](const QString& symbol, int32_t period, uint32_t cont, const QString&) {
+        charts.emplace_back(symbol, period, cont);
+    });
+    struct Case {
+        int button;       // period button clicked, 1024 = intraday with `minutes`
+        QString minutes;
+        int32_t period;
+        bool cancel;
+    } cases[] = {
+        {1026, {}, 10080, false},
+        {1024, QStringLiteral("15"), 15, false},
+        {1025, {}, 1440, false},
+        {1027, {}, 40320, true},  // cancelled: the period it was opened with is stored
+    };
+    for (const Case& c : cases) {
+        charts.clear();
+        const uint32_t opened = f.frame->SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod"));
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_TRUE(dlg);
+            dlg->findChild<QLineEdit*>(QStringLiteral("1022"))->setText(QStringLiteral("EURUSD"));
+            dlg->findChild<QRadioButton*>(QString::number(c.button))->click();
+            if (!c.minutes.isEmpty())
+                dlg->findChild<QLineEdit*>(QStringLiteral("1031"))->setText(c.minutes);
+            if (c.button == 1025)
+                dlg->findChild<QRadioButton*>(QStringLiteral("1620"))->click();
+            QMetaObject::invokeMethod(dlg, c.cancel ? "reject" : "accept");
+        });
+        f.frame->OpenChartDialog(QString());
+        const uint32_t stored = f.frame->SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod"));
+        if (c.cancel) {
+            EXPECT_TRUE(charts.empty());
+            EXPECT_EQ(stored, opened);
+        } else {
+            ASSERT_EQ(charts.size(), 1u);
+            EXPECT_EQ(std::get<0>(charts[0]), QStringLiteral("EURUSD"));
+            EXPECT_EQ(std::get<1>(charts[0]), c.period);
+            EXPECT_EQ(std::get<2>(charts[0]), c.button == 1025 ? 2u : 0u);
+            EXPECT_EQ(stored, uint32_t(c.period));
+        }
+    }
+}

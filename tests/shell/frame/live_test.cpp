@@ -1,0 +1,48 @@
+// The exchanges window of a running program against the local quote server.
+
+#include "core/catalogue/symbolinfo.h"
+#include "resources/commands.h"
+#include "shell/frame/exchangeswnd.h"
+#include "shell/frame/frameui.h"
+#include "tests/shell/mainframe_live.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+using namespace kh;
+using namespace kh::test;
+
+TEST(ExchangesWindowLive, ShowsTheServedCatalogueAndFindsItsSymbols)
+{
+    TempEnv env;
+    LoggingQuoteServer server({QStringLiteral("--symbols"), QStringLiteral("60")});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Tree"), server.Port());
+    ASSERT_TRUE(run.Start());
+    CExchangesFrame* window = run->Ui().Exchanges();
+    ASSERT_TRUE(window);
+    CExchangesView* view = window->View();
+    ASSERT_TRUE(WaitFor([&] { return run->SymbolInfo().SymbolsLoaded() && view->SymbolCount() > 0; }, 30000))
+        << "the catalogue did not reach the tree";
+    const CSymbolInfoBank& symbols = run->SymbolInfo();
+    EXPECT_EQ(view->SymbolCount(), symbols.GetCount());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Exchanges and Symbols: %1").arg(symbols.GetCount()));
+    EXPECT_GT(view->Tree()->topLevelItemCount(), 0);
+
+    // Every served symbol whose exchange is in the tree has its node; search finds it by code
+    // and by description.
+    const CSymbolInfo* first = symbols.GetAt(0);
+    const QString node = u' ' + first->GetSymbolName() + QStringLiteral(" - ") + first->GetDescription();
+    EXPECT_FALSE(view->Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive).isEmpty()) << node.toStdString();
+    EXPECT_TRUE(view->OnSearchEditChange(first->GetSymbolName().toLower()).join(u'|').contains(node));
+    if (first->GetDescription().size() > 3) {
+        EXPECT_TRUE(view->OnSearchEditChange(first->GetDescription().mid(1, 3)).join(u'|').contains(node));
+    }
+
+    // The window's command shows it.
+    run->Ui().Router().Dispatch(res::cmd::SymbolsExchanges);
+    EXPECT_TRUE(window->isVisible());
+    run.Close();
+}
