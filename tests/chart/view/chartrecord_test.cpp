@@ -13,6 +13,7 @@
 #include "../model/testkind.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "viewfixtures.h"
 
@@ -352,6 +353,48 @@ TEST_F(RecordFixture, SaveFailsForAnObjectOutsideTheRegistries)
     b.open(QIODevice::WriteOnly);
     EXPECT_FALSE(view->Save(b));
     view->DropObject(&loose);
+}
+
+struct NoFrameHost : IChartFrameHost {};
+
+TEST_F(RecordFixture, FrameRecordCarriesPlacementAndChart)
+{
+    NoFrameHost frames;
+    CChartFrameFloat first(host, frames);
+    first.setGeometry(40, 50, 500, 300);
+    first.View().CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
+    first.View().SetCaptionShown(false);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(first.Save(out));
+    const QByteArray bytes = out.data();
+    EXPECT_EQ(Peek<uint32_t>(bytes, 0), 44u);
+
+    CChartFrameFloat second(host, frames);
+    second.setGeometry(10, 10, 200, 200);
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(second.Load(in, kVersion)) << second.LoadError().toStdString();
+    EXPECT_EQ(second.geometry(), QRect(40, 50, 500, 300));
+    EXPECT_TRUE(second.windowFlags().testFlag(Qt::FramelessWindowHint)) << "no caption";
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(second.Save(again));
+    EXPECT_EQ(again.data(), bytes);
+
+    // A damaged chart record leaves the frame where it was.
+    QByteArray bad = bytes;
+    Poke(bad, 44 + kCrossAt, uint32_t(77));
+    CChartFrameFloat third(host, frames);
+    third.setGeometry(10, 10, 200, 200);
+    QBuffer badIn;
+    badIn.setData(bad);
+    badIn.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(third.Load(badIn, kVersion));
+    EXPECT_FALSE(third.LoadError().isEmpty());
+    EXPECT_EQ(third.geometry(), QRect(10, 10, 200, 200));
+    EXPECT_FALSE(third.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 } // namespace
