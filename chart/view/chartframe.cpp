@@ -32,6 +32,20 @@ void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
         w.showMinimized();
 }
 
+// The frame's title bar follows the chart's caption flag; position and size are kept.
+void ApplyCaption(QWidget& w, bool shown)
+{
+    const bool hasTitle = !w.windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (hasTitle == shown)
+        return;
+    const QRect g = w.geometry();
+    const bool visible = w.isVisible();
+    w.setWindowFlag(Qt::FramelessWindowHint, !shown);
+    w.setGeometry(g);
+    if (visible)
+        w.show();
+}
+
 } // namespace
 
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p)
@@ -78,6 +92,28 @@ bool CChartFrame::LoadPlacement(QIODevice& file)
     if (!ReadPlacement(file, p))
         return false;
     ApplyPlacement(*this, p);
+    return true;
+}
+
+bool CChartFrame::Save(QIODevice& file) const
+{
+    return SavePlacement(file) && m_view->Save(file);
+}
+
+bool CChartFrame::Load(QIODevice& file, int version)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p)) {
+        m_loadError = QStringLiteral("The chart window record is cut short.");
+        return false;
+    }
+    if (!m_view->Load(file, version)) {
+        m_loadError = m_view->LoadError();
+        return false;
+    }
+    m_loadError.clear();
+    ApplyPlacement(*this, p);
+    ApplyCaption(*this, m_view->CaptionShown());
     return true;
 }
 
@@ -133,6 +169,28 @@ bool CChartFrameFloat::LoadPlacement(QIODevice& file)
     if (!ReadPlacement(file, p))
         return false;
     ApplyPlacement(*this, p);
+    return true;
+}
+
+bool CChartFrameFloat::Save(QIODevice& file) const
+{
+    return SavePlacement(file) && m_view->Save(file);
+}
+
+bool CChartFrameFloat::Load(QIODevice& file, int version)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p)) {
+        m_loadError = QStringLiteral("The chart window record is cut short.");
+        return false;
+    }
+    if (!m_view->Load(file, version)) {
+        m_loadError = m_view->LoadError();
+        return false;
+    }
+    m_loadError.clear();
+    ApplyPlacement(*this, p);
+    ApplyCaption(*this, m_view->CaptionShown());
     return true;
 }
 

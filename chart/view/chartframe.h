@@ -63,6 +63,11 @@ public:
     // The placement only; the chart record follows it in the page file.
     bool SavePlacement(QIODevice& file) const;
     bool LoadPlacement(QIODevice& file);
+    // The frame record of a page file: the placement, then the chart record. Load applies the
+    // placement and the caption only when the whole record is good; LoadError() says why not.
+    bool Save(QIODevice& file) const;
+    bool Load(QIODevice& file, int version);
+    QString LoadError() const { return m_loadError; }
     // The workspace closes all its windows: locked charts close too.
     void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
     bool Moved() const { return m_moved; }
@@ -77,6 +82,7 @@ private:
     CChartView* m_view;
     bool m_moved = false;
     bool m_closingWithWorkspace = false;
+    QString m_loadError;
 };
 
 class CChartFrameFloat : public QWidget {
@@ -94,12 +100,18 @@ public:
     }
     bool SavePlacement(QIODevice& file) const;
     bool LoadPlacement(QIODevice& file);
+    // The frame record of a page file: the placement, then the chart record. Load applies the
+    // placement and the caption only when the whole record is good; LoadError() says why not.
+    bool Save(QIODevice& file) const;
+    bool Load(QIODevice& file, int version);
+    QString LoadError() const { return m_loadError; }
     void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QString m_loadError;
     IChartFrameHost& m_frameHost;
     CChartView* m_view;
     bool m_closingWithWorkspace = false;

@@ -196,6 +196,34 @@ public:
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     IChartViewHost& Host() const { return m_host; }
 
+    // --- The chart record of a page file (the version is the file's). Save fails on a short
+    // write or an object that is in neither registry. Load reads and checks the whole record
+    // before it touches the chart: on failure the chart is as it was and LoadError() says why.
+    bool Save(QIODevice& file);
+    bool Load(QIODevice& file, int version);
+    QString LoadError() const { return m_loadError; }
+    bool CaptionShown() const { return m_captionShown; }
+    void SetCaptionShown(bool on) { m_captionShown = on; }
+    COLORREF LabelColour() const { return m_labelColour; }
+    void SetLabelColour(COLORREF c) { m_labelColour = c; }
+    int ScrollBarMode() const { return m_scrollBarMode; }
+    uint32_t ScrollBarDelay() const { return m_scrollBarDelay; }
+    void SetScrollBarMode(int mode, uint32_t delaySeconds);
+    bool VShiftOff() const { return m_vshiftOff; }
+    void SetVShiftOff(bool off) { m_vshiftOff = off; }
+    COLORREF CrossHairColour() const { return m_crossColour; }
+    COLORREF CrossHairTextColour() const { return m_crossTextColour; }
+    void SetCrossHairColours(COLORREF line, COLORREF text)
+    {
+        m_crossColour = line;
+        m_crossTextColour = text;
+    }
+    bool IndicatorsInfo() const { return m_indicatorsInfo; }
+    bool Paper() const { return m_paper; }
+    bool DigitalZoomOn() const { return m_digitalZoom != 0; }
+    COLORREF SecondaryColour() const { return m_secondary; }
+    bool GradientOn() const { return m_gradient; }
+
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
@@ -225,6 +253,7 @@ private:
     void PaintFull(Gdi& dc, QImage& image);
     void ApplyScrollBar();
     CChartArea* PaneOf(const CChartObjectView* v) const;
+    bool SaveObjects(QIODevice& file);
 
     IChartViewHost& m_host;
     std::vector<std::unique_ptr<CChartObjectView>> m_views;
@@ -271,6 +300,11 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     bool m_scrollShown = false;
     bool m_lastPaintFull = false;
+    bool m_captionShown = true;
+    int m_scrollBarMode = 0;
+    uint32_t m_scrollBarDelay = 0;
+    bool m_vshiftOff = false;
+    QString m_loadError;
 };
 
 } // namespace kh

@@ -139,6 +139,11 @@ public:
     bool GridFlag() const { return m_grid; }
     void SetGradientFlag(bool on);
     void SetGradientColours(COLORREF c1, COLORREF c2);
+    bool GradientFlag() const { return m_gradient; }
+    COLORREF GradientColour1() const { return m_gradient1; }
+    COLORREF GradientColour2() const { return m_gradient2; }
+    // Every pane goes (the views on them must have left first).
+    void RemoveAll() { m_panes.clear(); }
 
     void SetScrollCopy(int offset, bool store)
     {

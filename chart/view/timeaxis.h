@@ -62,6 +62,12 @@ public:
     double BarWidth() const { return m_barWidth; }
     // Clamped to [1, 50].
     void SetBarWidth(double w);
+    // The bar width and the zoom-drag width together, clamped the same way.
+    void SetBarWidths(double w)
+    {
+        SetBarWidth(w);
+        m_dragBarWidth = m_barWidth;
+    }
     double DragBarWidth() const { return m_dragBarWidth; }
     int ScrollOffset() const { return m_scrollOffset; }
     void SetScrollOffset(int offset) { m_scrollOffset = offset; }

@@ -21,7 +21,11 @@ public:
         objects.push_back(std::move(object));
         return objects.back().get();
     }
-    CChartObject* RegisterTool(std::shared_ptr<CChartObject> tool) override { return RegisterChartObject(std::move(tool)); }
+    CChartObject* RegisterTool(std::shared_ptr<CChartObject> tool) override
+    {
+        tools.push_back(std::move(tool));
+        return tools.back().get();
+    }
     void ReleaseChartObject(CChartObject* object) override { ++releases; (void)object; }
     void UnregisterObject(CChartObject*) override {}
     int GetChartObjectCount() const override { return int(objects.size()); }
@@ -29,10 +33,20 @@ public:
     {
         return i >= 0 && i < int(objects.size()) ? objects[size_t(i)].get() : nullptr;
     }
-    int IndexOfChartObject(const CChartObject*) const override { return -1; }
-    int GetToolCount() const override { return 0; }
-    CChartObject* GetToolAt(int) const override { return nullptr; }
-    int IndexOfTool(const CChartObject*) const override { return -1; }
+    int IndexOfChartObject(const CChartObject* o) const override { return IndexIn(objects, o); }
+    int GetToolCount() const override { return int(tools.size()); }
+    CChartObject* GetToolAt(int i) const override
+    {
+        return i >= 0 && i < int(tools.size()) ? tools[size_t(i)].get() : nullptr;
+    }
+    int IndexOfTool(const CChartObject* t) const override { return IndexIn(tools, t); }
+    static int IndexIn(const std::vector<std::shared_ptr<CChartObject>>& list, const CChartObject* o)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == o)
+                return int(i);
+        return -1;
+    }
     CChartObject* FindChartObjectByAtom(ATOM) const override { return nullptr; }
     int GetDigitsByAtom(ATOM) const override { return 4; }
     int IndexOfViewObject(const IChartWindow*) const override { return 0; }
@@ -43,6 +57,7 @@ public:
     void ChangeDataSymbol(CChartObject*, CChartObjectView*, const QString&, int, int) override {}
 
     std::vector<std::shared_ptr<CChartObject>> objects;
+    std::vector<std::shared_ptr<CChartObject>> tools;
     std::vector<CChartObject*> attached;
     int releases = 0;
 };
