@@ -6,6 +6,7 @@
 namespace kh::res {
 
 // Strings
+inline constexpr uint32_t IDS_APP_CAPTION = 128;           // "Halvora"
 inline constexpr uint32_t IDS_MAINFRAME_TITLE = 159;       // "Kavel Halvora - "
 inline constexpr uint32_t IDS_PANE_TRAFFIC = 130;
 inline constexpr uint32_t IDS_PANE_CONNECTION = 131;

@@ -23,6 +23,7 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {IDS_PANE_CONNECTION_ICON, u"-"},
         {IDS_PANE_UTC_CLOCK, u"00/00/0000 00:00:00 UTC"},
         {IDS_PANE_LOCAL_CLOCK, u"00/00/0000 00:00:00 Local"},
+        {IDS_APP_CAPTION, u"Halvora"},
         {IDS_MAINFRAME_TITLE, u"Kavel Halvora - "},
         {IDS_PANE_MESSAGES, u"No new message(s)              "},
         {IDS_PANE_RENDERER, u"  Direct2D  "},

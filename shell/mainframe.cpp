@@ -18,6 +18,7 @@
 #include "shell/frame/mdiclient.h"
 #include "shell/dialogkit.h"
 #include "shell/logindlg.h"
+#include "shell/print/chartprint.h"
 #include "shell/syntdlg.h"
 
 #include <QCloseEvent>
@@ -26,7 +27,11 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPainter>
+#include <QApplication>
+#include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -382,6 +387,120 @@ CChartView* CMainFrame::OpenChart(const QString& symbol, int32_t period, uint32_
         return nullptr;
     }
     return m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
+}
+
+} // namespace kh
+
+namespace kh {
+
+CChartPrinter& CMainFrame::ChartPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<CChartPrinter>();
+    return *m_printer;
+}
+
+QPrintPreviewWidget* CMainFrame::PrintPreview() const
+{
+    return m_preview;
+}
+
+CChartView* CMainFrame::PrintableChart() const
+{
+    if (!m_mdi || !m_charts)
+        return nullptr;
+    // A floating chart that is the active window is not printed, even with an MDI child behind it.
+    if (qobject_cast<CChartFrameFloat*>(QApplication::activeWindow()))
+        return nullptr;
+    auto* frame = qobject_cast<CChartFrame*>(m_mdi->currentSubWindow());
+    if (!frame)
+        return nullptr;
+    for (CChartView* v : m_charts->Views())
+        if (v == &frame->View())
+            return v;
+    return nullptr;
+}
+
+namespace {
+
+// Asked when the page is painted: the chart may have closed since the dialog.
+ChartPageSource PageOf(CMainFrame& frame)
+{
+    return [&frame](sChartPage& page) {
+        CChartView* view = frame.PrintableChart();
+        if (!view)
+            return false;
+        QWidget* chartFrame = view->parentWidget();
+        while (chartFrame && !qobject_cast<QMdiSubWindow*>(chartFrame))
+            chartFrame = chartFrame->parentWidget();
+        page.title = chartFrame ? chartFrame->windowTitle() : QString();
+        view->PaintInto(page.chart);
+        return true;
+    };
+}
+
+} // namespace
+
+void CMainFrame::OnFilePageSetup()
+{
+    ChartPrinter().PageSetup(QApplication::activeWindow());
+}
+
+void CMainFrame::OnFilePrint()
+{
+    if (!ChartPrinter().HasPrinter() || !PrintableChart()) {
+        MessageBox(this, QStringLiteral("Print operation failed"), res::String(res::IDS_APP_CAPTION),
+                   MB_OK | MB_ICONERROR);
+        return;
+    }
+    ChartPrinter().Print(QApplication::activeWindow(), PageOf(*this));
+}
+
+void CMainFrame::OnFilePrintPreview()
+{
+    if (m_preview)
+        return;
+    if (!ChartPrinter().HasPrinter() || !PrintableChart()) {
+        MessageBox(this, QStringLiteral("Print preview operation failed"), res::String(res::IDS_APP_CAPTION),
+                   MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_preview = ChartPrinter().CreatePreview(this, PageOf(*this));
+    // The MDI area is kept, hidden, with its charts while the preview is shown.
+    QWidget* mdi = takeCentralWidget();
+    if (mdi) {
+        mdi->setParent(this);
+        mdi->hide();
+    }
+    setCentralWidget(m_preview);
+    if (!m_previewBar) {
+        m_previewBar = new QToolBar(QStringLiteral("Print Preview"), this);
+        m_previewBar->setObjectName(QStringLiteral("PrintPreviewBar"));
+        m_previewBar->addAction(QStringLiteral("&Print..."), this, &CMainFrame::OnFilePrint);
+        m_previewBar->addAction(QStringLiteral("Zoom In"), m_preview, [this] { if (m_preview) m_preview->zoomIn(); });
+        m_previewBar->addAction(QStringLiteral("Zoom Out"), m_preview, [this] { if (m_preview) m_preview->zoomOut(); });
+        m_previewBar->addAction(QStringLiteral("&Close"), this, &CMainFrame::OnPreviewClose);
+        addToolBar(m_previewBar);
+    }
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        bar->setVisible(bar == m_previewBar);
+    m_preview->show();
+    m_preview->updatePreview();
+}
+
+void CMainFrame::OnPreviewClose()
+{
+    if (!m_preview)
+        return;
+    QWidget* preview = takeCentralWidget();
+    delete preview;
+    if (m_mdi) {
+        setCentralWidget(m_mdi);
+        m_mdi->show();
+    }
+    // The normal bars come back whatever the bar settings say.
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        bar->setVisible(bar != m_previewBar);
 }
 
 } // namespace kh

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "chart/model/charthost.h"
 #include "chart/model/glyphstrip.h"
@@ -24,10 +25,13 @@
 
 class QLabel;
 class QMdiArea;
+class QPrintPreviewWidget;
+class QToolBar;
 class QTimer;
 
 namespace kh {
 
+class CChartPrinter;
 class CChartView;
 class CChartWindows;
 
@@ -194,6 +198,23 @@ public:
     // The "Update Progress" dialog while it is open; null otherwise.
     CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
+    // --- Printing: the active docked chart on one page
+    // Command 57606, "P&rint Setup...".
+    void OnFilePageSetup();
+    // Command 57607, "&Print...": the print dialog, then the page.
+    void OnFilePrint();
+    // Command 57609, "Print Pre&view": the preview takes the MDI area's place and its own bar
+    // replaces the others until OnPreviewClose.
+    void OnFilePrintPreview();
+    void OnPreviewClose();
+    // The printer and its set-up, kept for the run (made at first use).
+    CChartPrinter& ChartPrinter();
+    QPrintPreviewWidget* PrintPreview() const;
+    QToolBar* PreviewBar() const { return m_previewBar; }
+    // The chart a print would show: the active MDI child when it is a docked chart; null
+    // otherwise (a floating chart or another window is active).
+    CChartView* PrintableChart() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -242,6 +263,9 @@ private:
     CFrameUi* m_ui = nullptr;
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
+    std::unique_ptr<CChartPrinter> m_printer;
+    QPointer<QPrintPreviewWidget> m_preview;
+    QToolBar* m_previewBar = nullptr;
 };
 
 } // namespace kh

@@ -1,0 +1,145 @@
+#include "shell/print/chartprint.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "resources/resource.h"
+#include "resources/resources.h"
+
+namespace kh {
+
+const QImage& PrintLogo()
+{
+    static const QImage logo = [] {
+        QImage img(kLogoWidth, kLogoHeight, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, kLogoWidth, 0);
+        g.setColorAt(0, QColor(16, 40, 96));
+        g.setColorAt(1, QColor(40, 110, 180));
+        p.fillRect(img.rect(), g);
+        QFont f;
+        f.setPixelSize(40);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("Kavel Halvora"));
+        return img;
+    }();
+    return logo;
+}
+
+bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source)
+{
+    if (page != 0)
+        return false;
+    painter.save();
+    painter.drawImage(QRect(0, 0, kLogoWidth, kLogoHeight), PrintLogo());
+    sChartPage content;
+    if (!source || !source(content)) {
+        painter.restore();
+        return false;
+    }
+    // Any bold face stands in when the chart font is not installed.
+    QFont font(QStringLiteral("FigurineCB LetterSP"));
+    font.setPixelSize(kTitleHeight);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics fm(font);
+    painter.drawText(kTitleX, kTitleY + fm.ascent(), content.title.left(kMaxTitle));
+    painter.translate(0, kChartTop);
+    painter.drawImage(0, 0, content.chart);
+    painter.restore();
+    return true;
+}
+
+CChartPrinter::CChartPrinter()
+    // Device units of about a screen pixel keep the page's layout the chart window's own size.
+    : m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+    , m_runDialog([](QDialog& d) { return d.exec() == QDialog::Accepted; })
+{
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull())
+        m_printer->setPrinterName(def.printerName());
+    ApplyMargins();
+}
+
+CChartPrinter::~CChartPrinter() = default;
+
+bool CChartPrinter::HasPrinter() const
+{
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return !m_printer->outputFileName().isEmpty();
+    return !m_printer->printerName().isEmpty() && m_printer->isValid();
+}
+
+void CChartPrinter::SetPdfOutput(const QString& path)
+{
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(path);
+    ApplyMargins();
+}
+
+void CChartPrinter::ApplyMargins()
+{
+    // Thousandths of an inch to millimetres.
+    const double k = 25.4 / 1000.0;
+    m_printer->setPageMargins(QMarginsF(m_margins.left() * k, m_margins.top() * k, m_margins.right() * k,
+                                        m_margins.bottom() * k),
+                              QPageLayout::Millimeter);
+}
+
+void CChartPrinter::PageSetup(QWidget* owner)
+{
+    QPageSetupDialog dlg(m_printer.get(), owner);
+    if (!m_runDialog(dlg)) {
+        ApplyMargins(); // cancelled: the stored margins stand
+        return;
+    }
+    const QMarginsF mm = m_printer->pageLayout().margins(QPageLayout::Millimeter);
+    const double k = 1000.0 / 25.4;
+    m_margins = QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k, mm.bottom() * k);
+}
+
+bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source)
+{
+    QPrintDialog dlg(m_printer.get(), owner);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setMinMax(1, 1);
+    dlg.setFromTo(1, 1);
+    if (!m_runDialog(dlg))
+        return false;
+    return PrintPage(source);
+}
+
+bool CChartPrinter::PrintPage(const ChartPageSource& source)
+{
+    m_printer->setDocName(res::String(res::IDS_APP_CAPTION));
+    QPainter painter;
+    if (!painter.begin(m_printer.get()))
+        return false;
+    const bool printed = PaintChartPage(painter, 0, source);
+    painter.end();
+    return printed;
+}
+
+QPrintPreviewWidget* CChartPrinter::CreatePreview(QWidget* parent, ChartPageSource source)
+{
+    auto* preview = new QPrintPreviewWidget(m_printer.get(), parent);
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, preview,
+                     [source = std::move(source)](QPrinter* printer) {
+                         QPainter painter(printer);
+                         PaintChartPage(painter, 0, source);
+                     });
+    return preview;
+}
+
+} // namespace kh

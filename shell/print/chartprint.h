@@ -1,0 +1,81 @@
+#pragma once
+// One-page printing of a chart: the logo, the window's title and the chart's picture below
+// them. CChartPrinter keeps the chosen printer, its set-up and the margins between jobs, runs
+// the page set-up and print dialogs, and makes the preview widget the main frame shows.
+
+#include <functional>
+#include <memory>
+
+#include <QImage>
+#include <QMarginsF>
+#include <QString>
+
+class QDialog;
+class QPainter;
+class QPrinter;
+class QPrintPreviewWidget;
+class QWidget;
+
+namespace kh {
+
+// What is printed, asked for when the page is painted: false when the chart has gone.
+struct sChartPage {
+    QString title;
+    QImage chart;
+};
+using ChartPageSource = std::function<bool(sChartPage& page)>;
+
+// Page layout in the printer's device units.
+inline constexpr int kLogoWidth = 400;
+inline constexpr int kLogoHeight = 100;
+inline constexpr int kTitleX = 430;
+inline constexpr int kTitleY = 5;
+inline constexpr int kTitleHeight = 72;
+inline constexpr int kChartTop = 110;
+inline constexpr int kMaxTitle = 256;
+
+// The 400 x 100 logo at the top left of the page.
+const QImage& PrintLogo();
+
+// Paints page `page` with `painter`; only page 0 exists. The logo is drawn first, so a page
+// whose chart has gone keeps the logo; false then, and for any other page.
+bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source);
+
+class CChartPrinter {
+public:
+    // On the system's default printer; without one, printing is not possible until the
+    // page set-up picks a printer or the output goes to a file.
+    CChartPrinter();
+    ~CChartPrinter();
+
+    QPrinter& Printer() { return *m_printer; }
+    // A printer is there (a named one, or output to a PDF file).
+    bool HasPrinter() const;
+    // Sends every job to a PDF file instead (tests, and "print to file").
+    void SetPdfOutput(const QString& path);
+
+    // Margins of the page set-up, in thousandths of an inch (left, top, right, bottom).
+    QMarginsF Margins() const { return m_margins; }
+
+    // How the dialogs are run; tests answer without showing them.
+    using DialogRunner = std::function<bool(QDialog& dialog)>;
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+
+    // The page set-up dialog; on OK the printer and margins it chose are kept.
+    void PageSetup(QWidget* owner);
+    // The print dialog (page 1 only), then the job; false when cancelled or nothing printed.
+    bool Print(QWidget* owner, const ChartPageSource& source);
+    // The job alone on the current printer.
+    bool PrintPage(const ChartPageSource& source);
+    // The preview of the page on the current printer, as a child of `parent`.
+    QPrintPreviewWidget* CreatePreview(QWidget* parent, ChartPageSource source);
+
+private:
+    void ApplyMargins();
+
+    std::unique_ptr<QPrinter> m_printer;
+    QMarginsF m_margins{1000, 1000, 1000, 1000};
+    DialogRunner m_runDialog;
+};
+
+} // namespace kh
