@@ -466,11 +466,12 @@ void CMainFrame::OnFilePrintPreview()
         return;
     }
     m_preview = ChartPrinter().CreatePreview(this, PageOf(*this));
-    // The MDI area is kept, hidden, with its charts while the preview is shown.
-    QWidget* mdi = takeCentralWidget();
-    if (mdi) {
-        mdi->setParent(this);
-        mdi->hide();
+    // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
+    // preview is shown.
+    m_keptCentral = takeCentralWidget();
+    if (m_keptCentral) {
+        m_keptCentral->setParent(this);
+        m_keptCentral->hide();
     }
     setCentralWidget(m_preview);
     if (!m_previewBar) {
@@ -494,9 +495,9 @@ void CMainFrame::OnPreviewClose()
         return;
     QWidget* preview = takeCentralWidget();
     delete preview;
-    if (m_mdi) {
-        setCentralWidget(m_mdi);
-        m_mdi->show();
+    if (m_keptCentral) {
+        setCentralWidget(m_keptCentral);
+        m_keptCentral->show();
     }
     // The normal bars come back whatever the bar settings say.
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))

@@ -265,6 +265,8 @@ private:
     sSystemMessages m_messages;
     std::unique_ptr<CChartPrinter> m_printer;
     QPointer<QPrintPreviewWidget> m_preview;
+    // The central widget the preview stands in for, until it closes.
+    QPointer<QWidget> m_keptCentral;
     QToolBar* m_previewBar = nullptr;
 };
 

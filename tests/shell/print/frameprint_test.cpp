@@ -55,6 +55,7 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
         {"no printer", false, true, false},
         {"a floating chart is active", true, true, true},
     };
+    QWidget* central = frame.centralWidget();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame.Charts().CloseAll();
@@ -86,7 +87,7 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
         }
         EXPECT_FALSE(QFile::exists(PdfPath()));
         EXPECT_FALSE(frame.PrintPreview());
-        EXPECT_EQ(frame.centralWidget(), frame.MdiClient());
+        EXPECT_EQ(frame.centralWidget(), central);
     }
 }
 
@@ -114,6 +115,7 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     frame.addToolBar(bar);
     bar->hide();
     QMdiArea* mdi = frame.MdiClient();
+    QWidget* central = frame.centralWidget();
 
     frame.OnFilePrintPreview();
     ASSERT_TRUE(frame.PrintPreview());
@@ -126,7 +128,7 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
 
     frame.OnPreviewClose();
     EXPECT_FALSE(frame.PrintPreview());
-    EXPECT_EQ(frame.centralWidget(), mdi);
+    EXPECT_EQ(frame.centralWidget(), central);
     EXPECT_TRUE(mdi->isVisible());
     EXPECT_FALSE(frame.PreviewBar()->isVisible());
     EXPECT_TRUE(bar->isVisible());
