@@ -15,6 +15,11 @@ namespace {
 
 constexpr QEvent::Type kRunPosted = QEvent::Type(QEvent::User + 0x4B48);
 
+class Mailbox;
+// Never destroyed: threads may end after static destruction began.
+std::mutex& g_boxesLock = *new std::mutex;
+thread_local bool t_holdsBoxes = false;
+
 // The work posted to one thread. Only a bare wake-up travels through Qt's event queue; the work
 // itself is handed over under this object's lock. The hand-over is then plain to
 // ThreadSanitizer, which cannot see the synchronisation inside Qt's own (uninstrumented) code.
@@ -33,6 +38,12 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        // The mailbox and the event are made, under this lock, by the thread that posts;
+        // taking it here orders that before this use for ThreadSanitizer too. The thread that
+        // makes the mailbox already holds it (Qt sends the thread change at once).
+        if (!t_holdsBoxes) {
+            std::lock_guard made(g_boxesLock);
+        }
         std::vector<Item> items;
         bool ours;
         {
@@ -60,7 +71,6 @@ private:
 };
 
 // Never destroyed: threads may end after static destruction began.
-std::mutex& g_boxesLock = *new std::mutex;
 std::unordered_map<QThread*, Mailbox*>& g_boxes = *new std::unordered_map<QThread*, Mailbox*>;
 
 // Under g_boxesLock. One mailbox per thread that receives work, made on first use. It goes with
@@ -97,7 +107,9 @@ void PostTo(QObject* context, std::function<void()> fn)
         return;
     // Held while posting, so the mailbox cannot go with its thread meanwhile.
     std::lock_guard g(g_boxesLock);
+    t_holdsBoxes = true;
     MailboxOf(context->thread())->Post(context, std::move(fn));
+    t_holdsBoxes = false;
 }
 
 void PostToUi(std::function<void()> fn)
