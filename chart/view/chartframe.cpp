@@ -71,6 +71,55 @@ bool MayCloseChart(const CChartView& view, bool closingWithWorkspace)
     return closingWithWorkspace || stamp == 0 || stamp == view.Host().OwnLockLevel();
 }
 
+namespace {
+
+// What both frames do with their record, apart from the kind of window they are.
+bool SaveFrame(const QWidget& w, CChartView& view, QIODevice& file)
+{
+    return WritePlacement(file, PlacementOf(w, w.isMaximized(), w.isMinimized())) && view.Save(file);
+}
+
+bool LoadFramePlacement(QWidget& w, QIODevice& file)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p))
+        return false;
+    ApplyPlacement(w, p);
+    return true;
+}
+
+bool LoadFrame(QWidget& w, CChartView& view, QIODevice& file, int version, QString& error)
+{
+    sWindowPlacement p;
+    if (!ReadPlacement(file, p)) {
+        error = QStringLiteral("The chart window record is cut short.");
+        return false;
+    }
+    if (!view.Load(file, version)) {
+        error = view.LoadError();
+        return false;
+    }
+    error.clear();
+    ApplyPlacement(w, p);
+    ApplyCaption(w, view.CaptionShown());
+    return true;
+}
+
+// False when the chart is locked: the close is refused with the box.
+bool CloseChart(QWidget& w, CChartView& view, IChartFrameHost& host, bool closingWithWorkspace)
+{
+    if (!MayCloseChart(view, closingWithWorkspace)) {
+        MessageBox(&w, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+        return false;
+    }
+    if (!view.MovedAway())
+        view.RemoveAllObjects();
+    host.RemoveWindowFromPage(&w);
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- CChartFrame
 
 CChartFrame::CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
@@ -88,45 +137,25 @@ bool CChartFrame::SavePlacement(QIODevice& file) const
 
 bool CChartFrame::LoadPlacement(QIODevice& file)
 {
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p))
-        return false;
-    ApplyPlacement(*this, p);
-    return true;
+    return LoadFramePlacement(*this, file);
 }
 
 bool CChartFrame::Save(QIODevice& file) const
 {
-    return SavePlacement(file) && m_view->Save(file);
+    return SaveFrame(*this, *m_view, file);
 }
 
 bool CChartFrame::Load(QIODevice& file, int version)
 {
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p)) {
-        m_loadError = QStringLiteral("The chart window record is cut short.");
-        return false;
-    }
-    if (!m_view->Load(file, version)) {
-        m_loadError = m_view->LoadError();
-        return false;
-    }
-    m_loadError.clear();
-    ApplyPlacement(*this, p);
-    ApplyCaption(*this, m_view->CaptionShown());
-    return true;
+    return LoadFrame(*this, *m_view, file, version, m_loadError);
 }
 
 void CChartFrame::closeEvent(QCloseEvent* e)
 {
-    if (!MayCloseChart(*m_view, m_closingWithWorkspace)) {
-        MessageBox(this, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+    if (!CloseChart(*this, *m_view, m_frameHost, m_closingWithWorkspace)) {
         e->ignore();
         return;
     }
-    if (!m_view->MovedAway())
-        m_view->RemoveAllObjects();
-    m_frameHost.RemoveWindowFromPage(this);
     QMdiSubWindow::closeEvent(e);
 }
 
@@ -165,46 +194,26 @@ bool CChartFrameFloat::SavePlacement(QIODevice& file) const
 
 bool CChartFrameFloat::LoadPlacement(QIODevice& file)
 {
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p))
-        return false;
-    ApplyPlacement(*this, p);
-    return true;
+    return LoadFramePlacement(*this, file);
 }
 
 bool CChartFrameFloat::Save(QIODevice& file) const
 {
-    return SavePlacement(file) && m_view->Save(file);
+    return SaveFrame(*this, *m_view, file);
 }
 
 bool CChartFrameFloat::Load(QIODevice& file, int version)
 {
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p)) {
-        m_loadError = QStringLiteral("The chart window record is cut short.");
-        return false;
-    }
-    if (!m_view->Load(file, version)) {
-        m_loadError = m_view->LoadError();
-        return false;
-    }
-    m_loadError.clear();
-    ApplyPlacement(*this, p);
-    ApplyCaption(*this, m_view->CaptionShown());
-    return true;
+    return LoadFrame(*this, *m_view, file, version, m_loadError);
 }
 
 void CChartFrameFloat::closeEvent(QCloseEvent* e)
 {
     // The same lock check as the MDI frame: a locked chart must not be closed by floating it first.
-    if (!MayCloseChart(*m_view, m_closingWithWorkspace)) {
-        MessageBox(this, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+    if (!CloseChart(*this, *m_view, m_frameHost, m_closingWithWorkspace)) {
         e->ignore();
         return;
     }
-    if (!m_view->MovedAway())
-        m_view->RemoveAllObjects();
-    m_frameHost.RemoveWindowFromPage(this);
     QWidget::closeEvent(e);
 }
 

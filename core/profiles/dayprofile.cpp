@@ -181,14 +181,9 @@ bool CDayProfile::LoadBytes(std::span<const uint8_t> bytes, QString* error)
 
 CDayProfile::LoadResult CDayProfile::Load(QString* error)
 {
-    if (m_path.isEmpty())
-        return LoadResult::Missing;
-    bool damaged = false;
-    const std::optional<QByteArray> bytes = ReadIntradayFile(m_path, &damaged, error);
-    if (!bytes)
-        return damaged ? LoadResult::Damaged : LoadResult::Missing;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes->constData());
-    return LoadBytes({data, size_t(bytes->size())}, error) ? LoadResult::Loaded : LoadResult::Damaged;
+    return LoadIntradayFile<LoadResult>(m_path, error, [this](std::span<const uint8_t> bytes, QString* why) {
+        return LoadBytes(bytes, why);
+    });
 }
 
 QByteArray CDayProfile::FileBytes() const

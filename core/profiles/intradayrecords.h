@@ -99,4 +99,19 @@ void AppendBarRecord(QByteArray& out, const sDHistoryBar& bar);
 // but cannot be read or is too large.
 std::optional<QByteArray> ReadIntradayFile(const QString& path, bool* damaged, QString* error);
 
+// Loads the intraday file at `path` through `loadBytes(span, error)`: Missing without a path or a
+// file, Damaged when it cannot be read or parsed, else Loaded (`Result` is the caller's enum).
+template <class Result, class LoadBytes>
+Result LoadIntradayFile(const QString& path, QString* error, LoadBytes loadBytes)
+{
+    if (path.isEmpty())
+        return Result::Missing;
+    bool damaged = false;
+    const std::optional<QByteArray> bytes = ReadIntradayFile(path, &damaged, error);
+    if (!bytes)
+        return damaged ? Result::Damaged : Result::Missing;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes->constData());
+    return loadBytes(std::span<const uint8_t>(data, size_t(bytes->size())), error) ? Result::Loaded : Result::Damaged;
+}
+
 } // namespace kh

@@ -55,6 +55,11 @@ private:
 
 namespace {
 
+// The tool windows that keep their places in files of their own.
+constexpr std::pair<uint32_t, const char*> kPlacedToolWindows[] = {{Portfolios, kPortfoliosPlacementFile},
+                                                                   {Alerts, kAlertsPlacementFile},
+                                                                   {TrafficLight, kTrafficLightPlacementFile}};
+
 // The address of the online manual.
 const char kManualUrl[] = "https://www.kavel.example/manual/";
 
@@ -210,10 +215,7 @@ void CFrameUi::CreateToolWindows()
 
     // Portfolios, alerts and the traffic light keep their places in files; they stay hidden.
     const QString folder = m_frame.DataFolder();
-    const std::pair<uint32_t, const char*> files[] = {{Portfolios, kPortfoliosPlacementFile},
-                                                      {Alerts, kAlertsPlacementFile},
-                                                      {TrafficLight, kTrafficLightPlacementFile}};
-    for (const auto& [command, file] : files) {
+    for (const auto& [command, file] : kPlacedToolWindows) {
         WindowPlacement p;
         if (p.ReadFile(folder + QString::fromLatin1(file)))
             p.Apply(m_toolWindows[command], SW_HIDE);
@@ -284,10 +286,7 @@ void CFrameUi::ShowGuidePopup()
 void CFrameUi::SavePlacements()
 {
     const QString folder = m_frame.DataFolder();
-    const std::pair<uint32_t, const char*> files[] = {{Portfolios, kPortfoliosPlacementFile},
-                                                      {Alerts, kAlertsPlacementFile},
-                                                      {TrafficLight, kTrafficLightPlacementFile}};
-    for (const auto& [command, file] : files) {
+    for (const auto& [command, file] : kPlacedToolWindows) {
         WindowPlacement p;
         p.Capture(m_toolWindows[command]);
         p.WriteFile(folder + QString::fromLatin1(file));
