@@ -31,6 +31,9 @@ inline constexpr uint32_t IDS_UPDATE_LOADED = 175;         // "Total: Loaded %d 
 // Dialog texts: the caption under control 0, a control's text under its id, texts of labels
 // without an id under 0xFF00 + n. The numbers lie above 65535, apart from the string ids.
 constexpr uint32_t DialogText(uint32_t dialog, uint32_t control) { return (dialog << 16) | control; }
+// A menu entry's text in a language module: the menu and the entry's position in it (control ids
+// stay below 0x8000, so the two never meet).
+constexpr uint32_t MenuText(uint32_t menu, uint32_t position) { return (menu << 16) | 0x8000u | position; }
 inline constexpr uint32_t IDD_LOGIN = 213;
 inline constexpr uint32_t IDD_REGISTRATION = 262;
 inline constexpr uint32_t IDD_DEMO_ACCOUNT_INFO = 263;

@@ -14,6 +14,8 @@ class LanguageModule;
 namespace res {
 
 QString String(uint32_t id);
+// The language module's text for `id`, else `builtIn` (texts kept outside the string table).
+QString Localised(uint32_t id, const QString& builtIn);
 
 // Loads the module for `language` ("Russian", "Spanish", "Deutsch") from `folder`; when it is
 // missing or for another build the built-in resources stay. Returns whether it was taken.

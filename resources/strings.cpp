@@ -139,6 +139,17 @@ std::unique_ptr<LanguageModule> g_module;
 
 } // namespace
 
+QString Localised(uint32_t id, const QString& builtIn)
+{
+    std::lock_guard g(g_lock);
+    if (g_module) {
+        QString s = g_module->String(id);
+        if (!s.isNull())
+            return s;
+    }
+    return builtIn;
+}
+
 QString String(uint32_t id)
 {
     {

@@ -184,6 +184,20 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
     ShowUpdateInfoDialog(text);
 }
 
+void CMainFrame::OnSystemMessage(uint32_t number, const QString& text)
+{
+    m_messages.list.push_back({number, text});
+    // Numbers at or below the last one read were seen in an earlier run.
+    if (number > Settings().LastMessage)
+        ++m_messages.unread;
+}
+
+void CMainFrame::ClearSystemMessages()
+{
+    m_messages.list.clear();
+    m_messages.unread = 0;
+}
+
 QString CMainFrame::FormatDateTime(FILETIME time) const
 {
     return kh::FormatDateTime(time, m_zone);
@@ -357,6 +371,15 @@ bool CMainFrame::SelectSymbol(QString& symbol, QWidget* parent)
         return false;
     symbol = dlg.Result();
     return true;
+}
+
+void CMainFrame::OpenSyntheticManager()
+{
+    if (!m_core)
+        return;
+    WarnSyntheticOnce();
+    CSyntManagerDlg dlg(m_core->Synthetics(), [this](QString& name) { return SelectSymbol(name, nullptr); }, this);
+    dlg.exec();
 }
 
 void CMainFrame::OpenChartDialog(const QString& symbol)

@@ -61,6 +61,8 @@ public:
     void ShowUpdateInfo(const QString& text) override;
     QString ProgramFolder() const override { return m_programFolder; }
     LocalTimeZone TimeZone() const override { return m_zone; }
+    void OnSystemMessage(uint32_t number, const QString& text) override;
+    void ClearSystemMessages() override;
 
     // The application core; null before OnCreate made it.
     CAppCore* Core() const { return m_core.get(); }
@@ -181,6 +183,8 @@ public:
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent);
+    // The synthetic-symbols manager, after the once-per-run warning.
+    void OpenSyntheticManager();
     sSystemMessages& SystemMessages() { return m_messages; }
     // Set by the language switch: the program starts again once this run has ended.
     bool RelaunchRequested() const;

@@ -195,8 +195,18 @@ void CAppCore::OnLoginAccepted(uint32_t flags)
     m_intraday.ResendRequests();
 }
 
+void CAppCore::OnSystemMessage(const uint8_t* record4104)
+{
+    // u32 number, u32 reserved, then the text in the ANSI code page, NUL-padded.
+    uint32_t number = 0;
+    std::memcpy(&number, record4104, 4);
+    m_host.OnSystemMessage(number, cp::FieldToQString(cp::Ansi, reinterpret_cast<const char*>(record4104) + 8,
+                                                  kSystemMessageSize - 8));
+}
+
 void CAppCore::ResetSystemMessages()
 {
+    m_host.ClearSystemMessages();
     m_requests.SendServerListRequest(SystemLanguageId());
 }
 

@@ -140,6 +140,7 @@ public:
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
+    void OnSystemMessage(const uint8_t* record4104) override;
     void ShowUpdateInfo(const QString& text) override { m_host.ShowUpdateInfo(text); }
     void OnExchangeRecords(uint32_t mode, const uint8_t* exchange292, const uint8_t* group36) override;
     void OnExchangesStamp(uint32_t stamp) override;

@@ -3,6 +3,7 @@
 // files are, who owns message boxes, desktop notifications and the dialogs the core opens.
 // The shell's main frame implements it; tests pass a small host of their own.
 
+#include <cstdint>
 #include <utility>
 
 #include <QCoreApplication>
@@ -32,6 +33,10 @@ public:
     virtual QString ProgramFolder() const { return QCoreApplication::applicationDirPath() + u'/'; }
     // The time zone local times are shown in (news pages).
     virtual LocalTimeZone TimeZone() const { return LocalTimeZone(); }
+    // A system message of the data service (message 62), and the emptying of their list at
+    // every login, before the server sends them again.
+    virtual void OnSystemMessage(uint32_t number, const QString& text) {}
+    virtual void ClearSystemMessages() {}
 
 protected:
     ~ICoreHost() = default;

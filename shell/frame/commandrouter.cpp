@@ -1,6 +1,8 @@
 #include "shell/frame/commandrouter.h"
 
 #include "resources/commands.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -141,11 +143,14 @@ void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
 {
     bar->clear();
     std::vector<QMenu*> stack;
+    uint32_t position = 0;
     for (const res::MenuEntry& e : res::Menu(menu)) {
+        // An interface-language module may carry the texts of the menu's entries.
+        const uint32_t at = position++;
+        auto text = [&] { return res::Localised(res::MenuText(menu, at), QString::fromUtf16(e.text)); };
         switch (e.kind) {
         case res::MenuEntry::Popup: {
-            const QString text = QString::fromUtf16(e.text);
-            QMenu* m = stack.empty() ? bar->addMenu(text) : stack.back()->addMenu(text);
+            QMenu* m = stack.empty() ? bar->addMenu(text()) : stack.back()->addMenu(text());
             stack.push_back(m);
             break;
         }
@@ -162,7 +167,7 @@ void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
                 break;
             QAction* a = Action(e.id);
             // The menu text, with its mnemonic and the accelerator shown after the tab.
-            a->setText(QString::fromUtf16(e.text));
+            a->setText(text());
             if (e.disabled)
                 a->setEnabled(false);
             stack.back()->addAction(a);

@@ -11,6 +11,8 @@
 #include "shell/frame/messagedlgs.h"
 #include "shell/mainframe.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -26,6 +28,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
+#include <QVariantAnimation>
 
 namespace kh {
 
@@ -373,6 +376,7 @@ void CFrameUi::RegisterHandlers()
         r.SetHandler(id, [this, w] { SwitchLanguage(w); });
     }
     r.SetHandler(SystemMessages, [this] { ShowMessages(); });
+    r.SetHandler(SyntheticSymbols, [this] { m_frame.OpenSyntheticManager(); });
 
     // F1 outside a dialog opens the online manual.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);
@@ -436,10 +440,30 @@ void CFrameUi::ToggleToolWindow(uint32_t command)
         w->show();
         w->raise();
         w->activateWindow();
+        if (command == Portfolios || command == TrafficLight)
+            SlideIn(w, command == Portfolios ? Qt::Vertical : Qt::Horizontal);
     } else {
         w->hide();
     }
     m_router->SetChecked(command, shown);
+}
+
+void CFrameUi::SlideIn(QWidget* w, Qt::Orientation direction)
+{
+    // Reveal the window over 250 ms from its top or left edge; it is shown (and counts as shown)
+    // from the first frame, so nothing waits for the animation.
+    auto* slide = new QVariantAnimation(w);
+    slide->setDuration(250);
+    slide->setStartValue(0.0);
+    slide->setEndValue(1.0);
+    connect(slide, &QVariantAnimation::valueChanged, w, [w, direction](const QVariant& v) {
+        const double part = v.toDouble();
+        const QSize size = w->size();
+        w->setMask(direction == Qt::Vertical ? QRegion(0, 0, size.width(), std::max(1, int(size.height() * part)))
+                                             : QRegion(0, 0, std::max(1, int(size.width() * part)), size.height()));
+    });
+    connect(slide, &QVariantAnimation::finished, w, [w] { w->clearMask(); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CFrameUi::ToggleVideoGuide()

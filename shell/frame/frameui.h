@@ -88,6 +88,7 @@ private:
     void RegisterHandlers();
     void ToggleBand(uint32_t command, uint32_t band, uint32_t& flag);
     void ToggleToolWindow(uint32_t command);
+    void SlideIn(QWidget* w, Qt::Orientation direction);
     void ToggleStatusBar();
     void ToggleIndicatorsBars();
     void ToggleVideoGuide();

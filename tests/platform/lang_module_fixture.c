@@ -9,6 +9,8 @@ struct KhResourceString {
 
 static const struct KhResourceString table[] = {
     {57345u, MODULE_TEXT},
+    /* the first entry of menu 128 */
+    {(128u << 16) | 0x8000u, u"&Datei"},
 };
 
 __attribute__((visibility("default"))) uint32_t GetDLLVersion(void) { return MODULE_BUILD; }

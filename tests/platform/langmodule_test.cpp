@@ -25,6 +25,9 @@ TEST(LanguageModule, ResourceTableFallsBackToBuiltInStrings)
     res::SetLanguageModule(LanguageModule::Load(QStringLiteral(LNG_RIGHT), KH_BUILD_NUMBER));
     EXPECT_EQ(res::String(res::IDS_READY), QStringLiteral("Bereit"));
     EXPECT_EQ(res::String(res::IDS_MAINFRAME_TITLE), QStringLiteral("Kavel Halvora - "));
+    // Menu texts live outside the string table; the module's own wins, the built-in stays else.
+    EXPECT_EQ(res::Localised(res::MenuText(128, 0), QStringLiteral("&File")), QStringLiteral("&Datei"));
+    EXPECT_EQ(res::Localised(res::MenuText(128, 1), QStringLiteral("New Chart...")), QStringLiteral("New Chart..."));
     res::SetLanguageModule(nullptr);
     EXPECT_EQ(res::String(res::IDS_READY), QStringLiteral("Ready"));
 }

@@ -462,6 +462,27 @@ TEST(FrameCommands, HelpAboutAndGuide)
     EXPECT_FALSE(again.Ui().IsGuideShown());
 }
 
+// The manager command warns once per run, then opens the manager each time.
+TEST(FrameCommands, SyntheticManagerWarnsOnceThenOpensTheManager)
+{
+    Frame f;
+    f.boxes.Clear();
+    std::vector<QString> opened;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dlg = QApplication::activeModalWidget()) {
+                opened.push_back(dlg->metaObject()->className());
+                dlg->close();
+            }
+        });
+        f.Router().Dispatch(SyntheticSymbols);
+    }
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kh::CSyntManagerDlg"), QStringLiteral("kh::CSyntManagerDlg")}));
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_EQ(f.boxes.Calls()[0].caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(f.boxes.Calls()[0].text.startsWith(QStringLiteral("Attention! You are using Synthetic Symbols Manager.")));
+}
+
 TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
 {
     Frame f;

@@ -46,3 +46,27 @@ TEST(ExchangesWindowLive, ShowsTheServedCatalogueAndFindsItsSymbols)
     EXPECT_TRUE(window->isVisible());
     run.Close();
 }
+
+// The service's system messages reach the Message Center; those numbered at or below the last
+// one read count as read, and a new login replaces the list instead of adding to it.
+TEST(MessageCenterLive, KeepsTheServedMessagesAndCountsTheUnread)
+{
+    TempEnv env;
+    LoggingQuoteServer server({QStringLiteral("--system-message"), QStringLiteral("1:Seen before"),
+                               QStringLiteral("--system-message"), QStringLiteral("2:Ma\u00f1ana maintenance")});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Messages"), server.Port());
+    ASSERT_TRUE(run.Start());
+    run->Settings().LastMessage = 1;
+    const sSystemMessages& messages = run->SystemMessages();
+    ASSERT_TRUE(WaitFor([&] { return messages.list.size() == 2; }, 30000)) << "the messages did not arrive";
+    EXPECT_EQ(messages.list[0].number, 1u);
+    EXPECT_EQ(messages.list[0].text, QStringLiteral("Seen before"));
+    EXPECT_EQ(messages.list[1].text, QStringLiteral("Ma\u00f1ana maintenance"));
+    EXPECT_EQ(messages.unread, 1);
+
+    run->DataFeed()->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return run.frame->logins() >= 2 && messages.list.size() == 2; }, 30000));
+    EXPECT_EQ(messages.list.size(), 2u);
+    run.Close();
+}
