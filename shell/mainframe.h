@@ -83,7 +83,7 @@ public:
     }
     // The footprint series' recorder: the footprint history with its tick recorder and day
     // profile (null without a core, or when the parameters cannot make one).
-    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter) override
     {
         return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
     }

@@ -166,8 +166,10 @@ int CBaseData::GetBuiltCount() const
     return BarCount();
 }
 
-QString CBaseData::GetCursorValueAsText(const QString& timeText, FILETIME time, CChartObjectView*)
+QString CBaseData::GetCursorValueAsText(const QString& timeText, FILETIME time, CChartObjectView* view)
 {
+    if (m_param.style == kStyleFootprint)
+        return FootprintCursorText(time, view);
     QString text = timeText;
     text += m_param.inverted ? QStringLiteral("\nReversed\n") : QStringLiteral("\n");
     if (m_history.load()) {
@@ -332,11 +334,15 @@ sStyleParams CBaseData::StyleParams() const
 
 void CBaseData::BuildStyleBars()
 {
+    // Footprint bars come from the footprint history, not from the bar history.
+    if (m_param.style == kStyleFootprint) {
+        LoadFootprintBars();
+        return;
+    }
     std::lock_guard build(m_buildLock);
     m_tooMany.store(false);
     CHistory* h = m_history.load();
-    // Footprint bars are built from the intraday recorder, which this series does not hold.
-    if (!h || m_param.style == kStyleFootprint)
+    if (!h)
         return;
     SetContinuousMode(int(h->GetSource()));
     m_dataReady.store(false);
@@ -574,6 +580,10 @@ void CBaseData::FindIndexRange(int& first, int& last, FILETIME firstTime, FILETI
 void CBaseData::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits)
 {
     digits = GetDigits();
+    if (m_param.style == kStyleFootprint) {
+        FootprintMinMax(first, last, min, max);
+        return;
+    }
     std::lock_guard g(BufferLock());
     int f, l;
     ScanRange(f, l, first, last);
@@ -587,10 +597,12 @@ void CBaseData::GetMinMax(FILETIME first, FILETIME last, float& min, float& max,
 
 // --- Hit test, snapping, markers ---
 
-int CBaseData::CheckPoint(int bar, int, int y, CChartObjectView* view)
+int CBaseData::CheckPoint(int bar, int x, int y, CChartObjectView* view)
 {
     if (!view || !view->GetPane())
         return 0;
+    if (m_param.style == kStyleFootprint)
+        return FootprintCheckPoint(bar, x, y, view);
     std::lock_guard g(BufferLock());
     if (bar < 0 || bar >= BarCount())
         return 0;

@@ -27,6 +27,7 @@
 namespace kh {
 
 class CChartObjectKinds;
+class CDHistory;
 class CHistory;
 class CSymbol;
 
@@ -176,6 +177,19 @@ public:
     void SetObjectAppearance(const sBaseDataAppearance& a) { m_appearance = a; }
     const sFootprintSettings& FootprintSettings() const { return m_footprint; }
     void SetFootprintSettings(const sFootprintSettings& f) { m_footprint = f; }
+
+    // --- Footprint bars (style 13): built from a footprint history instead of the bar history ---
+    void SetTickProfile(CDHistory* history) { m_tickProfile.store(history); }
+    CDHistory* GetTickProfile() const { return m_tickProfile.load(); }
+    void ReattachTickProfile() override;
+    // Builds the series from the footprint history's bars and puts it in place; the number of
+    // bars, 0 without a history.
+    int LoadFootprintBars();
+    void DrawFootprint(Gdi& dc, CChartObjectView* view);
+    // The price level under y: floor(price / tick size + 0.001).
+    int32_t PriceLevelAtY(int y, const CChartObjectView* view) const;
+    float FootprintBarWidth() const;
+    float FootprintColumnWidth() const;
     int GetMaxBars() const { return m_maxBars; }
     void SetMaxBars(int n) { m_maxBars = n; }
     bool GetHideSession() const { return m_hideSession != 0; }
@@ -237,6 +251,10 @@ private:
     void PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar, int lastBar);
     void PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firstBar, int lastBar);
     void PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received);
+    // The footprint branches of the extent, the hit test and the cursor text.
+    void FootprintMinMax(FILETIME first, FILETIME last, float& min, float& max);
+    int FootprintCheckPoint(int bar, int x, int y, CChartObjectView* view);
+    QString FootprintCursorText(FILETIME time, CChartObjectView* view);
     // Whether the history still waits for requested bars, and how many it holds.
     bool HistoryLoading(int& received) const;
 
@@ -258,6 +276,8 @@ private:
 
     // From the history's record.
     std::atomic<CHistory*> m_history{nullptr};
+    // The footprint history (owned by the intraday store, which keeps it for its life).
+    std::atomic<CDHistory*> m_tickProfile{nullptr};
     std::atomic<CSymbol*> m_symbol{nullptr};
     std::atomic<int> m_period{0};
     mutable std::mutex m_textLock;  // the description

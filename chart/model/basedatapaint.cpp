@@ -181,6 +181,8 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
         view->ClipToPane(dc);
         view->DrawPriceLabel(dc, a.showPriceLabel, a.shadowColour, a.labelTextColour, m_lastBuiltPrice, GetDigits(), 0,
                              1, m_displayPercent, m_changePercent.load());
+    } else {
+        DrawFootprint(dc, view);
     }
     // 9. Why bars are missing.
     int received = 0;

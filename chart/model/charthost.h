@@ -17,6 +17,7 @@ namespace kh {
 
 class CBaseAlert;
 class CChartObject;
+class CDHistory;
 class CSymbol;
 class ILinkedLevel;
 class sGlyphStrip;
@@ -51,6 +52,12 @@ public:
     virtual CSymbol* FindOrCreateSymbol(const QString& name) { return nullptr; }
     // A UTC time in the display time zone of the charts.
     virtual FILETIME FileTimeToLocalTime(FILETIME utc) const;
+    // The footprint history of (symbol, period, price step, volume filter) with its tick
+    // recorder and day profile, made when new; null without an intraday store.
+    virtual CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
+    {
+        return nullptr;
+    }
 };
 
 } // namespace kh

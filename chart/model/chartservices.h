@@ -91,6 +91,9 @@ public:
     // History data arrived: takes the history's information record and rebuilds.
     virtual void LoadBars() = 0;
     virtual void BuildStyleBars() = 0;
+    // Footprint style: asks the main frame for the footprint history of the symbol, period and
+    // footprint settings again. Nothing for other styles.
+    virtual void ReattachTickProfile() {}
 
 protected:
     ~IMainSeries() = default;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <QPoint>
 #include <QRect>
 
 #include "chart/model/atoms.h"
@@ -43,6 +44,10 @@ public:
                                               const CChartObjectView* asking) const = 0;
     // The chart's lock stamp; nonzero means locked.
     virtual uint32_t GetLockStamp() const = 0;
+    // The cursor in the chart window while the cross-hair is on; false otherwise.
+    virtual bool GetCrossCursor(QPoint& at) const { return false; }
+    // The right margin less one bar slot (the footprint cursor lines stop this far from the right).
+    virtual int GetRightMarginLessBar() const { return 0; }
 };
 
 class IChartPane {

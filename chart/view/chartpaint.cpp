@@ -146,13 +146,20 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     // The footprint chart has its own timeline.
     CChartObject* only = GetOnlyMainSeries();
     if (only && only->GetChartStyle() == kStyleFootprint) {
-        if (!m_axis.BuildFootprintTimeline(static_cast<CIndicator*>(only), float(m_axis.BarWidth()), 0.f))
+        auto* series = dynamic_cast<CBaseData*>(only);
+        if (!series || !m_axis.BuildFootprintTimeline(series, series->FootprintBarWidth(), series->FootprintColumnWidth()))
             return;
         dc.SetBkMode(BkTransparent);
         RefreshScaleStates();
         PaintPriceScales(dc);
         m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
-        PaintObjectViews(dc);
+        // A chart this account cannot use shows nothing of its objects, footprint or not.
+        if (m_lockStamp > 0 && m_lockStamp != m_host.UsableLockLevel()) {
+            dc.SelectFont(m_crossFont);
+            dc.TextOut(5, 5, QStringLiteral("Chart is locked, you cannot use it"));
+        } else {
+            PaintObjectViews(dc);
+        }
         m_axis.Draw(dc, stripRight, local, nullptr);
         PaintCornerIcons(dc);
         if (m_buttonDown && m_interaction == kDragSplitter)

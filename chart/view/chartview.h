@@ -115,7 +115,7 @@ public:
     int FindBarOfTime(FILETIME t) const { return m_axis.FindBarOfTime(t); }
     double TimeToX(FILETIME t) const { return m_axis.TimeToX(t); }
     int GetPeriodMinutes() const { return m_axis.Period(); }
-    int GetRightMarginLessBar() const { return m_axis.GetRightMarginLessBar(); }
+    int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
     QString GetBarTimeLabel(int index) const;
 
     // --- IChartWindow
@@ -131,6 +131,13 @@ public:
     int GetScrollOffset() const override { return m_axis.ScrollOffset(); }
     int GetPlotRight() const override { return m_axis.GetPlotRight(); }
     int GetClientHeight() const override { return height(); }
+    bool GetCrossCursor(QPoint& at) const override
+    {
+        if (m_crossMode == kCrossNone || m_cursorX < 0)
+            return false;
+        at = {m_cursorX, m_cursorY};
+        return true;
+    }
     CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey,
                                       const CChartObjectView* asking) const override;
     uint32_t GetLockStamp() const override { return m_lockStamp; }

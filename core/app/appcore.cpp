@@ -452,14 +452,17 @@ void CAppCore::OnHistoryRecords(const uint8_t* payload, size_t size)
 
 void CAppCore::OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size)
 {
-    m_intraday.OnDayProfile(symbol, value, {payload, size});
+    // The footprint charts of the symbol show the new composite.
+    if (m_intraday.OnDayProfile(symbol, value, {payload, size}))
+        RequestRecalc(symbol, -10);
 }
 
 void CAppCore::OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
                               const uint8_t* payload, size_t size)
 {
-    // The footprint charts of the symbol recalculate here once they exist.
-    m_intraday.OnRecorderData(symbol, period, value, filter, {payload, size});
+    // The footprint charts of the symbol take the new bars.
+    if (m_intraday.OnRecorderData(symbol, period, value, filter, {payload, size}))
+        RequestRecalc(symbol, -10);
 }
 
 void CAppCore::ReportDamagedIntradayFile(const QString& text)

@@ -321,6 +321,7 @@ void CChartRegistries::AttachHistory(CChartObject* mainSeries, CChartObjectView*
         return;
     ShiftFootprintScale(view, chartStyle);
     series->SetChartStyle(chartStyle);
+    series->ReattachTickProfile();
     series->SetDataSource(h);
     series->LoadBars();
     series->BuildStyleBars();
@@ -334,6 +335,7 @@ void CChartRegistries::ChangeDataSymbol(CChartObject* mainSeries, CChartObjectVi
     if (!series)
         return;
     series->SetSymbolAndPeriod(symbol, period);
+    series->ReattachTickProfile();
     if (CHistory* h = FindOrCreateHistory(symbol, period, source))
         series->SetDataSource(h);
     ShiftFootprintScale(view, mainSeries->GetChartStyle());

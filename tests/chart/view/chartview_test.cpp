@@ -11,6 +11,7 @@
 
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
+#include "core/profiles/dhistory.h"
 #include "platform/msgbox.h"
 #include "viewfixtures.h"
 
@@ -207,6 +208,42 @@ TEST_F(ViewFixture, LockStates)
     const QImage img = Paint();
     EXPECT_GT(Count(img, kUp), 0);
     EXPECT_EQ(Count(img, 0x000000, textArea), 0);
+}
+
+TEST_F(ViewFixture, AFootprintChartTheAccountCannotUseShowsNoBars)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 5);
+    sSymbolTicks recorder(QStringLiteral("TEST"));
+    CDHistory footprint(QStringLiteral("TEST"), 1, 0.01f, 0);
+    footprint.SetRecorder(&recorder);
+    // Each bar: one level bought more than sold, its largest.
+    for (int i = 0; i < 5; ++i) {
+        recorder.AddTick(1.005f, 9, 1, Utc(0, 0, i));
+        recorder.AddTick(1.015f, 2, 0, Utc(0, 0, i, 30));
+        footprint.Build();
+    }
+    sFootprintSettings fs;
+    fs.tickSize = 0.01;
+    fs.showComposite = 0;
+    s->SetFootprintSettings(fs);
+    s->SetChartStyle(kStyleFootprint);
+    s->SetTickProfile(&footprint);
+    s->Calculate();
+    ASSERT_EQ(s->GetBarCount(), 5);
+    host.ownLevel = 7;
+    host.usableLevel = 5;
+    const QRect textArea(5, 5, 250, 18);
+    const struct {
+        uint32_t stamp;
+        bool bars;
+    } cases[] = {{0, true}, {5, true}, {9, false}};
+    for (const auto& c : cases) {
+        view->SetLockStamp(c.stamp);
+        const QImage img = Paint();
+        EXPECT_EQ(Count(img, 0x61AE5D) > 0, c.bars) << c.stamp;
+        if (!c.bars)
+            EXPECT_GT(Count(img, 0x000000, textArea), 5) << "the lock text";
+    }
 }
 
 TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
