@@ -164,20 +164,20 @@ bool CChartView::ReadTemplate(QIODevice& f)
     };
     const QString shortRead = QStringLiteral("The template is cut short.");
     sStagedTemplate t;
-    if (!Get(f, t.version))
-        return fail(shortRead);
-    if (t.version < kOldestVersion) {
-        MessageBox(this, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
-                   MB_OK | MB_ICONERROR);
-        return fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
-    }
-    const int version = int(std::min<uint32_t>(t.version, INT32_MAX));
     auto bad = [&](const QString& why) {
         if (t.badPane)
             MessageBox(this, QStringLiteral("Error on loading indicators"), QString(), MB_OK);
         MessageBox(this, QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
         return fail(why);
     };
+    if (!Get(f, t.version))
+        return bad(shortRead);
+    if (t.version < kOldestVersion) {
+        MessageBox(this, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
+                   MB_OK | MB_ICONERROR);
+        return fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
+    }
+    const int version = int(std::min<uint32_t>(t.version, INT32_MAX));
 
     // --- Header and panes.
     t.hasLock = version >= kLockGate;

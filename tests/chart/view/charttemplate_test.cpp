@@ -515,6 +515,7 @@ TEST_F(TemplateFixture, DamagedTemplatesLeaveTheChartAsItWas)
         std::vector<QString> boxes;
     };
     const std::vector<Case> cases = {
+        {"empty file", [](QByteArray& b) { b.clear(); }, {load}},
         {"cut inside the header", [](QByteArray& b) { b.truncate(30); }, {load}},
         {"cut inside the panes", [](QByteArray& b) { b.truncate(kPanesAt + 12 + 600); }, {load}},
         {"pane count past the end", [](QByteArray& b) { Poke(b, kPanesAt + 8, uint32_t(5000)); }, {load}},
