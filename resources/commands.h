@@ -91,6 +91,9 @@ inline constexpr uint32_t ChartPips = 32881;
 inline constexpr uint32_t ChartAddIndicator = 32798;
 inline constexpr uint32_t ChartDelete = 32865;
 inline constexpr uint32_t ChartGrid = 32919;
+inline constexpr uint32_t ChartApplyTemplate = 32863;
+inline constexpr uint32_t ChartSaveTemplate = 32864;
+inline constexpr uint32_t ChartReplicate = 32934;
 } // namespace cmd
 
 struct MenuEntry {

@@ -89,6 +89,14 @@ void CChartWindows::SyncCursor(FILETIME barTime, const CChartView* sender)
             v->ShowSyncedCursor(barTime);
 }
 
+QString CChartWindows::DataFolder() const { return m_frame.DataFolder(); }
+
+CChartView* CChartWindows::OpenFloatingChart(const QString& symbol, int period, int)
+{
+    // The copy's own series is replaced by the template's, continuous mode and all.
+    return OpenChart(symbol, period, true);
+}
+
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)
 {
     std::erase_if(m_frames, [frame](const QPointer<QWidget>& f) { return !f || f.data() == frame; });

@@ -35,6 +35,8 @@ public:
     uint32_t OwnLockLevel() const override;
     uint32_t UsableLockLevel() const override;
     void SyncCursor(FILETIME barTime, const CChartView* sender) override;
+    QString DataFolder() const override;
+    CChartView* OpenFloatingChart(const QString& symbol, int period, int source) override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -409,7 +409,22 @@ CChartView* CMainFrame::OpenChart(const QString& symbol, int32_t period, uint32_
         m_chartOpener(symbol, period, continuation, templatePath);
         return nullptr;
     }
-    return m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
+    CChartView* view = m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
+    // The default template: a bad one is reported and the new chart stays as it opened.
+    if (view && !templatePath.isEmpty())
+        view->ApplyTemplate(templatePath);
+    return view;
+}
+
+CChartView* CMainFrame::ActiveChartView() const
+{
+    if (!m_charts)
+        return nullptr;
+    QWidget* active = QApplication::activeWindow();
+    for (CChartView* v : m_charts->Views())
+        if (v->window() == active && active != this)
+            return v;
+    return PrintableChart();
 }
 
 } // namespace kh

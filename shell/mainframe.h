@@ -175,8 +175,8 @@ public:
     // The new-chart dialog, preset with `symbol`; on OK a chart of the choice opens.
     void OpenChartDialog(const QString& symbol);
     // Opens a chart window of the symbol and period in the MDI area; null when none opened (or
-    // when an opener set for a test took the request). Continuation and template are applied
-    // once workspaces and templates exist.
+    // when an opener set for a test took the request). A template, when named, is applied to
+    // the new chart; the continuation is applied once workspaces exist.
     using ChartOpener = std::function<void(const QString& symbol, int32_t period, uint32_t continuation,
                                            const QString& templatePath)>;
     CChartView* OpenChart(const QString& symbol, int32_t period, uint32_t continuation = 0, const QString& templatePath = {});
@@ -218,6 +218,8 @@ public:
     // The chart a print would show: the active MDI child when it is a docked chart; null
     // otherwise (a floating chart or another window is active).
     CChartView* PrintableChart() const;
+    // The chart the chart commands act on: the active floating chart, else the active docked one.
+    CChartView* ActiveChartView() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -106,6 +107,13 @@ public:
     virtual void ReleaseSourceRefs() = 0;
     // The object at `index` left the registry; the indices behind it moved down by one.
     virtual void OnObjectRemoved(int index) = 0;
+
+    // The object indices its condition block holds, in the block's order; a template file
+    // stores them as positions in its own object section.
+    virtual std::vector<int32_t> SourceIndices() const { return {}; }
+    virtual void SetSourceIndices(const std::vector<int32_t>& indices) {}
+    // Binds the condition to the registered objects its indices name; false when it cannot.
+    virtual bool SetConditionBlock(IChartRegistry& registry) { return true; }
 
 protected:
     ~IFiberLinks() = default;

@@ -17,6 +17,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartview.h"
+#include "chart/view/panesrecord.h"
 
 namespace kh {
 namespace {
@@ -26,8 +27,7 @@ using chartio::Put;
 
 // Drawing tools are referred to past this base, by their tool-registry index.
 constexpr uint32_t kToolBase = 1000000000u;
-constexpr int kLabelChars = 256;
-constexpr uint32_t kPaneRecordSize = 8 + 2 * kLabelChars + 4;
+constexpr int kLabelChars = kRecordTextChars;
 constexpr uint32_t kScaleStateSize = 28;
 constexpr uint32_t kScaleRangeSize = 24;
 constexpr int kFootprintStyle = 13;
@@ -38,11 +38,9 @@ enum : int {
     kCrossHairGate = 4,
     kScrollBarGate = 5,
     kDigitalZoomGate = 9,
-    kPaneReservedGate = 12,
     kVShiftGate = 13,
     kLabelGate = 16,
     kCaptionGate = 31,
-    kGridGate = 35,
     kPaneColourGate = 36,
     kInfoGate = 49,
     kLabelColourGate = 77,
@@ -51,36 +49,11 @@ enum : int {
     kPaperGate = 92,
 };
 
-bool PutText(QIODevice& f, const QString& text)
-{
-    std::array<char16_t, kLabelChars> buf{};
-    const QString t = text.left(kLabelChars - 1);
-    std::memcpy(buf.data(), t.utf16(), size_t(t.size()) * sizeof(char16_t));
-    return WriteExact(f, buf.data(), sizeof buf);
-}
-
-bool GetText(QIODevice& f, QString& text)
-{
-    std::array<char16_t, kLabelChars> buf{};
-    if (!ReadExact(f, buf.data(), sizeof buf))
-        return false;
-    size_t n = 0;
-    while (n < buf.size() && buf[n])
-        ++n;
-    text = QString::fromUtf16(buf.data(), qsizetype(n));
-    return true;
-}
-
 template <size_t N>
 bool GetBlock(QIODevice& f, std::array<uint8_t, N>& b)
 {
     return ReadExact(f, b.data(), N);
 }
-
-struct sStagedPane {
-    double weight = 1.0;
-    QString name;
-};
 
 struct sStagedEntry {
     CChartObject* object = nullptr;
@@ -116,14 +89,8 @@ bool CChartView::Save(QIODevice& f)
               Put(f, uint32_t(m_indicatorsInfo)) && Put(f, uint8_t(m_paper)) && Put(f, uint32_t(m_crossMode)) &&
               Put(f, m_crossColour) && Put(f, m_crossTextColour) && Put(f, uint32_t(m_scrollBarMode)) &&
               Put(f, m_scrollBarDelay) && Put(f, uint32_t(m_digitalZoom)) && Put(f, uint32_t(m_vshiftOff)) &&
-              PutText(f, m_label);
-    // Panes section.
-    ok = ok && Put(f, m_panes.TextColour()) && Put(f, uint32_t(m_panes.GridFlag())) && Put(f, uint32_t(m_panes.Count()));
-    for (int i = 0; ok && i < m_panes.Count(); ++i) {
-        const CChartArea* p = m_panes.GetAt(i);
-        ok = Put(f, p->Weight()) && PutText(f, p->GetName()) && Put(f, uint32_t(0));
-    }
-    ok = ok && SaveObjects(f);
+              PutRecordText(f, m_label);
+    ok = ok && WritePanesSection(f, m_panes) && SaveObjects(f);
     return ok && Put(f, uint32_t(m_captionShown)) && Put(f, m_labelColour);
 }
 
@@ -196,7 +163,7 @@ bool CChartView::Load(QIODevice& f, int version)
     if (version >= kScrollBarGate && (!Get(f, sbMode) || !Get(f, sbDelay)))
         return fail(shortRead);
     if ((version >= kDigitalZoomGate && !Get(f, zoom)) || (version >= kVShiftGate && !Get(f, vshift)) ||
-        (version >= kLabelGate && !GetText(f, label)))
+        (version >= kLabelGate && !GetRecordText(f, label)))
         return fail(shortRead);
     if (!std::isfinite(barWidth))
         return fail(QStringLiteral("The chart record has a bad bar width."));
@@ -206,21 +173,10 @@ bool CChartView::Load(QIODevice& f, int version)
         return fail(QStringLiteral("The chart record has an unknown scroll-bar mode %1.").arg(sbMode));
 
     // --- Panes section.
-    COLORREF textColour = 0;
-    uint32_t grid = 1, paneCount = 0;
-    if (!Get(f, textColour) || (version >= kGridGate && !Get(f, grid)) || !Get(f, paneCount))
-        return fail(shortRead);
-    const uint32_t paneSize = version >= kPaneReservedGate ? kPaneRecordSize : kPaneRecordSize - 4;
-    if (qint64(paneCount) * paneSize > chartio::Remaining(f))
-        return fail(QStringLiteral("The chart record holds %1 panes, more than the file holds.").arg(paneCount));
-    std::vector<sStagedPane> panes(paneCount);
-    for (sStagedPane& p : panes) {
-        uint32_t reserved = 0;
-        if (!Get(f, p.weight) || !GetText(f, p.name) || (version >= kPaneReservedGate && !Get(f, reserved)))
-            return fail(shortRead);
-        if (!std::isfinite(p.weight) || p.weight < 0)
-            return fail(QStringLiteral("The chart record has a pane with a bad weight."));
-    }
+    sPanesSection panes;
+    QString panesError;
+    if (!ReadPanesSection(f, version, panes, panesError))
+        return fail(panesError);
 
     // --- Object section: the objects come from the page's registries.
     IChartRegistry& registry = m_host.Registry();
@@ -240,7 +196,7 @@ bool CChartView::Load(QIODevice& f, int version)
         if (!e.object)
             return fail(QStringLiteral("The chart record refers to object %1, which the page does not hold.").arg(ref));
         e.pane = std::max(0, int(pane));
-        if (e.pane >= int(panes.size()))
+        if (e.pane >= int(panes.panes.size()))
             return fail(QStringLiteral("Error on loading indicators"));
         e.view = e.object->CreateView(this);
         if (!e.view || !e.view->Load(f, version))
@@ -295,12 +251,9 @@ bool CChartView::Load(QIODevice& f, int version)
     SetScrollBarMode(int(sbMode), sbDelay);
     m_axis.SetBarWidths(barWidth);
 
-    m_panes.SetGridFlag(grid != 0);
-    for (const sStagedPane& p : panes)
-        m_panes.AddPane(p.weight)->SetName(p.name);
-    m_panes.SetTextColour(textColour);
+    BuildPanes(m_panes, panes);
     Layout();
-    m_axis.SetColour(textColour);
+    m_axis.SetColour(panes.textColour);
     m_axis.SetScrollOffset(scroll);
     m_panes.SetScrollCopy(scroll, true);
 

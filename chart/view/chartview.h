@@ -55,6 +55,10 @@ public:
     virtual bool LinkedQuotesColour(const CChartView*, COLORREF&) const { return false; }
     // The background texture of the "Paper" mode; null: none.
     virtual const QImage* PaperImage() const { return nullptr; }
+    // The data folder (the chart copy's temporary file goes there); empty: none.
+    virtual QString DataFolder() const { return {}; }
+    // A new floating chart of that symbol, period and continuous mode; null when none opened.
+    virtual class CChartView* OpenFloatingChart(const QString& symbol, int period, int source) { return nullptr; }
 
 protected:
     ~IChartViewHost() = default;
@@ -231,6 +235,24 @@ public:
     COLORREF SecondaryColour() const { return m_secondary; }
     bool GradientOn() const { return m_gradient; }
 
+    // --- Chart templates (".kct"): the chart's look (colours, bar width, panes, main series,
+    // indicators and KPaint fibers with their views), never its drawing tools.
+    // SaveTemplate writes the file whole or not at all; false, and the user told, when it cannot.
+    bool SaveTemplate(const QString& fileName, uint32_t lockStamp);
+    // ApplyTemplate reads and checks the whole file before the chart changes: false, and the user
+    // told, when the chart is locked or the file cannot be read or is damaged; the chart is then
+    // exactly as it was and LoadError() says why. The chart keeps its symbol and period.
+    bool ApplyTemplate(const QString& fileName);
+    bool WriteTemplate(QIODevice& file, uint32_t lockStamp);
+    bool ReadTemplate(QIODevice& file);
+    // "Apply Template to Chart..." (32863), "Save Chart as Template..." (32864).
+    void OnApplyTemplate();
+    void OnSaveTemplate();
+    // "Replicate" (32934): the chart copied into a new floating chart; null when none opened.
+    CChartView* OnReplicate();
+    // A chart whose stamp is set and is not this account's own level refuses changes.
+    bool IsLockedForUser() const { return m_lockStamp != 0 && m_lockStamp != m_host.OwnLockLevel(); }
+
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
@@ -313,5 +335,10 @@ private:
     bool m_vshiftOff = false;
     QString m_loadError;
 };
+
+// Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.
+// Tests install their own; the default shows the file dialog.
+using TemplateFileChooser = std::function<QString(QWidget* parent, bool save)>;
+TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser);
 
 } // namespace kh

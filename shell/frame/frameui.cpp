@@ -1,5 +1,6 @@
 #include "shell/frame/frameui.h"
 
+#include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "resources/commands.h"
@@ -344,6 +345,19 @@ void CFrameUi::RegisterHandlers()
     });
     r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_frame, &QWidget::close, Qt::QueuedConnection); });
     r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
+    // Template commands of the active chart.
+    r.SetHandler(ChartApplyTemplate, [this] {
+        if (CChartView* v = m_frame.ActiveChartView())
+            v->OnApplyTemplate();
+    });
+    r.SetHandler(ChartSaveTemplate, [this] {
+        if (CChartView* v = m_frame.ActiveChartView())
+            v->OnSaveTemplate();
+    });
+    r.SetHandler(ChartReplicate, [this] {
+        if (CChartView* v = m_frame.ActiveChartView())
+            v->OnReplicate();
+    });
     r.SetHandler(NewScanner, [this] {
         MessageBox(&m_frame, QStringLiteral("This feature is not implemented yet"), QStringLiteral("Warning"),
                    MB_OK | MB_ICONERROR);

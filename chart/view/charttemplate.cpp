@@ -1,0 +1,370 @@
+// Chart templates (".kct"): a little-endian header (version, lock stamp from version 83, bar
+// width, background, the "Disable VShift" flag, the pane colours from version 82), the panes
+// section, the chart's objects as object records, and one entry per object view that is not a
+// drawing tool (object position, pane index, view part). The same file carries a chart into a
+// new floating chart ("Replicate.view").
+//
+// Applying parses and checks the whole file, stages the objects and their views without
+// touching the chart or the registry, and only then replaces the chart's contents.
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+#include "chart/model/chartio.h"
+#include "chart/model/chartobject.h"
+#include "chart/model/chartservices.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "chart/model/templateobjects.h"
+#include "chart/view/chartview.h"
+#include "chart/view/panesrecord.h"
+#include "platform/atomicfile.h"
+#include "platform/msgbox.h"
+#include "platform/storefile.h"
+
+namespace kh {
+namespace {
+
+using chartio::Get;
+using chartio::Put;
+
+constexpr uint32_t kTemplateVersion = 93;
+constexpr uint32_t kOldestVersion = 19;
+constexpr int kLockGate = 83;
+constexpr int kPaneColourGate = 82;
+constexpr uint32_t kMaxEntries = 0x4000;
+// Object position, pane index, view words, appearance size and the view record.
+constexpr qint64 kMinEntrySize = 4 + 4 + 12 + 4 + qint64(sizeof(sViewRecord));
+// Far above any chart a user builds; keeps a wrong file from being read into memory whole.
+constexpr qint64 kMaxTemplateBytes = 64 * 1024 * 1024;
+
+const QString kWarningCaption = QStringLiteral("Kavel Halvora Warning");
+
+TemplateFileChooser& Chooser()
+{
+    static TemplateFileChooser chooser = [](QWidget* parent, bool save) {
+        QFileDialog dlg(parent);
+        dlg.setNameFilter(QStringLiteral("Chart Templates (*.kct)"));
+        dlg.setOption(QFileDialog::ReadOnly, false);
+        if (save) {
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setFileMode(QFileDialog::AnyFile);
+            dlg.setDefaultSuffix(QStringLiteral("kct"));
+        } else {
+            dlg.setAcceptMode(QFileDialog::AcceptOpen);
+            dlg.setFileMode(QFileDialog::ExistingFile);
+        }
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return QString();
+        return dlg.selectedFiles().constFirst();
+    };
+    return chooser;
+}
+
+int PeriodOf(const CChartObject* o) { return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0; }
+
+// A template read whole and checked, before the chart takes it.
+struct sStagedTemplate {
+    uint32_t version = 0;
+    bool hasLock = false;
+    uint32_t lock = 0;
+    double barWidth = 0;
+    uint32_t gradient = 0;
+    COLORREF background = 0, secondary = 0;
+    uint32_t vshiftOff = 0;
+    bool hasPaneColours = false;
+    uint32_t paneGradient = 0;
+    COLORREF pane1 = 0, pane2 = 0;
+    sPanesSection panes;
+    sStagedObjects objects;
+    struct Entry {
+        CChartObject* object = nullptr;
+        int pane = 0;
+        std::unique_ptr<CChartObjectView> view;
+    };
+    // Declared after the objects: the views go first.
+    std::vector<Entry> entries;
+    bool badPane = false;  // an entry named a pane the template does not hold
+};
+
+} // namespace
+
+TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser)
+{
+    TemplateFileChooser previous = std::move(Chooser());
+    Chooser() = std::move(chooser);
+    return previous;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool CChartView::WriteTemplate(QIODevice& f, uint32_t lockStamp)
+{
+    const double barWidth = m_axis.BarWidth();
+    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(m_gradient)) ||
+        !Put(f, m_background) || !Put(f, m_secondary) || !Put(f, uint32_t(m_vshiftOff)) ||
+        !Put(f, uint32_t(m_panes.GradientFlag())) || !Put(f, m_panes.GradientColour1()) ||
+        !Put(f, m_panes.GradientColour2()) || !WritePanesSection(f, m_panes))
+        return false;
+
+    // The objects of the views that are not drawing tools, and what they are computed from.
+    std::vector<CChartObjectView*> entries;
+    std::vector<CChartObject*> shown;
+    for (const auto& v : m_views) {
+        CChartObject* o = v->GetObject();
+        if (!o || o->IsTool())
+            continue;
+        entries.push_back(v.get());
+        shown.push_back(o);
+    }
+    IChartRegistry& registry = m_host.Registry();
+    QString error;
+    const std::vector<CChartObject*> objects = TemplateObjectsOf(registry, shown, &error);
+    if (!error.isEmpty() || !WriteChartObjects(f, registry, objects))
+        return false;
+
+    if (!Put(f, uint32_t(entries.size())) || entries.size() > kMaxEntries)
+        return false;
+    for (CChartObjectView* v : entries) {
+        const auto at = std::find(objects.begin(), objects.end(), v->GetObject());
+        const uint32_t position = uint32_t(at - objects.begin());
+        const uint32_t pane = uint32_t(std::max(0, m_panes.IndexOf(PaneOf(v))));
+        if (at == objects.end() || !Put(f, position) || !Put(f, pane) || !v->Save(f))
+            return false;
+    }
+    return true;
+}
+
+bool CChartView::SaveTemplate(const QString& fileName, uint32_t lockStamp)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    // Built in memory first: a chart that cannot be written leaves no cut file behind.
+    if (!WriteTemplate(bytes, lockStamp) || !WriteFileAtomically(fileName, bytes.data())) {
+        MessageBox(this, QStringLiteral("Cannot save the Template"), QString(), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool CChartView::ReadTemplate(QIODevice& f)
+{
+    m_loadError.clear();
+    auto fail = [this](const QString& why) {
+        m_loadError = why;
+        return false;
+    };
+    const QString shortRead = QStringLiteral("The template is cut short.");
+    sStagedTemplate t;
+    auto bad = [&](const QString& why) {
+        if (t.badPane)
+            MessageBox(this, QStringLiteral("Error on loading indicators"), QString(), MB_OK);
+        MessageBox(this, QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
+        return fail(why);
+    };
+    if (!Get(f, t.version))
+        return bad(shortRead);
+    if (t.version < kOldestVersion) {
+        MessageBox(this, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
+                   MB_OK | MB_ICONERROR);
+        return fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
+    }
+    const int version = int(std::min<uint32_t>(t.version, INT32_MAX));
+
+    // --- Header and panes.
+    t.hasLock = version >= kLockGate;
+    t.hasPaneColours = version >= kPaneColourGate;
+    if ((t.hasLock && !Get(f, t.lock)) || !Get(f, t.barWidth) || !Get(f, t.gradient) || !Get(f, t.background) ||
+        !Get(f, t.secondary) || !Get(f, t.vshiftOff))
+        return bad(shortRead);
+    if (t.hasPaneColours && (!Get(f, t.paneGradient) || !Get(f, t.pane1) || !Get(f, t.pane2)))
+        return bad(shortRead);
+    if (!std::isfinite(t.barWidth))
+        return bad(QStringLiteral("The template has a bad bar width."));
+    QString error;
+    if (!ReadPanesSection(f, version, t.panes, error))
+        return bad(error);
+
+    // --- The objects, staged: nothing is registered yet.
+    if (!ReadChartObjects(f, version, m_host.Factory(), t.objects, error))
+        return bad(error);
+
+    // --- The views.
+    uint32_t count = 0;
+    if (!Get(f, count))
+        return bad(shortRead);
+    if (count > kMaxEntries || qint64(count) * kMinEntrySize > chartio::Remaining(f))
+        return bad(QStringLiteral("The template holds %1 views, more than the file holds.").arg(count));
+    t.entries.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        sStagedTemplate::Entry& e = t.entries[i];
+        uint32_t position = 0, pane = 0;
+        if (!Get(f, position) || !Get(f, pane))
+            return bad(shortRead);
+        if (position >= t.objects.objects.size())
+            return bad(QStringLiteral("View %1 of the template shows object %2, which the template does not hold.")
+                           .arg(i + 1)
+                           .arg(position));
+        if (pane >= t.panes.panes.size()) {
+            t.badPane = true;
+            return bad(QStringLiteral("View %1 of the template is in pane %2, which the template does not hold.")
+                           .arg(i + 1)
+                           .arg(pane));
+        }
+        e.object = t.objects.objects[position].get();
+        e.pane = int(pane);
+        e.view = e.object->CreateView(this);
+        if (!e.view || !e.view->Load(f, version))
+            return bad(QStringLiteral("View %1 of the template is damaged.").arg(i + 1));
+    }
+
+    // --- The template is good: it replaces the chart's contents.
+    QString symbol;
+    int period = 0;
+    for (const auto& v : m_views)
+        if (v->IsBaseData()) {
+            symbol = v->GetObject()->GetSymbolName();
+            period = PeriodOf(v->GetObject());
+            break;
+        }
+    if (!m_views.empty())
+        RemoveAllObjects();
+    m_selected = nullptr;
+    m_dragPane = nullptr;
+    m_pipsPane = nullptr;
+
+    if (t.hasLock)
+        m_lockStamp = t.lock;
+    m_axis.SetBarWidths(t.barWidth);
+    m_gradient = t.gradient != 0;
+    m_background = t.background;
+    m_secondary = t.secondary;
+    m_vshiftOff = t.vshiftOff != 0;
+    BuildPanes(m_panes, t.panes);
+    if (t.hasPaneColours) {
+        m_panes.SetGradientFlag(t.paneGradient != 0);
+        m_panes.SetGradientColours(t.pane1, t.pane2);
+    }
+    Layout();
+    m_axis.SetColour(t.panes.textColour);
+
+    // The template's main series takes the chart's symbol and period, before it is registered:
+    // the history it asks for is the chart's.
+    std::vector<CChartObject*> series;
+    for (const sStagedTemplate::Entry& e : t.entries)
+        if (e.object->IsBaseData())
+            series.push_back(e.object);
+    if (series.size() == 1 && !symbol.isEmpty())
+        if (auto* main = dynamic_cast<IMainSeries*>(series.front()))
+            main->SetSymbolAndPeriod(symbol, period);
+
+    IChartRegistry& registry = m_host.Registry();
+    RegisterChartObjects(registry, t.objects);
+    for (sStagedTemplate::Entry& e : t.entries) {
+        if (e.object->IsBaseData() && !m_axis.ReferenceSeries())
+            m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
+        e.view->SetPane(m_panes.GetAt(e.pane), e.object->GetDigits());
+        m_views.push_back(std::move(e.view));
+    }
+    // Objects neither shown nor read by another object have no use: they go.
+    for (auto it = t.objects.objects.rbegin(); it != t.objects.objects.rend(); ++it)
+        if ((*it)->GetUseCount() <= 0)
+            registry.ReleaseChartObject(it->get());
+    std::set<CChartObject*> attached;
+    for (const auto& v : m_views)
+        if (CChartObject* o = v->GetObject(); o && o->IsBaseData() && attached.insert(o).second)
+            registry.AttachHistory(o, v.get(), o->GetChartStyle());
+    RelinkScales();
+    Layout();
+    UpdateTitle();
+    update();
+    return true;
+}
+
+bool CChartView::ApplyTemplate(const QString& fileName)
+{
+    m_loadError.clear();
+    if (IsLockedForUser()) {
+        MessageBox(this, QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
+        m_loadError = QStringLiteral("The chart is locked.");
+        return false;
+    }
+    QFile file;
+    QString why;
+    if (OpenStoreFile(file, fileName, kMaxTemplateBytes, &why) != StoreFileOpen::Opened) {
+        MessageBox(this, QStringLiteral("Cannot open the Template"), QString(), MB_OK);
+        m_loadError = why.isEmpty() ? QStringLiteral("The template cannot be opened.") : why;
+        return false;
+    }
+    // Read whole first: the parser checks every count against the bytes there are.
+    QBuffer bytes;
+    bytes.setData(file.readAll());
+    file.close();
+    bytes.open(QIODevice::ReadOnly);
+    return ReadTemplate(bytes);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CChartView::OnSaveTemplate()
+{
+    if (IsLockedForUser()) {
+        MessageBox(this, QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
+        return;
+    }
+    const QString fileName = Chooser() ? Chooser()(this, true) : QString();
+    if (fileName.isEmpty())
+        return;
+    uint32_t stamp = 0;
+    if (const uint32_t own = m_host.OwnLockLevel(); own >= 1 &&
+        MessageBox(window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES)
+        stamp = own;
+    SaveTemplate(fileName, stamp);
+}
+
+void CChartView::OnApplyTemplate()
+{
+    const QString fileName = Chooser() ? Chooser()(this, false) : QString();
+    if (fileName.isEmpty())
+        return;
+    SetPaintingEnabled(false);
+    ApplyTemplate(fileName);
+    SetPaintingEnabled(true);
+    update();
+}
+
+CChartView* CChartView::OnReplicate()
+{
+    CChartObject* series = GetOnlyMainSeries();
+    for (size_t i = 0; !series && i < m_views.size(); ++i)
+        if (m_views[i]->IsBaseData())
+            series = m_views[i]->GetObject();
+    const QString folder = m_host.DataFolder();
+    if (!series || folder.isEmpty())
+        return nullptr;
+    const QString path = QDir(folder).filePath(QStringLiteral("Replicate.view"));
+    if (!SaveTemplate(path, m_lockStamp))
+        return nullptr;
+    CChartView* copy = m_host.OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
+    if (copy) {
+        copy->ApplyTemplate(path);
+        // The copy's chart gets the size of this one's.
+        if (QWidget* frame = copy->window(); frame && frame != copy)
+            frame->resize(frame->size() + (size() - copy->size()));
+        else
+            copy->resize(size());
+    }
+    QFile::remove(path);
+    return copy;
+}
+
+} // namespace kh
