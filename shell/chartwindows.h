@@ -35,6 +35,7 @@ public:
     uint32_t OwnLockLevel() const override;
     uint32_t UsableLockLevel() const override;
     void SyncCursor(FILETIME barTime, const CChartView* sender) override;
+    bool MagnetOn() const override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -760,9 +760,13 @@ void CChartView::SetSelectedObjectView(CChartObjectView* view)
 
 void CChartView::OnSelectObjectItem(int index)
 {
-    if (index < 0 || index >= int(m_mouse.hits.size()) || index > sChartMouse::kMaxMenuHits)
+    if (index < 0 || index >= int(m_mouse.hits.size()) || index >= sChartMouse::kMaxMenuHits)
         return;
-    SetSelectedObjectView(m_mouse.hits[size_t(index)]);
+    // The list is from the last click: the view must still be shown.
+    CChartObjectView* hit = m_mouse.hits[size_t(index)];
+    if (std::none_of(m_views.begin(), m_views.end(), [hit](const auto& v) { return v.get() == hit; }))
+        return;
+    SetSelectedObjectView(hit);
     SetChartCursor(kCursorArrow);
 }
 

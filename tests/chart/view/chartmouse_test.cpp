@@ -360,6 +360,13 @@ TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
         Release(from + c.by);
         EXPECT_EQ(tool->moves - before, c.moves ? 1 : 0) << c.by.x() << ',' << c.by.y();
     }
+    // With the tool still selected, a press on the price strip zooms the scale all the same.
+    ASSERT_NE(view->SelectedObjectView(), nullptr);
+    Press({StripX(), Pane(0)->Rect().top + 150});
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragScale);
+    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+    Release({StripX(), Pane(0)->Rect().top + 150});
+    EXPECT_EQ(view->ToolCommand(), 32876u) << "a click there chooses the horizontal line";
 }
 
 TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
