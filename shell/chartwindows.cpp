@@ -82,6 +82,8 @@ CHistory* CChartWindows::FindHistory(const QString& symbol, int period, int sour
 uint32_t CChartWindows::OwnLockLevel() const { return m_frame.Core() ? m_frame.Levels().ownLevel : 0; }
 uint32_t CChartWindows::UsableLockLevel() const { return m_frame.Core() ? m_frame.Levels().usableLevel : 0; }
 
+bool CChartWindows::MagnetOn() const { return m_frame.Settings().Magnet != 0; }
+
 void CChartWindows::SyncCursor(FILETIME barTime, const CChartView* sender)
 {
     for (CChartView* v : Views())

@@ -37,6 +37,7 @@ public:
     void SyncCursor(FILETIME barTime, const CChartView* sender) override;
     QString DataFolder() const override;
     CChartView* OpenFloatingChart(const QString& symbol, int period, int source) override;
+    bool MagnetOn() const override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

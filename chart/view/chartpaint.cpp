@@ -162,6 +162,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
         }
         m_axis.Draw(dc, stripRight, local, nullptr);
         PaintCornerIcons(dc);
+        PaintPreviews(dc);
         if (m_buttonDown && m_interaction == kDragSplitter)
             DrawSplitterLine(dc, m_lastDragY);
         m_lastPaintFull = true;
@@ -208,6 +209,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     PaintCornerIcons(dc);
     if (m_pipsMeter && m_pipsPane)
         PaintPipsMeter(dc);
+    PaintPreviews(dc);
     if (m_buttonDown && m_interaction == kDragSplitter)
         DrawSplitterLine(dc, m_lastDragY);
     if (m_digitalZoom)
@@ -399,7 +401,7 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     const CPriceScale* scale = m_pipsPane->GetPriceScale();
     const int digits = scale ? scale->GetDigits() : 2;
     const double diff = double(m_pipsValue2) - double(m_pipsValue1);
-    m_pipsCount = int(std::lround(std::abs(diff) * std::pow(10.0, digits)));
+    m_pipsCount = kh::PipsCount(m_pipsValue1, m_pipsValue2, digits);
 
     constexpr COLORREF kRed = 0xC80000;
     dc.SaveDC();

@@ -31,7 +31,6 @@ constexpr int kLabelChars = kRecordTextChars;
 constexpr uint32_t kScaleStateSize = 28;
 constexpr uint32_t kScaleRangeSize = 24;
 constexpr int kFootprintStyle = 13;
-constexpr int kScrollBarAlways = 1;
 
 // Version gates of the fields.
 enum : int {

@@ -45,13 +45,7 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("TimeScroll"));
     m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
-        const sTimeScrollInfo& s = m_axis.ScrollInfo();
-        if (!s.valid || pos == s.position)
-            return;
-        SetScrollOffset(pos - s.maximum + s.page);
-        update();
-    });
+    InitMouse();
 }
 
 CChartView::~CChartView()
@@ -124,6 +118,9 @@ void CChartView::DropObject(CChartObject* object)
         if ((*it)->GetObject() == object) {
             if (m_selected == it->get())
                 m_selected = nullptr;
+            std::erase(m_mouse.hits, it->get());
+            if (m_mouse.tipView == it->get())
+                m_mouse.tipView = nullptr;
             if (CChartArea* p = PaneOf(it->get()))
                 p->DetachScale((*it)->GetScale());
             it = m_views.erase(it);
@@ -152,6 +149,8 @@ void CChartView::RemoveAllObjects()
             registry.ReleaseChartObject(o);
     }
     m_selected = nullptr;
+    m_mouse.hits.clear();
+    m_mouse.tipView = nullptr;
     m_axis.SetReferenceSeries(nullptr);
 }
 
@@ -231,6 +230,11 @@ void CChartView::RemoveEmptyPanes()
         if (CChartArea* p = PaneOf(v.get()))
             p->SetInUse(true);
     m_panes.RemoveUnused();
+    // Nothing may keep a pane that went.
+    if (IndexOfPane(m_dragPane) < 0)
+        m_dragPane = nullptr;
+    if (IndexOfPane(m_pipsPane) < 0)
+        m_pipsPane = nullptr;
     Layout();
 }
 
@@ -273,7 +277,7 @@ bool CChartView::HasSingleMainSeries() const
     return std::count_if(m_views.begin(), m_views.end(), [](const auto& v) { return v->IsBaseData(); }) == 1;
 }
 
-float CChartView::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane)
+float CChartView::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY)
 {
     if (!m_host.MagnetOn())
         return value;
@@ -285,6 +289,8 @@ float CChartView::SnapToMainSeries(int x, int y, float value, FILETIME barTime, 
             continue;
         QPoint p(x, y);
         v->SnapToPrice(p, barTime);
+        if (snappedY)
+            *snappedY = p.y();
         return v->YToPrice(p.y());
     }
     return value;
@@ -362,10 +368,10 @@ QString CChartView::GetPaneName(int index) const
 
 CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
 {
-    if (x >= width() - CChartArea::kStripWidth)
+    if (x >= width() - CChartArea::kStripWidth || IsUnusable())
         return nullptr;
     for (const auto& v : m_views)
-        if (v->IsVisible() && v->HitTest(x, y))
+        if (v->IsVisible() && (!v->IsTool() || m_toolsShown) && v->HitTest(x, y))
             return v.get();
     return nullptr;
 }
@@ -453,77 +459,6 @@ void CChartView::paintEvent(QPaintEvent*)
     PaintInto(m_back);
     QPainter p(this);
     p.drawImage(0, 0, m_back);
-}
-
-void CChartView::mousePressEvent(QMouseEvent* e)
-{
-    const int x = int(e->position().x()), y = int(e->position().y());
-    m_buttonDown = true;
-    m_lastDragX = x;
-    m_lastDragY = y;
-    if (e->button() != Qt::LeftButton) {
-        m_interaction = kDragNone;
-        return;
-    }
-    if (m_axis.Contains(x, y)) {
-        m_interaction = kDragTimeAxis;
-        m_axis.BeginZoomDrag(x, y);
-    } else if (CChartArea* s = m_panes.SplitterAt(x, y)) {
-        m_interaction = kDragSplitter;
-        m_dragPane = s;
-    } else if (m_panes.PaneAt(x, y)) {
-        m_interaction = kDragPan;
-        m_panes.SetScrollCopy(m_axis.ScrollOffset(), true);
-        m_panes.BeginDrag(x, y);
-    } else {
-        m_interaction = kDragNone;
-    }
-    update();
-}
-
-void CChartView::mouseMoveEvent(QMouseEvent* e)
-{
-    const int x = int(e->position().x()), y = int(e->position().y());
-    m_shiftHeld = e->modifiers().testFlag(Qt::ShiftModifier);
-    m_lastDragX = x;
-    m_lastDragY = y;
-    if (m_buttonDown) {
-        switch (m_interaction) {
-        case kDragTimeAxis: m_axis.ZoomDragTo(x); break;
-        case kDragPan:
-            m_panes.DragTo(x, y);
-            SetScrollOffset(m_panes.DragValue(), false);
-            break;
-        default: break;
-        }
-    }
-    // The cursor sits on the centre of the bar under the mouse.
-    const int bar = m_axis.XToBar(x);
-    const FILETIME t = m_axis.GetVisibleBarTime(bar);
-    m_cursorX = t ? int(m_axis.TimeToBarCentreX(t, m_axis.Period())) : x;
-    m_cursorY = y;
-    if (t && m_crossMode != kCrossNone)
-        m_host.SyncCursor(t, this);
-    update();
-}
-
-void CChartView::mouseReleaseEvent(QMouseEvent* e)
-{
-    const int y = int(e->position().y());
-    if (m_interaction == kDragTimeAxis)
-        m_axis.EndZoomDrag();
-    else if (m_interaction == kDragSplitter && m_dragPane)
-        m_panes.MoveSplitter(m_dragPane, y);
-    m_buttonDown = false;
-    m_interaction = kDragNone;
-    m_dragPane = nullptr;
-    Layout();
-    update();
-}
-
-void CChartView::wheelEvent(QWheelEvent* e)
-{
-    ScrollBars(e->angleDelta().y() / 20);
 }
 
 void CChartView::leaveEvent(QEvent*) { update(); }

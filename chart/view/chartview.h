@@ -20,9 +20,12 @@
 
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
+#include "chart/view/chartmouse.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 
+class QAction;
+class QMenu;
 class QScrollBar;
 
 namespace kh {
@@ -59,6 +62,16 @@ public:
     virtual QString DataFolder() const { return {}; }
     // A new floating chart of that symbol, period and continuous mode; null when none opened.
     virtual class CChartView* OpenFloatingChart(const QString& symbol, int period, int source) { return nullptr; }
+    // Runs a context menu of the chart at that screen point; the chosen action, or null.
+    virtual QAction* RunMenu(QMenu& menu, const QPoint& globalPos);
+    virtual void ShowHelpContext(int command, int context) {}
+    // Whether a quotes-window row lies under that screen point, and the link made by a drop there.
+    virtual bool HitTestQuotesWindow(const QPoint& globalPos) const { return false; }
+    virtual void LinkChartToQuotesWindowAt(CChartView* view, const QPoint& globalPos) {}
+    // The objects, panes or scales of that chart changed: the layers window follows.
+    virtual void SetLayersView(CChartView* view) {}
+    // The symbol-and-period dialog, preset; false when cancelled.
+    virtual bool AskSymbolPeriod(QString& symbol, int& period, int& source) { return false; }
 
 protected:
     ~IChartViewHost() = default;
@@ -68,9 +81,19 @@ class CChartView : public QWidget, public IChartWindow {
     Q_OBJECT
 public:
     // Cross-hair modes.
+    enum { kScrollBarNone = 0, kScrollBarAlways = 1, kScrollBarOnHold = 2 };
     enum { kCrossNone = 0, kCrossMarkers = 1, kCrossMarkersOnly = 2, kCrossOnly = 3, kCrossVertical = 4 };
     // Interaction modes while a button is held.
-    enum { kDragNone = 0, kDragTimeAxis = 1, kDragObject = 2, kDragPan = 3, kDragSplitter = 4, kDragScale = 5 };
+    enum {
+        kDragNone = 0,
+        kDragTimeAxis = 1,
+        kDragObject = 2,
+        kDragPan = 3,
+        kDragSplitter = 4,
+        kDragScale = 5,
+        kDragPaneMove = 6,
+        kDragLink = 7
+    };
 
     explicit CChartView(IChartViewHost& host, QWidget* parent = nullptr);
     ~CChartView() override;
@@ -99,7 +122,8 @@ public:
     void Refresh() { update(); }
 
     // --- Snapping (the magnet)
-    float SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane);
+    // `snappedY`, when given, takes the y the value was snapped to.
+    float SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY = nullptr);
 
     // --- Queries
     int GetObjectViewCount() const { return int(m_views.size()); }
@@ -159,6 +183,49 @@ public:
     void TogglePipsMeter() { m_pipsMeter = !m_pipsMeter; update(); }
     void ToggleIndicatorsInfo() { m_indicatorsInfo = !m_indicatorsInfo; update(); }
     void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
+
+    // --- Mouse (chartmouse.cpp) and the commands it starts (mousecommands.cpp)
+    // Selects the one object view under the point, or shows the "Select Object" menu when there
+    // are several (`menuShown`); the view selected, or null.
+    CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
+    CChartObjectView* SelectedObjectView() const { return m_selected; }
+    void SetSelectedObjectView(CChartObjectView* view);
+    // The main series of the pane moves the time and value to a nearby high or low; -1: none.
+    int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);
+    void ShowTimeScrollBar(bool shown);
+    bool TimeScrollBarShown() const { return m_scrollShown; }
+    int InteractionMode() const { return m_interaction; }
+    const sChartMouse& Mouse() const { return m_mouse; }
+    CChartArea* DragPane() const { return m_dragPane; }
+    int CropPhase() const { return m_cropPhase; }
+    void OnHScroll(int code, int position);
+    void OnHoldTimer();
+    // One tick of the "Show on hold" timer with the cursor at `p` (client) at time `now`.
+    void HoldTick(const QPoint& p, FILETIME now);
+    // The tooltip at a client point: a corner button's caption, or an object's name and values.
+    QString ToolTipAt(const QPoint& p, QString* title = nullptr);
+    // A drawing-tool command: the same command again drops the pending tool.
+    void OnToolCommand(uint32_t command);
+    void SelectDrawingTool(uint32_t command);
+    CChartObject* PendingTool() const { return m_mouse.pendingTool.get(); }
+    uint32_t ToolCommand() const { return m_mouse.toolCommand; }
+    CChartArea* AddArea(double weight);
+    void StartCrop()
+    {
+        m_cropPhase = 1;
+        update();
+    }
+    void CropAtBar();
+    void OnChangeSymbolPeriod();
+    void OnSelectObjectItem(int index);
+    void ShowChartMenu(const QPoint& p);
+    void ShowObjectMenu(const QPoint& p);
+    void ShowScaleMenu(CChartArea* pane, const QPoint& p);
+    void ShowUnlinkMenu(const QPoint& p);
+    void LinkToQuotesWindowAt(const QPoint& p);
+    // Refusals of a chart locked by another account; an unusable chart shows no objects.
+    bool IsLockedForUser() const;
+    bool IsUnusable() const;
 
     // --- State (the chart settings dialog and the chart record set these)
     CChartAreas& Panes() { return m_panes; }
@@ -259,9 +326,12 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void leaveEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
@@ -283,6 +353,18 @@ private:
     void ApplyScrollBar();
     CChartArea* PaneOf(const CChartObjectView* v) const;
     bool SaveObjects(QIODevice& file);
+    void InitMouse();
+    void OnMouseMove(int x, int y, bool shift, bool buttonDown);
+    void OnLButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnLButtonDblClk(int x, int y, bool ctrl);
+    void OnRButtonDown(int x, int y);
+    void HoverPendingTool(int x, int y);
+    void PlacePendingTool(int x, int y);
+    void DropPendingTool();
+    void SetChartCursor(int id);
+    QMenu* MakeMenu(uint32_t id);
+    void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
     std::vector<std::unique_ptr<CChartObjectView>> m_views;
@@ -334,6 +416,7 @@ private:
     uint32_t m_scrollBarDelay = 0;
     bool m_vshiftOff = false;
     QString m_loadError;
+    sChartMouse m_mouse;
 };
 
 // Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.

@@ -1,0 +1,86 @@
+#pragma once
+// The mouse state of a chart view and the small sums its handlers make, apart so that they can
+// be checked without a window.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/filetime.h"
+
+class QTimer;
+
+namespace kh {
+
+class CChartObject;
+class CChartObjectView;
+class IDrawingTool;
+
+// Cursors the chart shows (their resource numbers).
+enum eChartCursor : int {
+    kCursorArrow = 0,
+    kCursorDrag = 252,      // an object or pane is held
+    kCursorDrop = 253,      // it may be dropped here
+    kCursorSplitter = 278,  // over a splitter, or moving one
+    kCursorPlace = 454,     // an object is moved within its pane
+    kCursorSizeWE = 1,
+    kCursorSizeNS = 2,
+    kCursorSizeAll = 3,
+    kCursorTool = 4,        // the pending tool's own cursor
+};
+
+// "Show on hold" states of the time scroll bar.
+enum eHoldState : int { kHoldHidden = 0, kHoldShown = 1, kHoldWaiting = 3 };
+
+struct sChartMouse {
+    static constexpr uint32_t kDeselectTool = 32839;
+    static constexpr int kMoveThreshold2 = 36;  // squared pixels before a press becomes a drag
+    static constexpr int kHoverStrip = 16;      // bottom strip that shows the scroll bar on hold
+    static constexpr int kMaxMenuHits = 20;
+    static constexpr uint32_t kFirstHitCommand = 320;
+
+    bool rightDown = false;
+    int pressX = -1, pressY = -1;
+    bool moved = false;
+    std::vector<CChartObjectView*> hits;
+    bool selectMenuShown = false;
+    float previewValue = 0;
+    bool dragPreview = false;
+    bool axisClickPending = false;
+    bool scaleClickPending = false;
+    int footprintBar = -1, footprintLevel = -1;
+    const CChartObjectView* tipView = nullptr;
+    int tipBar = -1;
+    int holdState = kHoldHidden;
+    FILETIME holdStart = 0;
+    uint64_t holdDuration = 0;
+    int cursor = kCursorArrow;
+
+    // The tool chosen by a tool command and not placed yet, with its view in this chart.
+    std::shared_ptr<CChartObject> pendingTool;
+    std::unique_ptr<CChartObjectView> pendingView;
+    uint32_t toolCommand = kDeselectTool;
+    QTimer* timer = nullptr;  // child of the view
+
+    sChartMouse();
+    ~sChartMouse();
+    sChartMouse(const sChartMouse&) = delete;
+    sChartMouse& operator=(const sChartMouse&) = delete;
+    IDrawingTool* Tool() const;
+};
+
+// |moving - anchor| in units of the last decimal digit, rounded up from 0.4444; 0 for more
+// than 6 digits.
+int PipsCount(float anchor, float moving, int digits);
+// Bars scrolled by a wheel turn of `angleDelta` eighths of a degree: 6 a notch.
+int WheelBars(int angleDelta);
+// The scroll offset after a crop at visible bar `bar`: the bar becomes the right end, limited
+// like every scroll offset by max(3, capacity - extra left bars - 10).
+int CropOffset(int bar, int capacity, int extraLeftBars);
+
+// Actions of the time scroll bar.
+enum eScrollCode : int { kLineLeft, kLineRight, kPageLeft, kPageRight, kThumbTrack, kOtherCode };
+// The offset a scroll-bar action asks for, before the view's limit.
+int ScrollBarOffset(int code, int offset, int position, int page, int barCount);
+
+} // namespace kh

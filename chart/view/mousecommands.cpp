@@ -1,0 +1,173 @@
+// The chart operations that mouse clicks start: the choice of a drawing tool, a new pane, the
+// crop, the symbol-and-period button and the context menus.
+
+#include <QMenu>
+
+#include "chart/model/chartobject.h"
+#include "chart/model/chartservices.h"
+#include "chart/model/drawingtool.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "resources/commands.h"
+
+namespace kh {
+
+namespace {
+
+struct sToolCommand {
+    uint32_t command;
+    uint32_t kind;
+};
+
+// Drawing-tool commands and the tool kinds they make.
+constexpr sToolCommand kToolCommands[] = {
+    {32838, 1},  {32870, 2},  {32871, 3},  {32876, 4},  {32877, 5},  {32894, 6},  {32970, 7},  {32984, 8},
+    {33001, 9},  {33002, 10}, {33003, 11}, {33048, 12}, {33049, 13}, {33050, 14}, {33051, 15}, {33054, 16},
+};
+
+uint32_t ToolKindOf(uint32_t command)
+{
+    for (const sToolCommand& c : kToolCommands)
+        if (c.command == command)
+            return c.kind;
+    return 0;
+}
+
+} // namespace
+
+QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
+
+void CChartView::DropPendingTool()
+{
+    m_mouse.pendingView.reset();
+    m_mouse.pendingTool.reset();
+}
+
+void CChartView::OnToolCommand(uint32_t command)
+{
+    DropPendingTool();
+    if (command == m_mouse.toolCommand)
+        m_mouse.toolCommand = sChartMouse::kDeselectTool;
+    else
+        SelectDrawingTool(command);
+    SetChartCursor(m_mouse.pendingTool ? kCursorTool : kCursorArrow);
+    update();
+}
+
+void CChartView::SelectDrawingTool(uint32_t command)
+{
+    m_mouse.toolCommand = command;
+    if (command == sChartMouse::kDeselectTool)
+        return;
+    const uint32_t kind = ToolKindOf(command);
+    if (!kind)
+        return;
+    std::unique_ptr<CChartObject> made = m_host.Factory().CreateTool(kind);
+    if (!made || !dynamic_cast<IDrawingTool*>(made.get()))
+        return;
+    m_mouse.pendingTool = std::shared_ptr<CChartObject>(std::move(made));
+    m_mouse.pendingView = m_mouse.pendingTool->CreateView(this);
+}
+
+CChartArea* CChartView::AddArea(double weight)
+{
+    CChartArea* pane = m_panes.AddPane(weight);
+    Layout();
+    return pane;
+}
+
+void CChartView::CropAtBar()
+{
+    if (!m_axis.ReferenceSeries())
+        return;
+    const int offset = CropOffset(m_axis.XToBar(m_mouse.pressX), m_axis.Capacity(), m_axis.ExtraLeftBars());
+    m_axis.SetScrollOffset(offset);
+    m_panes.SetScrollCopy(offset, true);
+    update();
+}
+
+void CChartView::OnChangeSymbolPeriod()
+{
+    CChartObjectView* only = nullptr;
+    int count = 0;
+    for (const auto& v : m_views)
+        if (v->IsBaseData()) {
+            only = v.get();
+            ++count;
+        }
+    // Several series need the choice of one first: that is the chart command's.
+    if (count != 1)
+        return;
+    CChartObject* series = only->GetObject();
+    QString symbol = series->GetSymbolName();
+    int period = static_cast<CIndicator*>(series)->GetPeriod();
+    int source = series->GetContinuousMode();
+    if (!m_host.AskSymbolPeriod(symbol, period, source))
+        return;
+    m_host.Registry().ChangeDataSymbol(series, only, symbol, period, source);
+    m_host.SetLayersView(this);
+    RefreshObjectStates();
+    RelinkScales();
+    update();
+    UpdateTitle();
+}
+
+QMenu* CChartView::MakeMenu(uint32_t id)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::number(id));
+    // The first popup of the resource menu.
+    int depth = 0;
+    for (const res::MenuEntry& e : res::Menu(id)) {
+        if (e.kind == res::MenuEntry::Popup) {
+            ++depth;
+            continue;
+        }
+        if (e.kind == res::MenuEntry::End) {
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        if (e.kind == res::MenuEntry::Separator) {
+            menu->addSeparator();
+        } else {
+            QAction* a = menu->addAction(QString::fromUtf16(e.text));
+            a->setData(uint(e.id));
+            a->setEnabled(!e.disabled);
+        }
+    }
+    return menu;
+}
+
+namespace {
+
+void RunAndDelete(IChartViewHost& host, QMenu* menu, const QPoint& at)
+{
+    host.RunMenu(*menu, at);
+    delete menu;
+}
+
+} // namespace
+
+void CChartView::ShowChartMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(247), mapToGlobal(p)); }
+
+void CChartView::ShowObjectMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(256), mapToGlobal(p)); }
+
+void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p)
+{
+    if (pane)
+        RunAndDelete(m_host, MakeMenu(370), mapToGlobal(p));
+}
+
+void CChartView::ShowUnlinkMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(436), mapToGlobal(p)); }
+
+void CChartView::LinkToQuotesWindowAt(const QPoint& p)
+{
+    m_host.LinkChartToQuotesWindowAt(this, mapToGlobal(p));
+    update();
+}
+
+} // namespace kh

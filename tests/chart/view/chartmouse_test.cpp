@@ -1,0 +1,701 @@
+// The mouse on an offscreen chart fed from a history file in a temporary folder: clicks on the
+// time axis and the price strip, the drag threshold, the wheel, the pips meter, crop, selection
+// and the "Select Object" menu, the splitter and pane moves, tool placement through the tool
+// hooks, the lock rules, tooltips and the scroll bar shown on hold.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "chart/model/drawingtool.h"
+#include "chart/model/gdi.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "platform/msgbox.h"
+#include "../model/testkind.h"
+#include "viewfixtures.h"
+
+namespace kh::test {
+namespace {
+
+// A drawing tool that needs `points` clicks and records what the chart asked of it.
+class CTestTool : public CChartObject, public IDrawingTool {
+public:
+    CTestTool(IChartHost& host, uint16_t kind, int points) : CChartObject(host), m_kind(kind), m_points(points) {}
+
+    // IDrawingTool
+    uint16_t GetToolKind() const override { return m_kind; }
+    void BindScaleAtom(ATOM atom) override
+    {
+        SetScaleAtom(atom);
+        ++binds;
+    }
+    bool IsAnchored() const override { return !anchors.empty(); }
+    bool AddPoint(FILETIME t, float v, int snap) override
+    {
+        anchors.push_back({t, v});
+        return int(anchors.size()) >= m_points;
+    }
+    void DrawRubberBand(Gdi& dc, int x, int y, float, IChartWindow*) override
+    {
+        rubber = QPoint(x, y);
+        dc.SetPixel(x, y, 0x0000FE);
+    }
+    void DrawDragPreview(Gdi&, int x, int y, float) override { preview = QPoint(x, y); }
+    void MoveTo(int x, int y, FILETIME t, float v, CChartObjectView*, int) override
+    {
+        ++moves;
+        anchors.assign(1, {t, v});
+    }
+
+    // CChartObject
+    bool IsTool() const override { return true; }
+    QString GetName() const override { return QStringLiteral("Tool %1").arg(m_kind); }
+    QString GetSourceText() const override { return {}; }
+    QString GetDisplayName() const override { return GetName(); }
+    QString GetCursorValueAsText(const QString& head, FILETIME, CChartObjectView*) override { return head; }
+    CChartObject* GetSource() const override { return nullptr; }
+    void CopyFrom(const CChartObject&) override {}
+    void Calculate() override {}
+    void SyncWithSource() override {}
+    int GetBarCount() const override { return 0; }
+    void SetSource(CChartObject*, int) override {}
+    const float* GetSeries(int) const override { return nullptr; }
+    FILETIME GetLastTime() override { return 0; }
+    std::unique_ptr<CChartObjectView> CreateView(IChartWindow* chart) override
+    {
+        auto v = std::make_unique<CChartObjectView>(this, chart);
+        SetCurrentView(v.get());
+        AddUse();
+        return v;
+    }
+    void GetMinMax(FILETIME, FILETIME, float&, float&, int&) override {}
+    void Paint(Gdi&, FILETIME, FILETIME, CChartObjectView*) override {}
+    // Hit within 3 px of the first anchor.
+    int CheckPoint(int, int x, int y, CChartObjectView* view) override
+    {
+        if (anchors.empty())
+            return 0;
+        const int ax = int(view->TimeToX(anchors[0].first, 0)), ay = view->PriceToY(anchors[0].second);
+        return std::abs(x - ax) <= 3 && std::abs(y - ay) <= 3 ? 1 : 0;
+    }
+    std::vector<uint8_t> NewAppearance(int) const override { return std::vector<uint8_t>(4, 0); }
+    uint32_t GetAppearanceSize(int) const override { return 4; }
+    bool ShowProperties(CChartObjectView*, int, int) override
+    {
+        ++properties;
+        return false;
+    }
+    bool Save(QIODevice&) const override { return true; }
+    bool Load(QIODevice&, int) override { return true; }
+
+    std::vector<std::pair<FILETIME, float>> anchors;
+    QPoint rubber{-1, -1}, preview{-1, -1};
+    int moves = 0, binds = 0, properties = 0;
+
+private:
+    uint16_t m_kind;
+    int m_points;
+};
+
+// Tools of every kind; the trend line (1) and the channel (6) take two clicks.
+class ToolFactory : public IChartObjectFactory {
+public:
+    ToolFactory(IChartObjectFactory& objects, IChartHost& host) : m_objects(objects), m_host(host) {}
+    std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_objects.CreateChartObject(kind); }
+    std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override
+    {
+        return std::make_unique<CTestTool>(m_host, uint16_t(kind), kind == 1 || kind == 6 ? 2 : 1);
+    }
+
+private:
+    IChartObjectFactory& m_objects;
+    IChartHost& m_host;
+};
+
+// The view host that answers menus and records what the chart asked of the application.
+class MouseHost : public TestViewHost {
+public:
+    MouseHost() : tools(factory, host) {}
+    IChartObjectFactory& Factory() override { return tools; }
+    bool MagnetOn() const override { return magnet; }
+    void SyncCursor(FILETIME t, const CChartView*) override { synced.push_back(t); }
+    QAction* RunMenu(QMenu& menu, const QPoint&) override
+    {
+        menus.push_back(menu.objectName());
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << a->text();
+        menuTexts.push_back(texts);
+        return choose >= 0 && choose < menu.actions().size() ? menu.actions()[choose] : nullptr;
+    }
+    void ShowHelpContext(int command, int context) override { help.push_back(context); }
+    bool AskSymbolPeriod(QString&, int&, int&) override
+    {
+        ++symbolDialogs;
+        return false;
+    }
+    void SetLayersView(CChartView*) override { ++layers; }
+
+    ToolFactory tools;
+    bool magnet = false;
+    std::vector<FILETIME> synced;
+    std::vector<QString> menus;
+    std::vector<QStringList> menuTexts;
+    int choose = -1;
+    std::vector<int> help;
+    int symbolDialogs = 0;
+    int layers = 0;
+};
+
+constexpr int kWidth = 600, kHeight = 400;
+
+struct MouseFixture : ::testing::Test {
+    QTemporaryDir folder;
+    MouseHost host;
+    std::unique_ptr<CChartView> view;
+    std::unique_ptr<CHistory> history;
+    CBaseData* series = nullptr;
+
+    MouseFixture()
+    {
+        QLocale::setDefault(QLocale::c());
+        view = std::make_unique<CChartView>(host);
+        view->resize(kWidth, kHeight);
+        // The bars go through a history file in the temporary folder and are read back.
+        const QString path = folder.filePath(QStringLiteral("Histories/TEST_1_0.KHHM"));
+        QDir().mkpath(folder.filePath(QStringLiteral("Histories")));
+        {
+            auto made = MakeHistory(RisingBars(300), SymbolRecord(3, 4), 1);
+            auto file = std::make_unique<CHistory>(QStringLiteral("TEST"), 1, 0, path);
+            file->SetSymbolRecord(SymbolRecord(3, 4));
+            file->BeginSync();
+            file->AddPending();
+            file->AddHistoryPart(made->CopyBars());
+            sHistoryBlockHead end{};
+            file->CompareBlock(end, 0);
+            EXPECT_TRUE(file->Save());
+        }
+        history = std::make_unique<CHistory>(QStringLiteral("TEST"), 1, 0, path);
+        EXPECT_EQ(history->Load(), CHistory::LoadResult::Loaded);
+        series = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("TEST"), 1, 0));
+        series->SetDataSource(history.get());
+        series->SetSymbolAndPeriod(QStringLiteral("TEST"), 1);
+        series->Calculate();
+        Paint();
+    }
+    ~MouseFixture() override { view.reset(); }
+
+    QImage Paint()
+    {
+        QImage img;
+        view->PaintInto(img);
+        return img;
+    }
+    CChartArea* Pane(int i) const { return view->Panes().GetAt(i); }
+    int AxisY() const { return view->Axis().Rect().top + 3; }
+    int StripX() const { return kWidth - 20; }
+    // A point of the first pane at that x where no object is hit.
+    QPoint Free(int x = 200) const
+    {
+        const GdiRect& r = Pane(0)->Rect();
+        for (int y = r.top + 40; y < r.bottom - 40; ++y) {
+            bool hit = false;
+            for (int i = 0; i < view->GetObjectViewCount(); ++i)
+                hit = hit || view->GetObjectViewAt(i)->HitTest(x, y);
+            if (!hit)
+                return {x, y};
+        }
+        ADD_FAILURE() << "no free point at x " << x;
+        return {x, r.top + 40};
+    }
+    QPoint Plot() const { return Free(200); }
+
+    void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(view.get(), b, {}, p); }
+    void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(view.get(), b, {}, p); }
+    void Move(QPoint p, Qt::KeyboardModifiers m = {})
+    {
+        QMouseEvent e(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, m);
+        QApplication::sendEvent(view.get(), &e);
+    }
+    void Click(QPoint p)
+    {
+        Press(p);
+        Release(p);
+    }
+    void Wheel(int delta)
+    {
+        const QPoint p = Plot();
+        QWheelEvent e(p, view->mapToGlobal(p), {}, QPoint(0, delta), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &e);
+    }
+    // Places a one-click tool of that command at p and returns it.
+    CTestTool* PlaceTool(uint32_t command, QPoint p)
+    {
+        view->OnToolCommand(command);
+        auto* tool = static_cast<CTestTool*>(view->PendingTool());
+        Move(p);
+        Click(p);
+        return tool;
+    }
+};
+
+TEST(ChartMouseSums, PipsWheelCropAndScrollBar)
+{
+    const struct {
+        float a, b;
+        int digits, pips;
+    } pips[] = {{1.2000f, 1.2150f, 4, 150}, {1.2000f, 1.2150f, 2, 2}, {1.2150f, 1.2000f, 4, 150},
+                {1.0f, 1.0045f, 3, 5},      {1.0f, 1.0044f, 3, 4},      {1.0f, 2.0f, 7, 0},
+                {1.0f, 2.0f, 0, 1},         {5.0f, 5.0f, 4, 0}};
+    for (const auto& c : pips)
+        EXPECT_EQ(PipsCount(c.a, c.b, c.digits), c.pips) << c.a << ' ' << c.b << ' ' << c.digits;
+
+    const int wheel[][2] = {{120, 6}, {-120, -6}, {240, 12}, {60, 3}, {19, 0}, {-39, -1}};
+    for (const auto& w : wheel)
+        EXPECT_EQ(WheelBars(w[0]), w[1]) << w[0];
+
+    // bar, capacity, extra left bars -> offset
+    const int crop[][4] = {{50, 100, 0, -49}, {100, 100, 0, 0}, {120, 100, 0, 20}, {200, 100, 0, 90}, {200, 10, 0, 3},
+                           {200, 100, 20, 70}};
+    for (const auto& c : crop)
+        EXPECT_EQ(CropOffset(c[0], c[1], c[2]), c[3]) << c[0] << ' ' << c[1] << ' ' << c[2];
+
+    // code, offset, position, page, bars -> offset
+    const int bar[][6] = {{kLineLeft, 10, 0, 50, 300, 5},     {kLineRight, 10, 0, 50, 300, 15},
+                          {kPageLeft, 10, 0, 50, 300, -40},   {kPageRight, 10, 0, 50, 300, 60},
+                          {kThumbTrack, 10, 100, 50, 300, -150}, {kOtherCode, 10, 100, 50, 300, 10}};
+    for (const auto& c : bar)
+        EXPECT_EQ(ScrollBarOffset(c[0], c[1], c[2], c[3], c[4]), c[5]) << c[0];
+}
+
+// A press and release with no move on the axis chooses the vertical line, on a price strip the
+// horizontal line; a move in between makes it a drag.
+TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
+{
+    struct Case {
+        const char* name;
+        bool onAxis;
+        int moveBy;
+        uint32_t command;
+        uint16_t kind;
+    };
+    const Case cases[] = {{"axis click", true, 0, 32970, 7},
+                          {"axis drag", true, 30, 32839, 0},
+                          {"strip click", false, 0, 32876, 4},
+                          {"strip drag", false, 30, 32839, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->OnToolCommand(view->ToolCommand());  // nothing pending
+        ASSERT_EQ(view->PendingTool(), nullptr);
+        const double width = view->Axis().BarWidth();
+        const QPoint p = c.onAxis ? QPoint(200, AxisY()) : QPoint(StripX(), Pane(0)->Rect().top + 150);
+        Press(p);
+        EXPECT_EQ(view->InteractionMode(), c.onAxis ? CChartView::kDragTimeAxis : CChartView::kDragScale);
+        if (c.moveBy)
+            Move(c.onAxis ? p - QPoint(c.moveBy, 0) : p + QPoint(0, c.moveBy));
+        Release(p - QPoint(c.onAxis ? c.moveBy : 0, 0));
+        EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+        EXPECT_EQ(view->ToolCommand(), c.command);
+        auto* tool = dynamic_cast<CTestTool*>(view->PendingTool());
+        EXPECT_EQ(tool ? tool->GetToolKind() : 0, c.kind);
+        if (c.onAxis && c.moveBy)
+            EXPECT_GT(view->Axis().BarWidth(), width) << "a drag to the left widens the bars";
+    }
+    // The same tool command again leaves no tool.
+    view->OnToolCommand(32876);
+    view->OnToolCommand(32876);
+    EXPECT_EQ(view->PendingTool(), nullptr);
+    EXPECT_EQ(view->ToolCommand(), 32839u);
+}
+
+TEST_F(MouseFixture, WheelStepsAreLimitedOnlyFromAbove)
+{
+    const int limit = std::max(3, view->Axis().VisibleBars() - view->Axis().ExtraLeftBars() - 10);
+    Wheel(120);
+    EXPECT_EQ(view->GetScrollOffset(), std::min(6, limit));
+    Wheel(-120);
+    Wheel(-120);
+    EXPECT_EQ(view->GetScrollOffset(), std::min(6, limit) - 12);
+    for (int i = 0; i < 200; ++i)
+        Wheel(120);
+    EXPECT_EQ(view->GetScrollOffset(), limit);
+    for (int i = 0; i < 200; ++i)
+        Wheel(-120);
+    EXPECT_EQ(view->GetScrollOffset(), limit - 1200);
+    EXPECT_EQ(view->Panes().ScrollCopy(), view->GetScrollOffset());
+}
+
+TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
+{
+    const QPoint p = Plot();
+    CTestTool* tool = PlaceTool(32876, p);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(host.registry.GetToolCount(), 1);
+    EXPECT_EQ(view->PendingTool(), nullptr);
+    EXPECT_EQ(view->ToolCommand(), 32839u);
+    EXPECT_EQ(tool->binds, 1) << "bound to the pane's scale";
+    const int bar = view->XToBarIndex(p.x());
+    EXPECT_EQ(tool->anchors.at(0).first, view->GetVisibleBarTime(bar));
+
+    // Each press lands on the tool's anchor (the bar centre, the row of its value).
+    const struct {
+        QPoint by;
+        bool moves;
+    } cases[] = {{{6, 0}, false}, {{0, 6}, false}, {{4, 4}, false}, {{7, 0}, true}, {{0, -30}, true}};
+    for (const auto& c : cases) {
+        const int before = tool->moves;
+        const QPoint from(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
+                          view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
+        Press(from);
+        ASSERT_EQ(view->InteractionMode(), CChartView::kDragObject) << c.by.x() << ',' << c.by.y();
+        EXPECT_EQ(view->SelectedObjectView()->GetObject(), tool);
+        Move(from + c.by);
+        Release(from + c.by);
+        EXPECT_EQ(tool->moves - before, c.moves ? 1 : 0) << c.by.x() << ',' << c.by.y();
+    }
+    // With the tool still selected, a press on the price strip zooms the scale all the same.
+    ASSERT_NE(view->SelectedObjectView(), nullptr);
+    Press({StripX(), Pane(0)->Rect().top + 150});
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragScale);
+    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+    Release({StripX(), Pane(0)->Rect().top + 150});
+    EXPECT_EQ(view->ToolCommand(), 32876u) << "a click there chooses the horizontal line";
+}
+
+TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
+{
+    view->OnToolCommand(32838);
+    auto* tool = static_cast<CTestTool*>(view->PendingTool());
+    ASSERT_NE(tool, nullptr);
+    const QPoint a = Plot(), b = Plot() + QPoint(80, 40);
+    Move(a);
+    Click(a);
+    EXPECT_EQ(host.registry.GetToolCount(), 0) << "one anchor of two";
+    EXPECT_EQ(view->PendingTool(), tool);
+    Move(b);
+    const QImage img = Paint();
+    EXPECT_EQ(tool->rubber.x(), view->TimeToBarCentreX(view->GetVisibleBarTime(view->XToBarIndex(b.x())), 0));
+    EXPECT_EQ(tool->rubber.y(), b.y()) << "the magnet is off";
+    EXPECT_EQ(PixelAt(img, tool->rubber.x(), tool->rubber.y()), 0x0000FEu);
+    Click(b);
+    EXPECT_EQ(host.registry.GetToolCount(), 1);
+    EXPECT_EQ(tool->anchors.size(), 2u);
+    EXPECT_EQ(view->GetObjectViewCount(), 2);
+    EXPECT_GE(host.layers, 1);
+    EXPECT_EQ(tool->properties, 0);
+
+    // HSI and PAT open their properties once placed.
+    CTestTool* hsi = PlaceTool(33048, Plot() + QPoint(-60, 0));
+    ASSERT_NE(hsi, nullptr);
+    EXPECT_EQ(hsi->properties, 1);
+}
+
+TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
+{
+    view->TogglePipsMeter();
+    CChartArea* pane = Pane(0);
+    const int digits = pane->GetPriceScale()->GetDigits();
+    ASSERT_EQ(digits, 4);
+    const int y1 = pane->ValueToY(1.05), y2 = pane->ValueToY(1.08);
+    ASSERT_TRUE(pane->Contains(100, y1) && pane->Contains(300, y2));
+    const double perPixel = 0.03 / std::max(1, y1 - y2) * 1e4;
+    Press({100, y1});
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+    Move({300, y2});
+    EXPECT_NEAR(view->PipsCount(), 300, perPixel + 1);
+    Move({300, y1});
+    EXPECT_EQ(view->PipsCount(), 0);
+    Release({300, y1});
+    // With the meter off a press in the plot pans instead.
+    view->TogglePipsMeter();
+    Press(Plot());
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragPan);
+    Release(Plot());
+}
+
+TEST_F(MouseFixture, CropTakesTwoClicksAndScrollsToTheBar)
+{
+    view->StartCrop();
+    const QPoint first(300, Plot().y()), second(150, Plot().y());
+    Move(first);
+    Click(first);
+    EXPECT_EQ(view->CropPhase(), 2);
+    Move(second);
+    const int bar = view->XToBarIndex(second.x());
+    Click(second);
+    EXPECT_EQ(view->CropPhase(), 0);
+    EXPECT_EQ(view->GetScrollOffset(), CropOffset(bar, view->GetBarCapacity(), view->GetExtraLeftBars()));
+    EXPECT_LT(view->GetScrollOffset(), 0) << "a bar left of the right end looks into the past";
+    EXPECT_EQ(view->Panes().ScrollCopy(), view->GetScrollOffset());
+    // A right click cancels a crop under way.
+    view->StartCrop();
+    Press(Plot(), Qt::RightButton);
+    EXPECT_EQ(view->CropPhase(), 0);
+}
+
+TEST_F(MouseFixture, OverlappingObjectsOfferTheSelectMenu)
+{
+    const QPoint p = Plot();
+    std::vector<CTestTool*> tools;
+    for (int i = 0; i < 25; ++i)
+        tools.push_back(PlaceTool(32876, p));
+    ASSERT_EQ(view->GetObjectViewCount(), 26);
+    const QPoint at(int(view->TimeToBarCentreX(tools[0]->anchors[0].first, 0)),
+                    view->GetObjectViewAt(1)->PriceToY(tools[0]->anchors[0].second));
+
+    host.choose = 3;  // the second object
+    Press(at);
+    Release(at);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0], QStringLiteral("251"));
+    const QStringList& items = host.menuTexts[0];
+    ASSERT_EQ(items.size(), 2 + 20) << "only the first 20 hits are listed";
+    EXPECT_EQ(items[2], QStringLiteral("Tool 4"));
+    EXPECT_EQ(view->Mouse().hits.size(), 25u);
+    ASSERT_NE(view->SelectedObjectView(), nullptr);
+    EXPECT_EQ(view->SelectedObjectView(), view->Mouse().hits[1]);
+    EXPECT_TRUE(view->SelectedObjectView()->IsSelected());
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+
+    // An empty place drops the selection; a single hit is selected without a menu.
+    Click(Free(450));
+    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+    EXPECT_EQ(view->Mouse().hits.size(), 0u);
+    view->ToggleTools();
+    Click(at);
+    EXPECT_EQ(view->SelectedObjectView(), nullptr) << "hidden tools are not hit";
+    view->ToggleTools();
+}
+
+TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
+{
+    CChartArea* second = view->AddArea(1.0);
+    second->SetName(QStringLiteral("Lower"));
+    Pane(0)->SetName(QStringLiteral("Upper"));
+    Paint();
+    const int top = second->Rect().top;
+    const double before = second->HeightFraction();
+    // Right of the plot's middle the rising bars keep away from the pane's bottom.
+    Press({450, top});
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragSplitter);
+    EXPECT_EQ(view->Mouse().cursor, kCursorSplitter);
+    Move({450, top - 60});
+    Release({450, top - 60});
+    EXPECT_GT(second->HeightFraction(), before);
+    EXPECT_NEAR(second->Rect().top, top - 60, 2);
+
+    // A name box dropped on the other pane swaps them.
+    Paint();
+    int nx = -1, ny = -1;
+    // Below the splitter zone, which wins over the box.
+    for (int y = second->Rect().top + 5; y < second->Rect().top + 30 && nx < 0; ++y)
+        for (int x = 0; x < 200 && nx < 0; ++x)
+            if (second->IsOnNameBox(x, y)) {
+                nx = x;
+                ny = y;
+            }
+    ASSERT_GE(nx, 0) << "the lower pane draws its name box";
+    Press({nx, ny});
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragPaneMove);
+    Move({300, Pane(0)->Rect().top + 50});
+    EXPECT_EQ(view->Mouse().cursor, kCursorDrop);
+    Release({300, Pane(0)->Rect().top + 50});
+    EXPECT_EQ(Pane(0), second);
+}
+
+// An indicator dropped on the time axis gets a pane of its own named after it, unless the chart
+// is locked by another account; an unusable chart offers nothing to pick.
+TEST_F(MouseFixture, LockRulesForPickingAndMovingStudies)
+{
+    std::unique_ptr<CChartObject> made = host.Factory().CreateChartObject(CTestKind::kTypeId);
+    auto* study = static_cast<CTestKind*>(host.registry.RegisterChartObject(std::move(made)));
+    study->SetSource(series, 3);
+    study->SyncWithSource();
+    study->Calculate();
+    CChartObjectView* sv = view->AddObjectView(study, nullptr, 1.0);
+
+    struct Case {
+        const char* name;
+        uint32_t stamp, own, usable;
+        bool picked, moved, refusal;
+    };
+    const Case cases[] = {
+        {"unlocked", 0, 0, 0, true, true, false},
+        {"locked by this account", 2, 2, 2, true, true, false},
+        {"locked by another, usable", 4, 2, 4, true, false, true},
+        {"unusable", 4, 2, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetLockStamp(0);
+        Paint();
+        const int bar = view->XToBarIndex(200);
+        const int fbar = study->FindBar(view->GetVisibleBarTime(bar));
+        const QPoint onLine(int(view->TimeToBarCentreX(view->GetVisibleBarTime(bar), 0)),
+                            sv->PriceToY(study->Output().at(size_t(fbar))));
+        ASSERT_TRUE(sv->HitTest(onLine.x(), onLine.y()));
+
+        MessageBoxRecorder boxes;
+        view->SetLockStamp(c.stamp);
+        host.ownLevel = c.own;
+        host.usableLevel = c.usable;
+        view->SetSelectedObjectView(nullptr);
+        IChartPane* before = sv->GetPane();
+        const int panes = view->Panes().Count();
+        Press(onLine);
+        EXPECT_EQ(view->SelectedObjectView() == sv, c.picked);
+        Move({onLine.x(), AxisY()});
+        if (c.picked)
+            EXPECT_EQ(view->Mouse().cursor, kCursorDrop);
+        Release({onLine.x(), AxisY()});
+        // The pane left behind goes: the count stays.
+        EXPECT_EQ(view->Panes().Count(), panes);
+        EXPECT_EQ(sv->GetPane() != before, c.moved);
+        if (c.moved) {
+            auto* pane = static_cast<CChartArea*>(sv->GetPane());
+            EXPECT_EQ(view->IndexOfPane(pane), panes - 1);
+            EXPECT_EQ(pane->GetName(), study->GetName());
+            EXPECT_DOUBLE_EQ(pane->Weight(), 0.5);
+        }
+        // A double click on the study opens its properties, or is refused.
+        Paint();
+        const QPoint again(onLine.x(), sv->PriceToY(study->Output().at(size_t(fbar))));
+        view->SetSelectedObjectView(nullptr);
+        QTest::mouseDClick(view.get(), Qt::LeftButton, {}, again);
+        ASSERT_EQ(boxes.Calls().size(), c.refusal ? 1u : 0u);
+        if (c.refusal)
+            EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You cannot change studies on locked chart"));
+    }
+}
+
+TEST_F(MouseFixture, RightClicksChooseTheirMenus)
+{
+    CTestTool* tool = PlaceTool(32876, Plot());
+    const QPoint onTool(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
+                        view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
+    const int right = kWidth, bottom = kHeight, strip = view->Panes().PriceScaleWidth();
+    const struct {
+        QPoint at;
+        const char* menu;
+    } cases[] = {{onTool, "256"},
+                 {{StripX(), Pane(0)->Rect().top + 40}, "370"},
+                 {Free(300), "247"},
+                 {{right - strip + 5, bottom - 10}, "436"}};
+    for (const auto& c : cases) {
+        host.menus.clear();
+        Press(c.at, Qt::RightButton);
+        Release(c.at, Qt::RightButton);
+        ASSERT_EQ(host.menus.size(), 1u) << c.menu;
+        EXPECT_EQ(host.menus[0], QString::fromLatin1(c.menu));
+        EXPECT_FALSE(view->Mouse().rightDown);
+    }
+    EXPECT_EQ(view->SelectedObjectView(), nullptr) << "a right click away from the object drops it";
+}
+
+TEST_F(MouseFixture, CornerButtonsAndTooltips)
+{
+    const int right = kWidth, bottom = kHeight;
+    QString title;
+    EXPECT_TRUE(view->ToolTipAt({right - 5, bottom - 5}, &title).isEmpty());
+    EXPECT_EQ(title, QStringLiteral("How to...?"));
+    view->ToolTipAt({5, bottom - 5}, &title);
+    EXPECT_EQ(title, QStringLiteral("Press to Change Symbol and Timeframe\u2026"));
+    title.clear();
+    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    EXPECT_NE(title, QStringLiteral("Shift chart to '0'")) << "only while the chart is shifted";
+    view->SetScrollOffset(-20);
+    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    EXPECT_EQ(title, QStringLiteral("Shift chart to '0'"));
+
+    // The zero button shifts back; the help button asks for help; the symbol button opens the
+    // dialog and leaves nothing held.
+    Click({right - 20, bottom - 5});
+    EXPECT_EQ(view->GetScrollOffset(), 0);
+    Click({right - 5, bottom - 5});
+    EXPECT_EQ(host.help, std::vector<int>{102});
+    Press({5, bottom - 5});
+    EXPECT_EQ(host.symbolDialogs, 1);
+    EXPECT_EQ(view->GetDragModeIfPressed(), 0);
+    Release({5, bottom - 5});
+
+    // Over an object: its name and the values with the bar's day, date and time.
+    CTestTool* tool = PlaceTool(32876, Plot());
+    const QPoint onTool(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
+                        view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
+    const QString text = view->ToolTipAt(onTool, &title);
+    EXPECT_EQ(title, QStringLiteral("Tool 4"));
+    EXPECT_EQ(text, view->GetBarTimeLabel(view->XToBarIndex(onTool.x())));
+    EXPECT_TRUE(text.contains(QStringLiteral(", "))) << text.toStdString();
+    title.clear();
+    EXPECT_TRUE(view->ToolTipAt(Free(450), &title).isEmpty());
+    EXPECT_TRUE(title.isEmpty());
+}
+
+TEST_F(MouseFixture, CrossHairFollowsWithShiftAndSyncsOtherCharts)
+{
+    const struct {
+        int mode;
+        bool shift;
+        bool syncs;
+    } cases[] = {{CChartView::kCrossNone, false, false}, {CChartView::kCrossNone, true, true}, {CChartView::kCrossOnly, false, true}};
+    for (const auto& c : cases) {
+        view->SetCrossHairMode(c.mode);
+        host.synced.clear();
+        Move({100, 100}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        Move({160, 120}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(!host.synced.empty(), c.syncs) << c.mode << ' ' << c.shift;
+        if (c.syncs)
+            EXPECT_EQ(host.synced.back(), view->GetVisibleBarTime(view->XToBarIndex(160)));
+    }
+}
+
+TEST_F(MouseFixture, ScrollBarShowsOnHold)
+{
+    view->SetScrollBarMode(CChartView::kScrollBarOnHold, 4);
+    const QPoint inStrip(200, kHeight - 5), outside(200, 100);
+    Move(inStrip);
+    ASSERT_EQ(view->Mouse().holdState, kHoldWaiting);
+    const FILETIME start = view->Mouse().holdStart;
+    EXPECT_EQ(view->Mouse().holdDuration, 4 * kFileTimePerSecond);
+    view->HoldTick(inStrip, start + 3 * kFileTimePerSecond);
+    EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
+    EXPECT_FALSE(view->TimeScrollBarShown());
+    view->HoldTick(inStrip, start + 4 * kFileTimePerSecond);
+    EXPECT_EQ(view->Mouse().holdState, kHoldShown);
+    EXPECT_TRUE(view->TimeScrollBarShown());
+    const int axisBottom = view->Axis().Rect().bottom;
+    EXPECT_EQ(axisBottom, kHeight - 16) << "the bar takes the bottom 16 px";
+    // Shown while the cursor stays, hidden 3 s after it left.
+    view->HoldTick(inStrip, start + 10 * kFileTimePerSecond);
+    view->HoldTick(outside, start + 12 * kFileTimePerSecond);
+    EXPECT_TRUE(view->TimeScrollBarShown());
+    view->HoldTick(outside, start + 13 * kFileTimePerSecond);
+    EXPECT_FALSE(view->TimeScrollBarShown());
+    EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
+    // Leaving before the delay stops the wait.
+    Move(inStrip);
+    EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
+    Move(outside);
+    EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
+}
+
+TEST_F(MouseFixture, ScrollBarActionsMoveTheChart)
+{
+    view->SetScrollBarMode(CChartView::kScrollBarAlways, 0);
+    view->OnHScroll(kLineLeft, 0);
+    EXPECT_EQ(view->GetScrollOffset(), -5);
+    view->OnHScroll(kPageLeft, 0);
+    EXPECT_EQ(view->GetScrollOffset(), -5 - view->GetBarCapacity());
+    view->OnHScroll(kThumbTrack, 300 - view->GetBarCapacity() - 40);
+    EXPECT_EQ(view->GetScrollOffset(), -40);
+}
+
+} // namespace
+} // namespace kh::test
