@@ -8,6 +8,7 @@ namespace kh::res {
 inline constexpr uint32_t IDD_CHART_SETTINGS = 248;
 inline constexpr uint32_t IDD_CHOOSE_DATA = 258;
 inline constexpr uint32_t IDD_OBJECTS_MANAGER = 267;
+inline constexpr uint32_t IDD_KPAINT_FIBERS = 283;
 inline constexpr uint32_t IDD_RENAME_AREA = 269;
 inline constexpr uint32_t IDD_LINK_PRICE_SCALE = 377;
 inline constexpr uint32_t IDD_GO_TO_DATE = 391;

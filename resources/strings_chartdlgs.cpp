@@ -104,6 +104,12 @@ const std::unordered_map<uint32_t, const char16_t*>& ChartDialogStrings()
         {DialogText(IDD_CHOOSE_DATA, 0), u"Choose Data to Change symbol or Timeframe"},
         {DialogText(IDD_CHOOSE_DATA, 1), u"OK"},
         {DialogText(IDD_CHOOSE_DATA, 2), u"Cancel"},
+        // KPaint Conditions (283)
+        {DialogText(IDD_KPAINT_FIBERS, 0), u"KPaint Conditions"},
+        {DialogText(IDD_KPAINT_FIBERS, 1), u"Close"},
+        {DialogText(IDD_KPAINT_FIBERS, 1067), u"Add new..."},
+        {DialogText(IDD_KPAINT_FIBERS, 1380), u"Modify..."},
+        {DialogText(IDD_KPAINT_FIBERS, 1384), u"Remove"},
         // Scroll to a date (391)
         {DialogText(IDD_GO_TO_DATE, 0), u"Scroll Chart to Date/Time"},
         {DialogText(IDD_GO_TO_DATE, IDC_LABEL + 0), u"Scroll to:"},

@@ -7,6 +7,8 @@
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
+#include "chart/model/chartservices.h"
+#include "shell/chartdlgs/objectsmanager.h"
 #include "shell/chartdlgs/swatch.h"
 #include "shell/dialogkit.h"
 
@@ -158,6 +160,100 @@ bool RunGoToDialog(FILETIME& time, const IChartHost& host, QWidget* parent)
     CGoToDlg dlg(time, [&host](FILETIME utc) { return host.FileTimeToLocalTime(utc); },
                  parent ? parent : ActiveWindow());
     return dlg.exec() == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------- KPaint fibers
+
+CFibersDlg::CFibersDlg(CChartView& chart, IFiberCommands& commands, QWidget* parent)
+    : QDialog(parent), m_chart(chart), m_commands(commands)
+{
+    Caption(this, res::IDD_KPAINT_FIBERS);
+    auto* layout = new QHBoxLayout(this);
+    m_list = ListOf(this, QStringLiteral("Name"), 400);
+    layout->addWidget(m_list, 1);
+    auto* buttons = new QVBoxLayout;
+    layout->addLayout(buttons);
+    auto button = [&](int id) {
+        QPushButton* b = Button(this, res::IDD_KPAINT_FIBERS, id);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(button(1067), &QPushButton::clicked, this, &CFibersDlg::OnAdd);
+    connect(button(1380), &QPushButton::clicked, this, &CFibersDlg::OnModify);
+    connect(button(1384), &QPushButton::clicked, this, &CFibersDlg::OnRemove);
+    buttons->addStretch();
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnModify(); });
+
+    for (int i = 0; i < chart.GetObjectViewCount(); ++i) {
+        CChartObjectView* v = chart.GetObjectViewAt(i);
+        CChartObject* o = v ? v->GetObject() : nullptr;
+        if (!o || !o->IsFiber())
+            continue;
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, commands.ConditionName(o));
+        item->setData(0, kRowRole, QVariant::fromValue<void*>(o));
+    }
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+        m_list->topLevelItem(0)->setSelected(true);
+    }
+}
+
+void CFibersDlg::OnAdd()
+{
+    if (CChartObject* fiber = m_commands.AddFiber()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, m_commands.ConditionName(fiber));
+        item->setData(0, kRowRole, QVariant::fromValue<void*>(fiber));
+        m_chart.update();
+    }
+    activateWindow();
+}
+
+void CFibersDlg::OnModify()
+{
+    QTreeWidgetItem* item = SelectedRow(m_list);
+    auto* fiber = RowData<CChartObject>(item);
+    if (!fiber)
+        return;
+    if (ChartLockedForUser(m_chart)) {
+        ShowDialogMessage(this, QStringLiteral("You cannot change studies on locked chart"));
+        return;
+    }
+    if (!m_commands.EditFiber(fiber))
+        return;
+    item->setText(0, m_commands.ConditionName(fiber));
+    m_chart.Host().Registry().RecalcSymbol(QString(), -10);
+    m_commands.RefreshLayers();
+}
+
+void CFibersDlg::OnRemove()
+{
+    QTreeWidgetItem* item = SelectedRow(m_list);
+    auto* fiber = RowData<CChartObject>(item);
+    if (!fiber)
+        return;
+    CChartObjectView* view = nullptr;
+    for (int i = 0; i < m_chart.GetObjectViewCount() && !view; ++i)
+        if (m_chart.GetObjectViewAt(i)->GetObject() == fiber)
+            view = m_chart.GetObjectViewAt(i);
+    if (view)
+        m_commands.DeleteObject(view);
+    m_chart.update();
+    // The row goes with the fiber's view; a delete the chart refused leaves both.
+    bool still = false;
+    for (int i = 0; i < m_chart.GetObjectViewCount() && !still; ++i)
+        still = m_chart.GetObjectViewAt(i)->GetObject() == fiber;
+    if (!still)
+        delete item;
+    activateWindow();
+}
+
+void RunFibersDialog(CChartView& chart, IFiberCommands& commands, QWidget* parent)
+{
+    CFibersDlg dlg(chart, commands, parent ? parent : ActiveWindow());
+    dlg.exec();
 }
 
 // ---------------------------------------------------------------- link price scale

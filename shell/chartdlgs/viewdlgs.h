@@ -62,6 +62,44 @@ bool RunGoToDialog(FILETIME& time, const IChartHost& host, QWidget* parent = nul
 // A local time of the display time zone back in UTC.
 FILETIME LocalToUtc(FILETIME local, const std::function<FILETIME(FILETIME)>& toLocal);
 
+// What the KPaint conditions dialog asks of the chart window: the fibers themselves and their
+// sheet come with the KPaint layer.
+class IFiberCommands {
+public:
+    virtual QString ConditionName(const CChartObject* fiber) const = 0;
+    // A new fiber edited in the KPaint sheet: on OK it is in the chart and returned; on Cancel
+    // nothing of it is left and the result is null.
+    virtual CChartObject* AddFiber() = 0;
+    // Edits the fiber in the KPaint sheet; true on OK.
+    virtual bool EditFiber(CChartObject* fiber) = 0;
+    // The view becomes the chart's selection and the chart's delete command runs.
+    virtual void DeleteObject(CChartObjectView* view) = 0;
+    // The layers window shows the chart again.
+    virtual void RefreshLayers() = 0;
+
+protected:
+    ~IFiberCommands() = default;
+};
+
+// "KPaint Conditions": the chart's KPaint fibers by condition name; add, modify (refused on a
+// chart locked for the user), remove.
+class CFibersDlg final : public QDialog {
+    Q_OBJECT
+public:
+    CFibersDlg(CChartView& chart, IFiberCommands& commands, QWidget* parent = nullptr);
+    QTreeWidget* List() const { return m_list; }
+
+    void OnAdd();
+    void OnModify();
+    void OnRemove();
+
+private:
+    CChartView& m_chart;
+    IFiberCommands& m_commands;
+    QTreeWidget* m_list;
+};
+void RunFibersDialog(CChartView& chart, IFiberCommands& commands, QWidget* parent = nullptr);
+
 // "Link PriceScale to…": the other views of `view`'s pane whose scale is free to link and does
 // not lead back to `leaveOut`.
 class CLinkPriceScaleDlg final : public QDialog {

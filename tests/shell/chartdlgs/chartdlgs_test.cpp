@@ -34,6 +34,14 @@ public:
     bool IsIndicator() const override { return false; }
 };
 
+// A KPaint fiber for the conditions dialog.
+class CTestFiber final : public CTestKind {
+public:
+    using CTestKind::CTestKind;
+    bool IsFiber() const override { return true; }
+    QString condition = QStringLiteral("Cross up");
+};
+
 struct ChartDlgs : ::testing::Test {
     TestViewHost host;
     std::unique_ptr<CChartView> view;
@@ -502,6 +510,94 @@ TEST_F(ChartDlgs, TheOnlyViewOfAPaneHasNoScalesToLink)
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("There are no scales to link"));
     EXPECT_TRUE(boxes.Calls()[0].caption.isEmpty());
     EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK));
+}
+
+// The KPaint layer's part, as the chart window will run it over the test chart.
+struct FiberCommands : IFiberCommands {
+    ChartDlgs& t;
+    bool sheetOk = true;
+    bool deleteRefused = false;
+    int edits = 0;
+    int layers = 0;
+    explicit FiberCommands(ChartDlgs& test) : t(test) {}
+    QString ConditionName(const CChartObject* f) const override { return static_cast<const CTestFiber*>(f)->condition; }
+    CChartObject* AddFiber() override
+    {
+        if (!sheetOk)
+            return nullptr;
+        auto* f = t.Add<CTestFiber>(t.view->GetObjectViewAt(0)->GetObject(), t.PaneOfSeries(t.view->GetObjectViewAt(0)->GetObject()));
+        f->condition = QStringLiteral("New one");
+        return f;
+    }
+    bool EditFiber(CChartObject* f) override
+    {
+        ++edits;
+        if (sheetOk)
+            static_cast<CTestFiber*>(f)->condition = QStringLiteral("Edited");
+        return sheetOk;
+    }
+    void DeleteObject(CChartObjectView* v) override
+    {
+        if (!deleteRefused)
+            t.view->DropObject(v->GetObject());
+    }
+    void RefreshLayers() override { ++layers; }
+};
+
+TEST_F(ChartDlgs, KPaintConditionsAddModifyAndRemove)
+{
+    CBaseData* s = Series();
+    Add(s);
+    CTestFiber* first = Add<CTestFiber>(s, PaneOfSeries(s));
+    FiberCommands cmd(*this);
+    CFibersDlg dlg(*view, cmd);
+    QTreeWidget* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), 1) << "only fibers are listed";
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Cross up"));
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(list->columnWidth(0), 400);
+
+    // Add: OK appends a row, Cancel leaves nothing.
+    const int views = view->GetObjectViewCount();
+    cmd.sheetOk = false;
+    Press(&dlg, 1067);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(view->GetObjectViewCount(), views);
+    cmd.sheetOk = true;
+    Press(&dlg, 1067);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("New one"));
+
+    // Modify: the row takes the new condition name and the layers window is told.
+    list->setCurrentItem(list->topLevelItem(0));
+    list->topLevelItem(0)->setSelected(true);
+    Press(&dlg, 1380);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Edited"));
+    EXPECT_EQ(cmd.layers, 1);
+    cmd.sheetOk = false;
+    Q_EMIT list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(cmd.edits, 2);
+    EXPECT_EQ(cmd.layers, 1) << "a cancelled sheet changes nothing";
+
+    // A locked chart refuses Modify; Add is still offered.
+    view->SetLockStamp(9);
+    Press(&dlg, 1380);
+    EXPECT_EQ(cmd.edits, 2);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You cannot change studies on locked chart"));
+    view->SetLockStamp(0);
+
+    // Remove: a refused delete keeps the row; otherwise the fiber and its row go.
+    cmd.deleteRefused = true;
+    Press(&dlg, 1384);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    cmd.deleteRefused = false;
+    list->setCurrentItem(list->topLevelItem(0));
+    list->topLevelItem(0)->setSelected(true);
+    Press(&dlg, 1384);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_FALSE(ViewOf(first));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("New one"));
 }
 
 TEST(SelectComboItemByData, SelectsTheFirstMatchOrNothing)
