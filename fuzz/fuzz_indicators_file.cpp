@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = fuzz::FreshFolder();
     fuzz::WriteFile(folder + QLatin1String(AvailableIndicators::kFileName), data, size);
     AvailableIndicators cat;
-    cat.Build(folder.chopped(1));
+    cat.Build(folder);
     fuzz::Check(cat.Count() == 90, "every catalogue entry is there");
     for (const sIndicatorUsage& r : cat.TopUsed())
         fuzz::Check(r.name[sIndicatorUsage::kNameChars - 1] == 0, "a top-used name ends inside its field");
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray first = f.readAll();
     f.close();
     AvailableIndicators again;
-    fuzz::Check(again.Build(folder.chopped(1)) == AvailableIndicators::Load::Read, "the written file is whole");
+    fuzz::Check(again.Build(folder) == AvailableIndicators::Load::Read, "the written file is whole");
     fuzz::Check(again.SaveUsage(), "the catalogue is written again");
     fuzz::Check(f.open(QIODevice::ReadOnly) && f.readAll() == first, "what was saved loads to the same bytes");
     return 0;

@@ -134,7 +134,8 @@ QString sIndicatorUsage::Name() const
 
 AvailableIndicators::Load AvailableIndicators::Build(const QString& dataFolder)
 {
-    m_path = dataFolder + QLatin1Char('/') + QLatin1String(kFileName);
+    const QString folder = dataFolder.endsWith(QLatin1Char('/')) ? dataFolder : dataFolder + QLatin1Char('/');
+    m_path = folder + QLatin1String(kFileName);
     for (const sEntry& e : kCatalogue)
         Add((e.category << 20) | e.kind, e.name);
     return LoadUsage();

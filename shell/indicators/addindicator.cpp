@@ -144,11 +144,8 @@ CChartObject* AddIndicatorOfKind(CChartView& chart, int kind, const sAddIndicato
     if (pane < 0)
         return nullptr;
     CChartObject* o = made.get();
-    if (!PlaceIndicator(chart, std::shared_ptr<CChartObject>(std::move(made)), pane, {}, shell))
-        return nullptr;
-    if (shell.catalogue)
-        shell.catalogue->CountUse(uint32_t(kind));
-    return o;
+    // Only the dialog counts uses in the catalogue.
+    return PlaceIndicator(chart, std::shared_ptr<CChartObject>(std::move(made)), pane, {}, shell) ? o : nullptr;
 }
 
 CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, QWidget* parent)

@@ -88,7 +88,9 @@ void CIndTBButton::Draw(QPainter& p) const
 
 CIndTBFrame::CIndTBFrame(const AvailableIndicators& catalogue, const QString& dataFolder, sIndicatorToolbarShell shell,
                          QWidget* parent)
-    : QWidget(parent), m_catalogue(catalogue), m_path(dataFolder + QLatin1Char('/') + QLatin1String(kFileName)),
+    : QWidget(parent), m_catalogue(catalogue),
+      m_path(dataFolder + (dataFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+             QLatin1String(kFileName)),
       m_shell(std::move(shell))
 {
     setObjectName(QStringLiteral("Indicators"));

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +57,10 @@ CLayersFrame::CLayersFrame(sLayersShell shell, QWidget* parent) : QWidget(parent
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, kViewRole).isValid())
             RunCommand(kProperties);
+    });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        if (m_shell.help)
+            m_shell.help();
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

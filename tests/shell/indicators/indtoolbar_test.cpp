@@ -272,7 +272,7 @@ TEST_F(ToolbarTest, ClickAddsTheIndicatorToTheActiveChart)
     EXPECT_EQ(active->Panes().Count(), panesBefore + 1);
     EXPECT_EQ(active->Panes().GetAt(panesBefore)->GetName(), QStringLiteral("Test Sum"));
     EXPECT_EQ(active->GetObjectViewAt(active->GetObjectViewCount() - 1)->GetObject(), added[0]);
-    EXPECT_EQ(catalogue.FindById(kTestKindId)->uses, 1);
+    EXPECT_EQ(catalogue.FindById(kTestKindId)->uses, 0);  // the dialog counts, the toolbar does not
     ASSERT_FALSE(host.registry.recalcs.empty());
     EXPECT_EQ(host.registry.recalcs.back(), (std::pair<QString, int>{QStringLiteral("TEST"), 1}));
     // The add ran: the button is back to normal before it is released.
