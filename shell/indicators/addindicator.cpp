@@ -72,6 +72,22 @@ bool IsLockedFor(const CChartView& chart)
     return stamp != 0 && stamp != chart.Host().OwnLockLevel();
 }
 
+// The object's most recent view when it is one of this chart's (a main series is shared between
+// charts), else its last view in the chart; null when the chart shows it nowhere.
+const CChartObjectView* ViewIn(const CChartView& chart, const CChartObject* object)
+{
+    if (!object)
+        return nullptr;
+    const CChartObjectView* recent = object->GetCurrentView();
+    if (recent && recent->GetChart() == static_cast<const IChartWindow*>(&chart))
+        return recent;
+    const CChartObjectView* last = nullptr;
+    for (int i = 0; i < chart.GetObjectViewCount(); ++i)
+        if (chart.GetObjectViewAt(i)->GetObject() == object)
+            last = chart.GetObjectViewAt(i);
+    return last;
+}
+
 void SelectLine(QComboBox* lines, int line)
 {
     if (line >= 0 && line < lines->count())
@@ -138,8 +154,9 @@ CChartObject* AddIndicatorOfKind(CChartView& chart, int kind, const sAddIndicato
     const int preferred = PreferredSourceLine(made.get());
     made->SetSource(series, preferred >= 0 ? preferred : DefaultLine(series));
     made->SyncWithSource();
-    // The series' most recent view gives the pane unless the indicator wants one of its own.
-    const CChartObjectView* recent = series->GetCurrentView() ? series->GetCurrentView() : seriesView;
+    // The series' most recent view in this chart gives the pane unless the indicator wants one
+    // of its own.
+    const CChartObjectView* recent = ViewIn(chart, series);
     const int pane = made->HasOwnPane() ? chart.Panes().Count() : chart.IndexOfPane(recent->GetPane());
     if (pane < 0)
         return nullptr;
@@ -393,8 +410,7 @@ void CAddIndicatorDlg::ChooseTargetPane()
         m_panes->setCurrentIndex(newArea);
         return;
     }
-    CChartObject* source = SelectedObject();
-    CChartObjectView* recent = source ? source->GetCurrentView() : nullptr;
+    const CChartObjectView* recent = ViewIn(m_chart, SelectedObject());
     if (TargetChart() == &m_chart && recent) {
         const int index = m_chart.IndexOfPane(recent->GetPane());
         m_panes->setCurrentIndex(index >= 0 ? index : newArea);

@@ -206,6 +206,29 @@ TEST_F(AddDialogTest, AnotherChartGetsItButTheListDoesNot)
     EXPECT_EQ(chart->GetObjectViewCount(), 1);
 }
 
+TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSharesTheSeries)
+{
+    chart = NewChart();
+    chart->Panes().AddPane(1.0);  // the series' pane is not the last one
+    CChartView* twin = NewChart();  // the same symbol and period: its view is the series' newest
+    CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
+    ASSERT_EQ(twin->GetObjectViewAt(0)->GetObject(), series);
+    ASSERT_NE(series->GetCurrentView()->GetChart(), static_cast<IChartWindow*>(chart));
+
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("Envelope")));
+    ASSERT_NE(dlg.Pending(), nullptr);
+    EXPECT_EQ(dlg.Panes()->currentIndex(), 0);
+
+    sAddIndicatorShell shell = Shell();
+    CChartObject* added = AddIndicatorOfKind(*chart, int(kOverlayKindId), shell);
+    ASSERT_NE(added, nullptr);
+    CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
+    EXPECT_EQ(view->GetObject(), added);
+    EXPECT_EQ(chart->IndexOfPane(view->GetPane()), 0);
+    EXPECT_EQ(twin->GetObjectViewCount(), 1);
+}
+
 TEST_F(AddDialogTest, ClosingWithAPendingIndicatorLeavesTheRegistryAlone)
 {
     chart = NewChart();

@@ -17,6 +17,13 @@ namespace kh::test {
 // The kind id the test kind is registered under: the catalogue's "Moving Average".
 inline constexpr uint32_t kTestKindId = 2;
 
+// The test kind drawn over its source instead of in a pane of its own; registered as "Envelope".
+inline constexpr uint32_t kOverlayKindId = 14;
+class COverlayKind : public CTestKind {
+public:
+    explicit COverlayKind(IChartHost& host) : CTestKind(host) { SetOwnPane(false); }
+};
+
 // Counts what the registry is asked to recalculate.
 class CountingRegistry : public MemoryRegistry {
 public:
@@ -30,6 +37,7 @@ public:
     {
         RegisterSeriesKinds(kinds);
         kinds.Add<CTestKind>(kTestKindId);
+        kinds.Add<COverlayKind>(kOverlayKindId);
     }
     IChartHost& ChartHost() override { return host; }
     IChartObjectFactory& Factory() override { return factory; }
