@@ -29,6 +29,8 @@
 #include "core/app/corehost.h"
 #include "core/synthetic/syntbank.h"
 #include "fuzz/fuzz_support.h"
+#include "shell/charts/availableindicators.h"
+#include "shell/charts/toolbarbuttons.h"
 #include "platform/registry.h"
 #include "quoteserver/options.h"
 #include "quoteserver/server.h"
@@ -342,6 +344,18 @@ int main(int argc, char** argv)
     Put(corpus("fuzz_symbols_file"), symbols.left(8 + 360 * 12));
     Put(corpus("fuzz_symbols_file"), symbols);
     Put(corpus("fuzz_servers_file"), ReadAll(folder + QStringLiteral("SERVERS.DAT")));
+    {
+        AvailableIndicators cat;
+        cat.Build(folder + QStringLiteral("indicators"));
+        QDir().mkpath(folder + QStringLiteral("indicators"));
+        for (uint32_t kind : {2u, 2u, 3u, 16u, 6u, 11u, 2u, 85u, 72u, 15u, 40u, 3u})
+            cat.CountUse(kind, 0x01DA000000000000ull + kind);
+        cat.SaveUsage();
+        Put(corpus("fuzz_indicators_file"), ReadAll(cat.FilePath()));
+        Put(corpus("fuzz_tbbuttons_file"),
+            toolbarbuttons::Write({{0, 90, 2, QStringLiteral("Moving Average")}, {0, 117, 3, QStringLiteral("RSI")},
+                                   {0, 144, 2, QStringLiteral("Moving Average")}}));
+    }
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
     const QString histories = corpus("fuzz_history_file");

@@ -167,7 +167,10 @@ QString String(uint32_t id)
     if (frame != FrameStrings().end())
         return QString::fromUtf16(frame->second);
     auto chart = ChartDialogStrings().find(id);
-    return chart != ChartDialogStrings().end() ? QString::fromUtf16(chart->second) : QString();
+    if (chart != ChartDialogStrings().end())
+        return QString::fromUtf16(chart->second);
+    auto ind = IndicatorStrings().find(id);
+    return ind != IndicatorStrings().end() ? QString::fromUtf16(ind->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

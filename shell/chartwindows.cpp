@@ -141,4 +141,14 @@ void CChartWindows::OnHistorySnapshot(const CHistory& history)
 
 void* CChartWindows::MessageBoxOwner() { return &m_frame; }
 
+void CChartWindows::SetLayersView(CChartView* view)
+{
+    m_frame.SetLayersView(view);
+}
+
+void CChartWindows::ClearLayersView()
+{
+    m_frame.ClearLayersView();
+}
+
 } // namespace kh

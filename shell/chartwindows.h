@@ -41,6 +41,8 @@ public:
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;
+    void SetLayersView(CChartView* view) override;
+    void ClearLayersView() override;
 
     // --- IChartWindows
     void DropObject(CChartObject* object) override;

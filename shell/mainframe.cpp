@@ -11,6 +11,7 @@
 #include "chart/model/chartobject.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "shell/charts/availableindicators.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
 #include "shell/frame/chartdlgs.h"
@@ -107,6 +108,7 @@ bool CMainFrame::OnCreate()
     CreateStatusBar();
     m_ui->WatchStatusPanes();
     m_ui->CreateToolWindows();
+    CreateIndicatorWindows();
     CreateToastsManager();
     LoadSettings();
     m_glyphs.Create();
@@ -344,6 +346,7 @@ void CMainFrame::OnDestroy()
         m_timer->stop();
     if (m_ui && m_core)
         m_ui->SaveLayout();
+    SaveIndicatorFiles();
     // Objects first (they call this host), then the workers are joined; the registries listen
     // to the core, which ends last: the reader calls into it and it into this frame.
     if (m_charts)

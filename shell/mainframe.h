@@ -31,8 +31,12 @@ class QTimer;
 
 namespace kh {
 
+class AvailableIndicators;
 class CChartPrinter;
 class CChartView;
+class CIndTBFrame;
+class CLayersFrame;
+struct sAddIndicatorShell;
 class CChartWindows;
 
 class CChartFactory;
@@ -221,6 +225,19 @@ public:
     // The chart the chart commands act on: the active floating chart, else the active docked one.
     CChartView* ActiveChartView() const;
 
+    // --- Indicators: the catalogue, the add dialog, the indicator toolbar and the layers window
+    AvailableIndicators& Catalogue() { return *m_catalogue; }
+    CIndTBFrame* IndicatorToolbar() const { return m_indicatorBar; }
+    CLayersFrame* LayersFrame() const { return m_layers; }
+    // The chart of the active MDI child; null when none.
+    CChartView* ActiveChart() const;
+    // The add-indicator dialog for that chart, modal over the active window.
+    void AddIndicatorDialog(CChartView& chart);
+    // The layers window shows that chart (null: it forgets the chart); Clear empties it.
+    void SetLayersView(CChartView* chart);
+    void ClearLayersView();
+    sAddIndicatorShell AddIndicatorShell();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -232,6 +249,8 @@ private:
     void LoadSettings();
     void SaveSettings();
     void CreateChartServices();
+    void CreateIndicatorWindows();
+    void SaveIndicatorFiles();
 
     // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
@@ -274,6 +293,9 @@ private:
     // The central widget the preview stands in for, until it closes.
     QPointer<QWidget> m_keptCentral;
     QToolBar* m_previewBar = nullptr;
+    std::unique_ptr<AvailableIndicators> m_catalogue;
+    CIndTBFrame* m_indicatorBar = nullptr;
+    CLayersFrame* m_layers = nullptr;
 };
 
 } // namespace kh

@@ -244,6 +244,8 @@ void CFrameUi::ApplySettings()
     m_frame.statusBar()->setVisible(s.TBStatus != 0);
     m_router->SetChecked(StatusBar, s.TBStatus);
     m_router->SetChecked(IndicatorsBars, s.IndicatorsTB);
+    if (ShowIndicatorsBar)
+        ShowIndicatorsBar(s.IndicatorsTB != 0);
 
     ReBarLayout layout;
     if (layout.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kReBarFile)))
@@ -434,6 +436,8 @@ void CFrameUi::ToggleIndicatorsBars()
     uint32_t& flag = m_frame.Settings().IndicatorsTB;
     flag = flag ? 0 : 1;
     m_router->SetChecked(IndicatorsBars, flag != 0);
+    if (ShowIndicatorsBar)
+        ShowIndicatorsBar(flag != 0);
 }
 
 void CFrameUi::ToggleToolWindow(uint32_t command)

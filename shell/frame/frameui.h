@@ -63,6 +63,7 @@ public:
     CBandBar* Bands() const { return m_bands; }
     QToolBar* ToolBar(uint32_t id) const;
     CMdiClient* MdiClient() const;
+    CMdiHost* MdiHost() const { return m_mdiHost; }
     QTabBar* PageTabs() const;
     CExchangesFrame* Exchanges() const { return m_exchanges; }
     QWidget* ToolWindow(uint32_t command) const;
@@ -73,6 +74,8 @@ public:
 
     // Where help and links go; tests record instead of opening.
     std::function<void(const QString& url)> OpenUrl;
+    // The indicator toolbar is shown (true) or hidden by the settings or its command.
+    std::function<void(bool shown)> ShowIndicatorsBar;
     // The window under a screen point for a dropped symbol; null ignores the drop.
     std::function<void(const QPoint& screen, const QString& symbol)> DropSymbol;
 

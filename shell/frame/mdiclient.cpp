@@ -148,8 +148,10 @@ void CMdiHost::resizeEvent(QResizeEvent*)
 void CMdiHost::Relayout()
 {
     const int tab = CMdiClient::TabRowHeight(logicalDpiY());
-    const int a = m_strip && m_strip->isVisible() ? m_strip->width() : 0;
-    if (m_strip && m_strip->isVisible())
+    // Hidden by its command, not merely because the window is not shown yet.
+    const bool strip = m_strip && !m_strip->isHidden();
+    const int a = strip ? m_strip->width() : 0;
+    if (strip)
         m_strip->setGeometry(0, 0, a, height());
     m_tabs->setGeometry(0, height() - tab, width(), tab);
     m_client->setGeometry(a, 0, width() - a, height() - tab);

@@ -9,6 +9,9 @@
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
+#include "shell/charts/availableindicators.h"
+#include "shell/indicators/indtoolbar.h"
+#include "shell/indicators/layersframe.h"
 #include "shell/mainframe.h"
 #include "shell/settings/settings.h"
 #include "tests/support/feed_fixtures.h"
@@ -20,6 +23,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QButtonGroup>
+#include <QFile>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -528,4 +533,75 @@ TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
             EXPECT_EQ(stored, uint32_t(c.period));
         }
     }
+}
+
+TEST(FrameIndicators, ToolbarStripAndItsCommand)
+{
+    Frame f;
+    CIndTBFrame* bar = f.frame->IndicatorToolbar();
+    ASSERT_TRUE(bar);
+    f.frame->resize(900, 700);
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    CMdiClient* mdi = f.Ui().MdiClient();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().x(), 0);
+    EXPECT_EQ(bar->width(), 100);
+    EXPECT_EQ(mdi->x(), 100);
+    const int width = mdi->width();
+
+    // The command hides it and the MDI area widens by its width; again, and it is back.
+    f.Router().Dispatch(IndicatorsBars);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->GetWidth(), 0);
+    EXPECT_EQ(mdi->x(), 0);
+    EXPECT_EQ(mdi->width(), width + 100);
+    f.Router().Dispatch(IndicatorsBars);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(mdi->x(), 100);
+
+    // Its close box runs the same command.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(80, 8));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(f.frame->Settings().IndicatorsTB, 0u);
+    EXPECT_FALSE(f.MenuItem(IndicatorsBars)->isChecked());
+}
+
+TEST(FrameIndicators, ButtonsAndUsesAreWrittenWhenTheWindowGoesAndReadAtStart)
+{
+    test::TempEnv env;
+    QString folder;
+    {
+        Frame f({}, false);
+        folder = f.frame->DataFolder();
+        f.frame->IndicatorToolbar()->SetButton(16, 1);
+        f.frame->Catalogue().CountUse(16);
+        f.frame->close();
+        f.frame.reset();
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/TB_BUTTONS.DAT")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/AvailableIndicators.DAT")));
+    Frame again({}, false);
+    CIndTBFrame* bar = again.frame->IndicatorToolbar();
+    ASSERT_EQ(bar->ButtonCount(), 3);
+    EXPECT_EQ(bar->ButtonAt(2).Text(), QStringLiteral("Bollinger Bands"));
+    EXPECT_EQ(again.frame->Catalogue().FindById(16)->uses, 1);
+    EXPECT_EQ(again.frame->Catalogue().TopUsed()[0].Kind(), 16u);
+}
+
+TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
+{
+    Frame f;
+    CLayersFrame* layers = f.frame->LayersFrame();
+    ASSERT_TRUE(layers);
+    EXPECT_EQ(layers->parentWidget(), f.Ui().ToolWindow(Layers));
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    f.frame->SetLayersView(chart);
+    EXPECT_EQ(layers->Chart(), chart);
+    ASSERT_EQ(layers->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(layers->List()->topLevelItem(0)->childCount(), 1);
+    f.frame->ClearLayersView();
+    EXPECT_EQ(layers->Chart(), nullptr);
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
 }

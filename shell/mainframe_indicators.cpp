@@ -1,0 +1,123 @@
+// The main frame's part in adding indicators: the catalogue it owns, the indicator toolbar at
+// the MDI area's left edge, the add-indicator dialog and the layers window.
+
+#include "chart/model/objectview.h"
+#include "chart/view/chartframe.h"
+#include "chart/view/chartview.h"
+#include "resources/commands.h"
+#include "shell/chartwindows.h"
+#include "shell/charts/availableindicators.h"
+#include "shell/dialogkit.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/indicators/addindicator.h"
+#include "shell/indicators/indtoolbar.h"
+#include "shell/indicators/layersframe.h"
+#include "shell/mainframe.h"
+
+#include <QMdiArea>
+#include <QVBoxLayout>
+
+namespace kh {
+
+namespace {
+
+// Help contexts.
+constexpr uint32_t kHelpCommand = 15;
+constexpr uint32_t kAddIndicatorHelp = 104;
+constexpr uint32_t kLayersHelp = 128;
+
+} // namespace
+
+void CMainFrame::CreateIndicatorWindows()
+{
+    m_catalogue = std::make_unique<AvailableIndicators>();
+    // A damaged usage file counts nothing; the next save replaces it.
+    m_catalogue->Build(m_dataFolder);
+
+    sIndicatorToolbarShell bar;
+    bar.activeChart = [this] { return ActiveChart(); };
+    bar.addStudy = [this](CChartView& chart) { AddStudy(chart, AddIndicatorShell(), ActiveWindow()); };
+    bar.addById = [this](CChartView& chart, int kind) { AddIndicatorOfKind(chart, kind, AddIndicatorShell()); };
+    bar.toggleBar = [this] { m_ui->Router().Dispatch(res::cmd::IndicatorsBars); };
+    m_indicatorBar = new CIndTBFrame(*m_catalogue, m_dataFolder, std::move(bar));
+    m_indicatorBar->resize(m_indicatorBar->GetWidth(), m_indicatorBar->height());
+    m_ui->MdiHost()->SetIndicatorStrip(m_indicatorBar);
+    m_ui->ShowIndicatorsBar = [this](bool shown) {
+        m_indicatorBar->SetShown(shown ? 1 : 0);
+        m_indicatorBar->setVisible(shown);
+        m_ui->MdiHost()->Relayout();
+    };
+
+    sLayersShell layers;
+    layers.command = [this](CChartView& chart, CChartObjectView& view, uint32_t command) {
+        // Hiding and the properties act on the view here; the chart's own object commands
+        // (order, clone, scale links, delete) answer the rest.
+        if (command == CLayersFrame::kHide) {
+            view.SetVisible(!view.IsVisible());
+        } else if (command == CLayersFrame::kProperties) {
+            view.ShowProperties(0, 0);
+        } else {
+            return;
+        }
+        SetLayersView(&chart);
+        chart.update();
+    };
+    layers.help = [this] { m_ui->ShowHelpContext(kHelpCommand, kLayersHelp); };
+    QWidget* window = m_ui->ToolWindow(res::cmd::Layers);
+    m_layers = new CLayersFrame(std::move(layers), window);
+    auto* box = new QVBoxLayout(window);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_layers);
+}
+
+void CMainFrame::SaveIndicatorFiles()
+{
+    // Written before anything that could start the program again reads them.
+    if (m_indicatorBar) {
+        m_indicatorBar->SaveButtons();
+        m_ui->MdiHost()->SetIndicatorStrip(nullptr);
+        m_ui->ShowIndicatorsBar = nullptr;
+        delete m_indicatorBar;
+        m_indicatorBar = nullptr;
+    }
+    if (m_catalogue)
+        m_catalogue->SaveUsage();
+}
+
+CChartView* CMainFrame::ActiveChart() const
+{
+    if (!m_mdi || !m_charts)
+        return nullptr;
+    auto* frame = qobject_cast<CChartFrame*>(m_mdi->currentSubWindow());
+    return frame ? &frame->View() : nullptr;
+}
+
+sAddIndicatorShell CMainFrame::AddIndicatorShell()
+{
+    sAddIndicatorShell s;
+    s.catalogue = m_catalogue.get();
+    s.charts = [this] { return m_charts ? m_charts->Views() : std::vector<CChartView*>(); };
+    s.setLayersView = [this](CChartView* chart) { SetLayersView(chart); };
+    s.help = [this] { m_ui->ShowHelpContext(kHelpCommand, kAddIndicatorHelp); };
+    return s;
+}
+
+void CMainFrame::AddIndicatorDialog(CChartView& chart)
+{
+    RunAddIndicatorDialog(chart, AddIndicatorShell(), ActiveWindow());
+}
+
+void CMainFrame::SetLayersView(CChartView* chart)
+{
+    if (m_layers)
+        m_layers->FillFromChart(chart);
+}
+
+void CMainFrame::ClearLayersView()
+{
+    if (m_layers)
+        m_layers->ClearList();
+}
+
+} // namespace kh

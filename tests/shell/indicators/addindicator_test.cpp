@@ -1,0 +1,246 @@
+// The add-indicator dialog over real charts: the tree with its "Recent/Useful" branch, the
+// apply-to list, lines and panes, and adds through the program's factory that land on the
+// chart, count a use and leave the object with one use per view.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "chart/model/atoms.h"
+#include "chart/model/objectview.h"
+#include "indfixtures.h"
+#include "platform/record.h"
+#include "shell/indicators/addindicator.h"
+
+namespace kh::test {
+namespace {
+
+struct AddDialogTest : ::testing::Test, ChartFixture {
+    CChartView* chart = nullptr;
+    std::vector<CChartView*> layersShown;
+
+    sAddIndicatorShell Shell()
+    {
+        sAddIndicatorShell s;
+        s.catalogue = &catalogue;
+        s.charts = [this] { return Charts(); };
+        s.setLayersView = [this](CChartView* v) { layersShown.push_back(v); };
+        return s;
+    }
+    QTreeWidgetItem* FindItem(CAddIndicatorDlg& dlg, const QString& branch, const QString& name)
+    {
+        for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* b = dlg.Tree()->topLevelItem(i);
+            if (b->text(0) != branch)
+                continue;
+            for (int j = 0; j < b->childCount(); ++j)
+                if (b->child(j)->text(0) == name)
+                    return b->child(j);
+        }
+        return nullptr;
+    }
+    QTreeWidgetItem* MovingAverage(CAddIndicatorDlg& dlg)
+    {
+        return FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("Moving Average"));
+    }
+    void WriteUsage(const std::vector<std::pair<uint32_t, int>>& uses)
+    {
+        RecordWriter w;
+        w.U32(1).U32(uint32_t(uses.size()));
+        for (auto [kind, n] : uses) {
+            sIndicatorUsage r = *catalogue.FindById(kind);
+            r.uses = n;
+            w.Raw(r);
+        }
+        QFile f(catalogue.FilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(w.ToByteArray());
+    }
+};
+
+TEST_F(AddDialogTest, TreeBranchesLabelAndRecentUseful)
+{
+    WriteUsage({{3, 5}, {16, 5}, {2, 6}, {11, 0}});
+    AvailableIndicators fromFile;
+    fromFile.Build(dir.path());
+    chart = NewChart();
+    sAddIndicatorShell shell = Shell();
+    shell.catalogue = &fromFile;
+    CAddIndicatorDlg dlg(*chart, shell, nullptr);
+
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Add Indicator"));
+    EXPECT_EQ(dlg.CountLabel()->text(), QStringLiteral("Available Indicators (90):"));
+    QStringList branches;
+    int items = 0;
+    for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
+        branches << dlg.Tree()->topLevelItem(i)->text(0);
+        if (i > 0)
+            items += dlg.Tree()->topLevelItem(i)->childCount();
+    }
+    EXPECT_EQ(branches, (QStringList{" Recent/Useful", "Trend Following", "Oscillators", "General", "Named",
+                                     "Data from PIT", "Patterns", "Elliott Wave", "Bill Williams Profitunity",
+                                     "Brisko Indicators"}));
+    EXPECT_EQ(items, 90);
+    QTreeWidgetItem* recent = dlg.Tree()->topLevelItem(0);
+    EXPECT_TRUE(recent->isExpanded());
+    QStringList top;
+    for (int j = 0; j < recent->childCount(); ++j)
+        top << recent->child(j)->text(0);
+    EXPECT_EQ(top, (QStringList{"Moving Average", "RSI (Relative Strength Index)", "Bollinger Bands"}));
+    EXPECT_EQ(recent->child(0)->data(0, Qt::UserRole).toInt(), 2);
+    // Order within a branch is the catalogue's.
+    EXPECT_EQ(dlg.Tree()->topLevelItem(2)->child(11)->text(0), QStringLiteral("Williams %R"));
+}
+
+TEST_F(AddDialogTest, ApplyToListLinesAndPanes)
+{
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    ASSERT_EQ(dlg.ApplyTo()->topLevelItemCount(), 1);
+    CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
+    QTreeWidgetItem* row = dlg.ApplyTo()->topLevelItem(0);
+    EXPECT_EQ(row->text(0), GetAtomName(series->GetShortNameAtom()));
+    EXPECT_EQ(row->text(1), series->GetLabel());
+    EXPECT_EQ(dlg.ApplyTo()->currentItem(), row);
+    ASSERT_EQ(dlg.Lines()->count(), series->GetLineCount());
+    EXPECT_EQ(dlg.Lines()->currentText(), QStringLiteral("Close"));
+    EXPECT_EQ(dlg.Panes()->count(), 2);
+    EXPECT_EQ(dlg.Panes()->itemText(0), QStringLiteral("Not named area"));
+    EXPECT_EQ(dlg.Panes()->itemText(1), QStringLiteral("New area"));
+    EXPECT_EQ(dlg.Charts()->count(), 1);
+
+    // Nothing chosen, a branch, or a kind the factory cannot make: nothing to add.
+    EXPECT_FALSE(dlg.AddButton()->isEnabled());
+    EXPECT_FALSE(dlg.SettingsButton()->isEnabled());
+    dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+    EXPECT_TRUE(dlg.AddButton()->isEnabled());
+    EXPECT_TRUE(dlg.SettingsButton()->isEnabled());
+    dlg.Tree()->setCurrentItem(dlg.Tree()->topLevelItem(1));
+    EXPECT_EQ(dlg.Pending(), nullptr);
+    EXPECT_FALSE(dlg.AddButton()->isEnabled());
+    EXPECT_FALSE(dlg.SettingsButton()->isEnabled());
+    dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("ADMI (ADX)")));
+    EXPECT_EQ(dlg.Pending(), nullptr);
+    EXPECT_FALSE(dlg.AddButton()->isEnabled());
+    dlg.OnAdd();
+    EXPECT_TRUE(Added().empty());
+}
+
+TEST_F(AddDialogTest, AddPutsTheIndicatorOnTheChart)
+{
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+    CChartObject* pending = dlg.Pending();
+    ASSERT_NE(pending, nullptr);
+    // The kind wants a pane of its own: "New area"; the preview holds no use.
+    EXPECT_EQ(dlg.Panes()->currentText(), QStringLiteral("New area"));
+    EXPECT_EQ(pending->GetUseCount(), 0);
+    dlg.Lines()->setCurrentIndex(6);  // HLC/3
+    EXPECT_EQ(static_cast<CTestKind*>(pending)->Param().series, 6);
+    // The preview's appearance is what the added view gets.
+    std::vector<uint8_t> look = dlg.Preview()->Appearance();
+    look[16] = 0x12;  // the line colour's low byte
+    dlg.Preview()->SetAppearance(look.data(), uint32_t(look.size()));
+
+    dlg.AddButton()->click();
+    ASSERT_EQ(Added().size(), 1u);
+    CChartObject* added = Added()[0];
+    EXPECT_EQ(added, pending);
+    EXPECT_EQ(added->GetSource(), chart->GetObjectViewAt(0)->GetObject());
+    EXPECT_EQ(static_cast<CTestKind*>(added)->Param().series, 6);
+    EXPECT_EQ(added->GetUseCount(), 1);  // its one view
+    ASSERT_EQ(chart->Panes().Count(), 2);
+    EXPECT_EQ(chart->Panes().GetAt(1)->GetName(), QStringLiteral("Test Sum"));
+    CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
+    EXPECT_EQ(view->GetObject(), added);
+    EXPECT_EQ(view->Appearance(), look);
+    EXPECT_EQ(catalogue.FindById(2)->uses, 1);
+    EXPECT_EQ(layersShown, std::vector<CChartView*>{chart});
+    EXPECT_FALSE(host.registry.recalcs.empty());
+
+    // A fresh indicator of the same kind waits; the pane list knows the new pane; the new
+    // indicator can be the source of the next one.
+    ASSERT_NE(dlg.Pending(), nullptr);
+    EXPECT_NE(dlg.Pending(), added);
+    EXPECT_EQ(dlg.Panes()->count(), 3);
+    EXPECT_EQ(dlg.Panes()->itemText(1), QStringLiteral("Test Sum"));
+    ASSERT_EQ(dlg.ApplyTo()->topLevelItemCount(), 2);
+    QTreeWidgetItem* row = dlg.ApplyTo()->topLevelItem(1);
+    EXPECT_EQ(row->text(0), QStringLiteral("TSum"));
+    EXPECT_EQ(row->text(2), static_cast<CIndicator*>(chart->GetObjectViewAt(0)->GetObject())->GetTitle());
+
+    // Chained: computed from the indicator just added, into its pane.
+    dlg.ApplyTo()->setCurrentItem(row);
+    EXPECT_EQ(dlg.Lines()->currentText(), QStringLiteral("Value"));
+    dlg.Panes()->setCurrentIndex(1);
+    dlg.AddButton()->click();
+    ASSERT_EQ(Added().size(), 2u);
+    EXPECT_EQ(Added()[1]->GetSource(), added);
+    EXPECT_EQ(chart->Panes().Count(), 2);
+    EXPECT_EQ(chart->IndexOfPane(chart->GetObjectViewAt(chart->GetObjectViewCount() - 1)->GetPane()), 1);
+    EXPECT_EQ(catalogue.FindById(2)->uses, 2);
+}
+
+TEST_F(AddDialogTest, AnotherChartGetsItButTheListDoesNot)
+{
+    chart = NewChart();
+    CChartView* second = NewChart(QStringLiteral("OTHER"), 5);
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    ASSERT_EQ(dlg.Charts()->count(), 2);
+    EXPECT_EQ(dlg.Charts()->currentIndex(), 0);
+    dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+    dlg.Charts()->setCurrentIndex(1);
+    EXPECT_EQ(dlg.Panes()->currentIndex(), 0);
+    dlg.AddButton()->click();
+    ASSERT_EQ(Added().size(), 1u);
+    // Pane 0 of the other chart, computed from this chart's series.
+    CChartObjectView* view = second->GetObjectViewAt(second->GetObjectViewCount() - 1);
+    EXPECT_EQ(view->GetObject(), Added()[0]);
+    EXPECT_EQ(second->IndexOfPane(view->GetPane()), 0);
+    EXPECT_EQ(dlg.ApplyTo()->topLevelItemCount(), 1);
+    EXPECT_EQ(chart->GetObjectViewCount(), 1);
+}
+
+TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSharesTheSeries)
+{
+    chart = NewChart();
+    chart->Panes().AddPane(1.0);  // the series' pane is not the last one
+    CChartView* twin = NewChart();  // the same symbol and period: its view is the series' newest
+    CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
+    ASSERT_EQ(twin->GetObjectViewAt(0)->GetObject(), series);
+    ASSERT_NE(series->GetCurrentView()->GetChart(), static_cast<IChartWindow*>(chart));
+
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("Envelope")));
+    ASSERT_NE(dlg.Pending(), nullptr);
+    EXPECT_EQ(dlg.Panes()->currentIndex(), 0);
+
+    sAddIndicatorShell shell = Shell();
+    CChartObject* added = AddIndicatorOfKind(*chart, int(kOverlayKindId), shell);
+    ASSERT_NE(added, nullptr);
+    CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
+    EXPECT_EQ(view->GetObject(), added);
+    EXPECT_EQ(chart->IndexOfPane(view->GetPane()), 0);
+    EXPECT_EQ(twin->GetObjectViewCount(), 1);
+}
+
+TEST_F(AddDialogTest, ClosingWithAPendingIndicatorLeavesTheRegistryAlone)
+{
+    chart = NewChart();
+    const size_t before = host.registry.objects.size();
+    {
+        CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+        dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+        ASSERT_NE(dlg.Pending(), nullptr);
+    }
+    EXPECT_EQ(host.registry.objects.size(), before);
+    EXPECT_EQ(catalogue.FindById(2)->uses, 0);
+}
+
+} // namespace
+} // namespace kh::test
