@@ -317,8 +317,6 @@ public:
     void OnSaveTemplate();
     // "Replicate" (32934): the chart copied into a new floating chart; null when none opened.
     CChartView* OnReplicate();
-    // A chart whose stamp is set and is not this account's own level refuses changes.
-    bool IsLockedForUser() const { return m_lockStamp != 0 && m_lockStamp != m_host.OwnLockLevel(); }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
