@@ -32,6 +32,7 @@
 #include "platform/registry.h"
 #include "quoteserver/options.h"
 #include "quoteserver/server.h"
+#include "shell/settings/lcdsettings.h"
 
 using namespace kh;
 
@@ -342,6 +343,15 @@ int main(int argc, char** argv)
     Put(corpus("fuzz_symbols_file"), symbols.left(8 + 360 * 12));
     Put(corpus("fuzz_symbols_file"), symbols);
     Put(corpus("fuzz_servers_file"), ReadAll(folder + QStringLiteral("SERVERS.DAT")));
+    // The display's lines as the settings sheet saves them: the defaults, and four full names.
+    sLcdSettings lcd;
+    LoadLcdSettings(folder + QStringLiteral("lcd/"), lcd);
+    SaveLcdSettings(folder, lcd);
+    Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
+    lcd.lineMode = 4;
+    lcd.symbols = {QString(32, u'A'), QStringLiteral("EURUSD"), QString(), QStringLiteral("USDJPY")};
+    SaveLcdSettings(folder, lcd);
+    Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
     const QString histories = corpus("fuzz_history_file");
