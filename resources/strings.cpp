@@ -153,7 +153,10 @@ QString String(uint32_t id)
     if (it != BuiltIn().end())
         return QString::fromUtf16(it->second);
     auto frame = FrameStrings().find(id);
-    return frame != FrameStrings().end() ? QString::fromUtf16(frame->second) : QString();
+    if (frame != FrameStrings().end())
+        return QString::fromUtf16(frame->second);
+    auto settings = SettingsStrings().find(id);
+    return settings != SettingsStrings().end() ? QString::fromUtf16(settings->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

@@ -7,5 +7,6 @@
 namespace kh::res {
 
 const std::unordered_map<uint32_t, const char16_t*>& FrameStrings();
+const std::unordered_map<uint32_t, const char16_t*>& SettingsStrings();
 
 } // namespace kh::res

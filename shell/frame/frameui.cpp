@@ -373,6 +373,7 @@ void CFrameUi::RegisterHandlers()
         r.SetHandler(id, [this, w] { SwitchLanguage(w); });
     }
     r.SetHandler(SystemMessages, [this] { ShowMessages(); });
+    r.SetHandler(res::cmd::Settings, [this] { m_frame.OnSystemSettings(); });
 
     // F1 outside a dialog opens the online manual.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);
