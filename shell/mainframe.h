@@ -123,8 +123,6 @@ public:
     // Command 32837, "Se&ttings...": the "System Settings" sheet, modal; what changed on OK is
     // applied to the feed, the settings and the LCD's lines.
     void OnSystemSettings();
-    // Tests answer the sheet's "Change" in place of "Choose Ticker".
-    std::function<bool(QString& symbol, QWidget* parent)> ChooseTickerForLcd;
 
     void UpdateTitle();
     QString Language() const { return m_language; }

@@ -30,8 +30,6 @@ void CMainFrame::OnSystemSettings()
     sSystemSettings values = before;
 
     auto chooseTicker = [this](QString& symbol, QWidget* parent) {
-        if (ChooseTickerForLcd)
-            return ChooseTickerForLcd(symbol, parent);
         QString group;
         CRateAddSymbolDlg dlg(symbol, group, true, [this](QString& s, QWidget* p) { return SelectSymbol(s, p); }, parent);
         return dlg.exec() == QDialog::Accepted;

@@ -4,6 +4,7 @@
 #include "platform/keyring.h"
 #include "resources/commands.h"
 #include "shell/frame/frameui.h"
+#include "shell/settings/lcdsettings.h"
 #include "tests/shell/login_support.h"
 #include "tests/shell/mainframe_live.h"
 #include "tests/support/temp_env.h"
@@ -60,7 +61,8 @@ TEST(SettingsCommandLive, CancelChangesNothingAndANewServerTakesTheConnectionOnO
     EXPECT_TRUE(second.Requests().empty());
     EXPECT_EQ(first.Requests().size(), 1u) << "the connection stayed";
 
-    // OK with the second server's port: the feed leaves the first and logs in on the second.
+    // OK with the second server's port and another symbol on the display's first line: the
+    // feed leaves the first server and logs in on the second; the lines reach "LCD.DAT".
     {
         ModalDriver driver;
         driver.Then(kSheet, [&](QDialog* sheet) {
@@ -71,11 +73,22 @@ TEST(SettingsCommandLive, CancelChangesNothingAndANewServerTakesTheConnectionOnO
             Type(sheet, 1120, QString::number(second.Port()));
             ShowPage(sheet, 385);
             Type(sheet, 1635, QStringLiteral("20000"));
+            ShowPage(sheet, 306);
+            Click(sheet, 1380);
             Click(sheet, 1);
+        });
+        driver.Then(254, [](QDialog* choose) {
+            EXPECT_EQ(Control<QLineEdit>(choose, 1022)->text(), QStringLiteral("GBPCHF"));
+            EXPECT_TRUE(Control<QLineEdit>(choose, 1630)->isReadOnly());
+            Type(choose, 1022, QStringLiteral("EURJPY"));
+            Click(choose, 1);
         });
         router.Dispatch(res::cmd::Settings);
         EXPECT_TRUE(driver.Done());
     }
+    sLcdSettings lcd;
+    EXPECT_EQ(LoadLcdSettings(run->DataFolder(), lcd), LcdLoad::Read);
+    EXPECT_EQ(lcd.symbols, (QStringList{"EURJPY", "USDCHF", "AUDUSD", "EURCAD"}));
     EXPECT_EQ(run->Settings().ChartMaxBars, 15000);
     EXPECT_EQ(run->DataFeed()->ManualPort(), second.Port());
     EXPECT_TRUE(WaitFor([&] { return CountOf(second.LastClientRequests(), 55) >= 1; }, 30000))
