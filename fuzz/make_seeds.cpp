@@ -34,6 +34,7 @@
 #include "platform/registry.h"
 #include "quoteserver/options.h"
 #include "quoteserver/server.h"
+#include "shell/settings/lcdsettings.h"
 
 using namespace kh;
 
@@ -356,6 +357,15 @@ int main(int argc, char** argv)
             toolbarbuttons::Write({{0, 90, 2, QStringLiteral("Moving Average")}, {0, 117, 3, QStringLiteral("RSI")},
                                    {0, 144, 2, QStringLiteral("Moving Average")}}));
     }
+    // The display's lines as the settings sheet saves them: the defaults, and four full names.
+    sLcdSettings lcd;
+    LoadLcdSettings(folder + QStringLiteral("lcd/"), lcd);
+    SaveLcdSettings(folder, lcd);
+    Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
+    lcd.lineMode = 4;
+    lcd.symbols = {QString(32, u'A'), QStringLiteral("EURUSD"), QString(), QStringLiteral("USDJPY")};
+    SaveLcdSettings(folder, lcd);
+    Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
     const QString histories = corpus("fuzz_history_file");

@@ -51,6 +51,13 @@ inline constexpr uint32_t IDD_DRAG_TO_CHART = 366;
 inline constexpr uint32_t IDD_TOUR = 380;
 inline constexpr uint32_t IDD_MESSAGES = 430;
 inline constexpr uint32_t IDD_REPLACE = 587;
+// The "System Settings" sheet (named by its command) and its four pages; the order folder.
+inline constexpr uint32_t IDD_SYSTEM_SETTINGS = 32837;
+inline constexpr uint32_t IDD_SYSTEM_CONNECTION = 260;
+inline constexpr uint32_t IDD_SYSTEM_CHART = 385;
+inline constexpr uint32_t IDD_SYSTEM_LCD = 306;
+inline constexpr uint32_t IDD_SYSTEM_TRADE = 417;
+inline constexpr uint32_t IDD_SETUP_IT = 418;
 inline constexpr uint32_t IDC_LABEL = 0xFF00;
 // Texts of the four operations in the synthetic-symbol combo boxes, by operation code.
 inline constexpr uint32_t IDC_SYNT_OPERATION = IDC_LABEL + 0x20;

@@ -170,7 +170,10 @@ QString String(uint32_t id)
     if (chart != ChartDialogStrings().end())
         return QString::fromUtf16(chart->second);
     auto ind = IndicatorStrings().find(id);
-    return ind != IndicatorStrings().end() ? QString::fromUtf16(ind->second) : QString();
+    if (ind != IndicatorStrings().end())
+        return QString::fromUtf16(ind->second);
+    auto settings = SettingsStrings().find(id);
+    return settings != SettingsStrings().end() ? QString::fromUtf16(settings->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

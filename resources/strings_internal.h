@@ -9,5 +9,6 @@ namespace kh::res {
 const std::unordered_map<uint32_t, const char16_t*>& FrameStrings();
 const std::unordered_map<uint32_t, const char16_t*>& ChartDialogStrings();
 const std::unordered_map<uint32_t, const char16_t*>& IndicatorStrings();
+const std::unordered_map<uint32_t, const char16_t*>& SettingsStrings();
 
 } // namespace kh::res

@@ -126,6 +126,9 @@ public:
     // Command 32855, "Synthetic Symbols Manager": the warning of the run if not yet shown, then
     // the manager, modal.
     void OnSyntheticManager();
+    // Command 32837, "Se&ttings...": the "System Settings" sheet, modal; what changed on OK is
+    // applied to the feed, the settings and the LCD's lines.
+    void OnSystemSettings();
 
     void UpdateTitle();
     QString Language() const { return m_language; }

@@ -29,13 +29,15 @@ std::optional<reg::Key> CFeedSettings::Load(const QString& appKey)
         m_problems << QStringLiteral("\"%1\" is %2, which is no port; %3 is used").arg(name).arg(*v).arg(fallback);
         qWarning("data feed settings: %s", qPrintable(m_problems.back()));
     };
+    // An address as long as the sheet lets one be, with its terminating zero.
+    constexpr uint32_t kAddressBytes = (kMaxAddressChars + 1) * 2;
     if (auto v = key->QueryDword(QStringLiteral("PS_Manual")))
         m_manual = *v != 0;
     port(QStringLiteral("PS_Port"), m_manualPort, kDefaultPort);
-    if (auto v = key->QueryString(QStringLiteral("PS_Address"), 255))
+    if (auto v = key->QueryString(QStringLiteral("PS_Address"), kAddressBytes))
         m_manualAddress = *v;
     port(QStringLiteral("Proxy_Port"), m_proxyPort, kDefaultProxyPort);
-    if (auto v = key->QueryString(QStringLiteral("Proxy_Address"), 255))
+    if (auto v = key->QueryString(QStringLiteral("Proxy_Address"), kAddressBytes))
         m_proxyAddress = *v;
     if (auto v = key->QueryDword(QStringLiteral("Proxy_Type")))
         m_proxyType = *v;

@@ -39,6 +39,8 @@ public:
     static constexpr uint16_t kDefaultPort = 4003;
     static constexpr uint16_t kDefaultProxyPort = 3380;
     static constexpr uint32_t kProxySocks4 = 1;  // any other type is SOCKS5
+    // Longest server and proxy address the settings sheet takes; read back whole.
+    static constexpr int kMaxAddressChars = 249;
 
     // The "DataFeed" key under `appKey`; remembered for later saves. Returns the key when it
     // exists (the login settings are read from it too).

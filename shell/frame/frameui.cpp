@@ -393,6 +393,7 @@ void CFrameUi::RegisterHandlers()
     }
     r.SetHandler(SystemMessages, [this] { ShowMessages(); });
     r.SetHandler(SyntheticSymbols, [this] { m_frame.OpenSyntheticManager(); });
+    r.SetHandler(res::cmd::Settings, [this] { m_frame.OnSystemSettings(); });
 
     // F1 outside a dialog opens the online manual.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);

@@ -348,7 +348,7 @@ TEST(FeedSettings, DefaultsLoadAndSave)
     key->SetDword(QStringLiteral("UseProxy"), 1);
     key->SetDword(QStringLiteral("Proxy_Type"), 2);
     key->SetDword(QStringLiteral("Proxy_Port"), 1080);
-    key->SetString(QStringLiteral("Proxy_Address"), QString(200, u'x'));  // longer than its buffer: default stays
+    key->SetString(QStringLiteral("Proxy_Address"), QString(CFeedSettings::kMaxAddressChars + 1, u'x'));  // longer than any the sheet writes: default stays
     sLoginInfo info{};
     std::memcpy(info.login, "trader", 6);
     info.digestLength = 16;

@@ -1,0 +1,389 @@
+#include "shell/system/settingsdlg.h"
+
+#include "core/feed/feedsettings.h"
+#include "core/login/login.h"
+#include "resources/resource.h"
+#include "shell/dialogkit.h"
+#include "shell/services/setupitdlg.h"
+#include "shell/settings/settings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kh {
+
+namespace {
+
+template <class W>
+W* Named(W* w, int id)
+{
+    Name(w, id);
+    return w;
+}
+
+QCheckBox* Check(QWidget* page, uint32_t dialog, int id, bool checked)
+{
+    auto* c = Named(new QCheckBox(DialogText(dialog, uint32_t(id)), page), id);
+    c->setChecked(checked);
+    return c;
+}
+
+QRadioButton* Radio(QWidget* page, uint32_t dialog, int id, QButtonGroup* group)
+{
+    auto* r = Named(new QRadioButton(DialogText(dialog, uint32_t(id)), page), id);
+    group->addButton(r, id);
+    return r;
+}
+
+QLineEdit* Edit(QWidget* page, int id, int maxChars, const QString& text)
+{
+    auto* e = Named(new QLineEdit(page), id);
+    e->setMaxLength(maxChars);
+    e->setText(text);
+    return e;
+}
+
+QWidget* Page(uint32_t dialog)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::number(dialog));
+    return page;
+}
+
+} // namespace
+
+int32_t ReadMaxBars(const QString& text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    return int32_t(std::clamp<qlonglong>(ok ? v : 0, CSettingsStore::kMinChartBars, CSettingsStore::kMaxChartBars));
+}
+
+uint32_t ReadCount(const QString& text)
+{
+    bool ok = false;
+    const uint v = text.trimmed().toUInt(&ok);
+    return ok ? uint32_t(v) : 0;
+}
+
+uint16_t ReadPort(const QString& text, uint16_t previous)
+{
+    bool ok = false;
+    const uint v = text.trimmed().toUInt(&ok);
+    // Port 0, or one cut to 16 bits, would point the feed at a server nobody chose.
+    return ok && v >= 1 && v <= 65535 ? uint16_t(v) : previous;
+}
+
+CSettingsDlg::CSettingsDlg(sSystemSettings& values, ChooseTickerFn chooseTicker, HelpFn help, QWidget* parent)
+    : QDialog(parent), m_values(values), m_edit(values), m_chooseTicker(std::move(chooseTicker)), m_help(std::move(help))
+{
+    using res::IDD_SYSTEM_SETTINGS;
+    Caption(this, IDD_SYSTEM_SETTINGS);
+    EditFolder = [](QString& folder, QWidget* parent) { return EditTradeFolder(folder, parent) == 1; };
+
+    m_pages = new QTabWidget(this);
+    const std::pair<QWidget*, uint32_t> pages[] = {{CreateConnectionPage(), res::IDD_SYSTEM_CONNECTION},
+                                                   {CreateChartPage(), res::IDD_SYSTEM_CHART},
+                                                   {CreateLcdPage(), res::IDD_SYSTEM_LCD},
+                                                   {CreateTradePage(), res::IDD_SYSTEM_TRADE}};
+    for (auto [page, dialog] : pages)
+        m_pages->addTab(page, DialogText(dialog, 0));
+
+    auto* ok = Button(this, IDD_SYSTEM_SETTINGS, 1);
+    ok->setDefault(true);
+    auto* cancel = Button(this, IDD_SYSTEM_SETTINGS, 2);
+    m_helpButton = Button(this, IDD_SYSTEM_SETTINGS, 9);
+    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+    connect(m_helpButton, &QPushButton::clicked, this, &CSettingsDlg::OnHelp);
+    // Only the charts and LCD pages have help.
+    auto updateHelp = [this] {
+        const int page = m_pages->currentIndex();
+        m_helpButton->setEnabled(page == 1 || page == 2);
+    };
+    connect(m_pages, &QTabWidget::currentChanged, this, updateHelp);
+    updateHelp();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_helpButton);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(m_pages);
+    top->addLayout(buttons);
+}
+
+// ---------------------------------------------------------------- Connection
+
+QWidget* CSettingsDlg::CreateConnectionPage()
+{
+    constexpr uint32_t dlg = res::IDD_SYSTEM_CONNECTION;
+    QWidget* page = Page(dlg);
+    auto* choice = new QButtonGroup(page);
+    m_manual = Radio(page, dlg, 1115, choice);
+    m_auto = Radio(page, dlg, 1116, choice);
+    m_server = Edit(page, 1118, CFeedSettings::kMaxAddressChars, m_edit.serverAddress);
+    m_port = Edit(page, 1120, 5, QString::number(m_edit.serverPort));
+    m_servers = Named(new QListWidget(page), 1019);
+    m_servers->addItems(m_edit.servers);
+    if (m_edit.currentServer >= 0 && m_edit.currentServer < m_servers->count())
+        m_servers->setCurrentRow(m_edit.currentServer);
+
+    m_useProxy = Check(page, dlg, 1121, m_edit.useProxy);
+    m_proxyLabel = Named(new QLabel(DialogText(dlg, 1124), page), 1124);
+    m_proxy = Edit(page, 1125, CFeedSettings::kMaxAddressChars, m_edit.proxyAddress);
+    m_proxyPortLabel = Named(new QLabel(DialogText(dlg, 1126), page), 1126);
+    m_proxyPort = Edit(page, 1127, 5, QString::number(m_edit.proxyPort));
+    auto* type = new QButtonGroup(page);
+    m_socks4 = Radio(page, dlg, 1128, type);
+    m_socks5 = Radio(page, dlg, 1129, type);
+    (m_edit.proxyType == 1 ? m_socks4 : m_socks5)->setChecked(true);
+
+    // The login field of the login dialog and of the feed's record: 14 characters.
+    m_login = Edit(page, 1000, login::kMaxLoginChars, m_edit.login);
+    m_savePassword = Check(page, dlg, 1123, m_edit.savePassword);
+    m_toasts = Check(page, dlg, 1716, m_edit.showToasts);
+    (m_edit.manualServer ? m_manual : m_auto)->setChecked(true);
+
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 0), row++, 0, 1, 4);
+    grid->addWidget(m_manual, row, 0);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 1), row, 1);
+    grid->addWidget(m_server, row, 2);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 2), row, 3);
+    grid->addWidget(m_port, row++, 4);
+    grid->addWidget(m_auto, row, 0);
+    grid->addWidget(m_servers, row++, 1, 1, 4);
+    grid->addWidget(m_useProxy, row++, 0, 1, 5);
+    grid->addWidget(m_proxyLabel, row, 1);
+    grid->addWidget(m_proxy, row, 2);
+    grid->addWidget(m_proxyPortLabel, row, 3);
+    grid->addWidget(m_proxyPort, row++, 4);
+    grid->addWidget(m_socks4, row, 1);
+    grid->addWidget(m_socks5, row++, 2);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 3), row, 0);
+    grid->addWidget(m_login, row, 1, 1, 2);
+    grid->addWidget(m_savePassword, row++, 3, 1, 2);
+    grid->addWidget(m_toasts, row++, 0, 1, 5);
+
+    connect(m_manual, &QRadioButton::clicked, this, &CSettingsDlg::EnableServerControls);
+    connect(m_auto, &QRadioButton::clicked, this, &CSettingsDlg::EnableServerControls);
+    connect(m_useProxy, &QCheckBox::clicked, this, &CSettingsDlg::EnableProxyControls);
+    EnableServerControls();
+    EnableProxyControls();
+    return page;
+}
+
+void CSettingsDlg::EnableServerControls()
+{
+    const bool manual = m_manual->isChecked();
+    m_server->setEnabled(manual);
+    m_port->setEnabled(manual);
+    m_servers->setEnabled(!manual);
+}
+
+void CSettingsDlg::EnableProxyControls()
+{
+    const bool on = m_useProxy->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_socks4), static_cast<QWidget*>(m_socks5), static_cast<QWidget*>(m_proxy),
+                       static_cast<QWidget*>(m_proxyPort), static_cast<QWidget*>(m_proxyLabel),
+                       static_cast<QWidget*>(m_proxyPortLabel)})
+        w->setEnabled(on);
+}
+
+// ---------------------------------------------------------------- Charts
+
+QWidget* CSettingsDlg::CreateChartPage()
+{
+    constexpr uint32_t dlg = res::IDD_SYSTEM_CHART;
+    QWidget* page = Page(dlg);
+    m_magnet = Check(page, dlg, 1431, m_edit.magnet);
+    m_sync = Check(page, dlg, 1287, m_edit.syncCrossHairs);
+    auto* count = Named(new QLabel(DialogText(dlg, 1433).replace(QStringLiteral("%d"), QString::number(m_edit.processorCount)), page), 1433);
+    m_processors = Edit(page, 1432, 9, QString::number(m_edit.useProcessors));
+    m_maxBars = Edit(page, 1635, 9, QString::number(m_edit.maxBars));
+    m_export = Check(page, dlg, 1651, m_edit.msExport);
+    m_msFolderLabel = Named(new QLabel(DialogText(dlg, 1652), page), 1652);
+    m_msFolder = Edit(page, 1575, kMSFolderChars, m_edit.msFolder);
+    m_eachQuote = Check(page, dlg, 1539, m_edit.msEachQuote);
+
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    grid->addWidget(m_magnet, row++, 0, 1, 2);
+    grid->addWidget(m_sync, row++, 0, 1, 2);
+    grid->addWidget(count, row++, 0, 1, 2);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 0), row, 0);
+    grid->addWidget(m_processors, row++, 1);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 1), row, 0);
+    grid->addWidget(m_maxBars, row++, 1);
+    grid->addWidget(m_export, row++, 0, 1, 2);
+    grid->addWidget(m_msFolderLabel, row, 0);
+    grid->addWidget(m_msFolder, row++, 1);
+    grid->addWidget(m_eachQuote, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    connect(m_export, &QCheckBox::clicked, this, &CSettingsDlg::EnableExportControls);
+    EnableExportControls();
+    return page;
+}
+
+void CSettingsDlg::EnableExportControls()
+{
+    const bool on = m_export->isChecked();
+    m_msFolderLabel->setEnabled(on);
+    m_msFolder->setEnabled(on);
+    m_eachQuote->setEnabled(on);
+}
+
+// ---------------------------------------------------------------- LCD keyboard
+
+QWidget* CSettingsDlg::CreateLcdPage()
+{
+    constexpr uint32_t dlg = res::IDD_SYSTEM_LCD;
+    QWidget* page = Page(dlg);
+    auto* lines = new QButtonGroup(page);
+    m_lines3 = Radio(page, dlg, 1326, lines);
+    m_lines4 = Radio(page, dlg, 1328, lines);
+    (m_edit.lcd.lineMode == 3 ? m_lines3 : m_lines4)->setChecked(true);
+    m_lcdList = Named(new QListWidget(page), 1019);
+    auto* change = Named(new QPushButton(DialogText(dlg, 1380), page), 1380);
+    change->setAutoDefault(false);
+    FillLcdList();
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 0), 0, 0);
+    grid->addWidget(m_lines3, 0, 1);
+    grid->addWidget(m_lines4, 0, 2);
+    grid->addWidget(m_lcdList, 1, 0, 1, 3);
+    grid->addWidget(change, 2, 2);
+
+    connect(m_lines3, &QRadioButton::clicked, this, [this] { OnLcdLines(3); });
+    connect(m_lines4, &QRadioButton::clicked, this, [this] { OnLcdLines(4); });
+    connect(change, &QPushButton::clicked, this, &CSettingsDlg::OnLcdChange);
+    connect(m_lcdList, &QListWidget::itemDoubleClicked, this, &CSettingsDlg::OnLcdChange);
+    return page;
+}
+
+void CSettingsDlg::FillLcdList()
+{
+    // The rows shown are the lines in use; the fourth symbol is kept while 3 lines are shown.
+    m_lcdList->clear();
+    const qsizetype shown = std::min<qsizetype>(m_edit.lcd.symbols.size(), qsizetype(m_edit.lcd.lineMode == 3 ? 3 : 4));
+    for (qsizetype i = 0; i < shown; ++i)
+        m_lcdList->addItem(m_edit.lcd.symbols.at(i));
+    if (m_lcdList->count() > 0)
+        m_lcdList->setCurrentRow(0);
+}
+
+void CSettingsDlg::OnLcdLines(uint32_t lines)
+{
+    m_edit.lcd.lineMode = lines;
+    FillLcdList();
+}
+
+void CSettingsDlg::OnLcdChange()
+{
+    const int row = m_lcdList->currentRow();
+    if (row < 0 || row >= m_edit.lcd.symbols.size() || !m_chooseTicker)
+        return;
+    QString symbol = m_edit.lcd.symbols.at(row);
+    const bool chosen = m_chooseTicker(symbol, this);
+    symbol = symbol.trimmed().left(sLcdSettings::kNameChars);
+    // An empty ticker is no symbol: the line keeps its own.
+    if (chosen && !symbol.isEmpty()) {
+        m_edit.lcd.symbols[row] = symbol;
+        m_lcdList->item(row)->setText(symbol);
+    }
+    m_lcdList->setFocus();
+}
+
+// ---------------------------------------------------------------- Trading
+
+QWidget* CSettingsDlg::CreateTradePage()
+{
+    constexpr uint32_t dlg = res::IDD_SYSTEM_TRADE;
+    QWidget* page = Page(dlg);
+    m_trade = Check(page, dlg, 1472, m_edit.enableTrade);
+    m_company = Named(new QComboBox(page), 1146);
+    m_company->addItem(DialogText(dlg, res::IDC_LABEL + 1));
+    m_company->setCurrentIndex(int(m_edit.tradeCompany) - 1 < m_company->count() ? int(m_edit.tradeCompany) - 1 : -1);
+    auto* setup = Named(new QPushButton(DialogText(dlg, 1048), page), 1048);
+    setup->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(m_trade, 0, 0, 1, 3);
+    grid->addWidget(Label(page, dlg, res::IDC_LABEL + 0), 1, 0);
+    grid->addWidget(m_company, 1, 1);
+    grid->addWidget(setup, 1, 2);
+    grid->setRowStretch(2, 1);
+    connect(setup, &QPushButton::clicked, this, &CSettingsDlg::OnTradeSetup);
+    return page;
+}
+
+void CSettingsDlg::OnTradeSetup()
+{
+    // The folder waits for the sheet's OK like every other value of it.
+    QString folder = m_edit.tradeFolder;
+    if (EditFolder && EditFolder(folder, this))
+        m_edit.tradeFolder = folder;
+}
+
+// ---------------------------------------------------------------- OK and help
+
+void CSettingsDlg::accept()
+{
+    sSystemSettings& v = m_edit;
+    v.manualServer = m_manual->isChecked();
+    v.serverAddress = m_server->text();
+    v.serverPort = ReadPort(m_port->text(), v.serverPort);
+    if (m_servers->currentRow() >= 0)
+        v.currentServer = m_servers->currentRow();
+    v.useProxy = m_useProxy->isChecked();
+    v.proxyAddress = m_proxy->text();
+    v.proxyPort = ReadPort(m_proxyPort->text(), v.proxyPort);
+    v.proxyType = m_socks4->isChecked() ? 1 : 2;
+    v.login = m_login->text();
+    v.savePassword = m_savePassword->isChecked();
+    v.showToasts = m_toasts->isChecked();
+
+    v.useProcessors = ReadCount(m_processors->text());
+    v.maxBars = ReadMaxBars(m_maxBars->text());
+    v.magnet = m_magnet->isChecked();
+    v.syncCrossHairs = m_sync->isChecked();
+    v.msExport = m_export->isChecked();
+    v.msEachQuote = m_eachQuote->isChecked();
+    v.msFolder = m_msFolder->text();
+
+    v.enableTrade = m_trade->isChecked();
+    // A stored company the list does not show stays as it is.
+    if (m_company->currentIndex() >= 0)
+        v.tradeCompany = uint32_t(m_company->currentIndex() + 1);
+
+    m_values = v;
+    QDialog::accept();
+}
+
+void CSettingsDlg::OnHelp()
+{
+    const int page = m_pages->currentIndex();
+    if (!m_help || (page != 1 && page != 2))
+        return;
+    m_help(page == 1 ? kChartHelp : kLcdHelp);
+}
+
+} // namespace kh
