@@ -1,5 +1,6 @@
 #include "shell/chartwindows.h"
 
+#include <QBuffer>
 #include <QMdiArea>
 
 #include "chart/model/chartobject.h"
@@ -9,6 +10,11 @@
 #include "shell/mainframe.h"
 
 namespace kh {
+
+namespace {
+// The newest chart record the view writes.
+constexpr int kChartRecordVersion = 92;
+} // namespace
 
 CChartWindows::~CChartWindows() { CloseAll(); }
 
@@ -87,6 +93,47 @@ void CChartWindows::SyncCursor(FILETIME barTime, const CChartView* sender)
     for (CChartView* v : Views())
         if (v != sender)
             v->ShowSyncedCursor(barTime);
+}
+
+bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
+{
+    // The copy goes through the chart record, as a page file would carry it.
+    QBuffer record;
+    record.open(QIODevice::ReadWrite);
+    if (!chart.Save(record))
+        return false;
+    CChartView* copy = nullptr;
+    QWidget* frame = nullptr;
+    if (floating) {
+        auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+        f->resize(chart.size());
+        frame = f;
+        copy = &f->View();
+    } else if (QMdiArea* mdi = m_frame.MdiClient()) {
+        auto* f = new CChartFrame(*this, *this);
+        mdi->addSubWindow(f);
+        f->resize(chart.size());
+        frame = f;
+        copy = &f->View();
+    } else {
+        return false;
+    }
+    copy->SetFloating(floating);
+    record.seek(0);
+    if (!copy->Load(record, kChartRecordVersion)) {
+        delete frame;
+        return false;
+    }
+    m_frames.emplace_back(frame);
+    frame->show();
+    return true;
+}
+
+QString CChartWindows::DataFolder() const { return m_frame.DataFolder(); }
+
+int CChartWindows::DefaultPeriod() const
+{
+    return int(m_frame.SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod")));
 }
 
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)

@@ -35,6 +35,9 @@ public:
     uint32_t OwnLockLevel() const override;
     uint32_t UsableLockLevel() const override;
     void SyncCursor(FILETIME barTime, const CChartView* sender) override;
+    bool CopyChartToNewFrame(CChartView& chart, bool floating) override;
+    QString DataFolder() const override;
+    int DefaultPeriod() const override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;
