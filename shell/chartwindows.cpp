@@ -1,5 +1,6 @@
 #include "shell/chartwindows.h"
 
+#include <QBuffer>
 #include <QMdiArea>
 
 #include "chart/model/chartobject.h"
@@ -9,6 +10,11 @@
 #include "shell/mainframe.h"
 
 namespace kh {
+
+namespace {
+// The newest chart record the view writes.
+constexpr int kChartRecordVersion = 92;
+} // namespace
 
 CChartWindows::~CChartWindows() { CloseAll(); }
 
@@ -97,6 +103,43 @@ CChartView* CChartWindows::OpenFloatingChart(const QString& symbol, int period, 
 {
     // The copy's own series is replaced by the template's, continuous mode and all.
     return OpenChart(symbol, period, true);
+bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
+{
+    // The copy goes through the chart record, as a page file would carry it.
+    QBuffer record;
+    record.open(QIODevice::ReadWrite);
+    if (!chart.Save(record))
+        return false;
+    CChartView* copy = nullptr;
+    QWidget* frame = nullptr;
+    if (floating) {
+        auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+        f->resize(chart.size());
+        frame = f;
+        copy = &f->View();
+    } else if (QMdiArea* mdi = m_frame.MdiClient()) {
+        auto* f = new CChartFrame(*this, *this);
+        mdi->addSubWindow(f);
+        f->resize(chart.size());
+        frame = f;
+        copy = &f->View();
+    } else {
+        return false;
+    }
+    copy->SetFloating(floating);
+    record.seek(0);
+    if (!copy->Load(record, kChartRecordVersion)) {
+        delete frame;
+        return false;
+    }
+    m_frames.emplace_back(frame);
+    frame->show();
+    return true;
+}
+
+int CChartWindows::DefaultPeriod() const
+{
+    return int(m_frame.SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod")));
 }
 
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)

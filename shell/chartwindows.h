@@ -38,6 +38,8 @@ public:
     QString DataFolder() const override;
     CChartView* OpenFloatingChart(const QString& symbol, int period, int source) override;
     bool MagnetOn() const override;
+    bool CopyChartToNewFrame(CChartView& chart, bool floating) override;
+    int DefaultPeriod() const override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -122,6 +122,10 @@ public:
     virtual void SyncWithSource() = 0;
     virtual int GetBarCount() const = 0;
     virtual int GetDigits() const { return m_digits; }
+    // The output line other objects read by default, and the source line this kind prefers
+    // (-1: its source's default line).
+    virtual int GetDefaultLine() const { return 0; }
+    virtual int GetPreferredSourceLine() const { return -1; }
     virtual bool CanCalculate() const;
     virtual void SetSource(CChartObject* source, int inputSeries) = 0;
     // The output line, bar-count values (plus the forward shift); null when there is none.

@@ -107,6 +107,8 @@ public:
     virtual void ReleaseSourceRefs() = 0;
     // The object at `index` left the registry; the indices behind it moved down by one.
     virtual void OnObjectRemoved(int index) = 0;
+    // The condition's "Use as indicator" flag: the fiber is drawn in a pane of its own.
+    virtual bool UsedAsIndicator() const { return false; }
 
     // The object indices its condition block holds, in the block's order; a template file
     // stores them as positions in its own object section.

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QVBoxLayout>
 
+#include "chart/view/chartlock.h"
 #include "platform/msgbox.h"
 
 namespace kh {
@@ -32,19 +33,6 @@ void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
         w.showMinimized();
 }
 
-// The frame's title bar follows the chart's caption flag; position and size are kept.
-void ApplyCaption(QWidget& w, bool shown)
-{
-    const bool hasTitle = !w.windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (hasTitle == shown)
-        return;
-    const QRect g = w.geometry();
-    const bool visible = w.isVisible();
-    w.setWindowFlag(Qt::FramelessWindowHint, !shown);
-    w.setGeometry(g);
-    if (visible)
-        w.show();
-}
 
 } // namespace
 
@@ -65,10 +53,22 @@ bool ReadPlacement(QIODevice& file, sWindowPlacement& p)
     return true;
 }
 
+void ApplyCaption(QWidget& w, bool shown)
+{
+    const bool hasTitle = !w.windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (hasTitle == shown)
+        return;
+    const QRect g = w.geometry();
+    const bool visible = w.isVisible();
+    w.setWindowFlag(Qt::FramelessWindowHint, !shown);
+    w.setGeometry(g);
+    if (visible)
+        w.show();
+}
+
 bool MayCloseChart(const CChartView& view, bool closingWithWorkspace)
 {
-    const uint32_t stamp = view.GetLockStamp();
-    return closingWithWorkspace || stamp == 0 || stamp == view.Host().OwnLockLevel();
+    return closingWithWorkspace || !IsChartLocked(view);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
 
@@ -195,12 +196,11 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
         PaintCrossHair(dc, barTime, m_cursorY, text);
     }
 
-    const uint32_t usable = m_host.UsableLockLevel(), own = m_host.OwnLockLevel();
     dc.SelectFont(m_crossFont);
-    if (m_lockStamp > 0 && m_lockStamp != usable) {
+    if (IsChartUnusable(*this)) {
         dc.TextOut(5, 5, QStringLiteral("Chart is locked, you cannot use it"));
     } else {
-        if (m_lockStamp != 0 && m_lockStamp != own)
+        if (IsChartLocked(*this))
             dc.TextOut(5, 5, QStringLiteral("Locked"));
         PaintObjectViews(dc);
     }

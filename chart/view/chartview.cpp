@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartcommands.h"
 #include "core/kit/helpers.h"
 
 namespace kh {
@@ -46,6 +48,14 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
     m_scrollBar->setObjectName(QStringLiteral("TimeScroll"));
     m_scrollBar->hide();
     InitMouse();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
+        const sTimeScrollInfo& s = m_axis.ScrollInfo();
+        if (!s.valid || pos == s.position)
+            return;
+        SetScrollOffset(pos - s.maximum + s.page);
+        update();
+    });
+    CreateSymbolEdit();
 }
 
 CChartView::~CChartView()
@@ -410,28 +420,13 @@ CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scale
 
 void CChartView::ZoomIn()
 {
-    static constexpr double kSteps[] = {2, 4, 8, 12, 20, 30, 40, 50};
-    const double w = m_axis.PixelsPerMinute() * m_axis.Period();
-    for (double s : kSteps)
-        if (s > w) {
-            m_axis.SetBarWidth(s);
-            break;
-        }
+    m_axis.SetBarWidth(chartcmd::ZoomInWidth(m_axis.PixelsPerMinute() * m_axis.Period()));
     update();
 }
 
 void CChartView::ZoomOut()
 {
-    static constexpr double kSteps[] = {50, 40, 30, 20, 12, 8, 4, 2};
-    const double w = m_axis.PixelsPerMinute() * m_axis.Period();
-    double next = 1;
-    if (w > 2)
-        for (double s : kSteps)
-            if (s < w) {
-                next = s;
-                break;
-            }
-    m_axis.SetBarWidth(next);
+    m_axis.SetBarWidth(chartcmd::ZoomOutWidth(m_axis.PixelsPerMinute() * m_axis.Period()));
     update();
 }
 
@@ -452,7 +447,12 @@ void CChartView::SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME 
 
 // ---------------------------------------------------------------- events
 
-void CChartView::resizeEvent(QResizeEvent*) { Layout(); }
+void CChartView::resizeEvent(QResizeEvent*)
+{
+    Layout();
+    if (m_symbolEdit)
+        m_symbolEdit->move(21, height() - 19);
+}
 
 void CChartView::paintEvent(QPaintEvent*)
 {

@@ -23,8 +23,10 @@
 #include "chart/view/chartmouse.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
+#include "shell/frame/commandrouter.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QScrollBar;
 
@@ -34,6 +36,7 @@ class CChartObject;
 class CChartObjectView;
 class CHistory;
 class CIndicator;
+class IChartDialogs;
 class IChartHost;
 class IChartObjectFactory;
 class IChartRegistry;
@@ -58,7 +61,8 @@ public:
     virtual bool LinkedQuotesColour(const CChartView*, COLORREF&) const { return false; }
     // The background texture of the "Paper" mode; null: none.
     virtual const QImage* PaperImage() const { return nullptr; }
-    // The data folder (the chart copy's temporary file goes there); empty: none.
+    // The data folder, with a trailing '/' (exports and the chart copy's temporary file go
+    // there); empty: none.
     virtual QString DataFolder() const { return {}; }
     // A new floating chart of that symbol, period and continuous mode; null when none opened.
     virtual class CChartView* OpenFloatingChart(const QString& symbol, int period, int source) { return nullptr; }
@@ -73,11 +77,23 @@ public:
     // The symbol-and-period dialog, preset; false when cancelled.
     virtual bool AskSymbolPeriod(QString& symbol, int& period, int& source) { return false; }
 
+    // --- What the chart commands ask of the shell; the bodies stand in until it provides them.
+    // The dialogs of the chart commands; null: every dialog counts as cancelled.
+    virtual IChartDialogs* Dialogs() { return nullptr; }
+    virtual void AddToTrafficLight(CChartObject*) {}
+    virtual bool IsLinkedToQuotesWindow(const CChartView*) const { return false; }
+    virtual void UnlinkFromQuotesWindow(CChartView*) {}
+    // A copy of the chart (through its chart record) in a new floating or docked frame; false
+    // when none was made.
+    virtual bool CopyChartToNewFrame(CChartView&, bool floating) { return false; }
+    // The "DefPeriod" setting: the period offered for a new overlay.
+    virtual int DefaultPeriod() const { return 60; }
+
 protected:
     ~IChartViewHost() = default;
 };
 
-class CChartView : public QWidget, public IChartWindow {
+class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget {
     Q_OBJECT
 public:
     // Cross-hair modes.
@@ -317,6 +333,54 @@ public:
     void OnSaveTemplate();
     // "Replicate" (32934): the chart copied into a new floating chart; null when none opened.
     CChartView* OnReplicate();
+    // --- Chart commands (chartcommands.cpp, chartexport.cpp, chartmenus.cpp)
+    // Every command id of the chart; false for ids it does not take.
+    bool OnCommand(uint32_t id) override;
+    sChartUiState ChartUiState() const override;
+    CChartObjectView* Selected() const { return m_selected; }
+    void Select(CChartObjectView* view);
+    // The pane under the last click or right click: the pane commands act on it.
+    CChartArea* DragPane() const { return m_dragPane; }
+    void SetDragPane(CChartArea* pane) { m_dragPane = pane; }
+    void AddIndicatorById(uint32_t typeId);
+    // Appends a made view (the drawing order ends with it).
+    void AddObjectView(std::unique_ptr<CChartObjectView> view);
+    CChartArea* AddArea(double weight);
+    CChartObjectView* AddFiber(std::shared_ptr<CChartObject> fiber);
+    void DropSymbol(const QString& symbol);
+    void SetSymbol(const QString& symbol, int period);
+    void OnSymbolTyped(const QString& text);
+    void SelectDrawingTool(uint32_t command);
+    void PlacePendingTool();
+    uint32_t ToolCommand() const { return m_toolCommand; }
+    CChartObject* PendingTool() const { return m_pendingTool.get(); }
+    int ToolCursor() const { return m_toolCursor; }
+    uint16_t ToolKey() const { return m_toolKey; }
+    void RemoveRemovableObjects();
+    void RemoveObjectView(CChartObject* object);
+    void DetachAllViews();
+    // Scrolls so that the bar of that UTC time shows (the go-to dialog's choice).
+    void ScrollToTime(FILETIME utc);
+    // Crop after "Crop the Chart" and a click at x.
+    void CropAtBar(int x);
+    bool CropArmed() const { return m_cropPhase != 0; }
+    bool ToolsShown() const { return m_toolsShown; }
+    int DigitalZoomMode() const { return m_digitalZoom; }
+    // The context menus, filled for the current state; the caller owns them.
+    QMenu* MakeChartMenu(QWidget* parent);
+    QMenu* MakeObjectMenu(QWidget* parent);
+    void ShowChartMenu(QPoint client);
+    void ShowObjectMenu(QPoint client);
+    // The values row of the workspace export: the last bar's time and the oscillators.
+    QString ExportToText() const;
+    // "Save to Text": the series' bars and every object's values, into the data folder.
+    bool SaveText();
+    // The chart as a picture file, drawn as on screen with "Created with Kavel" in the corner;
+    // a name without extension gets ".png".
+    bool SavePicture(const QString& path);
+    QLineEdit* SymbolEdit() const { return m_symbolEdit; }
+    // The objects under the last right click, offered by the "Select Object" menu.
+    void SetHitList(std::vector<CChartObjectView*> list) { m_hitList = std::move(list); }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
@@ -415,6 +479,42 @@ private:
     bool m_vshiftOff = false;
     QString m_loadError;
     sChartMouse m_mouse;
+    // Command state.
+    void CommonEnding();
+    std::vector<CChartObjectView*> MainSeriesViews() const;
+    CChartObjectView* ChooseMainSeries();
+    void RefuseLocked(const char* text);
+    bool RefuseIfLocked(const char* text);
+    void DeleteSelected();
+    // Takes a view out of the chart (its object is not told).
+    void TakeOutView(CChartObjectView* view);
+    void BringSelected(bool toTop);
+    void CloneSelectedTool();
+    void ShowSelectedProperties(int page);
+    void ApplyKPaintToIndicator();
+    void LinkPriceScale(bool link);
+    void ToggleScaleFlag(bool logarithmic);
+    void RenameArea();
+    void ChangeStyle(uint32_t command);
+    void ChangeTimeframe(uint32_t command);
+    void ChangeSymbolPeriod();
+    void OverlaySymbol();
+    void ChooseTool(uint32_t command);
+    void ToggleCaption();
+    void MakeFloat();
+    void GoToDate();
+    void SelectHitItem(int index);
+    void RetagToolScales(ATOM oldKey, ATOM newKey);
+    void CreateSymbolEdit();
+    CChartObjectView* FirstViewOfDragPane() const;
+    uint32_t m_toolCommand = 32839;
+    std::shared_ptr<CChartObject> m_pendingTool;
+    std::unique_ptr<CChartObjectView> m_pendingView;
+    int m_toolCursor = 0;
+    uint16_t m_toolKey = 0;
+    QLineEdit* m_symbolEdit = nullptr;
+    std::vector<CChartObjectView*> m_hitList;
+    bool m_closing = false;
 };
 
 // Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.

@@ -10,6 +10,8 @@
 #include "platform/datafolder.h"
 #include "platform/record.h"
 #include "shell/chartwindows.h"
+#include "shell/frame/commandrouter.h"
+#include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
 #include "tests/support/temp_env.h"
 
@@ -18,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <cstring>
 
@@ -59,26 +63,55 @@ LastBar LastOf(CBaseData& s)
 
 } // namespace
 
-TEST(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
-{
+// A main frame logged in to a local quote server, shown.
+struct ChartEndToEnd : ::testing::Test {
     TempEnv env;
     ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer({}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    const QString folder = DataFolderPath(QStringLiteral("Charts"));
-    QDir().mkpath(folder);
+    std::unique_ptr<CMainFrame> owned;
+    QString folder;
+
+    void Start()
     {
-        QFile f(folder + QStringLiteral("SERVERS.DAT"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(OneServer(port));
+        QString why;
+        const uint16_t port = server.StartQuoteServer({}, &why);
+        ASSERT_NE(port, 0) << why.toStdString();
+        folder = DataFolderPath(QStringLiteral("Charts"));
+        QDir().mkpath(folder);
+        {
+            QFile f(folder + QStringLiteral("SERVERS.DAT"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(OneServer(port));
+        }
+        owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
+        ASSERT_TRUE(owned->OnCreate());
+        ReadyLogin(*owned->DataFeed());
+        owned->resize(1280, 800);
+        owned->show();
+        ASSERT_TRUE(WaitFor([&] { return owned->DataFeed()->IsConnected(); }));
     }
-    CMainFrame frame(QStringLiteral("Charts"));
-    ASSERT_TRUE(frame.OnCreate());
-    ReadyLogin(*frame.DataFeed());
-    frame.resize(1280, 800);
-    frame.show();
-    ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected(); }));
+    // A maximised chart filled from the server and painted in full.
+    CChartView* OpenFilledChart(const QString& symbol)
+    {
+        CChartView* view = owned->OpenChart(symbol, 1);
+        if (!view)
+            return nullptr;
+        view->parentWidget()->showMaximized();
+        auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+        if (!series || !WaitFor([&] { return LastOf(*series).count > 100; }, 20000))
+            return nullptr;
+        if (!WaitFor([&] {
+                view->repaint();
+                return view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
+            }))
+            return nullptr;
+        return view;
+    }
+};
+
+TEST_F(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMainFrame& frame = *owned;
 
     CChartView* view = frame.OpenChart(QStringLiteral("EURUSD"), 1);
     ASSERT_NE(view, nullptr);
@@ -106,4 +139,50 @@ TEST(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
     std::printf("screenshot: %s\n", qPrintable(path));
 
     frame.close();
+}
+
+// The user types a symbol and period into the chart's corner box, zooms and scrolls with the
+// window's commands, and saves the chart as a picture.
+TEST_F(ChartEndToEnd, TypingZoomingAndThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("EURUSD"));
+    ASSERT_NE(view, nullptr);
+
+    QLineEdit* box = view->SymbolEdit();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("gbpusd,5"));
+    EXPECT_EQ(box->text(), QStringLiteral("GBPUSD,5")) << "typed in upper case";
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return view->Title().startsWith(QStringLiteral("GBPUSD, 5 min")); }, 20000))
+        << view->Title().toStdString();
+    EXPECT_TRUE(box->text().isEmpty());
+    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+    ASSERT_NE(series, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return LastOf(*series).count > 100; }, 20000)) << "the new symbol's bars";
+
+    // Zoom and scroll reach the active chart through the window's commands.
+    CCommandRouter& router = owned->Ui().Router();
+    view->repaint();
+    const double width = view->Axis().PixelsPerMinute() * view->Axis().Period();
+    EXPECT_EQ(router.Dispatch(32882), CCommandRouter::Route::ActiveChild);
+    EXPECT_GT(view->Axis().BarWidth(), width);
+    const int offset = view->GetScrollOffset();
+    EXPECT_EQ(router.Dispatch(32847), CCommandRouter::Route::ActiveChild);
+    EXPECT_EQ(view->GetScrollOffset(), offset + 1);
+
+    // The picture: the chart's size, and the plot as the window shows it.
+    view->repaint();
+    const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = folder + QStringLiteral("picture.png");
+    ASSERT_TRUE(view->SavePicture(path));
+    const QImage saved(path, "PNG");
+    ASSERT_EQ(saved.size(), view->size());
+    int differ = 0;
+    for (int y = 60; y < saved.height() - 80; y += 37)
+        for (int x = 40; x < saved.width() - 120; x += 41)
+            differ += saved.pixel(x, y) != screen.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    owned->close();
 }

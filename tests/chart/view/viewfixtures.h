@@ -50,16 +50,32 @@ public:
     CChartObject* FindChartObjectByAtom(ATOM) const override { return nullptr; }
     int GetDigitsByAtom(ATOM) const override { return 4; }
     int IndexOfViewObject(const IChartWindow*) const override { return 0; }
-    void RecalcSymbol(const QString&, int) override {}
+    void RecalcSymbol(const QString&, int) override { ++recalcs; }
     void SyncAllIndicators() override {}
     void FinishAllTools() override {}
-    void AttachHistory(CChartObject* series, CChartObjectView*, int) override { attached.push_back(series); }
-    void ChangeDataSymbol(CChartObject*, CChartObjectView*, const QString&, int, int) override {}
+    void AttachHistory(CChartObject* series, CChartObjectView*, int style) override
+    {
+        attached.push_back(series);
+        styles.push_back(style);
+    }
+    struct sSymbolChange {
+        CChartObject* series;
+        QString symbol;
+        int period;
+        int source;
+    };
+    void ChangeDataSymbol(CChartObject* series, CChartObjectView*, const QString& symbol, int period, int source) override
+    {
+        symbolChanges.push_back({series, symbol, period, source});
+    }
 
     std::vector<std::shared_ptr<CChartObject>> objects;
     std::vector<std::shared_ptr<CChartObject>> tools;
     std::vector<CChartObject*> attached;
+    std::vector<int> styles;
+    std::vector<sSymbolChange> symbolChanges;
     int releases = 0;
+    int recalcs = 0;
 };
 
 class TestViewHost : public IChartViewHost {
@@ -75,6 +91,13 @@ public:
     std::recursive_mutex* HistoryLock() override { return &historyLock; }
     uint32_t OwnLockLevel() const override { return ownLevel; }
     uint32_t UsableLockLevel() const override { return usableLevel; }
+    IChartDialogs* Dialogs() override { return dialogs; }
+    QString DataFolder() const override { return dataFolder; }
+    bool CopyChartToNewFrame(CChartView&, bool floating) override
+    {
+        copies.push_back(floating);
+        return true;
+    }
 
     SeriesHost host;
     CChartObjectKinds kinds;
@@ -83,6 +106,9 @@ public:
     std::recursive_mutex historyLock;
     uint32_t ownLevel = 0;
     uint32_t usableLevel = 0;
+    IChartDialogs* dialogs = nullptr;
+    QString dataFolder;
+    std::vector<bool> copies;
 };
 
 // `count` one-minute-spaced bars of `period` minutes rising from 1.0.

@@ -1,0 +1,130 @@
+// The chart's exports: the picture of the chart, its bars and values as text in the data folder,
+// and the values row of the workspace export.
+
+#include <mutex>
+
+#include <QImageWriter>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "chart/model/charthost.h"
+#include "chart/model/chartobject.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
+#include "chart/view/chartview.h"
+#include "platform/atomicfile.h"
+#include "platform/codepage.h"
+
+namespace kh {
+
+namespace {
+
+// The oscillator kind (the difference of two moving averages) is what the values row reports.
+constexpr uint32_t kOscillatorTypeId = 9;
+
+QString DateTimeColumns(const SYSTEMTIME& t)
+{
+    return QString::asprintf("%02d.%02d.%04d\t%02d:%02d\t", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
+}
+
+} // namespace
+
+bool CChartView::SavePicture(const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return false;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    // Drawn as on screen, with "Created with Kavel" in place of the corner icons.
+    QImage image;
+    m_pictureMode = true;
+    PaintInto(image);
+    m_pictureMode = false;
+    update();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitWhole(file);
+}
+
+bool CChartView::SaveText()
+{
+    CChartObject* only = GetOnlyMainSeries();
+    const QString folder = m_host.DataFolder();
+    const QString name = only ? chartcmd::ExportFileName(only->GetName(), QStringLiteral(".TXT")) : QString();
+    if (!only || folder.isEmpty() || name.isEmpty() || !only->IsIndicator())
+        return false;
+    auto* series = static_cast<CIndicator*>(only);
+
+    // Lines are built as wide text and written in the ANSI code page, every byte of each.
+    QByteArray out;
+    QString header = QStringLiteral("Date\tTime\t");
+    for (const auto& v : m_views)
+        header += v->GetName() + QLatin1Char('\t');
+    header += QStringLiteral("\r\n");
+    out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, header));
+
+    std::vector<FILETIME> times;
+    {
+        std::lock_guard lock(series->BufferLock());
+        const std::span<const FILETIME> t = series->GetTimes();
+        times.assign(t.begin(), t.begin() + std::min<size_t>(t.size(), size_t(std::max(0, series->GetBarCount()))));
+    }
+    // The first bar has no line.
+    for (size_t bar = 1; bar < times.size(); ++bar) {
+        QString line = DateTimeColumns(FileTimeToSystemTime(LocalTime(times[bar])));
+        for (const auto& v : m_views) {
+            const CChartObject* o = v->GetObject();
+            if (!o)
+                continue;
+            for (int l = 0; l < o->GetLineCount(); ++l)
+                line += o->GetValueText(l, int(bar), 0) + QLatin1Char('\t');
+        }
+        line += QStringLiteral("\r\n");
+        out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, line));
+    }
+    return WriteFileAtomically(folder + name, out);
+}
+
+QString CChartView::ExportToText() const
+{
+    CChartObject* only = GetOnlyMainSeries();
+    if (!only || !only->IsIndicator() || only->GetBarCount() <= 0)
+        return {};
+    auto* series = static_cast<CIndicator*>(only);
+    FILETIME last = 0;
+    {
+        std::lock_guard lock(series->BufferLock());
+        const std::span<const FILETIME> t = series->GetTimes();
+        const size_t n = std::min<size_t>(t.size(), size_t(series->GetBarCount()));
+        if (n == 0)
+            return {};
+        last = t[n - 1];
+    }
+    QString row = DateTimeColumns(FileTimeToSystemTime(LocalTime(last)));
+    for (const auto& v : m_views) {
+        const CChartObject* o = v->GetObject();
+        if (!o || (o->GetTypeId() & 0xFFFFF) != kOscillatorTypeId)
+            continue;
+        std::lock_guard lock(o->BufferLock());
+        const float* values = o->GetSeries(0);
+        const int n = o->GetBarCount();
+        if (!values || n <= 0) {
+            row += QStringLiteral("0.00000\t0.00000\t");
+            continue;
+        }
+        const float value = values[n - 1];
+        const float change = n > 1 ? value - values[n - 2] : 0.0f;
+        row += QString::asprintf("%1.5f\t%1.5f\t", double(value), double(change));
+    }
+    return row;
+}
+
+} // namespace kh

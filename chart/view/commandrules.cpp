@@ -1,0 +1,134 @@
+#include "chart/view/chartcommands.h"
+
+#include <array>
+#include <utility>
+
+namespace kh::chartcmd {
+
+sTypedSymbol ParseTypedSymbol(const QString& text)
+{
+    // The box keeps at most 31 characters.
+    const QString t = text.left(31);
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    sTypedSymbol out;
+    out.symbol = (comma < 0 ? t : t.left(comma)).trimmed();
+    const QString period = comma < 0 ? QString() : t.mid(comma + 1).trimmed();
+    if (period.isEmpty())
+        return out;
+    // Latin or Cyrillic initials, upper case only.
+    switch (period.at(0).unicode()) {
+    case u'D':
+    case u'\u0414': out.period = 1440; return out;
+    case u'M':
+    case u'\u041C': out.period = 40320; return out;
+    case u'Q':
+    case u'\u041A': out.period = 120960; return out;
+    case u'W':
+    case u'\u041D': out.period = 10080; return out;
+    default: break;
+    }
+    // Leading decimal digits, as the C library reads a number; no digits (or a sign) give 0.
+    qint64 minutes = 0;
+    for (QChar c : period) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || minutes > 100000000)
+            break;
+        minutes = minutes * 10 + (c.unicode() - u'0');
+    }
+    out.period = minutes > 100000000 ? 0 : int(minutes);
+    return out;
+}
+
+double ZoomInWidth(double width)
+{
+    for (double s : {2.0, 4.0, 8.0, 12.0, 20.0, 30.0, 40.0, 50.0})
+        if (s > width)
+            return s;
+    return width;
+}
+
+double ZoomOutWidth(double width)
+{
+    if (width <= 2)
+        return 1;
+    for (double s : {50.0, 40.0, 30.0, 20.0, 12.0, 8.0, 4.0, 2.0})
+        if (s < width)
+            return s;
+    return 1;
+}
+
+std::optional<int> StyleOfCommand(uint32_t command)
+{
+    static constexpr std::pair<uint32_t, int> kStyles[] = {
+        {32829, 1}, {32830, 2},  {32856, 3},  {32858, 4},  {32859, 5},  {32860, 6},  {32861, 7},
+        {32862, 8}, {32857, 10}, {32955, 11}, {32987, 12}, {33045, 13}, {33064, 14}, {kMarketProfile, 2},
+    };
+    for (const auto& [id, style] : kStyles)
+        if (id == command)
+            return style;
+    return std::nullopt;
+}
+
+std::optional<sTimeframe> TimeframeOfCommand(uint32_t command)
+{
+    static constexpr std::pair<uint32_t, sTimeframe> kFrames[] = {
+        {32816, {1, 0}},     {32817, {3, 0}},    {32818, {5, 0}},     {32819, {10, 0}},    {32820, {15, 0}},
+        {32821, {30, 0}},    {32822, {60, 0}},   {32823, {120, 0}},   {32824, {240, 0}},   {32879, {360, 0}},
+        {32825, {1440, 0}},  {33012, {1440, 1}}, {32826, {10080, 0}}, {32827, {40320, 0}},
+    };
+    for (const auto& [id, frame] : kFrames)
+        if (id == command)
+            return frame;
+    return std::nullopt;
+}
+
+namespace {
+constexpr std::array<uint32_t, 5> kCrossCommands = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
+}
+
+std::optional<int> CrossModeOfCommand(uint32_t command)
+{
+    for (size_t i = 0; i < kCrossCommands.size(); ++i)
+        if (kCrossCommands[i] == command)
+            return int(i);
+    return std::nullopt;
+}
+
+uint32_t CommandOfCrossMode(int mode) { return mode >= 0 && mode < 5 ? kCrossCommands[size_t(mode)] : 0; }
+
+std::optional<sToolChoice> ToolOfCommand(uint32_t command)
+{
+    // Tool kinds are the ids of the tool registry's table; cursors are resource numbers.
+    static constexpr std::pair<uint32_t, sToolChoice> kTools[] = {
+        {32838, {1, 288}},  {kDeselectTool, {0, 0}}, {32870, {2, 289}},  {32871, {3, 291}},  {32876, {4, 288}},
+        {32877, {5, 301}},  {32894, {6, 288}},       {32970, {7, 288}},  {32984, {8, 289}},  {33001, {9, 289}},
+        {33002, {10, 288}}, {33003, {11, 288}},      {33048, {12, 288}}, {33049, {13, 288}}, {33050, {14, 288}},
+        {33051, {15, 288}}, {33054, {16, 288}},
+    };
+    for (const auto& [id, tool] : kTools)
+        if (id == command)
+            return tool;
+    return std::nullopt;
+}
+
+std::optional<int> GoToOffset(int index, int count, int capacity)
+{
+    const int half = capacity / 2;
+    if (count - index - 1 < half)
+        return std::nullopt;
+    return index < half ? capacity - count : half + index - count + 1;
+}
+
+int CropOffset(int index, int capacity) { return index - capacity + (capacity > index ? 1 : 0); }
+
+QString ExportFileName(const QString& seriesName, const QString& extension)
+{
+    QString name = seriesName;
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    if (name.trimmed().isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    return name + extension;
+}
+
+} // namespace kh::chartcmd
