@@ -828,8 +828,9 @@ void CChartView::CropAtBar(int x)
 {
     if (!m_axis.ReferenceSeries())
         return;
-    const int offset = CropOffset(m_axis.XToBar(x), m_axis.Capacity());
+    const int offset = CropOffset(m_axis.XToBar(x), m_axis.Capacity(), m_axis.ExtraLeftBars());
     SetScrollOffset(offset);
+    m_panes.SetScrollCopy(offset, true);
     update();
 }
 

@@ -55,10 +55,10 @@ QAction* FindItem(const QMenu* menu, uint32_t id)
     return nullptr;
 }
 
-void Exec(QMenu* menu, CChartView* view, QPoint client)
+void Exec(IChartViewHost& host, QMenu* menu, CChartView* view, QPoint client)
 {
-    // Qt keeps a menu on the screen nearest to the point.
-    menu->exec(view->mapToGlobal(client));
+    // Qt keeps a menu on the screen nearest to the point; the host runs it (tests choose).
+    host.RunMenu(*menu, view->mapToGlobal(client));
     delete menu;
 }
 
@@ -264,8 +264,8 @@ QMenu* CChartView::MakeObjectMenu(QWidget* parent)
     return menu;
 }
 
-void CChartView::ShowChartMenu(QPoint client) { Exec(MakeChartMenu(this), this, client); }
+void CChartView::ShowChartMenu(QPoint client) { Exec(m_host, MakeChartMenu(this), this, client); }
 
-void CChartView::ShowObjectMenu(QPoint client) { Exec(MakeObjectMenu(this), this, client); }
+void CChartView::ShowObjectMenu(QPoint client) { Exec(m_host, MakeObjectMenu(this), this, client); }
 
 } // namespace kh

@@ -21,6 +21,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 
@@ -31,7 +32,7 @@ namespace kh {
 sChartMouse::sChartMouse() = default;
 sChartMouse::~sChartMouse() = default;
 
-IDrawingTool* sChartMouse::Tool() const { return dynamic_cast<IDrawingTool*>(pendingTool.get()); }
+IDrawingTool* CChartView::PendingDrawingTool() const { return dynamic_cast<IDrawingTool*>(m_pendingTool.get()); }
 
 int PipsCount(float anchor, float moving, int digits)
 {
@@ -45,10 +46,7 @@ int WheelBars(int angleDelta) { return angleDelta / 20; }
 
 int CropOffset(int bar, int capacity, int extraLeftBars)
 {
-    int offset = bar - capacity;
-    if (capacity > bar)
-        offset += 1;
-    return std::min(offset, std::max(3, capacity - extraLeftBars - 10));
+    return std::min(chartcmd::CropOffset(bar, capacity), std::max(3, capacity - extraLeftBars - 10));
 }
 
 int ScrollBarOffset(int code, int offset, int position, int page, int barCount)
@@ -276,7 +274,7 @@ void CChartView::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 
     if (!buttonDown) {
         CChartObjectView* over = ObjectViewAt(x, y);
-        if (m_mouse.pendingTool)
+        if (m_pendingTool)
             SetChartCursor(kCursorTool);
         else
             SetChartCursor(m_panes.SplitterAt(x, y) ? kCursorSplitter : kCursorArrow);
@@ -284,7 +282,7 @@ void CChartView::OnMouseMove(int x, int y, bool shift, bool buttonDown)
             m_mouse.tipView = over;
             m_mouse.tipBar = bar;
         }
-        if (m_mouse.pendingTool)
+        if (m_pendingTool)
             HoverPendingTool(x, y);
         return;
     }
@@ -363,8 +361,8 @@ void CChartView::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 
 void CChartView::HoverPendingTool(int x, int y)
 {
-    IDrawingTool* tool = m_mouse.Tool();
-    CChartObjectView* view = m_mouse.pendingView.get();
+    IDrawingTool* tool = PendingDrawingTool();
+    CChartObjectView* view = m_pendingView.get();
     if (!tool || !view || IsUnusable())
         return;
     if (!tool->IsAnchored()) {
@@ -428,12 +426,12 @@ void CChartView::OnLButtonDown(int x, int y)
         m_cropStartX = m_cursorX;
         update();
     } else if (m_cropPhase == 2) {
-        CropAtBar();
+        CropAtBar(m_mouse.pressX);
         m_cropPhase = 0;
         update();
     }
 
-    IDrawingTool* tool = m_mouse.Tool();
+    IDrawingTool* tool = PendingDrawingTool();
     if (m_axis.Contains(x, y) && x < m_axis.GetPlotRight() && !(tool && tool->GetToolKind() == kVerticalLineKind)) {
         m_axis.BeginZoomDrag(x, y);
         m_interaction = kDragTimeAxis;
@@ -457,7 +455,7 @@ void CChartView::OnLButtonDown(int x, int y)
         return;
     }
 
-    if (m_mouse.pendingTool) {
+    if (m_pendingTool) {
         PlacePendingTool(x, y);
         update();
         return;
@@ -522,8 +520,8 @@ void CChartView::OnLButtonDown(int x, int y)
 
 void CChartView::PlacePendingTool(int x, int y)
 {
-    IDrawingTool* tool = m_mouse.Tool();
-    CChartObjectView* view = m_mouse.pendingView.get();
+    IDrawingTool* tool = PendingDrawingTool();
+    CChartObjectView* view = m_pendingView.get();
     if (!tool || !view || IsUnusable())
         return;
     CChartArea* pane = tool->GetToolKind() == kVerticalLineKind ? m_panes.GetAt(0) : m_panes.PaneAt(x, y);
@@ -545,18 +543,18 @@ void CChartView::PlacePendingTool(int x, int y)
     if (!tool->AddPoint(t, v, snap))
         return;
 
-    CChartObject* object = m_host.Registry().RegisterTool(m_mouse.pendingTool);
+    CChartObject* object = m_host.Registry().RegisterTool(m_pendingTool);
     const std::vector<uint8_t> block = object->NewAppearance(0);
     view->SetAppearance(block.data(), object->GetAppearanceSize(0));
-    m_views.push_back(std::move(m_mouse.pendingView));
-    m_mouse.pendingTool.reset();
+    m_views.push_back(std::move(m_pendingView));
+    m_pendingTool.reset();
     RelinkScales();
     Layout();
     m_host.SetLayersView(this);
     const uint16_t kind = tool->GetToolKind();
     if (kind == 12 || kind == 13)
         object->ShowProperties(m_views.back().get(), 1, 0);
-    m_mouse.toolCommand = sChartMouse::kDeselectTool;
+    m_toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);
     m_buttonDown = false;
     RelinkScales();
@@ -640,7 +638,7 @@ void CChartView::OnLButtonUp(int x, int y)
     }
     m_mouse.dragPreview = false;
     m_interaction = kDragNone;
-    SetChartCursor(m_mouse.pendingTool ? kCursorTool : kCursorArrow);
+    SetChartCursor(m_pendingTool ? kCursorTool : kCursorArrow);
     update();
     m_mouse.axisClickPending = m_mouse.scaleClickPending = false;
 }
@@ -700,7 +698,7 @@ void CChartView::OnRButtonDown(int x, int y)
         ShowScaleMenu(m_dragPane, p);
         return;
     }
-    if (IDrawingTool* tool = m_mouse.Tool(); tool && tool->ContextMenuId()) {
+    if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
         QMenu* menu = MakeMenu(tool->ContextMenuId());
         m_host.RunMenu(*menu, mapToGlobal(p));
         delete menu;
@@ -867,7 +865,7 @@ void CChartView::PaintPreviews(Gdi& dc)
 {
     if (IsUnusable())
         return;
-    if (IDrawingTool* tool = m_mouse.Tool(); tool && m_mouse.pendingView && m_mouse.pendingView->GetPane()) {
+    if (IDrawingTool* tool = PendingDrawingTool(); tool && m_pendingView && m_pendingView->GetPane()) {
         dc.SaveDC();
         tool->DrawRubberBand(dc, m_lastDragX, m_lastDragY, m_mouse.previewValue, this);
         dc.RestoreDC();

@@ -33,7 +33,6 @@ enum eChartCursor : int {
 enum eHoldState : int { kHoldHidden = 0, kHoldShown = 1, kHoldWaiting = 3 };
 
 struct sChartMouse {
-    static constexpr uint32_t kDeselectTool = 32839;
     static constexpr int kMoveThreshold2 = 36;  // squared pixels before a press becomes a drag
     static constexpr int kHoverStrip = 16;      // bottom strip that shows the scroll bar on hold
     static constexpr int kMaxMenuHits = 20;
@@ -56,17 +55,12 @@ struct sChartMouse {
     uint64_t holdDuration = 0;
     int cursor = kCursorArrow;
 
-    // The tool chosen by a tool command and not placed yet, with its view in this chart.
-    std::shared_ptr<CChartObject> pendingTool;
-    std::unique_ptr<CChartObjectView> pendingView;
-    uint32_t toolCommand = kDeselectTool;
     QTimer* timer = nullptr;  // child of the view
 
     sChartMouse();
     ~sChartMouse();
     sChartMouse(const sChartMouse&) = delete;
     sChartMouse& operator=(const sChartMouse&) = delete;
-    IDrawingTool* Tool() const;
 };
 
 // |moving - anchor| in units of the last decimal digit, rounded up from 0.4444; 0 for more

@@ -38,6 +38,7 @@ class CHistory;
 class CIndicator;
 class IChartDialogs;
 class IChartHost;
+class IDrawingTool;
 class IChartObjectFactory;
 class IChartRegistry;
 
@@ -212,7 +213,6 @@ public:
     bool TimeScrollBarShown() const { return m_scrollShown; }
     int InteractionMode() const { return m_interaction; }
     const sChartMouse& Mouse() const { return m_mouse; }
-    CChartArea* DragPane() const { return m_dragPane; }
     int CropPhase() const { return m_cropPhase; }
     void OnHScroll(int code, int position);
     void OnHoldTimer();
@@ -222,20 +222,14 @@ public:
     QString ToolTipAt(const QPoint& p, QString* title = nullptr);
     // A drawing-tool command: the same command again drops the pending tool.
     void OnToolCommand(uint32_t command);
-    void SelectDrawingTool(uint32_t command);
-    CChartObject* PendingTool() const { return m_mouse.pendingTool.get(); }
-    uint32_t ToolCommand() const { return m_mouse.toolCommand; }
-    CChartArea* AddArea(double weight);
+    IDrawingTool* PendingDrawingTool() const;
     void StartCrop()
     {
         m_cropPhase = 1;
         update();
     }
-    void CropAtBar();
     void OnChangeSymbolPeriod();
     void OnSelectObjectItem(int index);
-    void ShowChartMenu(const QPoint& p);
-    void ShowObjectMenu(const QPoint& p);
     void ShowScaleMenu(CChartArea* pane, const QPoint& p);
     void ShowUnlinkMenu(const QPoint& p);
     void LinkToQuotesWindowAt(const QPoint& p);

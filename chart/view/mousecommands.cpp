@@ -40,50 +40,14 @@ QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return 
 
 void CChartView::DropPendingTool()
 {
-    m_mouse.pendingView.reset();
-    m_mouse.pendingTool.reset();
+    m_pendingView.reset();
+    m_pendingTool.reset();
 }
 
 void CChartView::OnToolCommand(uint32_t command)
 {
-    DropPendingTool();
-    if (command == m_mouse.toolCommand)
-        m_mouse.toolCommand = sChartMouse::kDeselectTool;
-    else
-        SelectDrawingTool(command);
-    SetChartCursor(m_mouse.pendingTool ? kCursorTool : kCursorArrow);
-    update();
-}
-
-void CChartView::SelectDrawingTool(uint32_t command)
-{
-    m_mouse.toolCommand = command;
-    if (command == sChartMouse::kDeselectTool)
-        return;
-    const uint32_t kind = ToolKindOf(command);
-    if (!kind)
-        return;
-    std::unique_ptr<CChartObject> made = m_host.Factory().CreateTool(kind);
-    if (!made || !dynamic_cast<IDrawingTool*>(made.get()))
-        return;
-    m_mouse.pendingTool = std::shared_ptr<CChartObject>(std::move(made));
-    m_mouse.pendingView = m_mouse.pendingTool->CreateView(this);
-}
-
-CChartArea* CChartView::AddArea(double weight)
-{
-    CChartArea* pane = m_panes.AddPane(weight);
-    Layout();
-    return pane;
-}
-
-void CChartView::CropAtBar()
-{
-    if (!m_axis.ReferenceSeries())
-        return;
-    const int offset = CropOffset(m_axis.XToBar(m_mouse.pressX), m_axis.Capacity(), m_axis.ExtraLeftBars());
-    m_axis.SetScrollOffset(offset);
-    m_panes.SetScrollCopy(offset, true);
+    ChooseTool(command);
+    SetChartCursor(m_pendingTool ? kCursorTool : kCursorArrow);
     update();
 }
 
@@ -151,10 +115,6 @@ void RunAndDelete(IChartViewHost& host, QMenu* menu, const QPoint& at)
 }
 
 } // namespace
-
-void CChartView::ShowChartMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(247), mapToGlobal(p)); }
-
-void CChartView::ShowObjectMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(256), mapToGlobal(p)); }
 
 void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p)
 {
