@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QPixmap>
 
@@ -294,7 +295,6 @@ bool CWorkspace::Load(const QString& path)
 
 bool CWorkspace::SaveWithBackup()
 {
-    QByteArray bytes;
     const QString path = FilePath();
     if (!Save(path))
         return false;
@@ -330,6 +330,8 @@ bool CWorkspace::LoadWithRestore()
 void CWorkspace::CloseAllWindows()
 {
     m_frame.Charts().CloseAll();
+    // The traffic light's rows name registry positions.
+    m_frame.TrafficLightState() = {};
     m_frame.Registries().ClearToolRegistry();
     m_frame.Registries().ClearObjectRegistry();
 }

@@ -13,10 +13,12 @@
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagesections.h"
 #include "shell/pages/workspace.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -275,6 +277,12 @@ TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
         EXPECT_EQ(f.Registries().GetChartObjectCount(), 0) << c.what;
         EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
     }
+    // A kind id with upper bits set names the kind of its low 20 bits.
+    QByteArray upper = good;
+    PutAt(upper, 40, uint32_t(1) | 0xFFF00000u);
+    Reseal(upper);
+    EXPECT_TRUE(page->Deserialize(upper)) << page->LastError().toStdString();
+    page->CloseAllWindows();
     // The good bytes still read after all that.
     EXPECT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
     EXPECT_EQ(f.Charts().Views().size(), 3u);
@@ -493,4 +501,96 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
     f.ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
     EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
     EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
+}
+
+namespace {
+
+struct LightRow {
+    int32_t index;
+    uint32_t marks;  // how many mark codes the row stores (versions above 73)
+};
+
+QByteArray LightSection(uint32_t version, const std::vector<LightRow>& rows, bool widths)
+{
+    QByteArray b;
+    auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(uint32_t(rows.size()));
+    for (const LightRow& r : rows) {
+        u32(uint32_t(r.index));
+        u32(3);  // line
+        QByteArray alias(512, '\0');
+        std::memcpy(alias.data(), u"EUR", 6);
+        b.append(alias);
+        if (version > 73) {
+            u32(r.marks);
+            for (uint32_t k = 0; k < r.marks; ++k)
+                u32((2u << 24) | k);
+        }
+    }
+    if (widths) {
+        u32(120);
+        u32(75);
+        u32(85);
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
+{
+    struct Case {
+        const char* what;
+        uint32_t version;
+        QByteArray bytes;
+        bool ok;
+        size_t rows;
+        size_t marks;    // of the first row
+        uint32_t width;  // the first column's
+    };
+    const Case cases[] = {
+        {"version 67 has no section", 67, {}, true, 0, 0, 110},
+        {"version 68: rows without widths", 68, LightSection(68, {{0, 0}, {1, 0}}, false), true, 2, 0, 110},
+        {"version 69: widths", 69, LightSection(69, {{1, 0}}, true), true, 1, 0, 120},
+        {"version 74: mark codes", 74, LightSection(74, {{0, 2}}, true), true, 1, 2, 120},
+        {"more than 16 marks: 16 kept", 93, LightSection(93, {{0, 20}}, true), true, 1, 16, 120},
+        {"object -1", 93, LightSection(93, {{-1, 0}}, true), false, 0, 0, 0},
+        {"object past the list", 93, LightSection(93, {{2, 0}}, true), false, 0, 0, 0},
+        {"row count past the end", 93, LightSection(93, {{0, 0}}, true).replace(0, 4, QByteArray("\xff\xff\x00\x00", 4)),
+         false, 0, 0, 0},
+        {"widths cut", 93, LightSection(93, {{0, 0}}, true).chopped(2), false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer f(&bytes);
+        f.open(QIODevice::ReadOnly);
+        sTrafficLightState state;
+        QString error;
+        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_FALSE(error.isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(f.atEnd()) << c.what;
+        ASSERT_EQ(state.rows.size(), c.rows) << c.what;
+        if (c.rows) {
+            EXPECT_EQ(state.rows[0].alias, QStringLiteral("EUR")) << c.what;
+            EXPECT_EQ(state.rows[0].line, 3u) << c.what;
+            EXPECT_EQ(state.rows[0].marks.size(), c.marks) << c.what;
+        }
+        EXPECT_EQ(state.widths[0], c.width) << c.what;
+
+        // What was read writes back as the current version reads it.
+        QByteArray again;
+        QBuffer out(&again);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WriteTrafficLight(out, state));
+        out.close();
+        QBuffer in(&again);
+        in.open(QIODevice::ReadOnly);
+        sTrafficLightState back;
+        ASSERT_TRUE(ReadTrafficLight(in, 93, 2, back, nullptr)) << c.what;
+        EXPECT_TRUE(in.atEnd()) << c.what;
+        EXPECT_EQ(back.rows.size(), state.rows.size()) << c.what;
+    }
 }
