@@ -22,24 +22,39 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
 {
     CChartView* view = nullptr;
     if (floating) {
-        auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+        CChartFrameFloat* f = NewFloatingChart();
         f->resize(900, 600);
-        m_frames.emplace_back(f);
-        f->show();
         view = &f->View();
     } else {
-        QMdiArea* mdi = m_frame.MdiClient();
-        if (!mdi)
+        CChartFrame* f = NewChartFrame();
+        if (!f)
             return nullptr;
-        auto* f = new CChartFrame(*this, *this);
-        mdi->addSubWindow(f);
-        m_frames.emplace_back(f);
         f->resize(900, 600);
-        f->show();
         view = &f->View();
     }
     view->CreateMainSeries(symbol, period, 0);
     return view;
+}
+
+CChartFrame* CChartWindows::NewChartFrame()
+{
+    QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi)
+        return nullptr;
+    auto* f = new CChartFrame(*this, *this);
+    mdi->addSubWindow(f);
+    m_frames.emplace_back(f);
+    f->show();
+    return f;
+}
+
+CChartFrameFloat* CChartWindows::NewFloatingChart()
+{
+    auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+    f->setGeometry(10, 10, 390, 290);
+    m_frames.emplace_back(f);
+    f->show();
+    return f;
 }
 
 void CChartWindows::CloseAll()
@@ -61,12 +76,28 @@ void CChartWindows::CloseAll()
 std::vector<CChartView*> CChartWindows::Views() const
 {
     std::vector<CChartView*> out;
-    for (const QPointer<QWidget>& f : m_frames) {
+    for (CChartFrame* f : DockedFrames())
+        out.push_back(&f->View());
+    for (CChartFrameFloat* f : FloatingFrames())
+        out.push_back(&f->View());
+    return out;
+}
+
+std::vector<CChartFrame*> CChartWindows::DockedFrames() const
+{
+    std::vector<CChartFrame*> out;
+    for (const QPointer<QWidget>& f : m_frames)
         if (auto* mdi = qobject_cast<CChartFrame*>(f.data()))
-            out.push_back(&mdi->View());
-        else if (auto* fl = qobject_cast<CChartFrameFloat*>(f.data()))
-            out.push_back(&fl->View());
-    }
+            out.push_back(mdi);
+    return out;
+}
+
+std::vector<CChartFrameFloat*> CChartWindows::FloatingFrames() const
+{
+    std::vector<CChartFrameFloat*> out;
+    for (const QPointer<QWidget>& f : m_frames)
+        if (auto* fl = qobject_cast<CChartFrameFloat*>(f.data()))
+            out.push_back(fl);
     return out;
 }
 

@@ -22,9 +22,15 @@ public:
 
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
     CChartView* OpenChart(const QString& symbol, int period, bool floating = false);
-    // Every chart closes, locked ones too (the main window goes).
+    // Empty chart frames for a page to read its records into (floating: a top-level frame).
+    CChartFrame* NewChartFrame();
+    CChartFrameFloat* NewFloatingChart();
+    // Every chart closes, locked ones too (the main window goes, or the page closes).
     void CloseAll();
+    // Docked charts first, then floating ones, each in the order they opened.
     std::vector<CChartView*> Views() const;
+    std::vector<CChartFrame*> DockedFrames() const;
+    std::vector<CChartFrameFloat*> FloatingFrames() const;
 
     // --- IChartViewHost
     IChartHost& ChartHost() override;

@@ -20,6 +20,7 @@
 #include "shell/dialogkit.h"
 #include "shell/logindlg.h"
 #include "shell/print/chartprint.h"
+#include "shell/pages/workspace.h"
 #include "shell/syntdlg.h"
 
 #include <QCloseEvent>
@@ -120,7 +121,7 @@ bool CMainFrame::OnCreate()
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
-    UpdateTitle();
+    LoadPages();
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -331,6 +332,11 @@ void CMainFrame::OnClose()
     // Stops the reader without waiting; messages it still posts are freed undispatched.
     if (m_core)
         m_core->Stop();
+    // The active page is saved once, however often the window is asked to close.
+    if (m_activeWorkspace) {
+        LeaveActivePage();
+        m_activeWorkspace = nullptr;
+    }
     if (m_core && !m_settingsSaved) {
         m_settingsSaved = true;
         SaveSettings();
@@ -351,6 +357,8 @@ void CMainFrame::OnDestroy()
     // to the core, which ends last: the reader calls into it and it into this frame.
     if (m_charts)
         m_charts->CloseAll();
+    m_activeWorkspace = nullptr;
+    m_workspaces.reset();
     m_registries.reset();
     m_charts.reset();
     m_factory.reset();

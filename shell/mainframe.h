@@ -21,6 +21,7 @@
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
 #include "shell/frame/messagedlgs.h"
+#include "shell/pages/pagesections.h"
 #include "shell/update/updatedlg.h"
 
 class QLabel;
@@ -41,6 +42,8 @@ class CChartWindows;
 
 class CChartFactory;
 class CFrameUi;
+class CWorkspace;
+class CWorkspaceList;
 class CRecalcPool;
 
 class CMainFrame : public QMainWindow, public ICoreHost, public IChartHost, private IChartWindows {
@@ -241,6 +244,33 @@ public:
     void ClearLayersView();
     sAddIndicatorShell AddIndicatorShell();
 
+    // --- Pages (workspaces): the tabs below the MDI area, the "&Workspace" menu
+    CWorkspaceList& Workspaces() { return *m_workspaces; }
+    // Null before the pages are read.
+    CWorkspace* ActiveWorkspace() const { return m_activeWorkspace; }
+    int ActivePageIndex() const;
+    // The traffic light's rows of the active page, kept until the window that shows them comes.
+    sTrafficLightState& TrafficLightState() { return m_trafficLight; }
+    void NewPage();
+    void SwitchPage(int index);
+    void DeletePage(int index);
+    // Command 32793: refused for the last page.
+    void DeleteSelectedPage();
+    void RenamePage();
+    // Empty path: the open-file dialog.
+    void ImportPage(const QString& path = {});
+    void ExportPage();
+    void OpenPageSwitchDialog();
+    void OnPageTabClick(int index);
+    void OnPageTabMoved(int from, int to);
+    void ReportPageLoadError();
+    void ReportPageSaveError();
+    // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
+    // its period and continuous mode.
+    void ReplaceSymbolInCharts(const QString& from, const QString& to);
+    // The page's name and description changed: index, tab and title follow.
+    void OnPageRenamed(CWorkspace* page);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -254,6 +284,14 @@ private:
     void CreateChartServices();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
+    // Start-up: the page index, the tabs and the active page.
+    void LoadPages();
+    void CreateDefaultPage();
+    void ConnectPageTabs();
+    void AddPageTab(int index, CWorkspace* page);
+    // The active page is saved (with backup) and closed; false when there is none.
+    void LeaveActivePage();
+    void ActivatePage(CWorkspace* page);
 
     // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
@@ -299,6 +337,9 @@ private:
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
+    std::unique_ptr<CWorkspaceList> m_workspaces;
+    CWorkspace* m_activeWorkspace = nullptr;
+    sTrafficLightState m_trafficLight;
 };
 
 } // namespace kh

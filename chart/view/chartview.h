@@ -242,6 +242,9 @@ public:
     CChartTimeAxis& Axis() { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
+    // The quotes-window link group the page stores for the chart (-1: none).
+    int32_t LinkGroup() const { return m_linkGroup; }
+    void SetLinkGroup(int32_t g) { m_linkGroup = g; }
     void SetLabel(const QString& l) { m_label = l.left(255); }
     QString Label() const { return m_label; }
     void SetBackground(COLORREF c, COLORREF secondary, bool gradient)
@@ -428,6 +431,7 @@ private:
     CChartAreas m_panes;
     int m_linkedScales = 0;
     uint32_t m_lockStamp = 0;
+    int32_t m_linkGroup = -1;
     COLORREF m_labelColour = 0xB4B4B4;
     QFont m_labelFont;
     QString m_label;

@@ -22,7 +22,8 @@ TEST(MainFrame, StartsWithTitleStatusPanesAndDataFolder)
     ASSERT_TRUE(frame.OnCreate());
     ASSERT_TRUE(frame.Core());
     EXPECT_EQ(frame.Core()->DataFolder(), frame.DataFolder());
-    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kavel Halvora"));
+    // The default page of a new data folder is active.
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Kavel Halvora - Empty WS"));
     EXPECT_EQ(frame.DataFolder(), env.DataHome() + QStringLiteral("/Test/"));
     EXPECT_TRUE(QDir(frame.DataFolder() + QStringLiteral("Pages/Backup")).exists());
     ASSERT_TRUE(frame.MdiClient());

@@ -173,15 +173,19 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     f.frame->MdiClient()->addSubWindow(chart)->show();
     f.frame->MdiClient()->setActiveSubWindow(f.frame->MdiClient()->subWindowList().first());
     f.Ui().OnIdle();
+    // The page commands are the frame's; the switch and replace dialogs are not opened here.
+    std::vector<uint32_t> frameCommands;
+    for (uint32_t id : {PageSwitch, ReplaceInCharts})
+        f.Ui().Router().SetHandler(id, [&frameCommands, id] { frameCommands.push_back(id); });
     for (const Case& c : cases) {
         f.routed.clear();
         QTest::keyClick(f.frame.get(), c.key, c.mods);
         ASSERT_EQ(f.routed.size(), 1u) << c.command;
         EXPECT_EQ(f.routed[0].first, c.command);
     }
+    EXPECT_EQ(frameCommands, (std::vector<uint32_t>{PageSwitch, ReplaceInCharts}));
     // Commands the frame has no row for went to the active chart.
-    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{PageNew, PageSwitch, ChartAddIndicator, ReplaceInCharts,
-                                                       ReplaceInQuotes, ChartGrid}));
+    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ReplaceInQuotes, ChartGrid}));
 }
 
 TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)

@@ -1,0 +1,143 @@
+// A page of 20 charts of 5,000 one-minute bars each: its bytes, its save (file and thumbnail),
+// and its load (windows, objects, histories bound and every series rebuilt), beside a plain
+// atomic write of the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "chart/view/chartview.h"
+#include "core/history/history.h"
+#include "platform/atomicfile.h"
+#include "platform/filetime.h"
+#include "platform/registry.h"
+#include "shell/chartwindows.h"
+#include "shell/mainframe.h"
+#include "shell/pages/workspace.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr int kCharts = 20;
+constexpr size_t kBars = 5000;
+constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
+constexpr FILETIME kStart = 133'500'000'000'000'000ull;
+
+std::vector<sBar> Walk(size_t n, float start)
+{
+    std::vector<sBar> bars(n);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    float price = start;
+    for (size_t i = 0; i < n; ++i) {
+        sBar& b = bars[i];
+        const float open = price;
+        price += (next() - 0.5f) * 0.002f;
+        b.time = kStart + FILETIME(i) * kMinute;
+        b.open1 = open;
+        b.close1 = price;
+        b.high1 = std::max(open, price) + next() * 0.0005f;
+        b.low1 = std::min(open, price) - next() * 0.0005f;
+        b.volume = 10 + seed % 100;
+        b.ticks = 1 + seed % 10;
+        b.flags = kBarValid;
+    }
+    return bars;
+}
+
+struct PageWorld {
+    PageWorld()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+        reg::Store::Instance().SetFile(dir.path() + QStringLiteral("/registry.reg"));
+        frame = std::make_unique<CMainFrame>(QStringLiteral("Bench"));
+        frame->OnCreate();
+        frame->resize(1600, 1000);
+        frame->show();
+        for (int i = 0; i < kCharts; ++i) {
+            const QString symbol = QStringLiteral("SYM%1").arg(i);
+            CHistory* h = frame->FindOrCreateHistory(symbol, 1, 0);
+            h->BeginSync();
+            h->AddPending();
+            h->AddHistoryPart(Walk(kBars, 1.0f + 0.1f * float(i)));
+            h->CompareBlock(sHistoryBlockHead{}, 0);
+            frame->Charts().OpenChart(symbol, 1);
+        }
+        frame->RecalcSymbol(QString(), -10);
+        path = dir.path() + QStringLiteral("/page.kpg");
+    }
+    CWorkspace& Page() { return *frame->ActiveWorkspace(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CMainFrame> frame;
+    QString path;
+};
+
+PageWorld& World()
+{
+    static PageWorld world;
+    return world;
+}
+
+void BM_SerializePage(benchmark::State& state)
+{
+    QByteArray bytes;
+    for (auto _ : state) {
+        World().Page().Serialize(bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_SerializePage)->Unit(benchmark::kMillisecond);
+
+void BM_SavePage(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(World().Page().Save(World().path));
+}
+BENCHMARK(BM_SavePage)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSameBytesAtomically(benchmark::State& state)
+{
+    QByteArray bytes;
+    World().Page().Serialize(bytes);
+    const QString path = World().dir.path() + QStringLiteral("/plain.kpg");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteFileAtomically(path, bytes));
+}
+BENCHMARK(BM_WriteSameBytesAtomically)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPage(benchmark::State& state)
+{
+    World().Page().Save(World().path);
+    for (auto _ : state) {
+        World().Page().CloseAllWindows();
+        if (!World().Page().Load(World().path))
+            state.SkipWithError("the page did not load");
+    }
+    state.counters["charts"] = double(World().frame->Charts().Views().size());
+}
+BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    World().frame.reset();
+    return 0;
+}

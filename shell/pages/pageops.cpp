@@ -1,0 +1,357 @@
+// The page life cycle of the main frame: start-up, new, switch, rename, delete, import, export
+// and the tab row under the MDI area. The tabs mirror the page list, with "+" last.
+
+#include <algorithm>
+
+#include <QMdiArea>
+#include <QTabBar>
+
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "platform/msgbox.h"
+#include "resources/commands.h"
+#include "shell/chartwindows.h"
+#include "shell/charts/mainservices.h"
+#include "shell/frame/chartdlgs.h"
+#include "shell/frame/commandrouter.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
+#include "shell/mainframe.h"
+#include "shell/pages/pagedlgs.h"
+#include "shell/pages/workspace.h"
+
+namespace kh {
+
+namespace {
+
+const QString kPlusTab = QStringLiteral("+");
+
+bool IsPlusTab(const QTabBar* tabs, int index) { return tabs->tabData(index).toString() == kPlusTab; }
+
+} // namespace
+
+int CMainFrame::ActivePageIndex() const
+{
+    return m_workspaces ? m_workspaces->IndexOf(m_activeWorkspace) : -1;
+}
+
+void CMainFrame::LoadPages()
+{
+    m_workspaces = std::make_unique<CWorkspaceList>(*this);
+    const int count = m_workspaces->Load();
+    QTabBar* tabs = m_ui->PageTabs();
+    {
+        const QSignalBlocker block(tabs);
+        while (tabs->count() > 0)
+            tabs->removeTab(0);
+        const int plus = tabs->addTab(kPlusTab);
+        tabs->setTabData(plus, kPlusTab);
+        tabs->setTabToolTip(plus, QStringLiteral("Add New Workspace"));
+    }
+    ConnectPageTabs();
+    if (count == 0) {
+        CreateDefaultPage();
+    } else {
+        for (int i = 0; i < count; ++i)
+            AddPageTab(i, m_workspaces->GetAt(i));
+        m_settings.ClampActivePage(count);
+        const int active = m_settings.Settings().ActivePage;
+        ActivatePage(m_workspaces->GetAt(active));
+        if (!m_activeWorkspace->LoadWithRestore()) {
+            qWarning("page %s: %s", qPrintable(m_activeWorkspace->FileName()), qPrintable(m_activeWorkspace->LastError()));
+            ReportPageLoadError();
+            m_activeWorkspace->CloseAllWindows();
+        }
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(active);
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::CreateDefaultPage()
+{
+    CWorkspace* page = m_workspaces->AddNew();
+    ActivatePage(page);
+    if (!page->SaveWithBackup())
+        ReportPageSaveError();
+    m_workspaces->Save();
+    AddPageTab(0, page);
+    const QSignalBlocker block(m_ui->PageTabs());
+    m_ui->PageTabs()->setCurrentIndex(0);
+}
+
+void CMainFrame::ConnectPageTabs()
+{
+    QTabBar* tabs = m_ui->PageTabs();
+    tabs->setMovable(true);
+    connect(tabs, &QTabBar::tabBarClicked, this, [this](int index) { OnPageTabClick(index); });
+    connect(tabs, &QTabBar::tabMoved, this, [this](int from, int to) { OnPageTabMoved(from, to); });
+    CCommandRouter& r = m_ui->Router();
+    using namespace res::cmd;
+    r.SetHandler(PageNew, [this] { NewPage(); });
+    r.SetHandler(PageRename, [this] { RenamePage(); });
+    r.SetHandler(PageSwitch, [this] { OpenPageSwitchDialog(); });
+    r.SetHandler(PageDelete, [this] { DeleteSelectedPage(); });
+    r.SetHandler(PageImport, [this] { ImportPage(); });
+    r.SetHandler(PageExport, [this] { ExportPage(); });
+    r.SetHandler(ReplaceInCharts, [this] {
+        QString find, replace;
+        CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return SelectSymbol(s, parent); }, this);
+        if (dlg.exec() == QDialog::Accepted)
+            ReplaceSymbolInCharts(find, replace);
+    });
+    r.SetHandler(PlaceAllWindows, [this] {
+        const std::pair<uint32_t, QPoint> places[] = {
+            {Portfolios, {10, 10}}, {Layers, {30, 30}}, {SymbolsExchanges, {50, 50}}, {Alerts, {70, 70}}};
+        for (const auto& [id, at] : places)
+            if (QWidget* w = m_ui->ToolWindow(id))
+                w->move(at);
+    });
+    r.SetHandler(ClosePreview, [this] { OnPreviewClose(); });
+}
+
+void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)
+{
+    if (!m_activeWorkspace || from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    for (CChartView* view : m_charts->Views()) {
+        bool changed = false;
+        for (int i = 0; i < view->GetObjectViewCount(); ++i) {
+            CChartObjectView* v = view->GetObjectViewAt(i);
+            CChartObject* o = v ? v->GetObject() : nullptr;
+            if (!o || !o->IsBaseData() || o->GetSymbolName() != from)
+                continue;
+            const auto* series = dynamic_cast<const CIndicator*>(o);
+            m_registries->ChangeDataSymbol(o, v, to, series ? series->GetPeriod() : 0, o->GetContinuousMode());
+            changed = true;
+        }
+        if (changed) {
+            view->UpdateTitle();
+            view->update();
+        }
+    }
+}
+
+void CMainFrame::AddPageTab(int index, CWorkspace* page)
+{
+    QTabBar* tabs = m_ui->PageTabs();
+    const QSignalBlocker block(tabs);
+    tabs->insertTab(index, page->Name());
+    tabs->setTabToolTip(index, page->Description());
+}
+
+void CMainFrame::ActivatePage(CWorkspace* page)
+{
+    m_activeWorkspace = page;
+    m_activeWorkspaceName = page ? page->Name() : QString();
+    if (page)
+        m_settings.Settings().ActivePage = m_workspaces->IndexOf(page);
+}
+
+void CMainFrame::LeaveActivePage()
+{
+    if (!m_activeWorkspace)
+        return;
+    if (!m_activeWorkspace->SaveWithBackup()) {
+        qWarning("page %s: %s", qPrintable(m_activeWorkspace->FileName()), qPrintable(m_activeWorkspace->LastError()));
+        ReportPageSaveError();
+    }
+    m_activeWorkspace->CloseAllWindows();
+}
+
+void CMainFrame::NewPage()
+{
+    if (!m_workspaces)
+        return;
+    LeaveActivePage();
+    CWorkspace* page = m_workspaces->AddNew();
+    ActivatePage(page);
+    const int index = m_workspaces->IndexOf(page);
+    AddPageTab(index, page);
+    {
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->setCurrentIndex(index);
+    }
+    if (!page->SaveWithBackup())
+        ReportPageSaveError();
+    m_workspaces->Save();
+    UpdateTitle();
+}
+
+void CMainFrame::SwitchPage(int index)
+{
+    CWorkspace* page = m_workspaces ? m_workspaces->GetAt(index) : nullptr;
+    if (!page || page == m_activeWorkspace)
+        return;
+    LeaveActivePage();
+    ActivatePage(page);
+    if (!page->LoadWithRestore()) {
+        qWarning("page %s: %s", qPrintable(page->FileName()), qPrintable(page->LastError()));
+        ReportPageLoadError();
+        page->CloseAllWindows();
+    }
+    UpdateTitle();
+    if (m_mdi)
+        m_ui->MdiClient()->ArrangeIcons();
+    const QSignalBlocker block(m_ui->PageTabs());
+    m_ui->PageTabs()->setCurrentIndex(index);
+}
+
+void CMainFrame::DeleteSelectedPage()
+{
+    if (!m_workspaces)
+        return;
+    if (m_workspaces->Count() <= 1) {
+        MessageBox(this, QStringLiteral("Cannot delete Last Workspace in the system"),
+                   QStringLiteral("Workspace Deleting"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    DeletePage(m_ui->PageTabs()->currentIndex());
+}
+
+void CMainFrame::DeletePage(int index)
+{
+    CWorkspace* page = m_workspaces ? m_workspaces->GetAt(index) : nullptr;
+    // The last page stays: there is always an active one.
+    if (!page || m_workspaces->Count() <= 1)
+        return;
+    const bool wasActive = page == m_activeWorkspace;
+    {
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->removeTab(index);
+    }
+    if (wasActive) {
+        page->CloseAllWindows();
+        m_activeWorkspace = nullptr;
+    }
+    page->DeletePageFile();
+    m_workspaces->Remove(page);
+    m_workspaces->Save();
+    if (!wasActive) {
+        m_settings.Settings().ActivePage = ActivePageIndex();
+        return;
+    }
+    const int next = std::min(index, m_workspaces->Count() - 1);
+    CWorkspace* now = m_workspaces->GetAt(next);
+    ActivatePage(now);
+    if (!now->LoadWithRestore()) {
+        ReportPageLoadError();
+        now->CloseAllWindows();
+    }
+    {
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->setCurrentIndex(next);
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::RenamePage()
+{
+    if (!m_activeWorkspace)
+        return;
+    QString name = m_activeWorkspace->Name(), comment = m_activeWorkspace->Description();
+    CPageRenameDlg dlg(name, comment, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_activeWorkspace->SetName(name);
+    m_activeWorkspace->SetDescription(comment);
+    if (!m_activeWorkspace->SaveWithBackup())
+        ReportPageSaveError();
+    OnPageRenamed(m_activeWorkspace);
+}
+
+void CMainFrame::OnPageRenamed(CWorkspace* page)
+{
+    m_workspaces->Save();
+    const int index = m_workspaces->IndexOf(page);
+    QTabBar* tabs = m_ui->PageTabs();
+    tabs->setTabText(index, page->Name());
+    tabs->setTabToolTip(index, page->Description());
+    if (page == m_activeWorkspace)
+        m_activeWorkspaceName = page->Name();
+    UpdateTitle();
+}
+
+void CMainFrame::ImportPage(const QString& path)
+{
+    if (!m_workspaces || !m_activeWorkspace)
+        return;
+    const int selected = m_ui->PageTabs()->currentIndex();
+    CWorkspace* previous = m_activeWorkspace;
+    LeaveActivePage();
+    CWorkspace* page = path.isEmpty() ? m_workspaces->Import() : m_workspaces->ImportFrom(path);
+    if (!page) {
+        if (!path.isEmpty() || !m_workspaces->LastImportCancelled())
+            ReportPageLoadError();
+        if (!previous->LoadWithRestore()) {
+            ReportPageLoadError();
+            previous->CloseAllWindows();
+        }
+        UpdateTitle();
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->setCurrentIndex(selected);
+        return;
+    }
+    ActivatePage(page);
+    const int index = m_workspaces->IndexOf(page);
+    AddPageTab(index, page);
+    {
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->setCurrentIndex(index);
+    }
+    if (!page->SaveWithBackup())
+        ReportPageSaveError();
+    m_workspaces->Save();
+    UpdateTitle();
+}
+
+void CMainFrame::ExportPage()
+{
+    if (m_activeWorkspace)
+        m_activeWorkspace->Export();
+}
+
+void CMainFrame::OpenPageSwitchDialog()
+{
+    if (!m_workspaces)
+        return;
+    CPageSwitchDlg dlg(*this, this);
+    dlg.exec();
+}
+
+void CMainFrame::OnPageTabClick(int index)
+{
+    QTabBar* tabs = m_ui->PageTabs();
+    if (index < 0 || index >= tabs->count())
+        return;
+    if (IsPlusTab(tabs, index))
+        NewPage();
+    else
+        SwitchPage(index);
+}
+
+void CMainFrame::OnPageTabMoved(int from, int to)
+{
+    QTabBar* tabs = m_ui->PageTabs();
+    const int last = tabs->count() - 1;
+    const QSignalBlocker block(tabs);
+    // "+" stays last whatever was dragged.
+    if (IsPlusTab(tabs, to)) {
+        tabs->moveTab(to, from);
+        return;
+    }
+    if (to == last) {
+        tabs->moveTab(to, last - 1);
+        to = last - 1;
+    }
+    if (from == to || !m_workspaces)
+        return;
+    m_workspaces->Move(from, to);
+    m_workspaces->Save();
+    m_settings.Settings().ActivePage = ActivePageIndex();
+}
+
+void CMainFrame::ReportPageLoadError() { kh::ReportPageLoadError(this); }
+void CMainFrame::ReportPageSaveError() { kh::ReportPageSaveError(this); }
+
+} // namespace kh

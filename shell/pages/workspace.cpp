@@ -1,0 +1,507 @@
+#include "shell/pages/workspace.h"
+
+#include <array>
+#include <cstring>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPixmap>
+
+#include "chart/model/chartio.h"
+#include "chart/view/chartframe.h"
+#include "core/kit/helpers.h"
+#include "platform/atomicfile.h"
+#include "platform/msgbox.h"
+#include "platform/storefile.h"
+#include "shell/chartwindows.h"
+#include "shell/dialogkit.h"
+#include "shell/mainframe.h"
+#include "shell/pages/pagesections.h"
+
+namespace kh {
+namespace {
+
+using chartio::Get;
+using chartio::Put;
+
+constexpr qint64 kHeader = 12;  // version, body size, body CRC
+constexpr qint64 kPlacementSize = 44;
+constexpr int kThumbnailWidth = 200;
+
+// Version gates of the page file.
+enum : uint32_t {
+    kSizeCrcGate = 20,      // size and CRC above
+    kFloatingGate = 18,     // floating charts above
+    kMarketWatchGate = 22,  // above
+    kLinkGroupGate = 31,    // above
+    kTimeSalesGate = 36,    // above
+    kNewsGate = 60,         // above
+    kLockGate = 79,         // above
+};
+
+QString PagesFolder(const CMainFrame& frame) { return frame.DataFolder() + QStringLiteral("Pages/"); }
+
+bool IsPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 63 || name == u"." || name == u".." || name.contains(u'/') ||
+        name.contains(u'\\'))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+void PutFixedText(QByteArray& out, const QString& text, int chars)
+{
+    std::vector<char16_t> buf(size_t(chars), 0);
+    const QString t = text.left(chars - 1);
+    std::memcpy(buf.data(), t.utf16(), size_t(t.size()) * sizeof(char16_t));
+    out.append(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size() * sizeof(char16_t)));
+}
+
+QString GetFixedText(const char* bytes, int chars)
+{
+    std::vector<char16_t> buf(static_cast<size_t>(chars));
+    std::memcpy(buf.data(), bytes, buf.size() * sizeof(char16_t));
+    size_t n = 0;
+    while (n < buf.size() && buf[n])
+        ++n;
+    return QString::fromUtf16(buf.data(), qsizetype(n));
+}
+
+// Quote windows come with their own kinds; until then a page that holds any cannot be read.
+bool NoQuoteWindows(QIODevice& f, const char* what, QString& error)
+{
+    uint32_t count = 0;
+    if (!Get(f, count)) {
+        error = QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(what));
+        return false;
+    }
+    if (count != 0) {
+        error = QStringLiteral("the page holds %1 %2 windows, which this version cannot open").arg(count).arg(
+            QLatin1String(what));
+        return false;
+    }
+    return true;
+}
+
+template <class Frame>
+bool ReadFrames(QIODevice& f, uint32_t version, uint32_t lockStamp, const std::function<Frame*()>& make,
+                const char* what, QString& error)
+{
+    uint32_t count = 0;
+    if (!Get(f, count) || qint64(count) > chartio::Remaining(f) / kPlacementSize) {
+        error = QStringLiteral("the %1 chart count is damaged").arg(QLatin1String(what));
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        Frame* frame = make();
+        if (!frame) {
+            error = QStringLiteral("a chart window cannot be opened");
+            return false;
+        }
+        frame->View().SetLockStamp(lockStamp);
+        if (!frame->Load(f, int(version))) {
+            error = QStringLiteral("%1 chart %2: %3").arg(QLatin1String(what)).arg(i).arg(frame->LoadError());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString NewPageFileName(const std::function<bool(const QString&)>& taken)
+{
+    QDateTime t = QDateTime::currentDateTimeUtc();
+    for (;;) {
+        const QDate d = t.date();
+        const QTime h = t.time();
+        const QString name = QString::asprintf("%04d%02d%02d_%02d%02d%02d%03d.kpg", d.year(), d.month(), d.day(),
+                                               h.hour(), h.minute(), h.second(), h.msec());
+        if (!taken || !taken(name))
+            return name;
+        t = t.addMSecs(1);
+    }
+}
+
+// ---------------------------------------------------------------- CWorkspace
+
+CWorkspace::CWorkspace(CMainFrame& frame)
+    : m_frame(frame), m_name(QStringLiteral("Empty WS")), m_fileName(NewPageFileName({}))
+{
+}
+
+bool CWorkspace::SetFileName(const QString& name)
+{
+    if (!IsPlainFileName(name))
+        return false;
+    m_fileName = name;
+    return true;
+}
+
+QString CWorkspace::FilePath() const { return PagesFolder(m_frame) + m_fileName; }
+QString CWorkspace::BackupPath() const { return PagesFolder(m_frame) + QStringLiteral("Backup/") + m_fileName; }
+QString CWorkspace::ThumbnailPath() const { return FilePath() + QStringLiteral(".JPG"); }
+
+bool CWorkspace::Serialize(QByteArray& out)
+{
+    out.clear();
+    QBuffer f(&out);
+    f.open(QIODevice::WriteOnly);
+    CChartWindows& charts = m_frame.Charts();
+    CChartRegistries& registries = m_frame.Registries();
+    const std::vector<CChartFrame*> docked = charts.DockedFrames();
+    const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
+    // Rates, market watch, news, time & sales: none of them can be open yet.
+    bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp) &&
+              Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, uint32_t(0));
+    if (ok && !WriteObjectRegistry(f, registries)) {
+        m_error = QStringLiteral("an object cannot be written");
+        return false;
+    }
+    if (ok && !WriteToolRegistry(f, registries)) {
+        m_error = QStringLiteral("a drawing tool cannot be written");
+        return false;
+    }
+    ok = ok && WriteTrafficLight(f, m_frame.TrafficLightState()) && Put(f, uint32_t(docked.size()));
+    for (size_t i = 0; ok && i < docked.size(); ++i)
+        ok = docked[i]->Save(f);
+    ok = ok && Put(f, uint32_t(floating.size()));
+    for (size_t i = 0; ok && i < floating.size(); ++i)
+        ok = floating[i]->Save(f);
+    for (size_t i = 0; ok && i < docked.size(); ++i)
+        ok = Put(f, docked[i]->View().LinkGroup());
+    for (size_t i = 0; ok && i < floating.size(); ++i)
+        ok = Put(f, floating[i]->View().LinkGroup());
+    if (!ok) {
+        m_error = QStringLiteral("a window cannot be written");
+        return false;
+    }
+    const qint64 body = out.size() - kHeader;
+    if (body > kMaxBody) {
+        m_error = QStringLiteral("the page is larger than %1 bytes").arg(kMaxBody);
+        return false;
+    }
+    const uint32_t size = uint32_t(body);
+    const uint32_t crc = ComputeCrc32(out.constData() + kHeader, size_t(body));
+    std::memcpy(out.data() + 4, &size, 4);
+    std::memcpy(out.data() + 8, &crc, 4);
+    return true;
+}
+
+bool CWorkspace::Deserialize(const QByteArray& bytes)
+{
+    QBuffer f(const_cast<QByteArray*>(&bytes));
+    f.open(QIODevice::ReadOnly);
+    auto fail = [this](const QString& why) {
+        m_error = why;
+        CloseAllWindows();
+        return false;
+    };
+    uint32_t version = 0;
+    if (!Get(f, version))
+        return fail(QStringLiteral("the file is empty"));
+    if (version == 0 || version > kVersion)
+        return fail(QStringLiteral("version %1 is not a page version this program reads").arg(version));
+    if (version > kSizeCrcGate) {
+        uint32_t size = 0, crc = 0;
+        if (!Get(f, size) || !Get(f, crc))
+            return fail(QStringLiteral("the header is short"));
+        if (qint64(size) + kHeader != bytes.size())
+            return fail(QStringLiteral("the file holds %1 bytes where its header says %2")
+                            .arg(bytes.size())
+                            .arg(qint64(size) + kHeader));
+        if (ComputeCrc32(bytes.constData() + kHeader, size) != crc)
+            return fail(QStringLiteral("the CRC of the page does not match"));
+    }
+    uint32_t lock = 0;
+    if (version > kLockGate && !Get(f, lock))
+        return fail(QStringLiteral("the lock stamp is short"));
+    QString error;
+    if (!NoQuoteWindows(f, "rates", error) || (version > kMarketWatchGate && !NoQuoteWindows(f, "market watch", error)) ||
+        (version > kNewsGate && !NoQuoteWindows(f, "news", error)) ||
+        (version > kTimeSalesGate && !NoQuoteWindows(f, "time & sales", error)))
+        return fail(error);
+    CChartRegistries& registries = m_frame.Registries();
+    if (!ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error) ||
+        !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
+        return fail(error);
+    sTrafficLightState light;
+    if (!ReadTrafficLight(f, int(version), registries.GetChartObjectCount(), light, &error))
+        return fail(error);
+    CChartWindows& charts = m_frame.Charts();
+    if (!ReadFrames<CChartFrame>(f, version, lock, [&] { return charts.NewChartFrame(); }, "docked", error))
+        return fail(error);
+    if (version > kFloatingGate &&
+        !ReadFrames<CChartFrameFloat>(f, version, lock, [&] { return charts.NewFloatingChart(); }, "floating", error))
+        return fail(error);
+    if (version > kLinkGroupGate) {
+        for (CChartView* v : charts.Views()) {
+            int32_t group = -1;
+            if (!Get(f, group))
+                return fail(QStringLiteral("the link groups are short"));
+            v->SetLinkGroup(group);
+        }
+    }
+    if (!f.atEnd())
+        return fail(QStringLiteral("%1 bytes follow the last section").arg(chartio::Remaining(f)));
+    m_lockStamp = lock;
+    m_frame.TrafficLightState() = std::move(light);
+    registries.CheckLostObjects();
+    registries.RecalcSymbol(QString(), -10);
+    return true;
+}
+
+bool CWorkspace::Save(const QString& path)
+{
+    QByteArray bytes;
+    if (!Serialize(bytes))
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString why;
+    if (!WriteFileAtomically(path, bytes, &why)) {
+        m_error = why;
+        return false;
+    }
+    MakeThumbnail();
+    return true;
+}
+
+bool CWorkspace::Load(const QString& path)
+{
+    QFile file;
+    QString why;
+    switch (OpenStoreFile(file, path, kMaxBody + kHeader, &why)) {
+    case StoreFileOpen::Opened:
+        break;
+    case StoreFileOpen::Missing:
+        m_error = QStringLiteral("the page file is missing");
+        return false;
+    case StoreFileOpen::Refused:
+        m_error = why;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return Deserialize(bytes);
+}
+
+bool CWorkspace::SaveWithBackup()
+{
+    const QString path = FilePath();
+    if (!Save(path))
+        return false;
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly))
+        return true;
+    QDir().mkpath(PagesFolder(m_frame) + QStringLiteral("Backup"));
+    WriteFileAtomically(BackupPath(), page.readAll());
+    return true;
+}
+
+bool CWorkspace::LoadWithRestore()
+{
+    if (Load(FilePath()))
+        return true;
+    const QString first = m_error;
+    MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("Invalid Workspace File, trying to restore from backup"),
+               QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
+    if (!Load(BackupPath())) {
+        m_error = first + QStringLiteral("; backup: ") + m_error;
+        return false;
+    }
+    // The damaged file is kept for whoever wants to look at it; the good copy takes its place.
+    QFile damaged(FilePath());
+    if (damaged.exists() && damaged.open(QIODevice::ReadOnly))
+        WriteFileAtomically(FilePath() + QStringLiteral(".bad"), damaged.readAll());
+    QFile backup(BackupPath());
+    if (backup.open(QIODevice::ReadOnly))
+        WriteFileAtomically(FilePath(), backup.readAll());
+    return true;
+}
+
+void CWorkspace::CloseAllWindows()
+{
+    m_frame.Charts().CloseAll();
+    // The traffic light's rows name registry positions.
+    m_frame.TrafficLightState() = {};
+    m_frame.Registries().ClearToolRegistry();
+    m_frame.Registries().ClearObjectRegistry();
+}
+
+void CWorkspace::MakeThumbnail()
+{
+    QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi || mdi->width() <= 0 || mdi->height() <= 0)
+        return;
+    const int height = int(mdi->height() * double(kThumbnailWidth) / mdi->width());
+    if (height <= 0)
+        return;
+    const QImage picture = mdi->grab().toImage().scaled(kThumbnailWidth, height, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG"))
+        return;
+    WriteFileAtomically(ThumbnailPath(), jpeg);
+    LoadThumbnail();
+}
+
+void CWorkspace::LoadThumbnail()
+{
+    m_thumbnail = QImage();
+    QFile file;
+    if (OpenStoreFile(file, ThumbnailPath(), 16 * 1024 * 1024) != StoreFileOpen::Opened)
+        return;
+    m_thumbnail.loadFromData(file.readAll(), "JPG");
+}
+
+void CWorkspace::DeletePageFile() { QFile::remove(FilePath()); }
+
+bool CWorkspace::Export()
+{
+    const QString path = QFileDialog::getSaveFileName(ActiveWindow(), QString(), QString(),
+                                                      QStringLiteral("Halvora Page (*.kpg)"));
+    if (path.isEmpty())
+        return false;
+    const uint32_t level = m_frame.Core() ? m_frame.Levels().ownLevel : 0;
+    if (level > 0) {
+        const int answer = MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("Lock this Workspace?"),
+                                      QStringLiteral("Exporting Workspace"), MB_YESNO | MB_ICONQUESTION);
+        m_lockStamp = answer == IDYES ? level : 0;
+    }
+    return Save(path.endsWith(QStringLiteral(".kpg")) ? path : path + QStringLiteral(".kpg"));
+}
+
+// ---------------------------------------------------------------- CWorkspaceList
+
+namespace {
+
+constexpr qint64 kFileNameBytes = 128;
+constexpr qint64 kTextBytes = 512;
+
+} // namespace
+
+int CWorkspaceList::Load()
+{
+    m_pages.clear();
+    QFile file;
+    if (OpenStoreFile(file, PagesFolder(m_frame) + QStringLiteral("Pages.idx"), 64 * 1024 * 1024) !=
+        StoreFileOpen::Opened)
+        return 0;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 8)
+        return 0;
+    uint32_t version = 0, count = 0;
+    std::memcpy(&version, bytes.constData(), 4);
+    std::memcpy(&count, bytes.constData() + 4, 4);
+    const qint64 entry = kFileNameBytes + kTextBytes + (version > 1 ? kTextBytes : 0);
+    // A half-read index would put tabs and pages out of step: it counts as no index at all.
+    if (version == 0 || version > kIndexVersion || qint64(count) > (bytes.size() - 8) / entry)
+        return 0;
+    std::vector<std::unique_ptr<CWorkspace>> pages;
+    const char* p = bytes.constData() + 8;
+    for (uint32_t i = 0; i < count; ++i, p += entry) {
+        auto page = std::make_unique<CWorkspace>(m_frame);
+        if (!page->SetFileName(GetFixedText(p, int(kFileNameBytes / 2))))
+            return 0;
+        page->SetName(GetFixedText(p + kFileNameBytes, int(kTextBytes / 2)));
+        page->SetDescription(version > 1 ? GetFixedText(p + kFileNameBytes + kTextBytes, int(kTextBytes / 2))
+                                         : page->Name());
+        page->LoadThumbnail();
+        pages.push_back(std::move(page));
+    }
+    m_pages = std::move(pages);
+    return Count();
+}
+
+bool CWorkspaceList::Save() const
+{
+    QByteArray out;
+    const uint32_t head[2] = {kIndexVersion, uint32_t(m_pages.size())};
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (const auto& page : m_pages) {
+        PutFixedText(out, page->FileName(), int(kFileNameBytes / 2));
+        PutFixedText(out, page->Name(), int(kTextBytes / 2));
+        PutFixedText(out, page->Description(), int(kTextBytes / 2));
+    }
+    QDir().mkpath(PagesFolder(m_frame));
+    return WriteFileAtomically(PagesFolder(m_frame) + QStringLiteral("Pages.idx"), out);
+}
+
+QString CWorkspaceList::UnusedFileName() const
+{
+    const QString folder = PagesFolder(m_frame);
+    return NewPageFileName([&](const QString& name) {
+        for (const auto& p : m_pages)
+            if (p->FileName() == name)
+                return true;
+        return QFile::exists(folder + name) || QFile::exists(folder + QStringLiteral("Backup/") + name);
+    });
+}
+
+CWorkspace* CWorkspaceList::AddNew()
+{
+    auto page = std::make_unique<CWorkspace>(m_frame);
+    page->SetFileName(UnusedFileName());
+    m_pages.push_back(std::move(page));
+    return m_pages.back().get();
+}
+
+void CWorkspaceList::Remove(CWorkspace* page)
+{
+    std::erase_if(m_pages, [page](const auto& p) { return p.get() == page; });
+}
+
+CWorkspace* CWorkspaceList::GetAt(int index) const
+{
+    return index >= 0 && index < Count() ? m_pages[size_t(index)].get() : nullptr;
+}
+
+int CWorkspaceList::IndexOf(const CWorkspace* page) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_pages[size_t(i)].get() == page)
+            return i;
+    return -1;
+}
+
+void CWorkspaceList::Move(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0)
+        return;
+    std::unique_ptr<CWorkspace> page = std::move(m_pages[size_t(from)]);
+    m_pages.erase(m_pages.begin() + from);
+    if (to >= Count())
+        m_pages.push_back(std::move(page));
+    else
+        m_pages.insert(m_pages.begin() + to, std::move(page));
+}
+
+CWorkspace* CWorkspaceList::Import()
+{
+    const QString path = QFileDialog::getOpenFileName(ActiveWindow(), QString(), QString(),
+                                                      QStringLiteral("Halvora Page (*.kpg)"));
+    m_importCancelled = path.isEmpty();
+    return path.isEmpty() ? nullptr : ImportFrom(path);
+}
+
+CWorkspace* CWorkspaceList::ImportFrom(const QString& path)
+{
+    auto page = std::make_unique<CWorkspace>(m_frame);
+    page->SetFileName(UnusedFileName());
+    if (!page->Load(path))
+        return nullptr;
+    m_pages.push_back(std::move(page));
+    return m_pages.back().get();
+}
+
+} // namespace kh

@@ -1,0 +1,115 @@
+#pragma once
+// A page of the main window (a workspace) and the list of pages in tab order. The active page's
+// windows are the frame's open windows; the others exist only as their files under "Pages/",
+// each with a backup copy in "Pages/Backup/" and a thumbnail beside it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace kh {
+
+class CMainFrame;
+
+class CWorkspace {
+public:
+    // The version pages are written with, and the largest body a page may have.
+    static constexpr uint32_t kVersion = 93;
+    static constexpr qint64 kMaxBody = 100000000;
+
+    // "Empty WS", a new time-stamped file name, unlocked.
+    explicit CWorkspace(CMainFrame& frame);
+
+    QString Name() const { return m_name; }
+    void SetName(const QString& n) { m_name = n.left(255); }
+    QString Description() const { return m_description; }
+    void SetDescription(const QString& d) { m_description = d.left(255); }
+    QString FileName() const { return m_fileName; }
+    // Only a plain file name is taken (no folder, no "..", no control characters).
+    bool SetFileName(const QString& name);
+    uint32_t LockStamp() const { return m_lockStamp; }
+    void SetLockStamp(uint32_t s) { m_lockStamp = s; }
+    const QImage& Thumbnail() const { return m_thumbnail; }
+
+    // "Pages/<file>", "Pages/Backup/<file>" and "Pages/<file>.JPG" in the data folder.
+    QString FilePath() const;
+    QString BackupPath() const;
+    QString ThumbnailPath() const;
+
+    // The active page's windows and objects as page bytes; false (with LastError) when a
+    // section cannot be written or the body is too large.
+    bool Serialize(QByteArray& out);
+    // Reads page bytes into the frame's (empty) windows and registries. On failure whatever was
+    // opened is closed again and LastError says why.
+    bool Deserialize(const QByteArray& bytes);
+
+    // The page file at `path`, replaced whole (a failed save leaves the old file as it was);
+    // the thumbnail follows a good save.
+    bool Save(const QString& path);
+    bool Load(const QString& path);
+    // The page's own file: a good save is copied to the backup.
+    bool SaveWithBackup();
+    // The page's own file, else its backup; a damaged page file is kept aside as ".bad"
+    // before the backup takes its place.
+    bool LoadWithRestore();
+    QString LastError() const { return m_error; }
+
+    // Every window of the page closes, locked charts too, and both registries empty.
+    void CloseAllWindows();
+    void MakeThumbnail();
+    void LoadThumbnail();
+    void DeletePageFile();
+    // The save-file dialog, the lock question, then Save there; false when cancelled or failed.
+    bool Export();
+
+private:
+    CMainFrame& m_frame;
+    QString m_name;
+    QString m_second;
+    QString m_description;
+    QString m_fileName;
+    uint32_t m_lockStamp = 0;
+    QImage m_thumbnail;
+    QString m_error;
+};
+
+// A page file name from the UTC time, "%04d%02d%02d_%02d%02d%02d%03d.kpg"; a name that `taken`
+// says is in use moves on by one millisecond.
+QString NewPageFileName(const std::function<bool(const QString&)>& taken);
+
+class CWorkspaceList {
+public:
+    static constexpr uint32_t kIndexVersion = 2;
+
+    explicit CWorkspaceList(CMainFrame& frame) : m_frame(frame) {}
+
+    // "Pages/Pages.idx": the page count; a missing or damaged index gives 0 pages.
+    int Load();
+    bool Save() const;
+    CWorkspace* AddNew();
+    void Remove(CWorkspace* page);
+    CWorkspace* GetAt(int index) const;
+    int IndexOf(const CWorkspace* page) const;
+    int Count() const { return int(m_pages.size()); }
+    void Move(int from, int to);
+    // The open-file dialog, then ImportFrom.
+    CWorkspace* Import();
+    bool LastImportCancelled() const { return m_importCancelled; }
+    // A new page read from `path` and appended; null (the page's windows closed) when it
+    // cannot be read.
+    CWorkspace* ImportFrom(const QString& path);
+    // A file name no page of the list uses and no file in "Pages/" has.
+    QString UnusedFileName() const;
+
+private:
+    CMainFrame& m_frame;
+    std::vector<std::unique_ptr<CWorkspace>> m_pages;
+    bool m_importCancelled = false;
+};
+
+} // namespace kh

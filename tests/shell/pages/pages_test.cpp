@@ -1,0 +1,596 @@
+// Pages of the main window: a page of charts survives a restart byte for byte, old versions
+// read, damaged pages are refused (and restored from their backups), the index and the tabs.
+
+#include "tests/support/temp_env.h"
+
+#include "chart/model/chartobject.h"
+#include "chart/model/chartservices.h"
+#include "chart/view/chartframe.h"
+#include "chart/view/chartview.h"
+#include "core/kit/helpers.h"
+#include "platform/datafolder.h"
+#include "platform/msgbox.h"
+#include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
+#include "shell/mainframe.h"
+#include "shell/pages/pagesections.h"
+#include "shell/pages/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+
+#include <cstring>
+#include <functional>
+
+using namespace kh;
+using namespace kh::test;
+
+namespace {
+
+const QString kProfile = QStringLiteral("Pages");
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+template <class T>
+void PutAt(QByteArray& b, qsizetype at, T v)
+{
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+template <class T>
+T GetAt(const QByteArray& b, qsizetype at)
+{
+    T v{};
+    std::memcpy(&v, b.constData() + at, sizeof v);
+    return v;
+}
+
+// Size and CRC made right again after a change inside the body.
+void Reseal(QByteArray& b)
+{
+    PutAt(b, 4, uint32_t(b.size() - 12));
+    PutAt(b, 8, ComputeCrc32(b.constData() + 12, size_t(b.size() - 12)));
+}
+
+// A series of its own in the view, in `pane` (null: a new pane below).
+CChartObject* AddSeries(CMainFrame& frame, CChartView& view, const QString& symbol, int period, CChartArea* pane)
+{
+    std::unique_ptr<CChartObject> made = frame.Factory().CreateChartObject(1);
+    auto* main = dynamic_cast<IMainSeries*>(made.get());
+    if (!main)
+        return nullptr;
+    main->SetSymbolAndPeriod(symbol, period);
+    CChartObject* o = frame.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+    view.AddObjectView(o, pane);
+    view.Layout();
+    return o;
+}
+
+// A page of three charts: a docked one of two panes and three series, a second docked one and
+// a floating one, with a link group.
+void BuildPage(CMainFrame& frame)
+{
+    CChartView* first = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(AddSeries(frame, *first, QStringLiteral("GBPUSD"), 1, nullptr), nullptr);
+    ASSERT_EQ(first->Panes().Count(), 2);
+    ASSERT_NE(AddSeries(frame, *first, QStringLiteral("USDJPY"), 1, first->Panes().GetAt(1)), nullptr);
+    first->SetLabel(QStringLiteral("majors"));
+    first->SetLinkGroup(2);
+    CChartView* second = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_NE(second, nullptr);
+    CChartView* floating = frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 1440, true);
+    ASSERT_NE(floating, nullptr);
+}
+
+struct FrameRun {
+    explicit FrameRun() : frame(kProfile)
+    {
+        ok = frame.OnCreate();
+        frame.resize(1000, 700);
+        frame.show();
+    }
+    CMainFrame frame;
+    bool ok = false;
+};
+
+class PageFiles : public ::testing::Test {
+protected:
+    TempEnv env;
+    MessageBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
+{
+    QString pagePath;
+    {
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        CWorkspace* page = run.frame.ActiveWorkspace();
+        ASSERT_NE(page, nullptr);
+        BuildPage(run.frame);
+        ASSERT_EQ(run.frame.Registries().GetChartObjectCount(), 5);
+        pagePath = page->FilePath();
+        run.frame.close();
+    }
+    // A new series writes its Kagi amount of 0.005, which reads back as 1.0: the bytes settle
+    // after the first load, so the second and third runs are compared.
+    QByteArray saved;
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        const QByteArray before = FileBytes(pagePath);
+        ASSERT_GT(before.size(), 12);
+        EXPECT_EQ(GetAt<uint32_t>(before, 0), 93u);
+        EXPECT_EQ(GetAt<uint32_t>(before, 4), uint32_t(before.size() - 12));
+        EXPECT_EQ(GetAt<uint32_t>(before, 8), ComputeCrc32(before.constData() + 12, size_t(before.size() - 12)));
+        EXPECT_EQ(FileBytes(QFileInfo(pagePath).absolutePath() + QStringLiteral("/Backup/") +
+                            QFileInfo(pagePath).fileName()),
+                  before);
+        EXPECT_TRUE(QFile::exists(pagePath + QStringLiteral(".JPG")));
+
+        FrameRun again;
+        ASSERT_TRUE(again.ok);
+        CMainFrame& f = again.frame;
+        ASSERT_EQ(f.Workspaces().Count(), 1);
+        ASSERT_EQ(f.Charts().DockedFrames().size(), 2u);
+        ASSERT_EQ(f.Charts().FloatingFrames().size(), 1u);
+        EXPECT_EQ(f.Registries().GetChartObjectCount(), 5);
+        CChartView& first = f.Charts().DockedFrames()[0]->View();
+        EXPECT_EQ(first.Panes().Count(), 2);
+        EXPECT_EQ(first.GetObjectViewCount(), 3);
+        EXPECT_EQ(first.Label(), QStringLiteral("majors"));
+        EXPECT_EQ(first.LinkGroup(), 2);
+        EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
+        EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
+        if (restart == 2) {
+            QByteArray bytes;
+            ASSERT_TRUE(f.ActiveWorkspace()->Serialize(bytes));
+            EXPECT_EQ(bytes, saved);
+        }
+        f.close();
+        saved = FileBytes(pagePath);
+    }
+}
+
+namespace {
+
+// A page of `version` without windows or objects, with every section the version has.
+QByteArray CraftedPage(uint32_t version, uint32_t lock)
+{
+    QByteArray b;
+    auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(version);
+    if (version > 20) {
+        u32(0);
+        u32(0);
+    }
+    if (version > 79)
+        u32(lock);
+    u32(0);  // rates
+    if (version > 22)
+        u32(0);
+    if (version > 60)
+        u32(0);
+    if (version > 36)
+        u32(0);
+    u32(0);  // objects
+    u32(0);  // tools
+    if (version >= 68) {
+        u32(0);
+        if (version > 68) {
+            u32(110);
+            u32(70);
+            u32(80);
+        }
+    }
+    u32(0);  // docked charts
+    if (version > 18)
+        u32(0);
+    if (version > 20)
+        Reseal(b);
+    return b;
+}
+
+} // namespace
+
+TEST_F(PageFiles, EveryVersionGateReadsFromACraftedFile)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CWorkspace* page = run.frame.ActiveWorkspace();
+    struct Case {
+        uint32_t version;
+        uint32_t lock;
+        uint32_t expectedLock;
+    };
+    // Each version around a gate: floating charts (18), size and CRC (20), market watch (22),
+    // time & sales (36), news (60), traffic light (68, widths above 68), lock stamp (79).
+    const Case cases[] = {{1, 0, 0},   {18, 0, 0},  {19, 0, 0},  {20, 0, 0},  {21, 0, 0},  {22, 0, 0},
+                          {23, 0, 0},  {36, 0, 0},  {37, 0, 0},  {60, 0, 0},  {61, 0, 0},  {67, 0, 0},
+                          {68, 0, 0},  {69, 0, 0},  {79, 5, 0},  {80, 5, 5},  {93, 7, 7}};
+    for (const Case& c : cases) {
+        page->SetLockStamp(99);
+        EXPECT_TRUE(page->Deserialize(CraftedPage(c.version, c.lock)))
+            << "version " << c.version << ": " << page->LastError().toStdString();
+        EXPECT_EQ(page->LockStamp(), c.expectedLock) << "version " << c.version;
+    }
+    // A section a version does not have is left over at the end: the reader did not skip it.
+    QByteArray v67 = CraftedPage(67, 0);
+    v67.append(QByteArray(4, '\0'));
+    Reseal(v67);
+    EXPECT_FALSE(page->Deserialize(v67));
+    EXPECT_FALSE(page->Deserialize(CraftedPage(94, 0))) << "a newer version is refused";
+}
+
+TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    BuildPage(f);
+    QByteArray good;
+    ASSERT_TRUE(page->Serialize(good));
+    page->CloseAllWindows();
+
+    // Offsets of a version-93 page: 12-byte header, lock stamp, four quote-window counts, then
+    // the object list's count (32) and its first record: source index (36), type id (40).
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* reason;  // part of LastError()
+    };
+    const Case cases[] = {
+        {"size one byte short", [](QByteArray& b) { PutAt(b, 4, GetAt<uint32_t>(b, 4) - 1); }, "bytes"},
+        {"CRC", [](QByteArray& b) { PutAt(b, 8, GetAt<uint32_t>(b, 8) ^ 1u); }, "CRC"},
+        {"cut and resealed", [](QByteArray& b) { b.chop(40); Reseal(b); }, ""},
+        {"object count past the end", [](QByteArray& b) { PutAt(b, 32, uint32_t(1000000)); Reseal(b); }, "past the end"},
+        {"source index out of range", [](QByteArray& b) { PutAt(b, 36, int32_t(7)); Reseal(b); }, "names no object"},
+        {"unknown type id", [](QByteArray& b) { PutAt(b, 40, uint32_t(55555)); Reseal(b); }, "unknown object type"},
+        {"rates windows", [](QByteArray& b) { PutAt(b, 16, uint32_t(1)); Reseal(b); }, "rates"},
+        {"bytes behind the last section", [](QByteArray& b) { b.append("xx"); Reseal(b); }, "follow"},
+        {"empty", [](QByteArray& b) { b.clear(); }, "empty"},
+    };
+    for (const Case& c : cases) {
+        QByteArray bad = good;
+        c.damage(bad);
+        EXPECT_FALSE(page->Deserialize(bad)) << c.what;
+        EXPECT_TRUE(page->LastError().contains(QLatin1String(c.reason))) << c.what << ": " << page->LastError().toStdString();
+        EXPECT_EQ(f.Registries().GetChartObjectCount(), 0) << c.what;
+        EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
+    }
+    // A kind id with upper bits set names the kind of its low 20 bits.
+    QByteArray upper = good;
+    PutAt(upper, 40, uint32_t(1) | 0xFFF00000u);
+    Reseal(upper);
+    EXPECT_TRUE(page->Deserialize(upper)) << page->LastError().toStdString();
+    page->CloseAllWindows();
+    // The good bytes still read after all that.
+    EXPECT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u);
+}
+
+TEST_F(PageFiles, ADamagedPageIsRestoredFromItsBackupAndKeptAside)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    BuildPage(f);
+    ASSERT_TRUE(page->SaveWithBackup());
+    const QByteArray good = FileBytes(page->FilePath());
+    page->CloseAllWindows();
+
+    QByteArray bad = good;
+    PutAt(bad, 4, GetAt<uint32_t>(bad, 4) + 1);
+    WriteBytes(page->FilePath(), bad);
+    ASSERT_TRUE(page->LoadWithRestore()) << page->LastError().toStdString();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Invalid Workspace File, trying to restore from backup"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("General Error"));
+    EXPECT_EQ(f.Charts().Views().size(), 3u);
+    EXPECT_EQ(f.Registries().GetChartObjectCount(), 5) << "nothing of the failed attempt is left behind";
+    EXPECT_EQ(FileBytes(page->FilePath()), good);
+    EXPECT_EQ(FileBytes(page->FilePath() + QStringLiteral(".bad")), bad);
+
+    // Both damaged: the load fails and nothing stays open.
+    page->CloseAllWindows();
+    WriteBytes(page->FilePath(), bad);
+    WriteBytes(page->BackupPath(), bad);
+    EXPECT_FALSE(page->LoadWithRestore());
+    EXPECT_TRUE(f.Charts().Views().empty());
+    EXPECT_EQ(f.Registries().GetChartObjectCount(), 0);
+}
+
+TEST_F(PageFiles, TheIndexOfPages)
+{
+    const QString pages = DataFolderPath(kProfile) + QStringLiteral("Pages/");
+    auto entry = [](QByteArray& b, const QString& file, const QString& name, const QString* description) {
+        auto text = [&](const QString& t, int chars) {
+            QByteArray field(chars * 2, '\0');
+            std::memcpy(field.data(), t.utf16(), size_t(t.size()) * 2);
+            b.append(field);
+        };
+        text(file, 64);
+        text(name, 256);
+        if (description)
+            text(*description, 256);
+    };
+    auto head = [](uint32_t version, uint32_t count) {
+        QByteArray b;
+        b.append(reinterpret_cast<const char*>(&version), 4);
+        b.append(reinterpret_cast<const char*>(&count), 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray index;
+        QStringList names;  // pages after start-up
+        QStringList descriptions;
+    };
+    const QString d1 = QStringLiteral("first page");
+    QByteArray v1 = head(1, 2);
+    entry(v1, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), nullptr);
+    entry(v1, QStringLiteral("b.kpg"), QStringLiteral("Beta"), nullptr);
+    QByteArray v2 = head(2, 1);
+    entry(v2, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), &d1);
+    QByteArray half = head(2, 2);
+    entry(half, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), &d1);
+    QByteArray escaping = head(2, 1);
+    entry(escaping, QStringLiteral("../../x.kpg"), QStringLiteral("Alpha"), &d1);
+    const Case cases[] = {
+        {"version 1: descriptions are the names", v1, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
+        {"version 2", v2, {"Alpha"}, {"first page"}},
+        {"ends early: no pages, a default one", half, {"Empty WS"}, {""}},
+        {"a file name with a folder: no pages", escaping, {"Empty WS"}, {""}},
+    };
+    for (const Case& c : cases) {
+        QDir(pages).removeRecursively();
+        WriteBytes(pages + QStringLiteral("Pages.idx"), c.index);
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        CWorkspaceList& list = run.frame.Workspaces();
+        QStringList names, descriptions;
+        for (int i = 0; i < list.Count(); ++i) {
+            names << list.GetAt(i)->Name();
+            descriptions << list.GetAt(i)->Description();
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(descriptions, c.descriptions) << c.what;
+        QTabBar* tabs = run.frame.Ui().PageTabs();
+        EXPECT_EQ(tabs->count(), list.Count() + 1) << c.what;
+        EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("+")) << c.what;
+        // The next index save writes version 2.
+        ASSERT_TRUE(list.Save());
+        run.frame.close();
+        const QByteArray after = FileBytes(pages + QStringLiteral("Pages.idx"));
+        EXPECT_EQ(GetAt<uint32_t>(after, 0), 2u) << c.what;
+        EXPECT_EQ(after.size(), 8 + (128 + 512 + 512) * list.Count()) << c.what;
+    }
+}
+
+TEST_F(PageFiles, TheLifeCycleOfPagesThroughTabsAndCommands)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    QTabBar* tabs = f.Ui().PageTabs();
+    ASSERT_EQ(f.Workspaces().Count(), 1);
+    f.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+
+    // "+" makes a page as the New command does; the old page's chart is saved and closed.
+    f.OnPageTabClick(tabs->count() - 1);
+    ASSERT_EQ(f.Workspaces().Count(), 2);
+    EXPECT_EQ(f.ActivePageIndex(), 1);
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Empty WS"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(f.Charts().Views().empty());
+    f.Charts().OpenChart(QStringLiteral("GBPUSD"), 5);
+    f.Charts().OpenChart(QStringLiteral("GBPUSD"), 15);
+
+    CWorkspace* second = f.ActiveWorkspace();
+    second->SetName(QStringLiteral("Pounds"));
+    second->SetDescription(QStringLiteral("cable"));
+    f.OnPageRenamed(second);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Pounds"));
+    EXPECT_EQ(tabs->tabToolTip(1), QStringLiteral("cable"));
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("Pounds")));
+
+    // Switching saves this page and opens the other one's chart.
+    f.OnPageTabClick(0);
+    EXPECT_EQ(f.ActivePageIndex(), 0);
+    ASSERT_EQ(f.Charts().Views().size(), 1u);
+    EXPECT_EQ(f.Charts().Views()[0]->GetOnlyMainSeries()->GetSymbolName(), QStringLiteral("EURUSD"));
+    f.SwitchPage(1);
+    EXPECT_EQ(f.Charts().Views().size(), 2u);
+    f.SwitchPage(7);  // out of range: nothing
+    EXPECT_EQ(f.ActivePageIndex(), 1);
+
+    // A page tab dragged behind "+" goes back before it; the list follows the tabs.
+    tabs->moveTab(0, 2);
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("+"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Empty WS"));
+    EXPECT_EQ(f.Workspaces().GetAt(0)->Name(), QStringLiteral("Pounds"));
+    EXPECT_EQ(f.ActivePageIndex(), 0);
+    tabs->moveTab(2, 0);  // "+" itself stays last
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("+"));
+
+    // Deleting the active last page in tab order activates the one before it.
+    const QString goneFile = f.Workspaces().GetAt(1)->FilePath();
+    f.SwitchPage(1);
+    f.DeletePage(1);
+    EXPECT_EQ(f.Workspaces().Count(), 1);
+    EXPECT_EQ(f.ActivePageIndex(), 0);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_FALSE(QFile::exists(goneFile));
+    EXPECT_EQ(f.Charts().Views().size(), 2u);
+
+    // The last page cannot go.
+    boxes.Clear();
+    f.DeleteSelectedPage();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Cannot delete Last Workspace in the system"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Workspace Deleting"));
+    EXPECT_EQ(f.Workspaces().Count(), 1);
+}
+
+TEST_F(PageFiles, ImportReadsAPageIntoANewTabAndABadFileChangesNothing)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    BuildPage(f);
+    const QString exported = env.Root() + QStringLiteral("/shared.kpg");
+    f.ActiveWorkspace()->SetLockStamp(3);
+    ASSERT_TRUE(f.ActiveWorkspace()->Save(exported));
+    f.ActiveWorkspace()->SetLockStamp(0);
+
+    const QString bad = env.Root() + QStringLiteral("/bad.kpg");
+    QByteArray bytes = FileBytes(exported);
+    PutAt(bytes, 40, uint32_t(55555));
+    Reseal(bytes);
+    WriteBytes(bad, bytes);
+    f.ImportPage(bad);
+    EXPECT_EQ(f.Workspaces().Count(), 1);
+    EXPECT_EQ(f.ActivePageIndex(), 0);
+    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the page comes back as it was";
+    ASSERT_FALSE(boxes.Calls().empty());
+    EXPECT_TRUE(boxes.Calls().back().text.startsWith(QStringLiteral("Error on loading the Page, Code = ")));
+
+    f.ImportPage(exported);
+    ASSERT_EQ(f.Workspaces().Count(), 2);
+    EXPECT_EQ(f.ActivePageIndex(), 1);
+    EXPECT_EQ(f.ActiveWorkspace()->LockStamp(), 3u);
+    EXPECT_EQ(f.Charts().Views().size(), 3u);
+    EXPECT_TRUE(QFile::exists(f.ActiveWorkspace()->FilePath()));
+    EXPECT_NE(f.ActiveWorkspace()->FileName(), f.Workspaces().GetAt(0)->FileName());
+}
+
+TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CChartView* euro = f.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+    CChartView* pound = f.Charts().OpenChart(QStringLiteral("GBPUSD"), 5);
+    ASSERT_TRUE(euro && pound);
+    auto symbols = [&] {
+        return QStringList{euro->GetOnlyMainSeries()->GetSymbolName(), pound->GetOnlyMainSeries()->GetSymbolName()};
+    };
+    f.ReplaceSymbolInCharts(QStringLiteral("USDJPY"), QStringLiteral("AUDUSD"));
+    EXPECT_EQ(symbols(), (QStringList{"EURUSD", "GBPUSD"})) << "a ticker no chart shows changes nothing";
+    f.ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
+    EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
+    EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
+}
+
+namespace {
+
+struct LightRow {
+    int32_t index;
+    uint32_t marks;  // how many mark codes the row stores (versions above 73)
+};
+
+QByteArray LightSection(uint32_t version, const std::vector<LightRow>& rows, bool widths)
+{
+    QByteArray b;
+    auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(uint32_t(rows.size()));
+    for (const LightRow& r : rows) {
+        u32(uint32_t(r.index));
+        u32(3);  // line
+        QByteArray alias(512, '\0');
+        std::memcpy(alias.data(), u"EUR", 6);
+        b.append(alias);
+        if (version > 73) {
+            u32(r.marks);
+            for (uint32_t k = 0; k < r.marks; ++k)
+                u32((2u << 24) | k);
+        }
+    }
+    if (widths) {
+        u32(120);
+        u32(75);
+        u32(85);
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
+{
+    struct Case {
+        const char* what;
+        uint32_t version;
+        QByteArray bytes;
+        bool ok;
+        size_t rows;
+        size_t marks;    // of the first row
+        uint32_t width;  // the first column's
+    };
+    const Case cases[] = {
+        {"version 67 has no section", 67, {}, true, 0, 0, 110},
+        {"version 68: rows without widths", 68, LightSection(68, {{0, 0}, {1, 0}}, false), true, 2, 0, 110},
+        {"version 69: widths", 69, LightSection(69, {{1, 0}}, true), true, 1, 0, 120},
+        {"version 74: mark codes", 74, LightSection(74, {{0, 2}}, true), true, 1, 2, 120},
+        {"more than 16 marks: 16 kept", 93, LightSection(93, {{0, 20}}, true), true, 1, 16, 120},
+        {"object -1", 93, LightSection(93, {{-1, 0}}, true), false, 0, 0, 0},
+        {"object past the list", 93, LightSection(93, {{2, 0}}, true), false, 0, 0, 0},
+        {"row count past the end", 93, LightSection(93, {{0, 0}}, true).replace(0, 4, QByteArray("\xff\xff\x00\x00", 4)),
+         false, 0, 0, 0},
+        {"widths cut", 93, LightSection(93, {{0, 0}}, true).chopped(2), false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer f(&bytes);
+        f.open(QIODevice::ReadOnly);
+        sTrafficLightState state;
+        QString error;
+        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_FALSE(error.isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(f.atEnd()) << c.what;
+        ASSERT_EQ(state.rows.size(), c.rows) << c.what;
+        if (c.rows) {
+            EXPECT_EQ(state.rows[0].alias, QStringLiteral("EUR")) << c.what;
+            EXPECT_EQ(state.rows[0].line, 3u) << c.what;
+            EXPECT_EQ(state.rows[0].marks.size(), c.marks) << c.what;
+        }
+        EXPECT_EQ(state.widths[0], c.width) << c.what;
+
+        // What was read writes back as the current version reads it.
+        QByteArray again;
+        QBuffer out(&again);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WriteTrafficLight(out, state));
+        out.close();
+        QBuffer in(&again);
+        in.open(QIODevice::ReadOnly);
+        sTrafficLightState back;
+        ASSERT_TRUE(ReadTrafficLight(in, 93, 2, back, nullptr)) << c.what;
+        EXPECT_TRUE(in.atEnd()) << c.what;
+        EXPECT_EQ(back.rows.size(), state.rows.size()) << c.what;
+    }
+}
