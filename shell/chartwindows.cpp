@@ -134,6 +134,8 @@ CChartView* CChartWindows::OpenFloatingChart(const QString& symbol, int period, 
 {
     // The copy's own series is replaced by the template's, continuous mode and all.
     return OpenChart(symbol, period, true);
+}
+
 bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
 {
     // The copy goes through the chart record, as a page file would carry it.
