@@ -10,6 +10,7 @@
 
 #include "chart/view/chartframe.h"
 #include "shell/charts/registries.h"
+#include "shell/chartdialogs.h"
 
 namespace kh {
 
@@ -17,7 +18,7 @@ class CMainFrame;
 
 class CChartWindows final : public IChartViewHost, public IChartFrameHost, public IChartWindows {
 public:
-    explicit CChartWindows(CMainFrame& frame) : m_frame(frame) {}
+    explicit CChartWindows(CMainFrame& frame) : m_frame(frame), m_dialogs(frame) {}
     ~CChartWindows();
 
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
@@ -46,6 +47,8 @@ public:
     bool MagnetOn() const override;
     bool CopyChartToNewFrame(CChartView& chart, bool floating) override;
     int DefaultPeriod() const override;
+    IChartDialogs* Dialogs() override { return &m_dialogs; }
+    bool AskSymbolPeriod(QString& symbol, int& period, int& source) override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;
@@ -62,6 +65,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    CChartDialogs m_dialogs;
     std::vector<QPointer<QWidget>> m_frames;
 };
 

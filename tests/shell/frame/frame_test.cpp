@@ -5,6 +5,9 @@
 #include "platform/registry.h"
 #include "resources/commands.h"
 #include "resources/resource.h"
+#include "chart/view/chartcommands.h"
+#include "chart/view/chartview.h"
+#include "chart/view/panes.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
@@ -490,6 +493,33 @@ TEST(FrameCommands, SyntheticManagerWarnsOnceThenOpensTheManager)
     ASSERT_EQ(f.boxes.Calls().size(), 1u);
     EXPECT_EQ(f.boxes.Calls()[0].caption, QStringLiteral("Warning"));
     EXPECT_TRUE(f.boxes.Calls()[0].text.startsWith(QStringLiteral("Attention! You are using Synthetic Symbols Manager.")));
+}
+
+// The chart commands open the main window's dialogs: each command brings up its own.
+TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
+{
+    Frame f;
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    chart->SetDragPane(chart->Panes().GetAt(0));
+    const std::pair<uint32_t, const char*> cases[] = {
+        {chartcmd::kChartSettings, "kh::CChartPropDlg"},
+        {chartcmd::kRenameArea, "kh::CRenameAreaDlg"},
+        {chartcmd::kObjectsManager, "kh::CShowHideIndicatorsDlg"},
+        {chartcmd::kChangeSymbolPeriod, "kh::COpenChartDlg"},
+        {chartcmd::kAddStudy, "kh::CAddIndicatorDlg"},
+    };
+    for (const auto& [command, dialog] : cases) {
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dlg = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(dlg->metaObject()->className());
+                dlg->close();
+            }
+        });
+        chart->OnCommand(command);
+        EXPECT_EQ(opened, QString::fromLatin1(dialog)) << command;
+    }
 }
 
 TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)

@@ -1,0 +1,124 @@
+#include "shell/chartdialogs.h"
+
+#include <algorithm>
+
+#include <QFileDialog>
+
+#include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "chart/view/chartcommands.h"
+#include "chart/view/chartview.h"
+#include "shell/chartdlgs/chartsettings.h"
+#include "shell/chartdlgs/objectsmanager.h"
+#include "shell/chartdlgs/viewdlgs.h"
+#include "shell/frame/chartdlgs.h"
+#include "shell/frame/exchangeswnd.h"
+#include "shell/mainframe.h"
+
+namespace kh {
+
+namespace {
+
+// The manager's buttons run the chart's own commands, refusals and all.
+class CManagerCommands final : public IObjectsManagerCommands {
+public:
+    explicit CManagerCommands(CChartView& chart) : m_chart(chart) {}
+    void AddStudy() override { m_chart.OnCommand(chartcmd::kAddStudy); }
+    void ObjectProperties(CChartObjectView* view) override
+    {
+        m_chart.Select(view);
+        m_chart.OnCommand(chartcmd::kProperties);
+    }
+    void DeleteObject(CChartObjectView* view) override
+    {
+        m_chart.Select(view);
+        m_chart.OnCommand(chartcmd::kDelete);
+    }
+    void RemoveRemovableObjects() override { m_chart.RemoveRemovableObjects(); }
+
+private:
+    CChartView& m_chart;
+};
+
+} // namespace
+
+bool CChartDialogs::ChartSettings(CChartView& chart) { return RunChartSettingsDialog(chart, &chart); }
+
+void CChartDialogs::ObjectsManager(CChartView& chart, bool locked)
+{
+    CManagerCommands commands(chart);
+    RunObjectsManager(chart, commands, locked, &chart);
+}
+
+bool CChartDialogs::RenameArea(CChartView& chart, QString& name) { return RunRenameAreaDialog(name, &chart); }
+
+bool CChartDialogs::GoToDate(CChartView& chart, FILETIME& localTime)
+{
+    // The chart converts the local time itself: the dialog hands back what was picked.
+    CGoToDlg dlg(localTime, [](FILETIME t) { return t; }, &chart);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool CChartDialogs::LinkPriceScale(CChartView& chart, CChartObjectView* selected, CPriceScale*& partner)
+{
+    if (!selected || !selected->GetScale())
+        return false;
+    CChartObjectView* other = RunLinkPriceScaleDialog(chart, selected, selected->GetScale()->GetRoot(), &chart);
+    partner = other ? other->GetScale() : nullptr;
+    return partner != nullptr;
+}
+
+bool CChartDialogs::ChooseData(CChartView& chart, const std::vector<CChartObjectView*>& candidates,
+                               CChartObjectView*& chosen)
+{
+    CChartObject* object = RunChooseDataDialog(candidates, &chart);
+    const auto it = std::find_if(candidates.begin(), candidates.end(),
+                                 [object](CChartObjectView* v) { return object && v->GetObject() == object; });
+    chosen = it != candidates.end() ? *it : nullptr;
+    return chosen != nullptr;
+}
+
+void CChartDialogs::AddIndicator(CChartView& chart) { m_frame.AddIndicatorDialog(chart); }
+
+bool CChartDialogs::SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous)
+{
+    return AskSymbolPeriod(&chart, symbol, period, continuous);
+}
+
+bool CChartDialogs::AskSymbolPeriod(QWidget* parent, QString& symbol, int& period, int& continuous)
+{
+    sOpenChart fields;
+    fields.modify = true;
+    fields.symbol = symbol;
+    fields.period = period;
+    fields.continuation = uint32_t(std::max(0, continuous));
+    COpenChartDlg dlg(fields, m_frame.SettingsStore(),
+                      [this](QString& s, QWidget* owner) { return m_frame.SelectSymbol(s, owner); }, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    symbol = fields.symbol;
+    period = fields.period;
+    continuous = int(fields.continuation);
+    return true;
+}
+
+bool CChartDialogs::DropSymbol(CChartView& chart, const QString&, bool& newSeries)
+{
+    CDragToChartDlg dlg(&chart);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    newSeries = dlg.Overlay() != 0;
+    return true;
+}
+
+bool CChartDialogs::PictureFile(CChartView& chart, QString& path)
+{
+    const QString chosen = QFileDialog::getSaveFileName(&chart, QStringLiteral("Save Chart as Image"), path,
+                                                        QStringLiteral("PNG Files (*.png)"));
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
+}
+
+} // namespace kh

@@ -1,0 +1,37 @@
+#pragma once
+// The dialogs the chart commands open, as the main window provides them.
+
+#include "chart/view/chartdialogs.h"
+
+class QWidget;
+
+namespace kh {
+
+class CMainFrame;
+
+class CChartDialogs final : public IChartDialogs {
+public:
+    explicit CChartDialogs(CMainFrame& frame) : m_frame(frame) {}
+
+    bool ChartSettings(CChartView& chart) override;
+    void ObjectsManager(CChartView& chart, bool locked) override;
+    bool RenameArea(CChartView& chart, QString& name) override;
+    bool GoToDate(CChartView& chart, FILETIME& localTime) override;
+    bool LinkPriceScale(CChartView& chart, CChartObjectView* selected, CPriceScale*& partner) override;
+    bool ChooseData(CChartView& chart, const std::vector<CChartObjectView*>& candidates,
+                    CChartObjectView*& chosen) override;
+    // KPaint fibers are not built yet: there is nothing to list or edit.
+    void Fibers(CChartView&) override {}
+    void AddIndicator(CChartView& chart) override;
+    bool KPaintSheet(CChartView&, CChartObject*, int, std::vector<uint8_t>&) override { return false; }
+    bool SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous) override;
+    bool DropSymbol(CChartView& chart, const QString& symbol, bool& newSeries) override;
+    bool PictureFile(CChartView& chart, QString& path) override;
+    // The new-chart dialog in its "modify" form over `parent`.
+    bool AskSymbolPeriod(QWidget* parent, QString& symbol, int& period, int& continuous);
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace kh
