@@ -27,4 +27,11 @@ QString FieldToQString(CodePage cp, const char* field, size_t width);
 // Writes `text` into a fixed-width field, NUL-padded; at most width - 1 bytes of text.
 void QStringToField(CodePage cp, const QString& text, char* field, size_t width);
 
+// UTF-16 code units as they stand: unlike QString::fromUtf16, a leading U+FEFF or U+FFFE is
+// kept and never taken as a byte-order mark, so stored names read back as they were written.
+inline QString Utf16Units(std::u16string_view units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
+}
+
 } // namespace kh::cp

@@ -14,6 +14,7 @@
 #include "shell/indicators/indtoolbar.h"
 #include "shell/indicators/layersframe.h"
 #include "shell/mainframe.h"
+#include "chart/view/chartcommands.h"
 
 #include <QMdiArea>
 #include <QVBoxLayout>
@@ -37,8 +38,8 @@ void CMainFrame::CreateIndicatorWindows()
 
     sIndicatorToolbarShell bar;
     bar.activeChart = [this] { return ActiveChart(); };
-    bar.addStudy = [this](CChartView& chart) { AddStudy(chart, AddIndicatorShell(), ActiveWindow()); };
-    bar.addById = [this](CChartView& chart, int kind) { AddIndicatorOfKind(chart, kind, AddIndicatorShell()); };
+    bar.addStudy = [](CChartView& chart) { chart.OnCommand(chartcmd::kAddStudy); };
+    bar.addById = [](CChartView& chart, int kind) { chart.AddIndicatorById(uint32_t(kind)); };
     bar.toggleBar = [this] { m_ui->Router().Dispatch(res::cmd::IndicatorsBars); };
     m_indicatorBar = new CIndTBFrame(*m_catalogue, m_dataFolder, std::move(bar));
     m_indicatorBar->resize(m_indicatorBar->GetWidth(), m_indicatorBar->height());

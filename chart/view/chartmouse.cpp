@@ -22,6 +22,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
+#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 
@@ -114,9 +115,7 @@ void CChartView::SetChartCursor(int id)
     }
 }
 
-bool CChartView::IsLockedForUser() const { return m_lockStamp != 0 && m_lockStamp != m_host.OwnLockLevel(); }
 
-bool CChartView::IsUnusable() const { return m_lockStamp > 0 && m_lockStamp != m_host.UsableLockLevel(); }
 
 // ---------------------------------------------------------------- regions
 
@@ -363,7 +362,7 @@ void CChartView::HoverPendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_pendingView.get();
-    if (!tool || !view || IsUnusable())
+    if (!tool || !view || IsChartUnusable(*this))
         return;
     if (!tool->IsAnchored()) {
         CChartArea* pane = m_panes.PaneAt(x, y);
@@ -522,7 +521,7 @@ void CChartView::PlacePendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_pendingView.get();
-    if (!tool || !view || IsUnusable())
+    if (!tool || !view || IsChartUnusable(*this))
         return;
     CChartArea* pane = tool->GetToolKind() == kVerticalLineKind ? m_panes.GetAt(0) : m_panes.PaneAt(x, y);
     CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr;
@@ -580,7 +579,7 @@ void CChartView::OnLButtonUp(int x, int y)
         bool panesChanged = false;
         if (IsStudy(o)) {
             // Moving a study to another pane changes it: a locked chart keeps it where it is.
-            if (IsLockedForUser())
+            if (IsChartLocked(*this))
                 break;
             if (m_axis.Contains(x, y)) {
                 CChartArea* pane = AddArea(0.5);
@@ -653,7 +652,7 @@ void CChartView::OnLButtonDblClk(int x, int y, bool ctrl)
     if (!m_selected || !m_selected->GetObject())
         return;
     CChartObject* o = m_selected->GetObject();
-    if (o->IsIndicator() && IsLockedForUser()) {
+    if (o->IsIndicator() && IsChartLocked(*this)) {
         MessageBox(this, QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
@@ -717,7 +716,7 @@ CChartObjectView* CChartView::SelectObjectAt(int x, int y, bool& menuShown)
     m_mouse.hits.clear();
     m_mouse.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
-    if (!IsUnusable())
+    if (!IsChartUnusable(*this))
         for (const auto& v : m_views)
             if (v->IsVisible() && (!v->IsTool() || m_toolsShown) && v->HitTest(x, y))
                 m_mouse.hits.push_back(v.get());
@@ -863,7 +862,7 @@ void CChartView::HoldTick(const QPoint& p, FILETIME now)
 
 void CChartView::PaintPreviews(Gdi& dc)
 {
-    if (IsUnusable())
+    if (IsChartUnusable(*this))
         return;
     if (IDrawingTool* tool = PendingDrawingTool(); tool && m_pendingView && m_pendingView->GetPane()) {
         dc.SaveDC();

@@ -22,6 +22,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/templateobjects.h"
+#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panesrecord.h"
 #include "platform/atomicfile.h"
@@ -292,7 +293,7 @@ bool CChartView::ReadTemplate(QIODevice& f)
 bool CChartView::ApplyTemplate(const QString& fileName)
 {
     m_loadError.clear();
-    if (IsLockedForUser()) {
+    if (IsChartLocked(*this)) {
         MessageBox(this, QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
         m_loadError = QStringLiteral("The chart is locked.");
         return false;
@@ -316,7 +317,7 @@ bool CChartView::ApplyTemplate(const QString& fileName)
 
 void CChartView::OnSaveTemplate()
 {
-    if (IsLockedForUser()) {
+    if (IsChartLocked(*this)) {
         MessageBox(this, QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
         return;
     }

@@ -1,4 +1,5 @@
 #include "chart/view/chartview.h"
+#include "chart/view/chartlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,7 +379,7 @@ QString CChartView::GetPaneName(int index) const
 
 CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
 {
-    if (x >= width() - CChartArea::kStripWidth || IsUnusable())
+    if (x >= width() - CChartArea::kStripWidth || IsChartUnusable(*this))
         return nullptr;
     for (const auto& v : m_views)
         if (v->IsVisible() && (!v->IsTool() || m_toolsShown) && v->HitTest(x, y))

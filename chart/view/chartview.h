@@ -233,9 +233,6 @@ public:
     void ShowScaleMenu(CChartArea* pane, const QPoint& p);
     void ShowUnlinkMenu(const QPoint& p);
     void LinkToQuotesWindowAt(const QPoint& p);
-    // Refusals of a chart locked by another account; an unusable chart shows no objects.
-    bool IsLockedForUser() const;
-    bool IsUnusable() const;
 
     // --- State (the chart settings dialog and the chart record set these)
     CChartAreas& Panes() { return m_panes; }

@@ -1,4 +1,5 @@
 #include "core/catalogue/exchangebank.h"
+#include "platform/codepage.h"
 
 #include <QFile>
 
@@ -10,7 +11,7 @@ namespace {
 
 QString FromWide(const std::u16string& s)
 {
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+    return cp::Utf16Units(s);
 }
 
 std::u16string_view ToWide(const QString& s)

@@ -15,7 +15,7 @@ constexpr qsizetype kDescriptionChars = 255;
 
 QString FromWide(const std::u16string& s)
 {
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
+    return cp::Utf16Units(s);
 }
 
 std::u16string_view ToWide(const QString& s)

@@ -4,6 +4,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
 #include "resources/resources.h"
@@ -43,11 +44,6 @@ QIcon RowImage(bool visible)
 
 } // namespace
 
-bool ChartLockedForUser(const CChartView& view)
-{
-    const uint32_t stamp = view.GetLockStamp();
-    return stamp != 0 && stamp != view.Host().OwnLockLevel();
-}
 
 CShowHideIndicatorsDlg::CShowHideIndicatorsDlg(CChartView& chart, IObjectsManagerCommands& commands, bool locked,
                                                QWidget* parent)
@@ -151,7 +147,7 @@ void CShowHideIndicatorsDlg::OnProperties()
     CChartObjectView* v = ViewOfRow(item);
     if (!v || !v->GetObject())
         return;
-    if (v->GetObject()->IsIndicator() && ChartLockedForUser(m_chart)) {
+    if (v->GetObject()->IsIndicator() && IsChartLocked(m_chart)) {
         ShowDialogMessage(this, QStringLiteral("You cannot change studies on locked chart"));
         return;
     }

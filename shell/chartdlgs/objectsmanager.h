@@ -32,8 +32,6 @@ protected:
     ~IObjectsManagerCommands() = default;
 };
 
-// A chart locked for the user: a lock stamp that is not 0 and not the account's own level.
-bool ChartLockedForUser(const CChartView& view);
 
 class CShowHideIndicatorsDlg final : public QDialog {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "chart/model/charthost.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
@@ -217,7 +218,7 @@ void CFibersDlg::OnModify()
     auto* fiber = RowData<CChartObject>(item);
     if (!fiber)
         return;
-    if (ChartLockedForUser(m_chart)) {
+    if (IsChartLocked(m_chart)) {
         ShowDialogMessage(this, QStringLiteral("You cannot change studies on locked chart"));
         return;
     }

@@ -135,36 +135,6 @@ CChartObjectView* PlaceIndicator(CChartView& chart, std::shared_ptr<CChartObject
     return view;
 }
 
-CChartObject* AddIndicatorOfKind(CChartView& chart, int kind, const sAddIndicatorShell& shell)
-{
-    if (IsLockedFor(chart)) {
-        MessageBox(&chart, QStringLiteral("You cannot add indicators to locked chart"), QString(), MB_OK);
-        return nullptr;
-    }
-    CChartObjectView* seriesView = nullptr;
-    for (int i = 0; i < chart.GetObjectViewCount() && !seriesView; ++i)
-        if (CChartObjectView* v = chart.GetObjectViewAt(i); v->GetObject() && v->GetObject()->IsBaseData())
-            seriesView = v;
-    if (!seriesView || kind <= 0)
-        return nullptr;
-    CChartObject* series = seriesView->GetObject();
-    std::unique_ptr<CChartObject> made = chart.Host().Factory().CreateChartObject(uint32_t(kind));
-    if (!made)
-        return nullptr;
-    const int preferred = PreferredSourceLine(made.get());
-    made->SetSource(series, preferred >= 0 ? preferred : DefaultLine(series));
-    made->SyncWithSource();
-    // The series' most recent view in this chart gives the pane unless the indicator wants one
-    // of its own.
-    const CChartObjectView* recent = ViewIn(chart, series);
-    const int pane = made->HasOwnPane() ? chart.Panes().Count() : chart.IndexOfPane(recent->GetPane());
-    if (pane < 0)
-        return nullptr;
-    CChartObject* o = made.get();
-    // Only the dialog counts uses in the catalogue.
-    return PlaceIndicator(chart, std::shared_ptr<CChartObject>(std::move(made)), pane, {}, shell) ? o : nullptr;
-}
-
 CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, QWidget* parent)
     : QDialog(parent), m_chart(chart), m_shell(std::move(shell))
 {
@@ -466,19 +436,6 @@ void RunAddIndicatorDialog(CChartView& chart, const sAddIndicatorShell& shell, Q
 {
     CAddIndicatorDlg dlg(chart, shell, owner ? owner : ActiveWindow());
     dlg.exec();
-}
-
-void AddStudy(CChartView& chart, const sAddIndicatorShell& shell, QWidget* owner)
-{
-    if (IsLockedFor(chart)) {
-        MessageBox(&chart, QStringLiteral("You cannot add study to locked chart"), QString(), MB_OK);
-        return;
-    }
-    RunAddIndicatorDialog(chart, shell, owner);
-    chart.RelinkScales();
-    if (shell.setLayersView)
-        shell.setLayersView(&chart);
-    chart.update();
 }
 
 } // namespace kh

@@ -49,16 +49,6 @@ int PreferredSourceLine(const CChartObject* indicator);
 CChartObjectView* PlaceIndicator(CChartView& chart, std::shared_ptr<CChartObject> object, int paneIndex,
                                  const std::vector<uint8_t>& appearance, const sAddIndicatorShell& shell);
 
-// One click of an indicator toolbar button: an indicator of that kind computed from the chart's
-// first main series, in a pane of its own when it asks for one, else in the series' pane.
-// A locked chart refuses with its box. Null when nothing was added.
-CChartObject* AddIndicatorOfKind(CChartView& chart, int kind, const sAddIndicatorShell& shell);
-
-// The chart's add-study command: a locked chart refuses with its box; otherwise the dialog for
-// that chart, modal over `owner`, then the chart is relinked, shown in the layers window and
-// repainted.
-void AddStudy(CChartView& chart, const sAddIndicatorShell& shell, QWidget* owner);
-
 class CAddIndicatorDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "shell/pages/pagesections.h"
+#include "platform/codepage.h"
 
 #include <array>
 #include <cstring>
@@ -180,7 +181,7 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
         size_t n = 0;
         while (n < alias.size() && alias[n])
             ++n;
-        row.alias = QString::fromUtf16(alias.data(), qsizetype(n));
+        row.alias = cp::Utf16Units(std::u16string_view(alias.data(), n));
         if (version > kTrafficMarksGate) {
             uint32_t k = 0;
             if (!Get(file, k) || !CountFits(file, k, 4)) {

@@ -1,4 +1,5 @@
 #include "shell/pages/workspace.h"
+#include "platform/codepage.h"
 
 #include <array>
 #include <cstring>
@@ -72,7 +73,7 @@ QString GetFixedText(const char* bytes, int chars)
     size_t n = 0;
     while (n < buf.size() && buf[n])
         ++n;
-    return QString::fromUtf16(buf.data(), qsizetype(n));
+    return cp::Utf16Units(std::u16string_view(buf.data(), n));
 }
 
 // Quote windows come with their own kinds; until then a page that holds any cannot be read.

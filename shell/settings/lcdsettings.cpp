@@ -1,4 +1,5 @@
 #include "shell/settings/lcdsettings.h"
+#include "platform/codepage.h"
 
 #include "platform/atomicfile.h"
 #include "platform/record.h"
@@ -52,7 +53,7 @@ LcdLoad LoadLcdSettings(const QString& dataFolder, sLcdSettings& out)
     for (uint32_t i = 0; i < count; ++i) {
         if (!r.Has(kNameBytes))
             return LcdLoad::Damaged;
-        out.symbols << QString::fromStdU16String(r.WideField(sLcdSettings::kNameChars));
+        out.symbols << cp::Utf16Units(r.WideField(sLcdSettings::kNameChars));
     }
     return LcdLoad::Read;
 }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "chart/view/chartlock.h"
 #include "../model/testkind.h"
 #include "chart/model/chartio.h"
 #include "chart/model/objectview.h"
@@ -620,9 +621,9 @@ TEST_F(TemplateFixture, LockedTemplateLocksTheChartItIsAppliedTo)
     CChartView& target = NewChart(QStringLiteral("GBPUSD"), 60);
     ASSERT_TRUE(target.ApplyTemplate(Path("locked.kct")));
     EXPECT_EQ(target.GetLockStamp(), 2u);
-    EXPECT_TRUE(target.IsLockedForUser());
+    EXPECT_TRUE(IsChartLocked(target));
     host.ownLevel = 2;
-    EXPECT_FALSE(target.IsLockedForUser());
+    EXPECT_FALSE(IsChartLocked(target));
 }
 
 TEST_F(TemplateFixture, FilesThatCannotBeUsedAreReported)

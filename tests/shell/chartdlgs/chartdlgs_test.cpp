@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "chart/view/chartlock.h"
 #include "../../chart/model/testkind.h"
 #include "../../chart/view/viewfixtures.h"
 #include "chart/model/objectview.h"
@@ -361,7 +362,7 @@ TEST_F(ChartDlgs, StampedChartsShowLockedAndHidden)
     view->SetLockStamp(2);
     host.ownLevel = 2;  // the account's own lock: the chart is not locked for it
     Commands cmd(*this);
-    CShowHideIndicatorsDlg dlg(*view, cmd, ChartLockedForUser(*view));
+    CShowHideIndicatorsDlg dlg(*view, cmd, IsChartLocked(*view));
     QTreeWidget* list = dlg.List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(Column(list, 1), (QStringList{QStringLiteral("Locked"), QStringLiteral("Locked")}));
@@ -380,7 +381,7 @@ TEST_F(ChartDlgs, ChartsLockedForTheUserListOnlyToolsAndRefuseStudyProperties)
     CTestTool* tool = Add<CTestTool>(nullptr, PaneOfSeries(s));
     view->SetLockStamp(5);
     host.ownLevel = 2;
-    ASSERT_TRUE(ChartLockedForUser(*view));
+    ASSERT_TRUE(IsChartLocked(*view));
     Commands cmd(*this);
     {
         CShowHideIndicatorsDlg dlg(*view, cmd, true);

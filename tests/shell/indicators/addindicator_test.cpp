@@ -220,11 +220,11 @@ TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSha
     ASSERT_NE(dlg.Pending(), nullptr);
     EXPECT_EQ(dlg.Panes()->currentIndex(), 0);
 
-    sAddIndicatorShell shell = Shell();
-    CChartObject* added = AddIndicatorOfKind(*chart, int(kOverlayKindId), shell);
-    ASSERT_NE(added, nullptr);
+    const int before = chart->GetObjectViewCount();
+    chart->AddIndicatorById(kOverlayKindId);
+    ASSERT_EQ(chart->GetObjectViewCount(), before + 1);
     CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
-    EXPECT_EQ(view->GetObject(), added);
+    EXPECT_FALSE(view->GetObject()->IsBaseData());
     EXPECT_EQ(chart->IndexOfPane(view->GetPane()), 0);
     EXPECT_EQ(twin->GetObjectViewCount(), 1);
 }

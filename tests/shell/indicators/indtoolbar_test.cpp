@@ -36,9 +36,7 @@ struct ToolbarTest : ::testing::Test, ChartFixture {
         s.addStudy = [this](CChartView&) { ++studies; };
         s.addById = [this](CChartView& chart, int kind) {
             addedKinds.push_back(kind);
-            sAddIndicatorShell add;
-            add.catalogue = &catalogue;
-            AddIndicatorOfKind(chart, kind, add);
+            chart.AddIndicatorById(uint32_t(kind));
         };
         s.toggleBar = [this] { ++toggles; };
         return s;

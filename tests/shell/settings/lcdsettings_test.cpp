@@ -63,6 +63,12 @@ TEST_F(LcdFile, SavedFileHasTheLayoutAndReadsBack)
     sLcdSettings back;
     EXPECT_EQ(LoadLcdSettings(folder, back), LcdLoad::Read);
     EXPECT_EQ(back, s);
+
+    // Code units that look like byte-order marks are a name's own characters, not a marker.
+    s.symbols = {QString(QChar(0xFEFF)) + u'A', QString(QChar(0xFFFE)) + QStringLiteral("BC")};
+    ASSERT_TRUE(SaveLcdSettings(folder, s));
+    EXPECT_EQ(LoadLcdSettings(folder, back), LcdLoad::Read);
+    EXPECT_EQ(back, s);
 }
 
 TEST_F(LcdFile, DamagedFilesKeepWhatWasReadBeforeTheDamage)
