@@ -52,14 +52,13 @@ void CMainFrame::CreateIndicatorWindows()
 
     sLayersShell layers;
     layers.command = [this](CChartView& chart, CChartObjectView& view, uint32_t command) {
-        // Hiding and the properties act on the view here; the chart's own object commands
-        // (order, clone, scale links, delete) answer the rest.
+        // Hiding acts on the view here; the chart's own object commands (properties, order,
+        // clone, scale links, delete) answer the rest, with the view as the selection.
         if (command == CLayersFrame::kHide) {
             view.SetVisible(!view.IsVisible());
-        } else if (command == CLayersFrame::kProperties) {
-            view.ShowProperties(0, 0);
         } else {
-            return;
+            chart.Select(&view);
+            chart.OnCommand(command);
         }
         SetLayersView(&chart);
         chart.update();
