@@ -9,11 +9,13 @@
 #include "platform/toasts.h"
 #include "platform/uithread.h"
 #include "chart/model/chartobject.h"
+#include "resources/commands.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
+#include "shell/frame/bandbar.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
@@ -534,6 +536,7 @@ void CMainFrame::OnFilePrintPreview()
     }
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar == m_previewBar);
+    ShowToolbarBands(false);
     m_preview->show();
     m_preview->updatePreview();
 }
@@ -551,6 +554,17 @@ void CMainFrame::OnPreviewClose()
     // The normal bars come back whatever the bar settings say.
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar != m_previewBar);
+    ShowToolbarBands(true);
+}
+
+void CMainFrame::ShowToolbarBands(bool show)
+{
+    CBandBar* bands = m_ui ? m_ui->Bands() : nullptr;
+    if (!bands)
+        return;
+    for (uint32_t band : {res::ID_BAND_MAIN, res::ID_BAND_ACTIONS, res::ID_BAND_TIME, res::ID_BAND_CHARTS,
+                          res::ID_BAND_TOOLS})
+        bands->ShowBand(bands->IdToIndex(band), show);
 }
 
 } // namespace kh

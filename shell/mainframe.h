@@ -221,6 +221,8 @@ public:
     // replaces the others until OnPreviewClose.
     void OnFilePrintPreview();
     void OnPreviewClose();
+    // The toolbar bands of the band bar (not the preview's own bar).
+    void ShowToolbarBands(bool show);
     // The printer and its set-up, kept for the run (made at first use).
     CChartPrinter& ChartPrinter();
     QPrintPreviewWidget* PrintPreview() const;

@@ -4,6 +4,9 @@
 #include "platform/msgbox.h"
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
+#include "resources/commands.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/bandbar.h"
 #include "shell/print/chartprint.h"
 #include "tests/support/temp_env.h"
 
@@ -124,6 +127,8 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     ASSERT_TRUE(frame.PreviewBar());
     EXPECT_TRUE(frame.PreviewBar()->isVisible());
     EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
+    EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.PrintPreview()->pageCount(), 1);
 
     frame.OnPreviewClose();
@@ -132,6 +137,8 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_TRUE(mdi->isVisible());
     EXPECT_FALSE(frame.PreviewBar()->isVisible());
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
+    EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.Charts().Views().size(), 1u) << "the charts stay open";
     EXPECT_TRUE(boxes.Calls().empty());
 }
