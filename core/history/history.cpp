@@ -257,7 +257,10 @@ FILETIME CHistory::LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend)
     }
     if (m_period == kPeriodDay || m_period == kPeriodWeek || m_period == kPeriodMonth) {
         extend = ExtendsCalendarBar(cut);
-        return FILETIME(SessionStart(DayIndex(cut)));
+        // A session that would begin before the first representable time builds no bar (its
+        // start would wrap round to a time no history file may hold).
+        const int64_t start = SessionStart(DayIndex(cut));
+        return start > 0 ? FILETIME(start) : 0;
     }
     return 0;
 }
