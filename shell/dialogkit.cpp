@@ -3,6 +3,7 @@
 #include "resources/resource.h"
 #include "resources/resources.h"
 
+#include <QBoxLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -46,6 +47,21 @@ void Caption(QDialog* dlg, uint32_t dialog)
 QWidget* ActiveWindow()
 {
     return QApplication::activeWindow();
+}
+
+QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    QPushButton* ok = Button(dlg, dialog, 1);
+    QPushButton* cancel = Button(dlg, dialog, 2);
+    ok->setDefault(true);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    into->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    return ok;
 }
 
 } // namespace kh

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QBoxLayout;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -21,6 +22,8 @@ void Name(QWidget* w, int id);
 QLabel* Label(QWidget* parent, uint32_t dialog, uint32_t control);
 // A push button that ends nothing by itself and is not a default button unless made one.
 QPushButton* Button(QDialog* dlg, uint32_t dialog, int id);
+// The OK (1, default) and Cancel (2) row at the right of `into`, ending the dialog; the OK button.
+QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into);
 // The dialog's id, caption and modality.
 void Caption(QDialog* dlg, uint32_t dialog);
 // The window dialogs open over.

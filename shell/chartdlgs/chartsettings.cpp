@@ -30,20 +30,6 @@ QCheckBox* Check(QWidget* parent, int id, bool on)
     return c;
 }
 
-void OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = Button(dlg, dialog, 1);
-    QPushButton* cancel = Button(dlg, dialog, 2);
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    into->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-}
-
 } // namespace
 
 sChartAppearance ChartAppearanceOf(CChartView& v)

@@ -52,21 +52,6 @@ QTreeWidgetItem* SelectedRow(const QTreeWidget* list)
     return s.isEmpty() ? nullptr : s.front();
 }
 
-QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = Button(dlg, dialog, 1);
-    QPushButton* cancel = Button(dlg, dialog, 2);
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    into->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    return ok;
-}
-
 } // namespace
 
 void SelectComboItemByData(QWidget* dialog, int id, qint64 value)

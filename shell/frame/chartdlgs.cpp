@@ -43,21 +43,6 @@ constexpr PeriodButton kPeriodButtons[] = {{1024, 0},
                                            {1029, kPeriodYearly}};
 constexpr int kContinuationButtons[] = {1622, 1619, 1620, 1646, 1647};
 
-QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = Button(dlg, dialog, 1);
-    QPushButton* cancel = Button(dlg, dialog, 2);
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    into->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    return ok;
-}
-
 QLineEdit* Edit(QWidget* parent, int id, int maxChars, const QString& text)
 {
     auto* e = new QLineEdit(parent);
