@@ -82,18 +82,14 @@ void CChartDialogs::AddIndicator(CChartView& chart) { m_frame.AddIndicatorDialog
 
 bool CChartDialogs::SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous)
 {
-    return AskSymbolPeriod(&chart, symbol, period, continuous);
-}
-
-bool CChartDialogs::AskSymbolPeriod(QWidget* parent, QString& symbol, int& period, int& continuous)
-{
+    // The new-chart dialog in its "modify" form.
     sOpenChart fields;
     fields.modify = true;
     fields.symbol = symbol;
     fields.period = period;
     fields.continuation = uint32_t(std::max(0, continuous));
     COpenChartDlg dlg(fields, m_frame.SettingsStore(),
-                      [this](QString& s, QWidget* owner) { return m_frame.SelectSymbol(s, owner); }, parent);
+                      [this](QString& s, QWidget* owner) { return m_frame.SelectSymbol(s, owner); }, &chart);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     symbol = fields.symbol;

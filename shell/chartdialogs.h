@@ -27,8 +27,6 @@ public:
     bool SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous) override;
     bool DropSymbol(CChartView& chart, const QString& symbol, bool& newSeries) override;
     bool PictureFile(CChartView& chart, QString& path) override;
-    // The new-chart dialog in its "modify" form over `parent`.
-    bool AskSymbolPeriod(QWidget* parent, QString& symbol, int& period, int& continuous);
 
 private:
     CMainFrame& m_frame;

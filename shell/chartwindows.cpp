@@ -175,11 +175,6 @@ int CChartWindows::DefaultPeriod() const
     return int(m_frame.SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod")));
 }
 
-bool CChartWindows::AskSymbolPeriod(QString& symbol, int& period, int& source)
-{
-    return m_dialogs.AskSymbolPeriod(&m_frame, symbol, period, source);
-}
-
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)
 {
     std::erase_if(m_frames, [frame](const QPointer<QWidget>& f) { return !f || f.data() == frame; });

@@ -48,7 +48,6 @@ public:
     bool CopyChartToNewFrame(CChartView& chart, bool floating) override;
     int DefaultPeriod() const override;
     IChartDialogs* Dialogs() override { return &m_dialogs; }
-    bool AskSymbolPeriod(QString& symbol, int& period, int& source) override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -264,6 +264,40 @@ QMenu* CChartView::MakeObjectMenu(QWidget* parent)
     return menu;
 }
 
+QMenu* CChartView::MakeScaleMenu(CChartArea* pane, QWidget* parent)
+{
+    // The entries speak of the scale the commands change: that of the pane's first view.
+    const CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr;
+    const CPriceScale* scale = first && first->GetScale() ? first->GetScale() : pane ? pane->GetPriceScale() : nullptr;
+    if (!scale)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("370"));
+    for (const sScaleMenuItem& item : scale->ContextMenuItems()) {
+        QAction* a = AddItem(menu, this, uint32_t(item.command), item.text);
+        a->setCheckable(item.checked);
+        a->setChecked(item.checked);
+        a->setEnabled(item.enabled);
+    }
+    return menu;
+}
+
+QMenu* CChartView::MakeUnlinkMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("436"));
+    AddItems(menu, this, {{kUnlinkWindow, u"Unlink this Window"}});
+    return menu;
+}
+
+void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p)
+{
+    if (QMenu* menu = MakeScaleMenu(pane, this))
+        Exec(m_host, menu, this, p);
+}
+
+void CChartView::ShowUnlinkMenu(const QPoint& p) { Exec(m_host, MakeUnlinkMenu(this), this, p); }
+
 void CChartView::ShowChartMenu(QPoint client) { Exec(m_host, MakeChartMenu(this), this, client); }
 
 void CChartView::ShowObjectMenu(QPoint client) { Exec(m_host, MakeObjectMenu(this), this, client); }

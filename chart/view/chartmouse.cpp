@@ -208,10 +208,18 @@ void CChartView::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 
     const bool footprint = m_axis.FootprintMode();
     if (footprint) {
-        // The price level under the cursor needs the footprint series; the bar is known here.
+        // The footprint cells under the cursor are highlighted: repaint when the bar or the
+        // price level under it changes.
         const int bar = m_axis.XToBar(x);
-        if (bar != m_mouse.footprintBar) {
+        int level = -1;
+        for (const auto& v : m_views)
+            if (v->IsBaseData()) {
+                level = static_cast<const CBaseData*>(v->GetObject())->PriceLevelAtY(y, v.get());
+                break;
+            }
+        if (bar != m_mouse.footprintBar || level != m_mouse.footprintLevel) {
             m_mouse.footprintBar = bar;
+            m_mouse.footprintLevel = level;
             update();
         }
     } else {
@@ -411,7 +419,7 @@ void CChartView::OnLButtonDown(int x, int y)
         return;
     }
     if (r.symbol.Contains(x, y)) {
-        OnChangeSymbolPeriod();
+        ChangeSymbolPeriod();
         m_buttonDown = false;
         return;
     }
@@ -699,8 +707,11 @@ void CChartView::OnRButtonDown(int x, int y)
     }
     if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
         QMenu* menu = MakeMenu(tool->ContextMenuId());
-        m_host.RunMenu(*menu, mapToGlobal(p));
+        const QAction* chosen = m_host.RunMenu(*menu, mapToGlobal(p));
+        const uint32_t command = chosen ? chosen->data().toUInt() : 0;
         delete menu;
+        if (command)
+            OnCommand(command);
         return;
     }
     ShowChartMenu(p);

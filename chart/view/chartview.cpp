@@ -485,6 +485,19 @@ void CChartView::keyPressEvent(QKeyEvent* e)
         SetCrossHairMode(kModes[e->key() - Qt::Key_1]);
         return;
     }
+    // The keys the context menus show beside their entries.
+    static constexpr struct {
+        int key;
+        bool ctrl;
+        uint32_t command;
+    } kKeys[] = {{Qt::Key_Delete, false, chartcmd::kDeleteKey}, {Qt::Key_T, true, chartcmd::kBringToTop},
+                 {Qt::Key_B, true, chartcmd::kBringToBack}, {Qt::Key_O, true, chartcmd::kObjectsManager},
+                 {Qt::Key_A, true, chartcmd::kSetAlert}};
+    for (const auto& k : kKeys)
+        if (e->key() == k.key && ctrl == k.ctrl) {
+            OnCommand(k.command);
+            return;
+        }
     QWidget::keyPressEvent(e);
 }
 

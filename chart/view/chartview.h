@@ -75,8 +75,6 @@ public:
     virtual void LinkChartToQuotesWindowAt(CChartView* view, const QPoint& globalPos) {}
     // The objects, panes or scales of that chart changed: the layers window follows.
     virtual void SetLayersView(CChartView* view) {}
-    // The symbol-and-period dialog, preset; false when cancelled.
-    virtual bool AskSymbolPeriod(QString& symbol, int& period, int& source) { return false; }
 
     // --- What the chart commands ask of the shell; the bodies stand in until it provides them.
     // The dialogs of the chart commands; null: every dialog counts as cancelled.
@@ -228,7 +226,6 @@ public:
         m_cropPhase = 1;
         update();
     }
-    void OnChangeSymbolPeriod();
     void OnSelectObjectItem(int index);
     void ShowScaleMenu(CChartArea* pane, const QPoint& p);
     void ShowUnlinkMenu(const QPoint& p);
@@ -363,6 +360,10 @@ public:
     // The context menus, filled for the current state; the caller owns them.
     QMenu* MakeChartMenu(QWidget* parent);
     QMenu* MakeObjectMenu(QWidget* parent);
+    // The price-scale menu of a pane (null without a scale) and the one-entry unlink menu of
+    // the link icon.
+    QMenu* MakeScaleMenu(CChartArea* pane, QWidget* parent);
+    QMenu* MakeUnlinkMenu(QWidget* parent);
     void ShowChartMenu(QPoint client);
     void ShowObjectMenu(QPoint client);
     // The values row of the workspace export: the last bar's time and the oscillators.

@@ -51,32 +51,6 @@ void CChartView::OnToolCommand(uint32_t command)
     update();
 }
 
-void CChartView::OnChangeSymbolPeriod()
-{
-    CChartObjectView* only = nullptr;
-    int count = 0;
-    for (const auto& v : m_views)
-        if (v->IsBaseData()) {
-            only = v.get();
-            ++count;
-        }
-    // Several series need the choice of one first: that is the chart command's.
-    if (count != 1)
-        return;
-    CChartObject* series = only->GetObject();
-    QString symbol = series->GetSymbolName();
-    int period = static_cast<CIndicator*>(series)->GetPeriod();
-    int source = series->GetContinuousMode();
-    if (!m_host.AskSymbolPeriod(symbol, period, source))
-        return;
-    m_host.Registry().ChangeDataSymbol(series, only, symbol, period, source);
-    m_host.SetLayersView(this);
-    RefreshObjectStates();
-    RelinkScales();
-    update();
-    UpdateTitle();
-}
-
 QMenu* CChartView::MakeMenu(uint32_t id)
 {
     auto* menu = new QMenu(this);
@@ -105,24 +79,6 @@ QMenu* CChartView::MakeMenu(uint32_t id)
     }
     return menu;
 }
-
-namespace {
-
-void RunAndDelete(IChartViewHost& host, QMenu* menu, const QPoint& at)
-{
-    host.RunMenu(*menu, at);
-    delete menu;
-}
-
-} // namespace
-
-void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p)
-{
-    if (pane)
-        RunAndDelete(m_host, MakeMenu(370), mapToGlobal(p));
-}
-
-void CChartView::ShowUnlinkMenu(const QPoint& p) { RunAndDelete(m_host, MakeMenu(436), mapToGlobal(p)); }
 
 void CChartView::LinkToQuotesWindowAt(const QPoint& p)
 {

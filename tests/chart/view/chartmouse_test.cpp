@@ -122,7 +122,7 @@ private:
 // The view host that answers menus and records what the chart asked of the application.
 class MouseHost : public TestViewHost {
 public:
-    MouseHost() : tools(factory, host) {}
+    MouseHost() : tools(factory, host) { dialogs = &recorder; }
     IChartObjectFactory& Factory() override { return tools; }
     bool MagnetOn() const override { return magnet; }
     void SyncCursor(FILETIME t, const CChartView*) override { synced.push_back(t); }
@@ -133,24 +133,23 @@ public:
         for (QAction* a : menu.actions())
             texts << a->text();
         menuTexts.push_back(texts);
-        return choose >= 0 && choose < menu.actions().size() ? menu.actions()[choose] : nullptr;
+        // As a menu run by the user: the chosen entry is triggered and returned.
+        QAction* chosen = choose >= 0 && choose < menu.actions().size() ? menu.actions()[choose] : nullptr;
+        if (chosen)
+            chosen->trigger();
+        return chosen;
     }
     void ShowHelpContext(int command, int context) override { help.push_back(context); }
-    bool AskSymbolPeriod(QString&, int&, int&) override
-    {
-        ++symbolDialogs;
-        return false;
-    }
     void SetLayersView(CChartView*) override { ++layers; }
 
     ToolFactory tools;
+    RecordingDialogs recorder;
     bool magnet = false;
     std::vector<FILETIME> synced;
     std::vector<QString> menus;
     std::vector<QStringList> menuTexts;
     int choose = -1;
     std::vector<int> help;
-    int symbolDialogs = 0;
     int layers = 0;
 };
 
@@ -599,6 +598,70 @@ TEST_F(MouseFixture, RightClicksChooseTheirMenus)
     EXPECT_EQ(view->SelectedObjectView(), nullptr) << "a right click away from the object drops it";
 }
 
+TEST_F(MouseFixture, KeysShownInTheMenusRunTheirCommands)
+{
+    PlaceTool(32876, Plot());
+    PlaceTool(32970, Plot());
+    ASSERT_EQ(view->GetObjectViewCount(), 3);
+    CChartObjectView* first = view->GetObjectViewAt(1);
+    view->SetSelectedObjectView(first);
+
+    QTest::keyClick(view.get(), Qt::Key_T, Qt::ControlModifier);
+    // The list is painted from its end: the head is on top.
+    EXPECT_EQ(view->GetObjectViewAt(0), first) << "Ctrl-T brings the selection to the top";
+    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(view->GetObjectViewAt(2), first) << "Ctrl-B sends it to the back";
+    QTest::keyClick(view.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(host.recorder.seen, std::vector<std::string>{"manager"});
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_EQ(view->GetObjectViewCount(), 2);
+    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+}
+
+TEST_F(MouseFixture, ScaleAndUnlinkMenusRunTheirCommands)
+{
+    const QPoint strip(StripX(), Pane(0)->Rect().top + 40);
+    CPriceScale* scale = view->GetObjectViewAt(0)->GetScale();
+    ASSERT_NE(scale, nullptr);
+    const bool autoBefore = scale->AutoScale();
+
+    // The strip menu shows the scale's state; its first entry flips auto-scale.
+    host.choose = 0;
+    Press(strip, Qt::RightButton);
+    Release(strip, Qt::RightButton);
+    ASSERT_EQ(host.menuTexts.size(), 1u);
+    EXPECT_EQ(host.menuTexts[0], (QStringList{QStringLiteral("Auto Scale"), QStringLiteral("Logarithm Scale"),
+                                              QStringLiteral("Link Price Scale to\u2026"),
+                                              QStringLiteral("Unlink Price Scale..."),
+                                              QStringLiteral("Manual Scale\u2026")}));
+    EXPECT_NE(scale->AutoScale(), autoBefore);
+
+    std::unique_ptr<QMenu> menu(view->MakeScaleMenu(Pane(0), nullptr));
+    ASSERT_TRUE(menu);
+    const QList<QAction*> items = menu->actions();
+    EXPECT_EQ(items[0]->isChecked(), scale->AutoScale());
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_TRUE(items[2]->isEnabled()) << "a scale without a partner can be linked";
+    EXPECT_FALSE(items[3]->isEnabled()) << "and has nothing to unlink";
+    EXPECT_FALSE(items[4]->isEnabled());
+
+    // The second entry switches the logarithmic scale on.
+    host.menuTexts.clear();
+    host.choose = 1;
+    Press(strip, Qt::RightButton);
+    Release(strip, Qt::RightButton);
+    EXPECT_TRUE(scale->Logarithmic());
+
+    // The link icon's menu holds the one unlink entry.
+    host.menuTexts.clear();
+    host.choose = -1;
+    const QPoint link(kWidth - view->Panes().PriceScaleWidth() + 5, kHeight - 10);
+    Press(link, Qt::RightButton);
+    Release(link, Qt::RightButton);
+    ASSERT_EQ(host.menuTexts.size(), 1u);
+    EXPECT_EQ(host.menuTexts[0], QStringList{QStringLiteral("Unlink this Window")});
+}
+
 TEST_F(MouseFixture, CornerButtonsAndTooltips)
 {
     const int right = kWidth, bottom = kHeight;
@@ -621,7 +684,7 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
     Click({right - 5, bottom - 5});
     EXPECT_EQ(host.help, std::vector<int>{102});
     Press({5, bottom - 5});
-    EXPECT_EQ(host.symbolDialogs, 1);
+    EXPECT_EQ(host.recorder.seen, std::vector<std::string>{"symbol"}) << "the chart command's own dialog";
     EXPECT_EQ(view->GetDragModeIfPressed(), 0);
     Release({5, bottom - 5});
 

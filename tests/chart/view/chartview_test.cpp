@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
 
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
@@ -244,6 +246,52 @@ TEST_F(ViewFixture, AFootprintChartTheAccountCannotUseShowsNoBars)
         if (!c.bars)
             EXPECT_GT(Count(img, 0x000000, textArea), 5) << "the lock text";
     }
+}
+
+TEST_F(ViewFixture, TheFootprintCursorFollowsBarAndPriceLevel)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 5);
+    sSymbolTicks recorder(QStringLiteral("TEST"));
+    CDHistory footprint(QStringLiteral("TEST"), 1, 0.01f, 0);
+    footprint.SetRecorder(&recorder);
+    for (int i = 0; i < 5; ++i) {
+        recorder.AddTick(1.005f, 9, 1, Utc(0, 0, i));
+        recorder.AddTick(1.035f, 2, 0, Utc(0, 0, i, 30));
+        footprint.Build();
+    }
+    sFootprintSettings fs;
+    fs.tickSize = 0.01;
+    s->SetFootprintSettings(fs);
+    s->SetChartStyle(kStyleFootprint);
+    s->SetTickProfile(&footprint);
+    s->Calculate();
+    Paint();
+    const CChartObjectView* v = view->GetObjectViewAt(0);
+    int x = 0;
+    while (x < view->width() && view->XToBarIndex(x) < 2)
+        ++x;
+    ASSERT_LT(x, view->width()) << "a footprint bar on the screen";
+    const int low = v->PriceToY(1.005f), high = v->PriceToY(1.035f);
+    ASSERT_GT(low - high, 4) << "two levels apart on the screen";
+    auto move = [&](int px, int py) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(px, py), view->mapToGlobal(QPointF(px, py)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    move(x, low);
+    EXPECT_EQ(view->Mouse().footprintBar, view->XToBarIndex(x));
+    EXPECT_EQ(view->Mouse().footprintLevel, s->PriceLevelAtY(low, v));
+    move(x, high);
+    EXPECT_EQ(view->Mouse().footprintLevel, s->PriceLevelAtY(high, v));
+    EXPECT_NE(s->PriceLevelAtY(high, v), s->PriceLevelAtY(low, v));
+
+    // Another style leaves both unset.
+    s->SetChartStyle(kStyleCandles);
+    s->Calculate();
+    Paint();
+    move(x, low);
+    EXPECT_EQ(view->Mouse().footprintBar, -1);
+    EXPECT_EQ(view->Mouse().footprintLevel, -1);
 }
 
 TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../model/seriesfixtures.h"
 #include "chart/model/basedata.h"
 #include "chart/model/chartservices.h"
+#include "chart/view/chartdialogs.h"
 #include "chart/view/chartview.h"
 
 namespace kh::test {
@@ -122,5 +124,71 @@ inline std::vector<sBar> RisingBars(int count, int period = 1, int day = 0)
     }
     return bars;
 }
+
+// Dialogs that count their calls and answer as told.
+struct RecordingDialogs : IChartDialogs {
+    bool ChartSettings(CChartView&) override { return Seen("settings"); }
+    void ObjectsManager(CChartView&, bool locked) override
+    {
+        managerLocked = locked;
+        Seen("manager");
+    }
+    bool RenameArea(CChartView&, QString& name) override
+    {
+        name = newName;
+        return Seen("rename");
+    }
+    bool GoToDate(CChartView&, FILETIME& t) override
+    {
+        t = goTo;
+        return Seen("goto");
+    }
+    bool LinkPriceScale(CChartView&, CChartObjectView*, CPriceScale*& partner) override
+    {
+        partner = linkTo;
+        return Seen("link");
+    }
+    bool ChooseData(CChartView&, const std::vector<CChartObjectView*>& c, CChartObjectView*& chosen) override
+    {
+        chosen = chooseIndex < int(c.size()) ? c[size_t(chooseIndex)] : nullptr;
+        return Seen("choose");
+    }
+    void Fibers(CChartView&) override { Seen("fibers"); }
+    void AddIndicator(CChartView&) override { Seen("add"); }
+    bool KPaintSheet(CChartView&, CChartObject*, int, std::vector<uint8_t>&) override { return Seen("kpaint"); }
+    bool SymbolAndPeriod(CChartView&, QString& symbol, int& period, int&) override
+    {
+        symbol = newSymbol;
+        period = newPeriod;
+        return Seen("symbol");
+    }
+    bool DropSymbol(CChartView&, const QString&, bool& newSeries) override
+    {
+        newSeries = dropAsNew;
+        return Seen("drop");
+    }
+    bool PictureFile(CChartView&, QString& path) override
+    {
+        suggested = path;
+        path = picturePath;
+        return Seen("picture");
+    }
+
+    bool Seen(const char* what)
+    {
+        seen.push_back(what);
+        return answer;
+    }
+
+    std::vector<std::string> seen;
+    bool answer = false;
+    bool managerLocked = false;
+    QString newName, newSymbol, picturePath, suggested;
+    int newPeriod = 0;
+    int chooseIndex = 0;
+    bool dropAsNew = false;
+    FILETIME goTo = 0;
+    CPriceScale* linkTo = nullptr;
+};
 
 } // namespace kh::test
