@@ -31,17 +31,26 @@ QIcon ButtonIcon(uint32_t id, const QString& label, const QColor& colour)
     painter.setBrush(colour);
     painter.setPen(colour.darker(140));
     painter.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
+    // A label that starts with a number keeps the whole number ("10 min" is "10M", "120 min"
+    // "120"), so the timeframe buttons stay apart.
+    const QStringList words = label.split(u' ', Qt::SkipEmptyParts);
     QString text;
-    for (const QString& word : label.split(u' ', Qt::SkipEmptyParts)) {
-        if (text.size() >= 2)
-            break;
-        if (word.at(0).isLetterOrNumber())
-            text += word.at(0).toUpper();
+    qsizetype next = 0;
+    if (!words.isEmpty() && words[0].at(0).isDigit()) {
+        for (QChar c : words[0]) {
+            if (!c.isDigit())
+                break;
+            text += c;
+        }
+        next = 1;
     }
+    for (; next < words.size() && text.size() < (text.isEmpty() || !text.at(0).isDigit() ? 2 : 3); ++next)
+        if (words[next].at(0).isLetterOrNumber())
+            text += words[next].at(0).toUpper();
     if (text.isEmpty())
         text = QString::number(id % 100);
     QFont f = painter.font();
-    f.setPixelSize(text.size() > 1 ? 9 : 11);
+    f.setPixelSize(text.size() > 2 ? 8 : text.size() > 1 ? 9 : 11);
     f.setBold(true);
     painter.setFont(f);
     painter.setPen(Qt::white);

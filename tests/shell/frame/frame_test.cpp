@@ -169,7 +169,7 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
         {Qt::Key_F9, Qt::NoModifier, FullScreen},   {Qt::Key_F9, Qt::NoModifier, FullScreen},
         {Qt::Key_N, Qt::ControlModifier, PageNew},  {Qt::Key_W, Qt::ControlModifier, PageSwitch},
         {Qt::Key_I, Qt::ControlModifier, ChartAddIndicator}, {Qt::Key_F5, Qt::NoModifier, ReplaceInCharts},
-        {Qt::Key_F6, Qt::NoModifier, ReplaceInQuotes}, {Qt::Key_G, Qt::ControlModifier, ChartGrid},
+        {Qt::Key_F6, Qt::NoModifier, ReplaceInQuotes}, {Qt::Key_G, Qt::ControlModifier, ChartGoToDate},
     };
     // Chart commands are enabled only with a chart: give the frame one.
     auto* chart = new FakeChart;
@@ -188,7 +188,7 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     }
     EXPECT_EQ(frameCommands, (std::vector<uint32_t>{PageSwitch, ReplaceInCharts}));
     // Commands the frame has no row for went to the active chart.
-    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ReplaceInQuotes, ChartGrid}));
+    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ReplaceInQuotes, ChartGoToDate}));
 }
 
 TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)
