@@ -4,6 +4,7 @@
 #include "shell/mainframe.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QProcess>
 #include <QScreen>
 #include <QStringList>
@@ -21,6 +22,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     kh::InstallGuiMessageBoxes();
+    // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
+    // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     // Settings are written in batches, shortly after a change and at the end.
     kh::reg::Store::Instance().SetWriteDelay(200);
 
