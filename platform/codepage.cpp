@@ -63,7 +63,7 @@ std::u16string ToUtf16(CodePage cp, std::string_view bytes)
 QString ToQString(CodePage cp, std::string_view bytes)
 {
     std::u16string w = ToUtf16(cp, bytes);
-    return QString::fromUtf16(w.data(), qsizetype(w.size()));
+    return Utf16Units(w);
 }
 
 std::string FromUtf16(CodePage cp, std::u16string_view text)

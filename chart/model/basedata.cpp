@@ -12,6 +12,7 @@
 #include "core/history/history.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
+#include "platform/codepage.h"
 
 namespace kh {
 
@@ -742,7 +743,7 @@ bool CBaseData::Load(QIODevice& file, int version)
     if (!ReadExact(file, name, sizeof name) || !chartio::Get(file, period))
         return false;
     const char16_t* end = std::find(std::begin(name), std::end(name), u'\0');
-    const QString symbol = QString::fromUtf16(name, end - name);
+    const QString symbol = cp::Utf16Units(std::u16string_view(name, size_t(end - name)));
     SetSymbolAndTitle(symbol, GetTitle());
     m_period.store(period);
     SetPeriod(period);

@@ -7,6 +7,7 @@
 #include "chart/model/chartio.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
+#include "platform/codepage.h"
 
 namespace kh {
 
@@ -111,7 +112,7 @@ void CChartObject::SetKind(uint32_t typeId, const QString& kindName)
 QString CChartObject::GetKindName() const
 {
     const char16_t* end = std::find(std::begin(m_kindName), std::end(m_kindName), u'\0');
-    return QString::fromUtf16(m_kindName, end - m_kindName);
+    return cp::Utf16Units(std::u16string_view(m_kindName, size_t(end - m_kindName)));
 }
 
 void CChartObject::SetShortName(const QString& shortName)

@@ -8,6 +8,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
 #include "chart/model/pricescale.h"
+#include "platform/codepage.h"
 
 namespace kh {
 
@@ -22,7 +23,7 @@ void sViewRecord::Init()
 QString sViewRecord::Text() const
 {
     const char16_t* end = std::find(std::begin(text), std::end(text), u'\0');
-    return QString::fromUtf16(text, end - text);
+    return cp::Utf16Units(std::u16string_view(text, size_t(end - text)));
 }
 
 bool sViewRecord::Write(QIODevice& file) const { return WriteExact(file, this, sizeof *this); }

@@ -6,6 +6,7 @@
 
 #include "chart/model/chartio.h"
 #include "chart/view/panes.h"
+#include "platform/codepage.h"
 
 namespace kh {
 namespace {
@@ -32,7 +33,7 @@ bool GetRecordText(QIODevice& f, QString& text)
     size_t n = 0;
     while (n < buf.size() && buf[n])
         ++n;
-    text = QString::fromUtf16(buf.data(), qsizetype(n));
+    text = cp::Utf16Units(std::u16string_view(buf.data(), n));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "platform/atomicfile.h"
+#include "platform/codepage.h"
 #include "platform/storefile.h"
 
 namespace kh {
@@ -129,7 +130,7 @@ QString sIndicatorUsage::Name() const
     size_t n = 0;
     while (n < kNameChars && text[n])
         ++n;
-    return QString::fromUtf16(text, qsizetype(n));
+    return cp::Utf16Units(std::u16string_view(text, n));
 }
 
 AvailableIndicators::Load AvailableIndicators::Build(const QString& dataFolder)

@@ -1,5 +1,6 @@
 #include "shell/charts/toolbarbuttons.h"
 
+#include "platform/codepage.h"
 #include "platform/record.h"
 
 namespace kh::toolbarbuttons {
@@ -18,7 +19,7 @@ std::optional<std::vector<sToolbarButton>> Parse(const QByteArray& bytes)
         b.x = r.I32();
         b.y = r.I32();
         b.kind = r.I32();
-        b.name = QString::fromStdU16String(r.WideField(kNameChars));
+        b.name = cp::Utf16Units(r.WideField(kNameChars));
         // A kind of 0 or below would act as one of the fixed buttons.
         if (!r.Ok() || b.kind <= 0 || b.x < 0 || b.x > kMaxPosition || b.y < 0 || b.y > kMaxPosition)
             return std::nullopt;

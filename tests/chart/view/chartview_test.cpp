@@ -1,6 +1,7 @@
 // The chart view over real main series: building a chart, titles, scroll limits, queries, and
 // frames painted into images with a fixed time zone and locale.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -8,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLocale>
 #include <QMouseEvent>
 
+#include "chart/model/objectview.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
+#include "chart/view/panesrecord.h"
 #include "core/profiles/dhistory.h"
 #include "platform/msgbox.h"
 #include "viewfixtures.h"
@@ -90,6 +94,25 @@ struct ViewFixture : ::testing::Test {
         return n;
     }
 };
+
+TEST(StoredText, LeadingMarkLikeUnitsReadBackAsWritten)
+{
+    // A first unit that looks like a byte-order mark is part of the text, not a mark.
+    for (const QString& text : {QString(QChar(0xFEFF)) + QStringLiteral("Pane"), QString(QChar(0xFFFE)) + QStringLiteral("EURUSD")}) {
+        sViewRecord r;
+        r.Init();
+        std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), r.text);
+        EXPECT_EQ(r.Text(), text);
+
+        QBuffer b;
+        b.open(QIODevice::ReadWrite);
+        ASSERT_TRUE(PutRecordText(b, text));
+        b.seek(0);
+        QString back;
+        ASSERT_TRUE(GetRecordText(b, back));
+        EXPECT_EQ(back, text);
+    }
+}
 
 TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
 {

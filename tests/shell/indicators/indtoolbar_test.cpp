@@ -15,6 +15,7 @@
 #include "indfixtures.h"
 #include "platform/msgbox.h"
 #include "platform/record.h"
+#include "shell/charts/toolbarbuttons.h"
 #include "shell/indicators/addindicator.h"
 #include "shell/indicators/indtoolbar.h"
 #include "shell/indicators/tbsettingsdlg.h"
@@ -87,6 +88,17 @@ struct ToolbarTest : ::testing::Test, ChartFixture {
 };
 
 using Buttons = std::vector<std::pair<int, int>>;
+
+TEST(ToolbarButtonsFile, NamesReadBackAsWritten)
+{
+    // A first unit that looks like a byte-order mark is part of the name, not a mark.
+    const std::vector<sToolbarButton> buttons = {{3, 20, 2, QString(QChar(0xFEFF)) + QStringLiteral("Moving Average")},
+                                                 {3, 47, 3, QString(QChar(0xFFFE)) + QStringLiteral("RSI")},
+                                                 {3, 74, 11, QStringLiteral("MACD")}};
+    const auto back = toolbarbuttons::Parse(toolbarbuttons::Write(buttons));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, buttons);
+}
 constexpr int kAdd = CIndTBButton::kAddIndicator;
 constexpr int kCust = CIndTBButton::kCustomize;
 
