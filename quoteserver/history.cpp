@@ -251,24 +251,9 @@ Bar MakeBar(const PriceModel& model, const Symbol& s, int32_t period, uint32_t s
             FILETIME nominalEnd, FILETIME now, uint32_t variant)
 {
     const FILETIME end = std::max(start, std::min(nominalEnd, now));
-    constexpr int kSamples = 8;
-    int64_t open = 0, high = 0, low = 0, close = 0;
-    FILETIME highAt = start, lowAt = start;
-    for (int i = 0; i <= kSamples; ++i) {
-        const FILETIME t = start + (end - start) / kSamples * FILETIME(i);
-        const int64_t p = model.Ticks(s, source, i == kSamples ? end : t);
-        if (i == 0)
-            open = high = low = p;
-        if (p > high) {
-            high = p;
-            highAt = t;
-        }
-        if (p < low) {
-            low = p;
-            lowAt = t;
-        }
-        close = p;
-    }
+    const SampledRange r = SampleRange(model, s, source, start, end, 8);
+    int64_t open = r.open, high = r.high, low = r.low, close = r.close;
+    const FILETIME highAt = r.highAt, lowAt = r.lowAt;
     const uint64_t h = Mix(Mix(Mix(model.Seed(), s.id), start), uint64_t(uint32_t(period)) << 8 | source);
     high += int64_t(h % 3);
     low = std::max<int64_t>(1, low - int64_t(h >> 8 & 3) % 3);

@@ -88,31 +88,38 @@ bool InSession(const TradingSession& s, FILETIME t)
     return s.days[(w + 6) % 7] && hm <= end;
 }
 
+SampledRange SampleRange(const PriceModel& model, const Symbol& s, uint32_t source, FILETIME start, FILETIME end,
+                         int samples)
+{
+    SampledRange r;
+    r.highAt = r.lowAt = start;
+    for (int i = 0; i <= samples; ++i) {
+        const FILETIME t = start + (end - start) / FILETIME(samples) * FILETIME(i);
+        const int64_t p = model.Ticks(s, source, i == samples ? end : t);
+        if (i == 0)
+            r.open = r.high = r.low = p;
+        if (p > r.high) {
+            r.high = p;
+            r.highAt = t;
+        }
+        if (p < r.low) {
+            r.low = p;
+            r.lowAt = t;
+        }
+        r.close = p;
+    }
+    return r;
+}
+
 Bytes SymbolInfoMessage(const Symbol& s, const PriceModel& model, FILETIME now)
 {
     const FILETIME dayStart = std::min(TradingDayStart(s.session, now), now);
     const bool twoPrices = s.kind == 1;
     const int64_t spread = twoPrices ? s.spread : 0;
     // The day so far, sampled along the price curve.
-    constexpr int kSamples = 48;
-    int64_t open = 0, high = 0, low = 0, last = 0;
-    FILETIME highAt = dayStart, lowAt = dayStart;
-    for (int i = 0; i <= kSamples; ++i) {
-        const FILETIME t = dayStart + (now - dayStart) / kSamples * FILETIME(i);
-        const int64_t p = model.Ticks(s, 0, i == kSamples ? now : t);
-        if (i == 0) {
-            open = high = low = p;
-        }
-        if (p > high) {
-            high = p;
-            highAt = t;
-        }
-        if (p < low) {
-            low = p;
-            lowAt = t;
-        }
-        last = p;
-    }
+    const SampledRange day = SampleRange(model, s, 0, dayStart, now, 48);
+    const int64_t open = day.open, high = day.high, low = day.low, last = day.close;
+    const FILETIME highAt = day.highAt, lowAt = day.lowAt;
     const int64_t reference = model.Ticks(s, 0, dayStart - 60 * kFileTimePerSecond);
     const uint64_t h = Mix(model.Seed(), s.id ^ (uint64_t(DayNumber(dayStart)) << 20));
     const uint32_t times = TimeWord(highAt) << 16 | TimeWord(lowAt);

@@ -27,6 +27,15 @@ private:
     uint64_t m_seed;
 };
 
+// Open, high, low and close of the curve over [start, end], sampled at `samples` + 1 evenly
+// spaced times (the last at `end`), with the times of the high and the low.
+struct SampledRange {
+    int64_t open = 0, high = 0, low = 0, close = 0;
+    FILETIME highAt = 0, lowAt = 0;
+};
+SampledRange SampleRange(const PriceModel& model, const Symbol& s, uint32_t source, FILETIME start, FILETIME end,
+                         int samples);
+
 // Whole UTC days since 1601-01-01 and the time of day.
 inline int64_t DayNumber(FILETIME t) { return int64_t(t / kFileTimePerDay); }
 inline uint32_t MinuteOfDay(FILETIME t) { return uint32_t(t % kFileTimePerDay / (60 * kFileTimePerSecond)); }

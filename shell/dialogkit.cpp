@@ -5,8 +5,10 @@
 
 #include <QBoxLayout>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace kh {
@@ -62,6 +64,17 @@ QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     return ok;
+}
+
+void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen)
+{
+    const QString shown = box->lineEdit()->text();
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+    box->lineEdit()->setText(shown);
+    if (!entries.isEmpty() && mayOpen)
+        box->showPopup();
 }
 
 } // namespace kh

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 class QBoxLayout;
+class QComboBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -28,5 +30,8 @@ QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into);
 void Caption(QDialog* dlg, uint32_t dialog);
 // The window dialogs open over.
 QWidget* ActiveWindow();
+// A search box's drop-down becomes `entries`, what was typed stays in the edit, and the list
+// opens when it holds something and `mayOpen` (its window is shown).
+void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen);
 
 } // namespace kh

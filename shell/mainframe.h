@@ -294,6 +294,10 @@ private:
     // The active page is saved (with backup) and closed; false when there is none.
     void LeaveActivePage();
     void ActivatePage(CWorkspace* page);
+    // A page just added to the list becomes the active one, with its tab, file and backup.
+    void ShowAddedPage(CWorkspace* page);
+    // The page (or its backup) is read; when neither reads, the box says so and nothing stays open.
+    void LoadPageOrClose(CWorkspace* page);
 
     // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);

@@ -67,15 +67,6 @@ QString ContinuousTag(int mode)
     }
 }
 
-// x of a bar as a pixel, defined for any float the chart gives.
-int ToPixel(float x)
-{
-    constexpr float kLimit = 16'777'216.f;
-    if (!(x > -kLimit))
-        return x != x ? 0 : -int(kLimit);
-    return x < kLimit ? int(x) : int(kLimit);
-}
-
 } // namespace
 
 FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc)
@@ -639,7 +630,7 @@ int CBaseData::SnapToHighLow(FILETIME& time, float& price, int x, int y)
     if (c < 0)
         return -1;
     const int period = GetPeriod();
-    auto barX = [&](int i) { return ToPixel(view->TimeToX(m_times[size_t(i)], period)); };
+    auto barX = [&](int i) { return BoundedInt(view->TimeToX(m_times[size_t(i)], period)); };
     int left = c;
     while (left > 0 && barX(left) >= x - kSnapDistance)
         --left;

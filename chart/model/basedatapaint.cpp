@@ -16,15 +16,6 @@ namespace kh {
 
 namespace {
 
-// A pixel from any float: NaN is 0, and nothing leaves the range the drawing helper keeps.
-int ToInt(double v)
-{
-    constexpr double kLimit = 16'777'216.0;
-    if (!(v > -kLimit))
-        return v != v ? 0 : -int(kLimit);
-    return v < kLimit ? int(v) : int(kLimit);
-}
-
 COLORREF Halved(COLORREF c) { return MakeColorRef(RedOf(c) / 2, GreenOf(c) / 2, BlueOf(c) / 2); }
 
 COLORREF Tint(COLORREF c)
@@ -135,7 +126,7 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     if (t.style != kStyleFootprint) {
         t.barWidth = view->GetBarWidth();
         if (t.style == kStyleBars || t.style == kStyleBarsNoOpen || t.style == kStyleRangeBars || t.style == kStyleKagi)
-            t.w = std::max(1, ToInt(1 + t.barWidth / 5));
+            t.w = std::max(1, BoundedInt(1 + t.barWidth / 5));
         t.shadow = GdiPen::GeometricFlat(PenSolid, t.w, a.shadowColour);
         t.up = GdiPen::GeometricFlat(PenSolid, t.w, a.upColour);
         t.down = GdiPen::GeometricFlat(PenSolid, t.w, a.downColour);
@@ -145,7 +136,7 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
         t.upWick = GdiPen::Solid(a.upColour);
         t.downWick = GdiPen::Solid(a.downColour);
         const bool touching = t.style == kStyleRenko || t.style == kStyleLineBreak;
-        t.h = std::max(1, ToInt(t.barWidth * 0.5) - (touching ? 0 : 1));
+        t.h = std::max(1, BoundedInt(t.barWidth * 0.5) - (touching ? 0 : 1));
         view->ClipToPlotArea(dc);
         dc.SelectPen(t.shadow);
         dc.SelectBrush(t.upBrush);
@@ -203,7 +194,7 @@ void CBaseData::PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t,
     const int markers = GetMarkerCount();
     for (int i = firstBar; i <= lastBar; ++i) {
         const FILETIME time = m_times[size_t(i)];
-        const int x = ToInt(view->TimeToX(time, period));
+        const int x = BoundedInt(view->TimeToX(time, period));
         const float o = Value(kLineOpen, i), hi = Value(kLineHigh, i), lo = Value(kLineLow, i), c = Value(kLineClose, i);
         const int yO = view->PriceToY(o), yH = view->PriceToY(hi), yL = view->PriceToY(lo), yC = view->PriceToY(c);
 
@@ -310,7 +301,7 @@ void CBaseData::PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDat
     dc.SelectBrush(GdiBrush::Hollow());
     const int period = GetPeriod();
     for (int i = firstBar; i <= lastBar; ++i) {
-        const int x = ToInt(view->TimeToX(m_times[size_t(i)], period));
+        const int x = BoundedInt(view->TimeToX(m_times[size_t(i)], period));
         const float hi = Value(kLineHigh, i);
         const bool oColumn = Value(kLineClose, i) < Value(kLineOpen, i);
         dc.SelectPen(oColumn ? oPen : xPen);
@@ -335,7 +326,7 @@ void CBaseData::PaintKagi(Gdi& dc, CChartObjectView* view, const sPaintTools& t,
 {
     const int period = GetPeriod();
     for (int i = firstBar; i <= lastBar; ++i) {
-        const int x = ToInt(view->TimeToX(m_times[size_t(i)], period));
+        const int x = BoundedInt(view->TimeToX(m_times[size_t(i)], period));
         const float o = Value(kLineOpen, i), c = Value(kLineClose, i);
         if (m_bicolor)
             dc.SelectPen(c > o ? t.upWick : t.downWick);
@@ -367,18 +358,18 @@ void CBaseData::PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataApp
     for (int i = firstBar; i <= lastBar; ++i)
         if (view->TimeToX(m_times[size_t(i)], period) >= 0)
             largest = std::max(largest, Value(kLineVolume, i));
-    m_largestVisibleVolume = ToInt(largest);
+    m_largestVisibleVolume = BoundedInt(largest);
     const GdiBrush upBrush = GdiBrush::Solid(a.upColour), downBrush = GdiBrush::Solid(a.downColour);
     dc.SelectPen(GdiPen::Solid(a.shadowColour));
     for (int i = firstBar; i <= lastBar; ++i) {
-        const int x = ToInt(view->TimeToX(m_times[size_t(i)], period));
+        const int x = BoundedInt(view->TimeToX(m_times[size_t(i)], period));
         const float volume = Value(kLineVolume, i);
         const int b = m_largestVisibleVolume == 0
                           ? 2
-                          : std::max(2, ToInt(double(volume) * h * 2 / m_largestVisibleVolume));
+                          : std::max(2, BoundedInt(double(volume) * h * 2 / m_largestVisibleVolume));
         const double share = volume == 0 ? 0.0 : double(Value(kLineVolumeDown, i)) / volume;
         const int yH = view->PriceToY(Value(kLineHigh, i)), yL = view->PriceToY(Value(kLineLow, i));
-        const int split = ToInt(yL - (yL - yH) * share);
+        const int split = BoundedInt(yL - (yL - yH) * share);
         dc.FillRect(GdiRect{x - b / 2, yH, x + b / 2 + 1, split}, upBrush);
         dc.FillRect(GdiRect{x - b / 2, split, x + b / 2 + 1, yL + 1}, downBrush);
         const int yO = view->PriceToY(Value(kLineOpen, i)), yC = view->PriceToY(Value(kLineClose, i));
@@ -412,16 +403,16 @@ void CBaseData::PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firs
     int64_t previous = 0;
     for (int i = firstBar; i <= lastBar; ++i) {
         const FILETIME time = m_times[size_t(i)];
-        const int x = ToInt(view->TimeToX(time, period));
+        const int x = BoundedInt(view->TimeToX(time, period));
         const int64_t k = key(time);
         if (i == firstBar || k != previous) {
-            const int lineX = ToInt(x - barWidth * 0.5);
+            const int lineX = BoundedInt(x - barWidth * 0.5);
             dc.Line(lineX, top + 1, lineX, bottom - 17);
         }
         previous = k;
         if (period == 1440) {
-            const int half = ToInt(1 + barWidth) / 2;
-            dc.FillSolidRect(GdiRect{x - half, bottom - 22, x + ToInt(1 + barWidth), bottom - 17},
+            const int half = BoundedInt(1 + barWidth) / 2;
+            dc.FillSolidRect(GdiRect{x - half, bottom - 22, x + BoundedInt(1 + barWidth), bottom - 17},
                              CodeColour(m_codes[size_t(i)]));
         }
     }

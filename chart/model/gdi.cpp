@@ -68,6 +68,29 @@ void Normalise(int& a, int& b)
         std::swap(a, b);
 }
 
+// False when the box has no area: nothing of it is drawn.
+bool NormalisedBox(int& left, int& top, int& right, int& bottom)
+{
+    Normalise(left, right);
+    Normalise(top, bottom);
+    return right > left && bottom > top;
+}
+
+GdiRect Normalised(GdiRect r)
+{
+    Normalise(r.left, r.right);
+    Normalise(r.top, r.bottom);
+    return r;
+}
+
+QList<qreal> DashesOf(const Pattern& pat)
+{
+    QList<qreal> dashes;
+    for (int i = 0; i < pat.count; ++i)
+        dashes.push_back(pat.runs[i]);
+    return dashes;
+}
+
 } // namespace
 
 QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool underline)
@@ -152,9 +175,7 @@ void Gdi::RestoreDC()
 
 void Gdi::IntersectClipRect(const GdiRect& r)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     if (m_p.hasClipping())
         m_p.setClipRect(n.ToQRect(), Qt::IntersectClip);
     else
@@ -163,9 +184,7 @@ void Gdi::IntersectClipRect(const GdiRect& r)
 
 void Gdi::SelectClipRect(const GdiRect& r)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
 }
 
@@ -220,11 +239,7 @@ QPen Gdi::WidePen() const
     pen.setCapStyle(m_s.pen.flatEnds ? Qt::FlatCap : Qt::RoundCap);
     pen.setJoinStyle(m_s.pen.flatEnds ? Qt::MiterJoin : Qt::RoundJoin);
     if (m_s.pen.geometric && IsDashStyle(m_s.pen.style)) {
-        const Pattern& pat = kWidePatterns[m_s.pen.style - PenDash];
-        QList<qreal> dashes;
-        for (int i = 0; i < pat.count; ++i)
-            dashes.push_back(pat.runs[i]);
-        pen.setDashPattern(dashes);
+        pen.setDashPattern(DashesOf(kWidePatterns[m_s.pen.style - PenDash]));
         pen.setCapStyle(Qt::FlatCap);  // round caps would close the gaps
     }
     return pen;
@@ -375,11 +390,9 @@ void Gdi::Polyline(std::span<const QPoint> given)
 
 void Gdi::Rectangle(int left, int top, int right, int bottom)
 {
-    Normalise(left, right);
-    Normalise(top, bottom);
-    const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0)
+    if (!NormalisedBox(left, top, right, bottom))
         return;
+    const int w = right - left, h = bottom - top;
     ApplyRop();
     if (m_s.pen.IsNull()) {
         if (!m_s.brush.hollow)
@@ -419,11 +432,9 @@ void Gdi::Rectangle(int left, int top, int right, int bottom)
 
 void Gdi::Ellipse(int left, int top, int right, int bottom)
 {
-    Normalise(left, right);
-    Normalise(top, bottom);
-    const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0)
+    if (!NormalisedBox(left, top, right, bottom))
         return;
+    const int w = right - left, h = bottom - top;
     ApplyRop();
     m_p.setBrush(m_s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(BrushColour()));
     if (m_s.pen.IsNull()) {
@@ -444,13 +455,8 @@ void Gdi::Ellipse(int left, int top, int right, int bottom)
         }
     } else if (ThinPen()) {
         QPen pen(PenColour(), 0);
-        if (IsDashStyle(m_s.pen.style)) {
-            const Pattern& pat = kThinPatterns[m_s.pen.style - PenDash];
-            QList<qreal> dashes;
-            for (int i = 0; i < pat.count; ++i)
-                dashes.push_back(pat.runs[i]);
-            pen.setDashPattern(dashes);
-        }
+        if (IsDashStyle(m_s.pen.style))
+            pen.setDashPattern(DashesOf(kThinPatterns[m_s.pen.style - PenDash]));
         m_p.setPen(pen);
         m_p.drawEllipse(QRect(left, top, w - 1, h - 1));
     } else {
@@ -493,9 +499,7 @@ void Gdi::Polygon(std::span<const QPoint> given)
 
 void Gdi::FillSolidRect(const GdiRect& r, COLORREF c)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     ApplyCopy();
     FillBlock(n.left, n.top, n.Width(), n.Height(), ToQColor(c));
 }
@@ -508,9 +512,7 @@ void Gdi::FillRect(const GdiRect& r, const GdiBrush& brush)
 
 void Gdi::FrameRect(const GdiRect& r, COLORREF c)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     const int w = n.Width(), h = n.Height();
     if (w <= 0 || h <= 0)
         return;
@@ -524,46 +526,29 @@ void Gdi::FrameRect(const GdiRect& r, COLORREF c)
 
 void Gdi::InvertRect(const GdiRect& r)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
     FillBlock(n.left, n.top, n.Width(), n.Height(), Qt::black);
     ApplyCopy();
 }
 
-void Gdi::GradientFillH(const GdiRect& r, COLORREF c1, COLORREF c2)
-{
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
-    if (n.IsEmpty())
-        return;
-    ApplyCopy();
-    if (n.Width() == 1) {
-        FillBlock(n.left, n.top, 1, n.Height(), ToQColor(c1));
-        return;
-    }
-    // Pixel centres: the first column gets colour 1 exactly, the last colour 2.
-    QLinearGradient g(n.left + 0.5, 0, n.right - 0.5, 0);
-    g.setColorAt(0, ToQColor(c1));
-    g.setColorAt(1, ToQColor(c2));
-    m_p.fillRect(n.ToQRect(), g);
-}
+void Gdi::GradientFillH(const GdiRect& r, COLORREF c1, COLORREF c2) { GradientFill(r, c1, c2, true); }
 
-void Gdi::GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2)
+void Gdi::GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2) { GradientFill(r, c1, c2, false); }
+
+void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizontal)
 {
-    GdiRect n = r;
-    Normalise(n.left, n.right);
-    Normalise(n.top, n.bottom);
+    const GdiRect n = Normalised(r);
     if (n.IsEmpty())
         return;
     ApplyCopy();
-    if (n.Height() == 1) {
-        FillBlock(n.left, n.top, n.Width(), 1, ToQColor(c1));
+    if ((horizontal ? n.Width() : n.Height()) == 1) {
+        FillBlock(n.left, n.top, horizontal ? 1 : n.Width(), horizontal ? n.Height() : 1, ToQColor(c1));
         return;
     }
-    QLinearGradient g(0, n.top + 0.5, 0, n.bottom - 0.5);
+    // Pixel centres: the first column (row) gets colour 1 exactly, the last colour 2.
+    QLinearGradient g = horizontal ? QLinearGradient(n.left + 0.5, 0, n.right - 0.5, 0)
+                                   : QLinearGradient(0, n.top + 0.5, 0, n.bottom - 0.5);
     g.setColorAt(0, ToQColor(c1));
     g.setColorAt(1, ToQColor(c2));
     m_p.fillRect(n.ToQRect(), g);

@@ -239,6 +239,7 @@ private:
     // One 1-px segment without its last pixel.
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
+    void GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizontal);
     // The device in drawing coordinates, when the transform is at most a shift.
     bool DeviceBounds(QRect& bounds) const;
 

@@ -13,18 +13,6 @@
 
 namespace kh {
 
-namespace {
-// x of a bar as a pixel; the chart may place a bar far outside the device, and the conversion
-// stays defined whatever it returns (the same bound as the price scale's y).
-int ToPixel(float x)
-{
-    constexpr float kLimit = 16'777'216.f;
-    if (!(x > -kLimit))
-        return x != x ? 0 : -int(kLimit);
-    return x < kLimit ? int(x) : int(kLimit);
-}
-} // namespace
-
 CIndicator::CIndicator(IChartHost& host) : CChartObject(host) {}
 
 CIndicator* CIndicator::SourceIndicator() const
@@ -251,9 +239,9 @@ void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view
         if (i < n) {
             if (i >= timesN)
                 break;
-            x = ToPixel(view->TimeToX(times[size_t(i)], period));
+            x = BoundedInt(view->TimeToX(times[size_t(i)], period));
         } else {
-            x = ToPixel(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
+            x = BoundedInt(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
         }
         const int y = view->PriceToY(series[i]);
 
@@ -334,7 +322,7 @@ void CIndicator::DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView
         return;
     const int end = std::min({m_lastVisible, m_barCount - 1, int(times.size()) - 1});
     for (int i = m_firstVisible; i <= end; i += 8)
-        view->DrawSquareMarker(dc, ToPixel(view->TimeToX(times[size_t(i)], GetPeriod())), view->PriceToY(series[i]),
+        view->DrawSquareMarker(dc, BoundedInt(view->TimeToX(times[size_t(i)], GetPeriod())), view->PriceToY(series[i]),
                                colour);
 }
 

@@ -489,18 +489,7 @@ void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float lengt
     const Index n = std::min<Index>(Bars(close, high, low), Index(out.size()));
     if (n == 0 || !PositiveFinite(length))
         return;
-    out[0] = 0.0f;
-    if (n > 1)
-        out[1] = 0.0f;
-    const float lp1 = length + 1.0f;
-    const float keep = 1.0f - 2.0f / lp1;
-    float prev = 0.0f;
-    for (Index i = 2; i < n; ++i) {
-        const float c1 = close[size_t(i - 1)], h = high[size_t(i)], l = low[size_t(i)];
-        const float r = std::max(std::max(std::fabs(c1 - h), std::fabs(h - l)), std::fabs(c1 - l));
-        prev = keep * prev + r * 2.0f / lp1;
-        out[size_t(i)] = prev;
-    }
+    AtrRun(close, high, low, n, length, out.data());
 }
 
 void CalcRSI(FloatIn x, FloatOut out, float length)

@@ -171,4 +171,15 @@ private:
 bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views);
 bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views);
 
+// An int from whatever a drawing computes (a bar's x, a width, a volume): a bar may lie far
+// outside the device, and the conversion stays defined. NaN is 0; nothing leaves +-2^24, the
+// price scale's bound of y.
+inline int BoundedInt(double v)
+{
+    constexpr double kLimit = 16'777'216.0;
+    if (!(v > -kLimit))
+        return v != v ? 0 : -int(kLimit);
+    return v < kLimit ? int(v) : int(kLimit);
+}
+
 } // namespace kh

@@ -71,88 +71,69 @@ bool MayCloseChart(const CChartView& view, bool closingWithWorkspace)
     return closingWithWorkspace || !IsChartLocked(view);
 }
 
-namespace {
+// ---------------------------------------------------------------- CChartHome
 
-// What both frames do with their record, apart from the kind of window they are.
-bool SaveFrame(const QWidget& w, CChartView& view, QIODevice& file)
+bool CChartHome::SavePlacement(QIODevice& file) const
 {
-    return WritePlacement(file, PlacementOf(w, w.isMaximized(), w.isMinimized())) && view.Save(file);
+    return WritePlacement(file, PlacementOf(m_window, m_window.isMaximized(), m_window.isMinimized()));
 }
 
-bool LoadFramePlacement(QWidget& w, QIODevice& file)
+bool CChartHome::LoadPlacement(QIODevice& file)
 {
     sWindowPlacement p;
     if (!ReadPlacement(file, p))
         return false;
-    ApplyPlacement(w, p);
+    ApplyPlacement(m_window, p);
     return true;
 }
 
-bool LoadFrame(QWidget& w, CChartView& view, QIODevice& file, int version, QString& error)
+bool CChartHome::Save(QIODevice& file) const
+{
+    return SavePlacement(file) && m_view->Save(file);
+}
+
+bool CChartHome::Load(QIODevice& file, int version)
 {
     sWindowPlacement p;
     if (!ReadPlacement(file, p)) {
-        error = QStringLiteral("The chart window record is cut short.");
+        m_loadError = QStringLiteral("The chart window record is cut short.");
         return false;
     }
-    if (!view.Load(file, version)) {
-        error = view.LoadError();
+    if (!m_view->Load(file, version)) {
+        m_loadError = m_view->LoadError();
         return false;
     }
-    error.clear();
-    ApplyPlacement(w, p);
-    ApplyCaption(w, view.CaptionShown());
+    m_loadError.clear();
+    ApplyPlacement(m_window, p);
+    ApplyCaption(m_window, m_view->CaptionShown());
     return true;
 }
 
-// False when the chart is locked: the close is refused with the box.
-bool CloseChart(QWidget& w, CChartView& view, IChartFrameHost& host, bool closingWithWorkspace)
+bool CChartHome::Close()
 {
-    if (!MayCloseChart(view, closingWithWorkspace)) {
-        MessageBox(&w, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+    if (!MayCloseChart(*m_view, m_closingWithWorkspace)) {
+        MessageBox(&m_window, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
         return false;
     }
-    if (!view.MovedAway())
-        view.RemoveAllObjects();
-    host.RemoveWindowFromPage(&w);
+    if (!m_view->MovedAway())
+        m_view->RemoveAllObjects();
+    m_frameHost.RemoveWindowFromPage(&m_window);
     return true;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- CChartFrame
 
 CChartFrame::CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
-    : QMdiSubWindow(parent), m_frameHost(frameHost), m_view(new CChartView(viewHost, this))
+    : QMdiSubWindow(parent), CChartHome(*this, frameHost, new CChartView(viewHost, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_view);
     connect(m_view, &CChartView::titleChanged, this, &QWidget::setWindowTitle);
 }
 
-bool CChartFrame::SavePlacement(QIODevice& file) const
-{
-    return WritePlacement(file, PlacementOf(*this, isMaximized(), isMinimized()));
-}
-
-bool CChartFrame::LoadPlacement(QIODevice& file)
-{
-    return LoadFramePlacement(*this, file);
-}
-
-bool CChartFrame::Save(QIODevice& file) const
-{
-    return SaveFrame(*this, *m_view, file);
-}
-
-bool CChartFrame::Load(QIODevice& file, int version)
-{
-    return LoadFrame(*this, *m_view, file, version, m_loadError);
-}
-
 void CChartFrame::closeEvent(QCloseEvent* e)
 {
-    if (!CloseChart(*this, *m_view, m_frameHost, m_closingWithWorkspace)) {
+    if (!Close()) {
         e->ignore();
         return;
     }
@@ -177,7 +158,7 @@ void CChartFrame::changeEvent(QEvent* e)
 // ---------------------------------------------------------------- CChartFrameFloat
 
 CChartFrameFloat::CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_frameHost(frameHost), m_view(new CChartView(viewHost, this))
+    : QWidget(parent, Qt::Window), CChartHome(*this, frameHost, new CChartView(viewHost, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_view->SetFloating(true);
@@ -187,30 +168,10 @@ CChartFrameFloat::CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& fr
     connect(m_view, &CChartView::titleChanged, this, &QWidget::setWindowTitle);
 }
 
-bool CChartFrameFloat::SavePlacement(QIODevice& file) const
-{
-    return WritePlacement(file, PlacementOf(*this, isMaximized(), isMinimized()));
-}
-
-bool CChartFrameFloat::LoadPlacement(QIODevice& file)
-{
-    return LoadFramePlacement(*this, file);
-}
-
-bool CChartFrameFloat::Save(QIODevice& file) const
-{
-    return SaveFrame(*this, *m_view, file);
-}
-
-bool CChartFrameFloat::Load(QIODevice& file, int version)
-{
-    return LoadFrame(*this, *m_view, file, version, m_loadError);
-}
-
 void CChartFrameFloat::closeEvent(QCloseEvent* e)
 {
     // The same lock check as the MDI frame: a locked chart must not be closed by floating it first.
-    if (!CloseChart(*this, *m_view, m_frameHost, m_closingWithWorkspace)) {
+    if (!Close()) {
         e->ignore();
         return;
     }

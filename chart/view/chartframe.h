@@ -47,11 +47,10 @@ protected:
     ~IChartFrameHost() = default;
 };
 
-class CChartFrame : public QMdiSubWindow {
-    Q_OBJECT
+// What both homes share: the view, the frame record (the placement, then the chart record),
+// cursor syncs and refreshes passed to the view, and the rule for closing.
+class CChartHome {
 public:
-    CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
-
     CChartView& View() { return *m_view; }
     bool IsViewWindow(const QWidget* w) const { return w == m_view; }
     void RefreshObjects() { m_view->RefreshObjectStates(); }
@@ -70,6 +69,31 @@ public:
     QString LoadError() const { return m_loadError; }
     // The workspace closes all its windows: locked charts close too.
     void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
+
+protected:
+    CChartHome(QWidget& window, IChartFrameHost& frameHost, CChartView* view)
+        : m_frameHost(frameHost), m_view(view), m_window(window)
+    {
+    }
+    ~CChartHome() = default;
+    // The chart lets go of its objects and leaves the page; false when it is locked (the close
+    // is refused with the box).
+    bool Close();
+
+    IChartFrameHost& m_frameHost;
+    CChartView* m_view;
+
+private:
+    QWidget& m_window;
+    bool m_closingWithWorkspace = false;
+    QString m_loadError;
+};
+
+class CChartFrame : public QMdiSubWindow, public CChartHome {
+    Q_OBJECT
+public:
+    CChartFrame(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
+
     bool Moved() const { return m_moved; }
 
 protected:
@@ -78,43 +102,16 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    IChartFrameHost& m_frameHost;
-    CChartView* m_view;
     bool m_moved = false;
-    bool m_closingWithWorkspace = false;
-    QString m_loadError;
 };
 
-class CChartFrameFloat : public QWidget {
+class CChartFrameFloat : public QWidget, public CChartHome {
     Q_OBJECT
 public:
     CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
 
-    CChartView& View() { return *m_view; }
-    bool IsViewWindow(const QWidget* w) const { return w == m_view; }
-    void RefreshObjects() { m_view->RefreshObjectStates(); }
-    void SyncCursor(FILETIME barTime, const CChartView* sender)
-    {
-        if (sender != m_view)
-            m_view->ShowSyncedCursor(barTime);
-    }
-    bool SavePlacement(QIODevice& file) const;
-    bool LoadPlacement(QIODevice& file);
-    // The frame record of a page file: the placement, then the chart record. Load applies the
-    // placement and the caption only when the whole record is good; LoadError() says why not.
-    bool Save(QIODevice& file) const;
-    bool Load(QIODevice& file, int version);
-    QString LoadError() const { return m_loadError; }
-    void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
-
 protected:
     void closeEvent(QCloseEvent* e) override;
-
-private:
-    QString m_loadError;
-    IChartFrameHost& m_frameHost;
-    CChartView* m_view;
-    bool m_closingWithWorkspace = false;
 };
 
 // The frame's title bar follows the chart's caption flag; position and size are kept.

@@ -62,6 +62,20 @@ struct sStagedEntry {
     std::array<uint8_t, kScaleStateSize> scale{};
 };
 
+// Each staged view took a use of its registered object; a record refused part-way gives back
+// exactly those, so the registries are as they were. Views moved into the chart keep theirs.
+struct sStagedUses {
+    std::vector<sStagedEntry>& entries;
+    ~sStagedUses()
+    {
+        for (sStagedEntry& e : entries)
+            if (e.view) {
+                e.view.reset();
+                e.object->ReleaseUse();
+            }
+    }
+};
+
 struct sStagedLink {
     int32_t index = -1;
     std::array<uint8_t, kScaleRangeSize> range{};
@@ -185,6 +199,7 @@ bool CChartView::Load(QIODevice& f, int version)
     if (qint64(count) * 8 > chartio::Remaining(f))
         return fail(QStringLiteral("The chart record holds %1 objects, more than the file holds.").arg(count));
     std::vector<sStagedEntry> entries(count);
+    const sStagedUses stagedUses{entries};
     for (sStagedEntry& e : entries) {
         uint32_t ref = 0;
         int32_t pane = 0;

@@ -339,18 +339,12 @@ QStringList CSelectSymbolDlg::OnSearchEditChange(const QString& typed)
     QStringList entries;
     if (text.size() <= 1)
         return entries;
-    const QString shown = m_search->lineEdit()->text();
-    m_search->clear();
     for (int i = 0; i < m_symbols.GetCount(); ++i) {
         const CSymbolInfo* s = m_symbols.GetAt(i);
         if (s->GetSymbolName().toUpper().contains(text) || s->GetDescription().toUpper().contains(text))
             entries.push_back(SymbolEntry(*s));
     }
-    m_search->addItems(entries);
-    m_search->setCurrentIndex(-1);
-    m_search->lineEdit()->setText(shown);
-    if (!entries.isEmpty() && isVisible())
-        m_search->showPopup();
+    RefillSearchBox(m_search, entries, isVisible());
     return entries;
 }
 

@@ -326,9 +326,6 @@ QStringList CExchangesView::OnSearchEditChange(const QString& typed)
     QStringList entries;
     if (text.size() <= 1)
         return entries;
-    // Keep what the user typed while the list is rebuilt.
-    const QString shown = m_search->lineEdit()->text();
-    m_search->clear();
     for (int i = 0; i < m_symbols.GetCount(); ++i) {
         const CSymbolInfo* s = m_symbols.GetAt(i);
         const QString code = s->GetSymbolName(), desc = s->GetDescription(), isin = s->GetIsin(), wkn = s->GetWkn();
@@ -345,11 +342,7 @@ QStringList CExchangesView::OnSearchEditChange(const QString& typed)
     // A sorted drop-down.
     QStringList sorted = entries;
     sorted.sort(Qt::CaseInsensitive);
-    m_search->addItems(sorted);
-    m_search->setCurrentIndex(-1);
-    m_search->lineEdit()->setText(shown);
-    if (!entries.isEmpty() && isVisible())
-        m_search->showPopup();
+    RefillSearchBox(m_search, sorted, isVisible());
     return entries;
 }
 

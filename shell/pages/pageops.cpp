@@ -57,11 +57,7 @@ void CMainFrame::LoadPages()
         m_settings.ClampActivePage(count);
         const int active = m_settings.Settings().ActivePage;
         ActivatePage(m_workspaces->GetAt(active));
-        if (!m_activeWorkspace->LoadWithRestore()) {
-            qWarning("page %s: %s", qPrintable(m_activeWorkspace->FileName()), qPrintable(m_activeWorkspace->LastError()));
-            ReportPageLoadError();
-            m_activeWorkspace->CloseAllWindows();
-        }
+        LoadPageOrClose(m_activeWorkspace);
         const QSignalBlocker block(tabs);
         tabs->setCurrentIndex(active);
     }
@@ -148,6 +144,30 @@ void CMainFrame::ActivatePage(CWorkspace* page)
         m_settings.Settings().ActivePage = m_workspaces->IndexOf(page);
 }
 
+void CMainFrame::ShowAddedPage(CWorkspace* page)
+{
+    ActivatePage(page);
+    const int index = m_workspaces->IndexOf(page);
+    AddPageTab(index, page);
+    {
+        const QSignalBlocker block(m_ui->PageTabs());
+        m_ui->PageTabs()->setCurrentIndex(index);
+    }
+    if (!page->SaveWithBackup())
+        ReportPageSaveError();
+    m_workspaces->Save();
+    UpdateTitle();
+}
+
+void CMainFrame::LoadPageOrClose(CWorkspace* page)
+{
+    if (page->LoadWithRestore())
+        return;
+    qWarning("page %s: %s", qPrintable(page->FileName()), qPrintable(page->LastError()));
+    ReportPageLoadError();
+    page->CloseAllWindows();
+}
+
 void CMainFrame::LeaveActivePage()
 {
     if (!m_activeWorkspace)
@@ -164,18 +184,7 @@ void CMainFrame::NewPage()
     if (!m_workspaces)
         return;
     LeaveActivePage();
-    CWorkspace* page = m_workspaces->AddNew();
-    ActivatePage(page);
-    const int index = m_workspaces->IndexOf(page);
-    AddPageTab(index, page);
-    {
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->setCurrentIndex(index);
-    }
-    if (!page->SaveWithBackup())
-        ReportPageSaveError();
-    m_workspaces->Save();
-    UpdateTitle();
+    ShowAddedPage(m_workspaces->AddNew());
 }
 
 void CMainFrame::SwitchPage(int index)
@@ -185,11 +194,7 @@ void CMainFrame::SwitchPage(int index)
         return;
     LeaveActivePage();
     ActivatePage(page);
-    if (!page->LoadWithRestore()) {
-        qWarning("page %s: %s", qPrintable(page->FileName()), qPrintable(page->LastError()));
-        ReportPageLoadError();
-        page->CloseAllWindows();
-    }
+    LoadPageOrClose(page);
     UpdateTitle();
     if (m_mdi)
         m_ui->MdiClient()->ArrangeIcons();
@@ -234,10 +239,7 @@ void CMainFrame::DeletePage(int index)
     const int next = std::min(index, m_workspaces->Count() - 1);
     CWorkspace* now = m_workspaces->GetAt(next);
     ActivatePage(now);
-    if (!now->LoadWithRestore()) {
-        ReportPageLoadError();
-        now->CloseAllWindows();
-    }
+    LoadPageOrClose(now);
     {
         const QSignalBlocker block(m_ui->PageTabs());
         m_ui->PageTabs()->setCurrentIndex(next);
@@ -283,26 +285,13 @@ void CMainFrame::ImportPage(const QString& path)
     if (!page) {
         if (!path.isEmpty() || !m_workspaces->LastImportCancelled())
             ReportPageLoadError();
-        if (!previous->LoadWithRestore()) {
-            ReportPageLoadError();
-            previous->CloseAllWindows();
-        }
+        LoadPageOrClose(previous);
         UpdateTitle();
         const QSignalBlocker block(m_ui->PageTabs());
         m_ui->PageTabs()->setCurrentIndex(selected);
         return;
     }
-    ActivatePage(page);
-    const int index = m_workspaces->IndexOf(page);
-    AddPageTab(index, page);
-    {
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->setCurrentIndex(index);
-    }
-    if (!page->SaveWithBackup())
-        ReportPageSaveError();
-    m_workspaces->Save();
-    UpdateTitle();
+    ShowAddedPage(page);
 }
 
 void CMainFrame::ExportPage()

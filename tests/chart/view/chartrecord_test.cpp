@@ -1,6 +1,6 @@
 // The chart record of a page file: a chart written and read again gives the same bytes, older
 // files read with their absent fields at their defaults, and damaged records are refused with
-// the chart left as it was.
+// the chart and the uses of the registered objects left as they were.
 
 #include <cmath>
 #include <cstring>
@@ -82,6 +82,16 @@ struct RecordFixture : ::testing::Test {
     ~RecordFixture() override
     {
         view.reset();
+    }
+
+    // The use count of every registered object and tool, in registry order.
+    std::vector<int> Uses() const
+    {
+        std::vector<int> uses;
+        for (const auto* list : {&host.registry.objects, &host.registry.tools})
+            for (const auto& o : *list)
+                uses.push_back(o->GetUseCount());
+        return uses;
     }
 
     std::unique_ptr<CChartView> NewView()
@@ -321,9 +331,11 @@ TEST_F(RecordFixture, DamagedRecordsAreRefusedAndTheChartKept)
         auto v = NewView();
         v->CreateMainSeries(QStringLiteral("GBPUSD"), 15, 0);
         const QByteArray before = SaveOf(*v);
+        const std::vector<int> uses = Uses();
         EXPECT_FALSE(LoadFrom(*v, bad));
         EXPECT_TRUE(v->LoadError().contains(QLatin1String(c.error))) << v->LoadError().toStdString();
         EXPECT_EQ(SaveOf(*v), before);
+        EXPECT_EQ(Uses(), uses) << "the views read before the damage gave their uses back";
     }
 }
 
@@ -334,9 +346,14 @@ TEST_F(RecordFixture, EveryCutRecordIsRefused)
     auto v = NewView();
     v->CreateMainSeries(QStringLiteral("GBPUSD"), 15, 0);
     const QByteArray before = SaveOf(*v);
+    const std::vector<int> uses = Uses();
     for (qsizetype cut = 0; cut < good.size(); ++cut) {
         if (LoadFrom(*v, good.left(cut))) {
             ADD_FAILURE() << "a record cut at " << cut << " of " << good.size() << " was read";
+            break;
+        }
+        if (Uses() != uses) {
+            ADD_FAILURE() << "a record cut at " << cut << " left uses of the registered objects behind";
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/kit/helpers.h"
 #include "platform/datafolder.h"
 #include "platform/msgbox.h"
+#include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
@@ -318,6 +319,43 @@ TEST_F(PageFiles, ADamagedPageIsRestoredFromItsBackupAndKeptAside)
     EXPECT_FALSE(page->LoadWithRestore());
     EXPECT_TRUE(f.Charts().Views().empty());
     EXPECT_EQ(f.Registries().GetChartObjectCount(), 0);
+}
+
+TEST_F(PageFiles, AChartRecordRefusedPartWayGivesBackTheUsesItsViewsTook)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    BuildPage(f);
+    CChartRegistries& registries = f.Registries();
+    auto uses = [&] {
+        std::vector<int> u;
+        for (int i = 0; i < registries.GetChartObjectCount(); ++i)
+            u.push_back(registries.GetChartObjectAt(i)->GetUseCount());
+        return u;
+    };
+    const std::vector<int> before = uses();
+    ASSERT_EQ(before.size(), 5u);
+
+    // The first chart's record without its last field: all three of its views are read by then.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(f.Charts().DockedFrames()[0]->View().Save(out));
+    QBuffer in;
+    in.setData(out.data().chopped(4));
+    in.open(QIODevice::ReadOnly);
+    CChartFrame* extra = f.Charts().NewChartFrame();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->View().Load(in, int(CWorkspace::kVersion)));
+    EXPECT_EQ(uses(), before);
+
+    // Once every chart is closed, nothing they showed stays registered.
+    for (CChartFrame* frame : f.Charts().DockedFrames())
+        frame->close();
+    for (CChartFrameFloat* frame : f.Charts().FloatingFrames())
+        frame->close();
+    EXPECT_TRUE(f.Charts().Views().empty());
+    EXPECT_EQ(registries.GetChartObjectCount(), 0);
 }
 
 TEST_F(PageFiles, TheIndexOfPages)
