@@ -614,18 +614,9 @@ void CChartView::OnSymbolTyped(const QString& text)
     if (!view)
         return;
     CChartObject* series = view->GetObject();
-    const ATOM noted = view->GetScale() ? view->GetScale()->GetScaleAtom() : view->GetScaleAtom();
     const QString symbol = typed.symbol.isEmpty() ? series->GetSymbolName() : typed.symbol;
     const int period = typed.period == 0 ? PeriodOf(series) : typed.period;
-    m_host.Registry().ChangeDataSymbol(series, view, symbol, period, 0);
-    if (chooser)
-        view->UnlinkScale();
-    RetagToolScales(noted, view->GetScaleAtom());
-    m_host.SetLayersView(this);
-    RefreshObjectStates();
-    RelinkScales();
-    update();
-    UpdateTitle();
+    RebindMainSeries(view, symbol, period, 0, chooser);
 }
 
 void CChartView::SetSymbol(const QString& symbol, int period)
@@ -657,9 +648,17 @@ void CChartView::ChangeSymbolPeriod()
             UpdateTitle();
         return;
     }
+    RebindMainSeries(view, symbol, period, continuous, chooser);
+}
+
+// The series of `view` takes another symbol or period; a series picked among several leaves its
+// shared scale. The chart's tools follow the series' new scale key.
+void CChartView::RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous,
+                                  bool leaveScale)
+{
     const ATOM noted = view->GetScale() ? view->GetScale()->GetScaleAtom() : view->GetScaleAtom();
-    m_host.Registry().ChangeDataSymbol(series, view, symbol, period, continuous);
-    if (chooser)
+    m_host.Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
+    if (leaveScale)
         view->UnlinkScale();
     RetagToolScales(noted, view->GetScaleAtom());
     m_host.SetLayersView(this);

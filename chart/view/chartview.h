@@ -494,6 +494,7 @@ private:
     void ChangeStyle(uint32_t command);
     void ChangeTimeframe(uint32_t command);
     void ChangeSymbolPeriod();
+    void RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous, bool leaveScale);
     void OverlaySymbol();
     void ChooseTool(uint32_t command);
     void ToggleCaption();
