@@ -2,7 +2,7 @@
 // panes (a second series below), beside a plain fill of the same image; and a quote followed by
 // the series' rebuild and a repaint.
 
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <memory>
 #include <mutex>
@@ -10,10 +10,8 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include "chart/model/basedata.h"
-#include "chart/model/charthost.h"
 #include "chart/model/chartservices.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
@@ -24,45 +22,9 @@ using namespace kh;
 
 namespace {
 
-constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
-constexpr FILETIME kStart = 133'500'000'000'000'000ull;
-
-std::vector<sBar> Walk(size_t n, float start)
-{
-    std::vector<sBar> bars(n);
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    float price = start;
-    for (size_t i = 0; i < n; ++i) {
-        sBar& b = bars[i];
-        const float open = price;
-        price += (next() - 0.5f) * 0.002f;
-        b.time = kStart + FILETIME(i) * kMinute;
-        b.open1 = open;
-        b.close1 = price;
-        b.high1 = std::max(open, price) + next() * 0.0005f;
-        b.low1 = std::min(open, price) - next() * 0.0005f;
-        b.volume = 10 + seed % 100;
-        b.ticks = 1 + seed % 10;
-        b.flags = kBarValid;
-    }
-    return bars;
-}
-
-class BenchHost final : public IChartHost, public IChartObjectFactory, public IChartRegistry, public IChartViewHost {
+class BenchHost final : public test::QuietHost, public IChartObjectFactory, public IChartRegistry, public IChartViewHost {
 public:
     // IChartHost
-    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
-    void WriteDefaultValue(const QString&, const void*, size_t) override {}
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
-    void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
-    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
     int ChartMaxBars() const override { return 15000; }
     FILETIME FileTimeToLocalTime(FILETIME utc) const override { return utc; }
     // IChartObjectFactory
@@ -106,7 +68,7 @@ std::unique_ptr<CHistory> History(const QString& name, float start)
     auto h = std::make_unique<CHistory>(name, 1, 0, QString());
     h->BeginSync();
     h->AddPending();
-    h->AddHistoryPart(Walk(10'000, start));
+    h->AddHistoryPart(bench::Walk(10'000, start));
     h->CompareBlock(sHistoryBlockHead{}, 0);
     return h;
 }
@@ -181,11 +143,7 @@ BENCHMARK(BM_QuoteThenRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), Qt::white);
-    }
+    bench::FillSameImage(state);
 }
 BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMillisecond);
 
@@ -193,10 +151,5 @@ BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithApplication<QApplication>(argc, argv);
 }

@@ -2,7 +2,7 @@
 // and its load (windows, objects, histories bound and every series rebuilt), beside a plain
 // atomic write of the same bytes.
 
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,34 +26,6 @@ namespace {
 
 constexpr int kCharts = 20;
 constexpr size_t kBars = 5000;
-constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
-constexpr FILETIME kStart = 133'500'000'000'000'000ull;
-
-std::vector<sBar> Walk(size_t n, float start)
-{
-    std::vector<sBar> bars(n);
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    float price = start;
-    for (size_t i = 0; i < n; ++i) {
-        sBar& b = bars[i];
-        const float open = price;
-        price += (next() - 0.5f) * 0.002f;
-        b.time = kStart + FILETIME(i) * kMinute;
-        b.open1 = open;
-        b.close1 = price;
-        b.high1 = std::max(open, price) + next() * 0.0005f;
-        b.low1 = std::min(open, price) - next() * 0.0005f;
-        b.volume = 10 + seed % 100;
-        b.ticks = 1 + seed % 10;
-        b.flags = kBarValid;
-    }
-    return bars;
-}
-
 struct PageWorld {
     PageWorld()
     {
@@ -69,7 +41,7 @@ struct PageWorld {
             CHistory* h = frame->FindOrCreateHistory(symbol, 1, 0);
             h->BeginSync();
             h->AddPending();
-            h->AddHistoryPart(Walk(kBars, 1.0f + 0.1f * float(i)));
+            h->AddHistoryPart(bench::Walk(kBars, 1.0f + 0.1f * float(i)));
             h->CompareBlock(sHistoryBlockHead{}, 0);
             frame->Charts().OpenChart(symbol, 1);
         }
@@ -133,11 +105,5 @@ BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    World().frame.reset();
-    return 0;
+    return bench::RunWithApplication<QApplication>(argc, argv, [] { World().frame.reset(); });
 }

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "chart/model/charthost.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/indicator.h"
 #include "chart/model/kernels.h"
 #include "shell/charts/recalcpool.h"
+#include "tests/shell/charts/quiet.h"
 
 using namespace kh;
 
@@ -21,33 +21,12 @@ namespace {
 
 constexpr int kBars = 2500;
 
-class QuietHost : public IChartHost {
-public:
-    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
-    void WriteDefaultValue(const QString&, const void*, size_t) override {}
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
-    void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
-    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
-};
+using test::QuietHost;
 
-class BenchObject : public CIndicator {
+class BenchObject : public test::QuietIndicator {
 public:
-    using CIndicator::CIndicator;
-    QString GetCursorValueAsText(const QString&, FILETIME, CChartObjectView*) override { return {}; }
-    void SetSource(CChartObject* source, int) override { m_source = source; }
-    int GetSourceSeries(int) const override { return 0; }
+    using QuietIndicator::QuietIndicator;
     const float* GetSeries(int) const override { return m_out.data(); }
-    void GetMinMax(FILETIME, FILETIME, float&, float&, int&) override {}
-    void Paint(Gdi&, FILETIME, FILETIME, CChartObjectView*) override {}
-    int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
-    std::vector<uint8_t> NewAppearance(int) const override { return {}; }
-    uint32_t GetAppearanceSize(int) const override { return 0; }
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
-    bool Save(QIODevice&) const override { return true; }
-    bool Load(QIODevice&, int) override { return true; }
 
 protected:
     std::vector<float> m_out = std::vector<float>(kBars);

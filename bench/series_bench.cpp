@@ -2,7 +2,7 @@
 // limit), and a 1920 x 1080 candle chart of 10,000 bars painted into an image, beside a plain
 // fill of the same image.
 
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,6 @@
 #include <QPainter>
 
 #include "chart/model/basedata.h"
-#include "chart/model/charthost.h"
 #include "chart/model/chartstyles.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/objectparts.h"
@@ -24,35 +23,10 @@ using namespace kh;
 
 namespace {
 
-constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
-constexpr FILETIME kStart = 133'500'000'000'000'000ull;
-
 // A two-sided random walk of one-minute bars around 1.1.
 std::vector<sBar> Walk(size_t n)
 {
-    std::vector<sBar> bars(n);
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    float price = 1.1f;
-    for (size_t i = 0; i < n; ++i) {
-        sBar& b = bars[i];
-        const float open = price;
-        price += (next() - 0.5f) * 0.002f;
-        b.time = kStart + FILETIME(i) * kMinute;
-        b.open1 = open;
-        b.close1 = price;
-        b.high1 = std::max(open, price) + next() * 0.0005f;
-        b.low1 = std::min(open, price) - next() * 0.0005f;
-        for (int k = 0; k < 4; ++k)
-            b.SetSecond(k, (&b.open1)[k] + 0.0002f);
-        b.volume = 10 + seed % 100;
-        b.ticks = 1 + seed % 10;
-        b.flags = kBarValid;
-    }
-    return bars;
+    return bench::Walk(n, 1.1f, true);
 }
 
 void BM_BuildStyle(benchmark::State& state)
@@ -96,7 +70,7 @@ public:
     explicit BenchChart(std::vector<FILETIME> times, float width) : m_times(std::move(times)), m_width(width) {}
     float TimeToBarCentreX(FILETIME time, int) const override
     {
-        return (float(double(time - m_times.front()) / double(kMinute)) + 0.5f) * PixelsPerBar();
+        return (float(double(time - m_times.front()) / double(bench::kMinute)) + 0.5f) * PixelsPerBar();
     }
     float BarToXForPeriod(int, int n) const override { return float(m_times.size() + size_t(n)) * PixelsPerBar(); }
     float GetPixelsPerMinute() const override { return PixelsPerBar(); }
@@ -131,16 +105,8 @@ public:
 };
 
 // The main frame as the series sees it: the largest chart bar limit.
-class BenchHost : public IChartHost {
+class BenchHost : public test::QuietHost {
 public:
-    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
-    void WriteDefaultValue(const QString&, const void*, size_t) override {}
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
-    void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
-    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
     int ChartMaxBars() const override { return 15000; }
 };
 
@@ -196,11 +162,7 @@ BENCHMARK(BM_PaintCandles10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), Qt::white);
-    }
+    bench::FillSameImage(state);
 }
 BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMicrosecond);
 
@@ -208,10 +170,5 @@ BENCHMARK(BM_FillRectSameImage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithApplication<QGuiApplication>(argc, argv);
 }

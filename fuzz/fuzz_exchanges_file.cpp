@@ -4,7 +4,6 @@
 #include "core/catalogue/exchangebank.h"
 #include "fuzz/fuzz_support.h"
 
-#include <QDir>
 
 using namespace kh;
 
@@ -16,16 +15,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = fuzz::FreshFolder();
-    fuzz::WriteFile(folder + QLatin1String(CExchangeBank::kFileName), data, size);
+    const QString folder = fuzz::FolderWithInput(CExchangeBank::kFileName, data, size);
     CExchangeBank bank;
     bank.SetFolder(folder);
     bank.Load();
     fuzz::Check(bank.GetCount() >= 1 && bank.GetAt(0)->Id() == CExchange::kSyntheticId,
                 "the synthetic exchange stays first");
 
-    const QString copy = folder + QStringLiteral("copy/");
-    QDir().mkpath(copy);
+    const QString copy = fuzz::CopyFolder(folder);
     bank.SetFolder(copy);
     fuzz::Check(bank.Save(), "the bank saves into a writable folder");
     CExchangeBank again;

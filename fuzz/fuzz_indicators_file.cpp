@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = fuzz::FreshFolder();
-    fuzz::WriteFile(folder + QLatin1String(AvailableIndicators::kFileName), data, size);
+    const QString folder = fuzz::FolderWithInput(AvailableIndicators::kFileName, data, size);
     AvailableIndicators cat;
     cat.Build(folder);
     fuzz::Check(cat.Count() == 90, "every catalogue entry is there");

@@ -4,7 +4,6 @@
 #include "fuzz/fuzz_support.h"
 #include "shell/settings/lcdsettings.h"
 
-#include <QDir>
 
 using namespace kh;
 
@@ -16,8 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = fuzz::FreshFolder();
-    fuzz::WriteFile(folder + QLatin1String(sLcdSettings::kFileName), data, size);
+    const QString folder = fuzz::FolderWithInput(sLcdSettings::kFileName, data, size);
     sLcdSettings s;
     LoadLcdSettings(folder, s);
     fuzz::Check(s.lineMode == 3 || s.lineMode == 4, "the display shows 3 or 4 lines");
@@ -25,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& name : s.symbols)
         fuzz::Check(name.size() <= sLcdSettings::kNameChars && !name.contains(QChar(0)), "a name fits its field");
 
-    const QString copy = folder + QStringLiteral("copy/");
-    QDir().mkpath(copy);
+    const QString copy = fuzz::CopyFolder(folder);
     fuzz::Check(SaveLcdSettings(copy, s), "the settings are written");
     sLcdSettings again;
     fuzz::Check(LoadLcdSettings(copy, again) == LcdLoad::Read && again == s, "what was saved loads the same");

@@ -6,7 +6,6 @@
 #include "core/feed/serverlist.h"
 #include "fuzz/fuzz_support.h"
 
-#include <QDir>
 
 using namespace kh;
 
@@ -18,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = fuzz::FreshFolder();
-    fuzz::WriteFile(folder + QLatin1String(CServerList::kFileName), data, size);
+    const QString folder = fuzz::FolderWithInput(CServerList::kFileName, data, size);
     CServerList list(folder);
     list.Load();
     const std::vector<sServerRecord> servers = list.Servers();
@@ -28,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(list.Select(index).has_value() && index >= 0 && size_t(index) < servers.size(),
                 "the current server is one of the list");
 
-    const QString copy = folder + QStringLiteral("copy/");
-    QDir().mkpath(copy);
+    const QString copy = fuzz::CopyFolder(folder);
     CServerList saved(copy);
     fuzz::Check(saved.Replace(servers, uint32_t(list.Current())), "a loaded list is one message 52 could bring");
     CServerList again(copy);

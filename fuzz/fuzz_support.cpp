@@ -64,6 +64,20 @@ QString FreshFolder()
     return g_folder;
 }
 
+QString FolderWithInput(const char* name, const uint8_t* data, size_t size)
+{
+    const QString folder = FreshFolder();
+    WriteFile(folder + QLatin1String(name), data, size);
+    return folder;
+}
+
+QString CopyFolder(const QString& folder)
+{
+    const QString copy = folder + QStringLiteral("copy/");
+    QDir().mkpath(copy);
+    return copy;
+}
+
 void WriteFile(const QString& path, const uint8_t* data, size_t size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

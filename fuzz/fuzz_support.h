@@ -18,6 +18,12 @@ void Init(int* argc, char*** argv);
 // The scratch folder, with a trailing '/', empty on return.
 QString FreshFolder();
 
+// The fresh scratch folder holding the input as its file `name`.
+QString FolderWithInput(const char* name, const uint8_t* data, size_t size);
+
+// The sub-folder "copy/" of `folder`, made, where a target saves what it loaded.
+QString CopyFolder(const QString& folder);
+
 // Writes a whole file (its folder made); aborts when it cannot, as nothing could be tested.
 void WriteFile(const QString& path, const QByteArray& bytes);
 void WriteFile(const QString& path, const uint8_t* data, size_t size);

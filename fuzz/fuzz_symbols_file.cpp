@@ -4,7 +4,6 @@
 #include "core/catalogue/symbolinfo.h"
 #include "fuzz/fuzz_support.h"
 
-#include <QDir>
 
 using namespace kh;
 
@@ -16,8 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = fuzz::FreshFolder();
-    fuzz::WriteFile(folder + QLatin1String(CSymbolInfoBank::kFileName), data, size);
+    const QString folder = fuzz::FolderWithInput(CSymbolInfoBank::kFileName, data, size);
     CSymbolInfoBank bank;
     bank.SetFolder(folder);
     bank.Load();
@@ -28,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)info->IsInSession(FileTimeNow());
     }
 
-    const QString copy = folder + QStringLiteral("copy/");
-    QDir().mkpath(copy);
+    const QString copy = fuzz::CopyFolder(folder);
     bank.SetFolder(copy);
     fuzz::Check(bank.Save(), "the bank saves into a writable folder");
     CSymbolInfoBank again;

@@ -5,7 +5,6 @@
 #include "core/synthetic/syntbank.h"
 #include "fuzz/fuzz_support.h"
 
-#include <QDir>
 #include <QFile>
 
 using namespace kh;
@@ -35,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(bank.Load(), "a file that is there is loaded");
     fuzz::Check(ReadAll(bank.FilePath()) == input, "loading leaves the file as it was");
 
-    const QString copy = folder + QStringLiteral("copy/");
-    QDir().mkpath(copy);
+    const QString copy = fuzz::CopyFolder(folder);
     CSyntSymbolsBank saved(copy);
     for (int i = 0; i < bank.GetCount(); ++i) {
         auto symbol = std::make_unique<CSyntSymbol>();

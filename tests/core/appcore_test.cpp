@@ -8,33 +8,12 @@
 
 #include "core/app/appcore.h"
 #include "platform/msgbox.h"
-#include "platform/registry.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
 using namespace kh::test;
-
-namespace {
-
-// Points the feed at the local quote server on `port`, as the settings sheet's manual server.
-void UseServer(uint16_t port)
-{
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
-}
-
-sFeedTiming Quick()
-{
-    sFeedTiming t;
-    t.reconnectDelayMs = 20;
-    return t;
-}
-
-} // namespace
 
 TEST(AppCore, LogsInFillsTheCatalogueAndSynchronisesAHistoryWithoutAWindow)
 {
@@ -51,7 +30,7 @@ TEST(AppCore, LogsInFillsTheCatalogueAndSynchronisesAHistoryWithoutAWindow)
     {
         CAppCore core(host, kTestAppKey);
         ASSERT_TRUE(core.TakeDataFolder());
-        core.Start(Quick());
+        core.Start(QuickReconnect());
         ReadyLogin(*core.DataFeed());
         CHistory* h = core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0);
         ASSERT_TRUE(h);
@@ -89,7 +68,7 @@ TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
 
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());
-    core.Start(Quick());
+    core.Start(QuickReconnect());
     EXPECT_EQ(core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0), nullptr);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("EURUSD"))) << boxes.Calls()[0].text.toStdString();

@@ -11,7 +11,6 @@
 #include "core/news/newslist.h"
 #include "core/news/newspage.h"
 #include "platform/record.h"
-#include "platform/registry.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -175,19 +174,14 @@ TEST(NewsPage, PagesFromTheQuoteServerByteForByte)
     QString why;
     const uint16_t port = server.StartQuoteServer({QStringLiteral("--news"), newsFile}, &why);
     ASSERT_NE(port, 0) << why.toStdString();
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
+    UseServer(port);
 
     const QString folder = env.DataHome() + QStringLiteral("/News/");
     TestCoreHost host(folder);
     host.zone = LocalTimeZone(QTimeZone("Europe/Berlin"));
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());
-    sFeedTiming timing;
-    timing.reconnectDelayMs = 20;
-    core.Start(timing);
+    core.Start(QuickReconnect());
     ReadyLogin(*core.DataFeed());
     ASSERT_TRUE(WaitFor([&] { return core.News().Items().size() == 5; })) << "headlines";
     EXPECT_EQ(core.DataFeed()->LastNewsId(), 12u);

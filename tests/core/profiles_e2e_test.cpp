@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include "core/app/appcore.h"
-#include "platform/registry.h"
 #include "tests/quoteserver/wire_helpers.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
@@ -23,21 +22,6 @@ constexpr float kStep = 0.1f;
 constexpr int32_t kPeriod = 5;
 // Monday 2024-06-03 12:00 UTC: the Moscow exchange has been open since 07:00.
 const QString kTime = QStringLiteral("1717416000");
-
-void UseServer(uint16_t port)
-{
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
-}
-
-sFeedTiming Quick()
-{
-    sFeedTiming t;
-    t.reconnectDelayMs = 20;
-    return t;
-}
 
 std::span<const uint8_t> Span(const std::vector<uint8_t>& v) { return {v.data(), v.size()}; }
 
@@ -87,7 +71,7 @@ struct Terminal {
         UseServer(port);
         core = std::make_unique<CAppCore>(host, kTestAppKey);
         ok = core->TakeDataFolder();
-        core->Start(Quick());
+        core->Start(QuickReconnect());
         ReadyLogin(*core->DataFeed());
     }
     CDataFeed& Feed() { return *core->DataFeed(); }

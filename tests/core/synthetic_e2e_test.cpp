@@ -8,7 +8,6 @@
 
 #include "core/app/appcore.h"
 #include "platform/msgbox.h"
-#include "platform/registry.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -17,21 +16,6 @@ using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-void UseServer(uint16_t port)
-{
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
-}
-
-sFeedTiming Quick()
-{
-    sFeedTiming t;
-    t.reconnectDelayMs = 20;
-    return t;
-}
 
 const QString kSyn = QStringLiteral("EURGBP.S");
 const QString kEur = QStringLiteral("EURUSD");
@@ -66,7 +50,7 @@ TEST(SyntheticEndToEnd, PricedOnEveryLegQuoteBuiltFromTheLegsAndBackAfterARestar
     {
         CAppCore core(host, kTestAppKey);
         ASSERT_TRUE(core.TakeDataFolder());
-        core.Start(Quick());
+        core.Start(QuickReconnect());
         // As the manager adds one.
         fields.name = kSyn;
         fields.description = QStringLiteral("EUR in GBP");
@@ -118,7 +102,7 @@ TEST(SyntheticEndToEnd, PricedOnEveryLegQuoteBuiltFromTheLegsAndBackAfterARestar
     UseServer(FreePort());  // the next run stays offline
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());
-    core.Start(Quick());
+    core.Start(QuickReconnect());
     ASSERT_EQ(core.Synthetics().GetCount(), 1);
     CSyntSymbol* syn = core.Synthetics().FindByName(kSyn);
     ASSERT_TRUE(syn);
@@ -146,7 +130,7 @@ TEST(SyntheticEndToEnd, ADamagedFileIsToldAtStartAndLeftAsItIs)
     {
         CAppCore core(host, kTestAppKey);
         ASSERT_TRUE(core.TakeDataFolder());
-        core.Start(Quick());
+        core.Start(QuickReconnect());
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("SYNTSYMBOLS.DAT"))) << boxes.Calls()[0].text.toStdString();
         EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK | MB_ICONWARNING));

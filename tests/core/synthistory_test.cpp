@@ -9,6 +9,7 @@
 #include "core/history/historysync.h"
 #include "core/synthetic/synthistory.h"
 #include "tests/core/history_test_util.h"
+#include "tests/support/bars.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -26,15 +27,7 @@ FILETIME M(int n)
 
 sBar Ohlc(FILETIME t, float o, float h, float l, float c, uint32_t volume = 1)
 {
-    sBar b{};
-    b.time = t;
-    b.open1 = o;
-    b.high1 = h;
-    b.low1 = l;
-    b.close1 = c;
-    b.volume = volume;
-    b.flags = kBarValid;
-    return b;
+    return OneSidedBar(t, o, h, l, c, volume, 0);
 }
 
 sSyntFormula Formula(uint32_t between, uint32_t a1 = kSyntMultiply, double v1 = 1, uint32_t a2 = kSyntMultiply,

@@ -11,7 +11,6 @@
 
 #include "core/app/appcore.h"
 #include "core/tickers/tickerspool.h"
-#include "platform/registry.h"
 #include "tests/core/ticker_fixtures.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
@@ -21,14 +20,6 @@ using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-void UseServer(uint16_t port)
-{
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
-}
 
 // The events as letters: D description, L last, H high, W low, B bid, A ask, E highlight end.
 std::string Letters(const std::vector<std::string>& events)
@@ -95,9 +86,7 @@ TEST(TickersEndToEnd, WindowsSeeQuotesTradesBidsAndAsksInOrderUntilTheLastProxyG
     const CTickersPoolPtr& pool = core.Tickers();
     // Shorter than the gaps between the prices of one symbol (at least 100 ms).
     pool->SetHighlightDelay(std::chrono::milliseconds(40));
-    sFeedTiming timing;
-    timing.reconnectDelayMs = 20;
-    core.Start(timing);
+    core.Start(QuickReconnect());
     ReadyLogin(*core.DataFeed());
 
     // A bid/ask symbol (quotes) and a single-price one (trades, messages 100 and 101); their

@@ -13,7 +13,6 @@
 #include "core/update/updatefiles.h"
 #include "core/update/updater.h"
 #include "platform/msgbox.h"
-#include "platform/registry.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -114,14 +113,6 @@ bool MakeStandIn(const QString& path, const QString& note)
     const QByteArray script = "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + note.toUtf8() + "'\n";
     return Write(path, script)
            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void UseServer(uint16_t port)
-{
-    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    key->SetDword(QStringLiteral("PS_Manual"), 1);
-    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    key->SetDword(QStringLiteral("PS_Port"), port);
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 // downloaded bars, its last bar moves with live quotes, and a picture of the window is kept
 // beside the test's output ("KH_SCREENSHOT_DIR", else the working folder).
 
+#include "tests/shell/served_frame.h"
 #include "tests/support/feed_fixtures.h"
 
 #include "chart/model/basedata.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
-#include "platform/datafolder.h"
-#include "platform/record.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
@@ -18,29 +17,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include <cstring>
-
 using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-QByteArray OneServer(uint16_t port)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    return w.ToByteArray();
-}
 
 struct LastBar {
     int count = 0;
@@ -72,22 +57,9 @@ struct ChartEndToEnd : ::testing::Test {
 
     void Start()
     {
-        QString why;
-        const uint16_t port = server.StartQuoteServer({}, &why);
-        ASSERT_NE(port, 0) << why.toStdString();
-        folder = DataFolderPath(QStringLiteral("Charts"));
-        QDir().mkpath(folder);
-        {
-            QFile f(folder + QStringLiteral("SERVERS.DAT"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(OneServer(port));
-        }
+        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
         owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
-        ASSERT_TRUE(owned->OnCreate());
-        ReadyLogin(*owned->DataFeed());
-        owned->resize(1280, 800);
-        owned->show();
-        ASSERT_TRUE(WaitFor([&] { return owned->DataFeed()->IsConnected(); }));
+        ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
     }
     // A maximised chart filled from the server and painted in full.
     CChartView* OpenFilledChart(const QString& symbol)

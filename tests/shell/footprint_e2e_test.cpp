@@ -3,6 +3,7 @@
 // bars and the recorded live trades show their cells, bottom rows and the day's composite
 // profile in the rendered picture.
 
+#include "tests/shell/served_frame.h"
 #include "tests/support/feed_fixtures.h"
 
 #include "chart/model/basedata.h"
@@ -12,35 +13,18 @@
 #include "chart/view/chartview.h"
 #include "core/profiles/dayprofile.h"
 #include "core/profiles/dhistory.h"
-#include "platform/datafolder.h"
-#include "platform/record.h"
 #include "shell/charts/registries.h"
 #include "shell/mainframe.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-
-#include <cstring>
 
 using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-QByteArray OneServer(uint16_t port)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    return w.ToByteArray();
-}
 
 COLORREF At(const QImage& image, int x, int y)
 {
@@ -62,26 +46,14 @@ TEST(FootprintChartEndToEnd, ServedBarsShowCellsRowsAndTheCompositeProfile)
 {
     TempEnv env;
     ChildProcess server;
-    QString why;
+    QString folder;
     // Monday 2024-06-03 12:00 UTC: the Moscow exchange is open and trades come every 25 ms.
-    const uint16_t port = server.StartQuoteServer({QStringLiteral("--time"), QStringLiteral("1717416000"),
-                                                   QStringLiteral("--rate"), QStringLiteral("40"),
-                                                   QStringLiteral("--seed"), QStringLiteral("5")},
-                                                  &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    const QString folder = DataFolderPath(QStringLiteral("Footprint"));
-    QDir().mkpath(folder);
-    {
-        QFile f(folder + QStringLiteral("SERVERS.DAT"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(OneServer(port));
-    }
+    ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Footprint"), folder,
+                                         {QStringLiteral("--time"), QStringLiteral("1717416000"),
+                                          QStringLiteral("--rate"), QStringLiteral("40"),
+                                          QStringLiteral("--seed"), QStringLiteral("5")}));
     CMainFrame frame(QStringLiteral("Footprint"));
-    ASSERT_TRUE(frame.OnCreate());
-    ReadyLogin(*frame.DataFeed());
-    frame.resize(1280, 800);
-    frame.show();
-    ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(ShowConnected(frame));
 
     CChartView* chart = frame.OpenChart(QStringLiteral("SBER"), 5);
     ASSERT_NE(chart, nullptr);

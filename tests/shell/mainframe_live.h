@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "platform/registry.h"
 #include "shell/mainframe.h"
+#include "tests/support/core_host.h"
 #include "tests/support/quoteserver_launch.h"
 #include "tests/support/feed_fixtures.h"
 
@@ -89,14 +89,9 @@ class LiveFrame {
 public:
     LiveFrame(const QString& profile, uint16_t port)
     {
-        auto key = reg::Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"));
-        key->SetDword(QStringLiteral("PS_Manual"), 1);
-        key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-        key->SetDword(QStringLiteral("PS_Port"), port);
+        UseServer(port);
         frame = std::make_unique<ObservedFrame>(profile);
-        sFeedTiming timing;
-        timing.reconnectDelayMs = 20;
-        frame->SetFeedTiming(timing);
+        frame->SetFeedTiming(QuickReconnect());
     }
     ~LiveFrame() { Close(); }
     // The start-up sequence, and the login as the login dialog leaves it; the server's prompt

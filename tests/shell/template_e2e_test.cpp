@@ -2,14 +2,13 @@
 // the save command, given to a new chart of another symbol as the default template, and the
 // chart copied into a floating chart by the replicate command; the charts fill from served bars.
 
+#include "tests/shell/served_frame.h"
 #include "tests/support/feed_fixtures.h"
 
 #include "chart/model/basedata.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
-#include "platform/datafolder.h"
 #include "platform/msgbox.h"
-#include "platform/record.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
@@ -25,23 +24,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <cstring>
-
 using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-QByteArray OneServer(uint16_t port)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    return w.ToByteArray();
-}
 
 int BarsOf(CChartView& v)
 {
@@ -73,22 +59,10 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
 {
     TempEnv env;
     ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer({}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    const QString folder = DataFolderPath(QStringLiteral("Templates"));
-    QDir().mkpath(folder);
-    {
-        QFile f(folder + QStringLiteral("SERVERS.DAT"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(OneServer(port));
-    }
+    QString folder;
+    ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Templates"), folder));
     CMainFrame frame(QStringLiteral("Templates"));
-    ASSERT_TRUE(frame.OnCreate());
-    ReadyLogin(*frame.DataFeed());
-    frame.resize(1280, 800);
-    frame.show();
-    ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected(); }));
+    ASSERT_NO_FATAL_FAILURE(ShowConnected(frame));
     MessageBoxRecorder boxes;
 
     CChartView* first = frame.OpenChart(QStringLiteral("EURUSD"), 1);

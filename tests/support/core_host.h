@@ -10,6 +10,7 @@
 
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "platform/registry.h"
 
 namespace kh::test {
 
@@ -42,6 +43,23 @@ private:
 };
 
 inline const QString kTestAppKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
+
+// Points the feed at the quote server on 127.0.0.1:`port`, as the settings sheet's manual server.
+inline void UseServer(uint16_t port)
+{
+    auto key = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
+    key->SetDword(QStringLiteral("PS_Manual"), 1);
+    key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
+    key->SetDword(QStringLiteral("PS_Port"), port);
+}
+
+// Feed timing for tests against a local server: a failed connection is tried again within 20 ms.
+inline sFeedTiming QuickReconnect()
+{
+    sFeedTiming t;
+    t.reconnectDelayMs = 20;
+    return t;
+}
 
 // The real core on `folder`, not started: tests feed its feed's dispatcher or start it.
 struct CoreOnFolder {

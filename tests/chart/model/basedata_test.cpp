@@ -383,13 +383,7 @@ struct ViewFixture : SeriesFixture {
             chart.times.push_back(t);
         chart.barWidth = 20;
         view = series->CreateView(&chart);
-        view->SetPane(&pane, 2);
-        view->GetScale()->SetRect(GdiRect{0, 0, 400, 200});
-        view->ResetRange();
-        view->UpdateScaleRange();
-        view->GetScale()->MinAccumulator() = 0;
-        view->GetScale()->MaxAccumulator() = 20;
-        view->ApplyScaleToPane();
+        FixInPane(*view, pane, 0, 20);
     }
     int Y(float v) const { return view->PriceToY(v); }
     int X(int bar) const { return int(view->TimeToX(Minute(bar), 1)); }

@@ -51,13 +51,7 @@ struct PaintFixture : ::testing::Test {
         chart.times.assign(series.GetTimes().begin(), series.GetTimes().end());
         chart.barWidth = pixelsPerMinute;
         view = series.CreateView(&chart);
-        view->SetPane(&pane, 2);
-        view->GetScale()->SetRect(GdiRect{0, 0, 400, 200});
-        view->ResetRange();
-        view->UpdateScaleRange();
-        view->GetScale()->MinAccumulator() = 0;
-        view->GetScale()->MaxAccumulator() = 20;
-        view->ApplyScaleToPane();
+        FixInPane(*view, pane, 0, 20);
     }
 
     void Draw()

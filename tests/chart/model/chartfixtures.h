@@ -22,6 +22,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
 
 namespace kh::test {
 
@@ -115,6 +116,18 @@ public:
     QRect rect{0, 0, 400, 200};
     mutable int clips = 0;
 };
+
+// Puts `view` in `pane` over 400 x 200 pixels with its price range fixed at `low` to `high`.
+inline void FixInPane(CChartObjectView& view, FakePane& pane, float low, float high)
+{
+    view.SetPane(&pane, 2);
+    view.GetScale()->SetRect(GdiRect{0, 0, 400, 200});
+    view.ResetRange();
+    view.UpdateScaleRange();
+    view.GetScale()->MinAccumulator() = low;
+    view.GetScale()->MaxAccumulator() = high;
+    view.ApplyScaleToPane();
+}
 
 // A main series of its own: owns the times and one close line.
 class CTestSeries : public CIndicator {

@@ -58,13 +58,7 @@ struct DrawFixture : ::testing::Test {
         kind.SyncWithSource();
         kind.Calculate();
         view = kind.CreateView(&chart);
-        view->SetPane(&pane, 2);
-        view->GetScale()->SetRect(GdiRect{0, 0, 400, 200});
-        view->ResetRange();
-        view->UpdateScaleRange();
-        view->GetScale()->MinAccumulator() = -10;
-        view->GetScale()->MaxAccumulator() = 20;
-        view->ApplyScaleToPane();
+        FixInPane(*view, pane, -10, 20);
     }
 
     void Draw(int style, int shift = 0)

@@ -1,4 +1,5 @@
 #include "chart/model/gdi.h"
+#include "tests/chart/model/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,12 @@
 #include <vector>
 
 using namespace kh;
+using Canvas = test::GdiCanvas;
 
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
-
-// A white RGB32 image with a device context on it.
-class Canvas {
-public:
-    Canvas(int w, int h) : image(w, h, QImage::Format_RGB32)
-    {
-        image.fill(Qt::white);
-        painter.begin(&image);
-        gdi = std::make_unique<Gdi>(painter);
-    }
-    QImage& Done()
-    {
-        gdi.reset();
-        painter.end();
-        return image;
-    }
-    COLORREF At(int x, int y) { return ColorRefOfPixel(Done().pixel(x, y)); }
-
-    QImage image;
-    QPainter painter;
-    std::unique_ptr<Gdi> gdi;
-};
 
 // '#' where the pixel is not white, '.' elsewhere; one string per row.
 std::vector<std::string> Map(const QImage& img, int w, int h)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/record.h"
+#include "tests/chart/model/canvas.h"
 
 using namespace kh;
 
@@ -479,23 +480,7 @@ TEST(PriceScale, RecordsRoundTripByteExactly)
 
 namespace {
 
-struct Canvas {
-    Canvas(int w, int h) : image(w, h, QImage::Format_RGB32)
-    {
-        image.fill(Qt::white);
-        painter.begin(&image);
-        gdi = std::make_unique<Gdi>(painter);
-    }
-    QImage& Done()
-    {
-        gdi.reset();
-        painter.end();
-        return image;
-    }
-    QImage image;
-    QPainter painter;
-    std::unique_ptr<Gdi> gdi;
-};
+using Canvas = test::GdiCanvas;
 
 COLORREF At(const QImage& img, int x, int y) { return ColorRefOfPixel(img.pixel(x, y)); }
 

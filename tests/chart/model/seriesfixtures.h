@@ -12,22 +12,14 @@
 #include "chartfixtures.h"
 #include "core/history/history.h"
 #include "core/symbols/symbol.h"
+#include "tests/support/bars.h"
 
 namespace kh::test {
 
 // A one-sided bar: the first price only, flags 1.
 inline sBar Bar(FILETIME t, float o, float h, float l, float c, uint32_t volume = 0, uint32_t ticks = 0)
 {
-    sBar b{};
-    b.time = t;
-    b.open1 = o;
-    b.high1 = h;
-    b.low1 = l;
-    b.close1 = c;
-    b.volume = volume;
-    b.ticks = ticks;
-    b.flags = kBarValid;
-    return b;
+    return OneSidedBar(t, o, h, l, c, volume, ticks);
 }
 
 // A two-sided bar: bid as the first price, ask as the second.

@@ -20,7 +20,7 @@ int CalcLog::Position(const CChartObject* o) const
     return it == m_order.end() ? -1 : int(it - m_order.begin());
 }
 
-FakeObject::FakeObject(IChartHost& host, CalcLog* log, CChartObject* source) : CIndicator(host), m_log(log)
+FakeObject::FakeObject(IChartHost& host, CalcLog* log, CChartObject* source) : QuietIndicator(host), m_log(log)
 {
     m_source = source;
     SetKind(2, QStringLiteral("Fake"));

@@ -14,21 +14,9 @@
 #include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectparts.h"
+#include "tests/shell/charts/quiet.h"
 
 namespace kh::test {
-
-// A host that keeps nothing: these objects need no defaults, alerts windows or glyphs.
-class QuietHost : public IChartHost {
-public:
-    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
-    void WriteDefaultValue(const QString&, const void*, size_t) override {}
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
-    void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
-    const sGlyphStrip* GlyphStrip() const override { return nullptr; }
-};
 
 // The objects calculated, in the order their calculations ended. Thread-safe.
 class CalcLog {
@@ -82,25 +70,14 @@ public:
 
 // An indicator over `source` (none for a main series). Calculate records into the log and
 // notes a fault when the source is not calculated yet or the object runs twice at once.
-class FakeObject : public CIndicator {
+class FakeObject : public QuietIndicator {
 public:
     FakeObject(IChartHost& host, CalcLog* log, CChartObject* source = nullptr);
     ~FakeObject() override;
 
-    QString GetCursorValueAsText(const QString&, FILETIME, CChartObjectView*) override { return {}; }
     void Calculate() override;
     void SyncWithSource() override { ++syncs; }
-    void SetSource(CChartObject* source, int) override { m_source = source; }
-    int GetSourceSeries(int) const override { return 0; }
     const float* GetSeries(int) const override { return nullptr; }
-    void GetMinMax(FILETIME, FILETIME, float&, float&, int&) override {}
-    void Paint(Gdi&, FILETIME, FILETIME, CChartObjectView*) override {}
-    int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
-    std::vector<uint8_t> NewAppearance(int) const override { return {}; }
-    uint32_t GetAppearanceSize(int) const override { return 0; }
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
-    bool Save(QIODevice&) const override { return true; }
-    bool Load(QIODevice&, int) override { return true; }
 
     void SetFakeSymbol(const QString& symbol, int period)
     {

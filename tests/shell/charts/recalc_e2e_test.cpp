@@ -9,7 +9,6 @@
 
 #include "core/app/appcore.h"
 #include "fakes.h"
-#include "platform/registry.h"
 #include "shell/charts/recalcpool.h"
 #include "shell/charts/registries.h"
 #include "tests/support/core_host.h"
@@ -51,10 +50,7 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
     QString why;
     const uint16_t port = server.StartQuoteServer({QStringLiteral("--blast")}, &why);
     ASSERT_NE(port, 0) << why.toStdString();
-    auto feedKey = reg::Key::Create(kTestAppKey + QStringLiteral("\\DataFeed"));
-    feedKey->SetDword(QStringLiteral("PS_Manual"), 1);
-    feedKey->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
-    feedKey->SetDword(QStringLiteral("PS_Port"), port);
+    UseServer(port);
 
     TestCoreHost coreHost(env.DataHome() + QStringLiteral("/Blast"));
     CAppCore core(coreHost, kTestAppKey);
@@ -78,9 +74,7 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
     ASSERT_TRUE(eurSeries->history && gbpSeries->history);
     ASSERT_TRUE(core.FindOrCreateSymbol(jpy));
 
-    sFeedTiming timing;
-    timing.reconnectDelayMs = 20;
-    core.Start(timing);
+    core.Start(QuickReconnect());
     ReadyLogin(*core.DataFeed());
     ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > 3000 && runs.Count(false, jpy) > 3000; }, 30000))
         << "the blast did not come";

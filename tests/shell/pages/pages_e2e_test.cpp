@@ -1,14 +1,13 @@
 // Two pages of charts filled from the local quote server; the program quits and starts again
 // over the same data folder: the same pages, tabs and charts come back, with their bars.
 
+#include "tests/shell/served_frame.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
 
 #include "chart/model/basedata.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
-#include "platform/datafolder.h"
-#include "platform/record.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
@@ -16,27 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTabBar>
-
-#include <cstring>
 
 using namespace kh;
 using namespace kh::test;
 
 namespace {
-
-QByteArray OneServer(uint16_t port)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    return w.ToByteArray();
-}
 
 int Bars(CChartView& v)
 {
@@ -63,25 +47,13 @@ TEST(PagesEndToEnd, TwoPagesOfChartsComeBackAfterARestart)
 {
     TempEnv env;
     ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer({}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
     const QString profile = QStringLiteral("PagesE2E");
-    const QString folder = DataFolderPath(profile);
-    QDir().mkpath(folder);
-    {
-        QFile f(folder + QStringLiteral("SERVERS.DAT"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(OneServer(port));
-    }
+    QString folder;
+    ASSERT_NO_FATAL_FAILURE(ServeProfile(server, profile, folder));
     QStringList firstTitles, secondTitles;
     {
         CMainFrame frame(profile);
-        ASSERT_TRUE(frame.OnCreate());
-        ReadyLogin(*frame.DataFeed());
-        frame.resize(1200, 800);
-        frame.show();
-        ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected(); }));
+        ASSERT_NO_FATAL_FAILURE(ShowConnected(frame, {1200, 800}));
         CChartView* a = frame.OpenChart(QStringLiteral("EURUSD"), 1);
         CChartView* b = frame.OpenChart(QStringLiteral("GBPUSD"), 5);
         ASSERT_TRUE(a && b);
