@@ -59,6 +59,11 @@ void Init(int* argc, char*** argv)
 
 QString FreshFolder()
 {
+    // Without Init there is no scratch folder, and an empty path would mean the current one.
+    if (g_folder.isEmpty()) {
+        std::fprintf(stderr, "fuzz: FreshFolder before Init\n");
+        std::abort();
+    }
     QDir(g_folder).removeRecursively();
     QDir().mkpath(g_folder);
     return g_folder;
