@@ -109,6 +109,74 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t last)
     return v;
 }
 
+} // namespace
+
+const std::vector<ChartCommand>& ChartTimeframes()
+{
+    static const std::vector<ChartCommand> v = {
+        {32816, u"1 min"},   {32817, u"3 min"},   {32818, u"5 min"},   {32819, u"10 min"},
+        {32820, u"15 min"},  {32821, u"30 min"},  {32822, u"60 min"},  {32823, u"120 min"},
+        {32824, u"240 min"}, {32879, u"360 min"}, {32825, u"Daily"},   {33012, u"Daily Continuation"},
+        {32826, u"Weekly"},  {32827, u"Monthly"},
+    };
+    return v;
+}
+
+const std::vector<ChartCommand>& ChartTypes()
+{
+    static const std::vector<ChartCommand> v = {
+        {32829, u"Bars"},
+        {33064, u"Bars without Open prices"},
+        {32955, u"Range Bars (Momentum Bars)"},
+        {32830, u"Candles"},
+        {32856, u"Linear"},
+        {32857, u"Dots"},
+        {32858, u"Point && Figure"},
+        {32859, u"Kagi"},
+        {32860, u"Renko"},
+        {32861, u"Three Line Break"},
+        {32862, u"Heikin Ashi"},
+        {32987, u"Pit Bars"},
+        {33045, u"Delta Bars (Footprint)"},
+        {33044, u"Market Profile"},
+    };
+    return v;
+}
+
+const std::vector<ChartCommand>& ChartTools()
+{
+    static const std::vector<ChartCommand> v = {
+        {32839, u"Deselect tool"},
+        {32838, u"Trendline"},
+        {32894, u"Channel"},
+        {32870, u"Fibonacci Retracement"},
+        {33001, u"Fibonacci Extension"},
+        {32871, u"DiNapoli Retracement"},
+        {32876, u"Horizontal Line"},
+        {32877, u"Fibo Spiral"},
+        {32970, u"Vertical Line"},
+        {32984, u"Fibonacci Fan Lines"},
+        {33002, u"Andrew's Pitchfork Lines"},
+        {33050, u"Text Tool"},
+        {33003, u"Draw Figure Tool"},
+        {33048, u"HSI"},
+        {33049, u"PAT"},
+        {33054, u"Regression Lines"},
+    };
+    return v;
+}
+
+const char16_t* ChartCommandText(uint32_t id)
+{
+    for (const auto* list : {&ChartTimeframes(), &ChartTypes(), &ChartTools()})
+        for (const ChartCommand& c : *list)
+            if (c.id == id)
+                return c.text;
+    return nullptr;
+}
+
+namespace {
+
 // Tooltips of the commands that only toolbars carry.
 const std::map<uint32_t, const char16_t*>& Tips()
 {
@@ -130,49 +198,7 @@ const std::map<uint32_t, const char16_t*>& Tips()
         {cmd::ChartCrop, u"Crop the Chart"},
         {cmd::ChartToolsShown, u"Hide/Show Graphic Tools\tF11"},
         {cmd::ChartPips, u"Pips meter"},
-        {32816, u"1 min"},
-        {32817, u"3 min"},
-        {32818, u"5 min"},
-        {32819, u"10 min"},
-        {32820, u"15 min"},
-        {32821, u"30 min"},
-        {32822, u"60 min"},
-        {32823, u"120 min"},
-        {32824, u"240 min"},
-        {32879, u"360 min"},
-        {32825, u"Daily"},
-        {33012, u"Daily Continuation"},
-        {32826, u"Weekly"},
-        {32827, u"Monthly"},
         {32828, u"Change Symbol/Timeframe..."},
-        {32829, u"Bars"},
-        {33064, u"Bars without Open prices"},
-        {32830, u"Candles"},
-        {32856, u"Linear"},
-        {32857, u"Dots"},
-        {32987, u"Pit Bars"},
-        {32858, u"Point && Figure"},
-        {32859, u"Kagi"},
-        {32860, u"Renko"},
-        {32861, u"Three Line Break"},
-        {32862, u"Heikin Ashi"},
-        {33044, u"Market Profile"},
-        {33045, u"Delta Bars (Footprint)"},
-        {32839, u"Deselect tool"},
-        {32838, u"Trendline"},
-        {32876, u"Horizontal Line"},
-        {32970, u"Vertical Line"},
-        {33054, u"Regression Lines"},
-        {32894, u"Channel"},
-        {32870, u"Fibonacci Retracement"},
-        {33001, u"Fibonacci Extension"},
-        {32984, u"Fibonacci Fan Lines"},
-        {32871, u"DiNapoli Retracement"},
-        {33002, u"Andrew's Pitchfork Lines"},
-        {33050, u"Text Tool"},
-        {33003, u"Draw Figure Tool"},
-        {33048, u"HSI"},
-        {33049, u"PAT"},
         {cmd::ClosePreview, u"Close Preview"},
         {cmd::OpenChartFromTree, u"Open Chart"},
     };
@@ -249,7 +275,10 @@ QString CommandLabel(uint32_t command)
             if (e.kind == K::Item && e.id == command)
                 return Clean(e.text);
     auto it = Tips().find(command);
-    return it != Tips().end() ? Clean(it->second) : QString();
+    if (it != Tips().end())
+        return Clean(it->second);
+    const char16_t* text = ChartCommandText(command);
+    return text ? Clean(text) : QString();
 }
 
 std::vector<uint32_t> AllCommands()

@@ -115,6 +115,18 @@ struct Accelerator {
 };
 const std::vector<Accelerator>& Accelerators(uint32_t id);
 
+// The chart's timeframe, chart-type and drawing-tool commands in the order of their submenus,
+// with their texts (the toolbars show the same as tips).
+struct ChartCommand {
+    uint32_t id;
+    const char16_t* text;
+};
+const std::vector<ChartCommand>& ChartTimeframes();
+const std::vector<ChartCommand>& ChartTypes();
+const std::vector<ChartCommand>& ChartTools();
+// The text of one of those commands; null for another id.
+const char16_t* ChartCommandText(uint32_t id);
+
 // The label of a command: its menu text without "&" and the accelerator part, else its tooltip.
 QString CommandLabel(uint32_t command);
 // Every command id the menus and toolbars of the main window know.

@@ -11,6 +11,7 @@
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
+#include "resources/commands.h"
 
 namespace kh {
 
@@ -41,6 +42,12 @@ void AddItems(QMenu* menu, CChartView* view, std::initializer_list<sItem> items)
         else
             AddItem(menu, view, i.id, QString::fromUtf16(i.text));
     }
+}
+
+void AddCommands(QMenu* menu, CChartView* view, const std::vector<res::ChartCommand>& commands)
+{
+    for (const res::ChartCommand& c : commands)
+        AddItem(menu, view, c.id, QString::fromUtf16(c.text));
 }
 
 QAction* FindItem(const QMenu* menu, uint32_t id)
@@ -128,38 +135,8 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
               {kOverlay, u"Overlay Ticker…"},
               {kChangeSymbolPeriod, u"Change Symbol/Timeframe..."},
               {0, nullptr}});
-    QMenu* styles = menu->addMenu(QStringLiteral("Chart Type"));
-    AddItems(styles, this,
-             {{32829, u"Bars"},
-              {33064, u"Bars without Open prices"},
-              {32955, u"Range Bars (Momentum Bars)"},
-              {32830, u"Candles"},
-              {32856, u"Linear"},
-              {32857, u"Dots"},
-              {32858, u"Point && Figure"},
-              {32859, u"Kagi"},
-              {32860, u"Renko"},
-              {32861, u"Three Line Break"},
-              {32862, u"Heikin Ashi"},
-              {32987, u"Pit Bars"},
-              {33045, u"Delta Bars (Footprint)"},
-              {kMarketProfile, u"Market Profile"}});
-    QMenu* frames = menu->addMenu(QStringLiteral("Timeframe"));
-    AddItems(frames, this,
-             {{32816, u"1 min"},
-              {32817, u"3 min"},
-              {32818, u"5 min"},
-              {32819, u"10 min"},
-              {32820, u"15 min"},
-              {32821, u"30 min"},
-              {32822, u"60 min"},
-              {32823, u"120 min"},
-              {32824, u"240 min"},
-              {32879, u"360 min"},
-              {32825, u"Daily"},
-              {33012, u"Daily Continuation"},
-              {32826, u"Weekly"},
-              {32827, u"Monthly"}});
+    AddCommands(menu->addMenu(QStringLiteral("Chart Type")), this, res::ChartTypes());
+    AddCommands(menu->addMenu(QStringLiteral("Timeframe")), this, res::ChartTimeframes());
     QMenu* cross = menu->addMenu(QStringLiteral("Cross-Hair"));
     AddItems(cross, this,
              {{chartcmd::kCrossNone, u"None\tCtrl-1"},
@@ -168,23 +145,9 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
               {chartcmd::kCrossOnly, u"X-Cross Only\tCtrl-4"},
               {chartcmd::kCrossVertical, u"Vertical Line Only\tCtrl-5"}});
     QMenu* tools = menu->addMenu(QStringLiteral("Drawing Tools"));
-    AddItems(tools, this,
-             {{kDeselectTool, u"Deselect tool"},
-              {32838, u"Draw Trendline"},
-              {32894, u"Channel"},
-              {32870, u"Fibonacci Retracement"},
-              {33001, u"Fibonacci Extension"},
-              {32871, u"DiNapoli Retracement"},
-              {32876, u"Horizontal Line"},
-              {32877, u"Fibo Spiral"},
-              {32970, u"Vertical Line"},
-              {32984, u"Fibonacci Fan Lines"},
-              {33002, u"Andrew's Pitchfork Lines"},
-              {33050, u"Text Tool"},
-              {33003, u"Draw Figure Tool"},
-              {33048, u"HSI"},
-              {33049, u"PAT"},
-              {33054, u"Regression Lines"}});
+    AddCommands(tools, this, res::ChartTools());
+    // The chart's own menu names the trend line by what it does.
+    FindItem(tools, 32838)->setText(QStringLiteral("Draw Trendline"));
     AddItems(menu, this,
              {{0, nullptr},
               {kZoomIn, u"Zoom in Chart\t+"},

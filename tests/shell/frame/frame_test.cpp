@@ -146,6 +146,18 @@ TEST(FrameMenus, EveryItemIsAnActionCarryingItsIdAndReachesItsHandler)
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->actions().contains(f.MenuItem(SymbolsExchanges)));
 
+    // Chart buttons are named by the chart commands they run.
+    const struct {
+        uint32_t id;
+        const char* tip;
+    } tips[] = {{32804, "Overlay Symbol..."},   {ChartKPaintStrategies, "KPaint Trading Strategies\u2026"},
+                {32847, "Shift Back for 1 bar"}, {32882, "Zoom in Chart"},
+                {ChartGoToDate, "Scroll chart to Date"}, {32817, "3 min"},
+                {32828, "Change Symbol/Timeframe..."},  {32858, "Point & Figure"},
+                {32839, "Deselect tool"}};
+    for (const auto& t : tips)
+        EXPECT_EQ(f.Router().Action(t.id)->toolTip(), QString::fromUtf8(t.tip)) << t.id;
+
     // A frame command goes to the frame; "New Scanner" only shows its box.
     f.boxes.Clear();
     f.Router().Action(NewScanner)->trigger();
