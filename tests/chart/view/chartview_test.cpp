@@ -73,6 +73,27 @@ struct ViewFixture : ::testing::Test {
         view->PaintInto(img);
         return img;
     }
+    // Five footprint bars on a tick of 0.01: each buys 9 at 1.005 and sells 2 at `sold`.
+    void ShowFootprint(CBaseData* s, float sold, int showComposite)
+    {
+        recorder = std::make_unique<sSymbolTicks>(QStringLiteral("TEST"));
+        footprint = std::make_unique<CDHistory>(QStringLiteral("TEST"), 1, 0.01f, 0);
+        footprint->SetRecorder(recorder.get());
+        for (int i = 0; i < 5; ++i) {
+            recorder->AddTick(1.005f, 9, 1, Utc(0, 0, i));
+            recorder->AddTick(sold, 2, 0, Utc(0, 0, i, 30));
+            footprint->Build();
+        }
+        sFootprintSettings fs;
+        fs.tickSize = 0.01;
+        fs.showComposite = showComposite;
+        s->SetFootprintSettings(fs);
+        s->SetChartStyle(kStyleFootprint);
+        s->SetTickProfile(footprint.get());
+        s->Calculate();
+    }
+    std::unique_ptr<sSymbolTicks> recorder;
+    std::unique_ptr<CDHistory> footprint;
     static int Count(const QImage& img, COLORREF c, QRect area = {})
     {
         if (area.isNull())
@@ -238,22 +259,8 @@ TEST_F(ViewFixture, LockStates)
 TEST_F(ViewFixture, AFootprintChartTheAccountCannotUseShowsNoBars)
 {
     CBaseData* s = Open(QStringLiteral("TEST"), 1, 5);
-    sSymbolTicks recorder(QStringLiteral("TEST"));
-    CDHistory footprint(QStringLiteral("TEST"), 1, 0.01f, 0);
-    footprint.SetRecorder(&recorder);
     // Each bar: one level bought more than sold, its largest.
-    for (int i = 0; i < 5; ++i) {
-        recorder.AddTick(1.005f, 9, 1, Utc(0, 0, i));
-        recorder.AddTick(1.015f, 2, 0, Utc(0, 0, i, 30));
-        footprint.Build();
-    }
-    sFootprintSettings fs;
-    fs.tickSize = 0.01;
-    fs.showComposite = 0;
-    s->SetFootprintSettings(fs);
-    s->SetChartStyle(kStyleFootprint);
-    s->SetTickProfile(&footprint);
-    s->Calculate();
+    ShowFootprint(s, 1.015f, 0);
     ASSERT_EQ(s->GetBarCount(), 5);
     host.ownLevel = 7;
     host.usableLevel = 5;
@@ -274,20 +281,7 @@ TEST_F(ViewFixture, AFootprintChartTheAccountCannotUseShowsNoBars)
 TEST_F(ViewFixture, TheFootprintCursorFollowsBarAndPriceLevel)
 {
     CBaseData* s = Open(QStringLiteral("TEST"), 1, 5);
-    sSymbolTicks recorder(QStringLiteral("TEST"));
-    CDHistory footprint(QStringLiteral("TEST"), 1, 0.01f, 0);
-    footprint.SetRecorder(&recorder);
-    for (int i = 0; i < 5; ++i) {
-        recorder.AddTick(1.005f, 9, 1, Utc(0, 0, i));
-        recorder.AddTick(1.035f, 2, 0, Utc(0, 0, i, 30));
-        footprint.Build();
-    }
-    sFootprintSettings fs;
-    fs.tickSize = 0.01;
-    s->SetFootprintSettings(fs);
-    s->SetChartStyle(kStyleFootprint);
-    s->SetTickProfile(&footprint);
-    s->Calculate();
+    ShowFootprint(s, 1.035f, sFootprintSettings{}.showComposite);
     Paint();
     const CChartObjectView* v = view->GetObjectViewAt(0);
     int x = 0;
