@@ -273,8 +273,9 @@ TEST_F(ViewFixture, AFootprintChartTheAccountCannotUseShowsNoBars)
         view->SetLockStamp(c.stamp);
         const QImage img = Paint();
         EXPECT_EQ(Count(img, 0x61AE5D) > 0, c.bars) << c.stamp;
-        if (!c.bars)
+        if (!c.bars) {
             EXPECT_GT(Count(img, 0x000000, textArea), 5) << "the lock text";
+        }
     }
 }
 
