@@ -188,7 +188,8 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
     }
     for (uint32_t removed : {33049u, 33048u})
         if (QAction* a = FindItem(menu, removed))
-            a->parentWidget()->removeAction(a);
+            if (auto* owner = qobject_cast<QWidget*>(a->parent()))
+                owner->removeAction(a);
     return menu;
 }
 

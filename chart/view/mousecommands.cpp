@@ -1,5 +1,5 @@
-// The chart operations that mouse clicks start: the choice of a drawing tool, a new pane, the
-// crop, the symbol-and-period button and the context menus.
+// The chart operations that mouse clicks start: the choice of a drawing tool, a resource menu
+// a drawing tool offers, and the link to a quotes window.
 
 #include <QMenu>
 
@@ -12,29 +12,6 @@
 #include "resources/commands.h"
 
 namespace kh {
-
-namespace {
-
-struct sToolCommand {
-    uint32_t command;
-    uint32_t kind;
-};
-
-// Drawing-tool commands and the tool kinds they make.
-constexpr sToolCommand kToolCommands[] = {
-    {32838, 1},  {32870, 2},  {32871, 3},  {32876, 4},  {32877, 5},  {32894, 6},  {32970, 7},  {32984, 8},
-    {33001, 9},  {33002, 10}, {33003, 11}, {33048, 12}, {33049, 13}, {33050, 14}, {33051, 15}, {33054, 16},
-};
-
-uint32_t ToolKindOf(uint32_t command)
-{
-    for (const sToolCommand& c : kToolCommands)
-        if (c.command == command)
-            return c.kind;
-    return 0;
-}
-
-} // namespace
 
 QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
 

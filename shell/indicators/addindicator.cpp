@@ -65,13 +65,6 @@ int PeriodOf(const CChartObject* o)
     return ind ? ind->GetPeriod() : 0;
 }
 
-// A chart is locked for this account when it carries a stamp other than the account's own.
-bool IsLockedFor(const CChartView& chart)
-{
-    const uint32_t stamp = chart.GetLockStamp();
-    return stamp != 0 && stamp != chart.Host().OwnLockLevel();
-}
-
 // The object's most recent view when it is one of this chart's (a main series is shared between
 // charts), else its last view in the chart; null when the chart shows it nowhere.
 const CChartObjectView* ViewIn(const CChartView& chart, const CChartObject* object)
