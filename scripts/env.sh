@@ -7,3 +7,7 @@ JOBS="${JOBS:-$(nproc)}"
 # Paths relative to the checkout, so that other checkouts of the tree hit the same cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# Qt Test puts the checkout's absolute folders into two defines of every test file; only
+# QTEST_MAIN and QFINDTESTDATA read them, and no test here does, so a fresh checkout may reuse
+# the cached test objects.
+export CCACHE_IGNOREOPTIONS="${CCACHE_IGNOREOPTIONS:--DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*}"
