@@ -13,11 +13,17 @@
 #include "shell/chartdlgs/viewdlgs.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/exchangeswnd.h"
+#include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
+#include "ui/sheetmakers.h"
 
 namespace kh {
 
 namespace {
+
+// The help command that opens the help file at a context id.
+constexpr uint32_t kHelpContextCommand = 15;
 
 // The manager's buttons run the chart's own commands, refusals and all.
 class CManagerCommands final : public IObjectsManagerCommands {
@@ -115,6 +121,18 @@ bool CChartDialogs::PictureFile(CChartView& chart, QString& path)
         return false;
     path = chosen;
     return true;
+}
+
+bool CChartDialogs::ObjectProperties(CChartView& chart, CChartObjectView& view, bool canChooseSource, int startPage)
+{
+    CChartObject* object = view.GetObject();
+    if (!object)
+        return false;
+    sSheetRequest request{*object, &view, canChooseSource, startPage, &chart, {}};
+    request.services.recalc = [this](const QString& symbol, int period) { m_frame.RecalcSymbol(symbol, period); };
+    request.services.refreshSymbolCharts = [this](const QString& symbol) { m_frame.Charts().RefreshCharts(symbol, 0); };
+    request.services.showHelp = [this](uint32_t context) { m_frame.Ui().ShowHelpContext(kHelpContextCommand, context); };
+    return BuiltInSheets().Open(request);
 }
 
 } // namespace kh

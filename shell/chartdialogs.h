@@ -27,6 +27,7 @@ public:
     bool SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous) override;
     bool DropSymbol(CChartView& chart, const QString& symbol, bool& newSeries) override;
     bool PictureFile(CChartView& chart, QString& path) override;
+    bool ObjectProperties(CChartView& chart, CChartObjectView& view, bool canChooseSource, int startPage) override;
 
 private:
     CMainFrame& m_frame;

@@ -2,7 +2,7 @@
 
 #include "core/kit/helpers.h"
 #include "platform/codepage.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 

@@ -19,7 +19,7 @@
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/logindlg.h"
 #include "shell/print/chartprint.h"
 #include "shell/pages/workspace.h"

@@ -7,7 +7,7 @@
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
 #include "shell/charts/availableindicators.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/indicators/addindicator.h"

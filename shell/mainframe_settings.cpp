@@ -2,7 +2,7 @@
 
 #include "shell/mainframe.h"
 
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/system/systemsettings.h"

@@ -18,7 +18,7 @@
 #include "core/kit/helpers.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 namespace kh {
 

@@ -111,8 +111,6 @@ public:
     bool IsIndicator() const override { return true; }
     void CopyFrom(const CChartObject&) override {}
     void Calculate() override;
-    // The data settings sheet belongs to the chart window's layer.
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
     bool IsSourceCalculated() const override { return true; }
     bool IsDataLoaded() const override { return m_dataReady.load(); }
     int GetContinuousMode() const override;

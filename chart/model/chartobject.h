@@ -172,8 +172,7 @@ public:
     virtual void UpgradeAppearance(int version, std::vector<uint8_t>& block) {}
     virtual void ApplyAppearance(const std::vector<uint8_t>& block) {}
 
-    // --- Properties ---
-    virtual bool ShowProperties(CChartObjectView* view, int a, int b) = 0;
+    // --- Properties (the sheets are the UI layer's: ui/sheetmakers.h) ---
     virtual void SetPropertiesBlock(const void* block, size_t size) {}
     virtual void SaveAsDefault() {}
 

@@ -114,7 +114,6 @@ COLORREF CChartObjectView::GetColor() const
     return m_object && IsVisible() ? m_object->GetColor() : kNoColor;
 }
 
-bool CChartObjectView::ShowProperties(int a, int b) { return m_object && m_object->ShowProperties(this, a, b); }
 
 void CChartObjectView::BeginDrag(int x, int y)
 {

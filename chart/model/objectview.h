@@ -74,7 +74,6 @@ public:
     bool IsTool() const;
     ATOM GetScaleAtom() const;
     COLORREF GetColor() const;
-    bool ShowProperties(int a, int b);
     void BeginDrag(int x, int y);
     int DragTo(int part, FILETIME time, float price, int bar, int arg);
     int SnapToPrice(QPoint& point, FILETIME barTime);

@@ -302,6 +302,12 @@ void CChartView::CloneSelectedTool()
     update();
 }
 
+bool CChartView::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
+{
+    IChartDialogs* dialogs = m_host.Dialogs();
+    return dialogs && view.GetObject() && dialogs->ObjectProperties(*this, view, canChooseSource, startPage);
+}
+
 void CChartView::ShowSelectedProperties(int page)
 {
     if (!m_selected)
@@ -309,7 +315,7 @@ void CChartView::ShowSelectedProperties(int page)
     CChartObject* o = m_selected->GetObject();
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    if (m_selected->ShowProperties(1, page) && o && o->IsIndicator())
+    if (OpenProperties(*m_selected, true, page) && o && o->IsIndicator())
         m_host.Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
     update();
 }
@@ -465,7 +471,7 @@ void CChartView::AddIndicatorById(uint32_t typeId)
     registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
     CommonEnding();
     // Cancelled properties keep the indicator with its defaults.
-    if (added->ShowProperties(1, 0)) {
+    if (OpenProperties(*added, true, 0)) {
         registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
         update();
     }

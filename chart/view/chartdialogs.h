@@ -48,6 +48,10 @@ public:
     virtual bool DropSymbol(CChartView& chart, const QString& symbol, bool& newSeries) = 0;
     // "Save Chart as Image…": `path` in with the suggestion, out with the chosen file.
     virtual bool PictureFile(CChartView& chart, QString& path) = 0;
+    // The property sheet of the view's object, by its kind (ui/sheetmakers.h), opened at
+    // `startPage`; `canChooseSource`: the sheet offers the choice of the object's source. True
+    // when the sheet ended with OK; false when it was cancelled or the kind has no sheet.
+    virtual bool ObjectProperties(CChartView& chart, CChartObjectView& view, bool canChooseSource, int startPage) = 0;
 
 protected:
     ~IChartDialogs() = default;

@@ -560,7 +560,7 @@ void CChartView::PlacePendingTool(int x, int y)
     m_host.SetLayersView(this);
     const uint16_t kind = tool->GetToolKind();
     if (kind == 12 || kind == 13)
-        object->ShowProperties(m_views.back().get(), 1, 0);
+        OpenProperties(*m_views.back(), true, 0);
     m_toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);
     m_buttonDown = false;
@@ -664,7 +664,7 @@ void CChartView::OnLButtonDblClk(int x, int y, bool ctrl)
         MessageBox(this, QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
-    if (m_selected->ShowProperties(1, ctrl ? 1 : 0) && o->IsIndicator())
+    if (OpenProperties(*m_selected, true, ctrl ? 1 : 0) && o->IsIndicator())
         m_host.Registry().RecalcSymbol(o->GetSymbolName(), static_cast<CIndicator*>(o)->GetPeriod());
     update();
 }

@@ -133,6 +133,8 @@ public:
     void InvalidateIfShowing(const QString& symbol);
     void ShowSyncedCursor(FILETIME barTime);
     bool HasSingleMainSeries() const;
+    // The property sheet of that view's object through the chart's dialogs; true on OK.
+    bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage);
     // The chart's objects changed in a recalculation: repaint.
     void Refresh() { update(); }
 

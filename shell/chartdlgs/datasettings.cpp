@@ -6,8 +6,9 @@
 #include "core/kit/helpers.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
-#include "shell/chartdlgs/swatch.h"
-#include "shell/dialogkit.h"
+#include "ui/swatch.h"
+#include "ui/dialogkit.h"
+#include "ui/sheetmakers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,13 +97,6 @@ constexpr sColourSchema kSchemas[kColourSchemaCount] = {
 };
 
 } // namespace
-
-sDataSettingsServices sDataSettingsServices::ForRegistry(IChartRegistry& registry)
-{
-    sDataSettingsServices s;
-    s.recalcAll = [&registry] { registry.RecalcSymbol(QString(), -10); };
-    return s;
-}
 
 int DataSheetStartPage(int requested, int chartStyle)
 {
@@ -586,4 +580,25 @@ bool RunDataSettingsSheet(CBaseData& series, CChartObjectView* view, int startPa
     return sheet.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+// The main series' sheet, as the chart opens it.
+bool OpenDataSettings(const sSheetRequest& request)
+{
+    auto* series = dynamic_cast<CBaseData*>(&request.object);
+    if (!series)
+        return false;
+    sDataSettingsServices services;
+    if (const auto recalc = request.services.recalc)
+        services.recalcAll = [recalc] { recalc(QString(), -10); };
+    services.refreshSymbolCharts = request.services.refreshSymbolCharts;
+    services.reattachTickProfile = [](CBaseData& s) { s.ReattachTickProfile(); };
+    services.showHelp = request.services.showHelp;
+    return RunDataSettingsSheet(*series, request.view, request.startPage, services, request.parent);
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_OBJECT_SHEET(kh::CBaseData::kTypeId, kh::OpenDataSettings);

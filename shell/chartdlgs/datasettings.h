@@ -28,7 +28,6 @@ namespace kh {
 
 class CChartObjectView;
 class CColourSwatch;
-class IChartRegistry;
 
 // What applying asks of the main frame.
 struct sDataSettingsServices {
@@ -40,9 +39,6 @@ struct sDataSettingsServices {
     std::function<void(CBaseData& series)> reattachTickProfile;
     // The help file at a context id.
     std::function<void(uint32_t context)> showHelp;
-
-    // recalcAll through the registry.
-    static sDataSettingsServices ForRegistry(IChartRegistry& registry);
 };
 
 // Pages by number, as the start page names them.

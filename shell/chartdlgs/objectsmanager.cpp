@@ -8,8 +8,8 @@
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
 #include "resources/resources.h"
-#include "shell/chartdlgs/swatch.h"
-#include "shell/dialogkit.h"
+#include "ui/swatch.h"
+#include "ui/dialogkit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -10,8 +10,8 @@
 #include "resources/resource.h"
 #include "chart/model/chartservices.h"
 #include "shell/chartdlgs/objectsmanager.h"
-#include "shell/chartdlgs/swatch.h"
-#include "shell/dialogkit.h"
+#include "ui/swatch.h"
+#include "ui/dialogkit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -4,7 +4,7 @@
 #include "core/catalogue/symbolinfo.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/settings/settings.h"
 
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "resources/commands.h"
 #include "resources/resource.h"
 #include "shell/charts/mainservices.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "platform/msgbox.h"
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -22,7 +22,7 @@
 #include "resources/indicatorstrings.h"
 #include "resources/resources.h"
 #include "shell/charts/availableindicators.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 namespace kh {
 
@@ -193,7 +193,7 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, showHelp);
     connect(m_settings, &QPushButton::clicked, this, [this] {
         if (m_preview)
-            m_preview->ShowProperties(0, 0);
+            m_chart.OpenProperties(*m_preview, false, 0);
     });
 
     FillTree();

@@ -16,7 +16,7 @@
 
 #include "core/kit/helpers.h"
 #include "platform/msgbox.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 namespace kh {
 

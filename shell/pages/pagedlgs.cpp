@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/msgbox.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/mainframe.h"
 #include "shell/pages/workspace.h"
 

@@ -20,7 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
 #include "shell/chartwindows.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
 

@@ -1,7 +1,7 @@
 #include "shell/services/setupitdlg.h"
 
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/settings/settings.h"
 
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "core/feed/feedsettings.h"
 #include "core/login/login.h"
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 #include "shell/services/setupitdlg.h"
 #include "shell/settings/settings.h"
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "resources/resource.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 namespace kh {
 

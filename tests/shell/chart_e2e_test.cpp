@@ -8,6 +8,7 @@
 #include "chart/model/basedata.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
+#include "shell/chartdlgs/datasettings.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
@@ -16,11 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 using namespace kh;
 using namespace kh::test;
@@ -44,6 +52,50 @@ LastBar LastOf(CBaseData& s)
         b.close = s.GetSeries(3)[b.count - 1];
     }
     return b;
+}
+
+// Answers the popups and modal windows that open while the test waits in one: each step is
+// offered the open popup and modal window and says whether it dealt with it (false: not yet
+// there, try again).
+class CModalSteps {
+public:
+    using Step = std::function<bool(QWidget* top)>;
+    explicit CModalSteps(std::deque<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_steps.empty())
+                return;
+            for (QWidget* top : {QApplication::activePopupWidget(), QApplication::activeModalWidget()})
+                if (top && m_steps.front()(top)) {
+                    m_steps.pop_front();
+                    return;
+                }
+        });
+        m_timer.start(20);
+    }
+    bool Done() const { return m_steps.empty(); }
+
+private:
+    std::deque<Step> m_steps;
+    QTimer m_timer;
+};
+
+// The main series' sheet: types `renko` as the Renko brick on the parameters page and presses OK.
+CModalSteps::Step SetRenkoAndOk(int renko, int* pageSeen)
+{
+    return [renko, pageSeen](QWidget* top) {
+        auto* sheet = qobject_cast<CDataSettingsSheet*>(top);
+        if (!sheet)
+            return false;
+        *pageSeen = sheet->CurrentPage();
+        sheet->Tabs()->setCurrentWidget(sheet->Parameters());
+        auto* edit = sheet->Parameters()->findChild<QLineEdit*>(QStringLiteral("1189"));
+        if (edit)
+            edit->setText(QString::number(renko));
+        if (auto* ok = sheet->findChild<QAbstractButton*>(QStringLiteral("1")))
+            ok->click();
+        return true;
+    };
 }
 
 } // namespace
@@ -156,5 +208,75 @@ TEST_F(ChartEndToEnd, TypingZoomingAndThePicture)
         for (int x = 40; x < saved.width() - 120; x += 41)
             differ += saved.pixel(x, y) != screen.pixel(x, y);
     EXPECT_EQ(differ, 0);
+    owned->close();
+}
+
+// The main series' "Data Settings" sheet opens from the chart, by a double click on the bars
+// and by the object menu's "Object's Properties...", and what it applies reaches the series.
+TEST_F(ChartEndToEnd, TheMainSeriesSheetOpensFromTheChart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("EURUSD"));
+    ASSERT_NE(view, nullptr);
+    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+    ASSERT_NE(series, nullptr);
+    CChartObjectView* sv = view->GetObjectViewAt(0);
+    ASSERT_TRUE(sv && sv->GetObject() == series);
+
+    // A point on the bars: the close of a bar in the middle of the plot, as painted last.
+    QPoint onBars(-1, -1);
+    auto findBars = [&] {
+    onBars = QPoint(-1, -1);
+    view->repaint();
+    for (int bar = view->GetVisibleBarCount() / 2; bar > 0 && onBars.x() < 0; --bar) {
+        const FILETIME t = view->GetVisibleBarTime(bar);
+        std::lock_guard lock(series->BufferLock());
+        const auto times = series->GetTimes();
+        const auto it = std::find(times.begin(), times.begin() + series->GetBarCount(), t);
+        if (it == times.begin() + series->GetBarCount())
+            continue;
+        const QPoint p(int(view->TimeToBarCentreX(t, 0)), sv->PriceToY(series->GetSeries(3)[it - times.begin()]));
+        if (sv->HitTest(p.x(), p.y()))
+            onBars = p;
+    }
+    };
+    findBars();
+    ASSERT_GE(onBars.x(), 0) << "a bar the mouse can hit";
+
+    int page = -1;
+    {
+        CModalSteps steps({SetRenkoAndOk(25, &page)});
+        view->SetSelectedObjectView(nullptr);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, onBars);
+        ASSERT_TRUE(WaitFor([&] { return steps.Done(); }, 10000)) << "the double click opened no sheet";
+    }
+    EXPECT_EQ(page, kDataPageParameters);
+    EXPECT_EQ(series->Param().renkoBrick, 25);
+
+    {
+        CModalSteps steps({[](QWidget* top) {
+                               auto* menu = qobject_cast<QMenu*>(top);
+                               if (!menu)
+                                   return false;
+                               for (QAction* a : menu->actions())
+                                   if (a->data().toUInt() == 32815) {
+                                       menu->setActiveAction(a);
+                                       // Outside this step: the entry's sheet runs its own loop.
+                                       QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                                       return true;
+                                   }
+                               ADD_FAILURE() << "no properties entry in " << menu->objectName().toStdString();
+                               menu->close();
+                               return true;
+                           },
+                           SetRenkoAndOk(31, &page)});
+        view->SetSelectedObjectView(nullptr);
+        findBars();
+        ASSERT_GE(onBars.x(), 0);
+        QTest::mousePress(view, Qt::RightButton, {}, onBars);
+        QTest::mouseRelease(view, Qt::RightButton, {}, onBars);
+        ASSERT_TRUE(WaitFor([&] { return steps.Done(); }, 10000)) << "the object menu opened no sheet";
+    }
+    EXPECT_EQ(series->Param().renkoBrick, 31);
     owned->close();
 }

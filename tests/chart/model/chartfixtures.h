@@ -149,7 +149,6 @@ public:
     int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
     std::vector<uint8_t> NewAppearance(int) const override { return std::vector<uint8_t>(8, 0); }
     uint32_t GetAppearanceSize(int) const override { return 8; }
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
     bool Save(QIODevice&) const override { return true; }
     bool Load(QIODevice&, int) override { return true; }
     bool IsBaseData() const override { return true; }

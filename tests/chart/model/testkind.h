@@ -43,7 +43,6 @@ public:
     std::vector<uint8_t> NewAppearance(int version) const override;
     uint32_t GetAppearanceSize(int version) const override;
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
     void SetPropertiesBlock(const void* block, size_t size) override;
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;

@@ -426,7 +426,8 @@ TEST_F(CommandFixture, UnlockedCommandsGoThrough)
     view->OnCommand(kAddStudy);
     view->OnCommand(kKPaintStrategies);
     view->OnCommand(kOverlay);
-    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"add", "fibers", "symbol"}));
+    // A new indicator opens its sheet first.
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"properties", "add", "fibers", "symbol"}));
     view->OnCommand(kMakeFloat);
     EXPECT_EQ(host.copies, std::vector<bool>{true}) << "a docked chart floats";
     EXPECT_TRUE(view->MovedAway());

@@ -3,6 +3,7 @@
 // and the "Select Object" menu, the splitter and pane moves, tool placement through the tool
 // hooks, the lock rules, tooltips and the scroll bar shown on hold.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -87,17 +88,12 @@ public:
     }
     std::vector<uint8_t> NewAppearance(int) const override { return std::vector<uint8_t>(4, 0); }
     uint32_t GetAppearanceSize(int) const override { return 4; }
-    bool ShowProperties(CChartObjectView*, int, int) override
-    {
-        ++properties;
-        return false;
-    }
     bool Save(QIODevice&) const override { return true; }
     bool Load(QIODevice&, int) override { return true; }
 
     std::vector<std::pair<FILETIME, float>> anchors;
     QPoint rubber{-1, -1}, preview{-1, -1};
-    int moves = 0, binds = 0, properties = 0;
+    int moves = 0, binds = 0;
 
 private:
     uint16_t m_kind;
@@ -144,6 +140,12 @@ public:
 
     ToolFactory tools;
     RecordingDialogs recorder;
+    // How often the chart asked for the sheet of that object.
+    int PropertiesOf(const CChartObject* o) const
+    {
+        return int(std::count_if(recorder.properties.begin(), recorder.properties.end(),
+                                 [o](const auto& p) { return p.object == o; }));
+    }
     bool magnet = false;
     std::vector<FILETIME> synced;
     std::vector<QString> menus;
@@ -388,12 +390,13 @@ TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
     EXPECT_EQ(tool->anchors.size(), 2u);
     EXPECT_EQ(view->GetObjectViewCount(), 2);
     EXPECT_GE(host.layers, 1);
-    EXPECT_EQ(tool->properties, 0);
+    EXPECT_EQ(host.PropertiesOf(tool), 0);
 
     // HSI and PAT open their properties once placed.
     CTestTool* hsi = PlaceTool(33048, Plot() + QPoint(-60, 0));
     ASSERT_NE(hsi, nullptr);
-    EXPECT_EQ(hsi->properties, 1);
+    EXPECT_EQ(host.PropertiesOf(hsi), 1);
+    EXPECT_TRUE(host.recorder.properties.back().canChooseSource);
 }
 
 TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
@@ -569,6 +572,8 @@ TEST_F(MouseFixture, LockRulesForPickingAndMovingStudies)
         view->SetSelectedObjectView(nullptr);
         QTest::mouseDClick(view.get(), Qt::LeftButton, {}, again);
         ASSERT_EQ(boxes.Calls().size(), c.refusal ? 1u : 0u);
+        EXPECT_EQ(host.PropertiesOf(study), c.picked && !c.refusal ? 1 : 0) << "the sheet opens through the chart's dialogs";
+        host.recorder.properties.clear();
         if (c.refusal)
             EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You cannot change studies on locked chart"));
     }

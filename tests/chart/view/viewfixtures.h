@@ -174,13 +174,25 @@ struct RecordingDialogs : IChartDialogs {
         return Seen("picture");
     }
 
+    bool ObjectProperties(CChartView&, CChartObjectView& view, bool canChooseSource, int startPage) override
+    {
+        properties.push_back({view.GetObject(), canChooseSource, startPage});
+        return Seen("properties");
+    }
+
     bool Seen(const char* what)
     {
         seen.push_back(what);
         return answer;
     }
 
+    struct sProperties {
+        CChartObject* object;
+        bool canChooseSource;
+        int startPage;
+    };
     std::vector<std::string> seen;
+    std::vector<sProperties> properties;
     bool answer = false;
     bool managerLocked = false;
     QString newName, newSymbol, picturePath, suggested;

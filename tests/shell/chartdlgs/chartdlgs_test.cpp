@@ -20,7 +20,7 @@
 #include "platform/msgbox.h"
 #include "shell/chartdlgs/chartsettings.h"
 #include "shell/chartdlgs/objectsmanager.h"
-#include "shell/chartdlgs/swatch.h"
+#include "ui/swatch.h"
 #include "shell/chartdlgs/viewdlgs.h"
 #include "tests/shell/login_support.h"
 

@@ -16,7 +16,7 @@
 #include "chart/model/objectview.h"
 #include "platform/msgbox.h"
 #include "shell/chartdlgs/datasettings.h"
-#include "shell/chartdlgs/swatch.h"
+#include "ui/swatch.h"
 #include "shell/settings/settings.h"
 #include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"

@@ -34,7 +34,6 @@ public:
     int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
     std::vector<uint8_t> NewAppearance(int) const override { return {}; }
     uint32_t GetAppearanceSize(int) const override { return 0; }
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
     bool Save(QIODevice&) const override { return true; }
     bool Load(QIODevice&, int) override { return true; }
 };

@@ -1,4 +1,4 @@
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 #include "resources/resource.h"
 #include "resources/resources.h"

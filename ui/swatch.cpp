@@ -1,8 +1,8 @@
-#include "shell/chartdlgs/swatch.h"
+#include "ui/swatch.h"
 
 #include "chart/model/gdi.h"
 #include "platform/msgbox.h"
-#include "shell/dialogkit.h"
+#include "ui/dialogkit.h"
 
 #include <QColorDialog>
 #include <QLabel>
