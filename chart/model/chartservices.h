@@ -29,6 +29,8 @@ public:
     // tools in their own.
     virtual std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) = 0;
     virtual std::unique_ptr<CChartObject> CreateTool(uint32_t kind) = 0;
+    // The `KindFlags` (chart/model/kinds.h) of the object's kind, in the space of its kind.
+    virtual uint32_t KindFlags(const CChartObject& object) const = 0;
 
 protected:
     ~IChartObjectFactory() = default;

@@ -15,7 +15,7 @@ class IChartWindow;
 
 class IDrawingTool {
 public:
-    // The tool's 16-bit kind (7: the vertical line, which spans every pane).
+    // The tool's 16-bit kind.
     virtual uint16_t GetToolKind() const = 0;
     // The tool is bound to the price scale of the pane it is drawn in.
     virtual void BindScaleAtom(ATOM atom) = 0;

@@ -4,17 +4,23 @@
 
 namespace kh {
 
-bool CChartObjectKinds::Add(uint32_t typeId, Maker maker)
+bool CChartObjectKinds::Add(uint32_t typeId, Maker maker, uint32_t flags)
 {
     if (!maker)
         return false;
-    return m_makers.emplace(typeId & kTypeIdMask, std::move(maker)).second;
+    return m_kinds.emplace(typeId & kTypeIdMask, sEntry{std::move(maker), flags}).second;
 }
 
 std::unique_ptr<CChartObject> CChartObjectKinds::Create(uint32_t typeId, IChartHost& host) const
 {
-    auto it = m_makers.find(typeId & kTypeIdMask);
-    return it == m_makers.end() ? nullptr : it->second(host);
+    auto it = m_kinds.find(typeId & kTypeIdMask);
+    return it == m_kinds.end() ? nullptr : it->second.maker(host);
+}
+
+uint32_t CChartObjectKinds::Flags(uint32_t typeId) const
+{
+    auto it = m_kinds.find(typeId & kTypeIdMask);
+    return it == m_kinds.end() ? 0 : it->second.flags;
 }
 
 // Function statics: a registrar in another file may run first, during static initialisation.

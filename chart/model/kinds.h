@@ -6,6 +6,10 @@
 //     KH_CHART_OBJECT_KIND(CMovingAverage, 2);
 //     KH_TOOL_KIND(CToolTrend, 1);
 //
+// What the chart does differently for a kind is a flag of its entry (`KindFlags`), which the
+// class states as `static constexpr uint32_t kKindFlags`; the chart reads it through the factory
+// and never asks for a particular id.
+//
 // The line makes a static registrar. A static library's object file that nothing refers to is
 // left out of the link, registrar and all, so a library of kinds is declared with
 // `kh_add_module(name KINDS ...)` (cmake/modules.cmake): whatever links it takes every object
@@ -22,6 +26,28 @@ namespace kh {
 class CChartObject;
 class IChartHost;
 
+// Per-kind behaviour of the chart, as flags of the kind's entry.
+enum KindFlags : uint32_t {
+    // A tool drawn across every pane, placed from the time axis too (the vertical line).
+    kKindSpansPanes = 1u << 0,
+    // A tool whose property sheet opens once it is placed.
+    kKindPropertiesOnPlacing = 1u << 1,
+    // A tool whose menu offers "Set Alert".
+    kKindOffersAlert = 1u << 2,
+    // An indicator whose last value and change go into the chart's exported values row.
+    kKindInValuesRow = 1u << 3,
+};
+
+// The flags a kind's class states; none when it states none.
+template <class Kind>
+constexpr uint32_t KindFlagsOf()
+{
+    if constexpr (requires { Kind::kKindFlags; })
+        return uint32_t(Kind::kKindFlags);
+    else
+        return 0;
+}
+
 class CChartObjectKinds {
 public:
     // A new object with its constructor defaults, made with the shell services it will use.
@@ -30,19 +56,26 @@ public:
     static constexpr uint32_t kTypeIdMask = 0xFFFFF;
 
     // False when the id is taken (the first registration stays).
-    bool Add(uint32_t typeId, Maker maker);
+    bool Add(uint32_t typeId, Maker maker, uint32_t flags = 0);
     template <class Kind>
     bool Add(uint32_t typeId)
     {
-        return Add(typeId, [](IChartHost& host) { return std::unique_ptr<CChartObject>(new Kind(host)); });
+        return Add(
+            typeId, [](IChartHost& host) { return std::unique_ptr<CChartObject>(new Kind(host)); }, KindFlagsOf<Kind>());
     }
     // A new object of that kind; null when no kind has the id.
     std::unique_ptr<CChartObject> Create(uint32_t typeId, IChartHost& host) const;
-    bool Has(uint32_t typeId) const { return m_makers.count(typeId & kTypeIdMask) != 0; }
-    size_t Count() const { return m_makers.size(); }
+    bool Has(uint32_t typeId) const { return m_kinds.count(typeId & kTypeIdMask) != 0; }
+    size_t Count() const { return m_kinds.size(); }
+    // The kind's `KindFlags`; 0 for an id without a kind.
+    uint32_t Flags(uint32_t typeId) const;
 
 private:
-    std::unordered_map<uint32_t, Maker> m_makers;
+    struct sEntry {
+        Maker maker;
+        uint32_t flags;
+    };
+    std::unordered_map<uint32_t, sEntry> m_kinds;
 };
 
 // The kinds built into the program, filled by the registration lines before main() runs.

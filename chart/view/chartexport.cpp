@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "chart/model/chartservices.h"
+#include "chart/model/kinds.h"
 #include "chart/model/charthost.h"
 #include "chart/model/chartobject.h"
 #include "chart/model/indicator.h"
@@ -19,9 +21,6 @@
 namespace kh {
 
 namespace {
-
-// The oscillator kind (the difference of two moving averages) is what the values row reports.
-constexpr uint32_t kOscillatorTypeId = 9;
 
 QString DateTimeColumns(const SYSTEMTIME& t)
 {
@@ -111,7 +110,7 @@ QString CChartView::ExportToText() const
     QString row = DateTimeColumns(FileTimeToSystemTime(LocalTime(last)));
     for (const auto& v : m_views) {
         const CChartObject* o = v->GetObject();
-        if (!o || (o->GetTypeId() & 0xFFFFF) != kOscillatorTypeId)
+        if (!o || !(m_host.Factory().KindFlags(*o) & kKindInValuesRow))
             continue;
         std::lock_guard lock(o->BufferLock());
         const float* values = o->GetSeries(0);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "chart/model/chartservices.h"
+#include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
@@ -217,9 +219,8 @@ QMenu* CChartView::MakeObjectMenu(QWidget* parent)
         const bool linked = m_selected->HasLinkedScale();
         FindItem(menu, linked ? kLinkScale : kUnlinkScale)->setEnabled(false);
         if (m_selected->IsTool()) {
-            CChartObject* o = m_selected->GetObject();
-            const uint32_t key = o ? (o->GetTypeId() & 0xFFFF) : 0;
-            FindItem(menu, kSetAlert)->setEnabled(key == 1 || key == 4);
+            const CChartObject* o = m_selected->GetObject();
+            FindItem(menu, kSetAlert)->setEnabled(o && (m_host.Factory().KindFlags(*o) & kKindOffersAlert));
             FindItem(menu, kApplyKPaint)->setEnabled(false);
         }
         if (m_selected->IsIndicator() && !m_selected->IsBaseData())

@@ -17,6 +17,7 @@
 #include "chart/model/basedata.h"
 #include "chart/model/chartobject.h"
 #include "chart/model/chartservices.h"
+#include "chart/model/kinds.h"
 #include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
@@ -34,6 +35,11 @@ sChartMouse::sChartMouse() = default;
 sChartMouse::~sChartMouse() = default;
 
 IDrawingTool* CChartView::PendingDrawingTool() const { return dynamic_cast<IDrawingTool*>(m_pendingTool.get()); }
+
+bool CChartView::PendingToolSpansPanes() const
+{
+    return m_pendingTool && (m_host.Factory().KindFlags(*m_pendingTool) & kKindSpansPanes);
+}
 
 int PipsCount(float anchor, float moving, int digits)
 {
@@ -68,7 +74,6 @@ constexpr int kHelpContextCommand = 15;
 constexpr int kHelpContext = 102;
 constexpr uint32_t kVerticalLineCommand = 32970;
 constexpr uint32_t kHorizontalLineCommand = 32876;
-constexpr uint16_t kVerticalLineKind = 7;
 constexpr uint64_t kShownFor = 3ull * kFileTimePerSecond;
 
 // An indicator proper: neither the main series nor a drawing tool.
@@ -374,7 +379,7 @@ void CChartView::HoverPendingTool(int x, int y)
         return;
     if (!tool->IsAnchored()) {
         CChartArea* pane = m_panes.PaneAt(x, y);
-        if (!pane && tool->GetToolKind() == kVerticalLineKind)
+        if (!pane && PendingToolSpansPanes())
             pane = m_panes.GetAt(0);
         if (pane && pane != view->GetPane()) {
             if (CChartObjectView* first = FindFirstViewInPane(pane)) {
@@ -439,7 +444,7 @@ void CChartView::OnLButtonDown(int x, int y)
     }
 
     IDrawingTool* tool = PendingDrawingTool();
-    if (m_axis.Contains(x, y) && x < m_axis.GetPlotRight() && !(tool && tool->GetToolKind() == kVerticalLineKind)) {
+    if (m_axis.Contains(x, y) && x < m_axis.GetPlotRight() && !(tool && PendingToolSpansPanes())) {
         m_axis.BeginZoomDrag(x, y);
         m_interaction = kDragTimeAxis;
         SetChartCursor(kCursorSizeWE);
@@ -531,7 +536,7 @@ void CChartView::PlacePendingTool(int x, int y)
     CChartObjectView* view = m_pendingView.get();
     if (!tool || !view || IsChartUnusable(*this))
         return;
-    CChartArea* pane = tool->GetToolKind() == kVerticalLineKind ? m_panes.GetAt(0) : m_panes.PaneAt(x, y);
+    CChartArea* pane = PendingToolSpansPanes() ? m_panes.GetAt(0) : m_panes.PaneAt(x, y);
     CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr;
     if (!first)
         return;
@@ -558,8 +563,7 @@ void CChartView::PlacePendingTool(int x, int y)
     RelinkScales();
     Layout();
     m_host.SetLayersView(this);
-    const uint16_t kind = tool->GetToolKind();
-    if (kind == 12 || kind == 13)
+    if (m_host.Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
         OpenProperties(*m_views.back(), true, 0);
     m_toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);

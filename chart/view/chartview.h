@@ -223,6 +223,8 @@ public:
     // A drawing-tool command: the same command again drops the pending tool.
     void OnToolCommand(uint32_t command);
     IDrawingTool* PendingDrawingTool() const;
+    // The pending tool's kind is drawn across every pane.
+    bool PendingToolSpansPanes() const;
     void StartCrop()
     {
         m_cropPhase = 1;

@@ -150,6 +150,11 @@ std::unique_ptr<CChartObject> CChartFactory::CreateTool(uint32_t kind)
     return FindToolKind(kind) ? m_tools.Create(kind, m_host) : nullptr;
 }
 
+uint32_t CChartFactory::KindFlags(const CChartObject& object) const
+{
+    return (object.IsTool() ? m_tools : m_objects).Flags(object.GetTypeId());
+}
+
 std::span<const sKindInfo> CChartFactory::ObjectKindTable() { return kObjectKinds; }
 std::span<const sKindInfo> CChartFactory::ToolKindTable() { return kToolKinds; }
 const sKindInfo* CChartFactory::FindObjectKind(uint32_t kind) { return Find(kObjectKinds, kind); }

@@ -30,6 +30,7 @@ public:
     // IChartObjectFactory: the id's low 20 bits name the kind (files keep a category above them).
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override;
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override;
+    uint32_t KindFlags(const CChartObject& object) const override;
 
     // The id tables, in id order; null for an id without a class.
     static std::span<const sKindInfo> ObjectKindTable();

@@ -176,6 +176,7 @@ public:
     TestFactory(const CChartObjectKinds& kinds, IChartHost& host) : m_kinds(kinds), m_host(host) {}
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
+    uint32_t KindFlags(const CChartObject& object) const override { return m_kinds.Flags(object.GetTypeId()); }
 
 private:
     const CChartObjectKinds& m_kinds;

@@ -386,3 +386,29 @@ TEST_F(RecordFixture, KindsTableIgnoresFlagsAboveTheTypeId)
 
 } // namespace
 } // namespace kh::test
+
+namespace kh::test {
+namespace {
+
+// A kind that states its flags, as a tool spanning the panes would.
+class CFlaggedKind final : public CTestKind {
+public:
+    static constexpr uint32_t kKindFlags = kKindSpansPanes | kKindOffersAlert;
+    using CTestKind::CTestKind;
+};
+
+TEST(KindsTable, FlagsComeWithTheKindsRegistration)
+{
+    TestHost host;
+    CChartObjectKinds kinds;
+    ASSERT_TRUE(kinds.Add<CFlaggedKind>(7));
+    ASSERT_TRUE(kinds.Add<CTestKind>(CTestKind::kTypeId));
+    EXPECT_FALSE(kinds.Add<CTestKind>(7)) << "the first registration stays";
+    EXPECT_EQ(kinds.Flags(7), kKindSpansPanes | kKindOffersAlert);
+    EXPECT_EQ(kinds.Flags(7 | 0x100000), kKindSpansPanes | kKindOffersAlert) << "flags above the id are ignored";
+    EXPECT_EQ(kinds.Flags(CTestKind::kTypeId), 0u) << "a class stating none has none";
+    EXPECT_EQ(kinds.Flags(8), 0u) << "an id without a kind";
+}
+
+} // namespace
+} // namespace kh::test

@@ -100,7 +100,9 @@ private:
     int m_points;
 };
 
-// Tools of every kind; the trend line (1) and the channel (6) take two clicks.
+// Tools of every kind; the trend line (1) and the channel (6) take two clicks. Their flags are
+// those the tool kinds state: the vertical line (7) spans the panes, HSI and PAT (12, 13) open
+// their sheets once placed, the trend line and the horizontal line (1, 4) offer alerts.
 class ToolFactory : public IChartObjectFactory {
 public:
     ToolFactory(IChartObjectFactory& objects, IChartHost& host) : m_objects(objects), m_host(host) {}
@@ -108,6 +110,20 @@ public:
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override
     {
         return std::make_unique<CTestTool>(m_host, uint16_t(kind), kind == 1 || kind == 6 ? 2 : 1);
+    }
+    uint32_t KindFlags(const CChartObject& object) const override
+    {
+        const auto* tool = dynamic_cast<const CTestTool*>(&object);
+        if (!tool)
+            return m_objects.KindFlags(object);
+        switch (tool->GetToolKind()) {
+        case 7: return kKindSpansPanes;
+        case 12:
+        case 13: return kKindPropertiesOnPlacing;
+        case 1:
+        case 4: return kKindOffersAlert;
+        default: return 0;
+        }
     }
 
 private:
@@ -621,6 +637,27 @@ TEST_F(MouseFixture, KeysShownInTheMenusRunTheirCommands)
     QTest::keyClick(view.get(), Qt::Key_Delete);
     EXPECT_EQ(view->GetObjectViewCount(), 2);
     EXPECT_EQ(view->SelectedObjectView(), nullptr);
+}
+
+// "Set Alert" in a tool's menu follows its kind's flag, read through the factory.
+TEST_F(MouseFixture, SetAlertFollowsTheToolsKind)
+{
+    const struct {
+        uint32_t command;
+        bool alert;
+    } cases[] = {{32876, true}, {32970, false}};
+    for (const auto& c : cases) {
+        PlaceTool(c.command, Plot());
+        view->SetSelectedObjectView(view->GetObjectViewAt(view->GetObjectViewCount() - 1));
+        std::unique_ptr<QMenu> menu(view->MakeObjectMenu(nullptr));
+        ASSERT_TRUE(menu);
+        const QList<QAction*> actions = menu->actions();
+        // 32957: "Set Alert".
+        const auto it = std::find_if(actions.begin(), actions.end(),
+                                     [](QAction* a) { return a->data().toUInt() == 32957u; });
+        ASSERT_NE(it, actions.end());
+        EXPECT_EQ((*it)->isEnabled(), c.alert) << c.command;
+    }
 }
 
 TEST_F(MouseFixture, ScaleAndUnlinkMenusRunTheirCommands)
