@@ -116,14 +116,9 @@ const sColourSchema& ColourSchema(int entry)
 
 // ---------------------------------------------------------------- pages
 
-CDataSettingsPage::CDataSettingsPage(CDataSettingsSheet& sheet, uint32_t dialog) : m_sheet(sheet), m_dialog(dialog)
+CDataSettingsPage::CDataSettingsPage(CDataSettingsSheet& sheet, uint32_t dialog)
+    : CPropertyPage(int(dialog)), m_sheet(sheet), m_dialog(dialog)
 {
-    Name(this, int(dialog));
-}
-
-void CDataSettingsPage::Changed()
-{
-    m_sheet.SetChanged(true);
 }
 
 void CDataSettingsPage::AddSaveAsDefault(QBoxLayout* layout)
@@ -475,101 +470,38 @@ void CTickData::Apply()
 
 CDataSettingsSheet::CDataSettingsSheet(CBaseData& series, CChartObjectView* view, sDataSettingsServices services,
                                        int startPage, QWidget* parent)
-    : QDialog(parent), m_series(series), m_services(std::move(services))
+    : CPropertySheet(QStringLiteral("Data Settings"), kWithApply | kWithHelp, parent)
+    , m_series(series)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("DataSettings"));
-    setWindowTitle(QStringLiteral("Data Settings"));
-    setModal(true);
 
     sBaseDataAppearance block = series.ObjectAppearance();
     if (view && view->Appearance().size() == sizeof block)
         std::memcpy(&block, view->Appearance().data(), sizeof block);
 
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
-    layout->addWidget(m_tabs);
     m_params = new CParamData(*this);
     m_appearance = new CAppearanceData(*this, block);
     m_ticks = new CTickData(*this);
     // The shared levels and alerts pages come with the indicator sheets; until then the sheet
     // holds the three pages of its own, still numbered as the start page names them.
-    m_tabs->addTab(m_params, DialogText(res::IDD_DATA_PARAMETERS, 0));
-    m_tabs->addTab(m_appearance, DialogText(res::IDD_DATA_APPEARANCE, 0));
-    m_tabs->addTab(m_ticks, DialogText(res::IDD_DATA_TICKS, 0));
-
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    Name(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Name(cancel, 2);
-    cancel->setAutoDefault(false);
-    m_apply = new QPushButton(QStringLiteral("&Apply"), this);
-    Name(m_apply, 0x3021);
-    m_apply->setAutoDefault(false);
-    m_apply->setEnabled(false);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
-    Name(help, 9);
-    help->setAutoDefault(false);
-    buttons->addStretch();
-    for (QPushButton* b : {ok, cancel, m_apply, help})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_apply, &QPushButton::clicked, this, [this] { ApplyAll(); });
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (auto* page = qobject_cast<CDataSettingsPage*>(m_tabs->currentWidget()))
-            page->Help();
-    });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (auto* page = qobject_cast<CDataSettingsPage*>(m_tabs->currentWidget()))
-            page->SetVisited();
-    });
-    ShowPage(startPage);
-    if (auto* page = qobject_cast<CDataSettingsPage*>(m_tabs->currentWidget()))
-        page->SetVisited();
+    AddPage(m_params, DialogText(res::IDD_DATA_PARAMETERS, 0));
+    AddPage(m_appearance, DialogText(res::IDD_DATA_APPEARANCE, 0));
+    AddPage(m_ticks, DialogText(res::IDD_DATA_TICKS, 0));
+    ShowPageNumber(startPage);
 }
 
-void CDataSettingsSheet::ShowPage(int page)
+void CDataSettingsSheet::ShowPageNumber(int page)
 {
-    QWidget* w = page == kDataPageAppearance ? static_cast<QWidget*>(m_appearance)
-                 : page == kDataPageTicks    ? static_cast<QWidget*>(m_ticks)
-                                             : static_cast<QWidget*>(m_params);
-    m_tabs->setCurrentWidget(w);
+    ShowPage(page == kDataPageAppearance ? static_cast<CPropertyPage*>(m_appearance)
+             : page == kDataPageTicks    ? static_cast<CPropertyPage*>(m_ticks)
+                                         : static_cast<CPropertyPage*>(m_params));
 }
 
 int CDataSettingsSheet::CurrentPage() const
 {
-    QWidget* w = m_tabs->currentWidget();
+    const CPropertyPage* w = CurrentPropertyPage();
     return w == m_appearance ? kDataPageAppearance : w == m_ticks ? kDataPageTicks : kDataPageParameters;
-}
-
-void CDataSettingsSheet::SetChanged(bool on)
-{
-    m_changed = on;
-    m_apply->setEnabled(on);
-}
-
-bool CDataSettingsSheet::ApplyAll()
-{
-    CDataSettingsPage* pages[] = {m_params, m_appearance, m_ticks};
-    for (CDataSettingsPage* p : pages)
-        if (p->Visited() && !p->Validate()) {
-            m_tabs->setCurrentWidget(p);
-            return false;
-        }
-    for (CDataSettingsPage* p : pages)
-        if (p->Visited())
-            p->Apply();
-    SetChanged(false);
-    return true;
-}
-
-void CDataSettingsSheet::accept()
-{
-    if (ApplyAll())
-        QDialog::accept();
 }
 
 bool RunDataSettingsSheet(CBaseData& series, CChartObjectView* view, int startPage,

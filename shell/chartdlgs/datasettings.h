@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "chart/model/basedata.h"
+#include "ui/propertysheet.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -57,28 +58,22 @@ const sColourSchema& ColourSchema(int entry);
 
 class CDataSettingsSheet;
 
-// A page of the sheet: its copy, its controls, apply and "Save as Default".
-class CDataSettingsPage : public QWidget {
+// A page of the sheet: its copy, its controls, apply (the controls into the copy, the copy to
+// the series) and "Save as Default". Validate refuses typed values the builds cannot use, after
+// telling the user and focusing the control.
+class CDataSettingsPage : public CPropertyPage {
     Q_OBJECT
 public:
     CDataSettingsPage(CDataSettingsSheet& sheet, uint32_t dialog);
-    // The typed values the builds can use: false after telling the user and focusing the control.
-    virtual bool Validate() { return true; }
-    // Reads the controls into the copy and writes it to the series.
-    virtual void Apply() = 0;
     virtual void SaveAsDefault() = 0;
-    virtual void Help() {}
-    bool Visited() const { return m_visited; }
-    void SetVisited() { m_visited = true; }
+    // The sheet's Help button stays enabled on every page.
+    bool HasHelp() const override { return true; }
 
 protected:
-    void Changed();
+    void Changed() { SetChanged(true); }
     void AddSaveAsDefault(QBoxLayout* layout);
     CDataSettingsSheet& m_sheet;
     uint32_t m_dialog;
-
-private:
-    bool m_visited = false;
 };
 
 class CParamData final : public CDataSettingsPage {
@@ -158,7 +153,7 @@ private:
     QCheckBox* m_values;
 };
 
-class CDataSettingsSheet final : public QDialog {
+class CDataSettingsSheet final : public CPropertySheet {
     Q_OBJECT
 public:
     // `view`: the view the sheet was opened from (its appearance block is the page's copy).
@@ -167,30 +162,19 @@ public:
 
     CBaseData& Series() const { return m_series; }
     const sDataSettingsServices& Services() const { return m_services; }
-    // The sheet's "changed" state (the Apply button).
-    void SetChanged(bool on);
-    bool IsChanged() const { return m_changed; }
-    QTabWidget* Tabs() const { return m_tabs; }
     CParamData* Parameters() const { return m_params; }
     CAppearanceData* Appearance() const { return m_appearance; }
     CTickData* Ticks() const { return m_ticks; }
     // The page number of the page shown.
     int CurrentPage() const;
-    // Validates and applies every shown page; false, with the sheet open, when a value is refused.
-    bool ApplyAll();
-
-    void accept() override;
 
 private:
-    void ShowPage(int page);
+    void ShowPageNumber(int page);
     CBaseData& m_series;
     sDataSettingsServices m_services;
-    QTabWidget* m_tabs;
-    QPushButton* m_apply;
     CParamData* m_params;
     CAppearanceData* m_appearance;
     CTickData* m_ticks;
-    bool m_changed = false;
 };
 
 // Runs the sheet modally over `parent` (the active window when null); true when it ended with OK.

@@ -1,10 +1,10 @@
 #include "shell/kpaint/kpaintsheet.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 #include "core/kit/helpers.h"
 #include "platform/msgbox.h"
 #include "ui/dialogkit.h"
+#include "ui/linestyle.h"
 
 namespace kh {
 
@@ -100,7 +101,7 @@ void FillKPaintOperatorCombo(QComboBox* combo)
 
 CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block, const sKPaintLine& line,
                          int objectCount, QWidget* parent)
-    : QDialog(parent)
+    : CPropertySheet(QStringLiteral("KPaint Condition"), kWithApply, parent)
     , m_host(host)
     , m_objectCount(objectCount)
     , m_block(std::make_unique<sKPaintConditions>(block))
@@ -108,44 +109,26 @@ CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block,
     , m_line(line)
     , m_appliedLine(line)
 {
-    setWindowTitle(QStringLiteral("KPaint Condition"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->addTab(BuildConditionsPage(), QStringLiteral("  Conditions  "));
-    m_tabs->addTab(BuildAppearancePage(), QStringLiteral("  Appearance  "));
-    layout->addWidget(m_tabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    Name(buttons->button(QDialogButtonBox::Ok), IDOK);
-    Name(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
-    m_applyButton = buttons->button(QDialogButtonBox::Apply);
-    Name(m_applyButton, 0x3021);
-    m_applyButton->setEnabled(false);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_applyButton, &QPushButton::clicked, this, [this] { ApplyPages(); });
     // The appearance page applies only once it has been opened, as a page that never showed
-    // has nothing edited.
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_appearanceOpened = true;
-    });
+    // has nothing edited; the conditions page shows first and always applies.
+    m_conditionsPage = BuildConditionsPage();
+    m_appearancePage = BuildAppearancePage();
+    AddPage(m_conditionsPage, QStringLiteral("  Conditions  "));
+    AddPage(m_appearancePage, QStringLiteral("  Appearance  "));
 
     InitConditions();
     InitAppearance();
     m_initialising = false;
-    m_tabs->setCurrentIndex(0);
+    ShowPage(m_conditionsPage);
 }
 
 CKPaintProp::~CKPaintProp() = default;
 
 // ---------------------------------------------------------------- conditions page
 
-QWidget* CKPaintProp::BuildConditionsPage()
+CPropertyPage* CKPaintProp::BuildConditionsPage()
 {
-    auto* page = new QWidget;
-    Name(page, kConditionsPage);
+    auto* page = new CSteppedPage(kConditionsPage, [this] { ApplyConditions(); }, [this] { return ValidateConditions(); });
     auto* grid = new QGridLayout(page);
     grid->addWidget(Static(QStringLiteral("Name:"), page), 0, 0);
     m_name = Edit(page, 1016);
@@ -234,17 +217,20 @@ void CKPaintProp::ApplyJoinRule()
     }
 }
 
-bool CKPaintProp::ApplyConditions()
+bool CKPaintProp::ValidateConditions()
 {
-    const QString name = m_name->text();
-    if (name.isEmpty()) {
-        m_tabs->setCurrentIndex(0);
-        MessageBox(this, QStringLiteral("Assign the name to Condition"), QStringLiteral("Warning"), MB_ICONINFORMATION);
-        m_name->setFocus();
-        return false;
-    }
+    if (!m_name->text().isEmpty())
+        return true;
+    ShowPage(m_conditionsPage);
+    MessageBox(this, QStringLiteral("Assign the name to Condition"), QStringLiteral("Warning"), MB_ICONINFORMATION);
+    m_name->setFocus();
+    return false;
+}
+
+void CKPaintProp::ApplyConditions()
+{
     sKPaintConditions& b = *m_block;
-    b.SetName(name);
+    b.SetName(m_name->text());
     for (int r = 0; r < sKPaintConditions::kRows; ++r) {
         b.operators[r] = SelectedCode(m_rows[r].op);
         if (IsKPaintValueOperator(b.operators[r]))
@@ -254,16 +240,13 @@ bool CKPaintProp::ApplyConditions()
         b.joins[j] = uint32_t(std::max(m_joins[j]->currentIndex(), 0));
     b.useAlert = 0;
     HandOver();
-    m_changedConditions = false;
-    return true;
 }
 
 // ---------------------------------------------------------------- appearance page
 
-QWidget* CKPaintProp::BuildAppearancePage()
+CPropertyPage* CKPaintProp::BuildAppearancePage()
 {
-    auto* page = new QWidget;
-    Name(page, kAppearancePage);
+    auto* page = new CSteppedPage(kAppearancePage, [this] { ApplyAppearance(); });
     auto* grid = new QGridLayout(page);
     grid->addWidget(Static(QStringLiteral("Apply to:"), page), 0, 0);
     m_target = Edit(page, 1209, true);
@@ -305,9 +288,7 @@ QWidget* CKPaintProp::BuildAppearancePage()
     m_useAsIndicator = Check(QStringLiteral("Use as indicator"), page, 1295);
     m_showAs = Combo(page, 1467);
     m_width = Edit(page, 1547);
-    m_style = Combo(page, 1548);
-    for (const char* s : {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"})
-        m_style->addItem(Text(s));
+    m_style = new CLineStyleCombo(1548, false, page);
     m_lineSwatch = PushButton(QString(), page, 1449);
     grid->addWidget(m_useAsIndicator, 4, 0);
     grid->addWidget(Static(QStringLiteral("Show as:"), page), 5, 0);
@@ -331,6 +312,8 @@ QWidget* CKPaintProp::BuildAppearancePage()
     connect(m_place, &QComboBox::activated, this, [this] { MarkChanged(false); });
     connect(m_width, &QLineEdit::textEdited, this, [this] { MarkChanged(false); });
     connect(m_style, &QComboBox::activated, this, [this] { MarkChanged(false); });
+    m_lineFields.Bind(m_style, m_line.style);
+    m_lineFields.Bind(m_showAs, m_line.showAs);
     connect(m_paintSwatch, &QPushButton::clicked, this, [this] { PickColour(m_block->paintColour); });
     connect(m_markSwatch, &QPushButton::clicked, this, [this] { PickColour(m_block->markColour); });
     connect(m_lineSwatch, &QPushButton::clicked, this, [this] { PickColour(m_line.colour); });
@@ -341,7 +324,6 @@ void CKPaintProp::InitAppearance()
 {
     const sKPaintConditions& b = *m_block;
     m_width->setText(FormatNumber(m_line.width, 1));
-    m_style->setCurrentIndex(std::clamp(m_line.style, 0, m_style->count() - 1));
     m_target->setText(m_host.OperandText(b.target));
     m_paint->setChecked(b.flags & kKPaintPaint);
     m_shadowOnly->setChecked(b.flags & kKPaintShadowOnly);
@@ -349,7 +331,7 @@ void CKPaintProp::InitAppearance()
     m_useAsIndicator->setChecked(b.flags & kKPaintIndicator);
     for (const char* s : {"Line", "Histogram", "Dots"})
         m_showAs->addItem(Text(s));
-    m_showAs->setCurrentIndex(std::clamp(m_line.showAs, 0, 2));
+    m_lineFields.Load();
     OnUseAsIndicator();
     m_marker->setCurrentIndex(int(std::min<uint32_t>(b.marker / 2, uint32_t(kKPaintMarkers.size() - 1))));
     m_place->setCurrentIndex(int(b.marker % 2));
@@ -411,8 +393,7 @@ void CKPaintProp::PickColour(uint32_t& colour)
 void CKPaintProp::ApplyAppearance()
 {
     m_line.width = ReadNumber(m_width);
-    m_line.style = m_style->currentIndex();
-    m_line.showAs = m_showAs->currentIndex();
+    m_lineFields.Store();
     m_host.SetLineAppearance(m_line);
     m_appliedLine = m_line;
 
@@ -430,7 +411,6 @@ void CKPaintProp::ApplyAppearance()
     b.marker = uint32_t(m_marker->currentIndex()) * 2 + uint32_t(m_place->currentIndex());
     HandOver();
     m_host.RefreshSymbolCharts();
-    m_changedAppearance = false;
 }
 
 // ---------------------------------------------------------------- pickers
@@ -469,8 +449,7 @@ void CKPaintProp::MarkChanged(bool conditions)
 {
     if (m_initialising)
         return;
-    (conditions ? m_changedConditions : m_changedAppearance) = true;
-    m_applyButton->setEnabled(true);
+    (conditions ? m_conditionsPage : m_appearancePage)->SetChanged();
 }
 
 void CKPaintProp::HandOver()
@@ -479,23 +458,6 @@ void CKPaintProp::HandOver()
     m_host.SetConditionBlock(*m_block);
     m_host.RecalcAllCharts();
     *m_applied = *m_block;
-}
-
-bool CKPaintProp::ApplyPages()
-{
-    if (!ApplyConditions())
-        return false;
-    if (m_appearanceOpened)
-        ApplyAppearance();
-    m_applyButton->setEnabled(false);
-    return true;
-}
-
-void CKPaintProp::done(int result)
-{
-    if (result == QDialog::Accepted && !ApplyPages())
-        return;
-    QDialog::done(result);
 }
 
 bool ShowKPaintSheet(IKPaintSheetHost& host, sKPaintConditions& block, sKPaintLine& line, int objectCount,

@@ -10,17 +10,18 @@
 #include <cstdint>
 #include <memory>
 
-#include <QDialog>
-
 #include "chart/model/kpaintconditions.h"
+#include "ui/fieldbinding.h"
+#include "ui/propertysheet.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace kh {
+
+class CLineStyleCombo;
 
 // The fiber's own line when it is used as an indicator.
 struct sKPaintLine {
@@ -56,7 +57,7 @@ protected:
     ~IKPaintSheetHost() = default;
 };
 
-class CKPaintProp : public QDialog {
+class CKPaintProp : public CPropertySheet {
     Q_OBJECT
 public:
     static constexpr int kConditionsPage = 490;
@@ -70,12 +71,7 @@ public:
     const sKPaintConditions& Applied() const { return *m_applied; }
     const sKPaintLine& AppliedLine() const { return m_appliedLine; }
     // Applies every page opened so far; false (and the sheet on the refusing page) when one refuses.
-    bool ApplyPages();
-    QTabWidget* Tabs() const { return m_tabs; }
-    bool IsChanged() const { return m_changedConditions || m_changedAppearance; }
-
-protected:
-    void done(int result) override;
+    bool ApplyPages() { return ApplyAll(); }
 
 private:
     struct sRow {
@@ -86,8 +82,8 @@ private:
         QPushButton* pickSecond = nullptr;
     };
 
-    QWidget* BuildConditionsPage();
-    QWidget* BuildAppearancePage();
+    CPropertyPage* BuildConditionsPage();
+    CPropertyPage* BuildAppearancePage();
     void InitConditions();
     void InitAppearance();
     void OnOperatorChosen(int row);
@@ -99,7 +95,8 @@ private:
     void PickSource(int row, bool second);
     void PickTarget();
     void PickColour(uint32_t& colour);
-    bool ApplyConditions();
+    bool ValidateConditions();
+    void ApplyConditions();
     void ApplyAppearance();
     void HandOver();
     void MarkChanged(bool conditions);
@@ -111,13 +108,12 @@ private:
     std::unique_ptr<sKPaintConditions> m_applied;
     sKPaintLine m_line;
     sKPaintLine m_appliedLine;
+    // The line's style and "show as" lists, bound to m_line.
+    CFieldBinding m_lineFields;
     bool m_initialising = true;
-    bool m_changedConditions = false;
-    bool m_changedAppearance = false;
-    bool m_appearanceOpened = false;
 
-    QTabWidget* m_tabs = nullptr;
-    QPushButton* m_applyButton = nullptr;
+    CPropertyPage* m_conditionsPage = nullptr;
+    CPropertyPage* m_appearancePage = nullptr;
     // Conditions page.
     QLineEdit* m_name = nullptr;
     sRow m_rows[sKPaintConditions::kRows];
@@ -136,7 +132,7 @@ private:
     QCheckBox* m_useAsIndicator = nullptr;
     QComboBox* m_showAs = nullptr;
     QLineEdit* m_width = nullptr;
-    QComboBox* m_style = nullptr;
+    CLineStyleCombo* m_style = nullptr;
     QPushButton* m_lineSwatch = nullptr;
 };
 

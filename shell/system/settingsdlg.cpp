@@ -56,13 +56,6 @@ QLineEdit* Edit(QWidget* page, int id, int maxChars, const QString& text)
     return e;
 }
 
-QWidget* Page(uint32_t dialog)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QString::number(dialog));
-    return page;
-}
-
 } // namespace
 
 int32_t ReadMaxBars(const QString& text)
@@ -88,51 +81,43 @@ uint16_t ReadPort(const QString& text, uint16_t previous)
 }
 
 CSettingsDlg::CSettingsDlg(sSystemSettings& values, ChooseTickerFn chooseTicker, HelpFn help, QWidget* parent)
-    : QDialog(parent), m_values(values), m_edit(values), m_chooseTicker(std::move(chooseTicker)), m_help(std::move(help))
+    : CPropertySheet(QString(), kWithHelp | kApplyEveryPage, parent)
+    , m_values(values)
+    , m_edit(values)
+    , m_chooseTicker(std::move(chooseTicker))
+    , m_help(std::move(help))
 {
     using res::IDD_SYSTEM_SETTINGS;
     Caption(this, IDD_SYSTEM_SETTINGS);
+    for (int id : {kOk, kCancel, kHelp})
+        ButtonById(id)->setText(DialogText(IDD_SYSTEM_SETTINGS, uint32_t(id)));
     EditFolder = [](QString& folder, QWidget* parent) { return EditTradeFolder(folder, parent) == 1; };
 
-    m_pages = new QTabWidget(this);
-    const std::pair<QWidget*, uint32_t> pages[] = {{CreateConnectionPage(), res::IDD_SYSTEM_CONNECTION},
-                                                   {CreateChartPage(), res::IDD_SYSTEM_CHART},
-                                                   {CreateLcdPage(), res::IDD_SYSTEM_LCD},
-                                                   {CreateTradePage(), res::IDD_SYSTEM_TRADE}};
-    for (auto [page, dialog] : pages)
-        m_pages->addTab(page, DialogText(dialog, 0));
-
-    auto* ok = Button(this, IDD_SYSTEM_SETTINGS, 1);
-    ok->setDefault(true);
-    auto* cancel = Button(this, IDD_SYSTEM_SETTINGS, 2);
-    m_helpButton = Button(this, IDD_SYSTEM_SETTINGS, 9);
-    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
-    connect(m_helpButton, &QPushButton::clicked, this, &CSettingsDlg::OnHelp);
-    // Only the charts and LCD pages have help.
-    auto updateHelp = [this] {
-        const int page = m_pages->currentIndex();
-        m_helpButton->setEnabled(page == 1 || page == 2);
+    // Only the charts and LCD pages have help; the LCD page edits the block as the user works.
+    auto helpAt = [this](uint32_t context) {
+        return [this, context] {
+            if (m_help)
+                m_help(context);
+        };
     };
-    connect(m_pages, &QTabWidget::currentChanged, this, updateHelp);
-    updateHelp();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_helpButton);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(m_pages);
-    top->addLayout(buttons);
+    const std::pair<CPropertyPage*, uint32_t> pages[] = {
+        {new CSteppedPage(int(res::IDD_SYSTEM_CONNECTION), [this] { ApplyConnection(); }), res::IDD_SYSTEM_CONNECTION},
+        {new CSteppedPage(int(res::IDD_SYSTEM_CHART), [this] { ApplyChart(); }, {}, helpAt(kChartHelp)), res::IDD_SYSTEM_CHART},
+        {new CSteppedPage(int(res::IDD_SYSTEM_LCD), [] {}, {}, helpAt(kLcdHelp)), res::IDD_SYSTEM_LCD},
+        {new CSteppedPage(int(res::IDD_SYSTEM_TRADE), [this] { ApplyTrade(); }), res::IDD_SYSTEM_TRADE}};
+    CreateConnectionPage(pages[0].first);
+    CreateChartPage(pages[1].first);
+    CreateLcdPage(pages[2].first);
+    CreateTradePage(pages[3].first);
+    for (auto [page, dialog] : pages)
+        AddPage(page, DialogText(dialog, 0));
 }
 
 // ---------------------------------------------------------------- Connection
 
-QWidget* CSettingsDlg::CreateConnectionPage()
+void CSettingsDlg::CreateConnectionPage(QWidget* page)
 {
     constexpr uint32_t dlg = res::IDD_SYSTEM_CONNECTION;
-    QWidget* page = Page(dlg);
     auto* choice = new QButtonGroup(page);
     m_manual = Radio(page, dlg, 1115, choice);
     m_auto = Radio(page, dlg, 1116, choice);
@@ -186,7 +171,6 @@ QWidget* CSettingsDlg::CreateConnectionPage()
     connect(m_useProxy, &QCheckBox::clicked, this, &CSettingsDlg::EnableProxyControls);
     EnableServerControls();
     EnableProxyControls();
-    return page;
 }
 
 void CSettingsDlg::EnableServerControls()
@@ -208,10 +192,9 @@ void CSettingsDlg::EnableProxyControls()
 
 // ---------------------------------------------------------------- Charts
 
-QWidget* CSettingsDlg::CreateChartPage()
+void CSettingsDlg::CreateChartPage(QWidget* page)
 {
     constexpr uint32_t dlg = res::IDD_SYSTEM_CHART;
-    QWidget* page = Page(dlg);
     m_magnet = Check(page, dlg, 1431, m_edit.magnet);
     m_sync = Check(page, dlg, 1287, m_edit.syncCrossHairs);
     auto* count = Named(new QLabel(DialogText(dlg, 1433).replace(QStringLiteral("%d"), QString::number(m_edit.processorCount)), page), 1433);
@@ -239,7 +222,6 @@ QWidget* CSettingsDlg::CreateChartPage()
 
     connect(m_export, &QCheckBox::clicked, this, &CSettingsDlg::EnableExportControls);
     EnableExportControls();
-    return page;
 }
 
 void CSettingsDlg::EnableExportControls()
@@ -252,10 +234,9 @@ void CSettingsDlg::EnableExportControls()
 
 // ---------------------------------------------------------------- LCD keyboard
 
-QWidget* CSettingsDlg::CreateLcdPage()
+void CSettingsDlg::CreateLcdPage(QWidget* page)
 {
     constexpr uint32_t dlg = res::IDD_SYSTEM_LCD;
-    QWidget* page = Page(dlg);
     auto* lines = new QButtonGroup(page);
     m_lines3 = Radio(page, dlg, 1326, lines);
     m_lines4 = Radio(page, dlg, 1328, lines);
@@ -276,7 +257,6 @@ QWidget* CSettingsDlg::CreateLcdPage()
     connect(m_lines4, &QRadioButton::clicked, this, [this] { OnLcdLines(4); });
     connect(change, &QPushButton::clicked, this, &CSettingsDlg::OnLcdChange);
     connect(m_lcdList, &QListWidget::itemDoubleClicked, this, &CSettingsDlg::OnLcdChange);
-    return page;
 }
 
 void CSettingsDlg::FillLcdList()
@@ -314,10 +294,9 @@ void CSettingsDlg::OnLcdChange()
 
 // ---------------------------------------------------------------- Trading
 
-QWidget* CSettingsDlg::CreateTradePage()
+void CSettingsDlg::CreateTradePage(QWidget* page)
 {
     constexpr uint32_t dlg = res::IDD_SYSTEM_TRADE;
-    QWidget* page = Page(dlg);
     m_trade = Check(page, dlg, 1472, m_edit.enableTrade);
     m_company = Named(new QComboBox(page), 1146);
     m_company->addItem(DialogText(dlg, res::IDC_LABEL + 1));
@@ -332,7 +311,6 @@ QWidget* CSettingsDlg::CreateTradePage()
     grid->addWidget(setup, 1, 2);
     grid->setRowStretch(2, 1);
     connect(setup, &QPushButton::clicked, this, &CSettingsDlg::OnTradeSetup);
-    return page;
 }
 
 void CSettingsDlg::OnTradeSetup()
@@ -345,7 +323,7 @@ void CSettingsDlg::OnTradeSetup()
 
 // ---------------------------------------------------------------- OK and help
 
-void CSettingsDlg::accept()
+void CSettingsDlg::ApplyConnection()
 {
     sSystemSettings& v = m_edit;
     v.manualServer = m_manual->isChecked();
@@ -360,7 +338,11 @@ void CSettingsDlg::accept()
     v.login = m_login->text();
     v.savePassword = m_savePassword->isChecked();
     v.showToasts = m_toasts->isChecked();
+}
 
+void CSettingsDlg::ApplyChart()
+{
+    sSystemSettings& v = m_edit;
     v.useProcessors = ReadCount(m_processors->text());
     v.maxBars = ReadMaxBars(m_maxBars->text());
     v.magnet = m_magnet->isChecked();
@@ -368,22 +350,21 @@ void CSettingsDlg::accept()
     v.msExport = m_export->isChecked();
     v.msEachQuote = m_eachQuote->isChecked();
     v.msFolder = m_msFolder->text();
+}
 
+void CSettingsDlg::ApplyTrade()
+{
+    sSystemSettings& v = m_edit;
     v.enableTrade = m_trade->isChecked();
     // A stored company the list does not show stays as it is.
     if (m_company->currentIndex() >= 0)
         v.tradeCompany = uint32_t(m_company->currentIndex() + 1);
-
-    m_values = v;
-    QDialog::accept();
 }
 
 void CSettingsDlg::OnHelp()
 {
-    const int page = m_pages->currentIndex();
-    if (!m_help || (page != 1 && page != 2))
-        return;
-    m_help(page == 1 ? kChartHelp : kLcdHelp);
+    if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
+        page->Help();
 }
 
 } // namespace kh

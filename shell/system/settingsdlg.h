@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <functional>
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include "shell/settings/lcdsettings.h"
+#include "ui/propertysheet.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -58,7 +58,7 @@ struct sSystemSettings {
     bool operator==(const sSystemSettings&) const = default;
 };
 
-class CSettingsDlg : public QDialog {
+class CSettingsDlg : public CPropertySheet {
     Q_OBJECT
 public:
     static constexpr int kMSFolderChars = 255;
@@ -75,19 +75,25 @@ public:
     // `values` is read now and written back on OK only.
     CSettingsDlg(sSystemSettings& values, ChooseTickerFn chooseTicker, HelpFn help, QWidget* parent = nullptr);
 
-    QTabWidget* Pages() const { return m_pages; }
+    QTabWidget* Pages() const { return Tabs(); }
     // Tests answer in place of the order-folder dialog.
     EditFolderFn EditFolder;
 
-    // OK: every page reads its controls into the block; no page refuses.
-    void accept() override;
+    // The help of the page showing (the charts and LCD pages have one).
     void OnHelp();
 
+protected:
+    // OK: every page read its controls into the sheet's block (no page refuses); it is handed over.
+    void OnApplied() override { m_values = m_edit; }
+
 private:
-    QWidget* CreateConnectionPage();
-    QWidget* CreateChartPage();
-    QWidget* CreateLcdPage();
-    QWidget* CreateTradePage();
+    void ApplyConnection();
+    void ApplyChart();
+    void ApplyTrade();
+    void CreateConnectionPage(QWidget* page);
+    void CreateChartPage(QWidget* page);
+    void CreateLcdPage(QWidget* page);
+    void CreateTradePage(QWidget* page);
     void EnableServerControls();
     void EnableProxyControls();
     void EnableExportControls();
@@ -101,8 +107,6 @@ private:
     sSystemSettings m_edit;
     ChooseTickerFn m_chooseTicker;
     HelpFn m_help;
-    QTabWidget* m_pages = nullptr;
-    QPushButton* m_helpButton = nullptr;
 
     QRadioButton* m_manual = nullptr;
     QRadioButton* m_auto = nullptr;
