@@ -11,7 +11,7 @@
 
 #include <QCoreApplication>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "core/tickers/tickerspool.h"
 #include "platform/record.h"
 

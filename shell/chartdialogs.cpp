@@ -15,7 +15,7 @@
 #include "shell/frame/exchangeswnd.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
-#include "shell/mainframe.h"
+#include "shell/frameservices.h"
 #include "ui/sheetmakers.h"
 
 namespace kh {

@@ -7,11 +7,11 @@ class QWidget;
 
 namespace kh {
 
-class CMainFrame;
+class IChartShell;
 
 class CChartDialogs final : public IChartDialogs {
 public:
-    explicit CChartDialogs(CMainFrame& frame) : m_frame(frame) {}
+    explicit CChartDialogs(IChartShell& frame) : m_frame(frame) {}
 
     bool ChartSettings(CChartView& chart) override;
     void ObjectsManager(CChartView& chart, bool locked) override;
@@ -30,7 +30,7 @@ public:
     bool ObjectProperties(CChartView& chart, CChartObjectView& view, bool canChooseSource, int startPage) override;
 
 private:
-    CMainFrame& m_frame;
+    IChartShell& m_frame;
 };
 
 } // namespace kh

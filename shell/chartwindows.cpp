@@ -7,7 +7,11 @@
 #include "chart/model/objectview.h"
 #include "core/history/history.h"
 #include "core/history/historybank.h"
-#include "shell/mainframe.h"
+#include "shell/frameservices.h"
+
+#include <QMainWindow>
+#include "shell/settings/settings.h"
+#include "core/login/login.h"
 
 namespace kh {
 
@@ -50,7 +54,7 @@ CChartFrame* CChartWindows::NewChartFrame()
 
 CChartFrameFloat* CChartWindows::NewFloatingChart()
 {
-    auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+    auto* f = new CChartFrameFloat(*this, *this, &m_frame.Window());
     f->setGeometry(10, 10, 390, 290);
     m_frames.emplace_back(f);
     f->show();
@@ -101,7 +105,7 @@ std::vector<CChartFrameFloat*> CChartWindows::FloatingFrames() const
     return out;
 }
 
-IChartHost& CChartWindows::ChartHost() { return m_frame; }
+IChartHost& CChartWindows::ChartHost() { return m_frame.ChartHost(); }
 IChartObjectFactory& CChartWindows::Factory() { return m_frame.Factory(); }
 IChartRegistry& CChartWindows::Registry() { return m_frame.Registries(); }
 
@@ -146,7 +150,7 @@ bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
     CChartView* copy = nullptr;
     QWidget* frame = nullptr;
     if (floating) {
-        auto* f = new CChartFrameFloat(*this, *this, &m_frame);
+        auto* f = new CChartFrameFloat(*this, *this, &m_frame.Window());
         f->resize(chart.size());
         frame = f;
         copy = &f->View();

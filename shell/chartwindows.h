@@ -11,14 +11,14 @@
 #include "chart/view/chartframe.h"
 #include "shell/charts/registries.h"
 #include "shell/chartdialogs.h"
+#include "shell/frameservices.h"
 
 namespace kh {
 
-class CMainFrame;
 
 class CChartWindows final : public IChartViewHost, public IChartFrameHost, public IChartWindows {
 public:
-    explicit CChartWindows(CMainFrame& frame) : m_frame(frame), m_dialogs(frame) {}
+    explicit CChartWindows(IChartShell& frame) : m_frame(frame), m_dialogs(frame) {}
     ~CChartWindows();
 
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
@@ -63,7 +63,7 @@ public:
     void* MessageBoxOwner() override;
 
 private:
-    CMainFrame& m_frame;
+    IChartShell& m_frame;
     CChartDialogs m_dialogs;
     std::vector<QPointer<QWidget>> m_frames;
 };

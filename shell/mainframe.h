@@ -17,6 +17,7 @@
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
 #include "shell/charts/registries.h"
+#include "shell/frameservices.h"
 #include "shell/settings/settings.h"
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
@@ -46,7 +47,13 @@ class CWorkspace;
 class CWorkspaceList;
 class CRecalcPool;
 
-class CMainFrame : public QMainWindow, public ICoreHost, public IChartHost, private IChartWindows {
+class CMainFrame : public QMainWindow,
+                   public ICoreHost,
+                   public IChartHost,
+                   public IChartShell,
+                   public IFrameUiHost,
+                   public IPageCommands,
+                   private IChartWindows {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -72,7 +79,7 @@ public:
     void ClearSystemMessages() override;
 
     // The application core; null before OnCreate made it.
-    CAppCore* Core() const { return m_core.get(); }
+    CAppCore* Core() const override { return m_core.get(); }
 
     // --- Market data, forwarded to the core (which exists after OnCreate) ---
     void SelectServer(int& index) { m_core->SelectServer(index); }
@@ -81,7 +88,7 @@ public:
         m_core->OnServerList(count, current, records);
     }
     // Command 32885, "Reload Exchanges and Symbol's List".
-    void ReloadCatalogue() { m_core->ReloadCatalogue(); }
+    void ReloadCatalogue() override { m_core->ReloadCatalogue(); }
     // Null without a core (before OnCreate, or in a copy that was turned away).
     CSymbol* FindOrCreateSymbol(const QString& name) override { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
     CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
@@ -112,8 +119,8 @@ public:
     const CExchangeBank& Exchanges() const { return m_core->Exchanges(); }
     const CSymbolInfoBank& SymbolInfo() const { return m_core->SymbolInfo(); }
     const CSymbolList& Symbols() const { return m_core->Symbols(); }
-    CHistoryBank* Histories() const { return m_core ? &m_core->Histories() : nullptr; }
-    const login::AccountLevels& Levels() const { return m_core->Levels(); }
+    CHistoryBank* Histories() const override { return m_core ? &m_core->Histories() : nullptr; }
+    const login::AccountLevels& Levels() const override { return m_core->Levels(); }
     uint32_t AccountFlags() const { return m_core->AccountFlags(); }
     // "SERVERS.DAT": true when the file was read, false when the built-in server was used.
     bool LoadServerList() { return m_core->Servers().Load(); }
@@ -131,23 +138,23 @@ public:
     void OnSyntheticManager();
     // Command 32837, "Se&ttings...": the "System Settings" sheet, modal; what changed on OK is
     // applied to the feed, the settings and the LCD's lines.
-    void OnSystemSettings();
+    void OnSystemSettings() override;
 
     void UpdateTitle();
-    QString Language() const { return m_language; }
-    QMdiArea* MdiClient() const { return m_mdi; }
-    QLabel* StatusPane(uint32_t id) const;
+    QString Language() const override { return m_language; }
+    QMdiArea* MdiClient() const override { return m_mdi; }
+    QLabel* StatusPane(uint32_t id) const override;
 
     // --- Settings (read in OnCreate, written when the window closes) ---
-    CSettingsStore& SettingsStore() { return m_settings; }
-    sMainSettings& Settings() { return m_settings.Settings(); }
+    CSettingsStore& SettingsStore() override { return m_settings; }
+    sMainSettings& Settings() override { return m_settings.Settings(); }
 
     // --- Charts (after OnCreate) ---
-    IChartObjectFactory& Factory();
-    CChartRegistries& Registries() { return *m_registries; }
+    IChartObjectFactory& Factory() override;
+    CChartRegistries& Registries() override { return *m_registries; }
     // The open charts.
-    CChartWindows& Charts() { return *m_charts; }
-    void RecalcSymbol(const QString& symbol, int period) { m_registries->RecalcSymbol(symbol, period); }
+    CChartWindows& Charts() override { return *m_charts; }
+    void RecalcSymbol(const QString& symbol, int period) override { m_registries->RecalcSymbol(symbol, period); }
 
     // IChartHost
     bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override
@@ -178,12 +185,14 @@ public:
     {
         return CMailSender().Send(body, errorText, settings);
     }
-    QString RegistryPath() const { return m_registryPath; }
+    QString RegistryPath() const override { return m_registryPath; }
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---
-    CFrameUi& Ui() { return *m_ui; }
+    CFrameUi& Ui() override { return *m_ui; }
+    QMainWindow& Window() override { return *this; }
+    IChartHost& ChartHost() override { return *this; }
     // The new-chart dialog, preset with `symbol`; on OK a chart of the choice opens.
-    void OpenChartDialog(const QString& symbol);
+    void OpenChartDialog(const QString& symbol) override;
     // Opens a chart window of the symbol and period in the MDI area; null when none opened (or
     // when an opener set for a test took the request). A template, when named, is applied to
     // the new chart; the continuation is applied once workspaces exist.
@@ -192,10 +201,10 @@ public:
     CChartView* OpenChart(const QString& symbol, int32_t period, uint32_t continuation = 0, const QString& templatePath = {});
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
-    bool SelectSymbol(QString& symbol, QWidget* parent);
+    bool SelectSymbol(QString& symbol, QWidget* parent) override;
     // The synthetic-symbols manager, after the once-per-run warning.
-    void OpenSyntheticManager();
-    sSystemMessages& SystemMessages() { return m_messages; }
+    void OpenSyntheticManager() override;
+    sSystemMessages& SystemMessages() override { return m_messages; }
     // Set by the language switch: the program starts again once this run has ended.
     bool RelaunchRequested() const;
     // --- News pages ---
@@ -231,7 +240,7 @@ public:
     // otherwise (a floating chart or another window is active).
     CChartView* PrintableChart() const;
     // The chart the chart commands act on: the active floating chart, else the active docked one.
-    CChartView* ActiveChartView() const;
+    CChartView* ActiveChartView() const override;
 
     // --- Indicators: the catalogue, the add dialog, the indicator toolbar and the layers window
     AvailableIndicators& Catalogue() { return *m_catalogue; }
@@ -240,22 +249,22 @@ public:
     // The chart of the active MDI child; null when none.
     CChartView* ActiveChart() const;
     // The add-indicator dialog for that chart, modal over the active window.
-    void AddIndicatorDialog(CChartView& chart);
+    void AddIndicatorDialog(CChartView& chart) override;
     // The layers window shows that chart (null: it forgets the chart); Clear empties it.
-    void SetLayersView(CChartView* chart);
-    void ClearLayersView();
+    void SetLayersView(CChartView* chart) override;
+    void ClearLayersView() override;
     sAddIndicatorShell AddIndicatorShell();
 
     // --- Pages (workspaces): the tabs below the MDI area, the "&Workspace" menu
-    CWorkspaceList& Workspaces() { return *m_workspaces; }
+    CWorkspaceList& Workspaces() override { return *m_workspaces; }
     // Null before the pages are read.
     CWorkspace* ActiveWorkspace() const { return m_activeWorkspace; }
-    int ActivePageIndex() const;
+    int ActivePageIndex() const override;
     // The traffic light's rows of the active page, kept until the window that shows them comes.
-    sTrafficLightState& TrafficLightState() { return m_trafficLight; }
-    void NewPage();
-    void SwitchPage(int index);
-    void DeletePage(int index);
+    sTrafficLightState& TrafficLightState() override { return m_trafficLight; }
+    void NewPage() override;
+    void SwitchPage(int index) override;
+    void DeletePage(int index) override;
     // Command 32793: refused for the last page.
     void DeleteSelectedPage();
     void RenamePage();
@@ -271,7 +280,7 @@ public:
     // its period and continuous mode.
     void ReplaceSymbolInCharts(const QString& from, const QString& to);
     // The page's name and description changed: index, tab and title follow.
-    void OnPageRenamed(CWorkspace* page);
+    void OnPageRenamed(CWorkspace* page) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

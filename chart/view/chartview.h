@@ -23,7 +23,7 @@
 #include "chart/view/chartmouse.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
-#include "shell/frame/commandrouter.h"
+#include "chart/view/commandtarget.h"
 
 class QAction;
 class QLineEdit;

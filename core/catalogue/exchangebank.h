@@ -11,7 +11,7 @@
 #include "core/catalogue/financialobject.h"
 #include <memory>
 #include <vector>
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 
 class QIODevice;
 

@@ -10,7 +10,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/financialobject.h"
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
 
 class QIODevice;

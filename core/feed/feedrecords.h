@@ -137,6 +137,5 @@ inline constexpr size_t kExchangeGroupSize = 36;
 inline constexpr size_t kSymbolPageEntrySize = 384;    // message 43 slots
 inline constexpr size_t kSymbolPageSlots = 100;
 inline constexpr size_t kSymbolCodeSize = 24;
-inline constexpr size_t kRegistrationFormSize = 904;   // request 26
 
 } // namespace kh

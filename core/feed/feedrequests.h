@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/feed/feedrecords.h"
+#include "core/login/login.h"
 
 namespace kh {
 

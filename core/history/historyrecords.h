@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
 #include "platform/record.h"
 

@@ -14,7 +14,6 @@
 
 #include <QString>
 
-#include "core/feed/feedrecords.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -39,6 +38,9 @@ static_assert(offsetof(sLoginInfo, reserved) == 36);
 static_assert(offsetof(sLoginInfo, reserved2) == 48);
 
 // The demo-account request form of request 26: ANSI text, each field NUL-terminated.
+// Request 26 carries the form whole.
+inline constexpr size_t kRegistrationFormSize = 904;
+
 struct KH_PACKED sRegistrationForm {
     char name[128];
     char company[128];

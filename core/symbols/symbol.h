@@ -15,7 +15,7 @@
 
 #include <QString>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
 
 namespace kh {

@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "core/tickers/tickerspool.h"
 #include "platform/codepage.h"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "platform/codepage.h"
 
 namespace kh {

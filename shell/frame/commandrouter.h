@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include "chart/view/commandtarget.h"
+
 class QAction;
 class QKeySequence;
 class QMenu;
@@ -18,32 +20,6 @@ class QToolBar;
 class QWidget;
 
 namespace kh {
-
-// A window that takes commands the frame does not handle itself (a chart, the MDI client).
-class ICommandTarget {
-public:
-    virtual bool OnCommand(uint32_t id) = 0;
-
-protected:
-    ~ICommandTarget() = default;
-};
-
-// What the frame's idle pass reads of the active chart to set the chart buttons.
-struct sChartUiState {
-    bool digitalZoom = false;
-    bool cropping = false;
-    bool toolsShown = true;
-    bool pipsMeter = false;
-    uint32_t toolCommand = 0;  // the button of the current drawing-tool mode, 0 for none
-};
-
-class IChartCommandTarget : public ICommandTarget {
-public:
-    virtual sChartUiState ChartUiState() const = 0;
-
-protected:
-    ~IChartCommandTarget() = default;
-};
 
 class CCommandRouter : public QObject {
     Q_OBJECT

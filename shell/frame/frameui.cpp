@@ -10,7 +10,12 @@
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/frame/messagedlgs.h"
-#include "shell/mainframe.h"
+#include "core/app/appcore.h"
+#include "shell/frame/messagedlgs.h"
+#include "shell/frameservices.h"
+#include "shell/settings/settings.h"
+
+#include <QMainWindow>
 
 #include <algorithm>
 
@@ -106,7 +111,7 @@ constexpr uint32_t kToolModeButtons[] = {32838, 32870, 32876, 32894, 32970, 3298
 
 } // namespace
 
-CFrameUi::CFrameUi(CMainFrame& frame) : QObject(&frame), m_frame(frame)
+CFrameUi::CFrameUi(IFrameUiHost& frame) : QObject(&frame.Window()), m_frame(frame), m_window(frame.Window())
 {
     OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 }
@@ -115,13 +120,13 @@ CFrameUi::~CFrameUi() = default;
 
 void CFrameUi::CreateBars()
 {
-    m_router = new CCommandRouter(&m_frame);
+    m_router = new CCommandRouter(&m_window);
     m_router->SetActiveChild([this]() -> ICommandTarget* {
         QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
         return sub ? dynamic_cast<ICommandTarget*>(sub->widget()) : nullptr;
     });
 
-    m_bands = new CBandBar(&m_frame);
+    m_bands = new CBandBar(&m_window);
     m_commandBar = new QMenuBar;
     m_commandBar->setObjectName(QString::number(res::ID_BAND_COMMANDBAR));
     m_commandBar->setNativeMenuBar(false);
@@ -133,17 +138,17 @@ void CFrameUi::CreateBars()
         m_bands->AddBand(b.band, tb, b.newRow, b.fullWidth);
     }
     m_bands->ShowBand(m_bands->IdToIndex(res::ID_BAND_EXTRA), false);
-    m_frame.setMenuWidget(m_bands);
+    m_window.setMenuWidget(m_bands);
     m_router->InstallAccelerators(res::IDR_MAINFRAME);
     for (uint32_t id : kCheckedCommands)
         m_router->SetCheckable(id);
     for (uint32_t id : {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar, StatusBar, IndicatorsBars})
         m_router->SetChecked(id, true);
 
-    m_mdiHost = new CMdiHost(&m_frame);
+    m_mdiHost = new CMdiHost(&m_window);
     m_mdiHost->Client()->SetBackgroundBitmap(res::IDB_MDI_BACKGROUND);
     m_mdiHost->Client()->SetLogoBitmap(res::IDB_MDI_LOGO);
-    m_frame.setCentralWidget(m_mdiHost);
+    m_window.setCentralWidget(m_mdiHost);
     // The "+" tab; the workspaces put theirs before it.
     QTabBar* tabs = m_mdiHost->Tabs();
     const int plus = tabs->addTab(QStringLiteral("+"));
@@ -197,7 +202,7 @@ void CFrameUi::CreateToolWindows()
     for (const Def& d : defs) {
         const uint32_t command = d.command;
         auto* w = new CToolWindow(QString::fromLatin1(d.title), d.rect, [this, command] { m_router->Dispatch(command); },
-                                  &m_frame);
+                                  &m_window);
         w->setObjectName(QString::fromLatin1(d.title));
         m_toolWindows[command] = w;
         m_shown[command] = false;
@@ -211,7 +216,7 @@ void CFrameUi::CreateToolWindows()
     };
     CAppCore* core = m_frame.Core();
     m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell),
-                                      [this] { m_router->Dispatch(SymbolsExchanges); }, &m_frame);
+                                      [this] { m_router->Dispatch(SymbolsExchanges); }, &m_window);
     m_exchanges->setObjectName(QStringLiteral("Exchanges and Symbols"));
     m_exchanges->setGeometry(Ltrb(5, 100, 325, 650));
     m_toolWindows[SymbolsExchanges] = m_exchanges;
@@ -241,7 +246,7 @@ void CFrameUi::ApplySettings()
     m_router->SetChecked(ChartsToolbar, s.TBCharts);
     m_router->SetChecked(ToolsToolbar, s.TBTools);
     m_router->SetChecked(TimeToolbar, s.TBTime);
-    m_frame.statusBar()->setVisible(s.TBStatus != 0);
+    m_window.statusBar()->setVisible(s.TBStatus != 0);
     m_router->SetChecked(StatusBar, s.TBStatus);
     m_router->SetChecked(IndicatorsBars, s.IndicatorsTB);
     if (ShowIndicatorsBar)
@@ -314,10 +319,10 @@ void CFrameUi::SaveLayout()
 {
     const QString folder = m_frame.DataFolder();
     WindowPlacement p;
-    p.Capture(&m_frame);
+    p.Capture(&m_window);
     // The full-screen rectangle is not a placement: the window comes back where it was.
     if (m_fullScreen) {
-        const QRect r(m_savedRect.topLeft() + (m_frame.geometry().topLeft() - m_frame.frameGeometry().topLeft()),
+        const QRect r(m_savedRect.topLeft() + (m_window.geometry().topLeft() - m_window.frameGeometry().topLeft()),
                       m_savedClient);
         p.normal[0] = r.left();
         p.normal[1] = r.top();
@@ -335,7 +340,7 @@ bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
     WindowPlacement p;
     if (!p.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kMainPlacementFile)))
         return false;
-    p.Apply(&m_frame, showCmd);
+    p.Apply(&m_window, showCmd);
     return true;
 }
 
@@ -345,7 +350,7 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(HelpIndex, [this] {
         OpenUrl(QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE))).toString());
     });
-    r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_frame, &QWidget::close, Qt::QueuedConnection); });
+    r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection); });
     r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
     // Template commands of the active chart.
     r.SetHandler(ChartApplyTemplate, [this] {
@@ -361,7 +366,7 @@ void CFrameUi::RegisterHandlers()
             v->OnReplicate();
     });
     r.SetHandler(NewScanner, [this] {
-        MessageBox(&m_frame, QStringLiteral("This feature is not implemented yet"), QStringLiteral("Warning"),
+        MessageBox(&m_window, QStringLiteral("This feature is not implemented yet"), QStringLiteral("Warning"),
                    MB_OK | MB_ICONERROR);
     });
     sMainSettings& s = m_frame.Settings();
@@ -396,7 +401,7 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(res::cmd::Settings, [this] { m_frame.OnSystemSettings(); });
 
     // F1 outside a dialog opens the online manual.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_frame);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_window);
     connect(help, &QShortcut::activated, this, [this] { OpenUrl(QString::fromLatin1(kManualUrl) + QStringLiteral("index.html")); });
 }
 
@@ -425,7 +430,7 @@ void CFrameUi::ToggleBand(uint32_t command, uint32_t band, uint32_t& flag)
 
 void CFrameUi::ToggleStatusBar()
 {
-    QStatusBar* bar = m_frame.statusBar();
+    QStatusBar* bar = m_window.statusBar();
     const bool show = !bar->isVisible() && bar->isHidden();
     bar->setVisible(show);
     m_frame.Settings().TBStatus = show ? 1 : 0;
@@ -506,8 +511,8 @@ void CFrameUi::ToggleFullScreen()
 {
     if (m_fullScreen) {
         m_fullScreen = false;
-        m_frame.move(m_savedRect.topLeft());
-        m_frame.resize(m_savedClient);
+        m_window.move(m_savedRect.topLeft());
+        m_window.resize(m_savedClient);
     } else {
         EnterFullScreen();
     }
@@ -518,9 +523,9 @@ void CFrameUi::EnterFullScreen()
 {
     m_fullScreen = true;
     // S is the window with its frame; the client size is kept to come back exactly.
-    const QRect s = m_frame.frameGeometry();
+    const QRect s = m_window.frameGeometry();
     m_savedRect = s;
-    m_savedClient = m_frame.size();
+    m_savedClient = m_window.size();
     CMdiClient* mdi = MdiClient();
     const QRect m(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
     const int tabHeight = PageTabs()->height();
@@ -530,8 +535,8 @@ void CFrameUi::EnterFullScreen()
     // The MDI client's corner lands on the screen's origin; it and the tabs fill the screen.
     const int width = virt.width() + (s.width() - m.width());
     const int height = virt.height() + (s.height() - m.height() - tabHeight);
-    m_frame.move(s.left() - m.left(), s.top() - m.top());
-    m_frame.resize(width - (s.width() - m_savedClient.width()), height - (s.height() - m_savedClient.height()));
+    m_window.move(s.left() - m.left(), s.top() - m.top());
+    m_window.resize(width - (s.width() - m_savedClient.width()), height - (s.height() - m_savedClient.height()));
 }
 
 void CFrameUi::SwitchLanguage(const QString& word)
@@ -540,7 +545,7 @@ void CFrameUi::SwitchLanguage(const QString& word)
     if (!key || key->SetString(QStringLiteral("Language"), word) != reg::Status::Success)
         return;
     m_relaunch = true;
-    m_frame.close();
+    m_window.close();
 }
 
 void CFrameUi::ShowHelpContext(uint32_t command, uint32_t data)
@@ -552,14 +557,14 @@ void CFrameUi::ShowHelpContext(uint32_t command, uint32_t data)
 
 void CFrameUi::ShowAbout()
 {
-    CAboutDlg dlg(QThread::idealThreadCount(), &m_frame);
+    CAboutDlg dlg(QThread::idealThreadCount(), &m_window);
     dlg.exec();
 }
 
 void CFrameUi::ShowMessages()
 {
     sSystemMessages& messages = m_frame.SystemMessages();
-    OpenMessageCenter(messages, OpenUrl, &m_frame);
+    OpenMessageCenter(messages, OpenUrl, &m_window);
     m_frame.Settings().LastMessage = std::max(m_frame.Settings().LastMessage, messages.lastMessage);
 }
 

@@ -22,11 +22,13 @@ class QTabBar;
 class QToolBar;
 class QWidget;
 
+class QMainWindow;
+
 namespace kh {
 
 class CBandBar;
 class CExchangesFrame;
-class CMainFrame;
+class IFrameUiHost;
 class CMdiClient;
 class CMdiHost;
 
@@ -36,7 +38,7 @@ class CToolWindow;
 class CFrameUi : public QObject {
     Q_OBJECT
 public:
-    explicit CFrameUi(CMainFrame& frame);
+    explicit CFrameUi(IFrameUiHost& frame);
     ~CFrameUi() override;
 
     // Start-up: bars, bands, MDI client and tabs, accelerators; before the settings are read.
@@ -102,7 +104,8 @@ private:
     void ShowMessages();
     void UpdateChartButtons();
 
-    CMainFrame& m_frame;
+    IFrameUiHost& m_frame;
+    QMainWindow& m_window;
     CCommandRouter* m_router = nullptr;
     QMenuBar* m_commandBar = nullptr;
     CBandBar* m_bands = nullptr;

@@ -11,7 +11,7 @@
 
 #include "platform/msgbox.h"
 #include "ui/dialogkit.h"
-#include "shell/mainframe.h"
+#include "shell/frameservices.h"
 #include "shell/pages/workspace.h"
 
 namespace kh {
@@ -49,7 +49,7 @@ void CPageRenameDlg::accept()
     QDialog::accept();
 }
 
-CPageSwitchDlg::CPageSwitchDlg(CMainFrame& frame, QWidget* parent) : QDialog(parent), m_frame(frame)
+CPageSwitchDlg::CPageSwitchDlg(IPageCommands& frame, QWidget* parent) : QDialog(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("364"));
     setWindowTitle(QStringLiteral("Workspace Switching"));

@@ -9,7 +9,7 @@ class QTreeWidget;
 
 namespace kh {
 
-class CMainFrame;
+class IPageCommands;
 
 class CPageRenameDlg : public QDialog {
 public:
@@ -25,7 +25,7 @@ private:
 
 class CPageSwitchDlg : public QDialog {
 public:
-    explicit CPageSwitchDlg(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CPageSwitchDlg(IPageCommands& frame, QWidget* parent = nullptr);
     QTreeWidget* List() const { return m_list; }
     void accept() override;
     // "New" (1390), "Rename" (1391) and the delete command (1385) of the selected row.
@@ -37,7 +37,7 @@ private:
     void AddRow(int index);
     int SelectedRow() const;
 
-    CMainFrame& m_frame;
+    IPageCommands& m_frame;
     QTreeWidget* m_list;
 };
 

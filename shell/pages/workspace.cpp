@@ -21,7 +21,8 @@
 #include "platform/storefile.h"
 #include "shell/chartwindows.h"
 #include "ui/dialogkit.h"
-#include "shell/mainframe.h"
+#include "core/login/login.h"
+#include "shell/frameservices.h"
 #include "shell/pages/pagesections.h"
 
 namespace kh {
@@ -45,7 +46,7 @@ enum : uint32_t {
     kLockGate = 79,         // above
 };
 
-QString PagesFolder(const CMainFrame& frame) { return frame.DataFolder() + QStringLiteral("Pages/"); }
+QString PagesFolder(const IChartShell& frame) { return frame.DataFolder() + QStringLiteral("Pages/"); }
 
 bool IsPlainFileName(const QString& name)
 {
@@ -134,7 +135,7 @@ QString NewPageFileName(const std::function<bool(const QString&)>& taken)
 
 // ---------------------------------------------------------------- CWorkspace
 
-CWorkspace::CWorkspace(CMainFrame& frame)
+CWorkspace::CWorkspace(IChartShell& frame)
     : m_frame(frame), m_name(QStringLiteral("Empty WS")), m_fileName(NewPageFileName({}))
 {
 }

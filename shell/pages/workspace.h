@@ -14,7 +14,7 @@
 
 namespace kh {
 
-class CMainFrame;
+class IChartShell;
 
 class CWorkspace {
 public:
@@ -23,7 +23,7 @@ public:
     static constexpr qint64 kMaxBody = 100000000;
 
     // "Empty WS", a new time-stamped file name, unlocked.
-    explicit CWorkspace(CMainFrame& frame);
+    explicit CWorkspace(IChartShell& frame);
 
     QString Name() const { return m_name; }
     void SetName(const QString& n) { m_name = n.left(255); }
@@ -68,7 +68,7 @@ public:
     bool Export();
 
 private:
-    CMainFrame& m_frame;
+    IChartShell& m_frame;
     QString m_name;
     QString m_second;
     QString m_description;
@@ -86,7 +86,7 @@ class CWorkspaceList {
 public:
     static constexpr uint32_t kIndexVersion = 2;
 
-    explicit CWorkspaceList(CMainFrame& frame) : m_frame(frame) {}
+    explicit CWorkspaceList(IChartShell& frame) : m_frame(frame) {}
 
     // "Pages/Pages.idx": the page count; a missing or damaged index gives 0 pages.
     int Load();
@@ -107,7 +107,7 @@ public:
     QString UnusedFileName() const;
 
 private:
-    CMainFrame& m_frame;
+    IChartShell& m_frame;
     std::vector<std::unique_ptr<CWorkspace>> m_pages;
     bool m_importCancelled = false;
 };

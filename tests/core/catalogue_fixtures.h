@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "tests/support/temp_env.h"
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
 
 namespace kh::test {

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "core/feed/feedrequests.h"
 #include "core/profiles/dhistorystore.h"
 #include "core/symbols/symbol.h"

@@ -12,7 +12,7 @@
 
 #include <QThread>
 
-#include "core/catalogue/symbolrecord.h"
+#include "core/symbols/symbolrecord.h"
 #include "core/feed/feedrequests.h"
 #include "core/kit/kvobject.h"
 #include "platform/record.h"

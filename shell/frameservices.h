@@ -1,0 +1,101 @@
+#pragma once
+// What the frame's parts ask of the main frame, by role, so that they do not include it: the
+// page's charts and their dialogs (IChartShell), the window's furniture (IFrameUiHost) and the
+// page dialogs (IPageCommands). CMainFrame implements all three; it keeps assembly and lifetime.
+
+#include <cstdint>
+
+#include <QString>
+
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QWidget;
+
+namespace kh {
+
+class CAppCore;
+class CChartRegistries;
+class CChartView;
+class CChartWindows;
+class CFrameUi;
+class CHistoryBank;
+class CSettingsStore;
+class CWorkspace;
+class CWorkspaceList;
+class IChartHost;
+class IChartObjectFactory;
+struct sMainSettings;
+struct sSystemMessages;
+struct sTrafficLightState;
+namespace login {
+struct AccountLevels;
+}
+
+// The charts of the active page, their dialogs and the page files.
+class IChartShell {
+public:
+    // Null before the start-up made it.
+    virtual CAppCore* Core() const = 0;
+    virtual QMainWindow& Window() = 0;
+    virtual QString DataFolder() const = 0;
+    virtual void* MessageBoxOwner() = 0;
+    // What every chart object gets of the shell.
+    virtual IChartHost& ChartHost() = 0;
+    virtual IChartObjectFactory& Factory() = 0;
+    virtual CChartRegistries& Registries() = 0;
+    virtual CChartWindows& Charts() = 0;
+    virtual CHistoryBank* Histories() const = 0;
+    virtual const login::AccountLevels& Levels() const = 0;
+    virtual QMdiArea* MdiClient() const = 0;
+    virtual sMainSettings& Settings() = 0;
+    virtual CSettingsStore& SettingsStore() = 0;
+    virtual CFrameUi& Ui() = 0;
+    virtual sTrafficLightState& TrafficLightState() = 0;
+    virtual void SetLayersView(CChartView* chart) = 0;
+    virtual void ClearLayersView() = 0;
+    virtual void AddIndicatorDialog(CChartView& chart) = 0;
+    virtual void RecalcSymbol(const QString& symbol, int period) = 0;
+    virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
+
+protected:
+    ~IChartShell() = default;
+};
+
+// The menus, bars, status bar and tool windows of the main window.
+class IFrameUiHost {
+public:
+    virtual QMainWindow& Window() = 0;
+    virtual CAppCore* Core() const = 0;
+    virtual QString DataFolder() const = 0;
+    virtual QString ProgramFolder() const = 0;
+    virtual QString RegistryPath() const = 0;
+    virtual QString Language() const = 0;
+    virtual sMainSettings& Settings() = 0;
+    virtual sSystemMessages& SystemMessages() = 0;
+    virtual QLabel* StatusPane(uint32_t id) const = 0;
+    virtual CChartView* ActiveChartView() const = 0;
+    virtual void OnSystemSettings() = 0;
+    virtual void OpenChartDialog(const QString& symbol) = 0;
+    virtual void OpenSyntheticManager() = 0;
+    virtual void ReloadCatalogue() = 0;
+
+protected:
+    ~IFrameUiHost() = default;
+};
+
+// The page list as the page dialogs change it.
+class IPageCommands {
+public:
+    virtual CWorkspaceList& Workspaces() = 0;
+    virtual int ActivePageIndex() const = 0;
+    virtual void NewPage() = 0;
+    virtual void SwitchPage(int index) = 0;
+    virtual void DeletePage(int index) = 0;
+    virtual void OnPageRenamed(CWorkspace* page) = 0;
+
+protected:
+    ~IPageCommands() = default;
+};
+
+} // namespace kh
