@@ -1,6 +1,6 @@
 // A news body of the largest size the server may send (16,384 characters) through the HTML
 // sanitiser: ordinary markup, plain text, and tags that never end, beside a plain copy of it.
-// The times are per body; bytes per second gives the rate per kilobyte.
+// The times are per body; "bytes" per second counts characters.
 
 #include <benchmark/benchmark.h>
 
@@ -22,31 +22,26 @@ QString Body(const QString& unit)
     return body;
 }
 
-const QString& Sample(int which)
-{
-    static const QString bodies[] = {
-        Body(QStringLiteral("<P align=\"center\"><B>Rates</B> &amp; <a href=\"https://example.com/\">bonds</a></P>")),
-        Body(QStringLiteral("Rates rose again today. ")),
-        Body(QStringLiteral("<a ")),
-        Body(QStringLiteral("<a x=\">\"")),
-        Body(QStringLiteral("<b title='")),
-    };
-    return bodies[which];
-}
+QString Markup() { return Body(QStringLiteral("<P align=\"center\"><B>Rates</B> &amp; <a href=\"https://example.com/\">bonds</a></P>")); }
 
-void BM_Sanitize(benchmark::State& state)
+void BM_Sanitize(benchmark::State& state, const QString& unit)
 {
-    const QString& body = Sample(int(state.range(0)));
+    const QString body = Body(unit);
     for (auto _ : state)
         benchmark::DoNotOptimize(news::SanitizeHtml(body));
-    state.SetBytesProcessed(int64_t(state.iterations()) * body.size() * 2);
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
-BENCHMARK(BM_Sanitize)->ArgName("markup|text|<a|<a x=\">\"|<b title='")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sanitize, markup, Markup())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sanitize, plain_text, QStringLiteral("Rates rose again today. "))->Unit(benchmark::kMicrosecond);
+// Tags that never end, each '<' once scanning to the end of the body.
+BENCHMARK_CAPTURE(BM_Sanitize, unended_a, QStringLiteral("<a "))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sanitize, unended_quoted_gt, QStringLiteral("<a x=\">\""))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sanitize, unclosed_quote, QStringLiteral("<b title='"))->Unit(benchmark::kMicrosecond);
 
 // The floor: the same body copied character by character.
 void BM_PlainCopy(benchmark::State& state)
 {
-    const QString& body = Sample(0);
+    const QString body = Markup();
     for (auto _ : state) {
         QString out;
         out.reserve(body.size());
@@ -54,7 +49,7 @@ void BM_PlainCopy(benchmark::State& state)
             out += c;
         benchmark::DoNotOptimize(out);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * body.size() * 2);
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond);
 
