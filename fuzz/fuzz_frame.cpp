@@ -94,3 +94,11 @@ void CloseCharts()
 }
 
 } // namespace kh::fuzz
+
+// Every target over widgets starts them, and the main window, before its first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    kh::fuzz::InitWithWidgets(argc, argv);
+    kh::fuzz::Frame();
+    return 0;
+}

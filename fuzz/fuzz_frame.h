@@ -1,7 +1,8 @@
 #pragma once
 // What the targets over the main window share: an offscreen application with widgets and one
 // main window for the process, started on data and settings folders of its own in the scratch
-// space, with the feed pointed at a port where nothing listens.
+// space, with the feed pointed at a port where nothing listens. Linking it gives a target its
+// LLVMFuzzerInitialize, which starts both.
 
 #include <QString>
 

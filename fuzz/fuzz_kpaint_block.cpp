@@ -1,6 +1,7 @@
 // The KPaint condition block (7,324 bytes, as fibers store it in pages, templates and their class
-// records) opened in the "KPaint Condition" sheet, both pages built and applied. Input: the block,
-// then the fiber's line (16 bytes) and the object count, each left at its default when short.
+// records) opened in the "KPaint Condition" sheet over the main window, both pages built and
+// applied. Input: the block, then the fiber's line (16 bytes) and the object count, each left at
+// its default when short.
 // Whatever the block holds, the sheet reads only inside its tables and hands back a block whose
 // name ends inside its field.
 
@@ -15,6 +16,7 @@
 #include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_support.h"
 #include "shell/kpaint/kpaintsheet.h"
+#include "shell/mainframe.h"
 
 using namespace kh;
 
@@ -43,12 +45,6 @@ struct Host : IKPaintSheetHost {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::InitWithWidgets(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto block = std::make_unique<sKPaintConditions>();
@@ -62,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const int objectCount = at < size ? int(int8_t(data[at])) : 5;
     Host host;
-    CKPaintProp sheet(host, *block, line, objectCount);
+    CKPaintProp sheet(host, *block, line, objectCount, &fuzz::Frame());
     for (int page = sheet.Tabs()->count() - 1; page >= 0; --page)
         sheet.Tabs()->setCurrentIndex(page);
     if (sheet.ApplyPages())

@@ -60,13 +60,6 @@ void FuzzIndex(CMainFrame& f)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::InitWithWidgets(argc, argv);
-    fuzz::Frame();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

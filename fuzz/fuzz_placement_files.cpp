@@ -17,13 +17,6 @@
 
 using namespace kh;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::InitWithWidgets(argc, argv);
-    fuzz::Frame();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

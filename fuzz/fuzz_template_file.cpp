@@ -27,13 +27,6 @@ QByteArray TemplateOf(CChartView& view)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::InitWithWidgets(argc, argv);
-    fuzz::Frame();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CMainFrame& f = fuzz::Frame();
