@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include "chart/view/chartview.h"
+#include "resources/icons/icons.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    QApplication::setWindowIcon(kh::icons::Program());
     kh::InstallGuiMessageBoxes();
     // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
     // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
