@@ -10,6 +10,8 @@
 //                the chart titles go to KH_E2E_OUT/state.txt.
 //               "second": log in; the main window is shown with the same page and chart;
 //                quit through the menu.
+//               "cancel": cancel the login; the window stays with its page and chart and
+//                the program runs on until it is quit through the menu.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -139,6 +141,8 @@ public:
             First();
         else if (m_phase == QLatin1String("second"))
             Second();
+        else if (m_phase == QLatin1String("cancel"))
+            Cancel();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -418,6 +422,31 @@ private:
     {
         LogIn();
         MainWindowShown();
+        SamePageAndChart();
+        Quit();
+    }
+
+    void Cancel()
+    {
+        Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
+            why = QStringLiteral("no \"Login\" dialog");
+            return VisibleWindow(QStringLiteral("Login")) != nullptr;
+        });
+        Act(QStringLiteral("cancel the login"), [] {
+            if (auto* cancel = Child<QPushButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("login cancelled"), 10000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login"));
+        });
+        MainWindowShown();
+        SamePageAndChart();
+        Quit();
+    }
+
+    void SamePageAndChart()
+    {
         Wait(QStringLiteral("same page and chart"), 30000, [this](QString& why) {
             QFile f(m_out + QStringLiteral("/state.txt"));
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -429,7 +458,6 @@ private:
             why = QStringLiteral("expected [%1], found [%2]").arg(expected, now);
             return now == expected && !Charts().empty();
         });
-        Quit();
     }
 
     void Tick()

@@ -4,13 +4,14 @@
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, open a chart from the menu, live prices, the main series' sheet,
 #                 print preview, quit through the menu;
-#   second start: log in; the main window is shown with the same page and chart; quit.
+#   second start: log in; the main window is shown with the same page and chart; quit;
+#   third start:  cancel the login; the window stays with its page and chart; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
-BOUND=${KH_E2E_BOUND:-240}
+BOUND=${KH_E2E_BOUND:-120}
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -88,4 +89,5 @@ run_phase() {
 run_phase first
 [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
 run_phase second
-echo "end-to-end: both starts passed; screenshots in $OUT"
+run_phase cancel
+echo "end-to-end: the three starts passed; screenshots in $OUT"
