@@ -423,6 +423,13 @@ private:
         LogIn();
         MainWindowShown();
         SamePageAndChart();
+        // The layers window, left open by the first start, shows the chart the page brought back.
+        Wait(QStringLiteral("layers show the chart"), 10000, [this](QString& why) {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
+            why = QStringLiteral("no Layers window listing the chart's series");
+            return list && list->topLevelItemCount() > 0 && list->topLevelItem(0)->childCount() > 0 &&
+                   list->topLevelItem(0)->child(0)->text(0).startsWith(m_symbol);
+        });
         Quit();
     }
 

@@ -16,6 +16,7 @@
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
 #include "shell/pages/workspace.h"
+#include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <cstring>
@@ -163,6 +165,9 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         EXPECT_EQ(first.Label(), QStringLiteral("majors"));
         EXPECT_EQ(first.LinkGroup(), 2);
         EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
+        // The layers window shows the chart the page made active, with its objects.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ActiveChart() && f.LayersFrame()->Chart() == f.ActiveChart(); }));
+        EXPECT_GT(f.LayersFrame()->List()->topLevelItemCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
         if (restart == 2) {
             QByteArray bytes;
