@@ -11,9 +11,9 @@
 #include "shell/chartdlgs/chartsettings.h"
 #include "shell/chartdlgs/objectsmanager.h"
 #include "shell/chartdlgs/viewdlgs.h"
+#include "shell/chartwindows.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/exchangeswnd.h"
-#include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
 #include "shell/frameservices.h"
 #include "ui/sheetmakers.h"
@@ -130,7 +130,7 @@ bool CChartDialogs::ObjectProperties(CChartView& chart, CChartObjectView& view, 
         return false;
     sSheetRequest request{*object, &view, canChooseSource, startPage, &chart, {}};
     request.services.recalc = [this](const QString& symbol, int period) { m_frame.RecalcSymbol(symbol, period); };
-    request.services.refreshSymbolCharts = [this](const QString& symbol) { m_frame.Charts().RefreshCharts(symbol, 0); };
+    request.services.refreshSymbolCharts = [this](const QString& symbol) { m_frame.Charts().RefreshCharts(symbol, -10); };
     request.services.showHelp = [this](uint32_t context) { m_frame.Ui().ShowHelpContext(kHelpContextCommand, context); };
     return BuiltInSheets().Open(request);
 }

@@ -52,6 +52,8 @@ public:
     virtual CSettingsStore& SettingsStore() = 0;
     virtual CFrameUi& Ui() = 0;
     virtual sTrafficLightState& TrafficLightState() = 0;
+    // Null before the pages are read.
+    virtual CWorkspace* ActiveWorkspace() const = 0;
     virtual void SetLayersView(CChartView* chart) = 0;
     virtual void ClearLayersView() = 0;
     virtual void AddIndicatorDialog(CChartView& chart) = 0;

@@ -27,14 +27,12 @@
 
 class QLabel;
 class QMdiArea;
-class QPrintPreviewWidget;
-class QToolBar;
 class QTimer;
 
 namespace kh {
 
 class AvailableIndicators;
-class CChartPrinter;
+class CPrintCommands;
 class CChartView;
 class CIndTBFrame;
 class CLayersFrame;
@@ -221,21 +219,8 @@ public:
     // The "Update Progress" dialog while it is open; null otherwise.
     CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
-    // --- Printing: the active docked chart on one page
-    // Command 57606, "P&rint Setup...".
-    void OnFilePageSetup();
-    // Command 57607, "&Print...": the print dialog, then the page.
-    void OnFilePrint();
-    // Command 57609, "Print Pre&view": the preview takes the MDI area's place and its own bar
-    // replaces the others until OnPreviewClose.
-    void OnFilePrintPreview();
-    void OnPreviewClose();
-    // The toolbar bands of the band bar (not the preview's own bar).
-    void ShowToolbarBands(bool show);
-    // The printer and its set-up, kept for the run (made at first use).
-    CChartPrinter& ChartPrinter();
-    QPrintPreviewWidget* PrintPreview() const;
-    QToolBar* PreviewBar() const { return m_previewBar; }
+    // --- Printing: the active docked chart on one page (after OnCreate)
+    CPrintCommands& Printing() { return *m_print; }
     // The chart a print would show: the active MDI child when it is a docked chart; null
     // otherwise (a floating chart or another window is active).
     CChartView* PrintableChart() const;
@@ -258,7 +243,7 @@ public:
     // --- Pages (workspaces): the tabs below the MDI area, the "&Workspace" menu
     CWorkspaceList& Workspaces() override { return *m_workspaces; }
     // Null before the pages are read.
-    CWorkspace* ActiveWorkspace() const { return m_activeWorkspace; }
+    CWorkspace* ActiveWorkspace() const override { return m_activeWorkspace; }
     int ActivePageIndex() const override;
     // The traffic light's rows of the active page, kept until the window that shows them comes.
     sTrafficLightState& TrafficLightState() override { return m_trafficLight; }
@@ -344,11 +329,7 @@ private:
     CFrameUi* m_ui = nullptr;
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
-    std::unique_ptr<CChartPrinter> m_printer;
-    QPointer<QPrintPreviewWidget> m_preview;
-    // The central widget the preview stands in for, until it closes.
-    QPointer<QWidget> m_keptCentral;
-    QToolBar* m_previewBar = nullptr;
+    std::unique_ptr<CPrintCommands> m_print;
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
