@@ -155,10 +155,7 @@ public:
     void RecalcSymbol(const QString& symbol, int period) override { m_registries->RecalcSymbol(symbol, period); }
 
     // IChartHost
-    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override
-    {
-        return m_settings.ReadDefaultValue(name, buffer, size);
-    }
+    std::vector<uint8_t> ReadDefaultBlock(const QString& name) override { return m_settings.ReadDefaultBlock(name); }
     void WriteDefaultValue(const QString& name, const void* data, size_t size) override
     {
         m_settings.WriteDefaultValue(name, data, size);

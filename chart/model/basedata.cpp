@@ -108,10 +108,10 @@ CBaseData::CBaseData(IChartHost& host)
     {
         IChartHost* host = &Host();
         sBaseDataParam param;
-        if (host->ReadDefaultValue(QStringLiteral("BaseDataParam"), &param, sizeof param))
+        if (ReadDefaultExact(*host, QStringLiteral("BaseDataParam"), &param, sizeof param))
             m_param = param;
         sBaseDataAppearance appearance;
-        if (host->ReadDefaultValue(QStringLiteral("BaseDataAppearance"), &appearance, sizeof appearance))
+        if (ReadDefaultExact(*host, QStringLiteral("BaseDataAppearance"), &appearance, sizeof appearance))
             m_appearance = appearance;
     }
 

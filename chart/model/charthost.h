@@ -7,7 +7,10 @@
 // own) and keeps it for its life: the host outlives every object made with it.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -26,9 +29,10 @@ class IChartHost {
 public:
     virtual ~IChartHost() = default;
 
-    // Settings store: binary values under the "Default" sub-key of the configuration. Read fills
-    // the buffer and returns true only when a value of that name and exactly that size exists.
-    virtual bool ReadDefaultValue(const QString& name, void* buffer, size_t size) = 0;
+    // Settings store: binary values under the "Default" sub-key of the configuration. Read gives
+    // the stored bytes whatever their size (empty: none stored); what a value of another size
+    // means is the caller's rule (ReadDefaultExact, ReadDefaultLeading below).
+    virtual std::vector<uint8_t> ReadDefaultBlock(const QString& name) = 0;
     virtual void WriteDefaultValue(const QString& name, const void* data, size_t size) = 0;
 
     // Alerts window and traffic light. AddAlert runs the alert's dialog first when `ask` is set.
@@ -59,5 +63,26 @@ public:
         return nullptr;
     }
 };
+
+// The main series' rule: only a stored block of exactly `size` bytes is taken; true when taken.
+inline bool ReadDefaultExact(IChartHost& host, const QString& name, void* buffer, size_t size)
+{
+    const std::vector<uint8_t> stored = host.ReadDefaultBlock(name);
+    if (stored.empty() || stored.size() != size)
+        return false;
+    std::memcpy(buffer, stored.data(), size);
+    return true;
+}
+
+// The indicators' and tools' rule: a shorter stored block fills the leading bytes (the rest keeps
+// what the buffer holds), a longer one is ignored; true when something was taken.
+inline bool ReadDefaultLeading(IChartHost& host, const QString& name, void* buffer, size_t size)
+{
+    const std::vector<uint8_t> stored = host.ReadDefaultBlock(name);
+    if (stored.empty() || stored.size() > size)
+        return false;
+    std::memcpy(buffer, stored.data(), stored.size());
+    return true;
+}
 
 } // namespace kh

@@ -291,18 +291,18 @@ void CChartObject::SaveDefaultLevels(const QString& key) const
 void CChartObject::LoadDefaultLevels(const QString& key)
 {
     int32_t stored = 0;
-    if (!m_host.ReadDefaultValue(key + QLatin1String("_FiboLevels"), &stored, sizeof stored))
+    if (!ReadDefaultLeading(m_host, key + QLatin1String("_FiboLevels"), &stored, sizeof stored))
         return;
     const int n = std::clamp<int32_t>(stored, 0, kMaxDefaultLevels);
     std::vector<std::unique_ptr<sLevelLine>> levels;
     levels.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         float value = 0;
-        m_host.ReadDefaultValue(key + QLatin1String("_FiboLevel_Value") + QString::number(i), &value, sizeof value);
+        ReadDefaultLeading(m_host, key + QLatin1String("_FiboLevel_Value") + QString::number(i), &value, sizeof value);
         auto level = std::make_unique<sLevelLine>();
         level->Init(value);
         sLineAppearance line;
-        if (m_host.ReadDefaultValue(key + QLatin1String("_FiboLevel_Line") + QString::number(i), &line, sizeof line))
+        if (ReadDefaultLeading(m_host, key + QLatin1String("_FiboLevel_Line") + QString::number(i), &line, sizeof line))
             level->SetLine(line);
         levels.push_back(std::move(level));
     }

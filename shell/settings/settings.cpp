@@ -154,17 +154,21 @@ void CSettingsStore::ClampActivePage(int workspaceCount)
         m_settings.ActivePage = 0;
 }
 
-bool CSettingsStore::ReadDefaultValue(const QString& name, void* buffer, size_t size) const
+std::vector<uint8_t> CSettingsStore::ReadDefaultBlock(const QString& name) const
 {
     auto key = reg::Key::Open(m_root + u'\\' + kDefault);
-    if (!key || !buffer)
-        return false;
+    if (!key)
+        return {};
     uint32_t stored = 0;
     reg::Type type;
-    if (key->Query(name, &type, nullptr, &stored) != reg::Status::Success || stored != size)
-        return false;
-    uint32_t n = uint32_t(size);
-    return key->Query(name, &type, buffer, &n) == reg::Status::Success;
+    if (key->Query(name, &type, nullptr, &stored) != reg::Status::Success || stored == 0)
+        return {};
+    std::vector<uint8_t> block(stored);
+    uint32_t n = stored;
+    if (key->Query(name, &type, block.data(), &n) != reg::Status::Success)
+        return {};
+    block.resize(std::min(n, stored));
+    return block;
 }
 
 void CSettingsStore::WriteDefaultValue(const QString& name, const void* data, size_t size)

@@ -74,7 +74,8 @@ public:
 
     // Per-kind default blocks under "Default": read only a value of exactly `size` bytes (a block
     // of another size is another layout); the buffer is untouched otherwise.
-    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) const;
+    // The stored bytes of a default block, whatever their size; empty when none is stored.
+    std::vector<uint8_t> ReadDefaultBlock(const QString& name) const;
     void WriteDefaultValue(const QString& name, const void* data, size_t size);
     // The editors' DWORDs under "Dialogs": 0 when missing or of another type. Writing makes
     // "Dialogs" but never the root.

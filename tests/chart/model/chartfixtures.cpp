@@ -28,13 +28,12 @@ bool FakeLevel::Read(QIODevice& file, int) { return chartio::Get(file, value) &&
 
 TestHost::TestHost() { strip.Create(); }
 
-bool TestHost::ReadDefaultValue(const QString& name, void* buffer, size_t size)
+std::vector<uint8_t> TestHost::ReadDefaultBlock(const QString& name)
 {
     auto it = defaults.find(name);
-    if (it == defaults.end() || size_t(it->second.size()) != size)
-        return false;
-    std::memcpy(buffer, it->second.constData(), size);
-    return true;
+    if (it == defaults.end())
+        return {};
+    return std::vector<uint8_t>(it->second.begin(), it->second.end());
 }
 
 void TestHost::WriteDefaultValue(const QString& name, const void* data, size_t size)

@@ -58,7 +58,7 @@ class TestHost : public IChartHost {
 public:
     TestHost();
 
-    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override;
+    std::vector<uint8_t> ReadDefaultBlock(const QString& name) override;
     void WriteDefaultValue(const QString& name, const void* data, size_t size) override;
     void AddAlert(CBaseAlert* alert, bool ask) override { alertsWindow.push_back(alert); }
     void ForgetAlert(CBaseAlert* alert) override;

@@ -420,5 +420,31 @@ TEST(KindsTable, FlagsComeWithTheKindsRegistration)
     EXPECT_EQ(kinds.Flags(8), 0u) << "an id without a kind";
 }
 
+// The size rules of stored default blocks: the main series takes only its exact size, indicators
+// and tools fill their leading bytes from a shorter block and ignore a longer one.
+TEST(DefaultBlocks, TheCallerSizesTheStoredBytes)
+{
+    TestHost host;
+    const struct {
+        int stored;
+        bool exact, leading;
+        int leadingBytes;
+    } cases[] = {{10, false, true, 10}, {40, true, true, 40}, {50, false, false, 0}, {0, false, false, 0}};
+    for (const auto& c : cases) {
+        QByteArray value;
+        for (int i = 0; i < c.stored; ++i)
+            value.append(char(i + 1));
+        host.defaults[QStringLiteral("Block")] = value;
+        uint8_t block[40];
+        std::fill(std::begin(block), std::end(block), 0xAB);
+        EXPECT_EQ(ReadDefaultExact(host, QStringLiteral("Block"), block, sizeof block), c.exact) << c.stored;
+        EXPECT_EQ(block[0], c.exact ? 1 : 0xAB) << c.stored;
+        std::fill(std::begin(block), std::end(block), 0xAB);
+        EXPECT_EQ(ReadDefaultLeading(host, QStringLiteral("Block"), block, sizeof block), c.leading) << c.stored;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(block[i], i < c.leadingBytes ? uint8_t(i + 1) : 0xAB) << c.stored << " byte " << i;
+    }
+}
+
 } // namespace
 } // namespace kh::test

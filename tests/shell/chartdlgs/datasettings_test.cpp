@@ -30,10 +30,7 @@ const QString kRoot = QStringLiteral("Software\\Kavel Group\\Corvane4");
 class StoreHost : public SeriesHost {
 public:
     explicit StoreHost(CSettingsStore& store) : m_store(store) {}
-    bool ReadDefaultValue(const QString& name, void* buffer, size_t size) override
-    {
-        return m_store.ReadDefaultValue(name, buffer, size);
-    }
+    std::vector<uint8_t> ReadDefaultBlock(const QString& name) override { return m_store.ReadDefaultBlock(name); }
     void WriteDefaultValue(const QString& name, const void* data, size_t size) override
     {
         m_store.WriteDefaultValue(name, data, size);
@@ -52,10 +49,10 @@ QByteArray Bytes(const T& block)
 QByteArray Stored(const QString& name, size_t size)
 {
     CSettingsStore fresh(kRoot);
-    QByteArray b(qsizetype(size), '\0');
-    if (!fresh.ReadDefaultValue(name, b.data(), size))
+    const std::vector<uint8_t> b = fresh.ReadDefaultBlock(name);
+    if (b.size() != size)
         return {};
-    return b;
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
 
 struct Sheet : ::testing::Test {

@@ -13,7 +13,7 @@ namespace kh::test {
 
 class QuietHost : public IChartHost {
 public:
-    bool ReadDefaultValue(const QString&, void*, size_t) override { return false; }
+    std::vector<uint8_t> ReadDefaultBlock(const QString&) override { return {}; }
     void WriteDefaultValue(const QString&, const void*, size_t) override {}
     void AddAlert(CBaseAlert*, bool) override {}
     void ForgetAlert(CBaseAlert*) override {}

@@ -141,28 +141,18 @@ TEST_F(Store, SaveWritesWhatLoadReadsBackWithTheBuildNumber)
     EXPECT_EQ(store.Settings().ActivePage, 2);
 }
 
-TEST_F(Store, DefaultBlocksOfExactlyTheirSize)
+// The store gives the stored bytes whatever their size: the size rule is the caller's
+// (chart/model/charthost.h).
+TEST_F(Store, DefaultBlocksComeWholeWhateverTheirSize)
 {
-    uint8_t block[40];
-    std::fill(std::begin(block), std::end(block), 0xAB);
-    EXPECT_FALSE(store.ReadDefaultValue(QStringLiteral("MovingParam"), block, sizeof block));
-
-    const uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    store.WriteDefaultValue(QStringLiteral("MovingParam"), ten, sizeof ten);
-    EXPECT_FALSE(store.ReadDefaultValue(QStringLiteral("MovingParam"), block, sizeof block));
-    EXPECT_EQ(block[0], 0xAB) << "a shorter block is another layout: the defaults stay whole";
-
-    uint8_t fifty[50] = {};
-    store.WriteDefaultValue(QStringLiteral("MovingParam"), fifty, sizeof fifty);
-    EXPECT_FALSE(store.ReadDefaultValue(QStringLiteral("MovingParam"), block, sizeof block));
-    EXPECT_EQ(block[0], 0xAB);
-
-    uint8_t forty[40];
-    for (int i = 0; i < 40; ++i)
-        forty[i] = uint8_t(i);
-    store.WriteDefaultValue(QStringLiteral("MovingParam"), forty, sizeof forty);
-    ASSERT_TRUE(store.ReadDefaultValue(QStringLiteral("MovingParam"), block, sizeof block));
-    EXPECT_TRUE(std::equal(std::begin(block), std::end(block), std::begin(forty)));
+    EXPECT_TRUE(store.ReadDefaultBlock(QStringLiteral("MovingParam")).empty());
+    for (size_t size : {size_t(10), size_t(40), size_t(50)}) {
+        std::vector<uint8_t> value(size);
+        for (size_t i = 0; i < size; ++i)
+            value[i] = uint8_t(i + 1);
+        store.WriteDefaultValue(QStringLiteral("MovingParam"), value.data(), value.size());
+        EXPECT_EQ(store.ReadDefaultBlock(QStringLiteral("MovingParam")), value) << size;
+    }
     auto t = reg::Type::None;
     uint32_t size = 0;
     reg::Key::Open(kRoot + QStringLiteral("\\Default"))->Query(QStringLiteral("MovingParam"), &t, nullptr, &size);
