@@ -13,6 +13,7 @@
 #include "core/app/appcore.h"
 #include "shell/frame/messagedlgs.h"
 #include "shell/frameservices.h"
+#include "windows/windowkinds.h"
 #include "shell/settings/settings.h"
 
 #include <QMainWindow>
@@ -39,6 +40,10 @@
 namespace kh {
 
 using namespace res::cmd;
+
+// What a window command of a kind not built yet shows in the status bar, and for how long.
+const QString kWindowNotAvailable = QStringLiteral("This window is not available yet");
+constexpr int kStatusMessageMs = 5000;
 
 class CToolWindow : public QWidget {
 public:
@@ -406,6 +411,14 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(IndicatorsBars, [this] { ToggleIndicatorsBars(); });
     for (uint32_t id : {Layers, TrafficLight, SymbolsExchanges, Portfolios, Alerts})
         r.SetHandler(id, [this, id] { ToggleToolWindow(id); });
+    // The quote windows open through their kinds; a kind not built yet says so in the status bar.
+    for (uint32_t id : {Rates, MarketWatch, TimeAndSales, News}) {
+        const sWindowKind* kind = BuiltInWindowKinds().FindCommand(id);
+        if (kind && kind->open)
+            r.SetHandler(id, kind->open);
+        else
+            r.SetHandler(id, [this] { m_window.statusBar()->showMessage(kWindowNotAvailable, kStatusMessageMs); });
+    }
     r.SetHandler(VideoGuide, [this] { ToggleVideoGuide(); });
     r.SetHandler(FullScreen, [this] { ToggleFullScreen(); });
     r.SetHandler(ReloadCatalogue, [this] {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -79,21 +81,14 @@ QString GetFixedText(const char* bytes, int chars)
     return cp::Utf16Units(std::u16string_view(buf.data(), n));
 }
 
-// Quote windows come with their own kinds; until then a page that holds any cannot be read.
-bool NoQuoteWindows(QIODevice& f, const char* what, QString& error)
-{
-    uint32_t count = 0;
-    if (!Get(f, count)) {
-        error = QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(what));
-        return false;
-    }
-    if (count != 0) {
-        error = QStringLiteral("the page holds %1 %2 windows, which this version cannot open").arg(count).arg(
-            QLatin1String(what));
-        return false;
-    }
-    return true;
-}
+// The quote-window sections in file order, and the page versions above which each is there.
+struct sQuoteSection {
+    int section;
+    uint32_t afterVersion;
+    const char* what;
+};
+constexpr sQuoteSection kQuoteSections[] = {
+    {0, 0, "rates"}, {1, kMarketWatchGate, "market watch"}, {2, kNewsGate, "news"}, {3, kTimeSalesGate, "time & sales"}};
 
 template <class Frame>
 bool ReadFrames(QIODevice& f, uint32_t version, uint32_t lockStamp, const std::function<Frame*()>& make,
@@ -163,9 +158,14 @@ bool CWorkspace::Serialize(QByteArray& out)
     CChartRegistries& registries = m_frame.Registries();
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
-    // Rates, market watch, news, time & sales: none of them can be open yet.
-    bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp) &&
-              Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, uint32_t(0));
+    bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
+    // Rates, market watch, news, time & sales: no such window can be open yet; the sections kept
+    // from the file go back as they were read.
+    for (const sQuoteSection& s : kQuoteSections) {
+        const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
+                                       [&s](const sKeptSection& k) { return k.section == s.section; });
+        ok = ok && (kept != m_keptSections.end() ? f.write(kept->bytes) == kept->bytes.size() : Put(f, uint32_t(0)));
+    }
     if (ok && !WriteObjectRegistry(f, registries)) {
         m_error = QStringLiteral("an object cannot be written");
         return false;
@@ -229,10 +229,22 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (version > kLockGate && !Get(f, lock))
         return fail(QStringLiteral("the lock stamp is short"));
     QString error;
-    if (!NoQuoteWindows(f, "rates", error) || (version > kMarketWatchGate && !NoQuoteWindows(f, "market watch", error)) ||
-        (version > kNewsGate && !NoQuoteWindows(f, "news", error)) ||
-        (version > kTimeSalesGate && !NoQuoteWindows(f, "time & sales", error)))
-        return fail(error);
+    std::vector<sKeptSection> kept;
+    for (const sQuoteSection& s : kQuoteSections) {
+        if (version <= s.afterVersion)
+            continue;
+        sKeptSection section;
+        if (!ReadKeptSection(f, version, s.section, QLatin1String(s.what), BuiltInWindowKinds(), section, error))
+            return fail(error);
+        // A record is kept in the layout of the version it was read in: only a page of this
+        // version can take it back unchanged.
+        if (section.bytes.size() > 4 && version != kVersion)
+            return fail(QStringLiteral("the page holds %1 windows of version %2, which this version cannot open")
+                            .arg(QLatin1String(s.what))
+                            .arg(version));
+        if (section.bytes.size() > 4)
+            kept.push_back(std::move(section));
+    }
     CChartRegistries& registries = m_frame.Registries();
     if (!ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error) ||
         !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
@@ -257,6 +269,7 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (!f.atEnd())
         return fail(QStringLiteral("%1 bytes follow the last section").arg(chartio::Remaining(f)));
     m_lockStamp = lock;
+    m_keptSections = std::move(kept);
     m_frame.TrafficLightState() = std::move(light);
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 
+#include "windows/windowkinds.h"
+
 namespace kh {
 
 class IChartShell;
@@ -77,6 +79,8 @@ private:
     QString m_description;
     QString m_fileName;
     uint32_t m_lockStamp = 0;
+    // The quote-window sections of windows not built yet, as read; written back whole.
+    std::vector<sKeptSection> m_keptSections;
     QImage m_thumbnail;
     QString m_error;
 };

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTest>
@@ -295,6 +296,71 @@ TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
     // The good bytes still read after all that.
     EXPECT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
     EXPECT_EQ(f.Charts().Views().size(), 3u);
+}
+
+// A page holding market watch windows (not built yet) keeps their section as read and writes it
+// back byte for byte; a damaged record fails the page. The window's command says the window is
+// not there yet.
+TEST_F(PageFiles, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    BuildPage(f);
+    QByteArray good;
+    ASSERT_TRUE(page->Serialize(good));
+    page->CloseAllWindows();
+
+    // The market watch count sits at 20 (after the rates count at 16). Two windows: the 44-byte
+    // placement, the tiles (a count and 72 bytes each), the caption flag.
+    QByteArray section;
+    auto u32 = [&section](uint32_t v) { section.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(2);
+    for (uint32_t tiles : {1u, 0u}) {
+        for (int i = 0; i < 44; ++i)
+            section.append(char(i + 1));
+        u32(tiles);
+        for (uint32_t n = 0; n < tiles * 72; ++n)
+            section.append(char(n % 251));
+        u32(tiles);
+    }
+    QByteArray withWindows = good;
+    withWindows.replace(20, 4, section);
+    Reseal(withWindows);
+    ASSERT_TRUE(page->Deserialize(withWindows)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the charts behind the section read as before";
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    EXPECT_EQ(saved.mid(20, section.size()), section) << "the section goes back as it was read";
+    page->CloseAllWindows();
+    // And again: read and written, the page keeps its bytes.
+    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again.mid(20, section.size()), section);
+    EXPECT_EQ(again.size(), saved.size());
+    page->CloseAllWindows();
+
+    const struct {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a record cut short", [](QByteArray& b) { b.remove(24 + 44, b.size() - 24 - 44); Reseal(b); }, "market watch"},
+        {"tiles past the end", [](QByteArray& b) { PutAt(b, 24 + 44, uint32_t(5000)); Reseal(b); }, "market watch"},
+        {"an older page's windows", [](QByteArray& b) { PutAt(b, 0, uint32_t(92)); Reseal(b); }, "version 92"},
+    };
+    for (const auto& c : cases) {
+        QByteArray bad = withWindows;
+        c.damage(bad);
+        EXPECT_FALSE(page->Deserialize(bad)) << c.what;
+        EXPECT_TRUE(page->LastError().contains(QLatin1String(c.reason))) << c.what << ": " << page->LastError().toStdString();
+        EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
+    }
+
+    f.Ui().Router().Dispatch(res::cmd::MarketWatch);
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet"));
 }
 
 TEST_F(PageFiles, ADamagedPageIsRestoredFromItsBackupAndKeptAside)

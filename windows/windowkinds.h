@@ -1,0 +1,81 @@
+#pragma once
+// The tool and quote windows of the main window, one entry per kind: the command that opens it,
+// the page-file section that holds its windows (a count and one record per window), the reader
+// that walks one record, its placement file, and how it opens. A kind registers itself in one
+// line next to its own code:
+//
+//     KH_WINDOW_KIND(MarketWatchKind());
+//
+// The library holding such lines is declared `kh_add_module(name KINDS ...)`. A page keeps the
+// section of a kind whose window is not built yet (a record reader and no `open`) as the bytes it
+// read and writes them back whole; a kind without a record reader fails a page that holds its
+// windows. A window command without an `open` tells the user that the window is not there yet.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+class QIODevice;
+
+namespace kh {
+
+struct sWindowKind {
+    // As messages name it ("market watch").
+    QString name;
+    // The command of the "Market" or "View" menu that opens it; 0: none.
+    uint32_t command = 0;
+    // The page-file section: its position among the quote-window sections (0 rates, 1 market
+    // watch, 2 news, 3 time & sales) and the page versions above which it is there; -1: none.
+    int section = -1;
+    uint32_t sectionAfterVersion = 0;
+    // Walks one window record of a page of that version; false on a short or damaged record.
+    std::function<bool(QIODevice& file, uint32_t version)> readRecord;
+    // Its placement file in the data folder; empty: none.
+    QString placementFile;
+    // Opens a window of the kind; empty until the window is built.
+    std::function<void()> open;
+};
+
+class CWindowKinds {
+public:
+    // False when the command or section is taken (the first registration stays).
+    bool Add(sWindowKind kind);
+    const sWindowKind* FindCommand(uint32_t command) const;
+    const sWindowKind* FindSection(int section) const;
+    const std::vector<sWindowKind>& All() const { return m_kinds; }
+
+private:
+    std::vector<sWindowKind> m_kinds;
+};
+
+// The window kinds built into the program, filled by the registration lines before main() runs.
+CWindowKinds& BuiltInWindowKinds();
+
+// A quote-window section of a page kept as read: its bytes, the count first.
+struct sKeptSection {
+    int section = -1;
+    QByteArray bytes;
+};
+
+// Reads the section (count and records) through its kind's record reader and keeps the bytes;
+// false with `error` set when the section is short or damaged, or when its kind cannot read it.
+// An empty section (count 0) is kept too.
+bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QString& what, const CWindowKinds& kinds,
+                     sKeptSection& kept, QString& error);
+
+namespace windows_detail {
+bool Register(sWindowKind kind);
+} // namespace windows_detail
+
+} // namespace kh
+
+#define KH_WINDOWS_CONCAT2(a, b) a##b
+#define KH_WINDOWS_CONCAT(a, b) KH_WINDOWS_CONCAT2(a, b)
+#define KH_WINDOW_KIND(kind)                                                                                         \
+    namespace {                                                                                                      \
+    [[maybe_unused]] const bool KH_WINDOWS_CONCAT(kh_window_registered_, __LINE__) =                                \
+        ::kh::windows_detail::Register(kind);                                                                        \
+    }                                                                                                                \
+    static_assert(true)
