@@ -50,8 +50,7 @@ class CMainFrame : public QMainWindow,
                    public IChartHost,
                    public IChartShell,
                    public IFrameUiHost,
-                   public IPageCommands,
-                   private IChartWindows {
+                   public IPageCommands {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -290,7 +289,6 @@ private:
     // The page (or its backup) is read; when neither reads, the box says so and nothing stays open.
     void LoadPageOrClose(CWorkspace* page);
 
-    // IChartWindows: the page's charts come with the workspaces (MessageBoxOwner serves both).
     void SetConnectionPane(CAppCore::Connection state);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
     void WarnSyntheticOnce();

@@ -48,20 +48,16 @@ public:
     // The glyph strip of the KPaint bar marks; null before the main window made it.
     virtual const sGlyphStrip* GlyphStrip() const = 0;
 
-    // What the main series asks of the main frame. Each has a stand-in body until the shell
-    // provides it: the default chart bar limit, no symbols, the system time zone.
+    // What the main series asks of the main frame.
     // The "ChartMaxBars" setting: the most bars a main series keeps (100 to 15000).
-    virtual int ChartMaxBars() const { return 2500; }
+    virtual int ChartMaxBars() const = 0;
     // The live symbol of that name, made when there is none yet; null without a symbol list.
-    virtual CSymbol* FindOrCreateSymbol(const QString& name) { return nullptr; }
-    // A UTC time in the display time zone of the charts.
+    virtual CSymbol* FindOrCreateSymbol(const QString& name) = 0;
+    // A UTC time in the display time zone of the charts (the system's unless the host says).
     virtual FILETIME FileTimeToLocalTime(FILETIME utc) const;
     // The footprint history of (symbol, period, price step, volume filter) with its tick
     // recorder and day profile, made when new; null without an intraday store.
-    virtual CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter)
-    {
-        return nullptr;
-    }
+    virtual CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter) = 0;
 };
 
 // The main series' rule: only a stored block of exactly `size` bytes is taken; true when taken.

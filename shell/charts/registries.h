@@ -25,19 +25,19 @@ class CRecalcPool;
 class IChartWindows {
 public:
     // The object leaves the registry: every chart of the page drops its views of it.
-    virtual void DropObject(CChartObject* object) {}
+    virtual void DropObject(CChartObject* object) = 0;
     // Whether a chart of the page shows the object.
-    virtual bool ShowsObject(const CChartObject* object) const { return false; }
+    virtual bool ShowsObject(const CChartObject* object) const = 0;
     // After a recalculation: the charts of that symbol (empty: all) and period (-10: all) repaint.
-    virtual void RefreshCharts(const QString& symbol, int period) {}
+    virtual void RefreshCharts(const QString& symbol, int period) = 0;
     // History records arrived: charts invalidate (while nothing more is being asked for the
     // history) and take their objects' states again; while parts are pending the charts of the
     // symbol repaint.
-    virtual void OnHistoryUpdated(const CHistory& history) {}
+    virtual void OnHistoryUpdated(const CHistory& history) = 0;
     // A history took a snapshot: charts and time & sales windows update and repaint.
-    virtual void OnHistorySnapshot(const CHistory& history) {}
-    // Owner of the registries' message boxes.
-    virtual void* MessageBoxOwner() { return nullptr; }
+    virtual void OnHistorySnapshot(const CHistory& history) = 0;
+    // Owner of the registries' message boxes; null: none.
+    virtual void* MessageBoxOwner() = 0;
 
 protected:
     ~IChartWindows() = default;

@@ -65,6 +65,9 @@ public:
     void RemoveFromTrafficLight(CChartObject* object) override { trafficLightRemoved.push_back(object); }
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<FakeLevel>(); }
+    int ChartMaxBars() const override { return 2500; }
+    CSymbol* FindOrCreateSymbol(const QString&) override { return nullptr; }
+    CDHistory* GetRecorderSeries(const QString&, int32_t, float, int32_t) override { return nullptr; }
     const sGlyphStrip* GlyphStrip() const override { return &strip; }
 
     std::map<QString, QByteArray> defaults;

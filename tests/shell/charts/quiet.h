@@ -21,6 +21,9 @@ public:
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
     const sGlyphStrip* GlyphStrip() const override { return nullptr; }
+    int ChartMaxBars() const override { return 2500; }
+    CSymbol* FindOrCreateSymbol(const QString&) override { return nullptr; }
+    CDHistory* GetRecorderSeries(const QString&, int32_t, float, int32_t) override { return nullptr; }
 };
 
 class QuietIndicator : public CIndicator {

@@ -13,12 +13,13 @@
 #include "shell/charts/registries.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/support/null_chart_windows.h"
 #include "tests/support/temp_env.h"
 
 namespace kh::test {
 namespace {
 
-class NoWindows : public IChartWindows {};
+using NoWindows = NullChartWindows;
 
 // Quotes and recalculations in the order the core told them.
 class RunLog : public IMarketListener {

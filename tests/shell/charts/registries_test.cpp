@@ -13,12 +13,13 @@
 #include "shell/charts/recalcpool.h"
 #include "shell/charts/registries.h"
 #include "tests/support/core_host.h"
+#include "tests/support/null_chart_windows.h"
 #include "tests/support/temp_env.h"
 
 namespace kh::test {
 namespace {
 
-class RecordingWindows : public IChartWindows {
+class RecordingWindows : public NullChartWindows {
 public:
     void DropObject(CChartObject* o) override { dropped.push_back(o); }
     bool ShowsObject(const CChartObject* o) const override { return shown.count(o) != 0; }
