@@ -113,9 +113,37 @@ struct FrameRun {
         frame.resize(1000, 700);
         frame.show();
     }
+    // The bytes of the active page holding BuildPage's charts; the charts are closed again.
+    QByteArray SavedPage()
+    {
+        CWorkspace* page = frame.ActiveWorkspace();
+        QByteArray bytes;
+        if (!page || (BuildPage(frame), !page->Serialize(bytes)))
+            return {};
+        page->CloseAllWindows();
+        return bytes;
+    }
     CMainFrame frame;
     bool ok = false;
 };
+
+// A damaged page's bytes: refused with a reason, and nothing of it stays open.
+struct sDamage {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+    const char* reason;  // part of LastError()
+};
+
+void ExpectRefused(CMainFrame& f, const QByteArray& good, const sDamage& c)
+{
+    CWorkspace* page = f.ActiveWorkspace();
+    QByteArray bad = good;
+    c.damage(bad);
+    EXPECT_FALSE(page->Deserialize(bad)) << c.what;
+    EXPECT_TRUE(page->LastError().contains(QLatin1String(c.reason))) << c.what << ": " << page->LastError().toStdString();
+    EXPECT_EQ(f.Registries().GetChartObjectCount(), 0) << c.what;
+    EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
+}
 
 class PageFiles : public ::testing::Test {
 protected:
@@ -256,19 +284,12 @@ TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
     ASSERT_TRUE(run.ok);
     CMainFrame& f = run.frame;
     CWorkspace* page = f.ActiveWorkspace();
-    BuildPage(f);
-    QByteArray good;
-    ASSERT_TRUE(page->Serialize(good));
-    page->CloseAllWindows();
+    const QByteArray good = run.SavedPage();
+    ASSERT_FALSE(good.isEmpty());
 
     // Offsets of a version-93 page: 12-byte header, lock stamp, four quote-window counts, then
     // the object list's count (32) and its first record: source index (36), type id (40).
-    struct Case {
-        const char* what;
-        std::function<void(QByteArray&)> damage;
-        const char* reason;  // part of LastError()
-    };
-    const Case cases[] = {
+    const sDamage cases[] = {
         {"size one byte short", [](QByteArray& b) { PutAt(b, 4, GetAt<uint32_t>(b, 4) - 1); }, "bytes"},
         {"CRC", [](QByteArray& b) { PutAt(b, 8, GetAt<uint32_t>(b, 8) ^ 1u); }, "CRC"},
         {"cut and resealed", [](QByteArray& b) { b.chop(40); Reseal(b); }, ""},
@@ -279,14 +300,8 @@ TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
         {"bytes behind the last section", [](QByteArray& b) { b.append("xx"); Reseal(b); }, "follow"},
         {"empty", [](QByteArray& b) { b.clear(); }, "empty"},
     };
-    for (const Case& c : cases) {
-        QByteArray bad = good;
-        c.damage(bad);
-        EXPECT_FALSE(page->Deserialize(bad)) << c.what;
-        EXPECT_TRUE(page->LastError().contains(QLatin1String(c.reason))) << c.what << ": " << page->LastError().toStdString();
-        EXPECT_EQ(f.Registries().GetChartObjectCount(), 0) << c.what;
-        EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
-    }
+    for (const sDamage& c : cases)
+        ExpectRefused(f, good, c);
     // A kind id with upper bits set names the kind of its low 20 bits.
     QByteArray upper = good;
     PutAt(upper, 40, uint32_t(1) | 0xFFF00000u);
@@ -307,10 +322,8 @@ TEST_F(PageFiles, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
     ASSERT_TRUE(run.ok);
     CMainFrame& f = run.frame;
     CWorkspace* page = f.ActiveWorkspace();
-    BuildPage(f);
-    QByteArray good;
-    ASSERT_TRUE(page->Serialize(good));
-    page->CloseAllWindows();
+    const QByteArray good = run.SavedPage();
+    ASSERT_FALSE(good.isEmpty());
 
     // The market watch count sits at 20 (after the rates count at 16). Two windows: the 44-byte
     // placement, the tiles (a count and 72 bytes each), the caption flag.
@@ -342,22 +355,13 @@ TEST_F(PageFiles, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
     EXPECT_EQ(again.size(), saved.size());
     page->CloseAllWindows();
 
-    const struct {
-        const char* what;
-        std::function<void(QByteArray&)> damage;
-        const char* reason;
-    } cases[] = {
+    const sDamage cases[] = {
         {"a record cut short", [](QByteArray& b) { b.remove(24 + 44, b.size() - 24 - 44); Reseal(b); }, "market watch"},
         {"tiles past the end", [](QByteArray& b) { PutAt(b, 24 + 44, uint32_t(5000)); Reseal(b); }, "market watch"},
         {"an older page's windows", [](QByteArray& b) { PutAt(b, 0, uint32_t(92)); Reseal(b); }, "version 92"},
     };
-    for (const auto& c : cases) {
-        QByteArray bad = withWindows;
-        c.damage(bad);
-        EXPECT_FALSE(page->Deserialize(bad)) << c.what;
-        EXPECT_TRUE(page->LastError().contains(QLatin1String(c.reason))) << c.what << ": " << page->LastError().toStdString();
-        EXPECT_TRUE(f.Charts().Views().empty()) << c.what;
-    }
+    for (const sDamage& c : cases)
+        ExpectRefused(f, withWindows, c);
 
     f.Ui().Router().Dispatch(res::cmd::MarketWatch);
     EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet"));
