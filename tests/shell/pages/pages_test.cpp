@@ -32,6 +32,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace kh;
 using namespace kh::test;
@@ -149,6 +150,20 @@ class PageFiles : public ::testing::Test {
 protected:
     TempEnv env;
     MessageBoxRecorder boxes;
+};
+
+// A running frame and the bytes of its page of BuildPage's charts (closed again).
+class SavedPage : public PageFiles {
+protected:
+    void SetUp() override
+    {
+        run = std::make_unique<FrameRun>();
+        ASSERT_TRUE(run->ok);
+        good = run->SavedPage();
+        ASSERT_FALSE(good.isEmpty());
+    }
+    std::unique_ptr<FrameRun> run;
+    QByteArray good;
 };
 
 } // namespace
@@ -278,14 +293,10 @@ TEST_F(PageFiles, EveryVersionGateReadsFromACraftedFile)
     EXPECT_FALSE(page->Deserialize(CraftedPage(94, 0))) << "a newer version is refused";
 }
 
-TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
+TEST_F(SavedPage, DamagedPagesAreRefusedAndLeaveNothingOpen)
 {
-    FrameRun run;
-    ASSERT_TRUE(run.ok);
-    CMainFrame& f = run.frame;
+    CMainFrame& f = run->frame;
     CWorkspace* page = f.ActiveWorkspace();
-    const QByteArray good = run.SavedPage();
-    ASSERT_FALSE(good.isEmpty());
 
     // Offsets of a version-93 page: 12-byte header, lock stamp, four quote-window counts, then
     // the object list's count (32) and its first record: source index (36), type id (40).
@@ -316,14 +327,10 @@ TEST_F(PageFiles, DamagedPagesAreRefusedAndLeaveNothingOpen)
 // A page holding market watch windows (not built yet) keeps their section as read and writes it
 // back byte for byte; a damaged record fails the page. The window's command says the window is
 // not there yet.
-TEST_F(PageFiles, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
+TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
 {
-    FrameRun run;
-    ASSERT_TRUE(run.ok);
-    CMainFrame& f = run.frame;
+    CMainFrame& f = run->frame;
     CWorkspace* page = f.ActiveWorkspace();
-    const QByteArray good = run.SavedPage();
-    ASSERT_FALSE(good.isEmpty());
 
     // The market watch count sits at 20 (after the rates count at 16). Two windows: the 44-byte
     // placement, the tiles (a count and 72 bytes each), the caption flag.
