@@ -499,11 +499,11 @@ void CAppCore::RemoveMarketListener(IMarketListener* listener)
 
 void CAppCore::RequestRecalc(const QString& symbol, int period, bool finishTools)
 {
-    for (sRecalcRequest& r : m_recalc)
-        if (r.symbol == symbol && r.period == period) {
-            r.finishTools |= finishTools;
-            return;
-        }
+    const auto [at, added] = m_recalcIndex.try_emplace(sRecalcKey{symbol, period}, m_recalc.size());
+    if (!added) {
+        m_recalc[at->second].finishTools |= finishTools;
+        return;
+    }
     m_recalc.push_back({symbol, period, finishTools});
 }
 
@@ -512,6 +512,7 @@ void CAppCore::FlushRecalc()
     // Taken first: a recalculation may run a nested dispatch that asks for more.
     std::vector<sRecalcRequest> due;
     due.swap(m_recalc);
+    m_recalcIndex.clear();
     for (const sRecalcRequest& r : due) {
         ForListeners([&r](IMarketListener& l) { l.RecalcSymbol(r.symbol, r.period); });
         if (r.finishTools)

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "core/app/corehost.h"
@@ -213,11 +215,22 @@ private:
         int period;
         bool finishTools;
     };
+    struct sRecalcKey {
+        QString symbol;
+        int period;
+        bool operator==(const sRecalcKey&) const = default;
+    };
+    struct sRecalcKeyHash {
+        size_t operator()(const sRecalcKey& k) const { return qHash(k.symbol, size_t(k.period)); }
+    };
 
     ICoreHost& m_host;
     std::vector<IMarketListener*> m_listeners;
     std::function<void()> m_catalogueObserver;
+    // In the order asked, with each (symbol, period) found by key: a run touching many symbols
+    // costs the same per quote as one touching a few.
     std::vector<sRecalcRequest> m_recalc;
+    std::unordered_map<sRecalcKey, size_t, sRecalcKeyHash> m_recalcIndex;
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;
