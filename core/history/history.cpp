@@ -122,6 +122,16 @@ CHistory::LoadResult CHistory::Load(QString* error)
 
 bool CHistory::Save(QString* error)
 {
+    return Write(error, true);
+}
+
+bool CHistory::CreateFile(QString* error)
+{
+    return Write(error, false);
+}
+
+bool CHistory::Write(QString* error, bool durable)
+{
     if (m_filePath.isEmpty())
         return false;
     std::lock_guard saving(m_saveLock);
@@ -142,7 +152,7 @@ bool CHistory::Save(QString* error)
         m_dirty = false;
     }
     QString why;
-    const bool ok = WriteFileAtomically(m_filePath, bytes, &why);
+    const bool ok = durable ? WriteFileAtomically(m_filePath, bytes, &why) : WriteFileAtomicallyUnsynced(m_filePath, bytes, &why);
     if (!ok) {
         {
             std::lock_guard lock(m_barLock);

@@ -53,6 +53,9 @@ public:
     // Replaces the file atomically: a failed save leaves the previous file whole, keeps the
     // bars in memory for the next save and is told to the bank's alerts.
     bool Save(QString* error = nullptr);
+    // Writes the file of a history just made (no bars) without waiting for the disk: a file lost
+    // in a power cut loses nothing, and setting up many symbols is not held up by the disk.
+    bool CreateFile(QString* error = nullptr);
     // Save only when something changed since the last save.
     bool SaveIfChanged(QString* error = nullptr);
     // The bank's links; before it the history is on its own.
@@ -133,6 +136,8 @@ public:
     void ReplaceBuiltBars(std::vector<sBar>& bars);
 
 private:
+    // Replaces the file; fsync'ed when `durable`.
+    bool Write(QString* error, bool durable);
     // Writes the file now, or has the saver write it soon.
     void SaveSoon();
     void SetSymbolId(uint32_t id);
