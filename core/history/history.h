@@ -91,8 +91,13 @@ public:
     sSymbolRecord GetSymbolRecord() const;
     void GetInfoRecord(sHistoryInfo& out) const;
     std::vector<sBar> CopyBars() const;
-    // The same into `out`, whose storage is reused.
-    void CopyBarsInto(std::vector<sBar>& out) const;
+    // Where the bars stand (sBarsStamp).
+    sBarsStamp Stamp() const;
+    // The same into `out`, whose storage is reused, with the stamp of what was copied.
+    void CopyBarsInto(std::vector<sBar>& out, sBarsStamp* stamp = nullptr) const;
+    // When only live prices changed the bars since `since`: the bars from the newest one of then
+    // on, and the stamp now. False (nothing copied) when more changed.
+    bool CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const;
     size_t GetCount() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
@@ -166,6 +171,7 @@ private:
     mutable std::mutex m_barLock;
     sHistoryHeader m_header{};
     std::vector<sBar> m_bars;
+    uint64_t m_revision = 1;  // under the bar lock; see Stamp
     FILETIME m_prevQuoteTime = 0;
     int m_tickCounter = 0;
     int m_secondsLeft = 0;
