@@ -87,12 +87,22 @@ void TimerLatenessUnderBlast(benchmark::State& state)
     const int periods[] = {1, 5, 15, 30, 60, 240, 1440, 2, 3, 10, 20, 120, 180};
     for (int i = 0; i < kCharts; ++i)
         frame->OpenChart(QString::fromLatin1(symbols[i % 8]), periods[(i / 8) % std::size(periods)]);
-    const auto* core = frame->Core();
+    auto* core = frame->Core();
     auto quotes = [&] { return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgPackedQuote); };
     if (!WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
         state.SkipWithError("no blast from the server");
         return;
     }
+    // Timed once every chart's history is in: the steady state of a trading day.
+    auto synchronised = [&] {
+        CHistoryBank& bank = frame->Core()->Histories();
+        for (int i = 0; i < bank.GetCount(); ++i)
+            if (const CHistory* h = bank.GetAt(i); !h->IsActive() || h->PendingCount() > 0)
+                return false;
+        return true;
+    };
+    WaitFor(synchronised, 60'000);
+    state.counters["synchronised"] = synchronised() ? 1 : 0;
 
     std::vector<double> late;
     late.reserve(size_t(kRunMs / kTimerMs) + 16);
