@@ -6,6 +6,7 @@
 
 #include "chart/view/chartlock.h"
 #include "platform/msgbox.h"
+#include "platform/placedrect.h"
 
 namespace kh {
 
@@ -25,8 +26,8 @@ sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 
 void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
 {
-    if (p.right > p.left && p.bottom > p.top)
-        w.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (const QRect r = PlacedRect(p.left, p.top, p.right, p.bottom); !r.isNull())
+        w.setGeometry(r);
     if (p.showCmd == kShowMaximized)
         w.showMaximized();
     else if (p.showCmd == kShowMinimized)
