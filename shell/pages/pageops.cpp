@@ -49,6 +49,13 @@ void CMainFrame::LoadPages()
         tabs->setTabToolTip(plus, QStringLiteral("Add New Workspace"));
     }
     ConnectPageTabs();
+    const QString damaged = m_workspaces->LoadReport();
+    if (!damaged.isEmpty()) {
+        MessageBox(this, damaged, QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
+        // Told once: the next start reads the list as it is now.
+        if (count > 0 && !m_workspaces->Save())
+            ReportPageSaveError();
+    }
     if (count == 0) {
         CreateDefaultPage();
     } else {
