@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QMdiArea>
 #include <QTabBar>
 
@@ -236,9 +237,12 @@ void CMainFrame::DeletePage(int index)
         page->CloseAllWindows();
         m_activeWorkspace = nullptr;
     }
-    page->DeletePageFile();
+    // The index first: a kill between the two leaves a file no page names, never a page
+    // without its file.
+    const QString file = page->FilePath();
     m_workspaces->Remove(page);
     m_workspaces->Save();
+    QFile::remove(file);
     if (!wasActive) {
         m_settings.Settings().ActivePage = ActivePageIndex();
         return;

@@ -390,8 +390,6 @@ void CWorkspace::LoadThumbnail()
         m_thumbnail.loadFromData(jpeg, "JPG");
 }
 
-void CWorkspace::DeletePageFile() { QFile::remove(FilePath()); }
-
 bool CWorkspace::Export()
 {
     const QString path = QFileDialog::getSaveFileName(ActiveWindow(), QString(), QString(),

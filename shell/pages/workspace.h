@@ -65,7 +65,6 @@ public:
     void CloseAllWindows();
     void MakeThumbnail();
     void LoadThumbnail();
-    void DeletePageFile();
     // The save-file dialog, the lock question, then Save there; false when cancelled or failed.
     bool Export();
 
