@@ -76,6 +76,8 @@ CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : Q
         connect(b, &QPushButton::clicked, this, [this, id = id] { OnCloseCmd(id); });
 
     auto* top = new QVBoxLayout(this);
+    // Not resizable, so the window manager adds no resize handle under the buttons.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     top->addLayout(grid);
     top->addLayout(buttons);
     OnInitDialog();

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "chart/view/chartview.h"
+#include "resources/icons/icons.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    QApplication::setWindowIcon(kh::icons::Program());
     kh::InstallGuiMessageBoxes();
     // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
     // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.

@@ -10,6 +10,7 @@
 #include "platform/uithread.h"
 #include "chart/model/chartobject.h"
 #include "resources/commands.h"
+#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "shell/charts/availableindicators.h"
@@ -84,6 +85,7 @@ CMainFrame::CMainFrame(const QString& profile)
             m_language = *lang;
     }
     res::UseLanguage(m_language, QCoreApplication::applicationDirPath());
+    setWindowIcon(icons::Program());
 }
 
 CMainFrame::~CMainFrame()

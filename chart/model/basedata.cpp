@@ -729,6 +729,8 @@ bool CBaseData::Save(QIODevice& file) const
 
 bool CBaseData::Load(QIODevice& file, int version)
 {
+    // Settings from a file are the user's.
+    m_fitFootprintTick = false;
     char16_t name[kSymbolChars];
     int32_t period = 0;
     if (!ReadExact(file, name, sizeof name) || !chartio::Get(file, period))

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "chart/view/chartlock.h"
+#include "resources/icons/icons.h"
 #include "platform/msgbox.h"
 #include "platform/placedrect.h"
 
@@ -108,6 +109,13 @@ bool CChartHome::Load(QIODevice& file, int version)
     ApplyPlacement(m_window, p);
     ApplyCaption(m_window, m_view->CaptionShown());
     return true;
+}
+
+CChartHome::CChartHome(QWidget& window, IChartFrameHost& frameHost, CChartView* view)
+    : m_frameHost(frameHost), m_view(view), m_window(window)
+{
+    // Our own icon, never the toolkit's, in the frame's corner and the task bar.
+    window.setWindowIcon(icons::Program());
 }
 
 bool CChartHome::Close()

@@ -254,8 +254,10 @@ void CAddIndicatorDlg::FillTree()
 
 void CAddIndicatorDlg::AppendRow(CChartObject* object, const QString& title)
 {
-    auto* row = new QTreeWidgetItem(m_applyTo,
-                                    {GetAtomName(object->GetShortNameAtom()), object->GetLabel(), title});
+    // Indicators show their name key; the main series' key is an internal word, so it shows its
+    // display name ("Base Data").
+    const QString name = object->IsBaseData() ? object->GetKindName() : GetAtomName(object->GetShortNameAtom());
+    auto* row = new QTreeWidgetItem(m_applyTo, {name, object->GetLabel(), title});
     row->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(object)));
 }
 

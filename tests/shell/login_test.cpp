@@ -443,6 +443,16 @@ TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
     }
 }
 
+// The login box cannot be resized, so the window manager draws no resize strip under its buttons.
+TEST(LoginDialog, HasAFixedSize)
+{
+    login::ILoginDialogs::LoginData data{};
+    CLoginDlg dlg(data);
+    dlg.show();
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+}
+
 // ---------------------------------------------------------------- settings and keyring
 
 namespace {

@@ -272,6 +272,22 @@ TEST(OpenChartDlg, PeriodRuleOnInit)
     EXPECT_EQ(COpenChartDlg(modify, settings, {}).windowTitle(), QStringLiteral("Modify Chart"));
 }
 
+// A window the user cannot resize: the window manager draws no resize strip under its buttons,
+// whichever parts of it are shown.
+TEST(OpenChartDlg, HasAFixedSize)
+{
+    test::TempEnv env;
+    CSettingsStore settings(QStringLiteral("Software\\Kavel Group\\Corvane4"));
+    for (int32_t period : {1440, 15}) {
+        sOpenChart fields;
+        fields.period = period;
+        COpenChartDlg dlg(fields, settings, {});
+        dlg.show();
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << period;
+        EXPECT_EQ(dlg.size(), dlg.minimumSize()) << period;
+    }
+}
+
 TEST(OpenChartDlg, EmptySymbolKeepsTheDialogOpenAndCancelStoresTheOpeningPeriod)
 {
     test::TempEnv env;

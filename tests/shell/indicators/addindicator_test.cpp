@@ -103,7 +103,7 @@ TEST_F(AddDialogTest, ApplyToListLinesAndPanes)
     ASSERT_EQ(dlg.ApplyTo()->topLevelItemCount(), 1);
     CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
     QTreeWidgetItem* row = dlg.ApplyTo()->topLevelItem(0);
-    EXPECT_EQ(row->text(0), GetAtomName(series->GetShortNameAtom()));
+    EXPECT_EQ(row->text(0), QStringLiteral("Base Data"));
     EXPECT_EQ(row->text(1), series->GetLabel());
     EXPECT_EQ(dlg.ApplyTo()->currentItem(), row);
     ASSERT_EQ(dlg.Lines()->count(), series->GetLineCount());
