@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "core/kit/helpers.h"
@@ -62,6 +63,9 @@ bool FileDiffers(const QString& path, uint32_t crc)
 
 sResumePoint ResumePoint(const QString& path)
 {
+    // A part is a file of the updates folder itself: the download never goes on through a link.
+    if (QFileInfo(path).isSymLink())
+        return {};
     QFile f;
     if (OpenStoreFile(f, path, kMaxReleaseFileBytes) != StoreFileOpen::Opened)
         return {};
