@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   dante-server microsocks
   dbus
   python3-aiosmtpd openssl

@@ -191,6 +191,11 @@ QString CBaseData::GetCursorValueAsText(const QString& timeText, FILETIME time, 
     return text;
 }
 
+bool CBaseData::ShowProperties(CChartObjectView* view, int, int page)
+{
+    return Host().ShowDataSettings(*this, view, page);
+}
+
 QString CBaseData::GetValueText(int line, int bar, int withLabel) const
 {
     std::lock_guard g(BufferLock());

@@ -112,7 +112,8 @@ public:
     void CopyFrom(const CChartObject&) override {}
     void Calculate() override;
     // The data settings sheet belongs to the chart window's layer.
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
+    // The "Data Settings" sheet from the main window, at start page `page`.
+    bool ShowProperties(CChartObjectView* view, int, int page) override;
     bool IsSourceCalculated() const override { return true; }
     bool IsDataLoaded() const override { return m_dataReady.load(); }
     int GetContinuousMode() const override;

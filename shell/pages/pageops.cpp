@@ -111,7 +111,10 @@ void CMainFrame::ConnectPageTabs()
             if (QWidget* w = m_ui->ToolWindow(id))
                 w->move(at);
     });
-    r.SetHandler(ClosePreview, [this] { OnPreviewClose(); });
+    r.SetHandler(CurrentValues, [this] {
+        if (m_activeWorkspace)
+            m_activeWorkspace->WriteCurrentValues();
+    });
 }
 
 void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)

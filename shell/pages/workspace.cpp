@@ -363,10 +363,81 @@ void CWorkspace::CloseAllWindows()
     m_frame.Registries().ClearObjectRegistry();
 }
 
+bool CWorkspace::WriteCurrentValues()
+{
+    QString text, title;
+    for (CChartFrame* f : m_frame.Charts().DockedFrames()) {
+        if (title.isEmpty())
+            title = f->windowTitle();
+        text += f->View().ExportToText();
+    }
+    text += QStringLiteral("\r\n");
+    // The symbol of the title ("6E.M5, 5 min - ..."): up to its first ",", and of that up to
+    // the first "." that does not lead (the description after the comma may hold dots).
+    QString stem = title.left(title.indexOf(u','));
+    if (const qsizetype dot = stem.indexOf(u'.'); dot > 0)
+        stem.truncate(dot);
+    // The title comes from a symbol name: no folder of its own.
+    stem.replace(u'/', u'_');
+    stem = stem.trimmed();
+    if (stem.isEmpty())
+        return false;
+    const QString folder = m_frame.DataFolder() + QStringLiteral("Project1/");
+    if (!QDir().mkpath(folder))
+        return false;
+    // Every row is kept: the text is not cut at any length.
+    const QString all = QStringLiteral("Date\tTime\tE60_25\ts60_25\tE60_100\ts60_100\tE60_500\ts60_500\t\t\tDate2\tTime2\t"
+                                       "E240_22\ts240_22\tE240_100\ts240_100\tE240_500\ts240_500\r\n") +
+                        text + QStringLiteral(" \t \t0\t0\t0\t0\t0\t0\t\t\t \t \t0\t0\t0\t0\t0\t0\r\n");
+    return WriteFileAtomically(folder + stem + QStringLiteral(".TXT"), QByteArray::fromStdString(cp::FromQString(cp::Ansi, all)));
+}
+
+namespace {
+
+// Takes the page's picture once the MDI area has been laid out and painted (the first start
+// saves its page before the window shows): the picture of the page active by then.
+class CThumbnailWhenPainted : public QObject {
+public:
+    CThumbnailWhenPainted(QMdiArea* mdi, CMainFrame& frame) : QObject(mdi), m_mdi(mdi), m_frame(frame)
+    {
+        setObjectName(QStringLiteral("ThumbnailWhenPainted"));
+        // The area paints in its viewport.
+        mdi->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_mdi->isVisible()) {
+            m_mdi->viewport()->removeEventFilter(this);
+            // Never grab inside a paint event.
+            QMetaObject::invokeMethod(this, [this] {
+                if (CWorkspace* page = m_frame.ActiveWorkspace())
+                    page->MakeThumbnail();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* m_mdi;
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
 void CWorkspace::MakeThumbnail()
 {
     QMdiArea* mdi = m_frame.MdiClient();
-    if (!mdi || mdi->width() <= 0 || mdi->height() <= 0)
+    if (!mdi)
+        return;
+    if (!mdi->isVisible()) {
+        if (!mdi->findChild<QObject*>(QStringLiteral("ThumbnailWhenPainted"), Qt::FindDirectChildrenOnly))
+            new CThumbnailWhenPainted(mdi, m_frame);
+        return;
+    }
+    if (mdi->width() <= 0 || mdi->height() <= 0)
         return;
     const int height = int(mdi->height() * double(kThumbnailWidth) / mdi->width());
     if (height <= 0)

@@ -67,6 +67,9 @@ public:
     void LoadThumbnail();
     // The save-file dialog, the lock question, then Save there; false when cancelled or failed.
     bool Export();
+    // Command 33071: the values rows of the docked charts, in "Project1/<first chart's symbol>.TXT"
+    // of the data folder (made when missing); false when nothing could be written.
+    bool WriteCurrentValues();
 
 private:
     CMainFrame& m_frame;

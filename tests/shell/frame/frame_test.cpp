@@ -15,10 +15,12 @@
 #include "shell/frame/mdiclient.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/indicators/indtoolbar.h"
+#include "chart/model/objectview.h"
 #include "shell/indicators/layersframe.h"
 #include "shell/mainframe.h"
 #include "shell/settings/settings.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -668,6 +670,13 @@ TEST(FrameIndicators, ToolbarStripAndItsCommand)
     EXPECT_EQ(bar->width(), 100);
     EXPECT_EQ(mdi->x(), 100);
     const int width = mdi->width();
+    // Every page tab, the first one too, takes the clicks on it.
+    QTabBar* tabs = f.Ui().PageTabs();
+    ASSERT_GE(tabs->count(), 2);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QPoint centre = tabs->mapTo(f.frame.get(), tabs->tabRect(i).center());
+        EXPECT_EQ(f.frame->childAt(centre), tabs) << "tab " << i;
+    }
 
     // The command hides it and the MDI area widens by its width; again, and it is back.
     f.Router().Dispatch(IndicatorsBars);
@@ -714,8 +723,11 @@ TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
     CLayersFrame* layers = f.frame->LayersFrame();
     ASSERT_TRUE(layers);
     EXPECT_EQ(layers->parentWidget(), f.Ui().ToolWindow(Layers));
+    // A chart that opens becomes the active child: the layers show it with its series.
+    f.frame->show();
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
+    EXPECT_EQ(layers->Chart(), chart);
     f.frame->SetLayersView(chart);
     EXPECT_EQ(layers->Chart(), chart);
     ASSERT_EQ(layers->List()->topLevelItemCount(), 1);
@@ -723,4 +735,26 @@ TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
     f.frame->ClearLayersView();
     EXPECT_EQ(layers->Chart(), nullptr);
     EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
+}
+
+// The main series' "Properties" (from the chart, the layers window or the objects manager)
+// opens its "Data Settings" sheet at the page asked for.
+TEST(FrameIndicators, TheMainSeriesPropertiesAreItsDataSettingsSheet)
+{
+    Frame f;
+    f.frame->show();
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    CChartObjectView* series = chart->GetObjectViewAt(0);
+    ASSERT_TRUE(series && series->GetObject()->IsBaseData());
+    QString title;
+    test::ModalDriver driver;
+    driver.Then(0, [&](QDialog* sheet) {
+        title = sheet->windowTitle();
+        sheet->reject();
+    });
+    chart->Select(series);
+    chart->OnCommand(CLayersFrame::kProperties);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(title, QStringLiteral("Data Settings"));
 }

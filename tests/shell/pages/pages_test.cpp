@@ -16,13 +16,18 @@
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
 #include "shell/pages/workspace.h"
+#include "shell/indicators/layersframe.h"
+#include "resources/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QTabBar>
+#include <QTreeWidget>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -160,6 +165,9 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         EXPECT_EQ(first.Label(), QStringLiteral("majors"));
         EXPECT_EQ(first.LinkGroup(), 2);
         EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
+        // The layers window shows the chart the page made active, with its objects.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ActiveChart() && f.LayersFrame()->Chart() == f.ActiveChart(); }));
+        EXPECT_GT(f.LayersFrame()->List()->topLevelItemCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
         if (restart == 2) {
             QByteArray bytes;
@@ -685,6 +693,46 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
     f.ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
     EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
     EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
+}
+
+// The first start saves its page before the window shows; the page's picture is taken once
+// the MDI area is laid out, in its proportions.
+TEST_F(PageFiles, TheFirstStartsThumbnailIsTakenOnceTheAreaIsLaidOut)
+{
+    CMainFrame f(kProfile);
+    ASSERT_TRUE(f.OnCreate());
+    CWorkspace* page = f.ActiveWorkspace();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(QFile::exists(page->ThumbnailPath())) << "no picture of a window not yet laid out";
+    f.resize(1000, 700);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Thumbnail().isNull(); }));
+    EXPECT_TRUE(QFile::exists(page->ThumbnailPath()));
+    const QMdiArea* mdi = f.MdiClient();
+    EXPECT_EQ(page->Thumbnail().width(), 200);
+    EXPECT_EQ(page->Thumbnail().height(), int(mdi->height() * 200.0 / mdi->width()));
+    f.close();
+}
+
+// Command 33071 writes the docked charts' values rows under the first chart's symbol; the
+// floating chart is not asked.
+TEST_F(PageFiles, GenerateCurrentValuesWritesTheFileOfTheFirstChart)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("6E.M5"), 5));
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("EURUSD"), 60));
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("GBPUSD"), 60, true));
+    ASSERT_TRUE(f.Ui().Router().HasHandler(res::cmd::CurrentValues));
+    f.Ui().Router().Dispatch(res::cmd::CurrentValues);
+    const QString folder = f.DataFolder() + QStringLiteral("Project1/");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("6E.TXT")});
+    // Charts without bars give empty rows: the header, the line end and the closing row.
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("6E.TXT")),
+              QByteArray("Date\tTime\tE60_25\ts60_25\tE60_100\ts60_100\tE60_500\ts60_500\t\t\tDate2\tTime2\t"
+                         "E240_22\ts240_22\tE240_100\ts240_100\tE240_500\ts240_500\r\n\r\n"
+                         " \t \t0\t0\t0\t0\t0\t0\t\t\t \t \t0\t0\t0\t0\t0\t0\r\n"));
 }
 
 namespace {
