@@ -30,15 +30,36 @@ std::vector<sBar> Walk(size_t n)
     return bench::Walk(n, 1.1f, true);
 }
 
-void BM_BuildStyle(benchmark::State& state)
+const std::vector<sBar>& HundredThousand()
 {
     static const std::vector<sBar> bars = Walk(100'000);
+    return bars;
+}
+
+// Two-sided bars, every one of them built (no chart limit).
+sStyleParams EveryBar(int32_t style, const std::vector<sBar>& bars)
+{
     sStyleParams p;
-    p.style = int32_t(state.range(0));
+    p.style = style;
     p.twoSided = true;
     p.digits = 4;
     p.chartMaxBars = int(bars.size());
     p.maxBars = 1'000'000;
+    return p;
+}
+
+void EveryStyle(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("style")->Unit(benchmark::kMicrosecond);
+    for (int32_t style : {kStyleBars, kStyleCandles, kStyleLinear, kStylePointFigure, kStyleKagi, kStyleRenko,
+                          kStyleLineBreak, kStyleHeikinAshi, kStyleDots, kStyleRangeBars, kStylePitBars, kStyleBarsNoOpen})
+        b->Arg(style);
+}
+
+void BM_BuildStyle(benchmark::State& state)
+{
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(int32_t(state.range(0)), bars);
     // As the series does: each build reuses the storage of the one before.
     sStyledSeries s;
     for (auto _ : state) {
@@ -49,33 +70,14 @@ void BM_BuildStyle(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars.size()));
     state.counters["built"] = built;
 }
-BENCHMARK(BM_BuildStyle)
-    ->ArgName("style")
-    ->Arg(kStyleBars)
-    ->Arg(kStyleCandles)
-    ->Arg(kStyleLinear)
-    ->Arg(kStylePointFigure)
-    ->Arg(kStyleKagi)
-    ->Arg(kStyleRenko)
-    ->Arg(kStyleLineBreak)
-    ->Arg(kStyleHeikinAshi)
-    ->Arg(kStyleDots)
-    ->Arg(kStyleRangeBars)
-    ->Arg(kStylePitBars)
-    ->Arg(kStyleBarsNoOpen)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildStyle)->Apply(EveryStyle);
 
 // The floor under a build: every bar read, and as many rows as the style makes written whole
 // (sixteen lines, the time and the code) by index into storage sized before.
 void BM_WriteSameLines(benchmark::State& state)
 {
-    static const std::vector<sBar> bars = Walk(100'000);
-    sStyleParams p;
-    p.style = int32_t(state.range(0));
-    p.twoSided = true;
-    p.digits = 4;
-    p.chartMaxBars = int(bars.size());
-    p.maxBars = 1'000'000;
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(int32_t(state.range(0)), bars);
     const size_t rows = size_t(std::max(BuildStyledSeries(bars, p).count, 1));
     sStyledSeries s;
     for (auto& line : s.lines)
@@ -97,31 +99,13 @@ void BM_WriteSameLines(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars.size()));
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_WriteSameLines)
-    ->ArgName("style")
-    ->Arg(kStyleBars)
-    ->Arg(kStyleCandles)
-    ->Arg(kStyleLinear)
-    ->Arg(kStylePointFigure)
-    ->Arg(kStyleKagi)
-    ->Arg(kStyleRenko)
-    ->Arg(kStyleLineBreak)
-    ->Arg(kStyleHeikinAshi)
-    ->Arg(kStyleDots)
-    ->Arg(kStyleRangeBars)
-    ->Arg(kStylePitBars)
-    ->Arg(kStyleBarsNoOpen)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteSameLines)->Apply(EveryStyle);
 
 // A quote that extends the newest bar of a 100,000-bar candle series: only its row is written.
 void BM_QuoteExtendsNewestBar(benchmark::State& state)
 {
-    std::vector<sBar> bars = Walk(100'000);
-    sStyleParams p;
-    p.style = kStyleCandles;
-    p.twoSided = true;
-    p.digits = 4;
-    p.chartMaxBars = int(bars.size());
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(kStyleCandles, bars);
     sStyledSeries s = BuildStyledSeries(bars, p);
     sBar newest = bars.back();
     float delta = 0.0001f;

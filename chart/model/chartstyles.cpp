@@ -247,16 +247,11 @@ size_t WindowStart(size_t dataBars, const sStyleParams& p)
     return dataBars > keep ? dataBars - keep : 0;
 }
 
-// Plain bars, candles, line, dots, Pit bars, Heikin Ashi and Range bars: the rows count.
-size_t BuildRowByRow(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s)
+// The rows of the bars taking part, from row `rows` on (room made before); the rows then.
+size_t WriteRows(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s, size_t rows)
 {
-    const size_t dataBars = size_t(std::count_if(bars.begin(), bars.end(), BarHoldsData));
-    const size_t start = WindowStart(dataBars, p);
     const bool smoothed = IsSmoothed(p.style), range = p.style == kStyleRangeBars, pit = p.style == kStylePitBars;
-    Grow(s, bars.size() - std::min(start, bars.size()));
-    size_t rows = 0;
-    for (size_t k = start; k < bars.size(); ++k) {
-        const sBar& b = bars[k];
+    for (const sBar& b : bars) {
         if (!TakesPart(b, p))
             continue;
         if (smoothed)
@@ -266,6 +261,16 @@ size_t BuildRowByRow(std::span<const sBar> bars, const sStyleParams& p, sStyledS
     }
     if (!smoothed)
         LastBuiltByMode(s, bars, p);
+    return rows;
+}
+
+// Plain bars, candles, line, dots, Pit bars, Heikin Ashi and Range bars: the rows count.
+size_t BuildRowByRow(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s)
+{
+    const size_t dataBars = size_t(std::count_if(bars.begin(), bars.end(), BarHoldsData));
+    const size_t start = WindowStart(dataBars, p);
+    Grow(s, bars.size() - std::min(start, bars.size()));
+    const size_t rows = WriteRows(bars.subspan(std::min(start, bars.size())), p, s, 0);
     if (!bars.empty()) {
         s.tail = {true, bars.size(), dataBars - (BarHoldsData(bars.back()) ? 1 : 0), start,
                   bars.size() - 1 >= start && TakesPart(bars.back(), p)};
@@ -648,18 +653,8 @@ bool UpdateNewestBars(std::span<const sBar> newest, const sStyleParams& p, sStyl
     size_t rows = size_t(std::max(s.count, 0)) - (t.lastBarRow ? 1 : 0);
     if (rows == 0 || rows + added > size_t(std::max(maxRows, 1)))
         return false;
-    const bool smoothed = IsSmoothed(p.style), range = p.style == kStyleRangeBars, pit = p.style == kStylePitBars;
     Grow(s, rows + added);
-    for (const sBar& b : newest) {
-        if (!TakesPart(b, p))
-            continue;
-        if (smoothed)
-            SmoothedRow(b, p, range, s, rows++);
-        else
-            PlainRow(b, p, pit, s, rows++);
-    }
-    if (!smoothed)
-        LastBuiltByMode(s, newest, p);
+    rows = WriteRows(newest, p, s, rows);
     Settle(s, rows);
     t.bars += newest.size() - 1;
     t.dataBeforeLast = dataBars - (BarHoldsData(newest.back()) ? 1 : 0);
