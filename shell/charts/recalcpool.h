@@ -31,9 +31,9 @@ class CRecalcPool {
 public:
     static constexpr int kMinWorkers = 2;
     static constexpr int kMaxWorkers = 16;
-    // Waking a worker costs tens of microseconds on a busy machine: passes shorter than this
-    // stay on the calling thread.
-    static constexpr std::chrono::microseconds kShareAfter{200};
+    // Waking workers and sharing the lock cost more than they gave for a pass of 100 indicators
+    // (0.5 ms) on a busy 8-core machine: passes shorter than this stay on the calling thread.
+    static constexpr std::chrono::microseconds kShareAfter{1000};
     // Two processors are left to the rest of the program.
     static int WorkerCountFor(int processors);
 
