@@ -158,15 +158,5 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QProcess server;
-    g_port = bench::StartBlastServer(server);
-    if (g_port == 0)
-        return 1;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.terminate();
-    server.waitForFinished(3000);
-    return 0;
+    return bench::RunWithBlastServer(argc, argv, g_port);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include <QProcess>
+
+#include <benchmark/benchmark.h>
 #include <QStringList>
 
 namespace kh::bench {
@@ -25,6 +27,21 @@ inline uint16_t StartBlastServer(QProcess& server)
         return 0;
     }
     return uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+}
+
+// Runs the benchmarks named on the command line with the server up, its port in `port`.
+inline int RunWithBlastServer(int argc, char** argv, uint16_t& port)
+{
+    QProcess server;
+    port = StartBlastServer(server);
+    if (port == 0)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.terminate();
+    server.waitForFinished(3000);
+    return 0;
 }
 
 } // namespace kh::bench

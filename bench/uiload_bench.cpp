@@ -156,15 +156,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
-    QProcess server;
-    g_port = bench::StartBlastServer(server);
-    if (g_port == 0)
-        return 1;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.terminate();
-    server.waitForFinished(3000);
-    return 0;
+    return bench::RunWithBlastServer(argc, argv, g_port);
 }
