@@ -86,6 +86,19 @@ protected:
     ~IFrameUiHost() = default;
 };
 
+// The window as the print service uses it: the printable chart, the window's central widget and
+// bars while the preview stands in for them.
+class IPrintHost {
+public:
+    virtual QMainWindow& Window() = 0;
+    virtual CFrameUi& Ui() = 0;
+    // The active docked chart; null otherwise.
+    virtual CChartView* PrintableChart() const = 0;
+
+protected:
+    ~IPrintHost() = default;
+};
+
 // The page list as the page dialogs change it.
 class IPageCommands {
 public:

@@ -50,7 +50,8 @@ class CMainFrame : public QMainWindow,
                    public IChartHost,
                    public IChartShell,
                    public IFrameUiHost,
-                   public IPageCommands {
+                   public IPageCommands,
+                   public IPrintHost {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -219,7 +220,7 @@ public:
     CPrintCommands& Printing() { return *m_print; }
     // The chart a print would show: the active MDI child when it is a docked chart; null
     // otherwise (a floating chart or another window is active).
-    CChartView* PrintableChart() const;
+    CChartView* PrintableChart() const override;
     // The chart the chart commands act on: the active floating chart, else the active docked one.
     CChartView* ActiveChartView() const override;
 

@@ -7,6 +7,7 @@
 #include "chart/view/chartlock.h"
 #include "resources/icons/icons.h"
 #include "platform/msgbox.h"
+#include "platform/placedrect.h"
 
 namespace kh {
 
@@ -26,8 +27,8 @@ sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 
 void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
 {
-    if (p.right > p.left && p.bottom > p.top)
-        w.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (const QRect r = PlacedRect(p.left, p.top, p.right, p.bottom); !r.isNull())
+        w.setGeometry(r);
     if (p.showCmd == kShowMaximized)
         w.showMaximized();
     else if (p.showCmd == kShowMinimized)

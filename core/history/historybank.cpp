@@ -37,16 +37,6 @@ bool ReadHeader(const QString& path, sHistoryHeader& header)
     return OpenStoreFile(f, path, kHistoryMaxFileBytes) == StoreFileOpen::Opened && ReadExact(f, &header, sizeof header);
 }
 
-// Keeps a damaged or foreign file's bytes beside it instead of writing over them.
-void SetAside(const QString& path)
-{
-    // A name of its own, so a file kept from an earlier damage is never overwritten.
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".bad%1").arg(n);
-    QFile::rename(path, aside);
-}
-
 void Report(QString* error, const QString& text)
 {
     qWarning("history: %s", qPrintable(text));
@@ -79,6 +69,8 @@ CHistoryBank::~CHistoryBank()
 {
     StopSaver();
     std::lock_guard lock(m_historyLock);
+    m_byName.clear();
+    m_paths.clear();
     m_histories.clear();
 }
 
@@ -139,9 +131,12 @@ CHistory* CHistoryBank::GetAt(int index) const
 CHistory* CHistoryBank::Find(const QString& name, int32_t period, uint32_t source) const
 {
     std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories)
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end())
+        return nullptr;
+    for (CHistory* h : named->second)
         if (h->Matches(name, period, source))
-            return h.get();
+            return h;
     return nullptr;
 }
 
@@ -160,8 +155,7 @@ QString CHistoryBank::CanonicalPath(const QString& name, int32_t period, uint32_
 
 bool CHistoryBank::PathInUse(const QString& path) const
 {
-    return std::any_of(m_histories.begin(), m_histories.end(),
-                       [&](const auto& h) { return h->FilePath() == path; });
+    return m_paths.count(path) != 0;
 }
 
 CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t source, QString* error)
@@ -198,23 +192,25 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
         const CHistory::LoadResult r = history->Load(&why);
         if (r == CHistory::LoadResult::Damaged || r == CHistory::LoadResult::Discarded) {
             Report(error, why + QStringLiteral("; kept as .bad, the history starts empty"));
-            SetAside(match);
+            SetFileAside(match);
             ForgetFile(match);
             create = true;
         }
     } else if (QFile::exists(canonical) && !PathInUse(canonical)) {
         Report(error, canonical + QStringLiteral(": not a history of \"%1\"; kept as .bad").arg(name));
-        SetAside(canonical);
+        SetFileAside(canonical);
         ForgetFile(canonical);
     }
     if (create) {
         QString why;
-        if (!history->Save(&why)) {
+        if (!history->CreateFile(&why)) {
             Report(error, why);
             return nullptr;
         }
     }
     history->Link(&m_links);
+    m_byName[name].push_back(history.get());
+    m_paths.insert(history->FilePath());
     m_histories.push_back(std::move(history));
     m_links.idsChanged.store(true, std::memory_order_release);
     return m_histories.back().get();
@@ -300,8 +296,11 @@ void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
 void CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
 {
     std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories) {
-        if (h->IsSynthetic() || h->GetName() != name)
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end())
+        return;
+    for (CHistory* h : named->second) {
+        if (h->IsSynthetic())
             continue;
         // The history keeps its own name bytes; an unchanged record leaves the file alone.
         sSymbolRecord current = h->GetSymbolRecord();

@@ -193,8 +193,8 @@ void AvailableIndicators::PlaceInTop(const sIndicatorUsage& record)
 
 AvailableIndicators::Load AvailableIndicators::LoadUsage()
 {
-    QFile file;
-    switch (OpenStoreFile(file, m_path, qint64(kHeaderSize) + kMaxRecords * qint64(kRecordSize))) {
+    QByteArray bytes;
+    switch (ReadStoreFile(m_path, qint64(kHeaderSize) + kMaxRecords * qint64(kRecordSize), bytes)) {
     case StoreFileOpen::Missing:
         return Load::Missing;
     case StoreFileOpen::Refused:
@@ -202,7 +202,6 @@ AvailableIndicators::Load AvailableIndicators::LoadUsage()
     case StoreFileOpen::Opened:
         break;
     }
-    const QByteArray bytes = file.readAll();
     RecordReader r(bytes);
     r.U32();  // the format word is not looked at
     const uint32_t count = r.U32();

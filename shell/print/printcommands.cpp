@@ -8,7 +8,9 @@
 #include "resources/resources.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/frameui.h"
-#include "shell/mainframe.h"
+#include "shell/frameservices.h"
+
+#include <QMainWindow>
 #include "shell/print/chartprint.h"
 
 #include <QApplication>
@@ -21,7 +23,7 @@ namespace kh {
 namespace {
 
 // Asked when the page is painted: the chart may have closed since the dialog.
-ChartPageSource PageOf(CMainFrame& frame)
+ChartPageSource PageOf(IPrintHost& frame)
 {
     return [&frame](sChartPage& page) {
         CChartView* view = frame.PrintableChart();
@@ -38,7 +40,7 @@ ChartPageSource PageOf(CMainFrame& frame)
 
 } // namespace
 
-CPrintCommands::CPrintCommands(CMainFrame& frame) : m_frame(frame)
+CPrintCommands::CPrintCommands(IPrintHost& frame) : m_frame(frame), m_window(frame.Window())
 {
     CCommandRouter& r = frame.Ui().Router();
     r.SetHandler(res::cmd::PrintSetup, [this] { PageSetup(); });
@@ -69,7 +71,7 @@ void CPrintCommands::PageSetup()
 void CPrintCommands::Print()
 {
     if (!Printer().HasPrinter() || !m_frame.PrintableChart()) {
-        MessageBox(&m_frame, QStringLiteral("Print operation failed"), res::String(res::IDS_APP_CAPTION),
+        MessageBox(&m_window, QStringLiteral("Print operation failed"), res::String(res::IDS_APP_CAPTION),
                    MB_OK | MB_ICONERROR);
         return;
     }
@@ -81,35 +83,35 @@ void CPrintCommands::Preview()
     if (m_preview)
         return;
     if (!Printer().HasPrinter() || !m_frame.PrintableChart()) {
-        MessageBox(&m_frame, QStringLiteral("Print preview operation failed"), res::String(res::IDS_APP_CAPTION),
+        MessageBox(&m_window, QStringLiteral("Print preview operation failed"), res::String(res::IDS_APP_CAPTION),
                    MB_OK | MB_ICONERROR);
         return;
     }
-    m_preview = Printer().CreatePreview(&m_frame, PageOf(m_frame));
+    m_preview = Printer().CreatePreview(&m_window, PageOf(m_frame));
     // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
     // preview is shown.
-    m_keptCentral = m_frame.takeCentralWidget();
+    m_keptCentral = m_window.takeCentralWidget();
     if (m_keptCentral) {
-        m_keptCentral->setParent(&m_frame);
+        m_keptCentral->setParent(&m_window);
         m_keptCentral->hide();
     }
-    m_frame.setCentralWidget(m_preview);
+    m_window.setCentralWidget(m_preview);
     if (!m_previewBar) {
-        m_previewBar = new QToolBar(QStringLiteral("Print Preview"), &m_frame);
+        m_previewBar = new QToolBar(QStringLiteral("Print Preview"), &m_window);
         m_previewBar->setObjectName(QStringLiteral("PrintPreviewBar"));
-        m_previewBar->addAction(QStringLiteral("&Print..."), &m_frame, [this] { Print(); });
-        m_previewBar->addAction(QStringLiteral("Zoom In"), &m_frame, [this] {
+        m_previewBar->addAction(QStringLiteral("&Print..."), &m_window, [this] { Print(); });
+        m_previewBar->addAction(QStringLiteral("Zoom In"), &m_window, [this] {
             if (m_preview)
                 m_preview->zoomIn();
         });
-        m_previewBar->addAction(QStringLiteral("Zoom Out"), &m_frame, [this] {
+        m_previewBar->addAction(QStringLiteral("Zoom Out"), &m_window, [this] {
             if (m_preview)
                 m_preview->zoomOut();
         });
-        m_previewBar->addAction(QStringLiteral("&Close"), &m_frame, [this] { ClosePreview(); });
-        m_frame.addToolBar(m_previewBar);
+        m_previewBar->addAction(QStringLiteral("&Close"), &m_window, [this] { ClosePreview(); });
+        m_window.addToolBar(m_previewBar);
     }
-    for (QToolBar* bar : m_frame.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    for (QToolBar* bar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar == m_previewBar);
     ShowToolbarBands(false);
     m_preview->show();
@@ -120,14 +122,14 @@ void CPrintCommands::ClosePreview()
 {
     if (!m_preview)
         return;
-    QWidget* preview = m_frame.takeCentralWidget();
+    QWidget* preview = m_window.takeCentralWidget();
     delete preview;
     if (m_keptCentral) {
-        m_frame.setCentralWidget(m_keptCentral);
+        m_window.setCentralWidget(m_keptCentral);
         m_keptCentral->show();
     }
     // The normal bars come back whatever the bar settings say.
-    for (QToolBar* bar : m_frame.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    for (QToolBar* bar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar != m_previewBar);
     ShowToolbarBands(true);
 }

@@ -12,15 +12,17 @@ class QPrintPreviewWidget;
 class QToolBar;
 class QWidget;
 
+class QMainWindow;
+
 namespace kh {
 
 class CChartPrinter;
-class CMainFrame;
+class IPrintHost;
 
 class CPrintCommands {
 public:
     // Registers the four commands with the frame's router.
-    explicit CPrintCommands(CMainFrame& frame);
+    explicit CPrintCommands(IPrintHost& frame);
     ~CPrintCommands();
 
     void PageSetup();
@@ -38,7 +40,8 @@ public:
 private:
     void ShowToolbarBands(bool show);
 
-    CMainFrame& m_frame;
+    IPrintHost& m_frame;
+    QMainWindow& m_window;
     std::unique_ptr<CChartPrinter> m_printer;
     QPointer<QPrintPreviewWidget> m_preview;
     // The central widget the preview stands in for, until it closes.
