@@ -2,6 +2,7 @@
 // panes (a second series below), beside a plain fill of the same image; and a quote followed by
 // the series' rebuild and a repaint.
 
+#include "tests/support/null_chart_view_host.h"
 #include "bench/bench_support.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ using namespace kh;
 
 namespace {
 
-class BenchHost final : public test::QuietHost, public IChartObjectFactory, public IChartRegistry, public IChartViewHost {
+class BenchHost final : public test::QuietHost, public IChartObjectFactory, public IChartRegistry, public test::NullChartViewHost {
 public:
     // IChartHost
     int ChartMaxBars() const override { return 15000; }

@@ -8,6 +8,7 @@
 #include "chart/model/objectview.h"
 #include "core/history/history.h"
 #include "core/history/historybank.h"
+#include "shell/frame/frameui.h"
 #include "shell/frameservices.h"
 
 #include <QMainWindow>
@@ -30,6 +31,8 @@ CChartWindows::CChartWindows(IChartShell& frame) : m_frame(frame), m_dialogs(fra
 }
 
 CChartWindows::~CChartWindows() { CloseAll(); }
+
+void CChartWindows::ShowHelpContext(int command, int context) { m_frame.Ui().ShowHelpContext(uint32_t(command), uint32_t(context)); }
 
 CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool floating)
 {

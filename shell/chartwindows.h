@@ -49,6 +49,15 @@ public:
     bool CopyChartToNewFrame(CChartView& chart, bool floating) override;
     int DefaultPeriod() const override;
     IChartDialogs* Dialogs() override { return &m_dialogs; }
+    void ShowHelpContext(int command, int context) override;
+    // The paper texture, the traffic light and the rates windows' links come with those windows.
+    const QImage* PaperImage() const override { return nullptr; }
+    void AddToTrafficLight(CChartObject*) override {}
+    bool LinkedQuotesColour(const CChartView*, COLORREF&) const override { return false; }
+    bool HitTestQuotesWindow(const QPoint&) const override { return false; }
+    void LinkChartToQuotesWindowAt(CChartView*, const QPoint&) override {}
+    bool IsLinkedToQuotesWindow(const CChartView*) const override { return false; }
+    void UnlinkFromQuotesWindow(CChartView*) override {}
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/null_chart_view_host.h"
 #include "../model/seriesfixtures.h"
 #include "chart/model/basedata.h"
 #include "chart/model/chartservices.h"
@@ -80,7 +81,7 @@ public:
     int recalcs = 0;
 };
 
-class TestViewHost : public IChartViewHost {
+class TestViewHost : public NullChartViewHost {
 public:
     TestViewHost() : factory(kinds, host)
     {

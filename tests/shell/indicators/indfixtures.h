@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "tests/support/null_chart_view_host.h"
 #include "../../chart/view/viewfixtures.h"
 #include "../../chart/model/testkind.h"
 #include "chart/model/gdi.h"
@@ -31,7 +32,7 @@ public:
     std::vector<std::pair<QString, int>> recalcs;
 };
 
-class FactoryViewHost : public IChartViewHost {
+class FactoryViewHost : public NullChartViewHost {
 public:
     FactoryViewHost() : factory(host, kinds, tools)
     {
