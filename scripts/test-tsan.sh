@@ -10,4 +10,4 @@ source scripts/env.sh
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset tsan -j "$JOBS" "$@"
+ctest --preset tsan -j "$((JOBS * 2))" "$@"
