@@ -37,7 +37,9 @@ void DropMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 void Init(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Targets over widgets made their application first.
+    if (!QCoreApplication::instance())
+        static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(DropMessage);
     InitCrc32Table();
     // Boxes answer at once, as a user who clicks the first button.

@@ -26,10 +26,28 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <QBuffer>
+#include <QProcess>
+
+#include "chart/model/basedata.h"
+#include "chart/model/chartservices.h"
+#include "chart/model/kpaintconditions.h"
+#include "chart/view/chartview.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
 #include "core/synthetic/syntbank.h"
+#include "core/kit/helpers.h"
+#include "core/news/newspage.h"
+#include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_support.h"
+#include "quoteserver/updates.h"
+#include "shell/charts/registries.h"
+#include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/placement.h"
+#include "shell/kpaint/kpaintsheet.h"
+#include "shell/mainframe.h"
+#include "shell/pages/workspace.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/charts/toolbarbuttons.h"
 #include "platform/registry.h"
@@ -304,21 +322,172 @@ QByteArray RecordSession(const QString& folder, const qs::Options& options, int 
     return relay.Recorded();
 }
 
+// Bytes of a plain value.
+template <class T>
+QByteArray BytesOf(const T& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), qsizetype(sizeof v));
+}
+
+// One record of the updater's target: what to do, and a message's payload after its frame head.
+QByteArray UpdateRecord(char pick, const qs::Bytes& frame = {})
+{
+    QByteArray r(1, pick);
+    if (frame.size() >= 4) {
+        const uint16_t n = uint16_t(frame.size() - 4);
+        r += BytesOf(n) + QByteArray(reinterpret_cast<const char*>(frame.data()) + 4, n);
+    }
+    return r;
+}
+
+// The targets over the main window: a page of charts as the main window saves it, its index,
+// a chart's template, the default blocks, the placements and the band layout, all written by
+// the window itself.
+void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
+{
+    CMainFrame& f = fuzz::Frame();
+    const QString symbol = QString::fromLatin1(fuzz::kBarsSymbol);
+    CChartView* first = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod);
+    CChartView* second = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod, true);
+    if (!first || !second)
+        Fail("the main window opens no chart");
+    // A second series in a pane of its own.
+    std::unique_ptr<CChartObject> made = f.Factory().CreateChartObject(1);
+    if (auto* main = dynamic_cast<IMainSeries*>(made.get())) {
+        main->SetSymbolAndPeriod(symbol, fuzz::kBarsPeriod);
+        CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+        first->AddObjectView(o, nullptr);
+        first->Layout();
+    }
+    first->SetLabel(QStringLiteral("seed"));
+    f.RecalcSymbol(QString(), -10);
+    CWorkspace* page = f.ActiveWorkspace();
+    QByteArray bytes;
+    if (!page || !page->Serialize(bytes))
+        Fail("the page cannot be written");
+    Put(corpus("fuzz_page_file"), '\0' + bytes);
+    page->SetName(QStringLiteral("Majors"));
+    page->SetDescription(QStringLiteral("Two charts"));
+    f.Workspaces().AddNew();
+    if (!f.Workspaces().Save())
+        Fail("the index of pages cannot be written");
+    Put(corpus("fuzz_page_file"), '\1' + ReadAll(f.DataFolder() + QStringLiteral("Pages/Pages.idx")));
+
+    QBuffer kct;
+    kct.open(QIODevice::WriteOnly);
+    if (!first->WriteTemplate(kct, 0))
+        Fail("the template cannot be written");
+    Put(corpus("fuzz_template_file"), kct.data());
+
+    const QString defaults = corpus("fuzz_default_blocks");
+    for (int32_t style : {kStyleCandles, kStyleBars, kStylePointFigure, kStyleKagi, kStyleRenko, kStyleLineBreak,
+                          kStyleHeikinAshi, kStyleRangeBars, kStyleFootprint}) {
+        sBaseDataParam param;
+        param.style = style;
+        Put(defaults, BytesOf(param) + BytesOf(sBaseDataAppearance{}));
+    }
+
+    WindowPlacement placement;
+    placement.Capture(&f);
+    Put(corpus("fuzz_placement_files"), '\0' + placement.Bytes());
+    ReBarLayout layout;
+    layout.Capture(*f.Ui().Bands());
+    Put(corpus("fuzz_placement_files"), '\1' + layout.Bytes());
+    fuzz::CloseCharts();
+}
+
+// The KPaint block as the sheet starts it and with every row in use, the line and a count.
+void PutKPaintSeeds(const QString& folder)
+{
+    auto block = std::make_unique<sKPaintConditions>();
+    const sKPaintLine line;
+    Put(folder, BytesOf(*block) + BytesOf(line) + char(5));
+    block->SetName(QStringLiteral("Crossing"));
+    for (int r = 0; r < sKPaintConditions::kRows; ++r) {
+        block->First(r) = {r + 1, 0};
+        block->Second(r) = {r + 2, 1};
+        block->operators[r] = uint32_t(1 + r);
+        block->constants[r] = 1.5f * float(r);
+    }
+    for (uint32_t& join : block->joins)
+        join = 1;
+    block->target = {1, 3};
+    block->flags = kKPaintPaint | kKPaintMark;
+    block->marker = 3;
+    Put(folder, BytesOf(*block) + BytesOf(line) + char(8));
+}
+
+// News bodies as the server sends them, and the pages the terminal writes from them.
+void PutNewsSeeds(const QString& folder)
+{
+    const char* const bodies[] = {
+        "<P align=\"center\"><B>Rates</B> &amp; <i>bonds</i><br>1 &lt; 2</P>",
+        "<table border=\"1\"><tr><td colspan=\"2\" nowrap>x</td></tr></table><br/>",
+        "<a href=\"https://example.com/?a=1&amp;b=2\">web</a> <a href='mailto:desk@example.com'>mail</a>",
+        "<img src=\"http://example.com/chart.png\" alt=\"chart\" onerror=\"alert(1)\"><script>x()</script>",
+        "<!-- c --><div style=\"x\" title='t'>text</div><a href=\"jav&#x61;script:x\">y</a>",
+    };
+    sNewsItem item;
+    for (const char* body : bodies) {
+        Put(folder, QByteArray(body));
+        item.body = QString::fromLatin1(body);
+        const QByteArray page = news::BodyPage(item, LocalTimeZone{});
+        // The page's text without its byte-order mark, as Latin-1 where it can be.
+        Put(folder, QString::fromUtf16(reinterpret_cast<const char16_t*>(page.constData() + 2), (page.size() - 2) / 2).toLatin1());
+    }
+}
+
+// The updater: the quote server's manifest and every part of its files, in the order a
+// download takes, and a run cancelled half-way.
+void PutUpdateSeeds(const QString& folder)
+{
+    std::vector<qs::UpdateFile> files(2);
+    files[0].name = "Charts.dat";
+    files[1].name = "Help.txt";
+    for (size_t i = 0; i < 3000; ++i)
+        files[0].data.push_back(uint8_t(i * 7));
+    files[1].data.assign(100, 'h');
+    for (qs::UpdateFile& f : files)
+        f.crc = ComputeCrc32(f.data.data(), f.data.size());
+    QByteArray run;
+    for (const qs::Bytes& m : qs::ManifestMessages(files))
+        run += UpdateRecord(0, m);
+    run += UpdateRecord(2);
+    for (const qs::UpdateFile& f : files)
+        for (uint32_t at = 0; at < f.data.size(); at += 1024)
+            run += UpdateRecord(1, qs::FilePartMessage(f, at, ComputeCrc32(f.data.data(), at), 1024));
+    Put(folder, run);
+    Put(folder, run.left(run.size() / 2) + UpdateRecord(3));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    // "--windows OUTDIR": the main window's seeds, in a process of their own (the sessions below
+    // run without widgets, whose event loop a blasting server would keep busy).
+    const bool windows = argc == 3 && std::strcmp(argv[1], "--windows") == 0;
+    if (argc != 2 && !windows) {
         std::fprintf(stderr, "usage: kh-fuzz-seeds OUTDIR\n");
         return 2;
     }
-    fuzz::Init(&argc, &argv);
-    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
+    const QString out = QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath() + u'/';
     auto corpus = [&](const char* target) {
         const QString dir = out + QLatin1String(target) + u'/';
         QDir().mkpath(dir);
         return dir;
     };
+    if (windows) {
+        fuzz::InitWithWidgets(&argc, &argv);
+        PutFrameSeeds(corpus);
+        return 0;
+    }
+    fuzz::Init(&argc, &argv);
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--windows"), out}) != 0)
+        Fail("the main window's seeds were not written");
+    PutKPaintSeeds(corpus("fuzz_kpaint_block"));
+    PutNewsSeeds(corpus("fuzz_news_html"));
+    PutUpdateSeeds(corpus("fuzz_update"));
 
     // A session with every kind of message the server sends on its own, and one in blast mode.
     qs::Options normal;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kh {
@@ -23,9 +24,21 @@ bool CommitWhole(QSaveFile& file)
     return file.commit();
 }
 
+void DropLinkToNonFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link {}, target {};
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return;
+    if (::stat(name.constData(), &target) == 0 && S_ISREG(target.st_mode))
+        return;
+    ::unlink(name.constData());
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error,
                          QFileDevice::Permissions permissions)
 {
+    DropLinkToNonFile(path);
     QSaveFile f(path);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok && permissions)

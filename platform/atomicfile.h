@@ -14,7 +14,13 @@ namespace kh {
 // write on a full disk), which would replace the file with a cut one.
 bool CommitWhole(QSaveFile& file);
 
-// Writes `data` to `path` through a QSaveFile. `permissions`, when given, are set before any
+// A QSaveFile writes to wherever a link at its path leads, and replaces that file: a link to a
+// device, a pipe, a folder or nothing is removed first, so the store's own file takes the
+// link's place and nothing outside the folder is touched. A link to a regular file is followed.
+// Every writer through a QSaveFile calls it first.
+void DropLinkToNonFile(const QString& path);
+
+// Writes `data` to `path` through a QSaveFile (DropLinkToNonFile first). `permissions`, when given, are set before any
 // byte is written. On failure `error` (if given) receives the reason.
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          QFileDevice::Permissions permissions = {});

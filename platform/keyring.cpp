@@ -3,10 +3,12 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <mutex>
 
 namespace kh::keyring {
@@ -14,6 +16,12 @@ namespace kh::keyring {
 namespace {
 
 std::mutex g_lock;
+Q_LOGGING_CATEGORY(lcKeyring, "kh.keyring", QtWarningMsg)
+
+// What this run learnt of the installed backend, and who is told when it fails first.
+bool g_knownUnavailable = false;
+bool g_noticeGiven = false;
+std::function<void()> g_notice;
 
 std::shared_ptr<Backend>& Installed()
 {
@@ -55,7 +63,7 @@ bool RunJob(QKeychain::Job* job, int timeoutMs)
     if (!finished) {
         QObject::disconnect(job, nullptr, &loop, nullptr);
         job->setAutoDelete(true);
-        qWarning("keyring: no answer within %d ms", timeoutMs);
+        qCInfo(lcKeyring, "no answer within %d ms", timeoutMs);
         return false;
     }
     return true;
@@ -67,7 +75,7 @@ Status FromJob(const QKeychain::Job& job)
     case QKeychain::NoError: return Status::Ok;
     case QKeychain::EntryNotFound: return Status::NotFound;
     default:
-        qWarning("keyring: %s", qPrintable(job.errorString()));
+        qCInfo(lcKeyring, "%s", qPrintable(job.errorString()));
         return Status::Unavailable;
     }
 }
@@ -112,15 +120,52 @@ Status DesktopBackend::Remove(const QString& key)
     return s == Status::NotFound ? Status::Ok : s;
 }
 
-Status Write(const QString& key, const QByteArray& secret) { return Current()->Write(key, secret); }
-Status Read(const QString& key, QByteArray* secret) { return Current()->Read(key, secret); }
-Status Remove(const QString& key) { return Current()->Remove(key); }
+namespace {
+
+Status Noted(Status s)
+{
+    std::function<void()> notice;
+    {
+        std::lock_guard g(g_lock);
+        if (s != Status::Unavailable)
+            return s;
+        g_knownUnavailable = true;
+        if (!g_noticeGiven && g_notice) {
+            g_noticeGiven = true;
+            notice = g_notice;
+        }
+    }
+    if (notice)
+        notice();
+    return s;
+}
+
+} // namespace
+
+Status Write(const QString& key, const QByteArray& secret) { return Noted(Current()->Write(key, secret)); }
+Status Read(const QString& key, QByteArray* secret) { return Noted(Current()->Read(key, secret)); }
+Status Remove(const QString& key) { return Noted(Current()->Remove(key)); }
+
+bool KnownUnavailable()
+{
+    std::lock_guard g(g_lock);
+    return g_knownUnavailable;
+}
+
+void SetUnavailableNotice(std::function<void()> notice)
+{
+    std::lock_guard g(g_lock);
+    g_notice = std::move(notice);
+}
 
 std::shared_ptr<Backend> SetBackend(std::shared_ptr<Backend> backend)
 {
     std::lock_guard g(g_lock);
     std::shared_ptr<Backend> old = std::move(Installed());
     Installed() = std::move(backend);
+    // Another backend: nothing is known of it yet.
+    g_knownUnavailable = false;
+    g_noticeGiven = false;
     return old;
 }
 

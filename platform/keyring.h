@@ -6,6 +6,7 @@
 // Calls wait for the keyring in a local event loop, so they belong on the UI thread; each waits
 // at most a bounded time and then reports the keyring as unavailable.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -50,6 +51,15 @@ Status Write(const QString& key, const QByteArray& secret);
 Status Read(const QString& key, QByteArray* secret);
 // Removing a key that is not there is Ok.
 Status Remove(const QString& key);
+
+// True once a call of this run found the keyring unavailable.
+bool KnownUnavailable();
+// Called once, on the UI thread, the first time a call finds the keyring unavailable: the
+// user is told that passwords are not kept. The reason itself goes to the "kh.keyring"
+// logging category (off by default).
+void SetUnavailableNotice(std::function<void()> notice);
+// The words the user is told.
+inline constexpr const char* kUnavailableText = "No keyring: the password will not be kept.";
 
 // Installs a backend; null restores the desktop keyring. Returns the previous one.
 std::shared_ptr<Backend> SetBackend(std::shared_ptr<Backend> backend);

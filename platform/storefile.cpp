@@ -1,6 +1,8 @@
 #include "platform/storefile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -40,6 +42,56 @@ StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, Q
         return refuse(file.errorString());
     }
     return StoreFileOpen::Opened;
+}
+
+StoreFileOpen ReadStoreFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* why)
+{
+    bytes.clear();
+    QFile file;
+    const StoreFileOpen opened = OpenStoreFile(file, path, maxBytes, why);
+    if (opened != StoreFileOpen::Opened)
+        return opened;
+    auto refuse = [&](const QString& text) {
+        bytes.clear();
+        if (why)
+            *why = text;
+        return StoreFileOpen::Refused;
+    };
+    bytes.reserve(qsizetype(file.size()));
+    // In slices, never past one byte more than allowed: that byte tells a file that grew since
+    // it was checked.
+    constexpr qint64 kSlice = 1 << 16;
+    char slice[kSlice];
+    for (;;) {
+        const qint64 n = file.read(slice, std::min(kSlice, maxBytes + 1 - bytes.size()));
+        if (n < 0)
+            return refuse(file.errorString());
+        if (n == 0)
+            break;
+        bytes.append(slice, qsizetype(n));
+        if (bytes.size() > maxBytes)
+            return refuse(QStringLiteral("it grew past %1 bytes while it was read").arg(maxBytes));
+    }
+    return StoreFileOpen::Opened;
+}
+
+namespace {
+
+bool Taken(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
+QString SetFileAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 1; Taken(aside); ++n)
+        aside = path + QStringLiteral(".bad%1").arg(n);
+    // A plain rename: whatever stands there (a pipe, a folder, a link) moves without a byte read.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside : QString();
 }
 
 } // namespace kh

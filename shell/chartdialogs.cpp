@@ -8,16 +8,23 @@
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
+#include "chart/model/basedata.h"
 #include "shell/chartdlgs/chartsettings.h"
+#include "shell/chartdlgs/datasettings.h"
+#include "shell/frame/frameui.h"
 #include "shell/chartdlgs/objectsmanager.h"
 #include "shell/chartdlgs/viewdlgs.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/exchangeswnd.h"
+#include "shell/chartwindows.h"
 #include "shell/mainframe.h"
 
 namespace kh {
 
 namespace {
+
+// The help file's "show this context" command.
+constexpr uint32_t kHelpContextCommand = 15;
 
 // The manager's buttons run the chart's own commands, refusals and all.
 class CManagerCommands final : public IObjectsManagerCommands {
@@ -79,6 +86,15 @@ bool CChartDialogs::ChooseData(CChartView& chart, const std::vector<CChartObject
 }
 
 void CChartDialogs::AddIndicator(CChartView& chart) { m_frame.AddIndicatorDialog(chart); }
+
+bool CMainFrame::ShowDataSettings(CBaseData& series, CChartObjectView* view, int page)
+{
+    sDataSettingsServices services = sDataSettingsServices::ForRegistry(Registries());
+    services.refreshSymbolCharts = [this](const QString& symbol) { Charts().RefreshCharts(symbol, -10); };
+    services.reattachTickProfile = [](CBaseData& s) { s.ReattachTickProfile(); };
+    services.showHelp = [this](uint32_t context) { Ui().ShowHelpContext(kHelpContextCommand, context); };
+    return RunDataSettingsSheet(series, view, page, services);
+}
 
 bool CChartDialogs::SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous)
 {

@@ -33,6 +33,9 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
         view = &f->View();
     }
     view->CreateMainSeries(symbol, period, 0);
+    // The frame became the active child before it had its series: the layers show it now.
+    if (!floating && m_frame.MdiClient() && m_frame.MdiClient()->activeSubWindow() == view->parentWidget())
+        SetLayersView(view);
     return view;
 }
 

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 
 namespace kh {
 
@@ -66,8 +68,52 @@ QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into)
     return ok;
 }
 
+namespace {
+
+// The open drop-down takes the keyboard; typing and editing keys go on to the edit, so the
+// user keeps typing while the list follows. Moving in the list, Enter and Escape stay with it.
+class TypingIntoEdit : public QObject {
+public:
+    static constexpr const char* kName = "TypingIntoEdit";
+    explicit TypingIntoEdit(QComboBox* box) : QObject(box), m_box(box) { setObjectName(QLatin1String(kName)); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            break;
+        default: {
+            const QString text = key->text();
+            if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return false;
+        }
+        }
+        if (QLineEdit* edit = m_box->lineEdit()) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(edit, &copy);
+        }
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+};
+
+} // namespace
+
 void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen)
 {
+    if (!box->findChild<QObject*>(QLatin1String(TypingIntoEdit::kName), Qt::FindDirectChildrenOnly))
+        box->view()->installEventFilter(new TypingIntoEdit(box));
     const QString shown = box->lineEdit()->text();
     box->clear();
     box->addItems(entries);

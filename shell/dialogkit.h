@@ -31,7 +31,8 @@ void Caption(QDialog* dlg, uint32_t dialog);
 // The window dialogs open over.
 QWidget* ActiveWindow();
 // A search box's drop-down becomes `entries`, what was typed stays in the edit, and the list
-// opens when it holds something and `mayOpen` (its window is shown).
+// opens when it holds something and `mayOpen` (its window is shown). While it is open, typing
+// still goes to the edit.
 void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen);
 
 } // namespace kh

@@ -2,6 +2,7 @@
 
 #include "core/kit/helpers.h"
 #include "platform/codepage.h"
+#include "platform/keyring.h"
 #include "shell/dialogkit.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
@@ -62,6 +63,13 @@ CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : Q
     grid->addWidget(Label(this, IDD_LOGIN, res::IDC_LABEL + 1), 1, 0);
     grid->addWidget(m_password, 1, 1);
     grid->addWidget(m_save, 2, 1);
+    // Without a keyring "Save password" cannot keep anything: the user is told why.
+    if (keyring::KnownUnavailable()) {
+        auto* note = new QLabel(QString::fromLatin1(keyring::kUnavailableText), this);
+        note->setObjectName(QStringLiteral("KeyringNote"));
+        note->setWordWrap(true);
+        grid->addWidget(note, 3, 0, 1, 2);
+    }
 
     auto* ok = Button(this, IDD_LOGIN, 1);
     ok->setDefault(true);
@@ -76,6 +84,8 @@ CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : Q
         connect(b, &QPushButton::clicked, this, [this, id = id] { OnCloseCmd(id); });
 
     auto* top = new QVBoxLayout(this);
+    // Not resizable, so the window manager adds no resize handle under the buttons.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     top->addLayout(grid);
     top->addLayout(buttons);
     OnInitDialog();

@@ -4,6 +4,7 @@
 #include "shell/mainframe.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QProcess>
 #include <QScreen>
@@ -13,6 +14,23 @@
 #include <csignal>
 
 #include "chart/view/chartview.h"
+#include "resources/icons/icons.h"
+
+namespace {
+
+// The program ends with its main window: a tool window still shown (the video guide of a first
+// start) does not keep it running without one.
+class CQuitWithWindow : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +39,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    QApplication::setWindowIcon(kh::icons::Program());
     kh::InstallGuiMessageBoxes();
     // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
     // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
@@ -60,7 +79,13 @@ int main(int argc, char* argv[])
             if (kh::CChartView* chart = frame.OpenChart(chartSymbol, chartPeriod))
                 if (QWidget* sub = chart->parentWidget())
                     sub->showMaximized();
+        CQuitWithWindow quitWithWindow;
+        frame.installEventFilter(&quitWithWindow);
         app.exec();
+        frame.removeEventFilter(&quitWithWindow);
+        // The loop may end without the frame's close (the last window shown was a dialog, or
+        // the session ended): the page and the settings are saved all the same.
+        frame.close();
         relaunch = frame.RelaunchRequested();
         // A normal close ends with exit code 1.
         code = 1;

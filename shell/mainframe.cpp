@@ -4,12 +4,14 @@
 #include "core/kit/datetext.h"
 #include "platform/datafolder.h"
 #include "platform/filetime.h"
+#include "platform/keyring.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/toasts.h"
 #include "platform/uithread.h"
 #include "chart/model/chartobject.h"
 #include "resources/commands.h"
+#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "shell/charts/availableindicators.h"
@@ -21,7 +23,7 @@
 #include "shell/frame/mdiclient.h"
 #include "shell/dialogkit.h"
 #include "shell/logindlg.h"
-#include "shell/print/chartprint.h"
+#include "shell/print/printcommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/syntdlg.h"
 
@@ -34,8 +36,6 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPixmap>
-#include <QPrintPreviewWidget>
-#include <QToolBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -84,6 +84,7 @@ CMainFrame::CMainFrame(const QString& profile)
             m_language = *lang;
     }
     res::UseLanguage(m_language, QCoreApplication::applicationDirPath());
+    setWindowIcon(icons::Program());
 }
 
 CMainFrame::~CMainFrame()
@@ -116,6 +117,7 @@ bool CMainFrame::OnCreate()
     LoadSettings();
     m_glyphs.Create();
     CreateChartServices();
+    m_print = std::make_unique<CPrintCommands>(*this);
     // The updater closes the program as a close box would, once the current message is done.
     m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
@@ -298,6 +300,11 @@ void CMainFrame::CreateStatusBar()
         bar->addPermanentWidget(label);
         m_panes.emplace_back(id, label);
     }
+    // The first keyring call that finds no keyring says so here, once a run.
+    keyring::SetUnavailableNotice([bar = QPointer<QStatusBar>(bar)] {
+        if (bar)
+            bar->showMessage(QString::fromLatin1(keyring::kUnavailableText));
+    });
 }
 
 QLabel* CMainFrame::StatusPane(uint32_t id) const
@@ -331,6 +338,9 @@ void CMainFrame::closeEvent(QCloseEvent* e)
 
 void CMainFrame::OnClose()
 {
+    // Still shown here: the placement of a hidden window would hide it at the next start.
+    if (m_ui)
+        m_ui->CaptureMainPlacement();
     // Stops the reader without waiting; messages it still posts are freed undispatched.
     if (m_core)
         m_core->Stop();
@@ -440,22 +450,6 @@ CChartView* CMainFrame::ActiveChartView() const
     return PrintableChart();
 }
 
-} // namespace kh
-
-namespace kh {
-
-CChartPrinter& CMainFrame::ChartPrinter()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<CChartPrinter>();
-    return *m_printer;
-}
-
-QPrintPreviewWidget* CMainFrame::PrintPreview() const
-{
-    return m_preview;
-}
-
 CChartView* CMainFrame::PrintableChart() const
 {
     if (!m_mdi || !m_charts)
@@ -470,101 +464,6 @@ CChartView* CMainFrame::PrintableChart() const
         if (v == &frame->View())
             return v;
     return nullptr;
-}
-
-namespace {
-
-// Asked when the page is painted: the chart may have closed since the dialog.
-ChartPageSource PageOf(CMainFrame& frame)
-{
-    return [&frame](sChartPage& page) {
-        CChartView* view = frame.PrintableChart();
-        if (!view)
-            return false;
-        QWidget* chartFrame = view->parentWidget();
-        while (chartFrame && !qobject_cast<QMdiSubWindow*>(chartFrame))
-            chartFrame = chartFrame->parentWidget();
-        page.title = chartFrame ? chartFrame->windowTitle() : QString();
-        view->PaintInto(page.chart);
-        return true;
-    };
-}
-
-} // namespace
-
-void CMainFrame::OnFilePageSetup()
-{
-    ChartPrinter().PageSetup(QApplication::activeWindow());
-}
-
-void CMainFrame::OnFilePrint()
-{
-    if (!ChartPrinter().HasPrinter() || !PrintableChart()) {
-        MessageBox(this, QStringLiteral("Print operation failed"), res::String(res::IDS_APP_CAPTION),
-                   MB_OK | MB_ICONERROR);
-        return;
-    }
-    ChartPrinter().Print(QApplication::activeWindow(), PageOf(*this));
-}
-
-void CMainFrame::OnFilePrintPreview()
-{
-    if (m_preview)
-        return;
-    if (!ChartPrinter().HasPrinter() || !PrintableChart()) {
-        MessageBox(this, QStringLiteral("Print preview operation failed"), res::String(res::IDS_APP_CAPTION),
-                   MB_OK | MB_ICONERROR);
-        return;
-    }
-    m_preview = ChartPrinter().CreatePreview(this, PageOf(*this));
-    // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
-    // preview is shown.
-    m_keptCentral = takeCentralWidget();
-    if (m_keptCentral) {
-        m_keptCentral->setParent(this);
-        m_keptCentral->hide();
-    }
-    setCentralWidget(m_preview);
-    if (!m_previewBar) {
-        m_previewBar = new QToolBar(QStringLiteral("Print Preview"), this);
-        m_previewBar->setObjectName(QStringLiteral("PrintPreviewBar"));
-        m_previewBar->addAction(QStringLiteral("&Print..."), this, &CMainFrame::OnFilePrint);
-        m_previewBar->addAction(QStringLiteral("Zoom In"), m_preview, [this] { if (m_preview) m_preview->zoomIn(); });
-        m_previewBar->addAction(QStringLiteral("Zoom Out"), m_preview, [this] { if (m_preview) m_preview->zoomOut(); });
-        m_previewBar->addAction(QStringLiteral("&Close"), this, &CMainFrame::OnPreviewClose);
-        addToolBar(m_previewBar);
-    }
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        bar->setVisible(bar == m_previewBar);
-    ShowToolbarBands(false);
-    m_preview->show();
-    m_preview->updatePreview();
-}
-
-void CMainFrame::OnPreviewClose()
-{
-    if (!m_preview)
-        return;
-    QWidget* preview = takeCentralWidget();
-    delete preview;
-    if (m_keptCentral) {
-        setCentralWidget(m_keptCentral);
-        m_keptCentral->show();
-    }
-    // The normal bars come back whatever the bar settings say.
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        bar->setVisible(bar != m_previewBar);
-    ShowToolbarBands(true);
-}
-
-void CMainFrame::ShowToolbarBands(bool show)
-{
-    CBandBar* bands = m_ui ? m_ui->Bands() : nullptr;
-    if (!bands)
-        return;
-    for (uint32_t band : {res::ID_BAND_MAIN, res::ID_BAND_ACTIONS, res::ID_BAND_TIME, res::ID_BAND_CHARTS,
-                          res::ID_BAND_TOOLS})
-        bands->ShowBand(bands->IdToIndex(band), show);
 }
 
 } // namespace kh

@@ -26,14 +26,12 @@
 
 class QLabel;
 class QMdiArea;
-class QPrintPreviewWidget;
-class QToolBar;
 class QTimer;
 
 namespace kh {
 
 class AvailableIndicators;
-class CChartPrinter;
+class CPrintCommands;
 class CChartView;
 class CIndTBFrame;
 class CLayersFrame;
@@ -166,6 +164,7 @@ public:
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
     int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
+    bool ShowDataSettings(CBaseData& series, CChartObjectView* view, int page) override;
 
     // --- Orders and mail, for alerts and the settings dialogs ---
     void PlaceOrder(const OrderRecord& order)
@@ -212,21 +211,8 @@ public:
     // The "Update Progress" dialog while it is open; null otherwise.
     CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
-    // --- Printing: the active docked chart on one page
-    // Command 57606, "P&rint Setup...".
-    void OnFilePageSetup();
-    // Command 57607, "&Print...": the print dialog, then the page.
-    void OnFilePrint();
-    // Command 57609, "Print Pre&view": the preview takes the MDI area's place and its own bar
-    // replaces the others until OnPreviewClose.
-    void OnFilePrintPreview();
-    void OnPreviewClose();
-    // The toolbar bands of the band bar (not the preview's own bar).
-    void ShowToolbarBands(bool show);
-    // The printer and its set-up, kept for the run (made at first use).
-    CChartPrinter& ChartPrinter();
-    QPrintPreviewWidget* PrintPreview() const;
-    QToolBar* PreviewBar() const { return m_previewBar; }
+    // --- Printing: the active docked chart on one page (after OnCreate)
+    CPrintCommands& Printing() { return *m_print; }
     // The chart a print would show: the active MDI child when it is a docked chart; null
     // otherwise (a floating chart or another window is active).
     CChartView* PrintableChart() const;
@@ -335,11 +321,7 @@ private:
     CFrameUi* m_ui = nullptr;
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
-    std::unique_ptr<CChartPrinter> m_printer;
-    QPointer<QPrintPreviewWidget> m_preview;
-    // The central widget the preview stands in for, until it closes.
-    QPointer<QWidget> m_keptCentral;
-    QToolBar* m_previewBar = nullptr;
+    std::unique_ptr<CPrintCommands> m_print;
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;

@@ -17,6 +17,7 @@
 #include "chart/view/chartcommands.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace kh {
@@ -69,6 +70,11 @@ void CMainFrame::CreateIndicatorWindows()
     auto* box = new QVBoxLayout(window);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_layers);
+    // The layers show the chart the MDI area makes active, also one a page brought back.
+    connect(m_mdi, &QMdiArea::subWindowActivated, m_layers, [this](QMdiSubWindow* sub) {
+        if (auto* frame = qobject_cast<CChartFrame*>(sub))
+            SetLayersView(&frame->View());
+    });
 }
 
 void CMainFrame::SaveIndicatorFiles()

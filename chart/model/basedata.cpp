@@ -191,6 +191,11 @@ QString CBaseData::GetCursorValueAsText(const QString& timeText, FILETIME time, 
     return text;
 }
 
+bool CBaseData::ShowProperties(CChartObjectView* view, int, int page)
+{
+    return Host().ShowDataSettings(*this, view, page);
+}
+
 QString CBaseData::GetValueText(int line, int bar, int withLabel) const
 {
     std::lock_guard g(BufferLock());
@@ -729,6 +734,8 @@ bool CBaseData::Save(QIODevice& file) const
 
 bool CBaseData::Load(QIODevice& file, int version)
 {
+    // Settings from a file are the user's.
+    m_fitFootprintTick = false;
     char16_t name[kSymbolChars];
     int32_t period = 0;
     if (!ReadExact(file, name, sizeof name) || !chartio::Get(file, period))

@@ -112,7 +112,8 @@ public:
     void CopyFrom(const CChartObject&) override {}
     void Calculate() override;
     // The data settings sheet belongs to the chart window's layer.
-    bool ShowProperties(CChartObjectView*, int, int) override { return false; }
+    // The "Data Settings" sheet from the main window, at start page `page`.
+    bool ShowProperties(CChartObjectView* view, int, int page) override;
     bool IsSourceCalculated() const override { return true; }
     bool IsDataLoaded() const override { return m_dataReady.load(); }
     int GetContinuousMode() const override;
@@ -176,12 +177,23 @@ public:
     const sBaseDataAppearance& ObjectAppearance() const { return m_appearance; }
     void SetObjectAppearance(const sBaseDataAppearance& a) { m_appearance = a; }
     const sFootprintSettings& FootprintSettings() const { return m_footprint; }
-    void SetFootprintSettings(const sFootprintSettings& f) { m_footprint = f; }
+    void SetFootprintSettings(const sFootprintSettings& f)
+    {
+        m_footprint = f;
+        m_fitFootprintTick = false;
+    }
 
     // --- Footprint bars (style 13): built from a footprint history instead of the bar history ---
     void SetTickProfile(CDHistory* history) { m_tickProfile.store(history); }
     CDHistory* GetTickProfile() const { return m_tickProfile.load(); }
+    // Fits a new footprint's tick size (FitFootprintTick), then asks the main frame for the
+    // footprint history of the symbol, period and footprint settings.
     void ReattachTickProfile() override;
+    // A footprint whose default tick size is larger than every price the symbol has shows one
+    // level per bar: it starts from the symbol's own price step instead. Decided once, the first
+    // time the series is a footprint and a price is known; settings the user made or a file
+    // brought are never changed.
+    void FitFootprintTick();
     // Builds the series from the footprint history's bars and puts it in place; the number of
     // bars, 0 without a history.
     int LoadFootprintBars();
@@ -262,6 +274,7 @@ private:
     sBaseDataParam m_param;
     sBaseDataAppearance m_appearance;
     sFootprintSettings m_footprint;
+    bool m_fitFootprintTick = true;  // the footprint settings are still the defaults, undecided
     int32_t m_maxBars = kDefaultMaxBars;
     int32_t m_hideSession = 0;
     SYSTEMTIME m_hiddenStart, m_hiddenEnd;

@@ -10,9 +10,11 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/footprint.h"
 #include "chart/model/objectview.h"
+#include "core/history/history.h"
 #include "core/kit/helpers.h"
 #include "core/profiles/dayprofile.h"
 #include "core/profiles/dhistory.h"
+#include "core/symbols/symbol.h"
 
 namespace kh {
 
@@ -51,10 +53,37 @@ int32_t CBaseData::PriceLevelAtY(int y, const CChartObjectView* view) const
     return view ? footprint::PriceLevel(view->YToPrice(y), m_footprint.tickSize) : 0;
 }
 
+void CBaseData::FitFootprintTick()
+{
+    if (!m_fitFootprintTick || m_param.style != kStyleFootprint)
+        return;
+    double top = 0;
+    int decimals = -1;
+    if (const CSymbol* symbol = m_symbol.load()) {
+        top = std::max({double(symbol->GetHigh(3)), double(symbol->GetHighest())});
+        if (symbol->IsInfoReceived())
+            decimals = int(symbol->GetDecimals());
+    }
+    if (const CHistory* h = m_history.load()) {
+        const std::vector<sBar> bars = h->CopyBars();
+        if (!bars.empty())
+            top = std::max(top, double(bars.back().high1));
+        if (decimals < 0)
+            decimals = int(h->GetSymbolRecord().decimals);
+    }
+    // No price yet: decided at the next attach.
+    if (!(top > 0))
+        return;
+    m_fitFootprintTick = false;
+    if (m_footprint.tickSize > top)
+        m_footprint.tickSize = PointOfDigits(decimals >= 0 ? decimals : CChartObject::GetDigits());
+}
+
 void CBaseData::ReattachTickProfile()
 {
     if (m_param.style != kStyleFootprint)
         return;
+    FitFootprintTick();
     m_tickProfile.store(Host().GetRecorderSeries(GetSymbolName(), GetPeriod(), float(m_footprint.tickSize),
                                                  m_footprint.filterVolume));
 }

@@ -324,30 +324,42 @@ void CBaseData::PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDat
 
 void CBaseData::PaintKagi(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar)
 {
+    // One line: the points between two pen changes go out as one polyline, so its corners are
+    // joined instead of leaving a notch where each step meets the next line.
+    std::vector<QPoint> run;
+    auto select = [&](const GdiPen& pen) {
+        if (run.size() >= 2)
+            dc.Polyline(run);
+        if (!run.empty())
+            run.erase(run.begin(), run.end() - 1);
+        dc.SelectPen(pen);
+    };
     const int period = GetPeriod();
     for (int i = firstBar; i <= lastBar; ++i) {
         const int x = BoundedInt(view->TimeToX(m_times[size_t(i)], period));
         const float o = Value(kLineOpen, i), c = Value(kLineClose, i);
         if (m_bicolor)
-            dc.SelectPen(c > o ? t.upWick : t.downWick);
-        if (i == firstBar)
-            dc.MoveTo(x, view->PriceToY(o));
-        else
-            dc.LineTo(x, view->PriceToY(o));
+            select(c > o ? t.upWick : t.downWick);
+        // The first line starts at its open; every later one steps across from the last close.
+        run.emplace_back(x, view->PriceToY(o));
         if (i > 0) {
             // Past the previous line's start the line turns thin (a broken waist) or thick (a
             // broken shoulder).
             const float previousOpen = Value(kLineOpen, i - 1);
             if (c <= o && c < previousOpen) {
-                dc.LineTo(x, view->PriceToY(previousOpen));
-                dc.SelectPen(t.shadow);
+                run.emplace_back(x, view->PriceToY(previousOpen));
+                select(t.shadow);
             } else if (c > o && c > previousOpen) {
-                dc.LineTo(x, view->PriceToY(previousOpen));
-                dc.SelectPen(t.thickUp);
+                run.emplace_back(x, view->PriceToY(previousOpen));
+                select(t.thickUp);
             }
         }
-        dc.LineTo(x, view->PriceToY(c));
+        run.emplace_back(x, view->PriceToY(c));
     }
+    if (run.size() >= 2)
+        dc.Polyline(run);
+    if (!run.empty())
+        dc.MoveTo(run.back().x(), run.back().y());
 }
 
 void CBaseData::PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
@@ -367,7 +379,9 @@ void CBaseData::PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataApp
         const int b = m_largestVisibleVolume == 0
                           ? 2
                           : std::max(2, BoundedInt(double(volume) * h * 2 / m_largestVisibleVolume));
-        const double share = volume == 0 ? 0.0 : double(Value(kLineVolumeDown, i)) / volume;
+        // A down volume beyond the bar's volume (the sides come from other fields of the bar)
+        // fills the bar, never the pane above it.
+        const double share = volume == 0 ? 0.0 : std::clamp(double(Value(kLineVolumeDown, i)) / volume, 0.0, 1.0);
         const int yH = view->PriceToY(Value(kLineHigh, i)), yL = view->PriceToY(Value(kLineLow, i));
         const int split = BoundedInt(yL - (yL - yH) * share);
         dc.FillRect(GdiRect{x - b / 2, yH, x + b / 2 + 1, split}, upBrush);

@@ -17,6 +17,8 @@ namespace kh {
 
 class CBaseAlert;
 class CChartObject;
+class CBaseData;
+class CChartObjectView;
 class CDHistory;
 class CSymbol;
 class ILinkedLevel;
@@ -58,6 +60,9 @@ public:
     {
         return nullptr;
     }
+    // The main series' "Data Settings" sheet, modal, opened at `page` for `view`; true when it
+    // ended with OK. False without a window to show it in.
+    virtual bool ShowDataSettings(CBaseData& series, CChartObjectView* view, int page) { return false; }
 };
 
 } // namespace kh

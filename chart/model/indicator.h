@@ -5,10 +5,12 @@
 //
 // A new indicator kind is one small file: its parameter block, its maths as a pure function
 // over spans (testable without painting), and a class over CIndicator that keeps the block in
-// its class record, calls the function from Calculate and draws with DrawSeries. Its property
+// its class record (checked on Load: shifts with IsShiftAllowed), calls the function from
+// Calculate and draws with DrawSeries. Its property
 // sheet lives apart and edits the block through SetPropertiesBlock. SyncWithSource changes the
 // bar count and resizes the buffers under BufferLock in one go.
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,6 +25,11 @@ public:
     enum ePlotStyle { kLine = 0, kHistogram = 1, kDots = 2, kSteps = 3, kStepsNoZero = 4 };
     // Distance in pixels within which a line is hit.
     static constexpr double kHitDistance = 6.0;
+    // The furthest an output line may be shifted either way, in bars: far past what a chart
+    // holds (15,000 bars at most). Class records and stored blocks asking more are refused
+    // whole: their shift sizes the output buffers.
+    static constexpr int kMaxShift = 100000;
+    static constexpr bool IsShiftAllowed(int64_t shift) { return shift >= -kMaxShift && shift <= kMaxShift; }
 
     explicit CIndicator(IChartHost& host);
 

@@ -351,6 +351,12 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
         break;
     }
     case 4: {
+        if (end <= L) {
+            // No bar has a whole window: the sums over the length would be work for nothing.
+            for (Index i = first; i < end; ++i)
+                put(i, x[size_t(i)]);
+            break;
+        }
         float scc = 0.0f, sc = 0.0f;
         for (int j = 0; j < L; ++j) {
             const float c = length - float(j);

@@ -9,7 +9,8 @@
 //
 // Lengths are checked first. A kernel whose length, step or factor cannot give a defined result
 // (zero, negative, a fraction that truncates to 0 where a whole number of bars is meant, NaN, or
-// too large for an int) writes nothing at all, so the output keeps what it held.
+// too large for an int) writes nothing at all, so the output keeps what it held. No kernel loops
+// over more bars than it has, however long its length.
 
 #include <cstdint>
 #include <span>

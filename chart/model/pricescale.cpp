@@ -486,7 +486,16 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
 
     const QString text = FormatNumber(float(value), digits) + QStringLiteral("  ");
     const int y = ValueToY(placement != 0.0 ? placement : value);
-    const int right = m_rect.right, left = right - m_stripWidth;
+    const int right = m_rect.right;
+    // A number wider than the strip widens the badge to the left, never losing its first digits
+    // (the value's box reaches 5 px past the strip, the percent's ends at it).
+    int left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(text).width() - 2);
+    QString ptext;
+    if (percent) {
+        const QString number = FormatNumber(float(percentValue), 2);
+        ptext = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
+        left = std::min(left, right - gdi.GetTextExtent(ptext).width() - 2);
+    }
     gdi.Rectangle(left, y - 7, right, y + 8);
     GdiRect box{left, y - 9, right + 5, y + 8};
     gdi.DrawText(text, box, DtSingleLine | DtVCenter | DtRight);
@@ -505,8 +514,6 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     if (percent) {
         gdi.SelectBrush(GdiBrush::Solid(textColour));
         gdi.Rectangle(left, y + 7, right, y + 22);
-        const QString number = FormatNumber(float(percentValue), 2);
-        const QString ptext = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
         gdi.SetTextColor(boxColour);
         GdiRect pbox{left, y + 5, right, y + 22};
         gdi.DrawText(ptext, pbox, DtSingleLine | DtVCenter | DtRight);

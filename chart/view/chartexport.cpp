@@ -43,6 +43,7 @@ bool CChartView::SavePicture(const QString& chosen)
     PaintInto(image);
     m_pictureMode = false;
     update();
+    DropLinkToNonFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

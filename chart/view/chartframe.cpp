@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "chart/view/chartlock.h"
+#include "resources/icons/icons.h"
 #include "platform/msgbox.h"
+#include "platform/placedrect.h"
 
 namespace kh {
 
@@ -25,8 +27,8 @@ sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 
 void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
 {
-    if (p.right > p.left && p.bottom > p.top)
-        w.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    if (const QRect r = PlacedRect(p.left, p.top, p.right, p.bottom); !r.isNull())
+        w.setGeometry(r);
     if (p.showCmd == kShowMaximized)
         w.showMaximized();
     else if (p.showCmd == kShowMinimized)
@@ -107,6 +109,13 @@ bool CChartHome::Load(QIODevice& file, int version)
     ApplyPlacement(m_window, p);
     ApplyCaption(m_window, m_view->CaptionShown());
     return true;
+}
+
+CChartHome::CChartHome(QWidget& window, IChartFrameHost& frameHost, CChartView* view)
+    : m_frameHost(frameHost), m_view(view), m_window(window)
+{
+    // Our own icon, never the toolkit's, in the frame's corner and the task bar.
+    window.setWindowIcon(icons::Program());
 }
 
 bool CChartHome::Close()

@@ -71,10 +71,7 @@ public:
     void SetClosingWithWorkspace(bool on) { m_closingWithWorkspace = on; }
 
 protected:
-    CChartHome(QWidget& window, IChartFrameHost& frameHost, CChartView* view)
-        : m_frameHost(frameHost), m_view(view), m_window(window)
-    {
-    }
+    CChartHome(QWidget& window, IChartFrameHost& frameHost, CChartView* view);
     ~CChartHome() = default;
     // The chart lets go of its objects and leaves the page; false when it is locked (the close
     // is refused with the box).

@@ -186,6 +186,19 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
         mode->setCheckable(true);
         mode->setChecked(true);
     }
+    // The style of the chart's one main series; Market Profile draws as candles, so the first
+    // command of a style is the one that names it.
+    if (const CChartObject* main = GetOnlyMainSeries()) {
+        for (const res::ChartCommand& c : res::ChartTypes()) {
+            if (StyleOfCommand(c.id) != main->GetChartStyle())
+                continue;
+            if (QAction* style = FindItem(menu, c.id)) {
+                style->setCheckable(true);
+                style->setChecked(true);
+            }
+            break;
+        }
+    }
     for (uint32_t removed : {33049u, 33048u})
         if (QAction* a = FindItem(menu, removed))
             if (auto* owner = qobject_cast<QWidget*>(a->parent()))

@@ -298,17 +298,15 @@ bool CChartView::ApplyTemplate(const QString& fileName)
         m_loadError = QStringLiteral("The chart is locked.");
         return false;
     }
-    QFile file;
+    // Read whole first: the parser checks every count against the bytes there are.
+    QByteArray whole;
     QString why;
-    if (OpenStoreFile(file, fileName, kMaxTemplateBytes, &why) != StoreFileOpen::Opened) {
+    if (ReadStoreFile(fileName, kMaxTemplateBytes, whole, &why) != StoreFileOpen::Opened) {
         MessageBox(this, QStringLiteral("Cannot open the Template"), QString(), MB_OK);
         m_loadError = why.isEmpty() ? QStringLiteral("The template cannot be opened.") : why;
         return false;
     }
-    // Read whole first: the parser checks every count against the bytes there are.
-    QBuffer bytes;
-    bytes.setData(file.readAll());
-    file.close();
+    QBuffer bytes(&whole);
     bytes.open(QIODevice::ReadOnly);
     return ReadTemplate(bytes);
 }

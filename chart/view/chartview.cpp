@@ -1,4 +1,7 @@
 #include "chart/view/chartview.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include "chart/view/chartlock.h"
 
 #include <algorithm>
@@ -36,10 +39,39 @@ int PeriodOfObject(const CChartObject* o)
 
 } // namespace
 
+namespace {
+
+// What screen readers, and the end-to-end test through them, read of a chart: its title, and
+// the last price of each main series.
+class CChartAccessible : public QAccessibleWidget {
+public:
+    explicit CChartAccessible(CChartView* view) : QAccessibleWidget(view, QAccessible::Chart) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* view = static_cast<const CChartView*>(widget());
+        if (t == QAccessible::Name)
+            return view->Title();
+        if (t == QAccessible::Value)
+            return view->LastPricesText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ChartAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CChartView::staticMetaObject.className()) && object && object->isWidgetType())
+        return new CChartAccessible(static_cast<CChartView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 CChartView::CChartView(IChartViewHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_panes(m_axis), m_labelFont(MakeGdiFont(QStringLiteral("FigurineCB LetterSP"), -36, 700)),
       m_crossFont(MakeGdiFont(QStringLiteral("Arial"), -16)), m_pipsFont(MakeGdiFont(QStringLiteral("FigurineCB LetterSP"), -13, 700))
 {
+    static const bool accessible = (QAccessible::installFactory(ChartAccessible), true);
+    (void)accessible;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -203,6 +235,16 @@ void CChartView::UpdateTitle()
     if (QWidget* frame = parentWidget())
         frame->setWindowTitle(m_title);
     Q_EMIT titleChanged(m_title);
+}
+
+QString CChartView::LastPricesText() const
+{
+    QStringList prices;
+    for (const auto& v : m_views)
+        if (v->IsBaseData())
+            if (CChartObject* o = v->GetObject())
+                prices.push_back(v->GetName() + QStringLiteral(": ") + o->GetLastValueText(kLineClose, 0));
+    return prices.join(QStringLiteral(" | "));
 }
 
 void CChartView::RelinkScales()
@@ -387,7 +429,7 @@ CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
     return nullptr;
 }
 
-bool CChartView::ShowsSeries(const CHistory* history) const
+bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
 {
     if (!history)
         return false;
@@ -395,7 +437,7 @@ bool CChartView::ShowsSeries(const CHistory* history) const
         if (!v->IsBaseData())
             continue;
         CChartObject* o = v->GetObject();
-        if (m_host.FindHistory(o->GetSymbolName(), PeriodOfObject(o), o->GetContinuousMode()) == history)
+        if (m_host.FindHistory(o->GetSymbolName(), PeriodOfObject(o), continuous ? o->GetContinuousMode() : 0) == history)
             return true;
     }
     return false;

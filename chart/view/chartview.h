@@ -126,6 +126,8 @@ public:
     void Layout();
     void UpdateTitle();
     QString Title() const { return m_title; }
+    // "EURUSD, 60 min: 1.08523" for each main series, joined by " | ": the accessible value.
+    QString LastPricesText() const;
     void RelinkScales();
     void SetScrollOffset(int offset, bool panesKeep = true);
     void RemoveEmptyPanes();
@@ -154,7 +156,10 @@ public:
     COLORREF GetBackgroundColor() const { return m_background; }
     bool IsPipsMeterOn() const { return m_pipsMeter; }
     int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }
-    bool ShowsSeries(const CHistory* history) const;
+    // A main series of the chart is drawn from that very history: looked up by its symbol and
+    // period (ShowsSeries), or by its symbol, period and continuous mode (ShowsSymbol).
+    bool ShowsSeries(const CHistory* history) const { return ShowsHistory(history, false); }
+    bool ShowsSymbol(const CHistory* history) const { return ShowsHistory(history, true); }
     int FindBarOfTime(FILETIME t) const { return m_axis.FindBarOfTime(t); }
     double TimeToX(FILETIME t) const { return m_axis.TimeToX(t); }
     int GetPeriodMinutes() const { return m_axis.Period(); }
@@ -471,10 +476,11 @@ private:
     bool m_lastPaintFull = false;
     bool m_captionShown = true;
     int m_scrollBarMode = 0;
-    uint32_t m_scrollBarDelay = 0;
+    uint32_t m_scrollBarDelay = 4;
     bool m_vshiftOff = false;
     QString m_loadError;
     sChartMouse m_mouse;
+    bool ShowsHistory(const CHistory* history, bool continuous) const;
     // Command state.
     void CommonEnding();
     std::vector<CChartObjectView*> MainSeriesViews() const;

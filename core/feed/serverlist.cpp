@@ -1,5 +1,7 @@
 #include "core/feed/serverlist.h"
 
+#include <QLoggingCategory>
+
 #include <cstring>
 
 #include <QFile>
@@ -9,6 +11,9 @@
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 #include "platform/storefile.h"
+
+// What the server list does, for whoever switches the category on (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcServers, "kh.feed.servers", QtWarningMsg)
 
 namespace kh {
 
@@ -140,7 +145,7 @@ bool CServerList::Replace(const std::vector<sServerRecord>& servers, uint32_t cu
         m_servers = servers;
         m_current = int(current);
     }
-    qInfo("server list replaced: %zu entries, current %u", servers.size(), current);
+    qCInfo(lcServers, "server list replaced: %zu entries, current %u", servers.size(), current);
     Save();
     return true;
 }

@@ -37,16 +37,6 @@ bool ReadHeader(const QString& path, sHistoryHeader& header)
     return OpenStoreFile(f, path, kHistoryMaxFileBytes) == StoreFileOpen::Opened && ReadExact(f, &header, sizeof header);
 }
 
-// Keeps a damaged or foreign file's bytes beside it instead of writing over them.
-void SetAside(const QString& path)
-{
-    // A name of its own, so a file kept from an earlier damage is never overwritten.
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".bad%1").arg(n);
-    QFile::rename(path, aside);
-}
-
 void Report(QString* error, const QString& text)
 {
     qWarning("history: %s", qPrintable(text));
@@ -198,13 +188,13 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
         const CHistory::LoadResult r = history->Load(&why);
         if (r == CHistory::LoadResult::Damaged || r == CHistory::LoadResult::Discarded) {
             Report(error, why + QStringLiteral("; kept as .bad, the history starts empty"));
-            SetAside(match);
+            SetFileAside(match);
             ForgetFile(match);
             create = true;
         }
     } else if (QFile::exists(canonical) && !PathInUse(canonical)) {
         Report(error, canonical + QStringLiteral(": not a history of \"%1\"; kept as .bad").arg(name));
-        SetAside(canonical);
+        SetFileAside(canonical);
         ForgetFile(canonical);
     }
     if (create) {

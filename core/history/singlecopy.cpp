@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include "platform/msgbox.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -21,15 +22,6 @@ namespace {
 QString ErrorText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// Moves what stands in the lock file's place aside under a name of its own.
-bool SetAside(const QString& path)
-{
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = path + QStringLiteral(".bad%1").arg(n);
-    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
 }
 
 // The lock file, opened without following a link and without waiting on a pipe; -1 and errno
@@ -74,7 +66,7 @@ CSingleCopyLock::Result CSingleCopyLock::Take(QString* why)
                 ::close(fd);
             const bool notAFile = fd >= 0 || openError == EISDIR || openError == ELOOP || openError == ENXIO;
             // Only a regular file is a lock: anything else in its place is damage.
-            if (notAFile && attempt == 0 && SetAside(m_path))
+            if (notAFile && attempt == 0 && !SetFileAside(m_path).isEmpty())
                 continue;
             return unavailable(fd >= 0 ? QStringLiteral("not a file") : ErrorText(openError));
         }

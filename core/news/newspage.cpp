@@ -57,9 +57,11 @@ struct sTag {
     qsizetype end = 0;  // just after the '>'
 };
 
-// The tag that starts at s[i] == '<'; none when no tag starts there or it never ends.
-std::optional<sTag> ParseTag(const QString& s, qsizetype i)
+// The tag that starts at s[i] == '<'; none when no tag starts there or it never ends. A tag
+// that never ends sets `unended`: it ran to the end of the text.
+std::optional<sTag> ParseTag(const QString& s, qsizetype i, bool& unended)
 {
+    unended = true;
     const qsizetype n = s.size();
     sTag tag;
     qsizetype j = i + 1;
@@ -67,8 +69,10 @@ std::optional<sTag> ParseTag(const QString& s, qsizetype i)
         tag.closing = true;
         ++j;
     }
-    if (j >= n || !IsNameStart(s[j]))
+    if (j >= n || !IsNameStart(s[j])) {
+        unended = false;
         return std::nullopt;
+    }
     const qsizetype nameStart = j;
     while (j < n && IsNameChar(s[j]))
         ++j;
@@ -84,6 +88,7 @@ std::optional<sTag> ParseTag(const QString& s, qsizetype i)
         if (s[j] == u'>') {
             tag.selfClosing = slash;
             tag.end = j + 1;
+            unended = false;
             return tag;
         }
         slash = false;
@@ -282,7 +287,19 @@ QString SanitizeHtml(const QString& s)
             i = end < 0 ? n : end + 1;
             continue;
         }
-        const std::optional<sTag> tag = ParseTag(s, i);
+        bool unended = false;
+        const std::optional<sTag> tag = ParseTag(s, i, unended);
+        if (unended) {
+            // A tag that runs to the end: the rest is text. Reading on from the next '<' would
+            // scan to the end again for each of them.
+            for (; i < n; ++i) {
+                if (s[i] == u'<')
+                    out += QStringLiteral("&lt;");
+                else
+                    out += s[i];
+            }
+            break;
+        }
         if (!tag) {
             out += QStringLiteral("&lt;");
             ++i;

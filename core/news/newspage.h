@@ -33,7 +33,8 @@ QString EscapeHtml(const QString& text);
 // Server HTML with only the markup a news text needs: known text and table elements, and of
 // their attributes the plain ones and http/https/mailto links. Scripts, styles, frames, embedded
 // objects, comments and every other element are dropped (the content of the active ones too);
-// a '<' that starts no tag is escaped.
+// a '<' that starts no tag is escaped, and so is the rest of the text after a tag that never
+// ends. Takes time in step with the text's length, whatever it holds.
 QString SanitizeHtml(const QString& html);
 
 } // namespace kh::news

@@ -48,6 +48,23 @@ uint64_t CDHistory::Slot(FILETIME t, int32_t period)
     return ((weekDay + 1) * 86400 + second) / (uint64_t(std::max(period, 1)) * 60);
 }
 
+void CDHistory::CountFileBytes()
+{
+    m_barBytes = 0;
+    for (const sDHistoryBar& b : m_bars)
+        m_barBytes += BarRecordSize(b);
+}
+
+void CDHistory::Publish()
+{
+    // Kept up by every change of the bars, so a tick costs no walk over them.
+    size_t drop = 0;
+    while (kDHistoryHeaderSize + m_barBytes > size_t(kMaxIntradayFileSize) && drop < m_bars.size())
+        m_barBytes -= BarRecordSize(m_bars[drop++]);
+    m_bars.erase(m_bars.begin(), m_bars.begin() + ptrdiff_t(drop));
+    m_barCount.store(int(m_bars.size()), std::memory_order_release);
+}
+
 void CDHistory::StartBar(const sTickPoint& p, float price, int32_t level)
 {
     sDHistoryBar& b = m_bars.emplace_back();
@@ -56,12 +73,14 @@ void CDHistory::StartBar(const sTickPoint& p, float price, int32_t level)
     b.time = p.time;
     b.largest = p.volume > 1 ? p.volume : 1;
     b.levels.push_back(p.side == 1 ? sPriceLevelVolume{p.volume, 0} : sPriceLevelVolume{0, p.volume});
+    m_barBytes += BarRecordSize(b);
 }
 
 bool CDHistory::ExtendBar(sDHistoryBar& b, const sTickPoint& p, float price, int32_t level)
 {
     if (int64_t(std::max(b.highest, level)) - std::min(b.lowest, level) + 1 > kMaxProfileLevels)
         return false;
+    const size_t before = BarRecordSize(b);
     if (level > b.highest) {
         b.levels.resize(b.levels.size() + size_t(int64_t(level) - b.highest));
         b.highest = level;
@@ -69,6 +88,7 @@ bool CDHistory::ExtendBar(sDHistoryBar& b, const sTickPoint& p, float price, int
         b.levels.insert(b.levels.begin(), size_t(int64_t(b.lowest) - level), sPriceLevelVolume{});
         b.lowest = level;
     }
+    m_barBytes += BarRecordSize(b) - before;
     b.high = std::max(b.high, price);
     b.low = std::min(b.low, price);
     b.close = price;
@@ -88,6 +108,7 @@ void CDHistory::Build()
     if (m_reset) {
         m_reset = false;
         m_bars.clear();
+        m_barBytes = 0;
         m_processed = 0;
     }
     if (m_recorder) {
@@ -128,6 +149,7 @@ bool CDHistory::MergeServerBars(std::span<const uint8_t> payload, QString* error
             m_lastPrice = b.close;
             m_bars.push_back(std::move(b));
         }
+        CountFileBytes();
     }
     // The points already counted stay counted: the recorder is not read again.
     m_reset = false;
@@ -170,6 +192,7 @@ bool CDHistory::LoadBytes(std::span<const uint8_t> bytes, QString* error)
         return false;
     std::lock_guard lock(m_lock);
     m_bars = std::move(d->bars);
+    CountFileBytes();
     m_lastPrice = d->lastPrice;
     m_reset = false;
     Publish();

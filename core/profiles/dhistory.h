@@ -56,7 +56,9 @@ private:
     float m_lastPrice = 0;
 };
 
-// One footprint history: the bars of one symbol, period, price step and volume filter.
+// One footprint history: the bars of one symbol, period, price step and volume filter. It holds
+// no more than its file may hold (kMaxIntradayFileSize): the oldest bars make room for new ones,
+// so whatever is saved loads again.
 //
 // Locks: the history's lock guards its bars and their building state. Build, merges, loads and
 // GetLastBarTime take it themselves; readers from outside (the footprint series, also on a
@@ -122,7 +124,9 @@ public:
     static uint64_t Slot(FILETIME t, int32_t period);
 
 private:
-    void Publish() { m_barCount.store(int(m_bars.size()), std::memory_order_release); }
+    // Drops the oldest bars the file could not hold, then publishes the count.
+    void Publish();
+    void CountFileBytes();
     void StartBar(const sTickPoint& p, float price, int32_t level);
     // False when the point would widen the bar past kMaxProfileLevels.
     bool ExtendBar(sDHistoryBar& bar, const sTickPoint& p, float price, int32_t level);
@@ -138,6 +142,7 @@ private:
     CDayProfile* m_profile = nullptr;
     bool m_reset = true;
     std::vector<sDHistoryBar> m_bars;
+    size_t m_barBytes = 0;  // the bars' records in the file
     std::atomic<int> m_barCount{0};
     uint64_t m_processed = 0;
     QString m_path;

@@ -5,21 +5,9 @@
 #include "core/feed/feedrequests.h"
 #include "core/history/historybank.h"
 #include "core/symbols/symbol.h"
+#include "platform/storefile.h"
 
 namespace kh {
-
-namespace {
-
-// Keeps a damaged file's bytes beside it instead of writing over them at shut-down.
-void SetAside(const QString& path)
-{
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".bad%1").arg(n);
-    QFile::rename(path, aside);
-}
-
-} // namespace
 
 CDHistoryStore::CDHistoryStore(const QString& dataFolder, IIntradayHost& host, IFeedRequests& requests)
     : m_folder(dataFolder), m_host(host), m_requests(requests)
@@ -53,7 +41,7 @@ QString CDHistoryStore::DHistoryPath(const QString& dataFolder, const QString& n
 
 void CDHistoryStore::Damaged(const QString& path, const QString& why)
 {
-    SetAside(path);
+    SetFileAside(path);
     const QString text = QStringLiteral("%1: %2; kept as .bad, it starts empty").arg(path, why);
     qWarning("intraday: %s", qPrintable(text));
     m_host.ReportDamagedIntradayFile(text);

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <QFile>
-
 #include "platform/record.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -258,24 +257,17 @@ std::optional<std::vector<sDHistoryBar>> ParseRecorderBars(std::span<const uint8
 std::optional<QByteArray> ReadIntradayFile(const QString& path, bool* damaged, QString* error)
 {
     *damaged = false;
-    QFile f(path);
-    if (!f.exists())
+    QByteArray bytes;
+    QString why;
+    switch (ReadStoreFile(path, kMaxIntradayFileSize, bytes, &why)) {
+    case StoreFileOpen::Missing:
         return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) {
+    case StoreFileOpen::Refused:
         *damaged = true;
-        Fail(error, f.errorString());
+        Fail(error, why);
         return std::nullopt;
-    }
-    if (f.size() > kMaxIntradayFileSize) {
-        *damaged = true;
-        Fail(error, QStringLiteral("%1 bytes is more than an intraday file holds").arg(f.size()));
-        return std::nullopt;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *damaged = true;
-        Fail(error, f.errorString());
-        return std::nullopt;
+    case StoreFileOpen::Opened:
+        break;
     }
     return bytes;
 }

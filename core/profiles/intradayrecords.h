@@ -78,6 +78,9 @@ struct sDHistoryFileData {
 // Size of the part of message 85 before its bars, and of a bar record without its levels.
 inline constexpr size_t kRecorderHeaderSize = 72;
 inline constexpr size_t kBarRecordHeadSize = 52;
+// Size of a ".DHD" file before its bars, and of a bar's record in it.
+inline constexpr size_t kDHistoryHeaderSize = 12;
+inline size_t BarRecordSize(const sDHistoryBar& b) { return kBarRecordHeadSize + b.levels.size() * sizeof(sPriceLevelVolume); }
 // Size of the part of message 84 before its entries.
 inline constexpr size_t kDayProfileHeaderSize = 100;
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/atomicfile.h"
 #include "platform/record.h"
+#include "platform/storefile.h"
 
 namespace kh {
 
@@ -47,9 +50,22 @@ sSyntFileContents ReadSyntSymbols(QIODevice& file, const QString& name)
 
 sSyntFileContents ReadSyntSymbolsFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    switch (ReadStoreFile(path, kMaxSyntFileBytes, bytes, &why)) {
+    case StoreFileOpen::Missing:
         return {};
+    case StoreFileOpen::Refused: {
+        sSyntFileContents out;
+        out.status = sSyntFileContents::Status::Damaged;
+        out.error = QStringLiteral("%1 cannot be read (%2); no synthetic symbol was read from it.").arg(path, why);
+        return out;
+    }
+    case StoreFileOpen::Opened:
+        break;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     return ReadSyntSymbols(file, path);
 }
 
@@ -141,16 +157,14 @@ bool CSyntSymbolsBank::Save(QString* error)
     m_version = kSyntFileVersion;
     const QString path = FilePath();
     // What could not be read is the user's too: its bytes stay beside the new file.
-    if (m_keepDamaged && QFile::exists(path)) {
-        QString aside = path + QStringLiteral(".bad");
-        for (int n = 1; QFile::exists(aside); ++n)
-            aside = path + QStringLiteral(".bad%1").arg(n);
-        if (!QFile::copy(path, aside)) {
+    if (m_keepDamaged && QFileInfo(path).exists()) {
+        if (SetFileAside(path).isEmpty()) {
             if (error)
-                *error = QStringLiteral("%1 could not be kept as %2").arg(path, aside);
+                *error = QStringLiteral("%1 could not be kept as .bad").arg(path);
             return false;
         }
     }
+    DropLinkToNonFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -30,7 +30,11 @@ struct sSyntFileContents {
     QString error;         // what was wrong, for the user
 };
 
-// Reads a file of synthetic symbols; never reads past its end.
+// The largest file read: far more synthetic symbols than anyone defines.
+inline constexpr qint64 kMaxSyntFileBytes = 4 + 100'000 * qint64(SyntRecordSize(kSyntFileVersion));
+
+// Reads a file of synthetic symbols; never reads past its end. What is not a regular file of
+// at most kMaxSyntFileBytes is Damaged, with nothing read.
 sSyntFileContents ReadSyntSymbolsFile(const QString& path);
 sSyntFileContents ReadSyntSymbols(QIODevice& file, const QString& name);
 

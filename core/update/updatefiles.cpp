@@ -5,15 +5,19 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "core/kit/helpers.h"
+#include "platform/storefile.h"
 
 namespace kh::update {
 
 namespace {
 
 constexpr qint64 kBlock = 4096;
+// A release file's size is a u32 of the manifest: nothing larger is one of its files.
+constexpr qint64 kMaxReleaseFileBytes = qint64(UINT32_MAX);
 
 // CRC-32 of the first `size` bytes of an open file; none when they cannot all be read.
 std::optional<uint32_t> CrcOf(QFile& f, qint64 size)
@@ -50,8 +54,8 @@ QString InstalledPath(const QString& name, const QString& programFolder, const Q
 
 bool FileDiffers(const QString& path, uint32_t crc)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (OpenStoreFile(f, path, kMaxReleaseFileBytes) != StoreFileOpen::Opened)
         return true;
     const std::optional<uint32_t> actual = CrcOf(f, f.size());
     return !actual || *actual != crc;
@@ -59,8 +63,11 @@ bool FileDiffers(const QString& path, uint32_t crc)
 
 sResumePoint ResumePoint(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A part is a file of the updates folder itself: the download never goes on through a link.
+    if (QFileInfo(path).isSymLink())
+        return {};
+    QFile f;
+    if (OpenStoreFile(f, path, kMaxReleaseFileBytes) != StoreFileOpen::Opened)
         return {};
     const qint64 present = std::min<qint64>(f.size() & ~(kBlock - 1), qint64(UINT32_MAX) & ~(kBlock - 1));
     const std::optional<uint32_t> crc = CrcOf(f, present);

@@ -137,6 +137,9 @@ bool CUpdater::WritePart(const sUpdatePartHead& head, const uint8_t* data)
 {
     QFile f(UpdatesFolder() + m_rows[m_current].name);
     if (head.offset == 0) {
+        // Whatever stands in the part's place goes first: a pipe would hold the open, a link
+        // would lead the bytes elsewhere.
+        QFile::remove(f.fileName());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
     } else {

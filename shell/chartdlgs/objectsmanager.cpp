@@ -7,13 +7,13 @@
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
+#include "resources/icons/icons.h"
 #include "resources/resources.h"
 #include "shell/chartdlgs/swatch.h"
 #include "shell/dialogkit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,22 +24,10 @@ namespace {
 
 constexpr uint32_t kDlg = res::IDD_OBJECTS_MANAGER;
 
-// The two 19 x 13 row images: an open eye for shown objects, a struck-out one for hidden ones.
+// The two row images: an open eye for shown objects, a struck-out one for hidden ones.
 QIcon RowImage(bool visible)
 {
-    QPixmap p(19, 13);
-    p.fill(Qt::white);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(visible ? QColor(0, 96, 0) : QColor(128, 128, 128), 1.5));
-    g.drawEllipse(QRectF(2.5, 2.5, 14, 8));
-    g.setBrush(g.pen().color());
-    g.drawEllipse(QRectF(7.5, 4.5, 4, 4));
-    if (!visible) {
-        g.setPen(QPen(QColor(192, 0, 0), 2));
-        g.drawLine(3, 12, 16, 1);
-    }
-    return QIcon(p);
+    return icons::Named(visible ? QStringLiteral("row-shown") : QStringLiteral("row-hidden"));
 }
 
 } // namespace

@@ -193,8 +193,8 @@ void AvailableIndicators::PlaceInTop(const sIndicatorUsage& record)
 
 AvailableIndicators::Load AvailableIndicators::LoadUsage()
 {
-    QFile file;
-    switch (OpenStoreFile(file, m_path, qint64(kHeaderSize) + kMaxRecords * qint64(kRecordSize))) {
+    QByteArray bytes;
+    switch (ReadStoreFile(m_path, qint64(kHeaderSize) + kMaxRecords * qint64(kRecordSize), bytes)) {
     case StoreFileOpen::Missing:
         return Load::Missing;
     case StoreFileOpen::Refused:
@@ -202,13 +202,16 @@ AvailableIndicators::Load AvailableIndicators::LoadUsage()
     case StoreFileOpen::Opened:
         break;
     }
-    const QByteArray bytes = file.readAll();
     RecordReader r(bytes);
     r.U32();  // the format word is not looked at
     const uint32_t count = r.U32();
-    if (!r.Ok() || uint64_t(count) * kRecordSize != r.Remaining())
+    if (!r.Ok())
         return Load::Damaged;
-    for (uint32_t i = 0; i < count; ++i) {
+    // A count that disagrees with the size marks the file damaged, but the whole records read
+    // before the disagreement still count.
+    const uint64_t whole = r.Remaining() / kRecordSize;
+    const bool agrees = uint64_t(count) * kRecordSize == r.Remaining();
+    for (uint64_t i = 0; i < std::min<uint64_t>(count, whole); ++i) {
         sIndicatorUsage record;
         r.Raw(record);
         auto* entry = const_cast<sIndicatorUsage*>(FindById(record.Kind()));
@@ -219,7 +222,7 @@ AvailableIndicators::Load AvailableIndicators::LoadUsage()
         if (record.uses > 0)
             PlaceInTop(record);
     }
-    return Load::Read;
+    return agrees ? Load::Read : Load::Damaged;
 }
 
 bool AvailableIndicators::SaveUsage() const

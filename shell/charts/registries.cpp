@@ -321,8 +321,9 @@ void CChartRegistries::AttachHistory(CChartObject* mainSeries, CChartObjectView*
         return;
     ShiftFootprintScale(view, chartStyle);
     series->SetChartStyle(chartStyle);
-    series->ReattachTickProfile();
+    // The history first: a new footprint fits its tick size to the prices it holds.
     series->SetDataSource(h);
+    series->ReattachTickProfile();
     series->LoadBars();
     series->BuildStyleBars();
     RecalcSymbol(symbol, period);

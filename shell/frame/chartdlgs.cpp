@@ -88,6 +88,8 @@ COpenChartDlg::COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, Symbo
     if (fields.modify)
         setWindowTitle(QStringLiteral("Modify Chart"));
     auto* layout = new QVBoxLayout(this);
+    // Not resizable, so the window manager adds no resize handle under the buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 

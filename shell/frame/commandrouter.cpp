@@ -1,76 +1,21 @@
 #include "shell/frame/commandrouter.h"
 
 #include "resources/commands.h"
+#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolBar>
 #include <QWidget>
 
 namespace kh {
-
-namespace {
-
-// Button pictures: the label's initials on a tile of the toolbar's colour.
-QIcon ButtonIcon(uint32_t id, const QString& label, const QColor& colour)
-{
-    QPixmap p(20, 20);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.setPen(colour.darker(140));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
-    // A label that starts with a number keeps the whole number ("10 min" is "10M", "120 min"
-    // "120"), so the timeframe buttons stay apart.
-    const QStringList words = label.split(u' ', Qt::SkipEmptyParts);
-    QString text;
-    qsizetype next = 0;
-    if (!words.isEmpty() && words[0].at(0).isDigit()) {
-        for (QChar c : words[0]) {
-            if (!c.isDigit())
-                break;
-            text += c;
-        }
-        next = 1;
-    }
-    for (; next < words.size() && text.size() < (text.isEmpty() || !text.at(0).isDigit() ? 2 : 3); ++next)
-        if (words[next].at(0).isLetterOrNumber())
-            text += words[next].at(0).toUpper();
-    if (text.isEmpty())
-        text = QString::number(id % 100);
-    QFont f = painter.font();
-    f.setPixelSize(text.size() > 2 ? 8 : text.size() > 1 ? 9 : 11);
-    f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, text);
-    return QIcon(p);
-}
-
-QColor BarColour(uint32_t bar)
-{
-    switch (bar) {
-    case res::IDR_TB_ACTIONS: return QColor(0x3C, 0x7D, 0xB8);
-    case res::IDR_TB_TIME: return QColor(0x4E, 0x8F, 0x4A);
-    case res::IDR_TB_CHARTS: return QColor(0x9A, 0x5B, 0xB0);
-    case res::IDR_TB_TOOLS: return QColor(0xC0, 0x7A, 0x2C);
-    case res::IDR_TB_EXTRA: return QColor(0x70, 0x70, 0x70);
-    default: return QColor(0x2F, 0x5F, 0x8F);
-    }
-}
-
-} // namespace
 
 CCommandRouter::CCommandRouter(QWidget* window) : QObject(window), m_window(window) {}
 
@@ -200,7 +145,7 @@ QToolBar* CCommandRouter::MakeToolBar(uint32_t id, QWidget* parent)
         }
         QAction* a = Action(cmd);
         if (a->icon().isNull())
-            a->setIcon(ButtonIcon(cmd, res::CommandLabel(cmd), BarColour(id)));
+            a->setIcon(icons::ForCommand(cmd));
         tb->addAction(a);
     }
     return tb;

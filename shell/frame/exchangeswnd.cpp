@@ -3,6 +3,7 @@
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
 #include "resources/commands.h"
+#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "shell/charts/mainservices.h"
 #include "shell/dialogkit.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -143,27 +143,10 @@ QTreeWidgetItem* NewItem(const QString& text, CFinancialObject* o, int image)
 
 QIcon CExchangesView::TreeImage(int index)
 {
-    static const std::array<QIcon, 7> images = [] {
-        std::array<QIcon, 7> out;
-        const QColor colours[7] = {QColor(0x2F, 0x5F, 0x8F), QColor(0x90, 0x90, 0x90), QColor(0x2E, 0xA0, 0x43),
-                                   QColor(0x1F, 0x6F, 0x2F), QColor(0x9F, 0xD8, 0xA8), QColor(0xB0, 0xB0, 0xB0),
-                                   QColor(0xC0, 0x7A, 0x2C)};
-        for (int i = 0; i < 7; ++i) {
-            QPixmap p(14, 14);
-            p.fill(Qt::transparent);
-            QPainter painter(&p);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(colours[i]);
-            painter.setPen(colours[i].darker(150));
-            if (i == ImgExchange || i == ImgGroup)
-                painter.drawRect(QRectF(1.5, 2.5, 11, 9));
-            else
-                painter.drawEllipse(QRectF(2.5, 2.5, 9, 9));
-            out[size_t(i)] = QIcon(p);
-        }
-        return out;
-    }();
-    return index >= 0 && index < 7 ? images[size_t(index)] : QIcon();
+    // By image index; index 1 is not an image of the tree.
+    static const char* const kNames[7] = {"tree-exchange",         nullptr, "tree-open", "tree-closed", "tree-unsubscribed-open",
+                                          "tree-unsubscribed-closed", "tree-group"};
+    return index >= 0 && index < 7 && kNames[index] ? icons::Named(QString::fromLatin1(kNames[index])) : QIcon();
 }
 
 CExchangesView::CExchangesView(CExchangeBank& exchanges, CSymbolInfoBank& symbols, sExchangesShell shell,

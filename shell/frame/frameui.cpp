@@ -125,7 +125,8 @@ void CFrameUi::CreateBars()
     m_commandBar = new QMenuBar;
     m_commandBar->setObjectName(QString::number(res::ID_BAND_COMMANDBAR));
     m_commandBar->setNativeMenuBar(false);
-    m_router->FillMenuBar(m_commandBar, res::IDR_MAINFRAME);
+    m_menu = res::IDR_MAINFRAME;
+    m_router->FillMenuBar(m_commandBar, m_menu);
     m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
     for (const BandDef& b : kBands) {
         QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);
@@ -149,7 +150,21 @@ void CFrameUi::CreateBars()
     const int plus = tabs->addTab(QStringLiteral("+"));
     tabs->setTabToolTip(plus, QStringLiteral("Add New Workspace"));
     connect(m_commandBar, &QMenuBar::hovered, this, [this] { OnIdle(); });
+    // A chart brings its menu (printing, replace): after the activation, never inside a menu's
+    // own command, since the bar's menus are rebuilt.
+    connect(m_mdiHost->Client(), &QMdiArea::subWindowActivated, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { UpdateMenu(); }, Qt::QueuedConnection); });
     RegisterHandlers();
+}
+
+void CFrameUi::UpdateMenu()
+{
+    QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
+    const uint32_t menu = sub && dynamic_cast<IChartCommandTarget*>(sub->widget()) ? res::IDR_CHART_MENU : res::IDR_MAINFRAME;
+    if (menu == m_menu)
+        return;
+    m_menu = menu;
+    m_router->FillMenuBar(m_commandBar, menu);
 }
 
 QToolBar* CFrameUi::ToolBar(uint32_t id) const
@@ -310,9 +325,11 @@ void CFrameUi::SavePlacements()
     }
 }
 
-void CFrameUi::SaveLayout()
+void CFrameUi::CaptureMainPlacement()
 {
-    const QString folder = m_frame.DataFolder();
+    // Hidden, the window has no placement worth keeping: the next start would not show it.
+    if (!m_frame.isVisible())
+        return;
     WindowPlacement p;
     p.Capture(&m_frame);
     // The full-screen rectangle is not a placement: the window comes back where it was.
@@ -324,7 +341,15 @@ void CFrameUi::SaveLayout()
         p.normal[2] = r.left() + r.width();
         p.normal[3] = r.top() + r.height();
     }
-    p.WriteFile(folder + QString::fromLatin1(kMainPlacementFile));
+    m_mainPlacement = p;
+}
+
+void CFrameUi::SaveLayout()
+{
+    const QString folder = m_frame.DataFolder();
+    CaptureMainPlacement();
+    if (m_mainPlacement)
+        m_mainPlacement->WriteFile(folder + QString::fromLatin1(kMainPlacementFile));
     ReBarLayout layout;
     layout.Capture(*m_bands);
     layout.WriteFile(folder + QString::fromLatin1(kReBarFile));
@@ -335,7 +360,9 @@ bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
     WindowPlacement p;
     if (!p.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kMainPlacementFile)))
         return false;
-    p.Apply(&m_frame, showCmd);
+    if (p.showCmd == SW_HIDE)
+        p.showCmd = SW_SHOWNORMAL;
+    p.Apply(&m_frame, showCmd == SW_HIDE ? SW_SHOWNORMAL : showCmd);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QRect>
@@ -51,9 +52,13 @@ public:
     void ShowGuidePopup();
     // When the settings are saved: the three tool-window placement files.
     void SavePlacements();
-    // When the main window goes: "MainWndPl.dat" and "ReBar.dat".
+    // When the main window closes, while it is still shown: the placement SaveLayout writes.
+    void CaptureMainPlacement();
+    // When the main window goes: "MainWndPl.dat" and "ReBar.dat". A window already hidden
+    // writes the placement captured at close, or leaves the file as it was.
     void SaveLayout();
-    // Applies "MainWndPl.dat" with the program's show command; false without the file.
+    // Applies "MainWndPl.dat" with the program's show command; false without the file. The
+    // main window is never hidden by it: a stored hidden state opens it normal.
     bool ApplyMainPlacement(uint32_t showCmd);
 
     void OnIdle();
@@ -101,10 +106,13 @@ private:
     void ShowAbout();
     void ShowMessages();
     void UpdateChartButtons();
+    // Menu 220 while a chart is the active MDI child, menu 128 otherwise.
+    void UpdateMenu();
 
     CMainFrame& m_frame;
     CCommandRouter* m_router = nullptr;
     QMenuBar* m_commandBar = nullptr;
+    uint32_t m_menu = 0;
     CBandBar* m_bands = nullptr;
     CMdiHost* m_mdiHost = nullptr;
     std::map<uint32_t, QToolBar*> m_toolbars;
@@ -115,6 +123,7 @@ private:
     bool m_fullScreen = false;
     QRect m_savedRect;
     QSize m_savedClient;
+    std::optional<WindowPlacement> m_mainPlacement;
     bool m_relaunch = false;
     bool m_guideShown = false;
 };

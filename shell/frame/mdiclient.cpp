@@ -151,8 +151,9 @@ void CMdiHost::Relayout()
     // Hidden by its command, not merely because the window is not shown yet.
     const bool strip = m_strip && !m_strip->isHidden();
     const int a = strip ? m_strip->width() : 0;
+    // As tall as the MDI area: the page tabs below stay reachable from the first one.
     if (strip)
-        m_strip->setGeometry(0, 0, a, height());
+        m_strip->setGeometry(0, 0, a, height() - tab);
     m_tabs->setGeometry(0, height() - tab, width(), tab);
     m_client->setGeometry(a, 0, width() - a, height() - tab);
 }

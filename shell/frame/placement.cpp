@@ -1,9 +1,10 @@
 #include "shell/frame/placement.h"
 
 #include "platform/atomicfile.h"
+#include "platform/placedrect.h"
+#include "platform/storefile.h"
 #include "shell/frame/bandbar.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -27,16 +28,15 @@ uint32_t Get(const QByteArray& in, int offset)
     return qFromLittleEndian<uint32_t>(in.constData() + offset);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 // The ReBar file never holds more bands than a bar can have; a larger count is not ours.
 constexpr uint32_t kMaxBands = 64;
+
+QByteArray ReadAll(const QString& path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    ReadStoreFile(path, maxBytes, bytes);
+    return bytes;
+}
 
 } // namespace
 
@@ -80,7 +80,8 @@ bool WindowPlacement::FromBytes(const QByteArray& bytes)
 
 bool WindowPlacement::ReadFile(const QString& path)
 {
-    const QByteArray bytes = ReadAll(path);
+    // A longer file is taken too (its first kSize bytes), within reason.
+    const QByteArray bytes = ReadAll(path, 4096);
     if (bytes.size() < kSize)
         return false;
     return FromBytes(bytes.left(kSize));
@@ -124,10 +125,8 @@ uint32_t WindowPlacement::ResultingShow(uint32_t cmd) const
 
 void WindowPlacement::Apply(QWidget* window, uint32_t cmd) const
 {
-    const int w = normal[2] - normal[0];
-    const int h = normal[3] - normal[1];
-    if (w > 0 && h > 0)
-        window->setGeometry(normal[0], normal[1], w, h);
+    if (const QRect r = PlacedRect(normal[0], normal[1], normal[2], normal[3]); !r.isNull())
+        window->setGeometry(r);
     switch (ResultingShow(cmd)) {
     case SW_HIDE:
         window->hide();
@@ -196,7 +195,7 @@ bool ReBarLayout::FromBytes(const QByteArray& bytes)
 
 bool ReBarLayout::ReadFile(const QString& path)
 {
-    return FromBytes(ReadAll(path));
+    return FromBytes(ReadAll(path, 4 + 12 * kMaxBands));
 }
 
 bool ReBarLayout::WriteFile(const QString& path) const

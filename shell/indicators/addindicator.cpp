@@ -173,8 +173,12 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     left->addWidget(m_label);
     left->addWidget(m_tree);
     left->addWidget(m_settings);
+    m_addState = new QLabel(this);
+    m_addState->setObjectName(QStringLiteral("AddState"));
+    m_addState->setTextFormat(Qt::PlainText);
+    m_addState->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(m_addState, 1);
     buttons->addWidget(m_add);
     buttons->addWidget(close);
     buttons->addWidget(help);
@@ -254,8 +258,10 @@ void CAddIndicatorDlg::FillTree()
 
 void CAddIndicatorDlg::AppendRow(CChartObject* object, const QString& title)
 {
-    auto* row = new QTreeWidgetItem(m_applyTo,
-                                    {GetAtomName(object->GetShortNameAtom()), object->GetLabel(), title});
+    // Indicators show their name key; the main series' key is an internal word, so it shows its
+    // display name ("Base Data").
+    const QString name = object->IsBaseData() ? object->GetKindName() : GetAtomName(object->GetShortNameAtom());
+    auto* row = new QTreeWidgetItem(m_applyTo, {name, object->GetLabel(), title});
     row->setData(0, kDataRole, QVariant::fromValue(static_cast<void*>(object)));
 }
 
@@ -394,6 +400,13 @@ void CAddIndicatorDlg::ApplySource()
 void CAddIndicatorDlg::UpdateAddButton()
 {
     m_add->setEnabled(m_pending && SelectedObject() && m_charts->currentIndex() >= 0);
+    // A chosen indicator this version cannot make yet: the user reads why nothing can be added.
+    const QTreeWidgetItem* item = m_tree->currentItem();
+    const bool notBuilt = item && item->data(0, kDataRole).toInt() != 0 && !m_pending;
+    const QString why = notBuilt ? QStringLiteral("\"%1\" is not available in this version yet.").arg(item->text(0).trimmed())
+                                 : QString();
+    m_addState->setText(why);
+    m_add->setToolTip(why);
 }
 
 void CAddIndicatorDlg::OnAdd()

@@ -64,6 +64,8 @@ public:
     QComboBox* Panes() const { return m_panes; }
     QComboBox* Charts() const { return m_charts; }
     QPushButton* AddButton() const { return m_add; }
+    // Why "Add" is grey while an indicator is chosen (its kind is not built yet); empty otherwise.
+    QLabel* AddState() const { return m_addState; }
     QPushButton* SettingsButton() const { return m_settings; }
     QLabel* CountLabel() const { return m_label; }
     // The indicator the tree's selection made, not on any chart yet; null when none.
@@ -97,6 +99,7 @@ private:
     QComboBox* m_panes;
     QComboBox* m_charts;
     QPushButton* m_add;
+    QLabel* m_addState;
     // Declared in this order: the preview goes before the object it shows.
     std::unique_ptr<CChartObject> m_pending;
     std::unique_ptr<CChartObjectView> m_preview;

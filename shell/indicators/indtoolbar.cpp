@@ -143,11 +143,11 @@ void CIndTBFrame::SetButton(int kind, int present)
 bool CIndTBFrame::LoadButtons()
 {
     ResetToFixed();
-    QFile file;
+    QByteArray bytes;
     const qint64 most = toolbarbuttons::kHeaderSize + qint64(toolbarbuttons::kMaxRecords) * toolbarbuttons::kRecordSize;
-    if (OpenStoreFile(file, m_path, most) != StoreFileOpen::Opened)
+    if (ReadStoreFile(m_path, most, bytes) != StoreFileOpen::Opened)
         return false;
-    const std::optional<std::vector<sToolbarButton>> read = toolbarbuttons::Parse(file.readAll());
+    const std::optional<std::vector<sToolbarButton>> read = toolbarbuttons::Parse(bytes);
     if (!read)
         return false;
     for (const sToolbarButton& b : *read)

@@ -4,30 +4,24 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
+#include "resources/icons/icons.h"
 
 namespace kh {
 
 namespace {
 
-// The 19 x 13 row images, in the order of the image indices.
+// The row images, in the order of the image indices.
 QIcon RowImage(int index)
 {
-    static const QColor colours[] = {QColor(0x2E, 0x8B, 0x57), QColor(0xB0, 0xB0, 0xB0), QColor(0x1E, 0x64, 0xC8),
-                                     QColor(0xD0, 0xD0, 0xD0), QColor(0xC8, 0x78, 0x1E), QColor(0x60, 0x60, 0x60)};
-    QPixmap pm(19, 13);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setBrush(colours[index]);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRect(3, 1, 13, 11), 3, 3);
-    return QIcon(pm);
+    static const char* const kNames[] = {"row-shown",  "row-hidden",    "row-linked",
+                                         "row-not-linked", "row-dependent", "row-independent"};
+    return index >= 0 && index < 6 ? icons::Named(QString::fromLatin1(kNames[index])) : QIcon();
 }
 
 void SetImage(QTreeWidgetItem* item, int column, int image)

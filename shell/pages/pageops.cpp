@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QMdiArea>
 #include <QTabBar>
 
@@ -49,6 +50,13 @@ void CMainFrame::LoadPages()
         tabs->setTabToolTip(plus, QStringLiteral("Add New Workspace"));
     }
     ConnectPageTabs();
+    const QString damaged = m_workspaces->LoadReport();
+    if (!damaged.isEmpty()) {
+        MessageBox(this, damaged, QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
+        // Told once: the next start reads the list as it is now.
+        if (count > 0 && !m_workspaces->Save())
+            ReportPageSaveError();
+    }
     if (count == 0) {
         CreateDefaultPage();
     } else {
@@ -103,7 +111,10 @@ void CMainFrame::ConnectPageTabs()
             if (QWidget* w = m_ui->ToolWindow(id))
                 w->move(at);
     });
-    r.SetHandler(ClosePreview, [this] { OnPreviewClose(); });
+    r.SetHandler(CurrentValues, [this] {
+        if (m_activeWorkspace)
+            m_activeWorkspace->WriteCurrentValues();
+    });
 }
 
 void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)
@@ -229,9 +240,12 @@ void CMainFrame::DeletePage(int index)
         page->CloseAllWindows();
         m_activeWorkspace = nullptr;
     }
-    page->DeletePageFile();
+    // The index first: a kill between the two leaves a file no page names, never a page
+    // without its file.
+    const QString file = page->FilePath();
     m_workspaces->Remove(page);
     m_workspaces->Save();
+    QFile::remove(file);
     if (!wasActive) {
         m_settings.Settings().ActivePage = ActivePageIndex();
         return;

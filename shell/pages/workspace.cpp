@@ -1,6 +1,7 @@
 #include "shell/pages/workspace.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -91,6 +92,45 @@ bool NoQuoteWindows(QIODevice& f, const char* what, QString& error)
     }
     return true;
 }
+
+// Version, size and CRC of page bytes; an empty text when they hold.
+QString HeaderError(const QByteArray& bytes, uint32_t& version)
+{
+    if (bytes.size() < 4)
+        return QStringLiteral("the file is empty");
+    std::memcpy(&version, bytes.constData(), 4);
+    if (version == 0 || version > CWorkspace::kVersion)
+        return QStringLiteral("version %1 is not a page version this program reads").arg(version);
+    if (version <= kSizeCrcGate)
+        return {};
+    if (bytes.size() < kHeader)
+        return QStringLiteral("the header is short");
+    uint32_t size = 0, crc = 0;
+    std::memcpy(&size, bytes.constData() + 4, 4);
+    std::memcpy(&crc, bytes.constData() + 8, 4);
+    if (qint64(size) + kHeader != bytes.size())
+        return QStringLiteral("the file holds %1 bytes where its header says %2").arg(bytes.size()).arg(qint64(size) + kHeader);
+    if (ComputeCrc32(bytes.constData() + kHeader, size) != crc)
+        return QStringLiteral("the CRC of the page does not match");
+    return {};
+}
+
+// The bytes of a page file, read whole through the guarded open; false with `error` set.
+bool ReadPageFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    switch (ReadStoreFile(path, CWorkspace::kMaxBody + kHeader, bytes, &error)) {
+    case StoreFileOpen::Opened:
+        return true;
+    case StoreFileOpen::Missing:
+        error = QStringLiteral("the page file is missing");
+        return false;
+    case StoreFileOpen::Refused:
+        return false;
+    }
+    return false;
+}
+
+bool Exists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
 
 template <class Frame>
 bool ReadFrames(QIODevice& f, uint32_t version, uint32_t lockStamp, const std::function<Frame*()>& make,
@@ -207,21 +247,9 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         return false;
     };
     uint32_t version = 0;
-    if (!Get(f, version))
-        return fail(QStringLiteral("the file is empty"));
-    if (version == 0 || version > kVersion)
-        return fail(QStringLiteral("version %1 is not a page version this program reads").arg(version));
-    if (version > kSizeCrcGate) {
-        uint32_t size = 0, crc = 0;
-        if (!Get(f, size) || !Get(f, crc))
-            return fail(QStringLiteral("the header is short"));
-        if (qint64(size) + kHeader != bytes.size())
-            return fail(QStringLiteral("the file holds %1 bytes where its header says %2")
-                            .arg(bytes.size())
-                            .arg(qint64(size) + kHeader));
-        if (ComputeCrc32(bytes.constData() + kHeader, size) != crc)
-            return fail(QStringLiteral("the CRC of the page does not match"));
-    }
+    if (const QString bad = HeaderError(bytes, version); !bad.isEmpty())
+        return fail(bad);
+    f.seek(version > kSizeCrcGate ? kHeader : 4);
     uint32_t lock = 0;
     if (version > kLockGate && !Get(f, lock))
         return fail(QStringLiteral("the lock stamp is short"));
@@ -263,6 +291,11 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
 bool CWorkspace::Save(const QString& path)
 {
     QByteArray bytes;
+    return Write(path, bytes);
+}
+
+bool CWorkspace::Write(const QString& path, QByteArray& bytes)
+{
     if (!Serialize(bytes))
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -277,54 +310,47 @@ bool CWorkspace::Save(const QString& path)
 
 bool CWorkspace::Load(const QString& path)
 {
-    QFile file;
-    QString why;
-    switch (OpenStoreFile(file, path, kMaxBody + kHeader, &why)) {
-    case StoreFileOpen::Opened:
-        break;
-    case StoreFileOpen::Missing:
-        m_error = QStringLiteral("the page file is missing");
+    QByteArray bytes;
+    if (!ReadPageFile(path, bytes, m_error))
         return false;
-    case StoreFileOpen::Refused:
-        m_error = why;
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
     return Deserialize(bytes);
 }
 
 bool CWorkspace::SaveWithBackup()
 {
-    const QString path = FilePath();
-    if (!Save(path))
+    // What could not be read stays as it is, for a version that can read it.
+    if (m_unreadable) {
+        if (m_frame.Charts().Views().empty() && m_frame.Registries().GetChartObjectCount() == 0)
+            return true;
+        m_error = QStringLiteral("the page's file could not be read when it was opened and is not written over");
         return false;
-    QFile page(path);
-    if (!page.open(QIODevice::ReadOnly))
-        return true;
+    }
+    QByteArray bytes;
+    if (!Write(FilePath(), bytes))
+        return false;
     QDir().mkpath(PagesFolder(m_frame) + QStringLiteral("Backup"));
-    WriteFileAtomically(BackupPath(), page.readAll());
+    WriteFileAtomically(BackupPath(), bytes);
     return true;
 }
 
 bool CWorkspace::LoadWithRestore()
 {
+    m_unreadable = false;
     if (Load(FilePath()))
         return true;
     const QString first = m_error;
     MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("Invalid Workspace File, trying to restore from backup"),
                QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
-    if (!Load(BackupPath())) {
+    QByteArray backup;
+    if (!ReadPageFile(BackupPath(), backup, m_error) || !Deserialize(backup)) {
         m_error = first + QStringLiteral("; backup: ") + m_error;
+        m_unreadable = Exists(FilePath()) || Exists(BackupPath());
         return false;
     }
     // The damaged file is kept for whoever wants to look at it; the good copy takes its place.
-    QFile damaged(FilePath());
-    if (damaged.exists() && damaged.open(QIODevice::ReadOnly))
-        WriteFileAtomically(FilePath() + QStringLiteral(".bad"), damaged.readAll());
-    QFile backup(BackupPath());
-    if (backup.open(QIODevice::ReadOnly))
-        WriteFileAtomically(FilePath(), backup.readAll());
+    if (Exists(FilePath()))
+        SetFileAside(FilePath());
+    WriteFileAtomically(FilePath(), backup);
     return true;
 }
 
@@ -337,10 +363,81 @@ void CWorkspace::CloseAllWindows()
     m_frame.Registries().ClearObjectRegistry();
 }
 
+bool CWorkspace::WriteCurrentValues()
+{
+    QString text, title;
+    for (CChartFrame* f : m_frame.Charts().DockedFrames()) {
+        if (title.isEmpty())
+            title = f->windowTitle();
+        text += f->View().ExportToText();
+    }
+    text += QStringLiteral("\r\n");
+    // The symbol of the title ("6E.M5, 5 min - ..."): up to its first ",", and of that up to
+    // the first "." that does not lead (the description after the comma may hold dots).
+    QString stem = title.left(title.indexOf(u','));
+    if (const qsizetype dot = stem.indexOf(u'.'); dot > 0)
+        stem.truncate(dot);
+    // The title comes from a symbol name: no folder of its own.
+    stem.replace(u'/', u'_');
+    stem = stem.trimmed();
+    if (stem.isEmpty())
+        return false;
+    const QString folder = m_frame.DataFolder() + QStringLiteral("Project1/");
+    if (!QDir().mkpath(folder))
+        return false;
+    // Every row is kept: the text is not cut at any length.
+    const QString all = QStringLiteral("Date\tTime\tE60_25\ts60_25\tE60_100\ts60_100\tE60_500\ts60_500\t\t\tDate2\tTime2\t"
+                                       "E240_22\ts240_22\tE240_100\ts240_100\tE240_500\ts240_500\r\n") +
+                        text + QStringLiteral(" \t \t0\t0\t0\t0\t0\t0\t\t\t \t \t0\t0\t0\t0\t0\t0\r\n");
+    return WriteFileAtomically(folder + stem + QStringLiteral(".TXT"), QByteArray::fromStdString(cp::FromQString(cp::Ansi, all)));
+}
+
+namespace {
+
+// Takes the page's picture once the MDI area has been laid out and painted (the first start
+// saves its page before the window shows): the picture of the page active by then.
+class CThumbnailWhenPainted : public QObject {
+public:
+    CThumbnailWhenPainted(QMdiArea* mdi, CMainFrame& frame) : QObject(mdi), m_mdi(mdi), m_frame(frame)
+    {
+        setObjectName(QStringLiteral("ThumbnailWhenPainted"));
+        // The area paints in its viewport.
+        mdi->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_mdi->isVisible()) {
+            m_mdi->viewport()->removeEventFilter(this);
+            // Never grab inside a paint event.
+            QMetaObject::invokeMethod(this, [this] {
+                if (CWorkspace* page = m_frame.ActiveWorkspace())
+                    page->MakeThumbnail();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* m_mdi;
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
 void CWorkspace::MakeThumbnail()
 {
     QMdiArea* mdi = m_frame.MdiClient();
-    if (!mdi || mdi->width() <= 0 || mdi->height() <= 0)
+    if (!mdi)
+        return;
+    if (!mdi->isVisible()) {
+        if (!mdi->findChild<QObject*>(QStringLiteral("ThumbnailWhenPainted"), Qt::FindDirectChildrenOnly))
+            new CThumbnailWhenPainted(mdi, m_frame);
+        return;
+    }
+    if (mdi->width() <= 0 || mdi->height() <= 0)
         return;
     const int height = int(mdi->height() * double(kThumbnailWidth) / mdi->width());
     if (height <= 0)
@@ -359,13 +456,10 @@ void CWorkspace::MakeThumbnail()
 void CWorkspace::LoadThumbnail()
 {
     m_thumbnail = QImage();
-    QFile file;
-    if (OpenStoreFile(file, ThumbnailPath(), 16 * 1024 * 1024) != StoreFileOpen::Opened)
-        return;
-    m_thumbnail.loadFromData(file.readAll(), "JPG");
+    QByteArray jpeg;
+    if (ReadStoreFile(ThumbnailPath(), 16 * 1024 * 1024, jpeg) == StoreFileOpen::Opened)
+        m_thumbnail.loadFromData(jpeg, "JPG");
 }
-
-void CWorkspace::DeletePageFile() { QFile::remove(FilePath()); }
 
 bool CWorkspace::Export()
 {
@@ -388,40 +482,107 @@ namespace {
 
 constexpr qint64 kFileNameBytes = 128;
 constexpr qint64 kTextBytes = 512;
+constexpr qint64 kMaxIndexBytes = 64 * 1024 * 1024;
 
 } // namespace
 
 int CWorkspaceList::Load()
 {
     m_pages.clear();
-    QFile file;
-    if (OpenStoreFile(file, PagesFolder(m_frame) + QStringLiteral("Pages.idx"), 64 * 1024 * 1024) !=
-        StoreFileOpen::Opened)
+    m_loadReport.clear();
+    const QString path = PagesFolder(m_frame) + QStringLiteral("Pages.idx");
+    QByteArray bytes;
+    QString damage;
+    switch (ReadStoreFile(path, kMaxIndexBytes, bytes, &damage)) {
+    case StoreFileOpen::Missing:
         return 0;
-    const QByteArray bytes = file.readAll();
+    case StoreFileOpen::Refused:
+        break;
+    case StoreFileOpen::Opened:
+        damage = ReadIndex(bytes);
+        break;
+    }
+    if (!damage.isEmpty()) {
+        // The whole entries stay; the damaged list is kept, and the page files it no longer
+        // names are listed again, so no page is left on disk without a tab.
+        const int read = Count();
+        const QString aside = SetFileAside(path);
+        const int found = ListUnnamedPages();
+        m_loadReport = QStringLiteral("The list of pages was damaged (%1). %2 pages were read from it and %3 page files "
+                                      "were found again.")
+                           .arg(damage)
+                           .arg(read)
+                           .arg(found);
+        if (!aside.isEmpty())
+            m_loadReport += QStringLiteral(" The damaged list is kept as %1.").arg(QFileInfo(aside).fileName());
+        qWarning("pages: %s", qPrintable(m_loadReport));
+    }
+    for (const auto& page : m_pages)
+        page->LoadThumbnail();
+    return Count();
+}
+
+QString CWorkspaceList::ReadIndex(const QByteArray& bytes)
+{
     if (bytes.size() < 8)
-        return 0;
+        return QStringLiteral("it is %1 bytes long").arg(bytes.size());
     uint32_t version = 0, count = 0;
     std::memcpy(&version, bytes.constData(), 4);
     std::memcpy(&count, bytes.constData() + 4, 4);
+    if (version == 0 || version > kIndexVersion)
+        return QStringLiteral("version %1").arg(version);
     const qint64 entry = kFileNameBytes + kTextBytes + (version > 1 ? kTextBytes : 0);
-    // A half-read index would put tabs and pages out of step: it counts as no index at all.
-    if (version == 0 || version > kIndexVersion || qint64(count) > (bytes.size() - 8) / entry)
-        return 0;
-    std::vector<std::unique_ptr<CWorkspace>> pages;
+    const qint64 whole = (bytes.size() - 8) / entry;
+    QString damage;
+    if (qint64(count) > whole)
+        damage = QStringLiteral("it ends inside entry %1 of %2").arg(whole + 1).arg(count);
+    else if (8 + qint64(count) * entry != bytes.size())
+        damage = QStringLiteral("%1 bytes follow its last entry").arg(bytes.size() - 8 - qint64(count) * entry);
     const char* p = bytes.constData() + 8;
-    for (uint32_t i = 0; i < count; ++i, p += entry) {
+    for (qint64 i = 0; i < std::min<qint64>(count, whole); ++i, p += entry) {
         auto page = std::make_unique<CWorkspace>(m_frame);
-        if (!page->SetFileName(GetFixedText(p, int(kFileNameBytes / 2))))
-            return 0;
+        // Two tabs on one file would save over each other.
+        if (!page->SetFileName(GetFixedText(p, int(kFileNameBytes / 2))) || Names(page->FileName())) {
+            if (damage.isEmpty())
+                damage = QStringLiteral("entry %1 names no page file of its own").arg(i + 1);
+            continue;
+        }
         page->SetName(GetFixedText(p + kFileNameBytes, int(kTextBytes / 2)));
         page->SetDescription(version > 1 ? GetFixedText(p + kFileNameBytes + kTextBytes, int(kTextBytes / 2))
                                          : page->Name());
-        page->LoadThumbnail();
-        pages.push_back(std::move(page));
+        m_pages.push_back(std::move(page));
     }
-    m_pages = std::move(pages);
-    return Count();
+    return damage;
+}
+
+int CWorkspaceList::ListUnnamedPages()
+{
+    const QString folder = PagesFolder(m_frame);
+    int found = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.kpg")}, QDir::Files, QDir::Name)) {
+        if (Names(name))
+            continue;
+        // Only what is plainly a page of ours: a header with size and CRC that hold.
+        QByteArray bytes;
+        QString why;
+        uint32_t version = 0;
+        if (!ReadPageFile(folder + name, bytes, why) || !HeaderError(bytes, version).isEmpty() ||
+            version <= kSizeCrcGate)
+            continue;
+        auto page = std::make_unique<CWorkspace>(m_frame);
+        if (!page->SetFileName(name))
+            continue;
+        page->SetName(QFileInfo(name).completeBaseName());
+        page->SetDescription(QStringLiteral("Found again after the list of pages was damaged"));
+        m_pages.push_back(std::move(page));
+        ++found;
+    }
+    return found;
+}
+
+bool CWorkspaceList::Names(const QString& fileName) const
+{
+    return std::any_of(m_pages.begin(), m_pages.end(), [&](const auto& p) { return p->FileName() == fileName; });
 }
 
 bool CWorkspaceList::Save() const
@@ -442,10 +603,7 @@ QString CWorkspaceList::UnusedFileName() const
 {
     const QString folder = PagesFolder(m_frame);
     return NewPageFileName([&](const QString& name) {
-        for (const auto& p : m_pages)
-            if (p->FileName() == name)
-                return true;
-        return QFile::exists(folder + name) || QFile::exists(folder + QStringLiteral("Backup/") + name);
+        return Names(name) || QFile::exists(folder + name) || QFile::exists(folder + QStringLiteral("Backup/") + name);
     });
 }
 

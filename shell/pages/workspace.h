@@ -55,7 +55,9 @@ public:
     // The page's own file: a good save is copied to the backup.
     bool SaveWithBackup();
     // The page's own file, else its backup; a damaged page file is kept aside as ".bad"
-    // before the backup takes its place.
+    // before the backup takes its place. When neither reads, the page is left empty and its
+    // files are never saved over (SaveWithBackup writes nothing; it fails once windows were
+    // opened on the page since, as they cannot be kept).
     bool LoadWithRestore();
     QString LastError() const { return m_error; }
 
@@ -63,9 +65,11 @@ public:
     void CloseAllWindows();
     void MakeThumbnail();
     void LoadThumbnail();
-    void DeletePageFile();
     // The save-file dialog, the lock question, then Save there; false when cancelled or failed.
     bool Export();
+    // Command 33071: the values rows of the docked charts, in "Project1/<first chart's symbol>.TXT"
+    // of the data folder (made when missing); false when nothing could be written.
+    bool WriteCurrentValues();
 
 private:
     CMainFrame& m_frame;
@@ -76,6 +80,9 @@ private:
     uint32_t m_lockStamp = 0;
     QImage m_thumbnail;
     QString m_error;
+    bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
+
+    bool Write(const QString& path, QByteArray& bytes);
 };
 
 // A page file name from the UTC time, "%04d%02d%02d_%02d%02d%02d%03d.kpg"; a name that `taken`
@@ -88,8 +95,12 @@ public:
 
     explicit CWorkspaceList(CMainFrame& frame) : m_frame(frame) {}
 
-    // "Pages/Pages.idx": the page count; a missing or damaged index gives 0 pages.
+    // "Pages/Pages.idx": the page count; a missing index gives 0 pages. Of a damaged index the
+    // whole entries are kept, the index is set aside as ".bad" and the page files in "Pages/"
+    // that no entry names (whole by their size and CRC) are listed again; LoadReport says so.
     int Load();
+    // What the last Load found damaged and did, for the user; empty when the index read whole.
+    QString LoadReport() const { return m_loadReport; }
     bool Save() const;
     CWorkspace* AddNew();
     void Remove(CWorkspace* page);
@@ -110,6 +121,13 @@ private:
     CMainFrame& m_frame;
     std::vector<std::unique_ptr<CWorkspace>> m_pages;
     bool m_importCancelled = false;
+    QString m_loadReport;
+
+    // Appends the whole entries of index bytes; what was damaged, empty when nothing.
+    QString ReadIndex(const QByteArray& bytes);
+    // Appends the page files of "Pages/" no page names; how many.
+    int ListUnnamedPages();
+    bool Names(const QString& fileName) const;
 };
 
 } // namespace kh

@@ -264,8 +264,10 @@ bool CMailSender::Send(const QString& body, QString& errorText, const sMailSetti
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    // Without "Use SSL": STARTTLS whenever the server offers it, else plain as the user chose.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(s.useSSL ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    // Without "Use SSL": STARTTLS whenever the server offers it. Plain only without a login: a
+    // password goes out over TLS alone, so STARTTLS missing or refused ends the send.
+    const bool credentials = !login.isEmpty();
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(s.useSSL || credentials ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty()) {
@@ -287,6 +289,11 @@ bool CMailSender::Send(const QString& body, QString& errorText, const sMailSetti
     const CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK)
         return true;
+    if (rc == CURLE_USE_SSL_FAILED && credentials && !s.useSSL) {
+        errorText = QStringLiteral("The SMTP server offers no encryption (STARTTLS missing or refused); "
+                                   "the password was not sent");
+        return false;
+    }
     errorText = QString::fromUtf8(curl_easy_strerror(rc));
     if (error[0] != 0 && QString::fromUtf8(error) != errorText)
         errorText += QStringLiteral(": ") + QString::fromUtf8(error);

@@ -2,7 +2,7 @@
 // CMainFrame::SendEMail's work: one e-mail over SMTP through libcurl.
 //
 // "Use SSL" set: TLS from the first byte (SMTPS). Clear: STARTTLS when the server offers it,
-// otherwise plain. Certificates and host names are always verified. Each call builds its own
+// otherwise plain, but only without a login: a password goes out over TLS alone. Certificates and host names are always verified. Each call builds its own
 // connection, so sends from several threads do not share anything; a call blocks its thread
 // until the exchange ends, so the UI thread hands it to a thread of its own (RunOffThread).
 

@@ -297,6 +297,57 @@ TEST(DHistory, FilesComeBackWholeAndDamagedOnesAreRefused)
     EXPECT_TRUE(missing.IsReset());
 }
 
+TEST(DHistory, AHistoryHoldsNoMoreThanItsFileMayHoldAndDropsTheOldest)
+{
+    // Bars of the widest span: 1,677 of them fill a file; 1,800 come, from the server in three
+    // messages or built from ticks.
+    constexpr int kLevels = int(kMaxProfileLevels);
+    constexpr size_t kRecord = kBarRecordHeadSize + 8 * size_t(kLevels);
+    constexpr int kKept = int((size_t(kMaxIntradayFileSize) - kDHistoryHeaderSize) / kRecord);
+    constexpr int kCome = 1800;
+    static_assert(kKept < kCome);
+    auto timeOf = [](int i) { return kTen + FILETIME(i) * 5 * kMinute; };
+    const struct {
+        const char* what;
+        std::function<void(Footprint&)> fill;
+    } cases[] = {
+        {"server bars", [&](Footprint& f) {
+             for (int part = 0; part < 3; ++part) {
+                 std::vector<sDHistoryBar> bars;
+                 for (int i = part * kCome / 3; i < (part + 1) * kCome / 3; ++i)
+                     bars.push_back(Bar(timeOf(i), 400, std::vector<sPriceLevelVolume>(size_t(kLevels), {1, 1}), 100));
+                 ASSERT_TRUE(f.history.MergeServerBars(RecorderMessage("ES", 5, 0.25f, 0, bars)));
+             }
+         }},
+        {"ticks", [&](Footprint& f) {
+             for (int i = 0; i < kCome; ++i) {
+                 f.Tick(100, 1, 1, timeOf(i));
+                 f.Tick(100 + 0.25f * float(kLevels - 1), 1, 0, timeOf(i) + kSecond);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempEnv env;
+        Footprint f;
+        c.fill(f);
+        ASSERT_EQ(f.history.GetBarCount(), kKept);
+        {
+            auto lock = f.history.Lock();
+            EXPECT_EQ(f.history.GetBarAt(0)->time, timeOf(kCome - kKept)) << "the oldest went";
+            EXPECT_EQ(f.history.GetBarAt(kKept - 1)->time, timeOf(kCome - 1));
+            EXPECT_EQ(f.history.GetBarAt(kKept - 1)->levels.size(), size_t(kLevels));
+        }
+        f.history.SetFilePath(env.Root() + QStringLiteral("/DHistories/ES_5_3E800000_0.DHD"));
+        ASSERT_TRUE(f.history.Save());
+        CDHistory loaded(QStringLiteral("ES"), 5, 0.25f, 0);
+        loaded.SetFilePath(f.history.FilePath());
+        QString why;
+        EXPECT_EQ(loaded.Load(&why), CDHistory::LoadResult::Loaded) << why.toStdString();
+        EXPECT_EQ(loaded.GetBarCount(), kKept);
+    }
+}
+
 TEST(DHistory, ReadersUnderTheLockNeverMeetAFreedBar)
 {
     // The footprint series reads on a recalculation worker while the UI thread merges.

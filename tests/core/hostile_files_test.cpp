@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,12 +12,17 @@
 #include "core/app/appcore.h"
 #include "core/catalogue/symbolinfo.h"
 #include "core/kit/helpers.h"
+#include "core/profiles/dhistorystore.h"
+#include "core/synthetic/syntbank.h"
+#include "core/update/updatefiles.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "tests/core/catalogue_files.h"
 #include "tests/core/catalogue_fixtures.h"
+#include "tests/core/intraday_fixtures.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -45,46 +47,28 @@ struct RecordedRequests : IFeedRequests {
     int symbols = 0;
 };
 
-// Runs `load` and waits for it a bounded time. A load stuck on a pipe or an endless file never
-// returns: the test process cannot go on with it, so it ends failed.
-void FinishesSoon(const char* what, const std::function<void()>& load)
-{
-    auto done = std::async(std::launch::async, load);
-    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
-        done.get();
-        return;
-    }
-    std::fprintf(stderr, "FAILED: loading %s did not end\n", what);
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
 } // namespace
 
 TEST(HostileFiles, WhatIsNotARegularFileOfItsSizeIsNeverRead)
 {
-    // A link to an endless device, a pipe nobody writes and a file larger than the store can
-    // hold, in the place of each store's file.
-    struct Kind {
-        const char* what;
-        std::function<void(const QString& path)> make;
-    };
-    const Kind kinds[] = {
-        {"a link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
-        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
-        {"a huge file", [](const QString& path) {
-             QFile f(path);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(f.resize(qint64(1) << 31));  // sparse: 2 GiB of zeros
-         }},
-    };
-    for (const Kind& k : kinds) {
+    // Each kind of thing in the place of every file the core reads.
+    for (const HostileKind& k : HostileKinds()) {
         SCOPED_TRACE(k.what);
         TempEnv env;
         const QString folder = env.DataHome() + QStringLiteral("/Hostile/");
-        QDir().mkpath(folder + QStringLiteral("Histories"));
-        for (const char* name : {"XCHNG.DAT", "SYMBOLS.DAT", "SERVERS.DAT", "Histories/X_1_0.KHHM"})
+        IntradayHost intradayHost;
+        IntradayRequests intradayRequests;
+        const QString dayProfile = CDHistoryStore::DayProfilePath(folder, QStringLiteral("ES"), 0.25f);
+        const QString footprint = CDHistoryStore::DHistoryPath(folder, QStringLiteral("ES"), 5, 0.25f, 0);
+        const QString updates = folder + QStringLiteral("Updates/");
+        for (const QString& sub : {QStringLiteral("Histories"), QStringLiteral("DayProfiles"),
+                                   QStringLiteral("DHistories"), QStringLiteral("Updates")})
+            QDir().mkpath(folder + sub);
+        for (const char* name : {"XCHNG.DAT", "SYMBOLS.DAT", "SERVERS.DAT", "Histories/X_1_0.KHHM", "SYNTSYMBOLS.DAT",
+                                 "Updates/part.bin"})
             k.make(folder + QLatin1String(name));
+        k.make(dayProfile);
+        k.make(footprint);
         const QString registry = env.Root() + QStringLiteral("/hostile.reg");
         k.make(registry);
 
@@ -113,6 +97,33 @@ TEST(HostileFiles, WhatIsNotARegularFileOfItsSizeIsNeverRead)
         EXPECT_FALSE(why.isEmpty());
         // Set aside, and a history file of its own in its place.
         EXPECT_EQ(QFileInfo(h->FilePath()).size(), 392);
+
+        // Nothing read; the next save keeps the thing aside and writes a file of its own.
+        CSyntSymbolsBank synthetic(folder);
+        FinishesSoon("SYNTSYMBOLS.DAT", [&] { EXPECT_TRUE(synthetic.Load()); });
+        EXPECT_EQ(synthetic.GetCount(), 0);
+        EXPECT_FALSE(synthetic.LoadError().isEmpty());
+        FinishesSoon("saving SYNTSYMBOLS.DAT", [&] { EXPECT_TRUE(synthetic.Save()); });
+        EXPECT_TRUE(QFileInfo(synthetic.FilePath()).isFile());
+        EXPECT_TRUE(QFileInfo::exists(synthetic.FilePath() + QStringLiteral(".bad")) ||
+                    QFileInfo(synthetic.FilePath() + QStringLiteral(".bad")).isSymLink());
+
+        // The day profile and the footprint history start empty; both are told.
+        {
+            CDHistoryStore store(folder, intradayHost, intradayRequests);
+            CDHistory* d = nullptr;
+            FinishesSoon(".DPD and .DHD", [&] { d = store.Open(QStringLiteral("ES"), 5, 0.25f, 0); });
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->GetBarCount(), 0);
+            EXPECT_EQ(intradayHost.reports.size(), 2u);
+        }
+
+        // The updater: an installed file and a part that are not regular files differ from
+        // every release file and resume nothing.
+        FinishesSoon("the updater's files", [&] {
+            EXPECT_TRUE(update::FileDiffers(folder + QStringLiteral("XCHNG.DAT"), 0));
+            EXPECT_EQ(update::ResumePoint(updates + QStringLiteral("part.bin")).present, 0u);
+        });
 
         FinishesSoon("the settings", [&] { reg::Store::Instance().SetFile(registry); });
         EXPECT_FALSE(reg::Store::Instance().LoadWarnings().isEmpty());

@@ -120,9 +120,24 @@ TEST(NewsPage, ServerHtmlKeepsItsMarkupButNothingThatRunsOrReachesLocalFiles)
         {"<!-- <script>x()</script> -->l<!DOCTYPE html>", "l"},
         {"1 < 2 and 3 > 2 <", "1 &lt; 2 and 3 > 2 &lt;"},
         {"<b title=\"unterminated>m", "&lt;b title=\"unterminated>m"},
+        // A tag that never ends makes the rest text, tags and all.
+        {"<b title=\"unterminated>m <i>n</i>", "&lt;b title=\"unterminated>m &lt;i>n&lt;/i>"},
+        {"o<a x=\">\" <a y=\">\"", "o&lt;a x=\">\" &lt;a y=\">\""},
+        {"<a <a <a", "&lt;a &lt;a &lt;a"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(news::SanitizeHtml(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+
+    // Bodies of the largest size a news body may have, made of tags that never end: every '<'
+    // used to scan to the end again (seconds on the UI thread).
+    for (const QString& unit : {QStringLiteral("<a "), QStringLiteral("<a x=\">\""), QStringLiteral("<b title='")}) {
+        QString body;
+        while (body.size() + unit.size() <= 16384)
+            body += unit;
+        QString expected = body;
+        expected.replace(u'<', QStringLiteral("&lt;"));
+        EXPECT_EQ(news::SanitizeHtml(body), expected) << unit.toStdString();
+    }
 
     EXPECT_EQ(news::EscapeHtml(QStringLiteral("<b>\"A\" & 'B'</b>")),
               QStringLiteral("&lt;b&gt;&quot;A&quot; &amp; &#39;B&#39;&lt;/b&gt;"));

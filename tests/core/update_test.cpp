@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <functional>
 
 #include "core/app/appcore.h"
 #include "core/kit/helpers.h"
@@ -15,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -186,11 +192,51 @@ TEST(UpdateFiles, WhatDiffersAndWhereAPartlyLoadedFileGoesOn)
         {"small.bin", 0, 0},
         {"empty.bin", 0, 0},
         {"missing.bin", 0, 0},
+        {"link.bin", 0, 0},
     };
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("a.bin"), dir + QStringLiteral("link.bin")));
     for (const Case& c : cases) {
         const update::sResumePoint r = update::ResumePoint(dir + QString::fromLatin1(c.file));
         EXPECT_EQ(r.present, c.present) << c.file;
         EXPECT_EQ(r.crc, c.crc) << c.file;
+    }
+}
+
+// What stands in a part's place that is no file of the updates folder (a pipe, a link to a file
+// elsewhere) is never read on, waited on or written through: the download starts over in a file
+// of its own.
+TEST(Updater, APartsPlaceHeldByAPipeOrALinkStartsOverInAFileOfItsOwn)
+{
+    const QByteArray content = Pattern(10000, 5);
+    const std::function<void(const QString&, const QString&)> makers[] = {
+        [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); },
+        [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside, path)); },
+    };
+    for (const auto& make : makers) {
+        TempEnv env;
+        const QString data = env.Root() + QStringLiteral("/data/");
+        const QString part = data + QStringLiteral("Updates/data.bin");
+        const QString outside = env.Root() + QStringLiteral("/outside.bin");
+        ASSERT_TRUE(Write(outside, content.left(9000)));
+        QDir().mkpath(data + QStringLiteral("Updates"));
+        make(part, outside);
+        RecordingRequests requests;
+        RecordingView view;
+        MessageBoxRecorder boxes;
+        boxes.QueueAnswer(IDNO);
+        CUpdater updater(data, env.Root() + QStringLiteral("/program/"), requests);
+        updater.SetView(&view);
+        const sUpdateFileRecord file = FileRecord("data.bin", content);
+        FinishesSoon("the download", [&] {
+            updater.OnManifest(1, &file);
+            updater.StartDownload();
+            ASSERT_EQ(requests.updates.size(), 1u);
+            EXPECT_EQ(requests.updates[0].present, 0u);
+            updater.OnFilePart(PartHead("data.bin", 0, 6000, false), reinterpret_cast<const uint8_t*>(content.constData()));
+        });
+        EXPECT_FALSE(QFileInfo(part).isSymLink());
+        EXPECT_EQ(ReadFile(part), content.left(6000));
+        EXPECT_EQ(ReadFile(outside), content.left(9000)) << "nothing was written through the link";
     }
 }
 

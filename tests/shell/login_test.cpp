@@ -443,6 +443,16 @@ TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
     }
 }
 
+// The login box cannot be resized, so the window manager draws no resize strip under its buttons.
+TEST(LoginDialog, HasAFixedSize)
+{
+    login::ILoginDialogs::LoginData data{};
+    CLoginDlg dlg(data);
+    dlg.show();
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+}
+
 // ---------------------------------------------------------------- settings and keyring
 
 namespace {
@@ -530,6 +540,10 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
             EXPECT_EQ(Control<QLineEdit>(d, 1000)->text(), QStringLiteral("demo"));
             EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
             EXPECT_FALSE(Control<QCheckBox>(d, 1002)->isChecked());
+            // The dialog says why the password is not kept.
+            auto* note = d->findChild<QLabel*>(QStringLiteral("KeyringNote"));
+            ASSERT_TRUE(note);
+            EXPECT_EQ(note->text(), QString::fromLatin1(keyring::kUnavailableText));
             Click(d, 2);
         });
         restarted.Login();
@@ -589,6 +603,23 @@ TEST_F(FlowFixture, DigestInTheSettingsFileIsNotUsed)
     EXPECT_FALSE(flow.PasswordReady());
     EXPECT_EQ(flow.Settings().info.digestLength, 0u);
     EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("demo"));
+}
+
+// The first call that finds no keyring tells the user once; the reason stays off stderr.
+TEST(Keyring, AMissingKeyringIsToldOnceAndQuietly)
+{
+    keyring::KeyringRecorder keyring;
+    int told = 0;
+    keyring::SetUnavailableNotice([&] { ++told; });
+    EXPECT_EQ(keyring::Write(QStringLiteral("k"), QByteArray("s")), keyring::Status::Ok);
+    EXPECT_FALSE(keyring::KnownUnavailable());
+    EXPECT_EQ(told, 0);
+    keyring.SetAvailable(false);
+    EXPECT_EQ(keyring::Remove(QStringLiteral("k")), keyring::Status::Unavailable);
+    EXPECT_EQ(keyring::Read(QStringLiteral("k"), nullptr), keyring::Status::Unavailable);
+    EXPECT_TRUE(keyring::KnownUnavailable());
+    EXPECT_EQ(told, 1);
+    keyring::SetUnavailableNotice({});
 }
 
 // The desktop keyring itself: without a session bus it reports unavailable, and nothing

@@ -1,8 +1,11 @@
+#include "platform/keyring.h"
 #include "platform/registry.h"
 #include "chart/model/chartobject.h"
 #include "resources/resource.h"
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/registries.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/placement.h"
 #include "shell/mainframe.h"
 #include "tests/support/temp_env.h"
 
@@ -79,4 +82,54 @@ TEST(MainFrame, SettingsComeFromTheStoreAndGoBackWhenTheWindowCloses)
     EXPECT_EQ(back->QueryDword(QStringLiteral("ChartMaxBars")), 100u);
     EXPECT_EQ(back->QueryDword(QStringLiteral("LastVersion")), 15749635u);
     EXPECT_EQ(back->QueryDword(QStringLiteral("ShowToasts")), 0u);
+}
+
+// Qt hides a window before it is destroyed: the placement written at the end must be the one
+// the user saw, and a hidden record (as earlier runs wrote) must still show the window.
+TEST(MainFrame, PlacementIsTheShownOneAndAHiddenRecordStillShowsTheWindow)
+{
+    test::TempEnv env;
+    QString folder;
+    const QRect shown(120, 90, 700, 500);
+    {
+        CMainFrame frame(QStringLiteral("Test"));
+        ASSERT_TRUE(frame.OnCreate());
+        folder = frame.DataFolder();
+        frame.setGeometry(shown);
+        frame.show();
+        frame.close();
+    }
+    WindowPlacement written;
+    ASSERT_TRUE(written.ReadFile(folder + QString::fromLatin1(kMainPlacementFile)));
+    EXPECT_EQ(written.showCmd, uint32_t(SW_SHOWNORMAL));
+    EXPECT_EQ(QRect(QPoint(written.normal[0], written.normal[1]), QPoint(written.normal[2] - 1, written.normal[3] - 1)),
+              shown);
+
+    written.showCmd = SW_HIDE;
+    ASSERT_TRUE(written.WriteFile(folder + QString::fromLatin1(kMainPlacementFile)));
+    CMainFrame again(QStringLiteral("Test"));
+    ASSERT_TRUE(again.OnCreate());
+    ASSERT_TRUE(again.Ui().ApplyMainPlacement(SW_SHOWNORMAL));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.geometry(), shown);
+    // A frame closed without ever being shown leaves the stored placement alone.
+    again.hide();
+    again.close();
+}
+
+// Without a keyring the user reads once, in the status bar, that the password is not kept.
+TEST(MainFrame, AMissingKeyringIsToldInTheStatusBar)
+{
+    test::TempEnv env;
+    keyring::KeyringRecorder keyring;
+    keyring.SetAvailable(false);
+    CMainFrame frame(QStringLiteral("Test"));
+    ASSERT_TRUE(frame.OnCreate());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    keyring::Remove(QStringLiteral("probe"));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QString::fromLatin1(keyring::kUnavailableText));
+    frame.statusBar()->showMessage(QStringLiteral("Ready"));
+    keyring::Remove(QStringLiteral("probe"));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready")) << "told once";
+    frame.close();
 }

@@ -250,6 +250,16 @@ TEST_F(PaintFixture, PointAndFigureColumnsAndPitBars)
     EXPECT_EQ(At(X(0) - 8, Y(14)), kUp);
     EXPECT_EQ(At(X(0) - 8, Y(6)), kDown);
     EXPECT_EQ(series.GetLargestVisibleVolume(), 10);
+
+    // A down volume above the bar's volume fills the bar from its high to its low, no higher.
+    img = Canvas();
+    pit.second[kVolumeFlagged] = 50;
+    Show({pit}, kStylePitBars, 20);
+    Draw();
+    EXPECT_EQ(At(X(0) - 8, Y(15)), kDown);
+    EXPECT_EQ(At(X(0) - 8, Y(5)), kDown);
+    for (float above : {16.5f, 18.0f, 19.5f})
+        EXPECT_EQ(At(X(0) - 8, Y(above)), kWhite) << above;
 }
 
 TEST_F(PaintFixture, KagiThickensAboveABrokenShoulder)
@@ -273,6 +283,31 @@ TEST_F(PaintFixture, KagiThickensAboveABrokenShoulder)
     EXPECT_EQ(across(12.5f, kUp), 6);
     EXPECT_EQ(across(10.5f, kShadow), 5);
     EXPECT_EQ(At((X(0) + X(1)) / 2, Y(12)), kShadow);  // the step from one line to the next
+}
+
+TEST_F(PaintFixture, KagiIsOneLineWithJoinedCorners)
+{
+    sBaseDataParam p = series.Param();
+    p.kagiBreak = 2;
+    series.SetParam(p);
+    // Lines: 10 up to 12; 12 down to 9; 9 up to 13 (thick past 12); 13 down to 10 (still thick).
+    Show({Close(Minute(0), 10), Close(Minute(1), 12), Close(Minute(2), 9), Close(Minute(3), 13), Close(Minute(4), 10)},
+         kStyleKagi, 20, 1, SymbolRecord(3, 0));
+    ASSERT_EQ(series.GetBarCount(), 4);
+    Draw();
+    // Thick pen of 6 px: the outer corners where a line meets its step are filled, at the top
+    // of the thick line and at the bottom of the thin one.
+    EXPECT_EQ(At(X(2) - 2, Y(13) - 2), kUp);
+    EXPECT_EQ(At(X(3) + 2, Y(13) - 2), kUp);
+    EXPECT_EQ(At(X(0) - 2, Y(12) - 2), kShadow);
+    EXPECT_EQ(At(X(1) + 2, Y(12) - 2), kShadow);
+    // Walking along the line from the first line's foot to the last line's foot never leaves it:
+    // the steps join the lines at their closes.
+    for (int x = X(0); x <= X(3); ++x) {
+        const float level = x <= X(1) ? 12.f : x <= X(2) ? 9.f : 13.f;
+        EXPECT_NE(At(x, Y(level)), kWhite) << x;
+    }
+    EXPECT_EQ(At(X(3), Y(10.5f)), kUp) << "the falling line above the waist at 9 stays thick";
 }
 
 // A KPaint condition that holds at every bar of the series.

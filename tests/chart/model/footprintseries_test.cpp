@@ -118,3 +118,52 @@ TEST_F(FootprintSeriesFixture, ExtentCoversTheLevelsOfTheBars)
     EXPECT_FLOAT_EQ(lo, 99.0f);
     EXPECT_FLOAT_EQ(hi, 102.0f);
 }
+
+// A footprint series starts from the symbol's price step when its default tick size is larger
+// than every price the symbol has (a currency pair near 1.05 with the default 10 shows one cell
+// per bar); a tick size the user chose, or one that fits the prices, stays.
+TEST(FootprintTickSize, ANewFootprintAboveEveryPriceStartsFromTheSymbolsStep)
+{
+    const struct {
+        const char* name;
+        float price;
+        uint32_t decimals;
+        bool userSettings;
+        double tick;
+    } cases[] = {
+        {"currency pair", 1.05f, 5, false, 0.00001},
+        {"index", 150.25f, 2, false, 10.0},
+        {"tick size the user chose", 1.05f, 5, true, 10.0},
+    };
+    for (const auto& c : cases) {
+        SeriesHost host;
+        CBaseData series{host};
+        if (c.userSettings)
+            series.SetFootprintSettings(series.FootprintSettings());
+        const auto bars = MakeHistory({Bar(Minute(0), c.price, c.price * 1.01f, c.price * 0.99f, c.price)},
+                                      SymbolRecord(1, c.decimals), 60);
+        series.SetSymbolAndPeriod(QStringLiteral("TEST"), 60);
+        // As the registries attach a footprint.
+        series.SetChartStyle(kStyleFootprint);
+        series.SetDataSource(bars.get());
+        series.ReattachTickProfile();
+        EXPECT_DOUBLE_EQ(series.FootprintSettings().tickSize, c.tick) << c.name;
+    }
+
+    // No price known yet: the default stays until an attach that has one; a candle chart keeps it
+    // for the day it turns footprint.
+    SeriesHost host;
+    CBaseData series{host};
+    series.SetSymbolAndPeriod(QStringLiteral("TEST"), 60);
+    const auto bars = MakeHistory({Close(Minute(0), 1.05f)}, SymbolRecord(1, 4), 60);
+    series.SetDataSource(bars.get());
+    series.ReattachTickProfile();
+    EXPECT_DOUBLE_EQ(series.FootprintSettings().tickSize, 10.0) << "not a footprint";
+    series.SetChartStyle(kStyleFootprint);
+    series.SetDataSource(nullptr);
+    series.ReattachTickProfile();
+    EXPECT_DOUBLE_EQ(series.FootprintSettings().tickSize, 10.0) << "no price yet";
+    series.SetDataSource(bars.get());
+    series.ReattachTickProfile();
+    EXPECT_DOUBLE_EQ(series.FootprintSettings().tickSize, 0.0001);
+}

@@ -86,6 +86,12 @@ TEST(Indicator, LastTimeAndBuffers)
     shifted.kind.SetPropertiesBlock(&p, sizeof p);
     shifted.kind.SyncWithSource();
     EXPECT_EQ(shifted.kind.Output().size(), 9u);
+    // A stored block with a shift past any chart is not taken.
+    sTestKindParam huge{0, 2, 0, 0x7FFFFFFF};
+    shifted.kind.SetPropertiesBlock(&huge, sizeof huge);
+    shifted.kind.SyncWithSource();
+    EXPECT_EQ(shifted.kind.Param().shift, 5);
+    EXPECT_EQ(shifted.kind.Output().size(), 9u);
 }
 
 // The maths alone, without painting: trailing sums, shifts both ways, degenerate lengths.

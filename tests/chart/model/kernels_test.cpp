@@ -379,6 +379,44 @@ TEST(Kernels, GdStepAndT3)
 // Every kernel over every awkward size, length and shift, with inputs and outputs in heap blocks
 // of exactly their size, so a read or write outside them stops the sanitizer build. What is
 // written is finite or left alone.
+TEST(Kernels, ALengthPastTheBarsGivesTheWarmUpValues)
+{
+    // The longest lengths a kernel takes, on a few bars: every bar is still in its warm-up. The
+    // work follows the bars, not the length (a length of 2^31 used to run for minutes).
+    const float longest = std::nextafter(2147483648.0f, 0.0f);
+    const int longestInt = std::numeric_limits<int>::max();
+    for (size_t n : {size_t(1), size_t(2), size_t(5)}) {
+        const std::vector<float> x(kClose.begin(), kClose.begin() + ptrdiff_t(n));
+        const std::vector<float> h(kHigh.begin(), kHigh.begin() + ptrdiff_t(n));
+        const std::vector<float> l(kLow.begin(), kLow.begin() + ptrdiff_t(n));
+        const std::string at = std::to_string(n) + " bars";
+        for (int method : {2, 3, 4, 100004}) {
+            for (int shift : {0, 2, -1}) {
+                std::vector<float> y(n + 2, U);
+                CalcMovingAverage(x, y, longest, method, 0.0f, shift);
+                for (size_t i = 0; i < y.size(); ++i) {
+                    const int64_t bar = int64_t(i) - shift;
+                    const float want = bar < 0 ? x[0] : bar < int64_t(n) ? x[size_t(bar)] : U;
+                    EXPECT_EQ(y[i], want) << at << " method " << method << " shift " << shift << " [" << i << "]";
+                }
+            }
+        }
+        std::vector<float> mid(n, U), up(n, U), down(n, U);
+        CalcKeltner(x, h, l, mid, up, down, longest, 4, 150);
+        EXPECT_EQ(mid, x) << at << " Keltner";
+        std::vector<float> wma(n, U);
+        CalcHullMA(x, wma, longestInt);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(wma[i], x[i]) << at << " Hull";
+        for (int method : {0, 3}) {
+            std::vector<float> a(n, U), b(n, U);
+            CalcBollinger(x, a, b, longest, 2, method);
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_EQ(a[i], b[i]) << at << " Bollinger " << method << ": no bar has a whole window";
+        }
+    }
+}
+
 TEST(Kernels, StayInsideTheirArrays)
 {
     const int lengths[] = {std::numeric_limits<int>::min(), -5, -1, 0, 1, 2, 3, 7, 11, 12, 13, 1000, std::numeric_limits<int>::max()};

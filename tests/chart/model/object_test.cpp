@@ -356,6 +356,9 @@ TEST_F(RecordFixture, DamageFailsTheRecordWithAReason)
         {"source index naming no object", patched(0, 7)},
         {"negative source index", patched(0, uint32_t(-2))},
         {"unknown type", unknown},
+        // The shift sizes the output buffer: 0x7FFFFFFF would ask 8 GiB.
+        {"forward shift past any chart", patched(4 + 516 + 12, 0x7FFFFFFFu)},
+        {"backward shift past any chart", patched(4 + 516 + 12, uint32_t(-CIndicator::kMaxShift - 1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,6 +369,13 @@ TEST_F(RecordFixture, DamageFailsTheRecordWithAReason)
                                                [&](int32_t i) -> CChartObject* { return i == 0 ? &series : nullptr; });
         EXPECT_FALSE(r.object);
         EXPECT_FALSE(r.error.isEmpty());
+    }
+
+    // Shifts within the bound load.
+    for (int32_t shift : {CIndicator::kMaxShift, -CIndicator::kMaxShift}) {
+        sObjectRecordRead in = Read(patched(4 + 516 + 12, uint32_t(shift)), 93, eObjectSection::PageIndicators);
+        ASSERT_TRUE(in.object) << shift;
+        EXPECT_EQ(static_cast<CTestKind*>(in.object.get())->Param().shift, shift);
     }
 
     // A count of zero or less reads no level and succeeds.

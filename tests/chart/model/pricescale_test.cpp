@@ -607,6 +607,21 @@ TEST(PriceScale, ValueLabelPixels)
         EXPECT_EQ(At(img, left + 1, y + 10), 0xFFFFFFu);  // no percent box
     }
     {
+        // A number wider than the strip: the badge grows to the left and holds every digit of
+        // the value and of the percent; nothing is drawn left of its frame.
+        Canvas c(200, 208);
+        s->DrawValueLabel(*c.gdi, 0x0000FF, 0x00FF00, 15, 9, 0, true, -12345.25, 0);
+        const QImage& img = c.Done();
+        int frameLeft = 200;
+        for (int x = 0; x < 200 && frameLeft == 200; ++x)
+            if (At(img, x, y) == 0x0000B2u)
+                frameLeft = x;
+        EXPECT_LT(frameLeft, left) << "widened";
+        for (int row = y - 9; row < y + 22; ++row)
+            for (int x = 0; x < frameLeft; ++x)
+                ASSERT_EQ(At(img, x, row), 0xFFFFFFu) << x << "," << row;
+    }
+    {
         // Two values 3 px apart: the labels move apart to 15 px, the first above.
         Canvas c(200, 208);
         const double v1 = 15.0, v2 = s->YToValue(s->ValueToY(15) + 3);

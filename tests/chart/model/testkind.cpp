@@ -133,12 +133,23 @@ void CTestKind::UpgradeAppearance(int, std::vector<uint8_t>& block)
 
 void CTestKind::SetPropertiesBlock(const void* block, size_t size)
 {
-    if (size == sizeof m_param)
-        std::memcpy(&m_param, block, size);
+    sTestKindParam p;
+    if (size != sizeof p)
+        return;
+    std::memcpy(&p, block, size);
+    if (IsShiftAllowed(p.shift))
+        m_param = p;
 }
 
 bool CTestKind::Save(QIODevice& file) const { return chartio::Put(file, m_param); }
 
-bool CTestKind::Load(QIODevice& file, int) { return chartio::Get(file, m_param); }
+bool CTestKind::Load(QIODevice& file, int)
+{
+    sTestKindParam p;
+    if (!chartio::Get(file, p) || !IsShiftAllowed(p.shift))
+        return false;
+    m_param = p;
+    return true;
+}
 
 } // namespace kh::test

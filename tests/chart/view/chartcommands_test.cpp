@@ -17,6 +17,7 @@
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
+#include "resources/commands.h"
 #include "viewfixtures.h"
 
 namespace kh::test {
@@ -545,6 +546,24 @@ TEST_F(CommandFixture, MenusFollowTheState)
     // An item sends its command.
     find(object.get(), kHideObject)->trigger();
     EXPECT_FALSE(indicator->IsVisible());
+}
+
+TEST_F(CommandFixture, ChartTypeMenuChecksTheCurrentStyle)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 30);
+    const struct {
+        int style;
+        uint32_t checked;
+    } cases[] = {{1, 32829}, {2, 32830}, {5, 32859}, {12, 32987}, {13, 33045}, {14, 33064}};
+    for (const auto& c : cases) {
+        s->SetChartStyle(c.style);
+        std::unique_ptr<QMenu> menu(view->MakeChartMenu(nullptr));
+        for (const res::ChartCommand& type : res::ChartTypes()) {
+            auto* a = menu->findChild<QAction*>(QString::number(type.id));
+            ASSERT_TRUE(a) << type.id;
+            EXPECT_EQ(a->isChecked(), type.id == c.checked) << c.style << " " << type.id;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- exports

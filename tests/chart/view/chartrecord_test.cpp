@@ -414,5 +414,42 @@ TEST_F(RecordFixture, FrameRecordCarriesPlacementAndChart)
     EXPECT_FALSE(third.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
+TEST_F(RecordFixture, PlacementsFromRecordsStayInTheScreensRange)
+{
+    NoFrameHost frames;
+    CChartFrameFloat source(host, frames);
+    source.View().CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.Save(out));
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        int32_t left, top, right, bottom;  // the record's normal rectangle (offsets 28..40)
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"an ordinary rectangle", 40, 50, 640, 450, QRect(40, 50, 600, 400)},
+        {"600 - INT_MIN", kMin, 0, 600, 400, QRect(-32768, 0, 600 + 32768, 400)},
+        {"every edge at an end", kMin, kMin, kMax, kMax, QRect(-32768, -32768, 65535, 65535)},
+        {"both left edges far out", kMin, 0, kMin + 10, 400, QRect(10, 10, 200, 200)},
+        {"right before left", kMax, 0, kMin, 400, QRect(10, 10, 200, 200)},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = out.data();
+        Poke(bytes, 28, c.left);
+        Poke(bytes, 32, c.top);
+        Poke(bytes, 36, c.right);
+        Poke(bytes, 40, c.bottom);
+        CChartFrameFloat frame(host, frames);
+        frame.setGeometry(10, 10, 200, 200);
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(frame.Load(in, kVersion)) << c.what;
+        EXPECT_EQ(frame.geometry(), c.expected) << c.what;
+    }
+}
+
 } // namespace
 } // namespace kh::test

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QLocale>
@@ -156,6 +160,59 @@ TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
     EXPECT_EQ(view->GetObjectViewAt(1), nullptr);
     EXPECT_EQ(view->FindFirstViewInPane(view->Panes().GetAt(0)), view->GetObjectViewAt(0));
     EXPECT_EQ(view->IndexOfPane(other.Panes().GetAt(0)), -1);
+}
+
+// Screen readers read the chart's title and the last price of its main series.
+TEST_F(ViewFixture, TheAccessibleChartTellsItsTitleAndLastPrice)
+{
+    CBaseData* s = Open(QStringLiteral("EURUSD"), 60, 5);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), QAccessible::Chart);
+    EXPECT_EQ(a->text(QAccessible::Name), view->Title());
+    EXPECT_EQ(a->text(QAccessible::Value),
+              QStringLiteral("EURUSD, 60 min: ") + s->GetValueText(kLineClose, s->GetBarCount() - 1, 0));
+    EXPECT_FALSE(s->GetValueText(kLineClose, s->GetBarCount() - 1, 0).isEmpty());
+}
+
+// "Show on hold" waits four seconds over the bottom strip unless the chart says otherwise.
+TEST_F(ViewFixture, ANewChartHoldsFourSecondsBeforeTheScrollBarShows)
+{
+    EXPECT_EQ(view->ScrollBarMode(), CChartView::kScrollBarNone);
+    EXPECT_EQ(view->ScrollBarDelay(), 4u);
+}
+
+// ShowsSeries looks the history up by symbol and period, ShowsSymbol with the continuous mode
+// too; both compare the history itself, not its name.
+TEST(ChartViewQueries, ShowsSeriesAndShowsSymbolFindTheHistoryTheShellLooksUp)
+{
+    struct LookupHost : TestViewHost {
+        std::map<std::tuple<QString, int, int>, CHistory*> histories;
+        CHistory* FindHistory(const QString& symbol, int period, int source) override
+        {
+            const auto it = histories.find({symbol, period, source});
+            return it == histories.end() ? nullptr : it->second;
+        }
+    } host;
+    const std::unique_ptr<CHistory> plain = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
+    const std::unique_ptr<CHistory> continuous = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60, true, 2);
+    const std::unique_ptr<CHistory> other = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
+    host.histories[{QStringLiteral("ES"), 60, 0}] = plain.get();
+    host.histories[{QStringLiteral("ES"), 60, 2}] = continuous.get();
+    CChartView view(host);
+    auto* series = static_cast<CBaseData*>(view.CreateMainSeries(QStringLiteral("ES"), 60, 2));
+    ASSERT_NE(series, nullptr);
+    series->SetDataSource(continuous.get());
+    ASSERT_EQ(series->GetContinuousMode(), 2);
+    const struct {
+        const CHistory* history;
+        bool series, symbol;
+    } cases[] = {{plain.get(), true, false}, {continuous.get(), false, true}, {other.get(), false, false},
+                 {nullptr, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(view.ShowsSeries(c.history), c.series);
+        EXPECT_EQ(view.ShowsSymbol(c.history), c.symbol);
+    }
 }
 
 TEST_F(ViewFixture, TitleJoinsEveryMainSeries)

@@ -191,32 +191,36 @@ TEST_F(CatalogueTest, TopKeepsTheFilesNameTerminatedAndIgnoresThisRunsCounts)
     EXPECT_EQ(TopKinds(cat), (std::vector<uint32_t>{2, 3}));
 }
 
-TEST_F(CatalogueTest, DamagedFilesGiveAFreshCatalogue)
+// A damaged file is reported, and the whole records read before the damage still count.
+TEST_F(CatalogueTest, DamagedFilesKeepTheRecordsReadSoFar)
 {
     const QByteArray good = UsageFile(names, {{2, 3}, {3, 2}});
     struct Case {
         const char* what;
         QByteArray bytes;
+        int uses2, uses3;
     };
     const Case cases[] = {
-        {"empty", QByteArray()},
-        {"header cut", good.left(6)},
-        {"last record cut", good.left(good.size() - 1)},
-        {"count above the records", UsageFile(names, {{2, 3}, {3, 2}}, 3)},
-        {"huge count", UsageFile(names, {{2, 3}}, 0xFFFFFFFEu)},
-        {"count below the records", UsageFile(names, {{2, 3}, {3, 2}}, 1)},
+        {"empty", QByteArray(), 0, 0},
+        {"header cut", good.left(6), 0, 0},
+        {"last record cut", good.left(good.size() - 1), 3, 0},
+        {"count above the records", UsageFile(names, {{2, 3}, {3, 2}}, 3), 3, 2},
+        {"huge count", UsageFile(names, {{2, 3}}, 0xFFFFFFFEu), 3, 0},
+        {"count below the records", UsageFile(names, {{2, 3}, {3, 2}}, 1), 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write(c.bytes);
         AvailableIndicators cat;
         EXPECT_EQ(cat.Build(dir.path()), AvailableIndicators::Load::Damaged);
-        EXPECT_EQ(cat.FindById(2)->uses, 0);
-        EXPECT_TRUE(TopKinds(cat).empty());
-        // The next save replaces it with a whole file.
+        EXPECT_EQ(cat.FindById(2)->uses, c.uses2);
+        EXPECT_EQ(cat.FindById(3)->uses, c.uses3);
+        EXPECT_EQ(TopKinds(cat).size(), size_t((c.uses2 > 0) + (c.uses3 > 0)));
+        // The next save replaces it with a whole file holding those counts.
         ASSERT_TRUE(cat.SaveUsage());
         AvailableIndicators again;
         EXPECT_EQ(again.Build(dir.path()), AvailableIndicators::Load::Read);
+        EXPECT_EQ(again.FindById(2)->uses, c.uses2);
     }
     Write(good);
     AvailableIndicators cat;

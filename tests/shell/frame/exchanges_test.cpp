@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -272,6 +274,22 @@ TEST(OpenChartDlg, PeriodRuleOnInit)
     EXPECT_EQ(COpenChartDlg(modify, settings, {}).windowTitle(), QStringLiteral("Modify Chart"));
 }
 
+// A window the user cannot resize: the window manager draws no resize strip under its buttons,
+// whichever parts of it are shown.
+TEST(OpenChartDlg, HasAFixedSize)
+{
+    test::TempEnv env;
+    CSettingsStore settings(QStringLiteral("Software\\Kavel Group\\Corvane4"));
+    for (int32_t period : {1440, 15}) {
+        sOpenChart fields;
+        fields.period = period;
+        COpenChartDlg dlg(fields, settings, {});
+        dlg.show();
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << period;
+        EXPECT_EQ(dlg.size(), dlg.minimumSize()) << period;
+    }
+}
+
 TEST(OpenChartDlg, EmptySymbolKeepsTheDialogOpenAndCancelStoresTheOpeningPeriod)
 {
     test::TempEnv env;
@@ -312,6 +330,44 @@ TEST(SelectSymbolDlg, TreeSearchAndResult)
     dlg.OnSearchChoice(QStringLiteral(" GBPUSD - British Pound / US Dollar"));
     dlg.accept();
     EXPECT_EQ(dlg.Result(), QStringLiteral("GBPUSD"));
+}
+
+// Keys go where the window system sends them: to the open drop-down. Every typed character
+// still lands in the edit, and the list follows; Backspace edits too.
+TEST(SearchBoxes, TypingGoesOnWhileTheDropDownIsOpen)
+{
+    Catalogue c;
+    CExchangesView exchanges(c.exchanges, c.symbols, {});
+    exchanges.FillTree();
+    CSelectSymbolDlg select(c.exchanges, c.symbols, QString());
+    QWidget* windows[] = {&exchanges, &select};
+    QComboBox* boxes[] = {exchanges.Search(), select.Search()};
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* box = boxes[i];
+        windows[i]->show();
+        windows[i]->activateWindow();
+        box->lineEdit()->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(windows[i]));
+        auto type = [](const char* keys) {
+            for (const char* k = keys; *k; ++k) {
+                QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                    : QApplication::focusWidget();
+                QTest::keyClick(target->window()->windowHandle(), *k);
+            }
+        };
+        type("usd");
+        EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("usd"));
+        EXPECT_TRUE(QApplication::activePopupWidget()) << "the list is open";
+        type("j");
+        EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("usdj"));
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()->windowHandle()
+                                                          : box->window()->windowHandle(),
+                        Qt::Key_Backspace);
+        EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("usd"));
+        EXPECT_EQ(box->count(), 2) << "the list follows the text";
+        box->hidePopup();
+        windows[i]->hide();
+    }
 }
 
 TEST(TickerDialogs, ReplaceAndAddSymbolReadTheirFieldsWithinLimits)

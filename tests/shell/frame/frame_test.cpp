@@ -4,6 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "resources/commands.h"
+#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
@@ -14,10 +15,12 @@
 #include "shell/frame/mdiclient.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/indicators/indtoolbar.h"
+#include "chart/model/objectview.h"
 #include "shell/indicators/layersframe.h"
 #include "shell/mainframe.h"
 #include "shell/settings/settings.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +29,10 @@
 #include <QApplication>
 #include <QScreen>
 #include <QButtonGroup>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QSvgRenderer>
 #include <QFile>
 #include <QTreeWidget>
 #include <QLabel>
@@ -39,6 +46,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+#include <set>
 
 using namespace kh;
 using namespace kh::res::cmd;
@@ -268,6 +278,71 @@ TEST(FrameBars, BandAndStatusBarTogglesFlipFlagVisibilityAndCheckMark)
     f.Router().Dispatch(IndicatorsBars);
     EXPECT_EQ(s.IndicatorsTB, 0u);
     EXPECT_FALSE(f.MenuItem(IndicatorsBars)->isChecked());
+}
+
+// Every button shows its own picture from the program's set, no two alike (the letter badges
+// once showed two "P" side by side), and the main window and its charts carry the program's icon.
+TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
+{
+    Frame f;
+    auto image = [](const QIcon& icon, int size) {
+        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    std::set<QString> names;
+    for (uint32_t bar : {res::IDR_MAINFRAME, res::IDR_TB_ACTIONS, res::IDR_TB_TIME, res::IDR_TB_CHARTS,
+                         res::IDR_TB_TOOLS, res::IDR_TB_EXTRA}) {
+        QToolBar* toolbar = f.Ui().ToolBar(bar);
+        ASSERT_TRUE(toolbar) << bar;
+        for (uint32_t command : res::ToolBar(bar)) {
+            if (!command)
+                continue;
+            const QString name = icons::NameOfCommand(command);
+            EXPECT_FALSE(name.isEmpty()) << command;
+            EXPECT_TRUE(names.insert(name).second) << "two buttons alike: " << command;
+            QAction* a = f.Router().Action(command);
+            EXPECT_TRUE(toolbar->actions().contains(a)) << command;
+            const QImage shown = image(a->icon(), 20);
+            EXPECT_FALSE(shown.isNull()) << command;
+            EXPECT_EQ(shown, image(icons::ForCommand(command), 20)) << command;
+        }
+    }
+    EXPECT_NE(image(f.Router().Action(Print)->icon(), 20), image(f.Router().Action(Portfolios)->icon(), 20));
+
+    // The tree's images: one picture each.
+    std::vector<QImage> trees;
+    for (int i : {CExchangesView::ImgExchange, CExchangesView::ImgOpen, CExchangesView::ImgClosed,
+                  CExchangesView::ImgUnsubOpen, CExchangesView::ImgUnsubClosed, CExchangesView::ImgGroup}) {
+        const QImage tree = image(CExchangesView::TreeImage(i), 16);
+        ASSERT_FALSE(tree.isNull()) << i;
+        EXPECT_EQ(std::count(trees.begin(), trees.end(), tree), 0) << i;
+        trees.push_back(tree);
+    }
+
+    const QImage program = image(icons::Program(), 32);
+    ASSERT_FALSE(program.isNull());
+    EXPECT_EQ(image(f.frame->windowIcon(), 32), program);
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(image(chart->parentWidget()->windowIcon(), 32), program);
+}
+
+// Every picture of the set is a valid drawing.
+TEST(FrameBars, EveryPictureResourceDraws)
+{
+    int count = 0;
+    for (QDirIterator it(QStringLiteral(":/icons")); it.hasNext();) {
+        const QString path = it.next();
+        ++count;
+        EXPECT_TRUE(QSvgRenderer(path).isValid()) << path.toStdString();
+        const QImage drawn = icons::Named(QFileInfo(path).completeBaseName()).pixmap(20).toImage();
+        ASSERT_FALSE(drawn.isNull()) << path.toStdString();
+        bool ink = false;
+        for (int y = 0; y < drawn.height() && !ink; ++y)
+            for (int x = 0; x < drawn.width() && !ink; ++x)
+                ink = qAlpha(drawn.pixel(x, y)) > 0;
+        EXPECT_TRUE(ink) << path.toStdString();
+    }
+    EXPECT_GT(count, 80);
 }
 
 TEST(FrameBars, StoredFlagsApplyAtStartAndAreSavedAtClose)
@@ -595,6 +670,13 @@ TEST(FrameIndicators, ToolbarStripAndItsCommand)
     EXPECT_EQ(bar->width(), 100);
     EXPECT_EQ(mdi->x(), 100);
     const int width = mdi->width();
+    // Every page tab, the first one too, takes the clicks on it.
+    QTabBar* tabs = f.Ui().PageTabs();
+    ASSERT_GE(tabs->count(), 2);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QPoint centre = tabs->mapTo(f.frame.get(), tabs->tabRect(i).center());
+        EXPECT_EQ(f.frame->childAt(centre), tabs) << "tab " << i;
+    }
 
     // The command hides it and the MDI area widens by its width; again, and it is back.
     f.Router().Dispatch(IndicatorsBars);
@@ -641,8 +723,11 @@ TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
     CLayersFrame* layers = f.frame->LayersFrame();
     ASSERT_TRUE(layers);
     EXPECT_EQ(layers->parentWidget(), f.Ui().ToolWindow(Layers));
+    // A chart that opens becomes the active child: the layers show it with its series.
+    f.frame->show();
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
+    EXPECT_EQ(layers->Chart(), chart);
     f.frame->SetLayersView(chart);
     EXPECT_EQ(layers->Chart(), chart);
     ASSERT_EQ(layers->List()->topLevelItemCount(), 1);
@@ -650,4 +735,26 @@ TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
     f.frame->ClearLayersView();
     EXPECT_EQ(layers->Chart(), nullptr);
     EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
+}
+
+// The main series' "Properties" (from the chart, the layers window or the objects manager)
+// opens its "Data Settings" sheet at the page asked for.
+TEST(FrameIndicators, TheMainSeriesPropertiesAreItsDataSettingsSheet)
+{
+    Frame f;
+    f.frame->show();
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    CChartObjectView* series = chart->GetObjectViewAt(0);
+    ASSERT_TRUE(series && series->GetObject()->IsBaseData());
+    QString title;
+    test::ModalDriver driver;
+    driver.Then(0, [&](QDialog* sheet) {
+        title = sheet->windowTitle();
+        sheet->reject();
+    });
+    chart->Select(series);
+    chart->OnCommand(CLayersFrame::kProperties);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(title, QStringLiteral("Data Settings"));
 }

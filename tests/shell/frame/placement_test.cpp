@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QWidget>
+
+#include <limits>
 #include <QLabel>
 #include <QtEndian>
 
@@ -133,6 +136,19 @@ TEST(WindowPlacement, MinimisedRecordStartsRestoredAtItsNormalPosition)
     p.Apply(&tool, SW_HIDE);
     EXPECT_FALSE(tool.isVisible());
     EXPECT_EQ(tool.geometry(), QRect(40, 50, 600, 400));
+}
+
+TEST(WindowPlacement, ExtremeEdgesFromTheFileStayInTheScreensRange)
+{
+    QWidget w;
+    w.setGeometry(10, 10, 200, 200);
+    WindowPlacement p;
+    p.normal[0] = std::numeric_limits<int32_t>::min();
+    p.normal[1] = 0;
+    p.normal[2] = 600;
+    p.normal[3] = std::numeric_limits<int32_t>::max();
+    p.Apply(&w, SW_HIDE);
+    EXPECT_EQ(w.geometry(), QRect(-32768, 0, 600 + 32768, 32767));
 }
 
 TEST(ReBarLayout, StoredOrderWidthsAndBreaksRebuildTheBarAndRoundTrip)

@@ -103,7 +103,7 @@ TEST_F(AddDialogTest, ApplyToListLinesAndPanes)
     ASSERT_EQ(dlg.ApplyTo()->topLevelItemCount(), 1);
     CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
     QTreeWidgetItem* row = dlg.ApplyTo()->topLevelItem(0);
-    EXPECT_EQ(row->text(0), GetAtomName(series->GetShortNameAtom()));
+    EXPECT_EQ(row->text(0), QStringLiteral("Base Data"));
     EXPECT_EQ(row->text(1), series->GetLabel());
     EXPECT_EQ(dlg.ApplyTo()->currentItem(), row);
     ASSERT_EQ(dlg.Lines()->count(), series->GetLineCount());
@@ -123,9 +123,16 @@ TEST_F(AddDialogTest, ApplyToListLinesAndPanes)
     EXPECT_EQ(dlg.Pending(), nullptr);
     EXPECT_FALSE(dlg.AddButton()->isEnabled());
     EXPECT_FALSE(dlg.SettingsButton()->isEnabled());
+    EXPECT_TRUE(dlg.AddState()->text().isEmpty()) << "a branch is no indicator";
     dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("ADMI (ADX)")));
     EXPECT_EQ(dlg.Pending(), nullptr);
     EXPECT_FALSE(dlg.AddButton()->isEnabled());
+    // The grey button says why.
+    EXPECT_EQ(dlg.AddState()->text(), QStringLiteral("\"ADMI (ADX)\" is not available in this version yet."));
+    EXPECT_EQ(dlg.AddButton()->toolTip(), dlg.AddState()->text());
+    dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+    EXPECT_TRUE(dlg.AddState()->text().isEmpty());
+    dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("ADMI (ADX)")));
     dlg.OnAdd();
     EXPECT_TRUE(Added().empty());
 }

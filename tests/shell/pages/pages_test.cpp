@@ -16,13 +16,18 @@
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
 #include "shell/pages/workspace.h"
+#include "shell/indicators/layersframe.h"
+#include "resources/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QTabBar>
+#include <QTreeWidget>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -160,6 +165,9 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         EXPECT_EQ(first.Label(), QStringLiteral("majors"));
         EXPECT_EQ(first.LinkGroup(), 2);
         EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
+        // The layers window shows the chart the page made active, with its objects.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ActiveChart() && f.LayersFrame()->Chart() == f.ActiveChart(); }));
+        EXPECT_GT(f.LayersFrame()->List()->topLevelItemCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
         if (restart == 2) {
             QByteArray bytes;
@@ -321,6 +329,63 @@ TEST_F(PageFiles, ADamagedPageIsRestoredFromItsBackupAndKeptAside)
     EXPECT_EQ(f.Registries().GetChartObjectCount(), 0);
 }
 
+TEST_F(PageFiles, APageThatCannotBeReadIsNeverSavedOver)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    f.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+    f.NewPage();
+    CWorkspace* first = f.Workspaces().GetAt(0);
+    const QByteArray readable = FileBytes(first->FilePath());
+    ASSERT_GT(readable.size(), 12);
+    // A page of a later version, in the file and its backup.
+    QByteArray newer = readable;
+    PutAt(newer, 0, uint32_t(CWorkspace::kVersion + 1));
+    WriteBytes(first->FilePath(), newer);
+    WriteBytes(first->BackupPath(), newer);
+    auto texts = [&] {
+        QStringList out;
+        for (const MessageBoxCall& call : boxes.Calls())
+            out << call.text.left(call.text.indexOf(u','));
+        return out;
+    };
+
+    boxes.Clear();
+    f.SwitchPage(0);
+    EXPECT_EQ(texts(), (QStringList{"Invalid Workspace File", "Error on loading the Page"}));
+    EXPECT_TRUE(f.Charts().Views().empty());
+    f.SwitchPage(1);
+    EXPECT_EQ(FileBytes(first->FilePath()), newer) << "leaving the empty page wrote nothing";
+    EXPECT_EQ(FileBytes(first->BackupPath()), newer);
+    EXPECT_EQ(boxes.Calls().size(), 2u) << "and told nothing more";
+
+    // A chart opened on it meanwhile cannot be kept: the save says so and the files stay.
+    f.SwitchPage(0);
+    f.Charts().OpenChart(QStringLiteral("GBPUSD"), 5);
+    boxes.Clear();
+    f.SwitchPage(1);
+    EXPECT_EQ(texts(), QStringList{"Error on saving the Page"});
+    EXPECT_EQ(FileBytes(first->FilePath()), newer);
+    EXPECT_EQ(FileBytes(first->BackupPath()), newer);
+
+    // Once the file reads again, the page saves as any other.
+    WriteBytes(first->FilePath(), readable);
+    f.SwitchPage(0);
+    ASSERT_EQ(f.Charts().Views().size(), 1u);
+    f.Charts().OpenChart(QStringLiteral("USDJPY"), 60);
+    f.SwitchPage(1);
+    EXPECT_NE(FileBytes(first->FilePath()), readable);
+    EXPECT_EQ(FileBytes(first->BackupPath()), FileBytes(first->FilePath()));
+
+    // With neither file there, nothing can be lost: the page is written when it is left.
+    QFile::remove(first->FilePath());
+    QFile::remove(first->BackupPath());
+    f.SwitchPage(0);
+    f.SwitchPage(1);
+    EXPECT_TRUE(QFile::exists(first->FilePath()));
+}
+
 TEST_F(PageFiles, AChartRecordRefusedPartWayGivesBackTheUsesItsViewsTook)
 {
     FrameRun run;
@@ -358,26 +423,43 @@ TEST_F(PageFiles, AChartRecordRefusedPartWayGivesBackTheUsesItsViewsTook)
     EXPECT_EQ(registries.GetChartObjectCount(), 0);
 }
 
+namespace {
+
+// One entry of "Pages.idx": file name, name and (version 2) description in their fixed fields.
+void IndexEntry(QByteArray& b, const QString& file, const QString& name, const QString* description)
+{
+    auto text = [&](const QString& t, int chars) {
+        QByteArray field(chars * 2, '\0');
+        std::memcpy(field.data(), t.utf16(), size_t(std::min<qsizetype>(t.size(), chars)) * 2);
+        b.append(field);
+    };
+    text(file, 64);
+    text(name, 256);
+    if (description)
+        text(*description, 256);
+}
+
+QByteArray IndexHead(uint32_t version, uint32_t count)
+{
+    QByteArray b;
+    b.append(reinterpret_cast<const char*>(&version), 4);
+    b.append(reinterpret_cast<const char*>(&count), 4);
+    return b;
+}
+
+QStringList PageNames(CMainFrame& frame)
+{
+    QStringList names;
+    for (int i = 0; i < frame.Workspaces().Count(); ++i)
+        names << frame.Workspaces().GetAt(i)->Name();
+    return names;
+}
+
+} // namespace
+
 TEST_F(PageFiles, TheIndexOfPages)
 {
     const QString pages = DataFolderPath(kProfile) + QStringLiteral("Pages/");
-    auto entry = [](QByteArray& b, const QString& file, const QString& name, const QString* description) {
-        auto text = [&](const QString& t, int chars) {
-            QByteArray field(chars * 2, '\0');
-            std::memcpy(field.data(), t.utf16(), size_t(t.size()) * 2);
-            b.append(field);
-        };
-        text(file, 64);
-        text(name, 256);
-        if (description)
-            text(*description, 256);
-    };
-    auto head = [](uint32_t version, uint32_t count) {
-        QByteArray b;
-        b.append(reinterpret_cast<const char*>(&version), 4);
-        b.append(reinterpret_cast<const char*>(&count), 4);
-        return b;
-    };
     struct Case {
         const char* what;
         QByteArray index;
@@ -385,20 +467,14 @@ TEST_F(PageFiles, TheIndexOfPages)
         QStringList descriptions;
     };
     const QString d1 = QStringLiteral("first page");
-    QByteArray v1 = head(1, 2);
-    entry(v1, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), nullptr);
-    entry(v1, QStringLiteral("b.kpg"), QStringLiteral("Beta"), nullptr);
-    QByteArray v2 = head(2, 1);
-    entry(v2, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), &d1);
-    QByteArray half = head(2, 2);
-    entry(half, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), &d1);
-    QByteArray escaping = head(2, 1);
-    entry(escaping, QStringLiteral("../../x.kpg"), QStringLiteral("Alpha"), &d1);
+    QByteArray v1 = IndexHead(1, 2);
+    IndexEntry(v1, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), nullptr);
+    IndexEntry(v1, QStringLiteral("b.kpg"), QStringLiteral("Beta"), nullptr);
+    QByteArray v2 = IndexHead(2, 1);
+    IndexEntry(v2, QStringLiteral("a.kpg"), QStringLiteral("Alpha"), &d1);
     const Case cases[] = {
         {"version 1: descriptions are the names", v1, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
         {"version 2", v2, {"Alpha"}, {"first page"}},
-        {"ends early: no pages, a default one", half, {"Empty WS"}, {""}},
-        {"a file name with a folder: no pages", escaping, {"Empty WS"}, {""}},
     };
     for (const Case& c : cases) {
         QDir(pages).removeRecursively();
@@ -406,13 +482,12 @@ TEST_F(PageFiles, TheIndexOfPages)
         FrameRun run;
         ASSERT_TRUE(run.ok);
         CWorkspaceList& list = run.frame.Workspaces();
-        QStringList names, descriptions;
-        for (int i = 0; i < list.Count(); ++i) {
-            names << list.GetAt(i)->Name();
+        QStringList descriptions;
+        for (int i = 0; i < list.Count(); ++i)
             descriptions << list.GetAt(i)->Description();
-        }
-        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(PageNames(run.frame), c.names) << c.what;
         EXPECT_EQ(descriptions, c.descriptions) << c.what;
+        EXPECT_TRUE(list.LoadReport().isEmpty()) << c.what;
         QTabBar* tabs = run.frame.Ui().PageTabs();
         EXPECT_EQ(tabs->count(), list.Count() + 1) << c.what;
         EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("+")) << c.what;
@@ -422,6 +497,85 @@ TEST_F(PageFiles, TheIndexOfPages)
         const QByteArray after = FileBytes(pages + QStringLiteral("Pages.idx"));
         EXPECT_EQ(GetAt<uint32_t>(after, 0), 2u) << c.what;
         EXPECT_EQ(after.size(), 8 + (128 + 512 + 512) * list.Count()) << c.what;
+    }
+}
+
+TEST_F(PageFiles, ADamagedIndexKeepsItsWholeEntriesAndListsTheUnnamedPagesAgain)
+{
+    const QString pages = DataFolderPath(kProfile) + QStringLiteral("Pages/");
+    const QString index = pages + QStringLiteral("Pages.idx");
+    // Whole pages a, b and c on disk, a damaged d and a page only in the backups: of these, the
+    // index names at most a and b.
+    QByteArray good;
+    {
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        BuildPage(run.frame);
+        ASSERT_TRUE(run.frame.ActiveWorkspace()->Serialize(good));
+        run.frame.ActiveWorkspace()->CloseAllWindows();
+        run.frame.close();
+    }
+    QByteArray damagedPage = good;
+    PutAt(damagedPage, 8, GetAt<uint32_t>(damagedPage, 8) ^ 1u);
+    auto setUp = [&] {
+        QDir(pages).removeRecursively();
+        for (const char* name : {"a.kpg", "b.kpg", "c.kpg", "Backup/e.kpg"})
+            WriteBytes(pages + QLatin1String(name), good);
+        WriteBytes(pages + QStringLiteral("d.kpg"), damagedPage);
+    };
+    const QString d = QStringLiteral("note");
+    auto entries = [&](uint32_t version, uint32_t count, const QStringList& files) {
+        QByteArray b = IndexHead(version, count);
+        for (const QString& f : files)
+            IndexEntry(b, f, f == u"a.kpg" ? QStringLiteral("Alpha") : QStringLiteral("Beta"), &d);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray index;  // empty: a folder in its place
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"cut inside the second entry", entries(2, 2, {"a.kpg", "b.kpg"}).chopped(100), {"Alpha", "b", "c"}},
+        {"a bad file name between two good entries", entries(2, 3, {"a.kpg", "../x.kpg", "b.kpg"}),
+         {"Alpha", "Beta", "c"}},
+        {"a huge count", entries(2, 0xFFFFFFFFu, {"a.kpg", "b.kpg"}), {"Alpha", "Beta", "c"}},
+        {"bytes behind the last entry", entries(2, 1, {"a.kpg", "b.kpg"}), {"Alpha", "b", "c"}},
+        {"one file named twice", entries(2, 2, {"a.kpg", "a.kpg"}), {"Alpha", "b", "c"}},
+        {"a version it does not know", entries(3, 2, {"a.kpg", "b.kpg"}), {"a", "b", "c"}},
+        {"four bytes", IndexHead(2, 1).left(4), {"a", "b", "c"}},
+        {"a folder in its place", {}, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUp();
+        if (c.index.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(index + QStringLiteral("/in-the-way")));
+        else
+            WriteBytes(index, c.index);
+        boxes.Clear();
+        {
+            FrameRun run;
+            ASSERT_TRUE(run.ok);
+            EXPECT_EQ(PageNames(run.frame), c.names);
+            EXPECT_EQ(run.frame.Ui().PageTabs()->count(), int(c.names.size()) + 1);
+            ASSERT_EQ(boxes.Calls().size(), 1u) << "told once";
+            EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("The list of pages was damaged")))
+                << boxes.Calls()[0].text.toStdString();
+            if (c.index.isEmpty())
+                EXPECT_TRUE(QFileInfo(index + QStringLiteral(".bad")).isDir());
+            else
+                EXPECT_EQ(FileBytes(index + QStringLiteral(".bad")), c.index) << "the damaged index is kept";
+            // The index is whole again at once.
+            EXPECT_EQ(FileBytes(index).size(), 8 + (128 + 512 + 512) * qsizetype(c.names.size()));
+            run.frame.close();
+        }
+        boxes.Clear();
+        FrameRun again;
+        ASSERT_TRUE(again.ok);
+        EXPECT_EQ(PageNames(again.frame), c.names) << "the next start reads the mended index";
+        EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
+        again.frame.close();
     }
 }
 
@@ -539,6 +693,46 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
     f.ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
     EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
     EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
+}
+
+// The first start saves its page before the window shows; the page's picture is taken once
+// the MDI area is laid out, in its proportions.
+TEST_F(PageFiles, TheFirstStartsThumbnailIsTakenOnceTheAreaIsLaidOut)
+{
+    CMainFrame f(kProfile);
+    ASSERT_TRUE(f.OnCreate());
+    CWorkspace* page = f.ActiveWorkspace();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(QFile::exists(page->ThumbnailPath())) << "no picture of a window not yet laid out";
+    f.resize(1000, 700);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Thumbnail().isNull(); }));
+    EXPECT_TRUE(QFile::exists(page->ThumbnailPath()));
+    const QMdiArea* mdi = f.MdiClient();
+    EXPECT_EQ(page->Thumbnail().width(), 200);
+    EXPECT_EQ(page->Thumbnail().height(), int(mdi->height() * 200.0 / mdi->width()));
+    f.close();
+}
+
+// Command 33071 writes the docked charts' values rows under the first chart's symbol; the
+// floating chart is not asked.
+TEST_F(PageFiles, GenerateCurrentValuesWritesTheFileOfTheFirstChart)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("6E.M5"), 5));
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("EURUSD"), 60));
+    ASSERT_TRUE(f.Charts().OpenChart(QStringLiteral("GBPUSD"), 60, true));
+    ASSERT_TRUE(f.Ui().Router().HasHandler(res::cmd::CurrentValues));
+    f.Ui().Router().Dispatch(res::cmd::CurrentValues);
+    const QString folder = f.DataFolder() + QStringLiteral("Project1/");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("6E.TXT")});
+    // Charts without bars give empty rows: the header, the line end and the closing row.
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("6E.TXT")),
+              QByteArray("Date\tTime\tE60_25\ts60_25\tE60_100\ts60_100\tE60_500\ts60_500\t\t\tDate2\tTime2\t"
+                         "E240_22\ts240_22\tE240_100\ts240_100\tE240_500\ts240_500\r\n\r\n"
+                         " \t \t0\t0\t0\t0\t0\t0\t\t\t \t \t0\t0\t0\t0\t0\t0\r\n"));
 }
 
 namespace {

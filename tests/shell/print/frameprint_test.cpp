@@ -8,6 +8,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/frame/bandbar.h"
 #include "shell/print/chartprint.h"
+#include "shell/print/printcommands.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,12 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
+
+#include <functional>
 
 using namespace kh;
 
@@ -36,11 +42,13 @@ struct PrintFrame : ::testing::Test {
         ASSERT_TRUE(frame.OnCreate());
         frame.resize(1000, 800);
         frame.show();
-        frame.ChartPrinter().SetDialogRunner([](QDialog&) { return true; });
+        frame.Printing().Printer().SetDialogRunner([](QDialog&) { return true; });
     }
     void TearDown() override { frame.close(); }
     QString PdfPath() const { return dir.filePath(QStringLiteral("chart.pdf")); }
-    void ToPdf() { frame.ChartPrinter().SetPdfOutput(PdfPath()); }
+    void ToPdf() { frame.Printing().Printer().SetPdfOutput(PdfPath()); }
+    // Through the router, as the menu, Ctrl+P and the toolbar send them.
+    void Run(uint32_t command) { EXPECT_EQ(frame.Ui().Router().Dispatch(command), CCommandRouter::Route::Frame) << command; }
 };
 
 } // namespace
@@ -65,8 +73,8 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
         if (c.printer) {
             ToPdf();
         } else {
-            frame.ChartPrinter().Printer().setOutputFileName(QString());
-            frame.ChartPrinter().Printer().setPrinterName(QString());
+            frame.Printing().Printer().Printer().setOutputFileName(QString());
+            frame.Printing().Printer().Printer().setPrinterName(QString());
         }
         if (c.chart) {
             ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
@@ -79,8 +87,8 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
                 GTEST_SKIP() << "the platform does not activate windows";
         }
         boxes.Clear();
-        frame.OnFilePrint();
-        frame.OnFilePrintPreview();
+        Run(res::cmd::Print);
+        Run(res::cmd::PrintPreview);
         ASSERT_EQ(boxes.Calls().size(), 2u);
         EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Print operation failed"));
         EXPECT_EQ(boxes.Calls()[1].text, QStringLiteral("Print preview operation failed"));
@@ -89,7 +97,7 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
             EXPECT_EQ(call.type, MB_OK | MB_ICONERROR);
         }
         EXPECT_FALSE(QFile::exists(PdfPath()));
-        EXPECT_FALSE(frame.PrintPreview());
+        EXPECT_FALSE(frame.Printing().PreviewWidget());
         EXPECT_EQ(frame.centralWidget(), central);
     }
 }
@@ -100,7 +108,7 @@ TEST_F(PrintFrame, PrintsTheActiveDockedChartToPdf)
     CChartView* view = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
     ASSERT_TRUE(view);
     EXPECT_EQ(frame.PrintableChart(), view);
-    frame.OnFilePrint();
+    Run(res::cmd::Print);
     EXPECT_TRUE(boxes.Calls().empty());
     QFile f(PdfPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -120,25 +128,68 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     QMdiArea* mdi = frame.MdiClient();
     QWidget* central = frame.centralWidget();
 
-    frame.OnFilePrintPreview();
-    ASSERT_TRUE(frame.PrintPreview());
-    EXPECT_EQ(frame.centralWidget(), frame.PrintPreview());
+    Run(res::cmd::PrintPreview);
+    ASSERT_TRUE(frame.Printing().PreviewWidget());
+    EXPECT_EQ(frame.centralWidget(), frame.Printing().PreviewWidget());
     EXPECT_FALSE(mdi->isVisible());
-    ASSERT_TRUE(frame.PreviewBar());
-    EXPECT_TRUE(frame.PreviewBar()->isVisible());
+    ASSERT_TRUE(frame.Printing().PreviewBar());
+    EXPECT_TRUE(frame.Printing().PreviewBar()->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
-    EXPECT_EQ(frame.PrintPreview()->pageCount(), 1);
+    EXPECT_EQ(frame.Printing().PreviewWidget()->pageCount(), 1);
 
-    frame.OnPreviewClose();
-    EXPECT_FALSE(frame.PrintPreview());
+    Run(res::cmd::ClosePreview);
+    EXPECT_FALSE(frame.Printing().PreviewWidget());
     EXPECT_EQ(frame.centralWidget(), central);
     EXPECT_TRUE(mdi->isVisible());
-    EXPECT_FALSE(frame.PreviewBar()->isVisible());
+    EXPECT_FALSE(frame.Printing().PreviewBar()->isVisible());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
     EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.Charts().Views().size(), 1u) << "the charts stay open";
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// A chart brings the menu with the print commands; Ctrl+P and the main toolbar's button run
+// the same command.
+TEST_F(PrintFrame, PrintingIsReachableFromTheMenuTheKeyAndTheToolbar)
+{
+    auto menuHas = [&](uint32_t id) {
+        std::function<bool(QMenu*)> walk = [&](QMenu* m) {
+            for (QAction* a : m->actions())
+                if ((a->menu() && walk(a->menu())) || (!a->menu() && a->data().toUInt() == id))
+                    return true;
+            return false;
+        };
+        for (QAction* top : frame.Ui().CommandBar()->actions())
+            if (top->menu() && walk(top->menu()))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(menuHas(res::cmd::Print)) << "no chart, no print items";
+    ToPdf();
+    ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuHas(res::cmd::PrintSetup); }));
+    for (uint32_t id : {res::cmd::Print, res::cmd::PrintPreview, res::cmd::PrintSetup})
+        EXPECT_TRUE(menuHas(id)) << id;
+
+    QToolBar* main = frame.Ui().ToolBar(res::IDR_MAINFRAME);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->actions().contains(frame.Ui().Router().Action(res::cmd::Print)));
+    QApplication::setActiveWindow(&frame);
+    if (!QTest::qWaitForWindowActive(&frame))
+        GTEST_SKIP() << "the platform does not activate windows";
+    QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(QFile::exists(PdfPath())) << "Ctrl+P printed the chart";
+
+    // Without the chart the menu goes back and the key tells why nothing prints.
+    frame.Charts().CloseAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menuHas(res::cmd::Print); }));
+    frame.Printing().Printer().Printer().setOutputFileName(QString());
+    frame.Printing().Printer().Printer().setPrinterName(QString());
+    QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Print operation failed"));
 }

@@ -361,7 +361,13 @@ TEST_F(MailDialog, WhileTheTestIsSendingTheDialogIsDisabledAndCannotClose)
 
 TEST_F(MailDialog, TestMessageReachesARealServer)
 {
+    // A login is sent over TLS only: the server offers STARTTLS with a certificate of the tests' own.
+    const test::TestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
     test::SmtpServerOptions o;
+    o.mode = test::SmtpServerOptions::StartTls;
+    o.cert = certs.ServerCert();
+    o.key = certs.ServerKey();
     o.user = QStringLiteral("bob");
     o.password = kPassword;
     test::SmtpServer server(o);
@@ -371,7 +377,9 @@ TEST_F(MailDialog, TestMessageReachesARealServer)
     s.port = server.Port();
     s.useSSL = 0;
 
-    const CMailSender mail;
+    CMailSender::Options options;
+    options.caFile = certs.CaFile();
+    const CMailSender mail(options);
     CMailDlg dlg(s, kApp, [&](const QString& body, QString& error, const sMailSettings& m) {
         return mail.Send(body, error, m);
     });
@@ -388,6 +396,7 @@ TEST_F(MailDialog, TestMessageReachesARealServer)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].rcptTos, QStringList{QStringLiteral("desk@example.com")});
     EXPECT_EQ(got[0].login, QStringLiteral("bob"));
+    EXPECT_TRUE(got[0].tls);
     EXPECT_TRUE(got[0].content.contains("\r\nTo: <desk@example.com>\r\nSubject: Alert\r\n"));
     EXPECT_TRUE(got[0].content.endsWith("\r\n\r\nThis is a test message from charting system.\r\n"));
 }

@@ -263,7 +263,12 @@ using T = TransportCase;
 
 const TransportCase kTransport[] = {
     {"PlainWhenNoStartTlsOffered", Mode::Plain, false, false, nullptr},
-    {"PlainWithAuthAsTheUserChose", Mode::Plain, false, true, "secret"},
+    {"PlainWithoutLoginWhereStartTlsIsRefused", Mode::StartTlsRefused, false, false, nullptr},
+    // A password goes out over TLS only.
+    {"NoPasswordWhereNoStartTlsIsOffered", Mode::Plain, false, true, "secret", T::TestAuthority, false, false, false,
+     "offers no encryption"},
+    {"NoPasswordWhereStartTlsIsRefused", Mode::StartTlsRefused, false, true, "secret", T::TestAuthority, false, false,
+     false, "password was not sent"},
     {"StartTlsWhenOffered", Mode::StartTls, false, false, nullptr, T::TestAuthority, false, true, true},
     {"StartTlsWithAuth", Mode::StartTls, false, true, "secret", T::TestAuthority, false, true, true},
     {"TlsFromTheFirstByteWithAuth", Mode::Tls, true, true, "secret", T::TestAuthority, false, true, true},
@@ -312,6 +317,7 @@ TEST_P(Transport, SendsOrRefuses)
     const bool sent = Sender(ca).Send(QStringLiteral("body"), error, s);
     ASSERT_EQ(sent, c.sent) << error.toStdString();
     const auto got = server.Received();
+    EXPECT_EQ(server.AuthInClear(), 0);
     if (!c.sent) {
         EXPECT_TRUE(got.empty());
         EXPECT_FALSE(error.isEmpty());

@@ -74,7 +74,7 @@ TestCertificates::TestCertificates()
 
 SmtpServer::SmtpServer(const SmtpServerOptions& o)
 {
-    static const char* const kModes[] = {"plain", "starttls", "tls"};
+    static const char* const kModes[] = {"plain", "starttls", "tls", "refusetls"};
     QStringList args{QStringLiteral(KH_SMTP_SERVER_SCRIPT), QStringLiteral("--mode"),
                      QString::fromLatin1(kModes[o.mode]), QStringLiteral("--out"), m_dir.path()};
     if (!o.cert.isEmpty())
@@ -117,6 +117,12 @@ SmtpServer::~SmtpServer()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+int SmtpServer::AuthInClear() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("auth.log")));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(" tls=False\n")) : 0;
 }
 
 std::vector<ReceivedMail> SmtpServer::Received() const

@@ -38,7 +38,8 @@ private:
 };
 
 struct SmtpServerOptions {
-    enum Mode { Plain, StartTls, Tls };
+    // StartTlsRefused offers STARTTLS and answers it with 454.
+    enum Mode { Plain, StartTls, Tls, StartTlsRefused };
     Mode mode = Plain;
     QString cert;
     QString key;
@@ -68,6 +69,8 @@ public:
 
     // The messages taken so far, in the order they came.
     std::vector<ReceivedMail> Received() const;
+    // The AUTH commands it was handed over a connection without TLS, taken or not.
+    int AuthInClear() const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,8 +1,10 @@
 """A local SMTP server for the mail tests (Debian's python3-aiosmtpd).
 
-Listens on a free loopback port in one of three modes: plain, plain with STARTTLS offered, or
-TLS from the first byte. With --user it requires AUTH with that login and password. Every
-message received is written to --out as msg-N.json (envelope, TLS flag, login, raw content).
+Listens on a free loopback port in one of four modes: plain, plain with STARTTLS offered, plain
+with STARTTLS offered and then refused, or TLS from the first byte. With --user it requires AUTH
+with that login and password. Every message received is written to --out as msg-N.json
+(envelope, TLS flag, login, raw content); every AUTH the server is handed adds a line to
+--out/auth.log.
 Prints "listening on 127.0.0.1:PORT" once ready and ends when its standard input closes.
 """
 
@@ -19,7 +21,7 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--mode", choices=["plain", "starttls", "tls"], default="plain")
+    ap.add_argument("--mode", choices=["plain", "starttls", "refusetls", "tls"], default="plain")
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--user")
@@ -55,6 +57,8 @@ def main():
             return "250 Message accepted"
 
     def authenticate(server, session, envelope, mechanism, data):
+        with open(os.path.join(args.out, "auth.log"), "a") as f:
+            f.write("%s tls=%s\n" % (mechanism, server.transport.get_extra_info("ssl_object") is not None))
         ok = (isinstance(data, LoginPassword)
               and data.login == args.user.encode("latin-1")
               and data.password == args.password.encode("latin-1"))
@@ -64,9 +68,15 @@ def main():
     asyncio.set_event_loop(loop)
     handler = Handler()
 
+    class RefusingSmtp(SMTP):
+        # Offers STARTTLS in its EHLO answer, then turns it down.
+        async def smtp_STARTTLS(self, arg):
+            await self.push("454 4.7.0 TLS not available")
+
     def protocol():
-        return SMTP(handler, hostname="mail.test", loop=loop,
-                    tls_context=context if args.mode == "starttls" else None,
+        kind = RefusingSmtp if args.mode == "refusetls" else SMTP
+        return kind(handler, hostname="mail.test", loop=loop,
+                    tls_context=context if args.mode in ("starttls", "refusetls") else None,
                     auth_required=args.user is not None, auth_require_tls=False,
                     authenticator=authenticate if args.user is not None else None)
 

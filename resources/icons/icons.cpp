@@ -1,0 +1,154 @@
+#include "resources/icons/icons.h"
+
+#include <map>
+
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace kh::icons {
+
+namespace {
+
+struct sCommandIcon {
+    const char* name;   // our picture
+    const char* theme;  // the freedesktop name of a standard icon that means the same, or null
+};
+
+const std::map<uint32_t, sCommandIcon>& CommandIcons()
+{
+    static const std::map<uint32_t, sCommandIcon> icons = {
+        // main toolbar
+        {32774, {"chart-new", nullptr}},
+        {32792, {"page-new", nullptr}},
+        {57607, {"print", "document-print"}},
+        {32922, {"undo", "edit-undo"}},
+        {32923, {"redo", "edit-redo"}},
+        {32888, {"symbols", nullptr}},
+        {32797, {"layers", nullptr}},
+        {32956, {"alerts", nullptr}},
+        {33022, {"traffic-light", nullptr}},
+        {32898, {"portfolio", nullptr}},
+        {32895, {"scanner", nullptr}},
+        {32914, {"video", nullptr}},
+        {32837, {"settings", "preferences-system"}},
+        // actions
+        {32798, {"indicator-add", nullptr}},
+        {32804, {"overlay-symbol", nullptr}},
+        {32865, {"kpaint", nullptr}},
+        {32847, {"shift-back", nullptr}},
+        {32848, {"shift-forward", nullptr}},
+        {32919, {"go-to-date", nullptr}},
+        {32882, {"zoom-in", "zoom-in"}},
+        {32883, {"zoom-out", "zoom-out"}},
+        {32800, {"digital-zoom", nullptr}},
+        {32880, {"crop", nullptr}},
+        {32941, {"tools-shown", nullptr}},
+        {32881, {"pips", nullptr}},
+        // timeframes
+        {32816, {"tf-m1", nullptr}},
+        {32817, {"tf-m3", nullptr}},
+        {32818, {"tf-m5", nullptr}},
+        {32819, {"tf-m10", nullptr}},
+        {32820, {"tf-m15", nullptr}},
+        {32821, {"tf-m30", nullptr}},
+        {32822, {"tf-h1", nullptr}},
+        {32823, {"tf-h2", nullptr}},
+        {32824, {"tf-h4", nullptr}},
+        {32879, {"tf-h6", nullptr}},
+        {32825, {"tf-d1", nullptr}},
+        {33012, {"tf-dc", nullptr}},
+        {32826, {"tf-w1", nullptr}},
+        {32827, {"tf-mn", nullptr}},
+        {32828, {"change-symbol", nullptr}},
+        // chart styles
+        {32829, {"style-bars", nullptr}},
+        {33064, {"style-bars-no-open", nullptr}},
+        {32955, {"style-bars", nullptr}},
+        {32830, {"style-candles", nullptr}},
+        {32856, {"style-line", nullptr}},
+        {32857, {"style-dots", nullptr}},
+        {32987, {"style-pit-bars", nullptr}},
+        {32858, {"style-point-figure", nullptr}},
+        {32859, {"style-kagi", nullptr}},
+        {32860, {"style-renko", nullptr}},
+        {32861, {"style-line-break", nullptr}},
+        {32862, {"style-heikin-ashi", nullptr}},
+        {33044, {"style-market-profile", nullptr}},
+        {33045, {"style-footprint", nullptr}},
+        // drawing tools
+        {32839, {"tool-deselect", nullptr}},
+        {32876, {"tool-horizontal-line", nullptr}},
+        {32970, {"tool-vertical-line", nullptr}},
+        {32838, {"tool-trendline", nullptr}},
+        {33054, {"tool-regression", nullptr}},
+        {33051, {"tool-wave-count", nullptr}},
+        {32894, {"tool-channel", nullptr}},
+        {32870, {"tool-fibo-retracement", nullptr}},
+        {33001, {"tool-fibo-extension", nullptr}},
+        {32984, {"tool-fibo-fan", nullptr}},
+        {32871, {"tool-dinapoli", nullptr}},
+        {33002, {"tool-pitchfork", nullptr}},
+        {33050, {"tool-text", nullptr}},
+        {33003, {"tool-figure", nullptr}},
+        {33048, {"tool-hsi", nullptr}},
+        {33049, {"tool-pat", nullptr}},
+        // replace and values
+        {33030, {"replace-in-charts", nullptr}},
+        {33031, {"replace-in-quotes", nullptr}},
+        {33071, {"current-values", nullptr}},
+    };
+    return icons;
+}
+
+QIcon Render(const QString& name)
+{
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
+    if (!svg.isValid())
+        return {};
+    // Every size a bar, a menu or a tree asks for, and their doubles for dense screens.
+    QIcon icon;
+    for (int size : {13, 14, 16, 19, 20, 22, 24, 32, 40, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon Named(const QString& name)
+{
+    // Rendered once a run: the same picture serves every bar, menu and row.
+    static std::map<QString, QIcon> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.emplace(name, Render(name)).first;
+    return it->second;
+}
+
+QString NameOfCommand(uint32_t command)
+{
+    auto it = CommandIcons().find(command);
+    return it != CommandIcons().end() ? QString::fromLatin1(it->second.name) : QString();
+}
+
+QIcon ForCommand(uint32_t command)
+{
+    auto it = CommandIcons().find(command);
+    if (it == CommandIcons().end())
+        return {};
+    if (it->second.theme && QIcon::hasThemeIcon(QString::fromLatin1(it->second.theme)))
+        return QIcon::fromTheme(QString::fromLatin1(it->second.theme));
+    return Named(QString::fromLatin1(it->second.name));
+}
+
+QIcon Program() { return Named(QStringLiteral("kavel")); }
+
+} // namespace kh::icons

@@ -1,0 +1,49 @@
+#pragma once
+// The print commands of the main window: "P&rint Setup..." (57606), "&Print..." (57607, Ctrl+P
+// and the main toolbar's button), "Print Pre&view" (57609) and the preview's close (33037). The
+// main frame owns one; it keeps the printer for the run and shows the preview in the MDI area's
+// place, the preview's own bar replacing the toolbar bands until it closes.
+
+#include <memory>
+
+#include <QPointer>
+
+class QPrintPreviewWidget;
+class QToolBar;
+class QWidget;
+
+namespace kh {
+
+class CChartPrinter;
+class CMainFrame;
+
+class CPrintCommands {
+public:
+    // Registers the four commands with the frame's router.
+    explicit CPrintCommands(CMainFrame& frame);
+    ~CPrintCommands();
+
+    void PageSetup();
+    // The print dialog, then the page; without a printer or a printable chart, the failure box.
+    void Print();
+    // The preview takes the MDI area's place; the same failure box when nothing can be shown.
+    void Preview();
+    void ClosePreview();
+
+    // The printer and its set-up, made at first use.
+    CChartPrinter& Printer();
+    QPrintPreviewWidget* PreviewWidget() const;
+    QToolBar* PreviewBar() const { return m_previewBar; }
+
+private:
+    void ShowToolbarBands(bool show);
+
+    CMainFrame& m_frame;
+    std::unique_ptr<CChartPrinter> m_printer;
+    QPointer<QPrintPreviewWidget> m_preview;
+    // The central widget the preview stands in for, until it closes.
+    QPointer<QWidget> m_keptCentral;
+    QToolBar* m_previewBar = nullptr;
+};
+
+} // namespace kh

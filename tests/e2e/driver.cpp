@@ -1,0 +1,538 @@
+// Drives the real terminal from inside its own process, as a user would: loaded beside the
+// program (LD_PRELOAD), it starts with the application object and works only through what a
+// user meets — windows and their titles, menus, buttons, typed keys, clicks, and what the
+// accessibility interface tells of a chart. Each step waits for its condition up to a bound,
+// takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
+// report; a failure ends the process with code 3.
+//
+// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, open the main
+//                series' sheet, print preview, quit through the menu; the window title and
+//                the chart titles go to KH_E2E_OUT/state.txt.
+//               "second": log in; the main window is shown with the same page and chart;
+//                quit through the menu.
+//               "cancel": cancel the login; the window stays with its page and chart and
+//                the program runs on until it is quit through the menu.
+// KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
+// KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Menu and button texts as the user reads them: no mnemonic, no accelerator.
+QString Plain(QString text)
+{
+    text = text.section(u'\t', 0, 0);
+    text.remove(u'&');
+    return text.trimmed();
+}
+
+QMainWindow* MainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->findChild<QMdiArea*>())
+            return main;
+    return nullptr;
+}
+
+QWidget* VisibleWindow(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title)
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* Child(QWidget* parent, const QString& name)
+{
+    return parent ? parent->findChild<T*>(name) : nullptr;
+}
+
+QAbstractButton* ButtonTexted(QWidget* parent, const QString& text)
+{
+    if (!parent)
+        return nullptr;
+    for (QAbstractButton* b : parent->findChildren<QAbstractButton*>())
+        if (b->isVisible() && Plain(b->text()) == text)
+            return b;
+    return nullptr;
+}
+
+QAction* MenuItem(QMenu* menu, const QString& text)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && Plain(a->text()) == text)
+            return a;
+    return nullptr;
+}
+
+// The visible charts, by what their accessible interface tells.
+std::vector<QWidget*> Charts()
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible())
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a && a->role() == QAccessible::Chart)
+                out.push_back(w);
+    return out;
+}
+
+QString ChartValue(QWidget* chart)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(chart);
+    return a ? a->text(QAccessible::Value) : QString();
+}
+
+// The main window's title and its chart windows' titles, one per line, sorted.
+QStringList WindowState(QMainWindow* main)
+{
+    QStringList charts;
+    if (auto* mdi = main->findChild<QMdiArea*>())
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            charts.push_back(QStringLiteral("chart: ") + sub->windowTitle().section(QStringLiteral(" - "), 0, 0));
+    charts.sort();
+    return QStringList{QStringLiteral("title: ") + main->windowTitle()} + charts;
+}
+
+class Driver : public QObject {
+public:
+    Driver()
+    {
+        m_phase = qEnvironmentVariable("KH_E2E_PHASE");
+        m_out = qEnvironmentVariable("KH_E2E_OUT");
+        m_symbol = qEnvironmentVariable("KH_E2E_SYMBOL", QStringLiteral("EURUSD"));
+        QDir().mkpath(m_out);
+        m_report.setFileName(m_out + QStringLiteral("/report.txt"));
+        m_report.open(QIODevice::Append | QIODevice::Text);
+        if (m_phase == QLatin1String("first"))
+            First();
+        else if (m_phase == QLatin1String("second"))
+            Second();
+        else if (m_phase == QLatin1String("cancel"))
+            Cancel();
+        else
+            Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
+        Log(QStringLiteral("phase ") + m_phase);
+        m_step.start();
+        connect(&m_tick, &QTimer::timeout, this, [this] { Tick(); });
+        m_tick.start(100);
+    }
+
+private:
+    struct Step {
+        QString name;
+        int timeoutMs;
+        std::function<bool(QString& why)> poll;  // true when done; may act
+        bool shot;
+    };
+
+    // A step that waits for its condition and then shows the screen.
+    void Wait(const QString& name, int timeoutMs, std::function<bool(QString& why)> poll)
+    {
+        m_steps.push_back({name, timeoutMs, std::move(poll), true});
+    }
+    // An action, run from the event loop on its own: it may open a modal dialog that runs
+    // its own loop, while the steps go on ticking inside it.
+    void Act(const QString& name, std::function<void()> action)
+    {
+        m_steps.push_back({name, 1000, [this, action = std::move(action)](QString&) {
+                               QTimer::singleShot(0, this, action);
+                               return true;
+                           },
+                           false});
+    }
+    // Opens a menu of the main window's menu bar by a click on its title, then clicks the item.
+    void Menu(const QString& top, const QString& item)
+    {
+        const QString name = top + QStringLiteral(" > ") + item;
+        Wait(QStringLiteral("open menu ") + top, 10000, [this, top](QString& why) {
+            QMainWindow* main = MainWindow();
+            QMenuBar* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+            if (!bar || !bar->isVisible()) {
+                why = QStringLiteral("no menu bar");
+                return false;
+            }
+            QAction* title = nullptr;
+            for (QAction* a : bar->actions())
+                if (Plain(a->text()) == top)
+                    title = a;
+            if (!title || !title->menu()) {
+                why = QStringLiteral("no menu ") + top;
+                return false;
+            }
+            if (!title->menu()->isVisible())
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+            m_menu = title->menu();
+            why = QStringLiteral("the menu did not open");
+            return m_menu->isVisible();
+        });
+        Wait(QStringLiteral("find ") + name, 5000, [this, item](QString& why) {
+            QAction* a = MenuItem(m_menu, item);
+            if (!a || !a->isEnabled()) {
+                why = QStringLiteral("no enabled item ") + item + QStringLiteral(" in ") +
+                      (m_menu ? QStringList(ItemTexts(m_menu)).join(QStringLiteral(", ")) : QString());
+                return false;
+            }
+            m_item = a;
+            return true;
+        });
+        Act(QStringLiteral("click ") + name, [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+    }
+    static QStringList ItemTexts(QMenu* menu)
+    {
+        QStringList t;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                t.push_back(Plain(a->text()));
+        return t;
+    }
+
+    void LogIn()
+    {
+        Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
+            why = QStringLiteral("no \"Login\" dialog");
+            return VisibleWindow(QStringLiteral("Login")) != nullptr;
+        });
+        Act(QStringLiteral("type the login"), [] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Login"));
+            auto* name = Child<QLineEdit>(dlg, QStringLiteral("1000"));
+            auto* password = Child<QLineEdit>(dlg, QStringLiteral("1001"));
+            if (!name || !password)
+                return;
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("e2e"));
+            password->selectAll();
+            QTest::keyClicks(password, QStringLiteral("secret"));
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("logged in"), 30000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login"));
+        });
+    }
+
+    void MainWindowShown()
+    {
+        Wait(QStringLiteral("main window shown"), 20000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            if (!main) {
+                why = QStringLiteral("no main window");
+                return false;
+            }
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            why = QStringLiteral("visible %1, minimised %2, exposed %3, geometry %4,%5 %6x%7")
+                      .arg(main->isVisible())
+                      .arg(main->isMinimized())
+                      .arg(main->windowHandle() && main->windowHandle()->isExposed())
+                      .arg(main->x())
+                      .arg(main->y())
+                      .arg(main->width())
+                      .arg(main->height());
+            return main->isVisible() && !main->isMinimized() && main->windowHandle() && main->windowHandle()->isExposed() &&
+                   screen.intersects(main->frameGeometry()) && main->width() > 200 && main->height() > 200;
+        });
+    }
+
+    void Quit()
+    {
+        Menu(QStringLiteral("File"), QStringLiteral("Exit"));
+        // The process ends by itself; a program that stays is ended by the script's bound.
+        Wait(QStringLiteral("quitting"), 60000, [](QString& why) {
+            why = QStringLiteral("the program did not end after Exit");
+            return false;
+        });
+    }
+
+    void First()
+    {
+        LogIn();
+        MainWindowShown();
+        // No keyring here: the user is told once that the password is not kept.
+        Wait(QStringLiteral("keyring notice"), 15000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            const QString shown = main ? main->statusBar()->currentMessage() : QString();
+            why = QStringLiteral("the status bar says \"%1\"").arg(shown);
+            return shown.contains(QLatin1String("keyring"));
+        });
+        Menu(QStringLiteral("File"), QStringLiteral("New Chart..."));
+        Wait(QStringLiteral("new chart dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Symbol and Timeframe\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Symbol and Timeframe")) != nullptr;
+        });
+        Act(QStringLiteral("choose the symbol"), [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
+            if (auto* symbol = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                symbol->selectAll();
+                QTest::keyClicks(symbol, m_symbol);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("chart window"), 20000, [this](QString& why) {
+            why = QStringLiteral("no chart of ") + m_symbol;
+            for (QWidget* c : Charts())
+                if (ChartValue(c).startsWith(m_symbol))
+                    return !VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
+            return false;
+        });
+        // Live prices: the last price the chart shows is a number, and it moves.
+        Wait(QStringLiteral("live prices"), 90000, [this](QString& why) {
+            const std::vector<QWidget*> charts = Charts();
+            const QString value = charts.empty() ? QString() : ChartValue(charts.front());
+            const QString price = value.section(QStringLiteral(": "), 1);
+            bool number = false;
+            price.toDouble(&number);
+            why = QStringLiteral("the chart shows \"%1\", first seen \"%2\"").arg(value, m_firstPrice);
+            if (!number)
+                return false;
+            if (m_firstPrice.isEmpty())
+                m_firstPrice = value;
+            return value != m_firstPrice;
+        });
+        Menu(QStringLiteral("View"), QStringLiteral("Layers"));
+        Wait(QStringLiteral("layers window"), 10000, [this](QString& why) {
+            why = QStringLiteral("no Layers window listing the chart's series");
+            QWidget* layers = VisibleWindow(QStringLiteral("Layers"));
+            auto* list = Child<QTreeWidget>(layers, QStringLiteral("1019"));
+            // Panes are the top rows, their objects below them.
+            if (!list || list->topLevelItemCount() == 0 || list->topLevelItem(0)->childCount() == 0)
+                return false;
+            m_row = list->topLevelItem(0)->child(0);
+            if (!m_row->text(0).startsWith(m_symbol)) {
+                why = QStringLiteral("the first object is ") + m_row->text(0);
+                return false;
+            }
+            m_list = list;
+            return true;
+        });
+        // Its menu, as a right click opens it, then "Properties…".
+        Act(QStringLiteral("right-click the main series"), [this] {
+            if (!m_list || !m_row)
+                return;
+            const QPoint at = m_list->visualItemRect(m_row).center();
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, m_list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(m_list->viewport(), &menu);
+        });
+        Wait(QStringLiteral("series menu"), 10000, [this](QString& why) {
+            why = QStringLiteral("no menu with \"Properties\u2026\"");
+            m_menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            m_item = MenuItem(m_menu, QStringLiteral("Properties\u2026"));
+            return m_item != nullptr;
+        });
+        Act(QStringLiteral("click Properties"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("main series sheet"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Data Settings\" sheet");
+            return VisibleWindow(QStringLiteral("Data Settings")) != nullptr;
+        });
+        Act(QStringLiteral("close the sheet"), [] {
+            if (auto* sheet = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Data Settings"))))
+                sheet->reject();
+        });
+        Wait(QStringLiteral("sheet closed"), 10000, [](QString& why) {
+            why = QStringLiteral("the sheet stays");
+            return !VisibleWindow(QStringLiteral("Data Settings"));
+        });
+        Menu(QStringLiteral("File"), QStringLiteral("Print Preview"));
+        // With a printer the preview takes the MDI area's place; without one the user reads why.
+        Wait(QStringLiteral("print preview"), 15000, [this](QString& why) {
+            why = QStringLiteral("neither a preview nor the failure message");
+            QMainWindow* main = MainWindow();
+            if (auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr; preview && preview->isVisible()) {
+                m_previewShown = true;
+                return true;
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    if (box->text() != QLatin1String("Print preview operation failed")) {
+                        why = QStringLiteral("a message: ") + box->text();
+                        return false;
+                    }
+                    m_box = box;
+                    return true;
+                }
+            return false;
+        });
+        Act(QStringLiteral("close the preview"), [this] {
+            if (m_box)
+                m_box->accept();
+            else if (QAbstractButton* close = ButtonTexted(MainWindow(), QStringLiteral("Close")))
+                close->click();
+        });
+        Wait(QStringLiteral("preview closed"), 10000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr;
+            why = QStringLiteral("the preview or its message stays");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                    return false;
+            return main && !(preview && preview->isVisible()) && main->findChild<QMdiArea*>()->isVisible();
+        });
+        Wait(QStringLiteral("remember the window"), 1000, [this](QString&) {
+            QFile f(m_out + QStringLiteral("/state.txt"));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+                return false;
+            f.write(WindowState(MainWindow()).join(u'\n').toUtf8() + '\n');
+            return true;
+        });
+        Quit();
+    }
+
+    void Second()
+    {
+        LogIn();
+        MainWindowShown();
+        SamePageAndChart();
+        // The layers window, left open by the first start, shows the chart the page brought back.
+        Wait(QStringLiteral("layers show the chart"), 10000, [this](QString& why) {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
+            why = QStringLiteral("no Layers window listing the chart's series");
+            return list && list->topLevelItemCount() > 0 && list->topLevelItem(0)->childCount() > 0 &&
+                   list->topLevelItem(0)->child(0)->text(0).startsWith(m_symbol);
+        });
+        Quit();
+    }
+
+    void Cancel()
+    {
+        Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
+            why = QStringLiteral("no \"Login\" dialog");
+            return VisibleWindow(QStringLiteral("Login")) != nullptr;
+        });
+        Act(QStringLiteral("cancel the login"), [] {
+            if (auto* cancel = Child<QPushButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("login cancelled"), 10000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login"));
+        });
+        MainWindowShown();
+        SamePageAndChart();
+        Quit();
+    }
+
+    void SamePageAndChart()
+    {
+        Wait(QStringLiteral("same page and chart"), 30000, [this](QString& why) {
+            QFile f(m_out + QStringLiteral("/state.txt"));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                why = QStringLiteral("no state.txt of the first start");
+                return false;
+            }
+            const QString expected = QString::fromUtf8(f.readAll()).trimmed();
+            const QString now = WindowState(MainWindow()).join(u'\n');
+            why = QStringLiteral("expected [%1], found [%2]").arg(expected, now);
+            return now == expected && !Charts().empty();
+        });
+    }
+
+    void Tick()
+    {
+        if (m_index >= m_steps.size())
+            return;
+        Step& s = m_steps[m_index];
+        QString why;
+        if (s.poll(why)) {
+            if (s.shot)
+                Shot(s.name);
+            Log(QStringLiteral("ok ") + s.name);
+            ++m_index;
+            m_step.restart();
+            return;
+        }
+        if (m_step.elapsed() > s.timeoutMs)
+            Fail(s.name, why);
+    }
+
+    void Shot(const QString& name)
+    {
+        QString file = QStringLiteral("%1-%2-%3.png").arg(m_phase).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name);
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]+")), QStringLiteral("_"));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(m_out + u'/' + file);
+    }
+
+    void Log(const QString& line)
+    {
+        m_report.write(line.toUtf8() + '\n');
+        m_report.flush();
+    }
+
+    [[noreturn]] void Fail(const QString& step, const QString& why)
+    {
+        Shot(QStringLiteral("FAILED-") + step);
+        Log(QStringLiteral("FAIL ") + step + QStringLiteral(": ") + why);
+        m_report.close();
+        std::fflush(nullptr);
+        _exit(3);
+    }
+
+    QString m_phase, m_out, m_symbol;
+    QFile m_report;
+    std::vector<Step> m_steps;
+    size_t m_index = 0;
+    QElapsedTimer m_step;
+    QTimer m_tick;
+    int m_shots = 0;
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_item;
+    QPointer<QTreeWidget> m_list;
+    QTreeWidgetItem* m_row = nullptr;
+    QPointer<QMessageBox> m_box;
+    QString m_firstPrice;
+    bool m_previewShown = false;
+};
+
+void StartDriver()
+{
+    // Only the program under test: a tool the program starts gets no driver.
+    if (qEnvironmentVariableIsEmpty("KH_E2E_PHASE") || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // Once the program's own start-up has run.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { new Driver; });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartDriver)

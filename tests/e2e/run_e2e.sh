@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The terminal as a user meets it, end to end: the real program through its real main(), on an
+# X server (Xvfb) with a window manager (openbox), against the local quote server, in a fresh
+# profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
+#   first start:  log in, open a chart from the menu, live prices, the main series' sheet,
+#                 print preview, quit through the menu;
+#   second start: log in; the main window is shown with the same page and chart; quit;
+#   third start:  cancel the login; the window stays with its page and chart; quit.
+# Screenshots of each step and the report go to OUT. Every wait is bounded.
+#
+# Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
+set -euo pipefail
+KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
+BOUND=${KH_E2E_BOUND:-120}
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+WORK=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "end-to-end: $*" >&2
+  [ -f "$OUT/report.txt" ] && sed 's/^/  report: /' "$OUT/report.txt" >&2
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_until() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- X server and window manager
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$OUT/xvfb.log" &
+pids+=($!)
+wait_until 200 test -s "$WORK/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 200 wm_running || fail "the window manager did not start"
+
+# --- quote server on a free port, live prices a few times a second
+: >"$WORK/server.out"
+"$SERVER" --port 0 --rate 4 >"$WORK/server.out" 2>"$OUT/quoteserver.log" &
+pids+=($!)
+wait_until 200 grep -q '^listening on 127.0.0.1:' "$WORK/server.out" || fail "the quote server did not start"
+PORT=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$WORK/server.out" | head -n1)
+
+# --- a fresh profile whose only server is that one; no keyring (no session bus)
+export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" HOME="$WORK/home"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus"
+mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+  "$PORT" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+export QT_QPA_PLATFORM=xcb
+unset QT_LOGGING_RULES
+
+# An AddressSanitizer build wants its runtime first among the preloaded libraries.
+PRELOAD="$DRIVER"
+ASAN_RUNTIME=$(ldd "$KAVEL" | awk '/libasan\.so/ {print $3}')
+[ -n "$ASAN_RUNTIME" ] && PRELOAD="$ASAN_RUNTIME:$DRIVER"
+
+run_phase() {
+  local phase=$1 code=0
+  timeout -k 10 "$BOUND" env LD_PRELOAD="$PRELOAD" KH_E2E_PHASE="$phase" KH_E2E_OUT="$OUT" \
+    "$KAVEL" >"$OUT/$phase.stdout" 2>"$OUT/$phase.stderr" || code=$?
+  grep -q "^FAIL" "$OUT/report.txt" && fail "the $phase start failed a step"
+  # A normal close ends with exit code 1, after Exit was clicked.
+  [ "$code" -eq 1 ] || fail "the $phase start ended with code $code (124: still running after ${BOUND}s)"
+  tail -n1 "$OUT/report.txt" | grep -q '^ok click File > Exit$' || fail "the $phase start ended before Exit"
+  # Nothing for the user goes only to stderr: no keyring errors, no debug lines.
+  if grep -E 'keyring:|server list replaced' "$OUT/$phase.stderr" >&2; then
+    fail "the $phase start wrote debug lines to stderr"
+  fi
+}
+
+run_phase first
+[ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
+run_phase second
+run_phase cancel
+echo "end-to-end: the three starts passed; screenshots in $OUT"

@@ -1,0 +1,75 @@
+// The guarded read of a store's file and the atomic write of one, against what may stand at
+// its path: links, pipes, folders, files that grow while they are read.
+
+#include "platform/atomicfile.h"
+#include "platform/storefile.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace kh;
+using namespace kh::test;
+
+TEST(StoreFile, OnlyARegularFileWithinItsSizeIsRead)
+{
+    TempEnv env;
+    const QString path = env.Root() + QStringLiteral("/store");
+    QByteArray bytes("x");
+    EXPECT_EQ(ReadStoreFile(path, 10, bytes), StoreFileOpen::Missing);
+    EXPECT_TRUE(bytes.isEmpty());
+    ASSERT_TRUE(WriteFileAtomically(path, "0123456789"));
+    EXPECT_EQ(ReadStoreFile(path, 10, bytes), StoreFileOpen::Opened);
+    EXPECT_EQ(bytes, QByteArray("0123456789"));
+    QString why;
+    EXPECT_EQ(ReadStoreFile(path, 9, bytes, &why), StoreFileOpen::Refused);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    int n = 0;
+    for (const HostileKind& k : HostileKinds()) {
+        SCOPED_TRACE(k.what);
+        const QString other = env.Root() + QStringLiteral("/hostile%1").arg(++n);
+        k.make(other);
+        FinishesSoon(k.what, [&] { EXPECT_EQ(ReadStoreFile(other, 1 << 20, bytes), StoreFileOpen::Refused); });
+    }
+}
+
+TEST(StoreFile, ASaveReplacesALinkToWhatIsNoFileAndFollowsALinkToAFile)
+{
+    TempEnv env;
+    const QString root = env.Root() + QStringLiteral("/");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("pipe")).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("folder")));
+    ASSERT_TRUE(WriteFileAtomically(root + QStringLiteral("file"), "old"));
+    struct Case {
+        const char* target;
+        bool followed;
+    };
+    const Case cases[] = {{"pipe", false}, {"folder", false}, {"nothing", false}, {"file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString link = root + QStringLiteral("link-") + QLatin1String(c.target);
+        ASSERT_TRUE(QFile::link(root + QLatin1String(c.target), link));
+        ASSERT_TRUE(WriteFileAtomically(link, "new"));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.followed);
+        EXPECT_EQ(ReadFile(link), QByteArray("new"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(root + QStringLiteral("pipe")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe the link led to is untouched";
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("folder")).isDir());
+    EXPECT_EQ(ReadFile(root + QStringLiteral("file")), QByteArray("new"));
+
+    // Set aside: a link moves as a link, with a name of its own beside an earlier one.
+    EXPECT_EQ(SetFileAside(root + QStringLiteral("link-file")), root + QStringLiteral("link-file.bad"));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("file"), root + QStringLiteral("link-file")));
+    EXPECT_EQ(SetFileAside(root + QStringLiteral("link-file")), root + QStringLiteral("link-file.bad1"));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("link-file.bad1")).isSymLink());
+    EXPECT_TRUE(SetFileAside(root + QStringLiteral("none")).isEmpty());
+}
