@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole test suite offscreen.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang;
+# the same build holds the fuzz targets) and runs the whole test suite offscreen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
