@@ -1,9 +1,15 @@
-// A live quote through the application core, as the dispatcher hands it on: the symbol found by
-// id and updated, then the histories of that id extended.
+// The application core under many symbols:
+//  - CoreQuote: a live quote as the dispatcher hands it on (the symbol found by id and updated,
+//    the histories of that id extended, the recalculation asked for), with 10, 100 and 1,000
+//    symbols that each have a history; the pending recalculations are flushed after every run
+//    of 100 quotes, as the feed's dispatcher flushes them after each turn;
+//  - SymbolSetUp: 1,000 symbols set up as charts set them up: each history opened (or made) and
+//    asked for, then the symbol's information (message 5) for each.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
 #include <QTemporaryDir>
 
@@ -16,14 +22,21 @@ namespace {
 
 constexpr FILETIME kMinute = 600'000'000;
 constexpr FILETIME kStart = 133'490'000'000'000'000ull;  // early 2024
+constexpr int kQuotesPerRun = 100;
+const QString kAppKey = QStringLiteral("Software\\Kavel Group\\Corvane4\\Bench");
+
+QString SymbolName(int i)
+{
+    return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0'));
+}
 
 // Message 5 for symbol `i`: id i + 1, a session all day.
-std::vector<uint8_t> SymbolInfo(int i, const QString& name)
+std::vector<uint8_t> SymbolInfo(int i)
 {
     std::vector<uint8_t> m(kSymbolInfoSize, 0);
     sSymbolInfoHead h{};
     h.record.id = uint32_t(i + 1);
-    const QByteArray code = name.toLatin1();
+    const QByteArray code = SymbolName(i).toLatin1();
     std::memcpy(h.record.code, code.data(), size_t(code.size()));
     h.record.decimals = 5;
     h.record.quoteKind = 1;
@@ -39,7 +52,7 @@ void CoreQuote(benchmark::State& state)
     const int n = int(state.range(0));
     QTemporaryDir dir;
     CQuietCoreHost host(dir.path() + u'/');
-    CAppCore core(host, QStringLiteral("Software\\Kavel Group\\Corvane4\\Bench"));
+    CAppCore core(host, kAppKey);
     std::vector<sBar> seed(100);
     for (size_t i = 0; i < seed.size(); ++i) {
         seed[i].time = kStart + i * kMinute;
@@ -47,9 +60,9 @@ void CoreQuote(benchmark::State& state)
         seed[i].flags = kBarValid;
     }
     for (int i = 0; i < n; ++i) {
-        const QString name = QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString name = SymbolName(i);
         CSymbol* s = core.FindOrCreateSymbol(name);
-        core.SetSymbolInfo(SymbolInfo(i, name).data());
+        core.SetSymbolInfo(SymbolInfo(i).data());
         CHistory* h = core.Histories().Open(name, 1, 0);
         h->SetSymbolRecord(s->GetRecord());
         h->BeginSync();
@@ -60,14 +73,45 @@ void CoreQuote(benchmark::State& state)
     const FILETIME t = seed.back().time + kMinute / 2;  // inside the last bar
     uint32_t id = 0;
     float price = 1.0f;
+    int inRun = 0;
     for (auto _ : state) {
         id = id % uint32_t(n) + 1;
         price += id & 1 ? 0.0001f : -0.0001f;
         core.OnQuote(sQuoteRecord{id, price, price + 0.0002f, t});
+        if (++inRun == kQuotesPerRun) {
+            core.OnDispatchEnd();
+            inRun = 0;
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(CoreQuote)->Arg(10)->Arg(1000);
+BENCHMARK(CoreQuote)->Arg(10)->Arg(100)->Arg(1000);
+
+void SymbolSetUp(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::vector<uint8_t>> infos;
+    for (int i = 0; i < n; ++i)
+        infos.push_back(SymbolInfo(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<QTemporaryDir>();
+        auto host = std::make_unique<CQuietCoreHost>(dir->path() + u'/');
+        auto core = std::make_unique<CAppCore>(*host, kAppKey);
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(core->FindOrCreateHistory(SymbolName(i), 1, 0));
+        for (int i = 0; i < n; ++i)
+            core->SetSymbolInfo(infos[size_t(i)].data());
+        state.PauseTiming();
+        core.reset();
+        host.reset();
+        dir.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(SymbolSetUp)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/quoteserver_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -156,24 +158,5 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(KH_QUOTESERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--blast")});
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(5000))
-        out += server.readAllStandardOutput();
-    const QByteArray marker = "listening on 127.0.0.1:";
-    const qsizetype at = out.indexOf(marker);
-    if (at < 0) {
-        std::fprintf(stderr, "kh-quoteserver did not start: %s\n", out.constData());
-        return 1;
-    }
-    g_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.terminate();
-    server.waitForFinished(3000);
-    return 0;
+    return bench::RunWithBlastServer(argc, argv, g_port);
 }

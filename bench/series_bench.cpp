@@ -1,6 +1,7 @@
 // The main series: each chart style built from a 100,000-bar history (every bar built, no chart
-// limit), and a 1920 x 1080 candle chart of 10,000 bars painted into an image, beside a plain
-// fill of the same image.
+// limit), beside a pass that reads the same bars and writes the same rows of every line; a quote
+// that extends the newest bar of a 100,000-bar candle series; and a 1920 x 1080 candle chart of
+// 10,000 bars painted into an image, beside a plain fill of the same image.
 
 #include "bench/bench_support.h"
 
@@ -29,15 +30,36 @@ std::vector<sBar> Walk(size_t n)
     return bench::Walk(n, 1.1f, true);
 }
 
-void BM_BuildStyle(benchmark::State& state)
+const std::vector<sBar>& HundredThousand()
 {
     static const std::vector<sBar> bars = Walk(100'000);
+    return bars;
+}
+
+// Two-sided bars, every one of them built (no chart limit).
+sStyleParams EveryBar(int32_t style, const std::vector<sBar>& bars)
+{
     sStyleParams p;
-    p.style = int32_t(state.range(0));
+    p.style = style;
     p.twoSided = true;
     p.digits = 4;
     p.chartMaxBars = int(bars.size());
     p.maxBars = 1'000'000;
+    return p;
+}
+
+void EveryStyle(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("style")->Unit(benchmark::kMicrosecond);
+    for (int32_t style : {kStyleBars, kStyleCandles, kStyleLinear, kStylePointFigure, kStyleKagi, kStyleRenko,
+                          kStyleLineBreak, kStyleHeikinAshi, kStyleDots, kStyleRangeBars, kStylePitBars, kStyleBarsNoOpen})
+        b->Arg(style);
+}
+
+void BM_BuildStyle(benchmark::State& state)
+{
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(int32_t(state.range(0)), bars);
     // As the series does: each build reuses the storage of the one before.
     sStyledSeries s;
     for (auto _ : state) {
@@ -48,21 +70,58 @@ void BM_BuildStyle(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars.size()));
     state.counters["built"] = built;
 }
-BENCHMARK(BM_BuildStyle)
-    ->ArgName("style")
-    ->Arg(kStyleBars)
-    ->Arg(kStyleCandles)
-    ->Arg(kStyleLinear)
-    ->Arg(kStylePointFigure)
-    ->Arg(kStyleKagi)
-    ->Arg(kStyleRenko)
-    ->Arg(kStyleLineBreak)
-    ->Arg(kStyleHeikinAshi)
-    ->Arg(kStyleDots)
-    ->Arg(kStyleRangeBars)
-    ->Arg(kStylePitBars)
-    ->Arg(kStyleBarsNoOpen)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildStyle)->Apply(EveryStyle);
+
+// The floor under a build: every bar read, and as many rows as the style makes written whole
+// (sixteen lines, the time and the code) by index into storage sized before.
+void BM_WriteSameLines(benchmark::State& state)
+{
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(int32_t(state.range(0)), bars);
+    const size_t rows = size_t(std::max(BuildStyledSeries(bars, p).count, 1));
+    sStyledSeries s;
+    for (auto& line : s.lines)
+        line.resize(rows);
+    s.times.resize(rows);
+    s.codes.resize(rows);
+    for (auto _ : state) {
+        for (size_t k = 0; k < bars.size(); ++k) {
+            const sBar& b = bars[k];
+            const size_t i = k * rows / bars.size();
+            const float v = (b.open1 + b.high1 + b.low1 + b.close1) * 0.25f;
+            for (size_t n = 0; n < kSeriesLines; ++n)
+                s.lines[n][i] = v + float(n);
+            s.times[i] = b.time;
+            s.codes[i] = int32_t(b.volume);
+        }
+        benchmark::DoNotOptimize(s.lines[kLineClose].data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars.size()));
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_WriteSameLines)->Apply(EveryStyle);
+
+// A quote that extends the newest bar of a 100,000-bar candle series: only its row is written.
+void BM_QuoteExtendsNewestBar(benchmark::State& state)
+{
+    const std::vector<sBar>& bars = HundredThousand();
+    const sStyleParams p = EveryBar(kStyleCandles, bars);
+    sStyledSeries s = BuildStyledSeries(bars, p);
+    sBar newest = bars.back();
+    float delta = 0.0001f;
+    bool updated = true;
+    for (auto _ : state) {
+        newest.close1 += delta;
+        newest.high1 = std::max(newest.high1, newest.close1);
+        newest.low1 = std::min(newest.low1, newest.close1);
+        delta = -delta;
+        updated &= UpdateNewestBars(std::span<const sBar>(&newest, 1), p, s, p.chartMaxBars);
+    }
+    if (!updated)
+        state.SkipWithError("the update fell back to a whole build");
+    state.counters["rows"] = s.count;
+}
+BENCHMARK(BM_QuoteExtendsNewestBar)->Unit(benchmark::kMicrosecond);
 
 // A chart of evenly spaced one-minute bars over the whole width.
 class BenchChart : public IChartWindow {

@@ -87,45 +87,65 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
-} // namespace
-
-NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error)
+// Writes `data` to a hidden temporary file beside `path` (fsync'ed when `sync`): 0 and its name,
+// or the error.
+int WriteTemp(const QString& path, const QByteArray& data, bool sync, QByteArray& temp)
 {
-    const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
-    auto fail = [&](int err, const QString& what) {
-        if (error)
-            *error = QStringLiteral("%1: %2 (%3)").arg(path, what, QString::fromLocal8Bit(std::strerror(err)));
-        return err == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
-    };
-
-    QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.'
                                  + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return fail(errno, QStringLiteral("cannot create"));
+            return errno;
     }
     if (fd < 0)
-        return fail(EIO, QStringLiteral("no free temporary name"));
-
-    bool ok = WriteAll(fd, data.constData(), size_t(data.size())) && ::fsync(fd) == 0;
+        return EIO;
+    bool ok = WriteAll(fd, data.constData(), size_t(data.size())) && (!sync || ::fsync(fd) == 0);
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok)
-        err = RenameNoReplace(temp, target);
-    else if (err == 0)
-        err = EIO;
-    if (err != 0) {
+    if (!ok) {
+        ::unlink(temp.constData());
+        return err != 0 ? err : EIO;
+    }
+    return 0;
+}
+
+} // namespace
+
+NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    auto fail = [&](int err, const QString& what) {
+        if (error)
+            *error = QStringLiteral("%1: %2 (%3)").arg(path, what, QString::fromLocal8Bit(std::strerror(err)));
+        return err == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
+    };
+    QByteArray temp;
+    if (const int err = WriteTemp(path, data, true, temp); err != 0)
+        return fail(err, QStringLiteral("cannot write"));
+    if (const int err = RenameNoReplace(temp, target); err != 0) {
         ::unlink(temp.constData());
         return fail(err, err == EEXIST ? QStringLiteral("exists") : QStringLiteral("cannot write"));
     }
     return NewFileResult::Written;
+}
+
+bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error)
+{
+    QByteArray temp;
+    int err = WriteTemp(path, data, false, temp);
+    if (err == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        err = errno;
+        ::unlink(temp.constData());
+    }
+    if (err != 0 && error)
+        *error = QStringLiteral("%1: cannot write (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+    return err == 0;
 }
 
 } // namespace kh

@@ -25,6 +25,10 @@ void DropLinkToNonFile(const QString& path);
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          QFileDevice::Permissions permissions = {});
 
+// The same without waiting for the disk (no fsync), still whole or not at all for readers: for
+// a file whose loss in a power cut loses nothing, such as a new store file still empty.
+bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error = nullptr);
+
 enum class NewFileResult { Written, Exists, Failed };
 
 // Publishes `data` as a new file at `path`, whole or not at all, and never over a file that is

@@ -1,6 +1,7 @@
 #include "shell/chartwindows.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QMdiArea>
 
 #include "chart/model/chartobject.h"
@@ -15,6 +16,14 @@ namespace {
 // The newest chart record the view writes.
 constexpr int kChartRecordVersion = 92;
 } // namespace
+
+CChartWindows::CChartWindows(CMainFrame& frame) : m_frame(frame), m_dialogs(frame)
+{
+    // A tick as soon as the event loop has handled what waits; the next one after it again.
+    m_pacer.setSingleShot(true);
+    m_pacer.setInterval(0);
+    QObject::connect(&m_pacer, &QTimer::timeout, [this] { PaintDue(); });
+}
 
 CChartWindows::~CChartWindows() { CloseAll(); }
 
@@ -201,7 +210,24 @@ bool CChartWindows::ShowsObject(const CChartObject* object) const
 void CChartWindows::RefreshCharts(const QString& symbol, int)
 {
     for (CChartView* v : Views())
-        v->InvalidateIfShowing(symbol);
+        if (v->ShowsSymbol(symbol) && std::find(m_repaintDue.begin(), m_repaintDue.end(), v) == m_repaintDue.end())
+            m_repaintDue.emplace_back(v);
+    if (!m_repaintDue.empty() && !m_pacer.isActive())
+        m_pacer.start();
+}
+
+void CChartWindows::PaintDue()
+{
+    QElapsedTimer spent;
+    spent.start();
+    size_t done = 0;
+    while (done < m_repaintDue.size() && spent.elapsed() < kPaintSliceMs) {
+        if (CChartView* v = m_repaintDue[done++])
+            v->repaint();
+    }
+    m_repaintDue.erase(m_repaintDue.begin(), m_repaintDue.begin() + ptrdiff_t(done));
+    if (!m_repaintDue.empty())
+        m_pacer.start();
 }
 
 void CChartWindows::OnHistoryUpdated(const CHistory& history)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "chart/view/chartframe.h"
 #include "shell/charts/registries.h"
@@ -18,7 +19,7 @@ class CMainFrame;
 
 class CChartWindows final : public IChartViewHost, public IChartFrameHost, public IChartWindows {
 public:
-    explicit CChartWindows(CMainFrame& frame) : m_frame(frame), m_dialogs(frame) {}
+    explicit CChartWindows(CMainFrame& frame);
     ~CChartWindows();
 
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
@@ -63,9 +64,17 @@ public:
     void* MessageBoxOwner() override;
 
 private:
+    // Live prices repaint charts through a pacer: one tick paints charts for at most
+    // kPaintSliceMs and leaves the rest to the next, so quotes over many charts never hold the
+    // event loop for long.
+    static constexpr int kPaintSliceMs = 4;
+    void PaintDue();
+
     CMainFrame& m_frame;
     CChartDialogs m_dialogs;
     std::vector<QPointer<QWidget>> m_frames;
+    std::vector<QPointer<CChartView>> m_repaintDue;
+    QTimer m_pacer;
 };
 
 } // namespace kh

@@ -310,6 +310,20 @@ void CBaseData::LoadBars()
     LoadBars(info);
 }
 
+namespace {
+
+// The price the series shows as its last: the newest bar's close as the display mode picks it.
+float LastPriceOf(const sBar& last, const sStyleParams& p)
+{
+    if (!p.twoSided || p.forexMode == kModeBid)
+        return last.close1;
+    if (p.forexMode == kModeIndex)
+        return (last.close1 + last.Second(kClose2)) * 0.5f;
+    return last.Second(kClose2);
+}
+
+} // namespace
+
 sStyleParams CBaseData::StyleParams() const
 {
     sStyleParams p;
@@ -347,6 +361,7 @@ void CBaseData::BuildStyleBars()
     const int chartMax = ChartMaxBars(Host());
     if (!h->HasData()) {
         // The previous bars stay, within the chart's limit.
+        m_builtFrom.valid = false;
         std::lock_guard g(BufferLock());
         const int n = BarCount();
         if (n > chartMax) {
@@ -362,17 +377,13 @@ void CBaseData::BuildStyleBars()
     m_dataReady.store(true);
 
     const sStyleParams p = StyleParams();
-    const std::vector<sBar> bars = h->CopyBars();
-    float lastPrice = 0;
-    if (!bars.empty()) {
-        const sBar& last = bars.back();
-        if (!p.twoSided || p.forexMode == kModeBid)
-            lastPrice = last.close1;
-        else if (p.forexMode == kModeIndex)
-            lastPrice = (last.close1 + last.Second(kClose2)) * 0.5f;
-        else
-            lastPrice = last.Second(kClose2);
+    if (!m_param.inverted && UpdateNewestRows(*h, p, chartMax)) {
+        m_haveInfo = false;
+        return;
     }
+    sBarsStamp stamp;
+    std::vector<sBar> bars;
+    h->CopyBarsInto(bars, &stamp);
     sStyledSeries& s = m_spare;
     BuildStyledSeries(bars, p, s);
     if (m_param.inverted)
@@ -380,13 +391,49 @@ void CBaseData::BuildStyleBars()
     m_haveInfo = false;
     {
         std::lock_guard g(BufferLock());
-        m_lastPrice = lastPrice;
+        m_lastPrice = bars.empty() ? 0.f : LastPriceOf(bars.back(), p);
         if (p.style == kStyleRangeBars)
             SetDigits(s.digits);
         if (p.style == kStyleKagi)
             m_kagiAmount = s.kagiAmount;
     }
     PutInPlace(s, chartMax);
+    if (!m_param.inverted)
+        m_builtFrom = {true, h, stamp, p, chartMax, s.tail};
+}
+
+bool CBaseData::UpdateNewestRows(CHistory& history, const sStyleParams& p, int chartMax)
+{
+    sBuiltFrom& from = m_builtFrom;
+    if (!from.valid || from.history != &history || from.chartMax != chartMax || !(from.params == p))
+        return false;
+    sBarsStamp now;
+    if (!history.CopyNewestBars(from.stamp, m_newest, now))
+        return false;
+    {
+        std::lock_guard g(BufferLock());
+        // The rows in place, updated where they are: painting waits on the buffer lock meanwhile.
+        sStyledSeries& s = m_spare;
+        std::swap(s.lines, m_lines);
+        std::swap(s.times, m_times);
+        std::swap(s.codes, m_codes);
+        s.count = BarCount();
+        s.tail = from.tail;
+        s.hasLastBuiltPrice = false;
+        const bool done = UpdateNewestBars(m_newest, p, s, chartMax);
+        std::swap(s.lines, m_lines);
+        std::swap(s.times, m_times);
+        std::swap(s.codes, m_codes);
+        if (!done)
+            return false;
+        SetBarCount(s.count);
+        if (s.hasLastBuiltPrice)
+            m_lastBuiltPrice = s.lastBuiltPrice;
+        m_lastPrice = LastPriceOf(m_newest.back(), p);
+        from.tail = s.tail;
+    }
+    from.stamp = now;
+    return true;
 }
 
 void CBaseData::TakeStyledSeries(sStyledSeries s)
@@ -397,6 +444,7 @@ void CBaseData::TakeStyledSeries(sStyledSeries s)
 
 void CBaseData::PutInPlace(sStyledSeries& s, int chartMax)
 {
+    m_builtFrom.valid = false;
     // Every line as long as the times, whoever built them.
     s.count = std::clamp(s.count, 0, int(s.times.size()));
     const size_t n = size_t(std::max(s.count, 1));

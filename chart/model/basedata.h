@@ -246,6 +246,10 @@ private:
     // The built series replaces the old one in one step; the old one's storage is kept for the
     // next build. Under the build lock.
     void PutInPlace(sStyledSeries& s, int chartMax);
+    // A quote that changed only the newest bar (or added bars) rewrites only the rows it changes,
+    // when the series was built from the same history with the same settings. False: build it
+    // whole. Under the build lock.
+    bool UpdateNewestRows(CHistory& history, const sStyleParams& p, int chartMax);
     sStyleParams StyleParams() const;
     // The bar of the series that holds the time, or -1. Under the buffer lock.
     int BarHolding(FILETIME time) const;
@@ -303,6 +307,17 @@ private:
     // The build. Builds never overlap; each takes the buffer lock only to put its result in place.
     std::mutex m_buildLock;
     sStyledSeries m_spare;  // the next build's storage
+    // What the series in place was built from (under the build lock).
+    struct sBuiltFrom {
+        bool valid = false;
+        const CHistory* history = nullptr;
+        sBarsStamp stamp;
+        sStyleParams params;
+        int chartMax = 0;
+        sStyledTail tail;
+    };
+    sBuiltFrom m_builtFrom;
+    std::vector<sBar> m_newest;  // the newest bars of an update
     std::array<std::vector<float>, kSeriesLines> m_lines;
     std::vector<FILETIME> m_times;
     std::vector<int32_t> m_codes;

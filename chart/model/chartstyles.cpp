@@ -113,34 +113,12 @@ public:
         (*this)(kLineVolume, i) += float(b.volume);
         (*this)(kLineTickVolume, i) += float(b.ticks);
     }
-    // Up and down volumes: two-sided bars carry ask prices where one-sided bars carry them, so
-    // their whole volume counts as up.
-    void SetUpDown(size_t i, const sBar& b, bool twoSided)
-    {
-        if (twoSided) {
-            (*this)(kLineVolumeUp, i) = float(b.volume);
-            (*this)(kLineTickVolumeUp, i) = float(b.ticks);
-        } else {
-            (*this)(kLineVolumeUp, i) = float(b.second[kVolumeUnflagged]);
-            (*this)(kLineVolumeDown, i) = float(b.second[kVolumeFlagged]);
-            (*this)(kLineTickVolumeUp, i) = float(b.second[kCountUnflagged]);
-            (*this)(kLineTickVolumeDown, i) = float(b.second[kCountFlagged]);
-        }
-    }
 
 private:
     sStyledSeries& m_s;
 };
 
 bool TakesPart(const sBar& b, const sStyleParams& p) { return BarHoldsData(b) && !p.hidden.Hides(b.time); }
-
-// The first of the recent bars: as many bars holding data before the end as the chart keeps.
-size_t RecentStart(std::span<const sBar> bars, const sStyleParams& p)
-{
-    const size_t k = size_t(std::count_if(bars.begin(), bars.end(), BarHoldsData));
-    const size_t keep = size_t(std::max(p.chartMaxBars, 1));
-    return k > keep ? k - keep : 0;
-}
 
 void LastBuiltByMode(sStyledSeries& s, std::span<const sBar> bars, const sStyleParams& p)
 {
@@ -161,61 +139,143 @@ void LastBuiltByMode(sStyledSeries& s, std::span<const sBar> bars, const sStyleP
     s.hasLastBuiltPrice = true;
 }
 
-void BuildPlain(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s, bool pit)
+// Plain and smoothed styles write each row once, by index, into storage sized once: every
+// line, the derived ones too, in the same loop.
+
+// Room for `n` rows in every line, the times and the codes; storage of an earlier build is kept
+// as it is (every row written is written whole).
+void Grow(sStyledSeries& s, size_t n)
 {
-    const size_t start = RecentStart(bars, p);
-    Builder out(s, bars.size() - start);
-    for (size_t k = start; k < bars.size(); ++k) {
-        const sBar& b = bars[k];
-        if (!TakesPart(b, p))
-            continue;
-        const size_t i = out.Add(b.time);
-        const Ohlc m = ModePrices(b, p);
-        out.SetOhlc(i, RoundToDecimals(m.o, p.digits), RoundToDecimals(m.h, p.digits), RoundToDecimals(m.l, p.digits),
-                    RoundToDecimals(m.c, p.digits));
-        out.SetVolumes(i, b);
-        if (pit && p.twoSided) {
-            // Pit bars split the volume by the side it traded on.
-            out(kLineVolumeUp, i) = out(kLineTickVolumeUp, i) = float(b.times2);
-            out(kLineVolumeDown, i) = out(kLineTickVolumeDown, i) = float(b.times1);
-            continue;
-        }
-        out.SetUpDown(i, b, p.twoSided);
+    if (s.times.size() >= n)
+        return;
+    for (auto& line : s.lines)
+        line.resize(n);
+    s.times.resize(n);
+    s.codes.resize(n);
+}
+
+void DerivedRow(sStyledSeries& s, size_t i)
+{
+    const float o = s.lines[kLineOpen][i], h = s.lines[kLineHigh][i], l = s.lines[kLineLow][i],
+                c = s.lines[kLineClose][i];
+    s.lines[kLineMiddle][i] = (h + l) / 2;
+    s.lines[kLineHlc3][i] = (h + l + c) / 3;
+    s.lines[kLineOhlc4][i] = (o + h + l + c) / 4;
+}
+
+// The volume lines of a row: up and down as Builder::SetUpDown makes them, the rest zero.
+void VolumeRow(sStyledSeries& s, size_t i, const sBar& b, bool twoSided, bool upDown)
+{
+    auto line = [&](int n) -> float& { return s.lines[size_t(n)][i]; };
+    line(kLineVolume) = float(b.volume);
+    line(kLineTickVolume) = float(b.ticks);
+    float up = 0, down = 0, tickUp = 0, tickDown = 0;
+    if (upDown && twoSided) {
+        up = float(b.volume);
+        tickUp = float(b.ticks);
+    } else if (upDown) {
+        up = float(b.second[kVolumeUnflagged]);
+        down = float(b.second[kVolumeFlagged]);
+        tickUp = float(b.second[kCountUnflagged]);
+        tickDown = float(b.second[kCountFlagged]);
+    }
+    line(kLineVolumeUp) = up;
+    line(kLineVolumeDown) = down;
+    line(kLineTickVolumeUp) = tickUp;
+    line(kLineTickVolumeDown) = tickDown;
+    line(kLineOpenInterest) = line(kLineVolumeBid) = line(kLineVolumeOffer) = 0;
+    s.codes[i] = 0;
+}
+
+void PlainRow(const sBar& b, const sStyleParams& p, bool pit, sStyledSeries& s, size_t i)
+{
+    auto line = [&](int n) -> float& { return s.lines[size_t(n)][i]; };
+    const Ohlc m = ModePrices(b, p);
+    line(kLineOpen) = RoundToDecimals(m.o, p.digits);
+    line(kLineHigh) = RoundToDecimals(m.h, p.digits);
+    line(kLineLow) = RoundToDecimals(m.l, p.digits);
+    line(kLineClose) = RoundToDecimals(m.c, p.digits);
+    s.times[i] = b.time;
+    if (pit && p.twoSided) {
+        // Pit bars split the volume by the side it traded on.
+        VolumeRow(s, i, b, p.twoSided, false);
+        line(kLineVolumeUp) = line(kLineTickVolumeUp) = float(b.times2);
+        line(kLineVolumeDown) = line(kLineTickVolumeDown) = float(b.times1);
+    } else {
+        VolumeRow(s, i, b, p.twoSided, true);
         const float openInterest = std::bit_cast<float>(b.carried);
         if (!p.twoSided)
             s.codes[i] = WholePart(openInterest);
-        out(kLineVolumeBid, i) = float(b.times1);
-        out(kLineVolumeOffer, i) = float(b.times2);
-        out(kLineOpenInterest, i) = openInterest;
+        line(kLineVolumeBid) = float(b.times1);
+        line(kLineVolumeOffer) = float(b.times2);
+        line(kLineOpenInterest) = openInterest;
     }
-    LastBuiltByMode(s, bars, p);
+    DerivedRow(s, i);
 }
 
 // Heikin Ashi over the bid side of the recent bars, and Range bars over the display-mode prices
-// of every bar (the first open rounded).
-void BuildSmoothed(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s, bool range)
+// of every bar (the first open rounded): each row opens from the row before.
+void SmoothedRow(const sBar& b, const sStyleParams& p, bool range, sStyledSeries& s, size_t i)
 {
-    const size_t start = range ? 0 : RecentStart(bars, p);
-    Builder out(s, bars.size() - start);
-    for (size_t k = start; k < bars.size(); ++k) {
-        const sBar& b = bars[k];
+    auto line = [&](int n) -> float& { return s.lines[size_t(n)][i]; };
+    const Ohlc m = range ? ModePrices(b, p) : FirstSide(b);
+    float open;
+    if (i == 0)
+        open = range ? RoundToDecimals(m.o, s.digits) : m.o;
+    else
+        open = (s.lines[kLineOpen][i - 1] + s.lines[kLineClose][i - 1]) / 2;
+    const float close = (m.o + m.h + m.l + m.c) / 4;
+    line(kLineOpen) = open;
+    line(kLineHigh) = std::max({m.h, open, close});
+    line(kLineLow) = std::min({m.l, open, close});
+    line(kLineClose) = close;
+    s.times[i] = b.time;
+    VolumeRow(s, i, b, p.twoSided, !range);
+    DerivedRow(s, i);
+    s.lastBuiltPrice = range ? m.c : b.close1;
+    s.hasLastBuiltPrice = true;
+}
+
+bool IsSmoothed(int32_t style) { return style == kStyleHeikinAshi || style == kStyleRangeBars; }
+
+// The recent window's first bar for a count of bars holding data.
+size_t WindowStart(size_t dataBars, const sStyleParams& p)
+{
+    if (p.style == kStyleRangeBars)
+        return 0;
+    const size_t keep = size_t(std::max(p.chartMaxBars, 1));
+    return dataBars > keep ? dataBars - keep : 0;
+}
+
+// The rows of the bars taking part, from row `rows` on (room made before); the rows then.
+size_t WriteRows(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s, size_t rows)
+{
+    const bool smoothed = IsSmoothed(p.style), range = p.style == kStyleRangeBars, pit = p.style == kStylePitBars;
+    for (const sBar& b : bars) {
         if (!TakesPart(b, p))
             continue;
-        const Ohlc m = range ? ModePrices(b, p) : FirstSide(b);
-        const size_t i = out.Add(b.time);
-        float open;
-        if (i == 0)
-            open = range ? RoundToDecimals(m.o, s.digits) : m.o;
+        if (smoothed)
+            SmoothedRow(b, p, range, s, rows++);
         else
-            open = (out(kLineOpen, i - 1) + out(kLineClose, i - 1)) / 2;
-        const float close = (m.o + m.h + m.l + m.c) / 4;
-        out.SetOhlc(i, open, std::max({m.h, open, close}), std::min({m.l, open, close}), close);
-        out.SetVolumes(i, b);
-        if (!range)
-            out.SetUpDown(i, b, p.twoSided);
-        s.lastBuiltPrice = range ? m.c : b.close1;
-        s.hasLastBuiltPrice = true;
+            PlainRow(b, p, pit, s, rows++);
     }
+    if (!smoothed)
+        LastBuiltByMode(s, bars, p);
+    return rows;
+}
+
+// Plain bars, candles, line, dots, Pit bars, Heikin Ashi and Range bars: the rows count.
+size_t BuildRowByRow(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s)
+{
+    const size_t dataBars = size_t(std::count_if(bars.begin(), bars.end(), BarHoldsData));
+    const size_t start = WindowStart(dataBars, p);
+    Grow(s, bars.size() - std::min(start, bars.size()));
+    const size_t rows = WriteRows(bars.subspan(std::min(start, bars.size())), p, s, 0);
+    if (!bars.empty()) {
+        s.tail = {true, bars.size(), dataBars - (BarHoldsData(bars.back()) ? 1 : 0), start,
+                  bars.size() - 1 >= start && TakesPart(bars.back(), p)};
+    }
+    return rows;
 }
 
 // The largest High and smallest Low of the last n lines, kept as lines are added.
@@ -487,15 +547,22 @@ void FillDerived(sStyledSeries& s, size_t from)
     }
 }
 
-// Every line, the times and the codes at max(count, 1) elements.
-void Settle(sStyledSeries& s)
+// Every line, the times and the codes at max(rows, 1) elements.
+void Settle(sStyledSeries& s, size_t rows)
 {
-    s.count = int(s.times.size());
-    const size_t n = std::max<size_t>(size_t(s.count), 1);
+    s.count = int(rows);
+    const size_t n = std::max<size_t>(rows, 1);
     for (auto& line : s.lines)
         line.resize(n, 0.f);
     s.times.resize(n, 0);
     s.codes.resize(n, 0);
+    if (rows == 0) {
+        // The one element of an empty series is zero, whatever storage it came from.
+        for (auto& line : s.lines)
+            line[0] = 0;
+        s.times[0] = 0;
+        s.codes[0] = 0;
+    }
 }
 
 } // namespace
@@ -526,28 +593,32 @@ sStyledSeries BuildStyledSeries(std::span<const sBar> bars, const sStyleParams& 
 
 void BuildStyledSeries(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& s)
 {
-    for (auto& line : s.lines)
-        line.clear();
-    s.times.clear();
-    s.codes.clear();
     s.count = 0;
     s.lastBuiltPrice = 0;
     s.hasLastBuiltPrice = false;
     s.tooMany = false;
     s.kagiAmount = 0;
     s.pfBox = 0;
-    s.digits = p.digits;
+    s.tail = {};
+    s.digits = p.style == kStyleRangeBars ? std::min(p.digits, 9) : p.digits;
     switch (p.style) {
-    case kStylePitBars:
-        BuildPlain(bars, p, s, true);
+    case kStyleLineBreak:
+    case kStylePointFigure:
+    case kStyleKagi:
+    case kStyleRenko:
         break;
-    case kStyleHeikinAshi:
-        BuildSmoothed(bars, p, s, false);
-        break;
-    case kStyleRangeBars:
-        s.digits = std::min(p.digits, 9);
-        BuildSmoothed(bars, p, s, true);
-        break;
+    default:
+        // Row by row into the storage as it is.
+        Settle(s, BuildRowByRow(bars, p, s));
+        return;
+    }
+    // The derived styles change rows after making them: rows are appended, the derived lines
+    // filled at the end.
+    for (auto& line : s.lines)
+        line.clear();
+    s.times.clear();
+    s.codes.clear();
+    switch (p.style) {
     case kStyleLineBreak:
         BuildLineBreak(bars, p, s);
         break;
@@ -557,15 +628,38 @@ void BuildStyledSeries(std::span<const sBar> bars, const sStyleParams& p, sStyle
     case kStyleKagi:
         BuildKagi(bars, p, s);
         break;
-    case kStyleRenko:
+    default:
         BuildRenko(bars, p, s);
         break;
-    default:
-        BuildPlain(bars, p, s, false);
-        break;
     }
-    Settle(s);
+    Settle(s, s.times.size());
     FillDerived(s, 0);
+}
+
+bool UpdateNewestBars(std::span<const sBar> newest, const sStyleParams& p, sStyledSeries& s, int maxRows)
+{
+    sStyledTail& t = s.tail;
+    if (!t.extendable || newest.empty() || t.bars == 0)
+        return false;
+    size_t dataBars = t.dataBeforeLast;
+    size_t added = 0;
+    for (const sBar& b : newest) {
+        dataBars += BarHoldsData(b) ? 1 : 0;
+        added += TakesPart(b, p) ? 1 : 0;
+    }
+    // A window that moves, or rows past the chart's limit, change more than the newest rows.
+    if (WindowStart(dataBars, p) != t.start)
+        return false;
+    size_t rows = size_t(std::max(s.count, 0)) - (t.lastBarRow ? 1 : 0);
+    if (rows == 0 || rows + added > size_t(std::max(maxRows, 1)))
+        return false;
+    Grow(s, rows + added);
+    rows = WriteRows(newest, p, s, rows);
+    Settle(s, rows);
+    t.bars += newest.size() - 1;
+    t.dataBeforeLast = dataBars - (BarHoldsData(newest.back()) ? 1 : 0);
+    t.lastBarRow = TakesPart(newest.back(), p);
+    return true;
 }
 
 void InvertStyledSeries(sStyledSeries& s)

@@ -63,6 +63,7 @@ struct sHiddenSession {
     int startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
 
     bool Hides(FILETIME utc) const;
+    bool operator==(const sHiddenSession&) const = default;
 };
 
 struct sStyleParams {
@@ -78,6 +79,17 @@ struct sStyleParams {
     int32_t maxBars = 50000;  // derived bars (boxes, bricks) one build may make
     int chartMaxBars = 2500;  // the plain styles start this many valid bars before the end
     sHiddenSession hidden;
+
+    bool operator==(const sStyleParams&) const = default;
+};
+
+// Where a build left off: what bringing it up to date with a changed newest bar needs.
+struct sStyledTail {
+    bool extendable = false;    // the style is built bar by bar (not Renko, Kagi, P&F, Line Break)
+    size_t bars = 0;            // history bars built from
+    size_t dataBeforeLast = 0;  // of them, bars holding data before the newest one
+    size_t start = 0;           // the recent window's start (plain styles and Heikin Ashi)
+    bool lastBarRow = false;    // the newest bar made the last row
 };
 
 struct sStyledSeries {
@@ -91,6 +103,7 @@ struct sStyledSeries {
     int digits = 4;                 // Range bars limit them to 9
     float kagiAmount = 0;           // Kagi: the reversal threshold used, in price units
     float pfBox = 0;                // Point & Figure: the box used, in price units
+    sStyledTail tail;
 
     std::vector<float>& Line(int i) { return lines[size_t(i)]; }
     const std::vector<float>& Line(int i) const { return lines[size_t(i)]; }
@@ -106,6 +119,12 @@ sStyledSeries BuildStyledSeries(std::span<const sBar> bars, const sStyleParams& 
 // The same into `into`, whose storage is reused: a series rebuilt on every quote does not take
 // fresh memory each time.
 void BuildStyledSeries(std::span<const sBar> bars, const sStyleParams& p, sStyledSeries& into);
+// Brings `s`, built from bars of which all but the newest are unchanged, up to date: `newest`
+// holds the bars from that newest one on (it changed, and bars may have been appended). Only the
+// rows those bars make are written, so a quote costs the same however long the series. False,
+// and `s` unchanged, when the style or the change needs a whole build (or the series would pass
+// `maxRows`).
+bool UpdateNewestBars(std::span<const sBar> newest, const sStyleParams& p, sStyledSeries& s, int maxRows);
 // Prices shown as 1/price; a bar with a zero price becomes a flat bar at 1.0.
 void InvertStyledSeries(sStyledSeries& s);
 // Keeps the newest `maxBars` bars of every line, the times and the codes together.

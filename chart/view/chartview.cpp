@@ -303,17 +303,20 @@ void CChartView::RefreshObjectStates()
     }
 }
 
+bool CChartView::ShowsSymbol(const QString& symbol) const
+{
+    if (symbol.isEmpty())
+        return true;
+    for (const auto& v : m_views)
+        if (v->IsBaseData() && v->GetObject()->GetSymbolName() == symbol)
+            return true;
+    return false;
+}
+
 void CChartView::InvalidateIfShowing(const QString& symbol)
 {
-    if (symbol.isEmpty()) {
+    if (ShowsSymbol(symbol))
         update();
-        return;
-    }
-    for (const auto& v : m_views)
-        if (v->IsBaseData() && v->GetObject()->GetSymbolName() == symbol) {
-            update();
-            return;
-        }
 }
 
 void CChartView::ShowSyncedCursor(FILETIME barTime)

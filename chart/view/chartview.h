@@ -132,6 +132,8 @@ public:
     void SetScrollOffset(int offset, bool panesKeep = true);
     void RemoveEmptyPanes();
     void RefreshObjectStates();
+    // Whether a main series of the chart is of `symbol` (empty: any chart).
+    bool ShowsSymbol(const QString& symbol) const;
     void InvalidateIfShowing(const QString& symbol);
     void ShowSyncedCursor(FILETIME barTime);
     bool HasSingleMainSeries() const;

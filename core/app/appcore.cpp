@@ -499,11 +499,12 @@ void CAppCore::RemoveMarketListener(IMarketListener* listener)
 
 void CAppCore::RequestRecalc(const QString& symbol, int period, bool finishTools)
 {
-    for (sRecalcRequest& r : m_recalc)
-        if (r.symbol == symbol && r.period == period) {
-            r.finishTools |= finishTools;
-            return;
-        }
+    sRecalcSlot& slot = m_recalcIndex[sRecalcKey{symbol, period}];
+    if (slot.run == m_recalcRun) {
+        m_recalc[slot.index].finishTools |= finishTools;
+        return;
+    }
+    slot = {m_recalcRun, m_recalc.size()};
     m_recalc.push_back({symbol, period, finishTools});
 }
 
@@ -512,10 +513,16 @@ void CAppCore::FlushRecalc()
     // Taken first: a recalculation may run a nested dispatch that asks for more.
     std::vector<sRecalcRequest> due;
     due.swap(m_recalc);
+    ++m_recalcRun;
     for (const sRecalcRequest& r : due) {
         ForListeners([&r](IMarketListener& l) { l.RecalcSymbol(r.symbol, r.period); });
         if (r.finishTools)
             ForListeners([](IMarketListener& l) { l.FinishAllTools(); });
+    }
+    // The storage serves the next run unless a nested dispatch began one meanwhile.
+    if (m_recalc.empty()) {
+        due.clear();
+        m_recalc.swap(due);
     }
 }
 

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "core/app/corehost.h"
@@ -213,11 +215,35 @@ private:
         int period;
         bool finishTools;
     };
+    struct sRecalcKey {
+        QString symbol;
+        int period;
+        bool operator==(const sRecalcKey&) const = default;
+    };
+    struct sRecalcKeyHash {
+        size_t operator()(const sRecalcKey& k) const
+        {
+            // FNV-1a over the short name: Qt's seeded string hash costs more than the whole lookup.
+            size_t h = 14695981039346656037ull ^ size_t(uint32_t(k.period));
+            for (const QChar c : k.symbol)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return h;
+        }
+    };
 
     ICoreHost& m_host;
     std::vector<IMarketListener*> m_listeners;
     std::function<void()> m_catalogueObserver;
+    // In the order asked, with each (symbol, period) found by key: a run touching many symbols
+    // costs the same per quote as one touching a few. A key stays in the index once seen; it is
+    // pending when its run is the current one, so a run allocates nothing once warm.
+    struct sRecalcSlot {
+        uint64_t run = 0;
+        size_t index = 0;
+    };
     std::vector<sRecalcRequest> m_recalc;
+    std::unordered_map<sRecalcKey, sRecalcSlot, sRecalcKeyHash> m_recalcIndex;
+    uint64_t m_recalcRun = 1;
     const QString m_appKey;
     const QString m_dataFolder;
     Connection m_connection = Connection::Disconnected;

@@ -37,16 +37,30 @@ void CFeedInbox::Locked(const std::function<void()>& fn)
 }
 
 void CFeedInbox::Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
-                       const std::function<void()>& wake)
+                       const std::function<void()>& wake, std::chrono::nanoseconds budget)
 {
     // Whatever comes in from now on asks for another call: this one may be held up by a
     // handler's nested event loop (a box opened by a message) for as long as the box is open.
     m_told.store(false, std::memory_order_release);
+    // Has the next turn asked for (unless a call is already on its way).
+    auto another = [&] {
+        if (!m_told.load(std::memory_order_relaxed) && !m_told.exchange(true, std::memory_order_acq_rel))
+            wake();
+    };
+    constexpr unsigned kClockEvery = 32;  // messages between looks at the clock
+    const auto started = std::chrono::steady_clock::now();
+    bool tookInbox = false;
+    unsigned handled = 0;
     std::vector<uint8_t> message;
     while (running()) {
         if (m_dispatchPos + 2 > m_dispatching.size()) {
             m_dispatching.clear();
             m_dispatchPos = 0;
+            // What came after this turn began is the next turn's: a reader that keeps filling
+            // the inbox never keeps the UI thread here. It asked for that turn when it put it.
+            if (tookInbox)
+                break;
+            tookInbox = true;
             {
                 std::lock_guard g(m_lock);
                 m_dispatching.swap(m_inbox);
@@ -54,6 +68,10 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
             m_drained.notify_all();
             if (m_dispatching.size() < 2)
                 break;
+        }
+        if (++handled % kClockEvery == 0 && std::chrono::steady_clock::now() - started >= budget) {
+            another();
+            break;
         }
         const size_t n = size_t(m_dispatching[m_dispatchPos] | (m_dispatching[m_dispatchPos + 1] << 8));
         if (m_dispatchPos + 2 + n > m_dispatching.size()) {
@@ -65,9 +83,8 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
         m_dispatchPos += 2 + n;
         // Messages behind this one: should its handler run a nested event loop, the call asked
         // for here dispatches them inside it.
-        if (m_dispatchPos + 2 <= m_dispatching.size() && !m_told.load(std::memory_order_relaxed) &&
-            !m_told.exchange(true, std::memory_order_acq_rel))
-            wake();
+        if (m_dispatchPos + 2 <= m_dispatching.size())
+            another();
         handle(message.data(), n);
     }
 }

@@ -5,6 +5,7 @@
 // UI thread slows the server through TCP instead of filling memory.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +28,19 @@ public:
     // Runs the stop condition change under the inbox lock, so a reader about to wait sees it.
     void Locked(const std::function<void()>& fn);
 
-    // UI thread: hands every message to `handle` in order while `running`. One batch and one
+    // UI thread: hands the messages to `handle` in order while `running`. One turn takes at most
+    // what was waiting when it began, and stops after `budget` (checked every few messages):
+    // what is left waits for the next turn, asked for with `wake`, so the event loop paints and
+    // fires its timers between turns however fast the reader fills the inbox. One batch and one
     // read position serve all calls: a handler that runs a nested event loop (a message box, a
     // dialog) takes the messages after its own, in order, and the outer call then goes on after
     // them. Each message is copied out before it is handled, as a nested call may refill the batch.
     // Before a handler runs while messages wait behind it, `wake` is called (once until the next
     // Drain) to have Drain called again: a handler's nested event loop then dispatches them.
     void Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
-               const std::function<void()>& wake);
+               const std::function<void()>& wake, std::chrono::nanoseconds budget = kTurnBudget);
+
+    static constexpr std::chrono::nanoseconds kTurnBudget = std::chrono::milliseconds(4);
     // Frees everything waiting, undispatched.
     void Drop();
 

@@ -112,6 +112,7 @@ CHistory::LoadResult CHistory::Load(QString* error)
     }
 
     std::lock_guard lock(m_barLock);
+    ++m_revision;  // more than the live bar changed
     m_header = header;
     m_bars = std::move(bars);
     SetSymbolId(header.symbol.id);
@@ -121,6 +122,16 @@ CHistory::LoadResult CHistory::Load(QString* error)
 }
 
 bool CHistory::Save(QString* error)
+{
+    return Write(error, true);
+}
+
+bool CHistory::CreateFile(QString* error)
+{
+    return Write(error, false);
+}
+
+bool CHistory::Write(QString* error, bool durable)
 {
     if (m_filePath.isEmpty())
         return false;
@@ -142,7 +153,7 @@ bool CHistory::Save(QString* error)
         m_dirty = false;
     }
     QString why;
-    const bool ok = WriteFileAtomically(m_filePath, bytes, &why);
+    const bool ok = durable ? WriteFileAtomically(m_filePath, bytes, &why) : WriteFileAtomicallyUnsynced(m_filePath, bytes, &why);
     if (!ok) {
         {
             std::lock_guard lock(m_barLock);
@@ -193,8 +204,10 @@ bool CHistory::HasCurrentLocked() const
 
 void CHistory::CapLocked()
 {
-    if (m_bars.size() > kHistoryMaxBars)
+    if (m_bars.size() > kHistoryMaxBars) {
         m_bars.erase(m_bars.begin(), m_bars.end() - ptrdiff_t(kHistoryKeptBars));
+        ++m_revision;
+    }
 }
 
 void CHistory::Directions(float first, float second)
@@ -408,6 +421,7 @@ bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, con
     }
     {
         std::lock_guard lock(m_barLock);
+        ++m_revision;  // more than the live bar changed
         m_header.symbol = info.symbol;
         SetSymbolId(info.symbol.id);
         if (m_bars.empty() && info.count > 0) {
@@ -475,9 +489,27 @@ std::vector<sBar> CHistory::CopyBars() const
     return m_bars;
 }
 
-void CHistory::CopyBarsInto(std::vector<sBar>& out) const
+sBarsStamp CHistory::Stamp() const
 {
     std::lock_guard lock(m_barLock);
+    return {m_revision, m_bars.size()};
+}
+
+bool CHistory::CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const
+{
+    std::lock_guard lock(m_barLock);
+    if (m_revision != since.revision || since.count == 0 || m_bars.size() < since.count)
+        return false;
+    out.assign(m_bars.begin() + ptrdiff_t(since.count - 1), m_bars.end());
+    now = {m_revision, m_bars.size()};
+    return true;
+}
+
+void CHistory::CopyBarsInto(std::vector<sBar>& out, sBarsStamp* stamp) const
+{
+    std::lock_guard lock(m_barLock);
+    if (stamp)
+        *stamp = {m_revision, m_bars.size()};
     out.assign(m_bars.begin(), m_bars.end());
 }
 
@@ -524,6 +556,7 @@ int CHistory::Direction(int which) const
 void CHistory::BeginSync()
 {
     std::lock_guard lock(m_barLock);
+    ++m_revision;  // more than the live bar changed
     m_active.store(false, std::memory_order_release);
     m_pending.store(0, std::memory_order_release);
     m_listEnded = false;
@@ -536,6 +569,7 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     if (head.time == 0) {
         {
             std::lock_guard lock(m_barLock);
+            ++m_revision;  // more than the live bar changed
             m_listEnded = true;
         }
         FinishSync();
@@ -547,6 +581,7 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     uint32_t crc = 0;
     if (bucket) {
         std::lock_guard lock(m_barLock);
+        ++m_revision;  // more than the live bar changed
         size_t start = m_bars.size(), end = m_bars.size();
         for (size_t i = 0; i < m_bars.size(); ++i) {
             if (!m_bars[i].IsValid())
@@ -583,6 +618,7 @@ bool CHistory::AddHistoryPart(std::span<const sBar> bars)
     m_hasData.store(true, std::memory_order_release);
     {
         std::lock_guard lock(m_barLock);
+        ++m_revision;  // more than the live bar changed
         for (const sBar& b : bars)
             MergeLocked(b);
         m_dirty = true;
@@ -594,6 +630,7 @@ bool CHistory::AddHistoryPart(std::span<const sBar> bars)
 void CHistory::MergeBar(const sBar& bar)
 {
     std::lock_guard lock(m_barLock);
+    ++m_revision;  // more than the live bar changed
     MergeLocked(bar);
     m_dirty = true;
 }
@@ -624,6 +661,7 @@ void CHistory::MergeLocked(const sBar& bar)
 void CHistory::AppendBar(const sBar& bar, bool mark)
 {
     std::lock_guard lock(m_barLock);
+    ++m_revision;  // more than the live bar changed
     m_bars.push_back(bar);
     if (mark)
         m_bars.back().flags |= kBarConfirmed;
@@ -636,6 +674,7 @@ void CHistory::ReplaceBuiltBars(std::vector<sBar>& bars)
     bool newBar = false;
     {
         std::lock_guard lock(m_barLock);
+        ++m_revision;  // more than the live bar changed
         const FILETIME lastBefore = m_bars.empty() ? 0 : m_bars.back().time;
         m_bars.swap(bars);
         const bool hasData = !m_bars.empty();
@@ -656,6 +695,7 @@ void CHistory::FinishSync()
 {
     {
         std::lock_guard lock(m_barLock);
+        ++m_revision;  // more than the live bar changed
         if (!HasData() || PendingCount() > 0 || !m_listEnded)
             return;
         std::erase_if(m_bars, [](const sBar& b) { return !b.IsConfirmed(); });

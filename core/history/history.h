@@ -53,6 +53,9 @@ public:
     // Replaces the file atomically: a failed save leaves the previous file whole, keeps the
     // bars in memory for the next save and is told to the bank's alerts.
     bool Save(QString* error = nullptr);
+    // Writes the file of a history just made (no bars) without waiting for the disk: a file lost
+    // in a power cut loses nothing, and setting up many symbols is not held up by the disk.
+    bool CreateFile(QString* error = nullptr);
     // Save only when something changed since the last save.
     bool SaveIfChanged(QString* error = nullptr);
     // The bank's links; before it the history is on its own.
@@ -88,8 +91,13 @@ public:
     sSymbolRecord GetSymbolRecord() const;
     void GetInfoRecord(sHistoryInfo& out) const;
     std::vector<sBar> CopyBars() const;
-    // The same into `out`, whose storage is reused.
-    void CopyBarsInto(std::vector<sBar>& out) const;
+    // Where the bars stand (sBarsStamp).
+    sBarsStamp Stamp() const;
+    // The same into `out`, whose storage is reused, with the stamp of what was copied.
+    void CopyBarsInto(std::vector<sBar>& out, sBarsStamp* stamp = nullptr) const;
+    // When only live prices changed the bars since `since`: the bars from the newest one of then
+    // on, and the stamp now. False (nothing copied) when more changed.
+    bool CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const;
     size_t GetCount() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
@@ -133,6 +141,8 @@ public:
     void ReplaceBuiltBars(std::vector<sBar>& bars);
 
 private:
+    // Replaces the file; fsync'ed when `durable`.
+    bool Write(QString* error, bool durable);
     // Writes the file now, or has the saver write it soon.
     void SaveSoon();
     void SetSymbolId(uint32_t id);
@@ -161,6 +171,7 @@ private:
     mutable std::mutex m_barLock;
     sHistoryHeader m_header{};
     std::vector<sBar> m_bars;
+    uint64_t m_revision = 1;  // under the bar lock; see Stamp
     FILETIME m_prevQuoteTime = 0;
     int m_tickCounter = 0;
     int m_secondsLeft = 0;

@@ -69,6 +69,8 @@ CHistoryBank::~CHistoryBank()
 {
     StopSaver();
     std::lock_guard lock(m_historyLock);
+    m_byName.clear();
+    m_paths.clear();
     m_histories.clear();
 }
 
@@ -129,9 +131,12 @@ CHistory* CHistoryBank::GetAt(int index) const
 CHistory* CHistoryBank::Find(const QString& name, int32_t period, uint32_t source) const
 {
     std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories)
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end())
+        return nullptr;
+    for (CHistory* h : named->second)
         if (h->Matches(name, period, source))
-            return h.get();
+            return h;
     return nullptr;
 }
 
@@ -150,8 +155,7 @@ QString CHistoryBank::CanonicalPath(const QString& name, int32_t period, uint32_
 
 bool CHistoryBank::PathInUse(const QString& path) const
 {
-    return std::any_of(m_histories.begin(), m_histories.end(),
-                       [&](const auto& h) { return h->FilePath() == path; });
+    return m_paths.count(path) != 0;
 }
 
 CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t source, QString* error)
@@ -199,12 +203,14 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
     }
     if (create) {
         QString why;
-        if (!history->Save(&why)) {
+        if (!history->CreateFile(&why)) {
             Report(error, why);
             return nullptr;
         }
     }
     history->Link(&m_links);
+    m_byName[name].push_back(history.get());
+    m_paths.insert(history->FilePath());
     m_histories.push_back(std::move(history));
     m_links.idsChanged.store(true, std::memory_order_release);
     return m_histories.back().get();
@@ -290,8 +296,11 @@ void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
 void CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
 {
     std::lock_guard lock(m_historyLock);
-    for (const auto& h : m_histories) {
-        if (h->IsSynthetic() || h->GetName() != name)
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end())
+        return;
+    for (CHistory* h : named->second) {
+        if (h->IsSynthetic())
             continue;
         // The history keeps its own name bytes; an unchanged record leaves the file alone.
         sSymbolRecord current = h->GetSymbolRecord();

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QString>
@@ -115,6 +117,10 @@ private:
     mutable std::recursive_mutex m_historyLock;
     QString m_folder;  // ".../Histories/"
     std::vector<std::unique_ptr<CHistory>> m_histories;
+    // The histories of each name in creation order, and every file a history writes: setting
+    // up many symbols never walks the whole list per symbol. A history keeps its name and path.
+    std::unordered_map<QString, std::vector<CHistory*>> m_byName;
+    std::unordered_set<QString> m_paths;
     std::optional<std::vector<sFileEntry>> m_fileIndex;
     ISyntheticHistories* m_synthetics;
     // Live prices find their histories by symbol id: pairs sorted by id.

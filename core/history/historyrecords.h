@@ -26,6 +26,13 @@ inline constexpr uint64_t kLatestBarTime = 1ull << 62;
 inline bool IsBarTime(uint64_t time) { return time < kLatestBarTime; }
 inline constexpr size_t kHistoryKeptBars = 5000;
 
+// Where a history's bars stand: the revision steps at every change but those of live prices to
+// the newest bar (extended, or a new bar appended without dropping old ones).
+struct sBarsStamp {
+    uint64_t revision = 0;
+    size_t count = 0;
+};
+
 // Periods in minutes; negative = bars of n ticks.
 inline constexpr int32_t kPeriodDay = 1440;
 inline constexpr int32_t kPeriodWeek = 10080;

@@ -33,7 +33,7 @@ void CDayProfile::AddTick(float price, int32_t volume, int32_t side, FILETIME ti
         m_reset = true;
     if (m_reset) {
         StartNew(price, n, volume, side, time);
-        ComputeValueArea();
+        m_valueAreaStale = true;
         return;
     }
     if (int64_t(std::max(m_data.highest, n)) - std::min(m_data.lowest, n) + 1 > kMaxProfileLevels)
@@ -74,7 +74,7 @@ void CDayProfile::AddTick(float price, int32_t volume, int32_t side, FILETIME ti
     if (float(l.Volume()) > m_data.largest)
         m_data.largest = float(l.Volume());
     Rerank(k);
-    ComputeValueArea();
+    m_valueAreaStale = true;
 }
 
 void CDayProfile::StartNew(float price, int32_t level, int32_t volume, int32_t side, FILETIME time)
@@ -112,8 +112,11 @@ void CDayProfile::RebuildRankIndex()
         m_rankOf[size_t(m_data.ranking[i])] = int32_t(i);
 }
 
-void CDayProfile::ComputeValueArea()
+void CDayProfile::UpdateValueArea() const
 {
+    if (!m_valueAreaStale)
+        return;
+    m_valueAreaStale = false;
     const std::vector<int32_t>& ranking = m_data.ranking;
     if (ranking.empty())
         return;
@@ -158,7 +161,7 @@ void CDayProfile::Replace(sDayProfileData&& data)
     // levels a tick could be added to.
     m_reset = m_data.levels.empty();
     RebuildRankIndex();
-    ComputeValueArea();
+    m_valueAreaStale = true;
 }
 
 bool CDayProfile::ApplyServerProfile(std::span<const uint8_t> payload, QString* error)

@@ -77,9 +77,18 @@ public:
     int LevelCount() const { return int(m_data.levels.size()); }
     // Positions into Levels(), largest volume first.
     const std::vector<int32_t>& Ranking() const { return m_data.ranking; }
-    // Positions into Levels().
-    int32_t ValueAreaLow() const { return m_valueLow; }
-    int32_t ValueAreaHigh() const { return m_valueHigh; }
+    // Positions into Levels(); worked out when read after a change, so a tick costs the same
+    // however many levels the day spans.
+    int32_t ValueAreaLow() const
+    {
+        UpdateValueArea();
+        return m_valueLow;
+    }
+    int32_t ValueAreaHigh() const
+    {
+        UpdateValueArea();
+        return m_valueHigh;
+    }
     const sDayProfileData& Data() const { return m_data; }
 
 private:
@@ -89,7 +98,7 @@ private:
     void Replace(sDayProfileData&& data);
     void RebuildRankIndex();
     void Rerank(int32_t position);
-    void ComputeValueArea();
+    void UpdateValueArea() const;
 
     QString m_name;
     uint32_t m_symbolId = 0;
@@ -98,8 +107,9 @@ private:
     sDayProfileData m_data;
     // Where each level stands in the ranking: a tick moves its level up without a search.
     std::vector<int32_t> m_rankOf;
-    int32_t m_valueLow = 0;
-    int32_t m_valueHigh = 0;
+    mutable int32_t m_valueLow = 0;
+    mutable int32_t m_valueHigh = 0;
+    mutable bool m_valueAreaStale = false;
     const CSymbol* m_symbol = nullptr;
     QString m_path;
 };

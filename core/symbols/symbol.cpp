@@ -46,10 +46,14 @@ QString CSymbol::GetDescription() const
 void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
 {
     std::unique_lock g(m_lock);
-    if (m_record.id != message.record.id && m_idsChanged)
-        m_idsChanged->store(true, std::memory_order_release);
+    const uint32_t oldId = m_record.id;
     m_record = message.record;
-    m_name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
+    const QString name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
+    if (oldId != m_record.id)
+        IndexChanged(&sIndexStamps::ids);
+    if (name != m_name)
+        IndexChanged(&sIndexStamps::names);
+    m_name = name;
     m_description = FieldText(cp::CodePage::Cp1251, m_record.description);
     m_reference1 = message.reference1;
     m_reference2 = message.reference2;
@@ -61,7 +65,10 @@ void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
 void CSymbol::SetOwnName(const QString& name)
 {
     std::unique_lock g(m_lock);
-    m_name = name.left(kMaxNameLength);
+    const QString cut = name.left(kMaxNameLength);
+    if (cut != m_name)
+        IndexChanged(&sIndexStamps::names);
+    m_name = cut;
 }
 
 void CSymbol::SetOwnDescription(const QString& text)
@@ -73,8 +80,8 @@ void CSymbol::SetOwnDescription(const QString& text)
 void CSymbol::SetOwnRecord(const sSymbolRecord& record)
 {
     std::unique_lock g(m_lock);
-    if (m_record.id != record.id && m_idsChanged)
-        m_idsChanged->store(true, std::memory_order_release);
+    if (m_record.id != record.id)
+        IndexChanged(&sIndexStamps::ids);
     m_record = record;
 }
 
@@ -428,8 +435,14 @@ CSymbol* CSymbolList::Add(std::unique_ptr<CSymbol> symbol)
         return nullptr;
     }
     CSymbol* s = m_items.back().get();
-    s->LinkIdIndex(&m_idsChanged);
-    m_idsChanged.store(true, std::memory_order_release);
+    s->LinkIndexes(&m_stamps);
+    m_stamps.ids.fetch_add(1, std::memory_order_acq_rel);
+    const uint32_t stamp = m_stamps.names.fetch_add(1, std::memory_order_acq_rel) + 1;
+    // A current name index takes the newcomer at once: adding many symbols stays linear.
+    if (m_byNameStamp + 1 == stamp) {
+        m_byName.try_emplace(s->GetName(), s);
+        m_byNameStamp = stamp;
+    }
     return s;
 }
 
@@ -456,7 +469,8 @@ CSymbol* CSymbolList::FindById(uint32_t id) const
     if (id == 0)
         return nullptr;
     std::lock_guard g(m_lock);
-    if (m_idsChanged.exchange(false, std::memory_order_acq_rel)) {
+    if (const uint32_t stamp = m_stamps.ids.load(std::memory_order_acquire); stamp != m_byIdStamp) {
+        m_byIdStamp = stamp;
         m_byId.clear();
         for (const auto& s : m_items)
             if (const uint32_t sid = s->GetId(); sid != 0)
@@ -471,10 +485,14 @@ CSymbol* CSymbolList::FindById(uint32_t id) const
 CSymbol* CSymbolList::FindByName(const QString& name) const
 {
     std::lock_guard g(m_lock);
-    for (const auto& s : m_items)
-        if (s->GetName() == name)
-            return s.get();
-    return nullptr;
+    if (const uint32_t stamp = m_stamps.names.load(std::memory_order_acquire); stamp != m_byNameStamp) {
+        m_byNameStamp = stamp;
+        m_byName.clear();
+        for (const auto& s : m_items)
+            m_byName.try_emplace(s->GetName(), s.get());
+    }
+    const auto it = m_byName.find(name);
+    return it != m_byName.end() ? it->second : nullptr;
 }
 
 void CSymbolList::ForEach(const std::function<void(CSymbol&)>& fn) const

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -96,8 +97,12 @@ public:
     bool IsNewHighOrLow() const;
     uint32_t GetChangeDecimals() const;
 
-    // The list's flag to set when the id changes (the list's id index is then stale).
-    void LinkIdIndex(std::atomic<bool>* idsChanged) { m_idsChanged = idsChanged; }
+    // The list's stamps to step when the id or the name changes (that index of the list is then stale).
+    struct sIndexStamps {
+        std::atomic<uint32_t> ids{1};
+        std::atomic<uint32_t> names{1};
+    };
+    void LinkIndexes(sIndexStamps* stamps) { m_stamps = stamps; }
 
     // When the main frame last saw the symbol change anything it shows (UTC).
     FILETIME GetLastUpdateTime() const { return m_lastUpdate.load(std::memory_order_relaxed); }
@@ -152,11 +157,18 @@ private:
     QString m_description;
     mutable sSymbolRecord m_record{};  // GetHighText settles a missing quote kind
     std::atomic<FILETIME> m_lastUpdate{0};
-    std::atomic<bool>* m_idsChanged = nullptr;
+    sIndexStamps* m_stamps = nullptr;
+    // Under m_lock (unique).
+    void IndexChanged(std::atomic<uint32_t> sIndexStamps::*which)
+    {
+        if (m_stamps)
+            (m_stamps->*which).fetch_add(1, std::memory_order_acq_rel);
+    }
 };
 
 // The live symbols of the program. The list owns them; none is removed while the program runs.
-// Live prices find their symbol by id through an index the list rebuilds when an id changed.
+// Live prices find their symbol by id, and the catalogue and charts by name, through indexes the
+// list rebuilds when an id or a name changed (a new symbol joins the name index as it comes).
 class CSymbolList {
 public:
     CSymbolList() = default;
@@ -180,9 +192,13 @@ public:
 private:
     mutable std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<CSymbol>> m_items;
-    // Set by a symbol whose id changed.
-    mutable std::atomic<bool> m_idsChanged{false};
+    // Stepped by a symbol whose id or name changed; each index remembers the stamp it was built at.
+    CSymbol::sIndexStamps m_stamps;
+    mutable uint32_t m_byIdStamp = 0;
+    mutable uint32_t m_byNameStamp = 0;
     mutable std::vector<std::pair<uint32_t, CSymbol*>> m_byId;
+    // The first symbol of each name in list order.
+    mutable std::unordered_map<QString, CSymbol*> m_byName;
 };
 
 } // namespace kh

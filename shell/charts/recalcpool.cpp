@@ -68,7 +68,8 @@ void CRecalcPool::Post(CChartObject* object)
     object->SetQueued(true);
     object->ClearCalculated();
     m_queue.push_back(object);
-    m_work.notify_one();
+    if (m_sharing)
+        m_work.notify_one();
 }
 
 int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QString& symbol, int period)
@@ -86,8 +87,21 @@ int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QStri
                 Post(o);
                 ++posted;
             }
-        if (posted > 0)
-            m_done.wait(g, [this] { return m_pending == 0; });
+        const auto started = std::chrono::steady_clock::now();
+        while (m_pending > 0) {
+            if (m_queue.empty()) {
+                m_done.wait(g, [this] { return m_pending == 0 || !m_queue.empty(); });
+                continue;
+            }
+            if (!m_sharing && m_queue.size() > 1 && std::chrono::steady_clock::now() - started >= kShareAfter) {
+                m_sharing = true;
+                m_work.notify_all();
+            }
+            CChartObject* object = m_queue.front();
+            m_queue.pop_front();
+            RunTaken(object, g);
+        }
+        m_sharing = false;
         m_objects.clear();
     }
     if (posted == 0)
@@ -100,43 +114,50 @@ int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QStri
     return posted;
 }
 
+void CRecalcPool::RunTaken(CChartObject* object, std::unique_lock<std::mutex>& g)
+{
+    g.unlock();
+    QString failure;
+    try {
+        object->SyncWithSource();
+        object->Calculate();
+        object->CheckAlerts();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown exception");
+    }
+    g.lock();
+    // A pass never hangs on a failed object: it still counts as done.
+    if (!failure.isEmpty() && m_onError) {
+        const ErrorHandler onError = m_onError;
+        g.unlock();
+        onError(object, failure);
+        g.lock();
+    }
+    object->SetCalculated();
+    object->SetValid(failure.isEmpty());
+    --m_pending;
+    // The scan for dependants waits until the queue ran dry: one scan per wave, not one per
+    // object. The last object of a pass always finds the queue dry, so nothing is missed.
+    if (m_queue.empty())
+        for (CChartObject* o : m_objects)
+            if (o && !o->IsQueued() && o->CanCalculate())
+                Post(o);
+    if (m_pending == 0 || !m_queue.empty())
+        m_done.notify_all();
+}
+
 void CRecalcPool::Worker()
 {
     std::unique_lock g(m_lock);
     for (;;) {
-        m_work.wait(g, [this] { return m_stop || !m_queue.empty(); });
-        if (m_queue.empty())
+        m_work.wait(g, [this] { return m_stop || (m_sharing && !m_queue.empty()); });
+        if (m_stop)
             return;
         CChartObject* object = m_queue.front();
         m_queue.pop_front();
-        g.unlock();
-
-        QString failure;
-        try {
-            object->SyncWithSource();
-            object->Calculate();
-            object->CheckAlerts();
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown exception");
-        }
-        g.lock();
-        // A pass never hangs on a failed object: it still counts as done.
-        if (!failure.isEmpty() && m_onError) {
-            const ErrorHandler onError = m_onError;
-            g.unlock();
-            onError(object, failure);
-            g.lock();
-        }
-        object->SetCalculated();
-        object->SetValid(failure.isEmpty());
-        --m_pending;
-        for (CChartObject* o : m_objects)
-            if (o && !o->IsQueued() && o->CanCalculate())
-                Post(o);
-        if (m_pending == 0)
-            m_done.notify_all();
+        RunTaken(object, g);
     }
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // The recalculation pool: fixed worker threads over a blocking queue. A pass posts every main
-// series of a symbol and period; a worker synchronises, calculates and checks the alerts of an
-// object, then posts every object that can now be calculated from it, so indicators on
-// indicators follow in waves, each object once, only after its source. The caller blocks until
-// the pass is over. Workers never touch a widget or wait for the UI thread: what a calculation
-// must show is posted by the error handler's owner.
+// series of a symbol and period; whoever takes an object synchronises, calculates and checks
+// its alerts; once the queue runs dry, every object that can now be calculated is posted, so
+// indicators on indicators follow in waves, each object once, only after its source. The caller
+// works the queue itself and hands it to the workers too only once the pass has run longer than
+// kShareAfter: a pass of a few indicators costs what a plain loop costs, a long one is shared.
+// The caller returns when the pass is over. Workers never touch a widget or wait for the UI
+// thread: what a calculation must show is posted by the error handler's owner.
 //
 // Lock: one pool lock (RecalcLock) guards the queue, the pending count and the scan for
 // dependants; objects' own locks are taken inside their operations, after it.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +31,9 @@ class CRecalcPool {
 public:
     static constexpr int kMinWorkers = 2;
     static constexpr int kMaxWorkers = 16;
+    // Waking workers and sharing the lock cost more than they gave for a pass of 100 indicators
+    // (0.5 ms) on a busy 8-core machine: passes shorter than this stay on the calling thread.
+    static constexpr std::chrono::microseconds kShareAfter{1000};
     // Two processors are left to the rest of the program.
     static int WorkerCountFor(int processors);
 
@@ -60,6 +66,9 @@ private:
     void Worker();
     // Under m_lock.
     void Post(CChartObject* object);
+    // Runs a taken object outside m_lock, then counts it done under it (`g` holds m_lock on entry
+    // and on return), and posts the next wave when the queue ran dry.
+    void RunTaken(CChartObject* object, std::unique_lock<std::mutex>& g);
 
     std::mutex m_passLock;  // one pass at a time; taken before m_lock
     std::mutex m_lock;
@@ -68,6 +77,7 @@ private:
     std::deque<CChartObject*> m_queue;
     std::vector<CChartObject*> m_objects;  // the registry of the running pass
     int m_pending = 0;
+    bool m_sharing = false;  // the workers take part in this pass
     bool m_stop = false;
     ErrorHandler m_onError;
     std::vector<std::thread> m_workers;

@@ -601,3 +601,61 @@ TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
         SetMessageBoxPresenter(previous);
     }
 }
+
+// ---------------------------------------------------------------- turns of the hand-over
+
+TEST(FeedInbox, ATurnTakesWhatWaitedWhenItBeganAndEndsWhenItsTimeIsUp)
+{
+    // Inbox batches of `count` one-byte messages numbered from `first`, framed as the reader frames them.
+    auto batch = [](int first, int count) {
+        std::vector<uint8_t> b;
+        for (int i = 0; i < count; ++i)
+            b.insert(b.end(), {1, 0, uint8_t(first + i)});
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::chrono::nanoseconds budget;
+        int waiting;      // messages in the inbox as the turn begins
+        int putAfter;     // the reader puts 10 more after this many were handled (-1: never)
+        int firstTurn;    // messages the first turn hands on
+        bool asksAgain;   // the first turn asks for another through `wake`
+    };
+    const Case cases[] = {
+        {"the reader fills the inbox during the turn", CFeedInbox::kTurnBudget, 5, 2, 5, false},
+        {"the time is up", 0ns, 100, -1, 31, true},
+        {"all done in time", CFeedInbox::kTurnBudget, 100, -1, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFeedInbox inbox;
+        std::vector<uint8_t> b = batch(0, c.waiting);
+        ASSERT_TRUE(inbox.Put(b));
+        std::vector<int> seen;
+        int wakes = 0;
+        bool laterPutAsked = false;
+        auto handle = [&](const uint8_t* body, size_t n) {
+            ASSERT_EQ(n, 1u);
+            seen.push_back(body[0]);
+            if (int(seen.size()) == c.putAfter) {
+                std::vector<uint8_t> more = batch(c.waiting, 10);
+                laterPutAsked = inbox.Put(more);
+            }
+        };
+        auto wake = [&] { ++wakes; };
+        inbox.Drain([] { return true; }, handle, wake, c.budget);
+        EXPECT_EQ(int(seen.size()), c.firstTurn);
+        // Asked for by the put itself, or by the turn that stopped early: never lost.
+        if (c.putAfter >= 0)
+            EXPECT_TRUE(laterPutAsked || wakes > 0);
+        if (c.asksAgain)
+            EXPECT_GT(wakes, 0);
+        // Later turns hand on the rest in order.
+        for (int turn = 0; turn < 20; ++turn)
+            inbox.Drain([] { return true; }, handle, wake, c.budget);
+        const int total = c.waiting + (c.putAfter >= 0 ? 10 : 0);
+        ASSERT_EQ(int(seen.size()), total);
+        for (int i = 0; i < total; ++i)
+            EXPECT_EQ(seen[size_t(i)], i);
+    }
+}

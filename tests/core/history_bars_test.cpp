@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/history/historybank.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
@@ -321,3 +323,43 @@ TEST(HistoryBars, Messages100And101WriteTheSizesIntoTheValidCurrentBar)
 }
 
 } // namespace
+
+TEST(HistoryBars, NewestBarsAreCopiedAloneOnlyWhileLivePricesAloneChangedThem)
+{
+    CHistory h(QStringLiteral("X"), 60, 0, QString());
+    Activate(h);
+    h.OnQuote(10.f, 11.f, T(2024, 1, 5, 10, 5));
+    h.OnQuote(10.f, 11.f, T(2024, 1, 5, 11, 5));
+    std::vector<sBar> all;
+    sBarsStamp stamp;
+    h.CopyBarsInto(all, &stamp);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(stamp.count, 2u);
+
+    // Live quotes: the newest bar of then and whatever came after it.
+    h.OnQuote(12.f, 13.f, T(2024, 1, 5, 11, 30));
+    h.OnQuote(9.f, 10.f, T(2024, 1, 5, 12, 1));
+    std::vector<sBar> newest;
+    sBarsStamp now;
+    ASSERT_TRUE(h.CopyNewestBars(stamp, newest, now));
+    ASSERT_EQ(newest.size(), now.count - stamp.count + 1);
+    EXPECT_EQ(newest.front().high1, 12.f);
+    EXPECT_EQ(newest.back().close1, 9.f);
+    EXPECT_EQ(h.Stamp().revision, now.revision);
+
+    // Any other change: a merged bar, or a synchronisation.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a bar merged", [&] { h.MergeBar(Bar(T(2024, 1, 5, 9), 8.f)); }},
+        {"a synchronisation begun", [&] { h.BeginSync(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sBarsStamp before = h.Stamp();
+        c.change();
+        EXPECT_FALSE(h.CopyNewestBars(before, newest, now));
+    }
+}

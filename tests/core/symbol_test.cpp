@@ -423,3 +423,41 @@ TEST(SymbolList, LookupsAreExactAndNeverMatchIdZero)
     EXPECT_EQ(list.GetAt(2), nullptr);
     EXPECT_EQ(list.GetAt(-1), nullptr);
 }
+
+TEST(SymbolList, NameAndIdIndexesFollowRenamesNewcomersAndNewIds)
+{
+    // A symbol that names itself, as synthetic symbols do.
+    struct OwnNamed : CSymbol {
+        using CSymbol::CSymbol;
+        using CSymbol::SetOwnName;
+    };
+    CSymbolList list;
+    auto* first = new CSymbol("AAA");
+    list.Add(first);
+    ASSERT_EQ(list.FindByName("AAA"), first);  // the name index is current from here on
+    auto* second = new OwnNamed("BBB");
+    auto* twin = new CSymbol("AAA");
+    list.Add(second);
+    list.Add(twin);
+    EXPECT_EQ(list.FindByName("BBB"), second) << "a newcomer joins the index";
+    EXPECT_EQ(list.FindByName("AAA"), first) << "of two of a name, the first in the list";
+
+    // Message 5 renames a symbol and gives it an id; an own name renames too.
+    SymbolDef def;
+    def.id = 5;
+    def.code = "CCC";
+    sSymbolInfoHead h{};
+    h.record = MakeRecord(def);
+    first->SetFromFeed(h);
+    EXPECT_EQ(list.FindByName("CCC"), first);
+    EXPECT_EQ(list.FindByName("AAA"), twin);
+    EXPECT_EQ(list.FindById(5), first);
+    second->SetOwnName("DDD");
+    EXPECT_EQ(list.FindByName("BBB"), nullptr);
+    EXPECT_EQ(list.FindByName("DDD"), second);
+    def.id = 6;
+    h.record = MakeRecord(def);
+    first->SetFromFeed(h);
+    EXPECT_EQ(list.FindById(5), nullptr);
+    EXPECT_EQ(list.FindById(6), first);
+}

@@ -445,3 +445,101 @@ TEST(ChartStylesTest, EveryStyleStaysInBoundsWhateverItIsGiven)
 
 } // namespace
 } // namespace kh::test
+
+namespace kh::test {
+namespace {
+
+// Everything a build gives, compared whole.
+void ExpectSameSeries(const sStyledSeries& a, const sStyledSeries& b)
+{
+    ASSERT_EQ(a.count, b.count);
+    for (int i = 0; i < kSeriesLines; ++i)
+        EXPECT_EQ(a.Line(i), b.Line(i)) << "line " << i;
+    EXPECT_EQ(a.times, b.times);
+    EXPECT_EQ(a.codes, b.codes);
+    EXPECT_EQ(a.hasLastBuiltPrice, b.hasLastBuiltPrice);
+    if (a.hasLastBuiltPrice && b.hasLastBuiltPrice)
+        EXPECT_EQ(a.lastBuiltPrice, b.lastBuiltPrice);
+}
+
+TEST(ChartStylesTest, UpdatingTheNewestBarsGivesWhatAWholeBuildGives)
+{
+    // Two-sided bars with volumes, sides and open interest; a hidden session at 00:50..00:59.
+    auto bar = [](int minute, float c) {
+        sBar b = Quote(Minute(minute), {c - 0.002f, c + 0.003f, c - 0.004f, c}, {c - 0.001f, c + 0.004f, c - 0.003f, c + 0.001f});
+        b.volume = 10 + uint32_t(minute % 7);
+        b.ticks = 1 + uint32_t(minute % 3);
+        b.times1 = uint32_t(minute);
+        b.times2 = uint32_t(2 * minute);
+        return b;
+    };
+    enum Change { Extend, Append, HiddenNewest, WindowMoves, BarNoLongerHolds };
+    struct Case {
+        const char* what;
+        int style;
+        bool twoSided;
+        Change change;
+        bool updated;  // false: the update leaves it to a whole build
+    };
+    const Case cases[] = {
+        {"candles, newest bar extended", kStyleCandles, true, Extend, true},
+        {"bars, one-sided, bars appended", kStyleBars, false, Append, true},
+        {"Pit bars, newest bar extended", kStylePitBars, true, Extend, true},
+        {"line, a hidden newest bar", kStyleLinear, true, HiddenNewest, true},
+        {"dots, the newest bar emptied", kStyleDots, false, BarNoLongerHolds, true},
+        {"bars without open, appended", kStyleBarsNoOpen, true, Append, true},
+        {"Heikin Ashi, extended", kStyleHeikinAshi, true, Extend, true},
+        {"Heikin Ashi, appended", kStyleHeikinAshi, false, Append, true},
+        {"Range bars, appended", kStyleRangeBars, true, Append, true},
+        {"candles, the chart's window moves", kStyleCandles, true, WindowMoves, false},
+        {"Renko builds whole", kStyleRenko, true, Extend, false},
+        {"Kagi builds whole", kStyleKagi, true, Extend, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sStyleParams p = Params(c.style, 4, c.twoSided);
+        p.chartMaxBars = c.change == WindowMoves ? 30 : 1000;
+        p.hidden = {true, 0, 50, 0, 59};
+        std::vector<sBar> bars;
+        for (int i = 0; i < 40; ++i)
+            bars.push_back(bar(i, 1.1f + 0.001f * float(i % 9)));
+        sStyledSeries s;
+        BuildStyledSeries(bars, p, s);
+        const sStyledSeries before = s;
+        const size_t newestAt = bars.size() - 1;
+        switch (c.change) {
+        case Extend:
+            bars.back().close1 += 0.005f;
+            bars.back().high1 += 0.005f;
+            bars.back().volume += 3;
+            break;
+        case Append:
+        case WindowMoves:
+            bars.back().close1 -= 0.002f;
+            bars.push_back(bar(40, 1.12f));
+            bars.push_back(bar(41, 1.09f));
+            break;
+        case HiddenNewest:
+            bars.push_back(bar(52, 1.13f));
+            break;
+        case BarNoLongerHolds:
+            bars.back().flags = 0;
+            break;
+        }
+        const std::span<const sBar> newest = std::span<const sBar>(bars).subspan(newestAt);
+        ASSERT_EQ(UpdateNewestBars(newest, p, s, p.chartMaxBars), c.updated);
+        if (!c.updated) {
+            ExpectSameSeries(s, before);
+            continue;
+        }
+        ExpectSettled(s);
+        ExpectSameSeries(s, BuildStyledSeries(bars, p));
+        // A second update from there still agrees.
+        bars.back().close1 += 0.001f;
+        ASSERT_TRUE(UpdateNewestBars(std::span<const sBar>(bars).last(1), p, s, p.chartMaxBars));
+        ExpectSameSeries(s, BuildStyledSeries(bars, p));
+    }
+}
+
+} // namespace
+} // namespace kh::test

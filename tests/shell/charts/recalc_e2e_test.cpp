@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/app/appcore.h"
 #include "fakes.h"
@@ -78,6 +80,14 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
     ReadyLogin(*core.DataFeed());
     ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > 3000 && runs.Count(false, jpy) > 3000; }, 30000))
         << "the blast did not come";
+    // The UI thread holds still while the reader takes 64 KB more: the next turn is one run of
+    // many quotes of every symbol, however the machine schedules the two threads.
+    const uint64_t received = core.DataFeed()->BytesReceived();
+    for (int i = 0; i < 30000 && core.DataFeed()->BytesReceived() < received + 64 * 1024; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(core.DataFeed()->BytesReceived(), received + 64 * 1024) << "the blast stopped";
+    const int quotesBefore = runs.Count(false, eur);
+    ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > quotesBefore + 1000; }, 30000));
     core.Stop();
     core.Shutdown();
 
@@ -86,6 +96,7 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
     std::set<QString> recalculated;
     bool inRecalcs = false;
     int runsWithQuotes = 0;
+    int eurInRun = 0, mostEurInARun = 0;
     for (const RunLog::Event& e : runs.events) {
         if (!e.recalc) {
             if (inRecalcs) {
@@ -93,9 +104,12 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
                 touched.clear();
                 recalculated.clear();
                 inRecalcs = false;
+                eurInRun = 0;
             }
             if (e.symbol != jpy)
                 touched.insert(e.symbol);
+            if (e.symbol == eur)
+                mostEurInARun = std::max(mostEurInARun, ++eurInRun);
             continue;
         }
         if (!inRecalcs)
@@ -107,6 +121,7 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
         EXPECT_TRUE(touched.count(e.symbol)) << "not quoted in the run: " << e.symbol.toStdString();
     }
     EXPECT_GT(runsWithQuotes, 0);
+    EXPECT_GT(mostEurInARun, 1) << "the held turn was one run of many quotes";
     EXPECT_EQ(runs.Count(true, jpy), 0) << "no history, no recalculation";
     EXPECT_GT(runs.Count(true, eur), 0);
     EXPECT_LT(runs.Count(true, eur), runs.Count(false, eur)) << "runs of several quotes recalculate once";
