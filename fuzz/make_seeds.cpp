@@ -5,6 +5,7 @@
 // the file targets.
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,9 @@ bool SendAll(int fd, const uint8_t* p, size_t n)
 // Passes one connection through to the server and keeps what the server sends.
 class Relay {
 public:
-    explicit Relay(uint16_t target) : m_target(target)
+    // The relay ends the session `budgetMs` after the client came: a flood of quotes can keep the
+    // core's event loop busy for as long as it lasts, past any wait of the caller's.
+    Relay(uint16_t target, int budgetMs) : m_target(target), m_budgetMs(budgetMs)
     {
         m_listen = Listener(&m_port);
         if (::pipe2(m_stop, O_CLOEXEC) != 0)
@@ -141,9 +144,13 @@ private:
         if (client < 0 || server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             Fail("the relay cannot reach the quote server");
         uint8_t buf[65536];
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_budgetMs);
         for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
             pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+            if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR)
                 break;
             if (fds[2].revents)
                 break;
@@ -169,6 +176,7 @@ private:
     }
 
     uint16_t m_target;
+    int m_budgetMs;
     uint16_t m_port = 0;
     int m_listen = -1;
     int m_stop[2] = {-1, -1};
@@ -274,8 +282,10 @@ void PutTickerSeeds(const QString& folder, const QByteArray& stream)
 // histories (a bounded time), then lets prices come for `liveMs`.
 QByteArray RecordSession(const QString& folder, const qs::Options& options, int liveMs)
 {
+    // In blast mode quotes crowd the rest out: the stream matters there, not the files.
+    const int readyMs = options.blast ? 3000 : 20000;
     Server server(options);
-    Relay relay(server.Port());
+    Relay relay(server.Port(), readyMs + liveMs);
     auto key = reg::Key::Create(kAppKey + QStringLiteral("\\DataFeed"));
     key->SetDword(QStringLiteral("PS_Manual"), 1);
     key->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
@@ -296,8 +306,7 @@ QByteArray RecordSession(const QString& folder, const qs::Options& options, int 
                 histories.push_back(core.FindOrCreateHistory(QString::fromLatin1(name), period, 0));
         QElapsedTimer ready;
         ready.start();
-        // In blast mode quotes crowd the rest out: the stream matters there, not the files.
-        Pump(options.blast ? 3000 : 20000, [&] {
+        Pump(readyMs, [&] {
             if (!core.SymbolInfo().SymbolsLoaded())
                 return false;
             for (CHistory* h : histories)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer,
-# in build/fuzz), makes their seed corpora with the project's own writers and runs each target
-# for a bounded time:
+# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
+# in the test build, build/asan, whose libraries they link; makes their seed corpora with the
+# project's own writers and runs each target for a bounded time:
 #   scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]     (default: 30 s, every target)
+# JOBS targets run at once (default: one per processor).
 # A crash, a broken property or a hang leaves its input in build/fuzz/findings/<target>/ and
 # fails the script; the executions per target are printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 source scripts/env.sh
-cmake --preset fuzz >/dev/null
+cmake --preset asan >/dev/null
 cmake --build --preset fuzz -j "$JOBS"
 
 budget="${1:-30}"
@@ -17,10 +18,10 @@ budget="${1:-30}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   # Every kh_add_fuzz_target of fuzz/CMakeLists.txt.
-  mapfile -t targets < build/fuzz/fuzz-targets.txt
+  mapfile -t targets < build/asan/fuzz-targets.txt
 fi
 
-bin=build/fuzz/bin
+bin=build/asan/bin
 work=build/fuzz/run
 findings=build/fuzz/findings
 rm -rf "$work"
@@ -37,21 +38,34 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 "$bin/kh-fuzz-seeds" "$work/seeds"
 
+# One target per job, $JOBS at a time: each runs on one core for its whole budget.
+run_target() {
+  local t="$1" corpus="$work/corpus/$1" log="$work/$1.log"
+  mkdir -p "$corpus" "$findings/$t"
+  if [ -d "$work/seeds/$t" ]; then cp "$work/seeds/$t/"* "$corpus/"; fi
+  echo "== $t: $budget s from $(ls "$corpus" | wc -l) seeds"
+  if "$bin/$t" -max_total_time="$budget" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" >"$log" 2>&1; then
+    echo ok >"$work/$t.result"
+  else
+    echo FAILED >"$work/$t.result"
+  fi
+}
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  run_target "$t" &
+done
+wait
+
 failed=()
 summary=()
 for t in "${targets[@]}"; do
   corpus="$work/corpus/$t"
-  mkdir -p "$corpus" "$findings/$t"
-  if [ -d "$work/seeds/$t" ]; then cp "$work/seeds/$t/"* "$corpus/"; fi
-  seeds=$(ls "$corpus" | wc -l)
   log="$work/$t.log"
-  echo "== $t: $budget s from $seeds seeds"
-  if "$bin/$t" -max_total_time="$budget" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" >"$log" 2>&1; then
-    result=ok
-  else
-    result=FAILED
+  result=$(cat "$work/$t.result" 2>/dev/null || echo FAILED)
+  if [ "$result" != ok ]; then
     failed+=("$t")
+    echo "== $t failed:"
     tail -n 60 "$log"
   fi
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

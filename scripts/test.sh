@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole test suite offscreen.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (clang;
+# the same build holds the fuzz targets) and runs the whole test suite offscreen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,4 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 # Leak reports from Qt's and fontconfig's one-time allocations are not ours to fix.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --preset asan -j "$JOBS" "$@"
+# The suites mostly wait (for the quote server, for timers): twice as many run as there are
+# processors.
+ctest --preset asan -j "$((JOBS * 2))" "$@"

@@ -203,7 +203,7 @@ TEST_F(CatalogueWithQuoteServer, CatalogueSymbolsAndPricesFromTheServer)
     const sQuoteRecord q = frame.lastQuote[eur->GetId()];
     EXPECT_EQ(eur->GetDayState().last1, q.bid);
     EXPECT_EQ(eur->GetDayState().last2, q.ask);
-    EXPECT_EQ(eur->GetLastQuoteTime(), q.time);
+    EXPECT_EQ(eur->GetLastQuoteTime(), uint64_t{q.time});
     EXPECT_EQ(eur->GetBidText().size(), QStringLiteral("1.08500").size());
 
     const uint32_t d = dax->GetId();

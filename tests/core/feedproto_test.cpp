@@ -153,7 +153,7 @@ TEST(FeedUnpack, PackedQuotes)
         EXPECT_EQ(q->id, 42u);
         EXPECT_FLOAT_EQ(q->bid, c.bid) << c.packed;
         EXPECT_FLOAT_EQ(q->ask, c.ask) << c.packed;
-        EXPECT_EQ(q->time, c.time) << c.packed;
+        EXPECT_EQ(uint64_t{q->time}, c.time) << c.packed;
     }
     uint8_t negative[12] = {};
     const int32_t v = -123456782;
@@ -171,7 +171,7 @@ TEST(FeedUnpack, TradeBatchSharesIdAndTime)
     ASSERT_EQ(trades.size(), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(trades[i].id, 7u);
-        EXPECT_EQ(trades[i].time, 0x1122334455667788ull);
+        EXPECT_EQ(uint64_t{trades[i].time}, 0x1122334455667788ull);
         EXPECT_FLOAT_EQ(trades[i].price, 1.5f + float(i));
     }
     EXPECT_EQ(trades[2].volume, 102u | kTradeSideFlag);

@@ -223,7 +223,7 @@ TEST(SyntBank, RecalculatesEverySymbolOfTheQuotedComponentAndHandsOnItsPriceAsAT
     EXPECT_EQ(host.trades[1].price, 0.25f);
     for (const sTradeRecord& t : host.trades) {
         EXPECT_EQ(t.volume, 1u);
-        EXPECT_EQ(t.time, kT0);
+        EXPECT_EQ(FILETIME{t.time}, kT0);
     }
     host.trades.clear();
     EXPECT_FALSE(bank.RecalculateFor(host.Priced("C", 2, 1.0f), kT1));

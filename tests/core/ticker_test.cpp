@@ -101,10 +101,10 @@ TEST_F(TickerTest, EachUpdateReachesAWindowOnTheProxyAsItsEventsInOrder)
     QElapsedTimer sinceLastPrice;
     sinceLastPrice.start();
     EXPECT_TRUE(proxy->IsHighlighted());
-    ASSERT_TRUE(WaitFor([&] { return window->Count("HighlightEnd") > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
     EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 15);  // the last price came a moment before the clock started
     EXPECT_FALSE(proxy->IsHighlighted());
-    EXPECT_FALSE(WaitFor([&] { return window->Count("HighlightEnd") > 1; }, 3 * kHighlightMs));
+    EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 1; }, 3 * kHighlightMs));
     EXPECT_EQ(window->Take(), (Events{"HighlightEnd"}));
     EXPECT_FALSE(window->offUiThread);
     EXPECT_FALSE(window->withArguments);
@@ -116,11 +116,11 @@ TEST_F(TickerTest, AHighlightLastsTheDelayAfterTheLatestPrice)
     Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay}));
     Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 1));
     // Another price before the first expiry starts the delay again.
-    EXPECT_FALSE(WaitFor([&] { return window->Count("HighlightEnd") > 0; }, kHighlightMs / 2));
+    EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, kHighlightMs / 2));
     Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 2));
     QElapsedTimer sinceLastPrice;
     sinceLastPrice.start();
-    ASSERT_TRUE(WaitFor([&] { return window->Count("HighlightEnd") > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
     EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 5);
     EXPECT_EQ(window->Count("HighlightEnd"), 1u);
 }

@@ -96,7 +96,7 @@ TEST_F(CatalogueTest, EntriesInOrderWithCategories)
         if (order.empty() || order.back() != cat.At(i).Category())
             order.push_back(cat.At(i).Category());
         EXPECT_EQ(cat.At(i).uses, 0);
-        EXPECT_EQ(cat.At(i).lastUse, 0u);
+        EXPECT_EQ(FILETIME{cat.At(i).lastUse}, 0u);
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 4, 8, 3, 10, 7, 5, 9}));
     EXPECT_EQ(perCategory, (std::map<uint32_t, int>{{1, 26}, {2, 24}, {3, 4}, {4, 18}, {5, 1}, {7, 4}, {8, 5}, {9, 7}, {10, 1}}));
@@ -137,7 +137,7 @@ TEST_F(CatalogueTest, FileRoundTripsByteForByte)
     AvailableIndicators again;
     EXPECT_EQ(again.Build(dir.path()), AvailableIndicators::Load::Read);
     EXPECT_EQ(again.FindById(2)->uses, 2);
-    EXPECT_EQ(again.FindById(6)->lastUse, 7u);
+    EXPECT_EQ(FILETIME{again.FindById(6)->lastUse}, 7u);
     ASSERT_TRUE(again.SaveUsage());
     QFile f(Path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -235,7 +235,7 @@ TEST_F(CatalogueTest, CountsStopAtTheTopOfTheRange)
     cat.Build(dir.path());
     cat.CountUse(2, 5);
     EXPECT_EQ(cat.FindById(2)->uses, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(cat.FindById(2)->lastUse, 5u);
+    EXPECT_EQ(FILETIME{cat.FindById(2)->lastUse}, 5u);
 }
 
 TEST_F(CatalogueTest, AFileThatCannotBeWrittenFailsTheSave)
