@@ -99,20 +99,7 @@ public:
         return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
     }
     CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
-    // Tickers for the quote windows; null without a core.
-    CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
-    CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)
-    {
-        return m_core ? m_core->Tickers()->SubscribeProxy(name, requester) : nullptr;
-    }
-    CTickerPtr FindTicker(const QString& name, uint32_t id) { return m_core ? m_core->Tickers()->FindTicker(name, id) : nullptr; }
-    void PurgeTickers()
-    {
-        if (m_core)
-            m_core->Tickers()->RemoveDeadTickers();
-    }
-    // Message 63.
-    void OnTickerRecord(uint32_t id, const uint8_t* values1440) { m_core->OnTickerRecord(id, values1440); }
+    // The quote windows take their tickers from the core's pool, Core()->Tickers().
     const CExchangeBank& Exchanges() const { return m_core->Exchanges(); }
     const CSymbolInfoBank& SymbolInfo() const { return m_core->SymbolInfo(); }
     const CSymbolList& Symbols() const { return m_core->Symbols(); }
