@@ -10,23 +10,20 @@ namespace kh {
 
 namespace {
 
-constexpr qint64 kPlacement = 44;
 constexpr qint64 kTile = 72;
 // Tiles of 120 pixels on a grid: a record holding more than this is damage, not a window.
 constexpr uint32_t kMostTiles = 100000;
 
-bool Skip(QIODevice& f, qint64 n) { return n >= 0 && f.bytesAvailable() >= n && f.skip(n) == n; }
-
 bool ReadMarketWatchRecord(QIODevice& f, uint32_t version)
 {
-    if (!Skip(f, kPlacement))
+    if (!SkipRecordBytes(f, kRecordPlacement))
         return false;
     if (version >= 25) {
         uint32_t tiles = 0;
-        if (f.read(reinterpret_cast<char*>(&tiles), 4) != 4 || tiles > kMostTiles || !Skip(f, qint64(tiles) * kTile))
+        if (!ReadRecordU32(f, tiles) || tiles > kMostTiles || !SkipRecordBytes(f, qint64(tiles) * kTile))
             return false;
     }
-    return version < 31 || Skip(f, 4);
+    return version < 31 || SkipRecordBytes(f, 4);
 }
 
 sWindowKind MarketWatchKind()

@@ -36,6 +36,13 @@ CWindowKinds& BuiltInWindowKinds()
     return kinds;
 }
 
+bool SkipRecordBytes(QIODevice& file, qint64 n) { return n >= 0 && file.bytesAvailable() >= n && file.skip(n) == n; }
+
+bool ReadRecordU32(QIODevice& file, uint32_t& value)
+{
+    return file.read(reinterpret_cast<char*>(&value), 4) == 4;
+}
+
 bool windows_detail::Register(sWindowKind kind) { return BuiltInWindowKinds().Add(std::move(kind)); }
 
 bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QString& what, const CWindowKinds& kinds,

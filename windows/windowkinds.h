@@ -65,6 +65,13 @@ struct sKeptSection {
 bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QString& what, const CWindowKinds& kinds,
                      sKeptSection& kept, QString& error);
 
+// Every window record starts with the window's placement.
+inline constexpr qint64 kRecordPlacement = 44;
+
+// For the record readers: skip n bytes, or read a u32; false when fewer bytes are left.
+bool SkipRecordBytes(QIODevice& file, qint64 n);
+bool ReadRecordU32(QIODevice& file, uint32_t& value);
+
 namespace windows_detail {
 bool Register(sWindowKind kind);
 } // namespace windows_detail

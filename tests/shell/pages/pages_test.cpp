@@ -19,6 +19,7 @@
 #include "shell/pages/workspace.h"
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
+#include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,12 @@
 #include <QTreeWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace kh;
 using namespace kh::test;
@@ -308,7 +312,7 @@ TEST_F(SavedPage, DamagedPagesAreRefusedAndLeaveNothingOpen)
         {"object count past the end", [](QByteArray& b) { PutAt(b, 32, uint32_t(1000000)); Reseal(b); }, "past the end"},
         {"source index out of range", [](QByteArray& b) { PutAt(b, 36, int32_t(7)); Reseal(b); }, "names no object"},
         {"unknown type id", [](QByteArray& b) { PutAt(b, 40, uint32_t(55555)); Reseal(b); }, "unknown object type"},
-        {"rates windows", [](QByteArray& b) { PutAt(b, 16, uint32_t(1)); Reseal(b); }, "rates"},
+        {"rates windows past the end", [](QByteArray& b) { PutAt(b, 16, uint32_t(0xFFFFFFFF)); Reseal(b); }, "rates"},
         {"bytes behind the last section", [](QByteArray& b) { b.append("xx"); Reseal(b); }, "follow"},
         {"empty", [](QByteArray& b) { b.clear(); }, "empty"},
     };
@@ -325,54 +329,130 @@ TEST_F(SavedPage, DamagedPagesAreRefusedAndLeaveNothingOpen)
     EXPECT_EQ(f.Charts().Views().size(), 3u);
 }
 
-// A page holding market watch windows (not built yet) keeps their section as read and writes it
-// back byte for byte; a damaged record fails the page. The window's command says the window is
-// not there yet.
+namespace {
+
+// Page sections of quote windows not built yet, as a page of version 93 holds them.
+struct sQuoteSectionCase {
+    const char* what;
+    qsizetype at;  // offset of the section's count in the page
+    QByteArray section;
+    std::vector<sDamage> damages;
+};
+
+std::vector<sQuoteSectionCase> QuoteSectionCases()
+{
+    QByteArray b;
+    auto u32 = [&b](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto fill = [&b](int n) {
+        for (int i = 0; i < n; ++i)
+            b.append(char(i % 251 + 1));
+    };
+    auto take = [&b] { return std::exchange(b, QByteArray()); };
+    std::vector<sQuoteSectionCase> cases;
+    auto cutAt = [](qsizetype at) { return [at](QByteArray& p) { p.truncate(at); Reseal(p); }; };
+    auto putAt = [](qsizetype at, uint32_t v) { return [at, v](QByteArray& p) { PutAt(p, at, v); Reseal(p); }; };
+
+    // Rates at 16: placement, mark, digits, 25 initial widths, 25 order entries, font, seven
+    // colours, 25 widths (472 bytes), the groups (a count and 256 bytes each), the rows (a count
+    // and 68 bytes each), caption, linked colour, colored-rows byte. The second window's group
+    // count of 0 still has one header.
+    u32(2);
+    for (uint32_t n : {2u, 0u}) {
+        fill(472);
+        u32(n);
+        fill(256 * int(std::max(n, 1u)));
+        u32(n);
+        fill(68 * int(n) + 9);
+    }
+    cases.push_back({"rates", 16, take(),
+                     {{"a record cut short", cutAt(20 + 472), "rates window 1"},
+                      {"groups past the end", putAt(20 + 472, 5000000), "rates window 1"},
+                      {"rows past the end", putAt(20 + 472 + 4 + 512, 5000000), "rates window 1"}}});
+
+    // Market watch at 20: the placement, the tiles (a count and 72 bytes each), the caption flag.
+    u32(2);
+    for (uint32_t tiles : {1u, 0u}) {
+        fill(44);
+        u32(tiles);
+        fill(72 * int(tiles));
+        u32(tiles);
+    }
+    cases.push_back({"market watch", 20, take(),
+                     {{"a record cut short", cutAt(24 + 44), "market watch window 1"},
+                      {"tiles past the end", putAt(24 + 44, 5000), "market watch window 1"}}});
+
+    // News at 24: the placement, two widths, caption and filter flags.
+    u32(2);
+    fill(2 * 60);
+    cases.push_back({"news", 24, take(), {{"a record cut short", cutAt(28 + 60 + 56), "news window 2"}}});
+
+    // Time & sales at 28: the placement, the 112-byte view, the sound threshold and file.
+    u32(1);
+    fill(44 + 112 + 4 + 2048);
+    cases.push_back({"time & sales", 28, take(), {{"a record cut short", cutAt(32 + 44 + 112), "time & sales window 1"}}});
+    return cases;
+}
+
+} // namespace
+
+// A page holding windows of a quote-window kind not built yet keeps their section as read and
+// writes it back byte for byte; a damaged record fails the page. The window's command says the
+// window is not there yet.
 TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
 {
     CMainFrame& f = run->frame;
     CWorkspace* page = f.ActiveWorkspace();
 
-    // The market watch count sits at 20 (after the rates count at 16). Two windows: the 44-byte
-    // placement, the tiles (a count and 72 bytes each), the caption flag.
-    QByteArray section;
-    auto u32 = [&section](uint32_t v) { section.append(reinterpret_cast<const char*>(&v), 4); };
-    u32(2);
-    for (uint32_t tiles : {1u, 0u}) {
-        for (int i = 0; i < 44; ++i)
-            section.append(char(i + 1));
-        u32(tiles);
-        for (uint32_t n = 0; n < tiles * 72; ++n)
-            section.append(char(n % 251));
-        u32(tiles);
+    for (sQuoteSectionCase& c : QuoteSectionCases()) {
+        SCOPED_TRACE(c.what);
+        QByteArray withWindows = good;
+        ASSERT_EQ(GetAt<uint32_t>(withWindows, c.at), 0u);
+        withWindows.replace(c.at, 4, c.section);
+        Reseal(withWindows);
+        ASSERT_TRUE(page->Deserialize(withWindows)) << page->LastError().toStdString();
+        EXPECT_EQ(f.Charts().Views().size(), 3u) << "the charts behind the section read as before";
+        QByteArray saved;
+        ASSERT_TRUE(page->Serialize(saved));
+        EXPECT_EQ(saved.mid(c.at, c.section.size()), c.section) << "the section goes back as it was read";
+        page->CloseAllWindows();
+        // And again: read and written, the page keeps its bytes.
+        ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+        QByteArray again;
+        ASSERT_TRUE(page->Serialize(again));
+        EXPECT_EQ(again.mid(c.at, c.section.size()), c.section);
+        EXPECT_EQ(again.size(), saved.size());
+        page->CloseAllWindows();
+
+        c.damages.push_back({"an older page's windows", [](QByteArray& b) { PutAt(b, 0, uint32_t(92)); Reseal(b); }, "version 92"});
+        for (const sDamage& d : c.damages)
+            ExpectRefused(f, withWindows, d);
     }
-    QByteArray withWindows = good;
-    withWindows.replace(20, 4, section);
-    Reseal(withWindows);
-    ASSERT_TRUE(page->Deserialize(withWindows)) << page->LastError().toStdString();
-    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the charts behind the section read as before";
-    QByteArray saved;
-    ASSERT_TRUE(page->Serialize(saved));
-    EXPECT_EQ(saved.mid(20, section.size()), section) << "the section goes back as it was read";
-    page->CloseAllWindows();
-    // And again: read and written, the page keeps its bytes.
-    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
-    QByteArray again;
-    ASSERT_TRUE(page->Serialize(again));
-    EXPECT_EQ(again.mid(20, section.size()), section);
-    EXPECT_EQ(again.size(), saved.size());
-    page->CloseAllWindows();
 
-    const sDamage cases[] = {
-        {"a record cut short", [](QByteArray& b) { b.remove(24 + 44, b.size() - 24 - 44); Reseal(b); }, "market watch"},
-        {"tiles past the end", [](QByteArray& b) { PutAt(b, 24 + 44, uint32_t(5000)); Reseal(b); }, "market watch"},
-        {"an older page's windows", [](QByteArray& b) { PutAt(b, 0, uint32_t(92)); Reseal(b); }, "version 92"},
-    };
-    for (const sDamage& c : cases)
-        ExpectRefused(f, withWindows, c);
+    for (uint32_t command : {res::cmd::Rates, res::cmd::MarketWatch, res::cmd::News, res::cmd::TimeAndSales}) {
+        f.statusBar()->clearMessage();
+        f.Ui().Router().Dispatch(command);
+        EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet")) << command;
+    }
+}
 
-    f.Ui().Router().Dispatch(res::cmd::MarketWatch);
-    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet"));
+// A section of windows whose kind has no record reader cannot be walked: it fails the page. An
+// empty one is kept all the same.
+TEST(WindowKinds, ASectionOfAKindWithoutARecordReaderIsRefusedUnlessEmpty)
+{
+    const CWindowKinds none;
+    for (uint32_t count : {1u, 0u}) {
+        QByteArray bytes(reinterpret_cast<const char*>(&count), 4);
+        bytes.append(QByteArray(60, '\0'));
+        QBuffer f(&bytes);
+        f.open(QIODevice::ReadOnly);
+        sKeptSection kept;
+        QString error;
+        EXPECT_EQ(ReadKeptSection(f, 93, 2, QStringLiteral("news"), none, kept, error), count == 0) << count;
+        if (count == 0)
+            EXPECT_EQ(kept.bytes, bytes.left(4));
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("cannot open"))) << error.toStdString();
+    }
 }
 
 TEST_F(PageFiles, ADamagedPageIsRestoredFromItsBackupAndKeptAside)
