@@ -124,7 +124,7 @@ CSyntSymbolDetailDlg::CSyntSymbolDetailDlg(sSyntFields& fields, SelectSymbolFn s
     m_selectSecond = Button(this, IDD_SYNT_DETAILS, 1079);
     m_selectSecond->setParent(secondBox);
 
-    auto legGrid = [this](QGroupBox* box, QCheckBox* use, QLineEdit* value, QComboBox* action, QLineEdit* symbol,
+    auto legGrid = [](QGroupBox* box, QCheckBox* use, QLineEdit* value, QComboBox* action, QLineEdit* symbol,
                           QPushButton* select, uint32_t valueLabel) {
         auto* g = new QGridLayout(box);
         g->addWidget(use, 0, 0, 1, 3);

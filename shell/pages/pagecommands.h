@@ -13,7 +13,7 @@
 
 namespace kh {
 
-class CPageCommands : public IPageCommands {
+class CPageCommands final : public IPageCommands {
 public:
     // `titleChanged` is called whenever the active page's name may have changed.
     CPageCommands(IChartShell& frame, std::function<void()> titleChanged);

@@ -45,7 +45,7 @@ private:
 };
 
 // The updater's view: makes the dialog on demand and closes the program for the updater.
-class CUpdateUi : public IUpdateView {
+class CUpdateUi final : public IUpdateView {
 public:
     CUpdateUi(QWidget* parent, CUpdater& updater, std::function<void()> closeProgram);
     ~CUpdateUi();

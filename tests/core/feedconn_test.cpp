@@ -646,10 +646,12 @@ TEST(FeedInbox, ATurnTakesWhatWaitedWhenItBeganAndEndsWhenItsTimeIsUp)
         inbox.Drain([] { return true; }, handle, wake, c.budget);
         EXPECT_EQ(int(seen.size()), c.firstTurn);
         // Asked for by the put itself, or by the turn that stopped early: never lost.
-        if (c.putAfter >= 0)
+        if (c.putAfter >= 0) {
             EXPECT_TRUE(laterPutAsked || wakes > 0);
-        if (c.asksAgain)
+        }
+        if (c.asksAgain) {
             EXPECT_GT(wakes, 0);
+        }
         // Later turns hand on the rest in order.
         for (int turn = 0; turn < 20; ++turn)
             inbox.Drain([] { return true; }, handle, wake, c.budget);

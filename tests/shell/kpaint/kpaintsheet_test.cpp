@@ -81,7 +81,6 @@ void Click(QAbstractButton* b) { b->click(); }
 
 constexpr int kOperatorCombos[4] = {1160, 1177, 1444, 1185};
 constexpr int kValueEdits[4] = {1573, 1595, 1211, 1215};
-constexpr int kSecondPickers[4] = {1057, 1066, 1073, 1078};
 constexpr int kSourcePickers[4] = {1046, 1063, 1070, 1075};
 constexpr int kSourceEdits[4] = {1186, 1591, 1601, 1213};
 
