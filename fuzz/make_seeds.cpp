@@ -47,6 +47,7 @@
 #include "shell/frame/placement.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/charts/toolbarbuttons.h"
@@ -368,8 +369,8 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     Put(corpus("fuzz_page_file"), '\0' + bytes);
     page->SetName(QStringLiteral("Majors"));
     page->SetDescription(QStringLiteral("Two charts"));
-    f.Workspaces().AddNew();
-    if (!f.Workspaces().Save())
+    f.Pages().Workspaces().AddNew();
+    if (!f.Pages().Workspaces().Save())
         Fail("the index of pages cannot be written");
     Put(corpus("fuzz_page_file"), '\1' + ReadAll(f.DataFolder() + QStringLiteral("Pages/Pages.idx")));
 

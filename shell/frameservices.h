@@ -1,7 +1,9 @@
 #pragma once
-// What the frame's parts ask of the main frame, by role, so that they do not include it: the
-// page's charts and their dialogs (IChartShell), the window's furniture (IFrameUiHost) and the
-// page dialogs (IPageCommands). CMainFrame implements all three; it keeps assembly and lifetime.
+// What the frame's parts ask of the main frame and its services, by role, so that they do not
+// include it: the page's charts and their dialogs (IChartShell), the window's furniture
+// (IFrameUiHost), the printable chart (IPrintHost) and the page list (IPageCommands). CMainFrame
+// implements the first three; its page service (CPageCommands) the last. The frame keeps
+// assembly and lifetime.
 
 #include <cstdint>
 

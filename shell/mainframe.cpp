@@ -24,6 +24,7 @@
 #include "ui/dialogkit.h"
 #include "shell/logindlg.h"
 #include "shell/print/printcommands.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/syntdlg.h"
 
@@ -125,7 +126,8 @@ bool CMainFrame::OnCreate()
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
-    LoadPages();
+    m_pages = std::make_unique<CPageCommands>(*this, [this] { UpdateTitle(); });
+    m_pages->Load();
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -317,9 +319,10 @@ QLabel* CMainFrame::StatusPane(uint32_t id) const
 
 void CMainFrame::UpdateTitle()
 {
-    QString title = res::String(res::IDS_MAINFRAME_TITLE) + m_activeWorkspaceName;
+    const QString page = m_pages ? m_pages->ActivePageName() : QString();
+    QString title = res::String(res::IDS_MAINFRAME_TITLE) + page;
     // Until a workspace is active the caption is the program's name alone.
-    if (m_activeWorkspaceName.isEmpty())
+    if (page.isEmpty())
         title = title.trimmed().remove(QRegularExpression(QStringLiteral("\\s*-$")));
     setWindowTitle(title);
 }
@@ -345,10 +348,8 @@ void CMainFrame::OnClose()
     if (m_core)
         m_core->Stop();
     // The active page is saved once, however often the window is asked to close.
-    if (m_activeWorkspace) {
-        LeaveActivePage();
-        m_activeWorkspace = nullptr;
-    }
+    if (m_pages)
+        m_pages->Close();
     if (m_core && !m_settingsSaved) {
         m_settingsSaved = true;
         SaveSettings();
@@ -369,8 +370,8 @@ void CMainFrame::OnDestroy()
     // to the core, which ends last: the reader calls into it and it into this frame.
     if (m_charts)
         m_charts->CloseAll();
-    m_activeWorkspace = nullptr;
-    m_workspaces.reset();
+    if (m_pages)
+        m_pages->Release();
     m_registries.reset();
     m_charts.reset();
     m_factory.reset();
@@ -378,6 +379,16 @@ void CMainFrame::OnDestroy()
     if (m_core)
         m_core->Shutdown();
     m_core.reset();
+}
+
+CWorkspace* CMainFrame::ActiveWorkspace() const
+{
+    return m_pages ? m_pages->ActiveWorkspace() : nullptr;
+}
+
+sTrafficLightState& CMainFrame::TrafficLightState()
+{
+    return m_pages->TrafficLightState();
 }
 
 bool CMainFrame::RelaunchRequested() const

@@ -1,8 +1,9 @@
 #pragma once
 // The application's main window: an MDI frame with the status bar. It owns the windows, the
 // settings store, the application core (CAppCore), which owns the market data, and the chart
-// services (factory, registries, recalculation pool); the market-data methods here forward to
-// the core. It is the chart objects' host (IChartHost).
+// services (factory, registries, recalculation pool), and the print and page services
+// (CPrintCommands, CPageCommands); the market-data methods here forward to the core. It is the
+// chart objects' host (IChartHost).
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,6 @@
 #include "shell/services/mailsender.h"
 #include "shell/services/orderfile.h"
 #include "shell/frame/messagedlgs.h"
-#include "shell/pages/pagesections.h"
 #include "shell/update/updatedlg.h"
 
 class QLabel;
@@ -32,6 +32,7 @@ class QTimer;
 namespace kh {
 
 class AvailableIndicators;
+class CPageCommands;
 class CPrintCommands;
 class CChartView;
 class CIndTBFrame;
@@ -42,7 +43,6 @@ class CChartWindows;
 class CChartFactory;
 class CFrameUi;
 class CWorkspace;
-class CWorkspaceList;
 class CRecalcPool;
 
 class CMainFrame : public QMainWindow,
@@ -50,7 +50,6 @@ class CMainFrame : public QMainWindow,
                    public IChartHost,
                    public IChartShell,
                    public IFrameUiHost,
-                   public IPageCommands,
                    public IPrintHost {
     Q_OBJECT
 public:
@@ -100,20 +99,7 @@ public:
         return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
     }
     CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
-    // Tickers for the quote windows; null without a core.
-    CTickerPtr GetTicker(const QString& name) { return m_core ? m_core->Tickers()->SubscribeTicker(name) : nullptr; }
-    CTickerProxyPtr GetTickerProxy(const QString& name, const CKVObjectPtr& requester)
-    {
-        return m_core ? m_core->Tickers()->SubscribeProxy(name, requester) : nullptr;
-    }
-    CTickerPtr FindTicker(const QString& name, uint32_t id) { return m_core ? m_core->Tickers()->FindTicker(name, id) : nullptr; }
-    void PurgeTickers()
-    {
-        if (m_core)
-            m_core->Tickers()->RemoveDeadTickers();
-    }
-    // Message 63.
-    void OnTickerRecord(uint32_t id, const uint8_t* values1440) { m_core->OnTickerRecord(id, values1440); }
+    // The quote windows take their tickers from the core's pool, Core()->Tickers().
     const CExchangeBank& Exchanges() const { return m_core->Exchanges(); }
     const CSymbolInfoBank& SymbolInfo() const { return m_core->SymbolInfo(); }
     const CSymbolList& Symbols() const { return m_core->Symbols(); }
@@ -237,32 +223,11 @@ public:
     void ClearLayersView() override;
     sAddIndicatorShell AddIndicatorShell();
 
-    // --- Pages (workspaces): the tabs below the MDI area, the "&Workspace" menu
-    CWorkspaceList& Workspaces() override { return *m_workspaces; }
+    // --- Pages (workspaces): the tabs below the MDI area, the "&Workspace" menu (after OnCreate)
+    CPageCommands& Pages() { return *m_pages; }
     // Null before the pages are read.
-    CWorkspace* ActiveWorkspace() const override { return m_activeWorkspace; }
-    int ActivePageIndex() const override;
-    // The traffic light's rows of the active page, kept until the window that shows them comes.
-    sTrafficLightState& TrafficLightState() override { return m_trafficLight; }
-    void NewPage() override;
-    void SwitchPage(int index) override;
-    void DeletePage(int index) override;
-    // Command 32793: refused for the last page.
-    void DeleteSelectedPage();
-    void RenamePage();
-    // Empty path: the open-file dialog.
-    void ImportPage(const QString& path = {});
-    void ExportPage();
-    void OpenPageSwitchDialog();
-    void OnPageTabClick(int index);
-    void OnPageTabMoved(int from, int to);
-    void ReportPageLoadError();
-    void ReportPageSaveError();
-    // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
-    // its period and continuous mode.
-    void ReplaceSymbolInCharts(const QString& from, const QString& to);
-    // The page's name and description changed: index, tab and title follow.
-    void OnPageRenamed(CWorkspace* page) override;
+    CWorkspace* ActiveWorkspace() const override;
+    sTrafficLightState& TrafficLightState() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -277,18 +242,6 @@ private:
     void CreateChartServices();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
-    // Start-up: the page index, the tabs and the active page.
-    void LoadPages();
-    void CreateDefaultPage();
-    void ConnectPageTabs();
-    void AddPageTab(int index, CWorkspace* page);
-    // The active page is saved (with backup) and closed; false when there is none.
-    void LeaveActivePage();
-    void ActivatePage(CWorkspace* page);
-    // A page just added to the list becomes the active one, with its tab, file and backup.
-    void ShowAddedPage(CWorkspace* page);
-    // The page (or its backup) is read; when neither reads, the box says so and nothing stays open.
-    void LoadPageOrClose(CWorkspace* page);
 
     void SetConnectionPane(CAppCore::Connection state);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
@@ -299,7 +252,6 @@ private:
     QString m_language;
     QString m_dataFolder;
     QString m_programFolder;
-    QString m_activeWorkspaceName;
     QMdiArea* m_mdi = nullptr;
     std::vector<std::pair<uint32_t, QLabel*>> m_panes;
     bool m_destroyed = false;
@@ -329,9 +281,7 @@ private:
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
-    std::unique_ptr<CWorkspaceList> m_workspaces;
-    CWorkspace* m_activeWorkspace = nullptr;
-    sTrafficLightState m_trafficLight;
+    std::unique_ptr<CPageCommands> m_pages;
 };
 
 } // namespace kh

@@ -13,6 +13,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/frame/placement.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/settings/lcdsettings.h"
 
@@ -89,8 +90,8 @@ TEST(HostileShellFiles, WhatIsNotARegularFileOfItsSizeIsNeverRead)
         FinishesSoon("a start over the list of pages", [&] {
             CMainFrame frame(profile);
             ASSERT_TRUE(frame.OnCreate());
-            ASSERT_EQ(frame.Workspaces().Count(), 1);
-            EXPECT_EQ(frame.Workspaces().GetAt(0)->FilePath(), page);
+            ASSERT_EQ(frame.Pages().Workspaces().Count(), 1);
+            EXPECT_EQ(frame.Pages().Workspaces().GetAt(0)->FilePath(), page);
             EXPECT_EQ(frame.Charts().Views().size(), 1u);
             EXPECT_TRUE(Told(boxes, QStringLiteral("The list of pages was damaged")));
             frame.close();

@@ -21,6 +21,7 @@
 #include "shell/chartwindows.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 
 using namespace kh;
@@ -41,8 +42,8 @@ void Say(const QString& line)
 QString PageNames(CMainFrame& frame)
 {
     QStringList names;
-    for (int i = 0; i < frame.Workspaces().Count(); ++i)
-        names << frame.Workspaces().GetAt(i)->FileName();
+    for (int i = 0; i < frame.Pages().Workspaces().Count(); ++i)
+        names << frame.Pages().Workspaces().GetAt(i)->FileName();
     return names.join(u',');
 }
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
     for (const MessageBoxCall& call : boxes.Calls())
         Say(QStringLiteral("box %1").arg(call.text));
     Say(QStringLiteral("start pages=%1 names=%2 usage=%3 template=%4 beat=%5 boxes=%6 warnings=%7")
-            .arg(frame.Workspaces().Count())
+            .arg(frame.Pages().Workspaces().Count())
             .arg(PageNames(frame))
             .arg(usage)
             .arg(templ)
@@ -116,14 +117,14 @@ int main(int argc, char** argv)
         // A burst of Ctrl+N: each leaves the page (saved with its chart) and saves the new one
         // and the index.
         for (int i = 0; i < 3; ++i) {
-            Say(QStringLiteral("begin pages %1").arg(frame.Workspaces().Count() + 1));
+            Say(QStringLiteral("begin pages %1").arg(frame.Pages().Workspaces().Count() + 1));
             QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
             Say(QStringLiteral("end pages %1").arg(PageNames(frame)));
             frame.Charts().OpenChart(QString::fromLatin1(kSymbols[(round + i) % 4]), 60);
         }
-        while (frame.Workspaces().Count() > kMostPages) {
-            Say(QStringLiteral("begin pages %1").arg(frame.Workspaces().Count() - 1));
-            frame.DeletePage(0);
+        while (frame.Pages().Workspaces().Count() > kMostPages) {
+            Say(QStringLiteral("begin pages %1").arg(frame.Pages().Workspaces().Count() - 1));
+            frame.Pages().DeletePage(0);
             Say(QStringLiteral("end pages %1").arg(PageNames(frame)));
         }
         if (CChartView* chart = SomeChart(frame, round)) {

@@ -11,6 +11,7 @@
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,14 @@ TEST(PagesEndToEnd, TwoPagesOfChartsComeBackAfterARestart)
         ASSERT_TRUE(WaitFor([&] { return Bars(*a) > 100 && Bars(*b) > 100; }, 20000)) << "downloaded bars";
         firstTitles = Titles(frame);
 
-        frame.NewPage();
+        frame.Pages().NewPage();
         CChartView* c = frame.OpenChart(QStringLiteral("USDJPY"), 60);
         ASSERT_TRUE(c);
         ASSERT_TRUE(WaitFor([&] { return Bars(*c) > 10; }, 20000));
         secondTitles = Titles(frame);
         CWorkspace* second = frame.ActiveWorkspace();
         second->SetName(QStringLiteral("Yen"));
-        frame.OnPageRenamed(second);
+        frame.Pages().OnPageRenamed(second);
         frame.close();
     }
     ASSERT_EQ(firstTitles.size(), 2);
@@ -86,7 +87,7 @@ TEST(PagesEndToEnd, TwoPagesOfChartsComeBackAfterARestart)
     ASSERT_EQ(frame.Charts().Views().size(), 1u);
     EXPECT_GT(Bars(*frame.Charts().Views()[0]), 10) << "bars from the stored history";
 
-    frame.OnPageTabClick(0);
+    frame.Pages().OnPageTabClick(0);
     EXPECT_EQ(Titles(frame), firstTitles);
     for (CChartView* v : frame.Charts().Views())
         EXPECT_GT(Bars(*v), 100);

@@ -15,6 +15,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
@@ -199,7 +200,7 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         FrameRun again;
         ASSERT_TRUE(again.ok);
         CMainFrame& f = again.frame;
-        ASSERT_EQ(f.Workspaces().Count(), 1);
+        ASSERT_EQ(f.Pages().Workspaces().Count(), 1);
         ASSERT_EQ(f.Charts().DockedFrames().size(), 2u);
         ASSERT_EQ(f.Charts().FloatingFrames().size(), 1u);
         EXPECT_EQ(f.Registries().GetChartObjectCount(), 5);
@@ -412,8 +413,8 @@ TEST_F(PageFiles, APageThatCannotBeReadIsNeverSavedOver)
     ASSERT_TRUE(run.ok);
     CMainFrame& f = run.frame;
     f.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
-    f.NewPage();
-    CWorkspace* first = f.Workspaces().GetAt(0);
+    f.Pages().NewPage();
+    CWorkspace* first = f.Pages().Workspaces().GetAt(0);
     const QByteArray readable = FileBytes(first->FilePath());
     ASSERT_GT(readable.size(), 12);
     // A page of a later version, in the file and its backup.
@@ -429,37 +430,37 @@ TEST_F(PageFiles, APageThatCannotBeReadIsNeverSavedOver)
     };
 
     boxes.Clear();
-    f.SwitchPage(0);
+    f.Pages().SwitchPage(0);
     EXPECT_EQ(texts(), (QStringList{"Invalid Workspace File", "Error on loading the Page"}));
     EXPECT_TRUE(f.Charts().Views().empty());
-    f.SwitchPage(1);
+    f.Pages().SwitchPage(1);
     EXPECT_EQ(FileBytes(first->FilePath()), newer) << "leaving the empty page wrote nothing";
     EXPECT_EQ(FileBytes(first->BackupPath()), newer);
     EXPECT_EQ(boxes.Calls().size(), 2u) << "and told nothing more";
 
     // A chart opened on it meanwhile cannot be kept: the save says so and the files stay.
-    f.SwitchPage(0);
+    f.Pages().SwitchPage(0);
     f.Charts().OpenChart(QStringLiteral("GBPUSD"), 5);
     boxes.Clear();
-    f.SwitchPage(1);
+    f.Pages().SwitchPage(1);
     EXPECT_EQ(texts(), QStringList{"Error on saving the Page"});
     EXPECT_EQ(FileBytes(first->FilePath()), newer);
     EXPECT_EQ(FileBytes(first->BackupPath()), newer);
 
     // Once the file reads again, the page saves as any other.
     WriteBytes(first->FilePath(), readable);
-    f.SwitchPage(0);
+    f.Pages().SwitchPage(0);
     ASSERT_EQ(f.Charts().Views().size(), 1u);
     f.Charts().OpenChart(QStringLiteral("USDJPY"), 60);
-    f.SwitchPage(1);
+    f.Pages().SwitchPage(1);
     EXPECT_NE(FileBytes(first->FilePath()), readable);
     EXPECT_EQ(FileBytes(first->BackupPath()), FileBytes(first->FilePath()));
 
     // With neither file there, nothing can be lost: the page is written when it is left.
     QFile::remove(first->FilePath());
     QFile::remove(first->BackupPath());
-    f.SwitchPage(0);
-    f.SwitchPage(1);
+    f.Pages().SwitchPage(0);
+    f.Pages().SwitchPage(1);
     EXPECT_TRUE(QFile::exists(first->FilePath()));
 }
 
@@ -527,8 +528,8 @@ QByteArray IndexHead(uint32_t version, uint32_t count)
 QStringList PageNames(CMainFrame& frame)
 {
     QStringList names;
-    for (int i = 0; i < frame.Workspaces().Count(); ++i)
-        names << frame.Workspaces().GetAt(i)->Name();
+    for (int i = 0; i < frame.Pages().Workspaces().Count(); ++i)
+        names << frame.Pages().Workspaces().GetAt(i)->Name();
     return names;
 }
 
@@ -558,7 +559,7 @@ TEST_F(PageFiles, TheIndexOfPages)
         WriteBytes(pages + QStringLiteral("Pages.idx"), c.index);
         FrameRun run;
         ASSERT_TRUE(run.ok);
-        CWorkspaceList& list = run.frame.Workspaces();
+        CWorkspaceList& list = run.frame.Pages().Workspaces();
         QStringList descriptions;
         for (int i = 0; i < list.Count(); ++i)
             descriptions << list.GetAt(i)->Description();
@@ -662,13 +663,13 @@ TEST_F(PageFiles, TheLifeCycleOfPagesThroughTabsAndCommands)
     ASSERT_TRUE(run.ok);
     CMainFrame& f = run.frame;
     QTabBar* tabs = f.Ui().PageTabs();
-    ASSERT_EQ(f.Workspaces().Count(), 1);
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 1);
     f.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
 
     // "+" makes a page as the New command does; the old page's chart is saved and closed.
-    f.OnPageTabClick(tabs->count() - 1);
-    ASSERT_EQ(f.Workspaces().Count(), 2);
-    EXPECT_EQ(f.ActivePageIndex(), 1);
+    f.Pages().OnPageTabClick(tabs->count() - 1);
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 2);
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 1);
     EXPECT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Empty WS"));
     EXPECT_EQ(tabs->currentIndex(), 1);
@@ -679,47 +680,47 @@ TEST_F(PageFiles, TheLifeCycleOfPagesThroughTabsAndCommands)
     CWorkspace* second = f.ActiveWorkspace();
     second->SetName(QStringLiteral("Pounds"));
     second->SetDescription(QStringLiteral("cable"));
-    f.OnPageRenamed(second);
+    f.Pages().OnPageRenamed(second);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Pounds"));
     EXPECT_EQ(tabs->tabToolTip(1), QStringLiteral("cable"));
     EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("Pounds")));
 
     // Switching saves this page and opens the other one's chart.
-    f.OnPageTabClick(0);
-    EXPECT_EQ(f.ActivePageIndex(), 0);
+    f.Pages().OnPageTabClick(0);
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 0);
     ASSERT_EQ(f.Charts().Views().size(), 1u);
     EXPECT_EQ(f.Charts().Views()[0]->GetOnlyMainSeries()->GetSymbolName(), QStringLiteral("EURUSD"));
-    f.SwitchPage(1);
+    f.Pages().SwitchPage(1);
     EXPECT_EQ(f.Charts().Views().size(), 2u);
-    f.SwitchPage(7);  // out of range: nothing
-    EXPECT_EQ(f.ActivePageIndex(), 1);
+    f.Pages().SwitchPage(7);  // out of range: nothing
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 1);
 
     // A page tab dragged behind "+" goes back before it; the list follows the tabs.
     tabs->moveTab(0, 2);
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("+"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Empty WS"));
-    EXPECT_EQ(f.Workspaces().GetAt(0)->Name(), QStringLiteral("Pounds"));
-    EXPECT_EQ(f.ActivePageIndex(), 0);
+    EXPECT_EQ(f.Pages().Workspaces().GetAt(0)->Name(), QStringLiteral("Pounds"));
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 0);
     tabs->moveTab(2, 0);  // "+" itself stays last
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("+"));
 
     // Deleting the active last page in tab order activates the one before it.
-    const QString goneFile = f.Workspaces().GetAt(1)->FilePath();
-    f.SwitchPage(1);
-    f.DeletePage(1);
-    EXPECT_EQ(f.Workspaces().Count(), 1);
-    EXPECT_EQ(f.ActivePageIndex(), 0);
+    const QString goneFile = f.Pages().Workspaces().GetAt(1)->FilePath();
+    f.Pages().SwitchPage(1);
+    f.Pages().DeletePage(1);
+    EXPECT_EQ(f.Pages().Workspaces().Count(), 1);
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 0);
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_FALSE(QFile::exists(goneFile));
     EXPECT_EQ(f.Charts().Views().size(), 2u);
 
     // The last page cannot go.
     boxes.Clear();
-    f.DeleteSelectedPage();
+    f.Pages().DeleteSelectedPage();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Cannot delete Last Workspace in the system"));
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Workspace Deleting"));
-    EXPECT_EQ(f.Workspaces().Count(), 1);
+    EXPECT_EQ(f.Pages().Workspaces().Count(), 1);
 }
 
 TEST_F(PageFiles, ImportReadsAPageIntoANewTabAndABadFileChangesNothing)
@@ -738,20 +739,20 @@ TEST_F(PageFiles, ImportReadsAPageIntoANewTabAndABadFileChangesNothing)
     PutAt(bytes, 40, uint32_t(55555));
     Reseal(bytes);
     WriteBytes(bad, bytes);
-    f.ImportPage(bad);
-    EXPECT_EQ(f.Workspaces().Count(), 1);
-    EXPECT_EQ(f.ActivePageIndex(), 0);
+    f.Pages().ImportPage(bad);
+    EXPECT_EQ(f.Pages().Workspaces().Count(), 1);
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 0);
     EXPECT_EQ(f.Charts().Views().size(), 3u) << "the page comes back as it was";
     ASSERT_FALSE(boxes.Calls().empty());
     EXPECT_TRUE(boxes.Calls().back().text.startsWith(QStringLiteral("Error on loading the Page, Code = ")));
 
-    f.ImportPage(exported);
-    ASSERT_EQ(f.Workspaces().Count(), 2);
-    EXPECT_EQ(f.ActivePageIndex(), 1);
+    f.Pages().ImportPage(exported);
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 2);
+    EXPECT_EQ(f.Pages().ActivePageIndex(), 1);
     EXPECT_EQ(f.ActiveWorkspace()->LockStamp(), 3u);
     EXPECT_EQ(f.Charts().Views().size(), 3u);
     EXPECT_TRUE(QFile::exists(f.ActiveWorkspace()->FilePath()));
-    EXPECT_NE(f.ActiveWorkspace()->FileName(), f.Workspaces().GetAt(0)->FileName());
+    EXPECT_NE(f.ActiveWorkspace()->FileName(), f.Pages().Workspaces().GetAt(0)->FileName());
 }
 
 TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
@@ -765,9 +766,9 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
     auto symbols = [&] {
         return QStringList{euro->GetOnlyMainSeries()->GetSymbolName(), pound->GetOnlyMainSeries()->GetSymbolName()};
     };
-    f.ReplaceSymbolInCharts(QStringLiteral("USDJPY"), QStringLiteral("AUDUSD"));
+    f.Pages().ReplaceSymbolInCharts(QStringLiteral("USDJPY"), QStringLiteral("AUDUSD"));
     EXPECT_EQ(symbols(), (QStringList{"EURUSD", "GBPUSD"})) << "a ticker no chart shows changes nothing";
-    f.ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
+    f.Pages().ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
     EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
     EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
 }

@@ -1,24 +1,29 @@
-// The page life cycle of the main frame: start-up, new, switch, rename, delete, import, export
-// and the tab row under the MDI area. The tabs mirror the page list, with "+" last.
+// The page life cycle: start-up, new, switch, rename, delete, import, export and the tab row
+// under the MDI area. The tabs mirror the page list, with "+" last.
+
+#include "shell/pages/pagecommands.h"
 
 #include <algorithm>
 
 #include <QFile>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QTabBar>
 
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
 #include "shell/charts/mainservices.h"
+#include "shell/charts/registries.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
-#include "shell/mainframe.h"
 #include "shell/pages/pagedlgs.h"
+#include "shell/settings/settings.h"
 #include "shell/pages/workspace.h"
 
 namespace kh {
@@ -31,16 +36,23 @@ bool IsPlusTab(const QTabBar* tabs, int index) { return tabs->tabData(index).toS
 
 } // namespace
 
-int CMainFrame::ActivePageIndex() const
+CPageCommands::CPageCommands(IChartShell& frame, std::function<void()> titleChanged)
+    : m_frame(frame), m_titleChanged(std::move(titleChanged))
+{
+}
+
+CPageCommands::~CPageCommands() = default;
+
+int CPageCommands::ActivePageIndex() const
 {
     return m_workspaces ? m_workspaces->IndexOf(m_activeWorkspace) : -1;
 }
 
-void CMainFrame::LoadPages()
+void CPageCommands::Load()
 {
-    m_workspaces = std::make_unique<CWorkspaceList>(*this);
+    m_workspaces = std::make_unique<CWorkspaceList>(m_frame);
     const int count = m_workspaces->Load();
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     {
         const QSignalBlocker block(tabs);
         while (tabs->count() > 0)
@@ -52,7 +64,7 @@ void CMainFrame::LoadPages()
     ConnectPageTabs();
     const QString damaged = m_workspaces->LoadReport();
     if (!damaged.isEmpty()) {
-        MessageBox(this, damaged, QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
+        MessageBox(m_frame.MessageBoxOwner(), damaged, QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
         // Told once: the next start reads the list as it is now.
         if (count > 0 && !m_workspaces->Save())
             ReportPageSaveError();
@@ -62,17 +74,17 @@ void CMainFrame::LoadPages()
     } else {
         for (int i = 0; i < count; ++i)
             AddPageTab(i, m_workspaces->GetAt(i));
-        m_settings.ClampActivePage(count);
-        const int active = m_settings.Settings().ActivePage;
+        m_frame.SettingsStore().ClampActivePage(count);
+        const int active = m_frame.Settings().ActivePage;
         ActivatePage(m_workspaces->GetAt(active));
         LoadPageOrClose(m_activeWorkspace);
         const QSignalBlocker block(tabs);
         tabs->setCurrentIndex(active);
     }
-    UpdateTitle();
+    m_titleChanged();
 }
 
-void CMainFrame::CreateDefaultPage()
+void CPageCommands::CreateDefaultPage()
 {
     CWorkspace* page = m_workspaces->AddNew();
     ActivatePage(page);
@@ -80,17 +92,17 @@ void CMainFrame::CreateDefaultPage()
         ReportPageSaveError();
     m_workspaces->Save();
     AddPageTab(0, page);
-    const QSignalBlocker block(m_ui->PageTabs());
-    m_ui->PageTabs()->setCurrentIndex(0);
+    const QSignalBlocker block(m_frame.Ui().PageTabs());
+    m_frame.Ui().PageTabs()->setCurrentIndex(0);
 }
 
-void CMainFrame::ConnectPageTabs()
+void CPageCommands::ConnectPageTabs()
 {
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     tabs->setMovable(true);
-    connect(tabs, &QTabBar::tabBarClicked, this, [this](int index) { OnPageTabClick(index); });
-    connect(tabs, &QTabBar::tabMoved, this, [this](int from, int to) { OnPageTabMoved(from, to); });
-    CCommandRouter& r = m_ui->Router();
+    QObject::connect(tabs, &QTabBar::tabBarClicked, &m_frame.Window(), [this](int index) { OnPageTabClick(index); });
+    QObject::connect(tabs, &QTabBar::tabMoved, &m_frame.Window(), [this](int from, int to) { OnPageTabMoved(from, to); });
+    CCommandRouter& r = m_frame.Ui().Router();
     using namespace res::cmd;
     r.SetHandler(PageNew, [this] { NewPage(); });
     r.SetHandler(PageRename, [this] { RenamePage(); });
@@ -100,7 +112,7 @@ void CMainFrame::ConnectPageTabs()
     r.SetHandler(PageExport, [this] { ExportPage(); });
     r.SetHandler(ReplaceInCharts, [this] {
         QString find, replace;
-        CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return SelectSymbol(s, parent); }, this);
+        CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
         if (dlg.exec() == QDialog::Accepted)
             ReplaceSymbolInCharts(find, replace);
     });
@@ -108,7 +120,7 @@ void CMainFrame::ConnectPageTabs()
         const std::pair<uint32_t, QPoint> places[] = {
             {Portfolios, {10, 10}}, {Layers, {30, 30}}, {SymbolsExchanges, {50, 50}}, {Alerts, {70, 70}}};
         for (const auto& [id, at] : places)
-            if (QWidget* w = m_ui->ToolWindow(id))
+            if (QWidget* w = m_frame.Ui().ToolWindow(id))
                 w->move(at);
     });
     r.SetHandler(CurrentValues, [this] {
@@ -117,11 +129,11 @@ void CMainFrame::ConnectPageTabs()
     });
 }
 
-void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)
+void CPageCommands::ReplaceSymbolInCharts(const QString& from, const QString& to)
 {
     if (!m_activeWorkspace || from.isEmpty() || to.isEmpty() || from == to)
         return;
-    for (CChartView* view : m_charts->Views()) {
+    for (CChartView* view : m_frame.Charts().Views()) {
         bool changed = false;
         for (int i = 0; i < view->GetObjectViewCount(); ++i) {
             CChartObjectView* v = view->GetObjectViewAt(i);
@@ -129,7 +141,7 @@ void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)
             if (!o || !o->IsBaseData() || o->GetSymbolName() != from)
                 continue;
             const auto* series = dynamic_cast<const CIndicator*>(o);
-            m_registries->ChangeDataSymbol(o, v, to, series ? series->GetPeriod() : 0, o->GetContinuousMode());
+            m_frame.Registries().ChangeDataSymbol(o, v, to, series ? series->GetPeriod() : 0, o->GetContinuousMode());
             changed = true;
         }
         if (changed) {
@@ -139,38 +151,38 @@ void CMainFrame::ReplaceSymbolInCharts(const QString& from, const QString& to)
     }
 }
 
-void CMainFrame::AddPageTab(int index, CWorkspace* page)
+void CPageCommands::AddPageTab(int index, CWorkspace* page)
 {
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     const QSignalBlocker block(tabs);
     tabs->insertTab(index, page->Name());
     tabs->setTabToolTip(index, page->Description());
 }
 
-void CMainFrame::ActivatePage(CWorkspace* page)
+void CPageCommands::ActivatePage(CWorkspace* page)
 {
     m_activeWorkspace = page;
     m_activeWorkspaceName = page ? page->Name() : QString();
     if (page)
-        m_settings.Settings().ActivePage = m_workspaces->IndexOf(page);
+        m_frame.Settings().ActivePage = m_workspaces->IndexOf(page);
 }
 
-void CMainFrame::ShowAddedPage(CWorkspace* page)
+void CPageCommands::ShowAddedPage(CWorkspace* page)
 {
     ActivatePage(page);
     const int index = m_workspaces->IndexOf(page);
     AddPageTab(index, page);
     {
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->setCurrentIndex(index);
+        const QSignalBlocker block(m_frame.Ui().PageTabs());
+        m_frame.Ui().PageTabs()->setCurrentIndex(index);
     }
     if (!page->SaveWithBackup())
         ReportPageSaveError();
     m_workspaces->Save();
-    UpdateTitle();
+    m_titleChanged();
 }
 
-void CMainFrame::LoadPageOrClose(CWorkspace* page)
+void CPageCommands::LoadPageOrClose(CWorkspace* page)
 {
     if (page->LoadWithRestore())
         return;
@@ -179,7 +191,7 @@ void CMainFrame::LoadPageOrClose(CWorkspace* page)
     page->CloseAllWindows();
 }
 
-void CMainFrame::LeaveActivePage()
+void CPageCommands::LeaveActivePage()
 {
     if (!m_activeWorkspace)
         return;
@@ -190,7 +202,7 @@ void CMainFrame::LeaveActivePage()
     m_activeWorkspace->CloseAllWindows();
 }
 
-void CMainFrame::NewPage()
+void CPageCommands::NewPage()
 {
     if (!m_workspaces)
         return;
@@ -198,7 +210,7 @@ void CMainFrame::NewPage()
     ShowAddedPage(m_workspaces->AddNew());
 }
 
-void CMainFrame::SwitchPage(int index)
+void CPageCommands::SwitchPage(int index)
 {
     CWorkspace* page = m_workspaces ? m_workspaces->GetAt(index) : nullptr;
     if (!page || page == m_activeWorkspace)
@@ -206,26 +218,26 @@ void CMainFrame::SwitchPage(int index)
     LeaveActivePage();
     ActivatePage(page);
     LoadPageOrClose(page);
-    UpdateTitle();
-    if (m_mdi)
-        m_ui->MdiClient()->ArrangeIcons();
-    const QSignalBlocker block(m_ui->PageTabs());
-    m_ui->PageTabs()->setCurrentIndex(index);
+    m_titleChanged();
+    if (m_frame.MdiClient())
+        m_frame.Ui().MdiClient()->ArrangeIcons();
+    const QSignalBlocker block(m_frame.Ui().PageTabs());
+    m_frame.Ui().PageTabs()->setCurrentIndex(index);
 }
 
-void CMainFrame::DeleteSelectedPage()
+void CPageCommands::DeleteSelectedPage()
 {
     if (!m_workspaces)
         return;
     if (m_workspaces->Count() <= 1) {
-        MessageBox(this, QStringLiteral("Cannot delete Last Workspace in the system"),
+        MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("Cannot delete Last Workspace in the system"),
                    QStringLiteral("Workspace Deleting"), MB_OK | MB_ICONERROR);
         return;
     }
-    DeletePage(m_ui->PageTabs()->currentIndex());
+    DeletePage(m_frame.Ui().PageTabs()->currentIndex());
 }
 
-void CMainFrame::DeletePage(int index)
+void CPageCommands::DeletePage(int index)
 {
     CWorkspace* page = m_workspaces ? m_workspaces->GetAt(index) : nullptr;
     // The last page stays: there is always an active one.
@@ -233,8 +245,8 @@ void CMainFrame::DeletePage(int index)
         return;
     const bool wasActive = page == m_activeWorkspace;
     {
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->removeTab(index);
+        const QSignalBlocker block(m_frame.Ui().PageTabs());
+        m_frame.Ui().PageTabs()->removeTab(index);
     }
     if (wasActive) {
         page->CloseAllWindows();
@@ -247,7 +259,7 @@ void CMainFrame::DeletePage(int index)
     m_workspaces->Save();
     QFile::remove(file);
     if (!wasActive) {
-        m_settings.Settings().ActivePage = ActivePageIndex();
+        m_frame.Settings().ActivePage = ActivePageIndex();
         return;
     }
     const int next = std::min(index, m_workspaces->Count() - 1);
@@ -255,18 +267,18 @@ void CMainFrame::DeletePage(int index)
     ActivatePage(now);
     LoadPageOrClose(now);
     {
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->setCurrentIndex(next);
+        const QSignalBlocker block(m_frame.Ui().PageTabs());
+        m_frame.Ui().PageTabs()->setCurrentIndex(next);
     }
-    UpdateTitle();
+    m_titleChanged();
 }
 
-void CMainFrame::RenamePage()
+void CPageCommands::RenamePage()
 {
     if (!m_activeWorkspace)
         return;
     QString name = m_activeWorkspace->Name(), comment = m_activeWorkspace->Description();
-    CPageRenameDlg dlg(name, comment, this);
+    CPageRenameDlg dlg(name, comment, &m_frame.Window());
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_activeWorkspace->SetName(name);
@@ -276,23 +288,23 @@ void CMainFrame::RenamePage()
     OnPageRenamed(m_activeWorkspace);
 }
 
-void CMainFrame::OnPageRenamed(CWorkspace* page)
+void CPageCommands::OnPageRenamed(CWorkspace* page)
 {
     m_workspaces->Save();
     const int index = m_workspaces->IndexOf(page);
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     tabs->setTabText(index, page->Name());
     tabs->setTabToolTip(index, page->Description());
     if (page == m_activeWorkspace)
         m_activeWorkspaceName = page->Name();
-    UpdateTitle();
+    m_titleChanged();
 }
 
-void CMainFrame::ImportPage(const QString& path)
+void CPageCommands::ImportPage(const QString& path)
 {
     if (!m_workspaces || !m_activeWorkspace)
         return;
-    const int selected = m_ui->PageTabs()->currentIndex();
+    const int selected = m_frame.Ui().PageTabs()->currentIndex();
     CWorkspace* previous = m_activeWorkspace;
     LeaveActivePage();
     CWorkspace* page = path.isEmpty() ? m_workspaces->Import() : m_workspaces->ImportFrom(path);
@@ -300,31 +312,31 @@ void CMainFrame::ImportPage(const QString& path)
         if (!path.isEmpty() || !m_workspaces->LastImportCancelled())
             ReportPageLoadError();
         LoadPageOrClose(previous);
-        UpdateTitle();
-        const QSignalBlocker block(m_ui->PageTabs());
-        m_ui->PageTabs()->setCurrentIndex(selected);
+        m_titleChanged();
+        const QSignalBlocker block(m_frame.Ui().PageTabs());
+        m_frame.Ui().PageTabs()->setCurrentIndex(selected);
         return;
     }
     ShowAddedPage(page);
 }
 
-void CMainFrame::ExportPage()
+void CPageCommands::ExportPage()
 {
     if (m_activeWorkspace)
         m_activeWorkspace->Export();
 }
 
-void CMainFrame::OpenPageSwitchDialog()
+void CPageCommands::OpenPageSwitchDialog()
 {
     if (!m_workspaces)
         return;
-    CPageSwitchDlg dlg(*this, this);
+    CPageSwitchDlg dlg(*this, &m_frame.Window());
     dlg.exec();
 }
 
-void CMainFrame::OnPageTabClick(int index)
+void CPageCommands::OnPageTabClick(int index)
 {
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     if (index < 0 || index >= tabs->count())
         return;
     if (IsPlusTab(tabs, index))
@@ -333,9 +345,9 @@ void CMainFrame::OnPageTabClick(int index)
         SwitchPage(index);
 }
 
-void CMainFrame::OnPageTabMoved(int from, int to)
+void CPageCommands::OnPageTabMoved(int from, int to)
 {
-    QTabBar* tabs = m_ui->PageTabs();
+    QTabBar* tabs = m_frame.Ui().PageTabs();
     const int last = tabs->count() - 1;
     const QSignalBlocker block(tabs);
     // "+" stays last whatever was dragged.
@@ -351,10 +363,24 @@ void CMainFrame::OnPageTabMoved(int from, int to)
         return;
     m_workspaces->Move(from, to);
     m_workspaces->Save();
-    m_settings.Settings().ActivePage = ActivePageIndex();
+    m_frame.Settings().ActivePage = ActivePageIndex();
 }
 
-void CMainFrame::ReportPageLoadError() { kh::ReportPageLoadError(this); }
-void CMainFrame::ReportPageSaveError() { kh::ReportPageSaveError(this); }
+void CPageCommands::ReportPageLoadError() { kh::ReportPageLoadError(m_frame.MessageBoxOwner()); }
+void CPageCommands::ReportPageSaveError() { kh::ReportPageSaveError(m_frame.MessageBoxOwner()); }
+
+void CPageCommands::Close()
+{
+    if (m_activeWorkspace) {
+        LeaveActivePage();
+        m_activeWorkspace = nullptr;
+    }
+}
+
+void CPageCommands::Release()
+{
+    m_activeWorkspace = nullptr;
+    m_workspaces.reset();
+}
 
 } // namespace kh
