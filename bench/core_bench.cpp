@@ -1,5 +1,5 @@
 // The application core under many symbols:
-//  - CoreQuote: a live quote as the dispatcher hands it on (the symbol found by id and updated,
+//  - CoreQuote: a live quote for a random symbol as the dispatcher hands it on (the symbol found by id and updated,
 //    the histories of that id extended, the recalculation asked for), with 10, 100 and 1,000
 //    symbols that each have a history; the pending recalculations are flushed after every run
 //    of 100 quotes, as the feed's dispatcher flushes them after each turn;
@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include <QTemporaryDir>
 
@@ -71,11 +72,18 @@ void CoreQuote(benchmark::State& state)
         h->CompareBlock(sHistoryBlockHead{}, 0);
     }
     const FILETIME t = seed.back().time + kMinute / 2;  // inside the last bar
-    uint32_t id = 0;
+    // The feed ticks symbols in no order: the ids come from a fixed random draw, small enough
+    // to stay cached itself.
+    std::vector<uint16_t> ids(4096);
+    std::mt19937 draw(31);
+    std::uniform_int_distribution<int> pick(1, n);
+    for (uint16_t& i : ids)
+        i = uint16_t(pick(draw));
+    size_t next = 0;
     float price = 1.0f;
     int inRun = 0;
     for (auto _ : state) {
-        id = id % uint32_t(n) + 1;
+        const uint32_t id = ids[next++ & (ids.size() - 1)];
         price += id & 1 ? 0.0001f : -0.0001f;
         core.OnQuote(sQuoteRecord{id, price, price + 0.0002f, t});
         if (++inRun == kQuotesPerRun) {

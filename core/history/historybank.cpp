@@ -102,18 +102,13 @@ void CHistoryBank::StopSaver()
 std::span<const CHistoryBank::IdEntry> CHistoryBank::HistoriesOf(uint32_t id)
 {
     if (m_links.idsChanged.exchange(false, std::memory_order_acq_rel)) {
-        m_byId.clear();
+        m_byId.Clear();
         for (const auto& h : m_histories)
-            if (const uint32_t hid = h->GetSymbolId(); hid != 0)
-                m_byId.emplace_back(hid, h.get());
-        // Stable: the histories of one id stay in creation order.
-        std::stable_sort(m_byId.begin(), m_byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            m_byId.Add(h->GetSymbolId(), h.get());
+        // The histories of one id stay in creation order.
+        m_byId.Build();
     }
-    const auto lo = std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const IdEntry& e, uint32_t v) { return e.first < v; });
-    auto hi = lo;
-    while (hi != m_byId.end() && hi->first == id)
-        ++hi;
-    return {lo, hi};
+    return m_byId.Of(id);
 }
 
 int CHistoryBank::GetCount() const

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "core/feed/feedrecords.h"
+#include "core/kit/idindex.h"
 #include "core/history/history.h"
 #include "core/history/historysaver.h"
 
@@ -111,7 +112,7 @@ private:
     const std::vector<sFileEntry>& FileIndex();
     void ForgetFile(const QString& path);
     // The histories of a symbol id, from the index (rebuilt when an id changed). Under HistoryLock.
-    using IdEntry = std::pair<uint32_t, CHistory*>;
+    using IdEntry = CIdIndex<CHistory>::Entry;
     std::span<const IdEntry> HistoriesOf(uint32_t id);
 
     mutable std::recursive_mutex m_historyLock;
@@ -123,9 +124,9 @@ private:
     std::unordered_set<QString> m_paths;
     std::optional<std::vector<sFileEntry>> m_fileIndex;
     ISyntheticHistories* m_synthetics;
-    // Live prices find their histories by symbol id: pairs sorted by id.
+    // Live prices find their histories by symbol id.
     sHistoryLinks m_links;
-    std::vector<IdEntry> m_byId;
+    CIdIndex<CHistory> m_byId;
     std::unique_ptr<CHistorySaver> m_saver;
 };
 

@@ -471,15 +471,13 @@ CSymbol* CSymbolList::FindById(uint32_t id) const
     std::lock_guard g(m_lock);
     if (const uint32_t stamp = m_stamps.ids.load(std::memory_order_acquire); stamp != m_byIdStamp) {
         m_byIdStamp = stamp;
-        m_byId.clear();
+        m_byId.Clear();
         for (const auto& s : m_items)
-            if (const uint32_t sid = s->GetId(); sid != 0)
-                m_byId.emplace_back(sid, s.get());
-        // Stable: of two symbols with one id the first in the list is found, as before.
-        std::stable_sort(m_byId.begin(), m_byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            m_byId.Add(s->GetId(), s.get());
+        // Of two symbols with one id the first in the list is found, as before.
+        m_byId.Build();
     }
-    const auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
-    return it != m_byId.end() && it->first == id ? it->second : nullptr;
+    return m_byId.First(id);
 }
 
 CSymbol* CSymbolList::FindByName(const QString& name) const

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include "core/kit/idindex.h"
 #include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
 
@@ -196,7 +197,7 @@ private:
     CSymbol::sIndexStamps m_stamps;
     mutable uint32_t m_byIdStamp = 0;
     mutable uint32_t m_byNameStamp = 0;
-    mutable std::vector<std::pair<uint32_t, CSymbol*>> m_byId;
+    mutable CIdIndex<CSymbol> m_byId;
     // The first symbol of each name in list order.
     mutable std::unordered_map<QString, CSymbol*> m_byName;
 };
