@@ -32,7 +32,6 @@ sWindowKind MarketWatchKind()
     k.name = QStringLiteral("market watch");
     k.command = 32945;
     k.section = 1;
-    k.sectionAfterVersion = 22;
     k.readRecord = ReadMarketWatchRecord;
     return k;
 }

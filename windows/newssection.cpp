@@ -21,7 +21,6 @@ sWindowKind NewsKind()
     k.name = QStringLiteral("news");
     k.command = 33013;
     k.section = 2;
-    k.sectionAfterVersion = 60;
     k.readRecord = ReadNewsRecord;
     return k;
 }

@@ -44,7 +44,6 @@ sWindowKind RatesKind()
     k.name = QStringLiteral("rates");
     k.command = 32773;
     k.section = 0;
-    k.sectionAfterVersion = 0;
     k.readRecord = ReadRatesRecord;
     return k;
 }

@@ -25,7 +25,6 @@ sWindowKind TimeSalesKind()
     k.name = QStringLiteral("time & sales");
     k.command = 32988;
     k.section = 3;
-    k.sectionAfterVersion = 36;
     k.readRecord = ReadTimeSalesRecord;
     return k;
 }

@@ -27,9 +27,9 @@ struct sWindowKind {
     // The command of the "Market" or "View" menu that opens it; 0: none.
     uint32_t command = 0;
     // The page-file section: its position among the quote-window sections (0 rates, 1 market
-    // watch, 2 news, 3 time & sales) and the page versions above which it is there; -1: none.
+    // watch, 2 news, 3 time & sales; the page reader knows from which version each is there);
+    // -1: none.
     int section = -1;
-    uint32_t sectionAfterVersion = 0;
     // Walks one window record of a page of that version; false on a short or damaged record.
     std::function<bool(QIODevice& file, uint32_t version)> readRecord;
     // Its placement file in the data folder; empty: none.
