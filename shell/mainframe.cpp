@@ -416,6 +416,25 @@ void CMainFrame::OpenSyntheticManager()
     dlg.exec();
 }
 
+namespace {
+
+// A typed name that differs from a catalogue symbol only in case takes the catalogue's
+// spelling, so "eurusd" opens EURUSD instead of a chart that waits for a symbol nobody serves.
+QString CatalogueSpelling(const CSymbolInfoBank& bank, const QString& typed)
+{
+    QString match;
+    for (int i = 0; i < bank.GetCount(); ++i) {
+        const QString name = bank.GetAt(i)->GetSymbolName();
+        if (name == typed)
+            return typed;
+        if (match.isEmpty() && name.compare(typed, Qt::CaseInsensitive) == 0)
+            match = name;
+    }
+    return match.isEmpty() ? typed : match;
+}
+
+} // namespace
+
 void CMainFrame::OpenChartDialog(const QString& symbol)
 {
     sOpenChart fields;
@@ -433,6 +452,8 @@ void CMainFrame::OpenChartDialog(const QString& symbol)
         key->SetString(QStringLiteral("DefChartTemplate"), fields.templatePath);
         key->SetDword(QStringLiteral("UseDefChartTemplate"), fields.templateAsDefault ? 1 : 0);
     }
+    if (m_core)
+        fields.symbol = CatalogueSpelling(m_core->SymbolInfo(), fields.symbol);
     OpenChart(fields.symbol, fields.period, fields.continuation,
               fields.templateAsDefault ? fields.templatePath : QString());
 }

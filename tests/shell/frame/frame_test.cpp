@@ -19,6 +19,8 @@
 #include "shell/indicators/layersframe.h"
 #include "shell/mainframe.h"
 #include "shell/settings/settings.h"
+#include "core/app/appcore.h"
+#include "tests/core/catalogue_fixtures.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
@@ -616,16 +618,29 @@ TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
     f.frame->SetChartOpener([&](const QString& symbol, int32_t period, uint32_t cont, const QString&) {
         charts.emplace_back(symbol, period, cont);
     });
+    // The catalogue knows EURUSD and a symbol whose own name has lower case.
+    for (auto [id, code] : {std::pair{1u, "EURUSD"}, std::pair{2u, "EURUSDm"}}) {
+        test::SymbolDef d;
+        d.id = id;
+        d.code = code;
+        const char none[12] = {};
+        f.frame->Core()->SymbolInfo().UpdateSymbol(test::MakeRecord(d), 1, none, none);
+    }
     struct Case {
         int button;       // period button clicked, 1024 = intraday with `minutes`
         QString minutes;
         int32_t period;
         bool cancel;
+        QString typed = QStringLiteral("EURUSD");
+        QString opened = QStringLiteral("EURUSD");  // typed in another case: the catalogue's spelling
     } cases[] = {
         {1026, {}, 10080, false},
         {1024, QStringLiteral("15"), 15, false},
         {1025, {}, 1440, false},
         {1027, {}, 40320, true},  // cancelled: the period it was opened with is stored
+        {1026, {}, 10080, false, QStringLiteral("eurusd")},
+        {1026, {}, 10080, false, QStringLiteral("EURUSDm"), QStringLiteral("EURUSDm")},
+        {1026, {}, 10080, false, QStringLiteral("GBPJPY"), QStringLiteral("GBPJPY")},  // unknown: as typed
     };
     for (const Case& c : cases) {
         charts.clear();
@@ -633,7 +648,7 @@ TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
         QTimer::singleShot(0, [&] {
             QWidget* dlg = QApplication::activeModalWidget();
             ASSERT_TRUE(dlg);
-            dlg->findChild<QLineEdit*>(QStringLiteral("1022"))->setText(QStringLiteral("EURUSD"));
+            dlg->findChild<QLineEdit*>(QStringLiteral("1022"))->setText(c.typed);
             dlg->findChild<QRadioButton*>(QString::number(c.button))->click();
             if (!c.minutes.isEmpty())
                 dlg->findChild<QLineEdit*>(QStringLiteral("1031"))->setText(c.minutes);
@@ -648,7 +663,7 @@ TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
             EXPECT_EQ(stored, opened);
         } else {
             ASSERT_EQ(charts.size(), 1u);
-            EXPECT_EQ(std::get<0>(charts[0]), QStringLiteral("EURUSD"));
+            EXPECT_EQ(std::get<0>(charts[0]), c.opened) << c.typed.toStdString();
             EXPECT_EQ(std::get<1>(charts[0]), c.period);
             EXPECT_EQ(std::get<2>(charts[0]), c.button == 1025 ? 2u : 0u);
             EXPECT_EQ(stored, uint32_t(c.period));
