@@ -8,7 +8,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14
   fonts-dejavu-core fonts-liberation2
   xvfb xauth openbox x11-utils
   dante-server microsocks

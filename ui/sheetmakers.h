@@ -76,13 +76,13 @@ bool Register(CSheetMakers::Space space, uint32_t kind, SheetMaker maker);
 #define KH_SHEETS_CONCAT(a, b) KH_SHEETS_CONCAT2(a, b)
 #define KH_OBJECT_SHEET(id, maker)                                                                                   \
     namespace {                                                                                                      \
-    [[maybe_unused]] const bool KH_SHEETS_CONCAT(kh_sheet_registered_, __LINE__) =                                  \
+    [[maybe_unused]] const bool KH_SHEETS_CONCAT(kh_sheet_registered_, __COUNTER__) =                                  \
         ::kh::sheets_detail::Register(::kh::CSheetMakers::kObjects, id, maker);                                      \
     }                                                                                                                \
     static_assert(true)
 #define KH_TOOL_SHEET(id, maker)                                                                                     \
     namespace {                                                                                                      \
-    [[maybe_unused]] const bool KH_SHEETS_CONCAT(kh_sheet_registered_, __LINE__) =                                  \
+    [[maybe_unused]] const bool KH_SHEETS_CONCAT(kh_sheet_registered_, __COUNTER__) =                                  \
         ::kh::sheets_detail::Register(::kh::CSheetMakers::kTools, id, maker);                                        \
     }                                                                                                                \
     static_assert(true)

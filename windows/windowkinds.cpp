@@ -50,7 +50,7 @@ bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QStri
 {
     const qint64 start = file.pos();
     uint32_t count = 0;
-    if (file.read(reinterpret_cast<char*>(&count), 4) != 4) {
+    if (!ReadRecordU32(file, count)) {
         error = QStringLiteral("the file ends in the %1 windows").arg(what);
         return false;
     }

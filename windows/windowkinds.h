@@ -82,7 +82,7 @@ bool Register(sWindowKind kind);
 #define KH_WINDOWS_CONCAT(a, b) KH_WINDOWS_CONCAT2(a, b)
 #define KH_WINDOW_KIND(kind)                                                                                         \
     namespace {                                                                                                      \
-    [[maybe_unused]] const bool KH_WINDOWS_CONCAT(kh_window_registered_, __LINE__) =                                \
+    [[maybe_unused]] const bool KH_WINDOWS_CONCAT(kh_window_registered_, __COUNTER__) =                                \
         ::kh::windows_detail::Register(kind);                                                                        \
     }                                                                                                                \
     static_assert(true)

@@ -101,13 +101,13 @@ bool RegisterToolKind(uint32_t id)
 #define KH_KINDS_CONCAT(a, b) KH_KINDS_CONCAT2(a, b)
 #define KH_CHART_OBJECT_KIND(Class, id)                                                                              \
     namespace {                                                                                                      \
-    [[maybe_unused]] const bool KH_KINDS_CONCAT(kh_kind_registered_, __LINE__) =                                     \
+    [[maybe_unused]] const bool KH_KINDS_CONCAT(kh_kind_registered_, __COUNTER__) =                                     \
         ::kh::kinds_detail::RegisterObjectKind<Class>(id);                                                          \
     }                                                                                                                \
     static_assert(true)
 #define KH_TOOL_KIND(Class, id)                                                                                      \
     namespace {                                                                                                      \
-    [[maybe_unused]] const bool KH_KINDS_CONCAT(kh_tool_registered_, __LINE__) =                                     \
+    [[maybe_unused]] const bool KH_KINDS_CONCAT(kh_tool_registered_, __COUNTER__) =                                     \
         ::kh::kinds_detail::RegisterToolKind<Class>(id);                                                            \
     }                                                                                                                \
     static_assert(true)
