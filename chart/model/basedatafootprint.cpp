@@ -65,11 +65,13 @@ void CBaseData::FitFootprintTick()
             decimals = int(symbol->GetDecimals());
     }
     if (const CHistory* h = m_history.load()) {
-        const std::vector<sBar> bars = h->CopyBars();
-        if (!bars.empty())
-            top = std::max(top, double(bars.back().high1));
+        // The newest bar and the symbol record under one lock, without copying the bars.
+        sHistoryInfo info;
+        h->GetInfoRecord(info);
+        if (info.count)
+            top = std::max(top, double(info.last.high1));
         if (decimals < 0)
-            decimals = int(h->GetSymbolRecord().decimals);
+            decimals = int(info.symbol.decimals);
     }
     // No price yet: decided at the next attach.
     if (!(top > 0))

@@ -336,9 +336,10 @@ void CChartRegistries::ChangeDataSymbol(CChartObject* mainSeries, CChartObjectVi
     if (!series)
         return;
     series->SetSymbolAndPeriod(symbol, period);
-    series->ReattachTickProfile();
+    // The new history first, as on attaching: a footprint fits its tick size to its prices.
     if (CHistory* h = FindOrCreateHistory(symbol, period, source))
         series->SetDataSource(h);
+    series->ReattachTickProfile();
     ShiftFootprintScale(view, mainSeries->GetChartStyle());
     SyncAllIndicators();
     RecalcSymbol(symbol, period);
