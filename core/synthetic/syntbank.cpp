@@ -156,19 +156,27 @@ bool CSyntSymbolsBank::Save(QString* error)
 {
     m_version = kSyntFileVersion;
     const QString path = FilePath();
-    // What could not be read is the user's too: its bytes stay beside the new file.
+    // What could not be read is the user's too: its bytes stay beside the new file, and go back
+    // in its place when no new file is written.
+    QString aside;
     if (m_keepDamaged && QFileInfo(path).exists()) {
-        if (SetFileAside(path).isEmpty()) {
+        aside = SetFileAside(path);
+        if (aside.isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 could not be kept as .bad").arg(path);
             return false;
         }
     }
+    auto putBack = [&] {
+        if (!aside.isEmpty())
+            QFile::rename(aside, path);
+    };
     DropLinkToNonFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        putBack();
         return false;
     }
     bool ok = WriteExact(file, &m_version, sizeof m_version);
@@ -178,11 +186,13 @@ bool CSyntSymbolsBank::Save(QString* error)
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         file.cancelWriting();
+        putBack();
         return false;
     }
     if (!CommitWhole(file)) {
         if (error)
             *error = QStringLiteral("%1 could not be written whole").arg(path);
+        putBack();
         return false;
     }
     m_keepDamaged = false;
