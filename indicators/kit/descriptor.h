@@ -82,6 +82,8 @@ struct sIndicatorDescriptor {
     bool labelBeforeDefaults = false;
     // Adds a cursor marker on the price scale (Moving Average, Oscillator, ADMI).
     bool priceMarker = false;
+    // Lines are painted from the last output to the first (the first ends on top).
+    bool paintLastFirst = false;
     // The value text carries the change from the bar before ("1.2345  +0.0001"); else the value.
     bool valueChange = true;
     eUi ui = eUi::Sheet;

@@ -250,7 +250,8 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const std::span<const uint8_t> appearance = AppearanceOf(view);
-    for (size_t l = 0; l < m_outputs.size(); ++l) {
+    for (size_t k = 0; k < m_outputs.size(); ++k) {
+        const size_t l = m_desc.paintLastFirst ? m_outputs.size() - 1 - k : k;
         const sPaintLine line = LineOf(int(l), appearance);
         if (!line.drawn)
             continue;
