@@ -61,4 +61,6 @@ void PlainPass(benchmark::State& state);
 
 } // namespace kh::bench
 
-#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(::kh::bench::BenchKind, Kind)->Unit(benchmark::kMicrosecond)
+// Inside namespace kh::bench: the benchmark's name is pasted into an identifier, so it cannot be
+// a qualified one.
+#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(BenchKind, Kind)->Unit(benchmark::kMicrosecond)

@@ -68,8 +68,21 @@ struct FamilyTest : ::testing::Test, KindFixture {
         Kind kind(host);
         const QByteArray saved = Written([&](QIODevice& f) { return kind.Save(f); });
         EXPECT_EQ(saved.toHex(), Hex(kind.ParamBytes()));
+        ExpectLoadFails<Kind>(saved.left(saved.size() - 1));
+    }
+
+    // A record the kind refuses (its loops or buffers would go past reason) fails the load.
+    template <class Kind, class Param>
+    void ExpectRefused(const Param& p)
+    {
+        ExpectLoadFails<Kind>(QByteArray(reinterpret_cast<const char*>(&p), sizeof p));
+    }
+
+    template <class Kind>
+    void ExpectLoadFails(const QByteArray& record)
+    {
         QBuffer b;
-        b.setData(saved.left(saved.size() - 1));
+        b.setData(record);
         b.open(QIODevice::ReadOnly);
         Kind loaded(host);
         const QByteArray before = Hex(loaded.ParamBytes());
@@ -77,17 +90,16 @@ struct FamilyTest : ::testing::Test, KindFixture {
         EXPECT_EQ(Hex(loaded.ParamBytes()), before);
     }
 
-    // A record the kind refuses (its loops or buffers would go past reason) fails the load.
+    // One row of a value table: line 0 of the kind over these closes with this block.
     template <class Kind, class Param>
-    void ExpectRefused(const Param& p)
+    void ExpectValues(const char* what, const std::vector<float>& closes, const Param& p,
+                      const std::vector<float>& expected, float tolerance = 1e-4f)
     {
-        QBuffer b;
-        b.setData(reinterpret_cast<const char*>(&p), sizeof p);
-        b.open(QIODevice::ReadOnly);
-        Kind loaded(host);
-        const QByteArray before = Hex(loaded.ParamBytes());
-        EXPECT_FALSE(loaded.Load(b, 93));
-        EXPECT_EQ(Hex(loaded.ParamBytes()), before);
+        SCOPED_TRACE(what);
+        Bars(closes);
+        Kind k(host);
+        Run(k, p);
+        ExpectLine(k, 0, expected, tolerance);
     }
 
     // The object record in a page's indicator section and in a template's chart section, with

@@ -39,13 +39,8 @@ TEST_F(HullMATest, HullAverageWithWarmUpBars)
         {"odd n keeps a constant constant", 3, std::vector<float>(8, 10.0f), std::vector<float>(8, 10.0f)},
         {"n 1 is the input", 1, kClose, kClose},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bars(c.closes);
-        CHullMA k(host);
-        Run(k, sLengthParam{CTestBars::kClose, c.length});
-        ExpectLine(k, 0, c.expected);
-    }
+    for (const Case& c : cases)
+        ExpectValues<CHullMA>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.length}, c.expected);
 }
 
 TEST_F(HullMATest, TextsAndRecords)

@@ -41,13 +41,8 @@ TEST_F(KAMATest, AdaptiveAverage)
         {"flat window moves at the slow rate", 2, {0, 0, 0}, {0, 0, 0}},
         {"a steady trend has efficiency 1", 1, {0, 1, 2}, {0, 0.4444444f, 1.1358025f}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bars(c.closes);
-        CKAMA k(host);
-        Run(k, sLengthParam{CTestBars::kClose, c.period});
-        ExpectLine(k, 0, c.expected);
-    }
+    for (const Case& c : cases)
+        ExpectValues<CKAMA>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.period}, c.expected);
     // The pure function others build on: a flat run after a jump closes in at sc².
     std::vector<float> out(4);
     const std::vector<float> x = {0, 10, 10, 10};

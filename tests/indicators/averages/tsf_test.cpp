@@ -36,13 +36,8 @@ TEST_F(TSFTest, RegressionValueAtTheNewestBar)
         {"n 1 has no slope: the input", 1, kClose, kClose},
         {"longer than the bars: the input", 20, kClose, kClose},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bars(c.closes);
-        CTSF k(host);
-        Run(k, sLengthParam{CTestBars::kClose, c.length});
-        ExpectLine(k, 0, c.expected);
-    }
+    for (const Case& c : cases)
+        ExpectValues<CTSF>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.length}, c.expected);
 }
 
 TEST_F(TSFTest, TextsAndRecords)
