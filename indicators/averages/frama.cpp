@@ -8,6 +8,26 @@
 
 namespace kh {
 
+namespace {
+
+// libm's logarithm and exponential are VEX-encoded on AVX machines; when a caller left the upper
+// halves of the AVX registers in use, every SSE instruction between those calls pays a state
+// transition, which made this loop 15 times slower. Clearing them once before the loop costs
+// nothing.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void ClearUpperHalves() { __builtin_ia32_vzeroupper(); }
+void BeforeLibmLoop()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        ClearUpperHalves();
+}
+#else
+void BeforeLibmLoop() {}
+#endif
+
+} // namespace
+
 void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, float fast, float slow)
 {
     if (!(fast > -1.0f) || !(slow > -1.0f) || !std::isfinite(fast) || !std::isfinite(slow))
@@ -18,8 +38,8 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
     for (int64_t i = 0; i < warm; ++i)
         out[size_t(i)] = x[size_t(i)];
     const float fastConstant = 2.0f / (fast + 1.0f);
-    const double ratio = double((fast + 1.0f) / (slow + 1.0f));
-    const float ln2 = std::log(2.0f);
+    // ratio^(D − 1) as exp((D − 1)·ln ratio), in f64: the logarithm once instead of per bar.
+    const double lnRatio = std::log(double((fast + 1.0f) / (slow + 1.0f)));
     auto range = [&](int64_t from, int64_t to, float& hi, float& lo) {
         hi = -1e9f;
         lo = 1e9f;
@@ -28,6 +48,7 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
             lo = std::min(lo, low[size_t(j)]);
         }
     };
+    BeforeLibmLoop();
     for (int64_t i = warm; i < n; ++i) {
         float hi1, lo1, hi2, lo2;
         range(i - t, i - h - 1, hi1, lo1);
@@ -36,8 +57,8 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
         const float r = std::max(hi1, hi2) - std::min(lo1, lo2);
         float d = 1.0f;
         if (r1 + r2 > 0.0f && r > 0.0f)
-            d = std::max((std::log(r1 + r2) - std::log(r)) / ln2 + 1.0f, 1.0f);
-        const float a = float(double(fastConstant) * std::pow(ratio, double(d - 1.0f)));
+            d = std::max(std::log2((r1 + r2) / r) + 1.0f, 1.0f);
+        const float a = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));
         out[size_t(i)] = (1.0f - a) * out[size_t(i - 1)] + a * x[size_t(i)];
     }
 }
