@@ -152,10 +152,11 @@ CLevelsIndicator::CLevelsIndicator(CChartObject& object, sSheetServices services
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnModify(); });
 }
 
-int CLevelsIndicator::Selected() const
+std::shared_ptr<CLevel> CLevelsIndicator::Selected(int& row) const
 {
     const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? -1 : m_list->indexOfTopLevelItem(items.front());
+    row = items.isEmpty() ? -1 : m_list->indexOfTopLevelItem(items.front());
+    return row < m_list->topLevelItemCount() ? LevelAt(m_object, row) : nullptr;
 }
 
 void CLevelsIndicator::Refresh(const QString& symbol)
@@ -177,11 +178,10 @@ void CLevelsIndicator::OnAdd()
 
 void CLevelsIndicator::OnModify()
 {
-    const int row = Selected();
-    const std::shared_ptr<CLevel> level = LevelAt(m_object, row);
-    if (!level)
+    int row = -1;
+    const std::shared_ptr<CLevel> level = Selected(row);
+    if (!level || !EditLevelSettings(*level, this))
         return;
-    EditLevelSettings(*level, this);
     m_list->topLevelItem(row)->setText(0, FormatDouble(level->value, m_object.GetDigits()));
     m_list->viewport()->update();
     Refresh();
@@ -189,8 +189,8 @@ void CLevelsIndicator::OnModify()
 
 void CLevelsIndicator::OnDelete()
 {
-    const int row = Selected();
-    const std::shared_ptr<CLevel> level = LevelAt(m_object, row);
+    int row = -1;
+    const std::shared_ptr<CLevel> level = Selected(row);
     if (!level)
         return;
     delete m_list->takeTopLevelItem(row);

@@ -4,6 +4,7 @@
 // Cancel of the sheet undoes them), and lists each level with its value and a sample of its pen.
 
 #include <cstdint>
+#include <memory>
 
 #include <QDialog>
 
@@ -62,7 +63,8 @@ public:
     QTreeWidget* List() const { return m_list; }
 
 private:
-    int Selected() const;
+    // The level of the selected row (null when none), and the row.
+    std::shared_ptr<CLevel> Selected(int& row) const;
     void Refresh(const QString& symbol = QString());
     CChartObject& m_object;
     sSheetServices m_services;

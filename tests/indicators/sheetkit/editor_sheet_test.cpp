@@ -14,6 +14,7 @@
 
 #include "indicators/kit/kitindicator.h"
 #include "indicators/sheetkit/editor.h"
+#include "indicators/sheetkit/indicatorsheet.h"
 #include "resources/sheetstrings.h"
 #include "sheettestkit.h"
 
@@ -89,7 +90,6 @@ bool OpenTestZigZagEditor(const sSheetRequest& r)
 {
     return RunIndicatorEditor(r, {.dialog = CTestZigZag::kDialog, .controls = kZigControls, .rules = kZigRules});
 }
-
 } // namespace
 } // namespace kh::test
 
@@ -289,6 +289,71 @@ TEST(ControlTable, NoHighLowShowsANegativeOneHigher)
         EXPECT_EQ(In<QComboBox>(&page, 1300)->currentText(), c.shown) << c.stored;
         table.Store();
         EXPECT_EQ(field, c.back) << c.stored;
+    }
+}
+
+TEST(AppearanceFamilies, WidthsReadByTheirFormAndShowChecksEnableTheirTextColour)
+{
+    // Single line with a decimal width; single line after one more field with a whole width;
+    // two lines of whole widths with a second marker on the second.
+    struct Look {
+        int32_t lead = 7;
+        sLineF single{0, 0x111111, 0, 1.0f, 0x222222};
+        sLineI whole{1, 0x333333, 0, 1, 0x444444};
+        sLineI two[2]{{1, 0x555555, 0, 1, 0x666666}, {0, 0x777777, 0, 1, 0x888888}};
+    };
+    const struct {
+        const char* what;
+        std::vector<sControl> rows;
+        int widthId, showId, textId;
+        size_t widthOffset;
+        const char* typed;
+        float read;  // as a float for f32 widths, whole otherwise
+        bool isFloat;
+    } cases[] = {
+        {"single, decimal", SingleLineControls(eWidth::F32, offsetof(Look, single)), 1547, 1550, 1012,
+         offsetof(Look, single) + 12, "2.5", 2.5f, true},
+        {"single, whole", SingleLineControls(eWidth::I32, offsetof(Look, whole)), 1547, 1550, 1012,
+         offsetof(Look, whole) + 12, "2.5", 2.0f, false},
+        {"negative width", SingleLineControls(eWidth::I32, offsetof(Look, whole)), 1547, 1550, 1012,
+         offsetof(Look, whole) + 12, "-5", 0.0f, false},
+        {"two lines, first", TwoLineControls(offsetof(Look, two), offsetof(Look, two) + 20), 1171, 1165, 1169,
+         offsetof(Look, two) + 12, "3", 3.0f, false},
+        {"two lines, second", TwoLineControls(offsetof(Look, two), offsetof(Look, two) + 20), 1172, 1166, 1170,
+         offsetof(Look, two) + 32, "400", 100.0f, false},
+        {"second marker", SecondMarkerControls(offsetof(Look, two) + 20), 0, 1111, 1017, 0, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Look look;
+        const Look before = look;
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        sTableContext ctx;
+        ctx.appearance = {reinterpret_cast<uint8_t*>(&look), sizeof look};
+        CControlTable table(&page, grid, ctx, c.rows, {});
+        auto* show = In<QCheckBox>(&page, c.showId);
+        ASSERT_TRUE(show);
+        EXPECT_EQ(In(&page, c.textId)->isEnabled(), show->isChecked());
+        Press(&page, c.showId);
+        EXPECT_EQ(In(&page, c.textId)->isEnabled(), show->isChecked()) << "the text colour follows its check";
+        if (c.widthId)
+            In<QLineEdit>(&page, c.widthId)->setText(QString::fromLatin1(c.typed));
+        table.Store();
+        if (c.widthId) {
+            const uint8_t* w = reinterpret_cast<const uint8_t*>(&look) + c.widthOffset;
+            if (c.isFloat) {
+                float f;
+                std::memcpy(&f, w, 4);
+                EXPECT_EQ(f, c.read);
+            } else {
+                int32_t i;
+                std::memcpy(&i, w, 4);
+                EXPECT_EQ(i, int32_t(c.read));
+            }
+        }
+        EXPECT_EQ(look.lead, before.lead) << "the field before the record is not touched";
+        EXPECT_EQ(look.single.markerTextColor, before.single.markerTextColor) << "colours stay in the record";
     }
 }
 
