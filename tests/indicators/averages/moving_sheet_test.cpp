@@ -83,7 +83,7 @@ TEST_F(MovingSheet, DataSeriesFollowsTheChoice)
             EXPECT_EQ(In<QComboBox>(p, 1263)->itemText(0), series.GetLineName(0));
             s.accept();
         });
-        EXPECT_EQ(ma.Param().series, 0);
+        EXPECT_EQ(ma.Param().series, CTestBars::kClose) << "the series the sheet opened with";
     }
 }
 
