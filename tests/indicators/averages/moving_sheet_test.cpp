@@ -228,5 +228,37 @@ TEST_F(MovingSheet, AShiftTheKindRefusesIsNotApplied)
     EXPECT_TRUE(recalcs.empty());
 }
 
+TEST_F(MovingSheet, AppearanceGoesToTheViewTheSheetWasOpenedFor)
+{
+    FakePane otherPane;
+    auto other = ma.CreateView(&chart);  // the object's current view from now on
+    FixInPane(*other, otherPane, 0, 20);
+    ASSERT_EQ(ma.GetCurrentView(), other.get());
+    const QByteArray otherLook(reinterpret_cast<const char*>(other->Appearance().data()), qsizetype(other->Appearance().size()));
+    Run(Request(true, 1), [&](CIndicatorSheet& s) {
+        TypeInto(s.Appearance(), 1547, QStringLiteral("4"));
+        s.accept();
+    });
+    EXPECT_EQ(ViewLine().width, 4.0f);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(other->Appearance().data()), qsizetype(other->Appearance().size())),
+              otherLook);
+}
+
+CPropertyPage* MakeMarkedPage(CChartObject&, const sSheetServices&) { return new CSteppedPage(9001, [] {}); }
+
+TEST_F(MovingSheet, AlertsSlotAndExtraPagesTakeTheirPlaces)
+{
+    const AlertsPageMaker old = SetAlertsPageMaker(MakeMarkedPage);
+    const sExtraPage extra[] = {{[](CIndicatorSheet&) -> CPropertyPage* { return new CSteppedPage(9002, [] {}); }, 476, 2}};
+    const std::vector<sControl> look = SingleLineControls(eWidth::F32);
+    CIndicatorSheet sheet(Request(), ma, {.paramDialog = 476, .appearanceDialog = 475, .appearance = look, .extraPages = extra});
+    SetAlertsPageMaker(old);
+    ASSERT_EQ(sheet.Tabs()->count(), 5);
+    EXPECT_EQ(sheet.Tabs()->widget(2)->objectName(), QStringLiteral("9002"));
+    EXPECT_EQ(sheet.Tabs()->widget(3), sheet.Levels());
+    EXPECT_EQ(sheet.Tabs()->widget(4), sheet.Alerts());
+    EXPECT_EQ(sheet.Alerts()->objectName(), QStringLiteral("9001")) << "the alerts layer's page fills the slot";
+}
+
 } // namespace
 } // namespace kh::test
