@@ -272,9 +272,11 @@ void CTimeAlertSettingsDlg::ReadKindFields()
 CActionProp::CActionProp(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
     : CPropertySheet(QStringLiteral("Action Settings"), 0, Owner(parent))
 {
-    AddPage(new CActionSound(actions, this), Text(kDlgActionSound, 0, u"  General / Sound  "));
+    auto* first = new CActionSound(actions, this);
+    AddPage(first, Text(kDlgActionSound, 0, u"  General / Sound  "));
     AddPage(new CActionMail(actions, services, this), Text(kDlgActionMail, 0, u"  EMail  "));
     AddPage(new CActionTOrder(actions, services, this), Text(kDlgActionTrade, 0, u"  Trade  "));
+    ShowPage(first);
 }
 
 CActionSound::CActionSound(AlertActionContext& actions, QWidget* parent)

@@ -54,6 +54,8 @@ QString CAlertServices::TradePortfolio()
     if (!m_shell.readDefault)
         return {};
     const std::vector<uint8_t> stored = m_shell.readDefault(QStringLiteral("TradePortfolio"));
+    if (stored.empty())
+        return {};
     char16_t field[512] = {};
     std::memcpy(field, stored.data(), std::min(stored.size(), sizeof field) & ~size_t(1));
     return FieldText(field);
