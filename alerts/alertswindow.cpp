@@ -490,14 +490,12 @@ void CAlertsView::ScheduleSave()
 
 bool CAlertsView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
 {
-    CheckPriceAlerts(symbol.GetName());
-    return false;
+    return CheckPriceAlerts(symbol.GetName());
 }
 
 bool CAlertsView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool)
 {
-    CheckSymbolAlerts(symbol.GetName());
-    return false;
+    return CheckSymbolAlerts(symbol.GetName());
 }
 
 void CAlertsView::OnSymbolInformed(CSymbol& symbol)
@@ -559,6 +557,18 @@ void CAlertsWindow::NewPriceAlert(const QString& symbol)
 {
     if (m_view)
         m_view->NewPriceAlert(symbol);
+}
+
+void CAlertsWindow::UpdateAlertRow(kh::CBaseAlert* alert)
+{
+    if (m_view)
+        m_view->RefreshAlertRow(alert);
+}
+
+void CAlertsWindow::RedrawAlertsWindow()
+{
+    if (m_view)
+        m_view->Redraw();
 }
 
 void CAlertsWindow::Save()

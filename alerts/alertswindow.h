@@ -149,6 +149,8 @@ public:
     void ForgetAlert(kh::CBaseAlert* alert) override;
     std::unique_ptr<kh::CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
     void NewPriceAlert(const QString& symbol) override;
+    void UpdateAlertRow(kh::CBaseAlert* alert) override;
+    void RedrawAlertsWindow() override;
     void Save() override;
 
     CAlertsView* View() const { return m_view; }

@@ -65,6 +65,9 @@ public:
     virtual std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) = 0;
     // A new price alert for the symbol, after its dialog.
     virtual void NewPriceAlert(const QString& symbol) = 0;
+    // The alert's row shows its texts again; the whole list is repainted.
+    virtual void UpdateAlertRow(CBaseAlert* alert) = 0;
+    virtual void RedrawAlertsWindow() = 0;
     // The frame goes: the store is written.
     virtual void Save() = 0;
 };

@@ -171,6 +171,10 @@ public:
     QString RegistryPath() const override { return m_registryPath; }
     // The alerts window; null when the program has none (before OnCreate, or alerts not linked).
     IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
+    // A new price alert for the symbol after its dialog; a row shown again; the list repainted.
+    void NewPriceAlert(const QString& symbol);
+    void UpdateAlertRow(CBaseAlert* alert);
+    void RedrawAlertsWindow();
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---
     CFrameUi& Ui() override { return *m_ui; }

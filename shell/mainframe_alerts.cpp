@@ -68,4 +68,22 @@ std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner
     return m_alerts ? m_alerts->CreateIndicatorAlert(owner) : nullptr;
 }
 
+void CMainFrame::NewPriceAlert(const QString& symbol)
+{
+    if (m_alerts)
+        m_alerts->NewPriceAlert(symbol);
+}
+
+void CMainFrame::UpdateAlertRow(CBaseAlert* alert)
+{
+    if (m_alerts)
+        m_alerts->UpdateAlertRow(alert);
+}
+
+void CMainFrame::RedrawAlertsWindow()
+{
+    if (m_alerts)
+        m_alerts->RedrawAlertsWindow();
+}
+
 } // namespace kh
