@@ -18,10 +18,13 @@ namespace {
 // Wave files larger than this are not sounds an alert plays.
 constexpr qint64 kMaxWaveBytes = 64ll << 20;
 
+// ALSA reports a missing device on stderr at every open; the player handles it itself.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 // Plays on one thread; each Play replaces what is playing.
 class CAlsaPlayer final : public ISoundPlayer {
 public:
-    CAlsaPlayer() : m_thread([this] { Run(); }) {}
+    CAlsaPlayer() : m_thread([this] { Run(); }) { snd_lib_error_set_handler(QuietAlsa); }
     ~CAlsaPlayer() override
     {
         {

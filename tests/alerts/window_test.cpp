@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +300,24 @@ TEST_F(AlertsWindowTest, FiringOnAWorkerNeverWaitsForTheUiThread)
     EXPECT_EQ(RowColour(0), kLightRed);
     alerts::test::CloseAllPopups();
     view->RemoveAlert(&chart);
+}
+
+TEST_F(AlertsWindowTest, WhatStandsInPlaceOfTheStoreNeverHangsTheWindow)
+{
+    for (const kh::test::HostileKind& kind : kh::test::HostileKinds()) {
+        SCOPED_TRACE(kind.what);
+        view.reset();
+        QDir(env.DataHome()).removeRecursively();
+        QDir().mkpath(env.DataHome());
+        kind.make(StorePath());
+        boxes.Clear();
+        kh::test::FinishesSoon(kind.what, [&] { Open(); });
+        EXPECT_EQ(view->Model().rowCount(), 0);
+        ASSERT_TRUE(kh::test::WaitFor([&] { return !boxes.Calls().empty(); })) << "told once";
+        // The next save writes a whole store in its place.
+        AddPrice(QStringLiteral("EURUSD"), 1.0f);
+        ASSERT_TRUE(view->SaveAlerts());
+        Open();
+        EXPECT_EQ(view->Model().rowCount(), 1);
+    }
 }
