@@ -2,6 +2,7 @@
 // one firing's effects and the new block's defaults.
 
 #include "alerts/actioncontext.h"
+#include "alerts/sound.h"
 #include "platform/record.h"
 #include "tests/alerts/recording_services.h"
 
@@ -254,4 +255,31 @@ TEST(ActionContext, MailsOfOneAlertShareALaneAndCarryTheirOwnCopies)
     EXPECT_TRUE(jobs[1].body.endsWith(QStringLiteral("two")));
     EXPECT_EQ(jobs[1].flagWord, 1u);
     EXPECT_EQ(FieldText(jobs[1].mail.subject), QStringLiteral("Alert"));
+}
+
+TEST(Sound, DefaultSoundIsAWaveAndOthersAreChecked)
+{
+    sWave wave;
+    ASSERT_TRUE(ParseWave(DefaultSoundWave(), wave));
+    EXPECT_EQ(wave.channels, 1);
+    EXPECT_EQ(wave.bits, 16);
+    EXPECT_GT(wave.samples.size(), 1000);
+    const QByteArray good = DefaultSoundWave();
+    QByteArray compressed = good;
+    compressed[20] = 3;  // a format other than PCM
+    QByteArray longData = good;
+    longData[40] = char(0xff);  // a data chunk longer than the file
+    longData[41] = char(0xff);
+    longData[42] = char(0xff);
+    const std::pair<const char*, QByteArray> bad[] = {
+        {"empty", QByteArray()},
+        {"not RIFF", QByteArray("RIFX") + good.mid(4)},
+        {"cut in the header", good.left(30)},
+        {"not PCM", compressed},
+        {"data past the end", longData},
+    };
+    for (const auto& [what, bytes] : bad) {
+        sWave w;
+        EXPECT_FALSE(ParseWave(bytes, w)) << what;
+    }
 }

@@ -3,7 +3,10 @@
 
 #include "alerts/alertdlgs.h"
 #include "alerts/sound.h"
+#include "platform/keyring.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "shell/services/maildefaults.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -205,4 +208,40 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     // A new alert starts with that portfolio.
     AlertActionContext fresh(services);
     EXPECT_EQ(FieldText(fresh.Order().portfolio), QStringLiteral("Main"));
+}
+
+// The password of an alert's mail lives in the keyring with the default settings: a send fills
+// it in when the alert names the default's server and login, and for no other server.
+TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
+{
+    keyring::KeyringRecorder keys;
+    const QString appKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    reg::Key::Create(appKey);
+    sMailSettings def = NewMailSettings();
+    SetFieldText(def.server, QStringLiteral("smtp.example.com"));
+    SetFieldText(def.login, QStringLiteral("me"));
+    SetFieldText(def.password, QStringLiteral("pw"));
+    ASSERT_EQ(SaveDefaultMailSettings(appKey, def), MailSaveResult::Saved);
+
+    sAlertsShell s = shell.Shell();
+    s.appKey = appKey;
+    std::vector<QString> passwords;
+    s.sendEMail = [&](const QString&, QString&, const sMailSettings& m) {
+        passwords.push_back(FieldText(m.password));
+        return true;
+    };
+    CAlertServices withKey(s);
+    // A new alert starts from the saved defaults, the password with them.
+    AlertActionContext actions(withKey);
+    EXPECT_EQ(FieldText(actions.Mail().server), QStringLiteral("smtp.example.com"));
+    for (const char* server : {"smtp.example.com", "other.example.com"}) {
+        sMailJob job;
+        job.lane = std::make_shared<std::mutex>();
+        job.mail = def;
+        std::fill(std::begin(job.mail.password), std::end(job.mail.password), u'\0');
+        SetFieldText(job.mail.server, QString::fromLatin1(server));
+        QString error;
+        EXPECT_TRUE(withKey.SendNow(job, error));
+    }
+    EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
 }

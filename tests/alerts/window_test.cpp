@@ -321,3 +321,19 @@ TEST_F(AlertsWindowTest, WhatStandsInPlaceOfTheStoreNeverHangsTheWindow)
         EXPECT_EQ(view->Model().rowCount(), 1);
     }
 }
+
+TEST_F(AlertsWindowTest, SoundStopsAfterItsDurationWithThePopupStillOpen)
+{
+    ChartAlert chart(*services);
+    chart.Actions().flags = kActionDialog | kActionSound;
+    chart.Actions().continuous = 1;
+    chart.Actions().soundDuration = 1;
+    view->AddAlert(&chart);
+    chart.Fire();
+    ASSERT_TRUE(kh::test::WaitFor([&] { return sounds->Playing(); }));
+    EXPECT_TRUE(sounds->Calls().front().loop);
+    ASSERT_TRUE(kh::test::WaitFor([&] { return !sounds->Playing(); }));
+    EXPECT_EQ(alerts::test::Popups().size(), 1u);
+    alerts::test::CloseAllPopups();
+    view->RemoveAlert(&chart);
+}
