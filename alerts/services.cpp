@@ -46,7 +46,8 @@ QString CAlertServices::SoundFile(const QString& stored) const
 
 bool CAlertServices::DefaultMail(sMailSettings& mail)
 {
-    return !m_shell.appKey.isEmpty() && LoadDefaultMailSettings(m_shell.appKey, mail);
+    // The password stays in the keyring until a mail goes (FillPassword).
+    return !m_shell.appKey.isEmpty() && LoadDefaultMailRecord(m_shell.appKey, mail);
 }
 
 QString CAlertServices::TradePortfolio()
@@ -119,14 +120,19 @@ void CAlertServices::ShowNotification(const QString& text)
     });
 }
 
-bool CAlertServices::SendNow(sMailJob& job, QString& error)
+void CAlertServices::FillPassword(sMailJob& job)
 {
-    if (job.mail.password[0] == 0 && job.mail.login[0] != 0) {
-        sMailSettings def{};
-        if (DefaultMail(def) && FieldText(def.server) == FieldText(job.mail.server)
-            && FieldText(def.login) == FieldText(job.mail.login))
-            std::memcpy(job.mail.password, def.password, sizeof def.password);
-    }
+    if (job.mail.password[0] != 0 || job.mail.login[0] == 0 || m_shell.appKey.isEmpty())
+        return;
+    sMailSettings def{};
+    if (LoadDefaultMailSettings(m_shell.appKey, def) && FieldText(def.server) == FieldText(job.mail.server)
+        && FieldText(def.login) == FieldText(job.mail.login))
+        std::memcpy(job.mail.password, def.password, sizeof def.password);
+    std::memset(def.password, 0, sizeof def.password);
+}
+
+bool CAlertServices::SendNow(const sMailJob& job, QString& error)
+{
     if (!m_shell.sendEMail) {
         error = QStringLiteral("No mail sender");
         return false;
@@ -136,6 +142,15 @@ bool CAlertServices::SendNow(sMailJob& job, QString& error)
 }
 
 void CAlertServices::StartMail(sMailJob job)
+{
+    // The keyring answers on the UI thread; the firing may be on a worker that must not wait.
+    Post([this, job = std::move(job)]() mutable {
+        FillPassword(job);
+        StartMailThread(std::move(job));
+    });
+}
+
+void CAlertServices::StartMailThread(sMailJob job)
 {
     ReapMails();
     auto done = std::make_shared<std::atomic<bool>>(false);

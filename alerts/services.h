@@ -45,9 +45,11 @@ public:
     void PlaceOrder(const OrderRecord& order) override;
     void RedrawAlertsWindow() override;
 
-    // Sends one mail on the calling thread: the password comes from the keyring when the block
-    // holds none and names the default's server and login.
-    bool SendNow(sMailJob& job, QString& error);
+    // UI thread (the keyring's): a block without a password that names the default settings'
+    // server and login takes the default's password from the keyring.
+    void FillPassword(sMailJob& job);
+    // Sends one mail on the calling thread, after the other mails of its alert.
+    bool SendNow(const sMailJob& job, QString& error);
 
 private:
     struct sMailThread {
@@ -56,6 +58,7 @@ private:
     };
     void Post(std::function<void()> fn);
     void ReapMails();
+    void StartMailThread(sMailJob job);
 
     sAlertsShell m_shell;
     std::function<void()> m_redraw;

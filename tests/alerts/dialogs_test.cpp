@@ -231,9 +231,10 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
         return true;
     };
     CAlertServices withKey(s);
-    // A new alert starts from the saved defaults, the password with them.
+    // A new alert starts from the saved defaults; the password stays in the keyring.
     AlertActionContext actions(withKey);
     EXPECT_EQ(FieldText(actions.Mail().server), QStringLiteral("smtp.example.com"));
+    EXPECT_EQ(actions.Mail().password[0], u'\0');
     for (const char* server : {"smtp.example.com", "other.example.com"}) {
         sMailJob job;
         job.lane = std::make_shared<std::mutex>();
@@ -241,6 +242,7 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
         std::fill(std::begin(job.mail.password), std::end(job.mail.password), u'\0');
         SetFieldText(job.mail.server, QString::fromLatin1(server));
         QString error;
+        withKey.FillPassword(job);
         EXPECT_TRUE(withKey.SendNow(job, error));
     }
     EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
