@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -138,6 +139,7 @@ CAlertSettingsDlg::CAlertSettingsDlg(CBaseAlert& alert, uint32_t dialog, CAlertS
     auto* cancel = Push(this, dialog, 2, u"Cancel");
     connect(setActions, &QPushButton::clicked, this, &CAlertSettingsDlg::OnSetAlertActions);
     connect(help, &QPushButton::clicked, this, &CAlertSettingsDlg::OnAlertHelp);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &CAlertSettingsDlg::OnAlertHelp);
     connect(ok, &QPushButton::clicked, this, [this] { OnCloseCmd(1); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCloseCmd(2); });
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace kh;
 using namespace kh::alerts;
@@ -72,8 +73,18 @@ TEST_F(DialogsTest, PriceDialogReadsItsFieldsOnOkOnly)
 
 TEST_F(DialogsTest, TimeDialogTakesThePickersLocalTime)
 {
+    sAlertsShell s = shell.Shell();
+    std::vector<int> help;
+    s.showHelp = [&](int context) { help.push_back(context); };
+    CAlertServices services(s);
     CTimeAlert alert(services);
     CTimeAlertSettingsDlg dlg(alert, services);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    Control<QPushButton>(&dlg, 1084)->click();
+    EXPECT_EQ(help, (std::vector<int>{136, 136}));
     EXPECT_EQ(Control<QLineEdit>(&dlg, 1016)->text(), QStringLiteral("-time-"));
     auto* picker = Control<QDateTimeEdit>(&dlg, 1395);
     EXPECT_EQ(picker->displayFormat(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
