@@ -38,6 +38,14 @@ inline QByteArray Hex(std::span<const uint8_t> b)
     return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
 }
 
+// A row of a one-length kind's value table: line 0 over these closes with this length.
+struct sLengthCase {
+    const char* what;
+    int32_t length;
+    std::vector<float> closes;
+    std::vector<float> expected;
+};
+
 struct FamilyTest : ::testing::Test, KindFixture {
     // The twelve bars with their own highs and lows.
     void Series() { Bars(kClose, kHigh, kLow, kClose); }

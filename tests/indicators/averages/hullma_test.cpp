@@ -24,13 +24,7 @@ TEST_F(HullMATest, NewObjectIsATwentyBarHullAverage)
 
 TEST_F(HullMATest, HullAverageWithWarmUpBars)
 {
-    struct Case {
-        const char* what;
-        int32_t length;
-        std::vector<float> closes;
-        std::vector<float> expected;
-    };
-    const Case cases[] = {
+    const sLengthCase cases[] = {
         {"n 4: half 2, final 2", 4, kClose,
          {10, 11, 10.88889f, 10.94444f, 12.55556f, 13.1f, 13.56111f, 13.59444f, 14.3f, 15.86111f, 16.16667f, 16.57778f}},
         {"n 5: half 2, final 2", 5, kClose,
@@ -39,7 +33,7 @@ TEST_F(HullMATest, HullAverageWithWarmUpBars)
         {"odd n keeps a constant constant", 3, std::vector<float>(8, 10.0f), std::vector<float>(8, 10.0f)},
         {"n 1 is the input", 1, kClose, kClose},
     };
-    for (const Case& c : cases)
+    for (const sLengthCase& c : cases)
         ExpectValues<CHullMA>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.length}, c.expected);
 }
 

@@ -25,15 +25,9 @@ TEST_F(KAMATest, NewObjectIsATenBarKama)
 
 TEST_F(KAMATest, AdaptiveAverage)
 {
-    struct Case {
-        const char* what;
-        int32_t period;
-        std::vector<float> closes;
-        std::vector<float> expected;
-    };
     // Flat window after a step: volatility 0 reads 0.0001, sc = 0.06451613 (the slow rate).
     const float sc2 = 0.06451613f * 0.06451613f;
-    const Case cases[] = {
+    const sLengthCase cases[] = {
         {"n 3", 3, kClose,
          {10, 11, 10.5f, 10.82566f, 11.29773f, 11.55876f, 12.08877f, 12.09257f, 12.55553f, 13.01591f, 13.62365f,
           14.35669f}},
@@ -41,8 +35,8 @@ TEST_F(KAMATest, AdaptiveAverage)
         {"flat window moves at the slow rate", 2, {0, 0, 0}, {0, 0, 0}},
         {"a steady trend has efficiency 1", 1, {0, 1, 2}, {0, 0.4444444f, 1.1358025f}},
     };
-    for (const Case& c : cases)
-        ExpectValues<CKAMA>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.period}, c.expected);
+    for (const sLengthCase& c : cases)
+        ExpectValues<CKAMA>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.length}, c.expected);
     // The pure function others build on: a flat run after a jump closes in at sc².
     std::vector<float> out(4);
     const std::vector<float> x = {0, 10, 10, 10};

@@ -23,20 +23,14 @@ TEST_F(TSFTest, NewObjectIsAFourteenBarRegression)
 
 TEST_F(TSFTest, RegressionValueAtTheNewestBar)
 {
-    struct Case {
-        const char* what;
-        int32_t length;
-        std::vector<float> closes;
-        std::vector<float> expected;
-    };
-    const Case cases[] = {
+    const sLengthCase cases[] = {
         {"n 4", 4, kClose, {10, 11, 10.5f, 12, 12.75f, 13.05f, 13.7f, 13.35f, 14.6f, 15.7f, 16.15f, 16.7f}},
         {"a straight line is reproduced", 3, {1, 3, 5, 7, 9, 11}, {1, 3, 5, 7, 9, 11}},
         {"n 2 is the input", 2, kClose, kClose},
         {"n 1 has no slope: the input", 1, kClose, kClose},
         {"longer than the bars: the input", 20, kClose, kClose},
     };
-    for (const Case& c : cases)
+    for (const sLengthCase& c : cases)
         ExpectValues<CTSF>(c.what, c.closes, sLengthParam{CTestBars::kClose, c.length}, c.expected);
 }
 
