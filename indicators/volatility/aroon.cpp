@@ -37,7 +37,7 @@ const sIndicatorDescriptor CAroon::kDescriptor = {
 
 CAroon::CAroon(IChartHost& host) : CAroonKind(host, kDescriptor, &m_appearance) { Construct(); }
 
-void CAroon::Compute() { CalcAroonScan(High(), Low(), Output(0), Output(1), m_param.period); }
+void CAroon::Compute() { CalcAroonScan(High(), Low(), Output(0), Output(1), m_param.period, m_work); }
 
 void CAroon::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {

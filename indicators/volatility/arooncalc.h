@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <span>
+#include <vector>
+
+#include "chart/model/kernels.h"
 
 namespace kh {
 
@@ -16,34 +20,24 @@ inline constexpr float kAroonLowStart = 1000000.0f;
 
 // up[i] = (1 - a / n) * 100 and down[i] = (1 - b / n) * 100, a and b the bars since the highest
 // high and the lowest low of the n + 1 bars i - n .. i that exist. Nothing for n < 1. Writes the
-// bars both inputs have, within each output.
+// bars both inputs have, within each output; `work` is space the function sizes.
+//
+// A value that cannot beat its start value (past it, or NaN) becomes one that never wins but
+// ties with its like; the shared kernel then finds each window's best, the newest bar winning a
+// tie, which is the scan above (an empty window's newest bar counts).
 inline void CalcAroonScan(std::span<const float> high, std::span<const float> low, std::span<float> up,
-                          std::span<float> down, int n)
+                          std::span<float> down, int n, std::vector<float>& work)
 {
     if (n < 1)
         return;
     const size_t bars = std::min(high.size(), low.size());
-    const float len = float(n);
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    work.resize(2 * bars);
     for (size_t i = 0; i < bars; ++i) {
-        float hi = kAroonHighStart, lo = kAroonLowStart;
-        size_t jHigh = 0, jLow = 0;
-        const size_t back = std::min(i, size_t(n));
-        for (size_t j = 0; j <= back; ++j) {
-            const float h = high[i - j], l = low[i - j];
-            if (h > hi) {
-                hi = h;
-                jHigh = j;
-            }
-            if (l < lo) {
-                lo = l;
-                jLow = j;
-            }
-        }
-        if (i < up.size())
-            up[i] = (1.0f - float(jHigh) / len) * 100.0f;
-        if (i < down.size())
-            down[i] = (1.0f - float(jLow) / len) * 100.0f;
+        work[i] = high[i] > kAroonHighStart ? high[i] : -inf;
+        work[bars + i] = low[i] < kAroonLowStart ? low[i] : inf;
     }
+    CalcAroon({work.data(), bars}, {work.data() + bars, bars}, up, down, n);
 }
 
 } // namespace kh

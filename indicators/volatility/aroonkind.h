@@ -3,6 +3,7 @@
 // the label's three forms, the check of the period and the two input series.
 
 #include <cstdint>
+#include <vector>
 
 #include "indicators/volatility/family.h"
 
@@ -43,6 +44,7 @@ protected:
     std::span<const float> Low() const { return Input(m_param.low); }
 
     sAroonParam m_param;
+    std::vector<float> m_work;  // work space of the scan
 };
 
 } // namespace kh

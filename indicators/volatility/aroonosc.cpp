@@ -46,7 +46,7 @@ void CAroonOsc::Compute()
     if (high.empty() || low.empty())
         return;
     m_down.resize(out.size());
-    CalcAroonScan(high, low, out, m_down, m_param.period);
+    CalcAroonScan(high, low, out, m_down, m_param.period, m_work);
     for (size_t i = 0; i < std::min({high.size(), low.size(), out.size()}); ++i)
         out[i] -= m_down[i];
 }

@@ -33,28 +33,23 @@ const sIndicatorDescriptor CChaikin::kDescriptor = {
 };
 
 void CalcChaikin(std::span<const float> price, std::span<const float> high, std::span<const float> low,
-                 std::span<const float> volume, std::span<float> out, double fast, double slow,
-                 std::vector<float>& slowWork)
+                 std::span<const float> volume, std::span<float> out, double fast, double slow)
 {
     const size_t n = std::min({price.size(), high.size(), low.size(), volume.size(), out.size()});
     if (n == 0)
         return;
-    // The accumulation line, in single precision; a bar without a range adds nothing.
+    // One pass: the accumulation line in single precision (a bar without a range adds nothing),
+    // both averages in double from its float values and stored as floats.
+    const double ks = 1.0 - 2.0 / (slow + 1.0), kf = 1.0 - 2.0 / (fast + 1.0);
+    float a = 0, s = 0, f = 0;
     out[0] = 0;
     for (size_t i = 1; i < n; ++i) {
         const float h = high[i], l = low[i], c = price[i];
-        out[i] = h == l ? out[i - 1] : ((c - l) - (h - c)) / (h - l) * volume[i] + out[i - 1];
+        a = h == l ? a : ((c - l) - (h - c)) / (h - l) * volume[i] + a;
+        s = float(ks * double(s) + 2.0 * double(a) / (slow + 1.0));
+        f = float(kf * double(f) + 2.0 * double(a) / (fast + 1.0));
+        out[i] = f - s;
     }
-    // Both averages in double from the float values, stored as floats; the fast one in place.
-    slowWork.resize(n);
-    slowWork[0] = out[0];
-    const double ks = 1.0 - 2.0 / (slow + 1.0), kf = 1.0 - 2.0 / (fast + 1.0);
-    for (size_t i = 1; i < n; ++i)
-        slowWork[i] = float(ks * double(slowWork[i - 1]) + 2.0 * double(out[i]) / (slow + 1.0));
-    for (size_t i = 1; i < n; ++i)
-        out[i] = float(kf * double(out[i - 1]) + 2.0 * double(out[i]) / (fast + 1.0));
-    for (size_t i = 0; i < n; ++i)
-        out[i] -= slowWork[i];
 }
 
 CChaikin::CChaikin(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_appearance, eCursor::BareOneBreak)
@@ -75,7 +70,7 @@ QString CChaikin::MakeLabel() const { return QString::asprintf("%1.1f, %1.1f", m
 void CChaikin::Compute()
 {
     CalcChaikin(SeriesInput(), Input(m_param.high), Input(m_param.low), Input(m_param.volume), Output(0), m_param.fast,
-                m_param.slow, m_slow);
+                m_param.slow);
 }
 
 } // namespace kh

@@ -3,7 +3,6 @@
 // distribution line, in a pane of its own with levels at 100, 0 and -100.
 
 #include <cstdint>
-#include <vector>
 
 #include "indicators/volatility/family.h"
 
@@ -20,10 +19,9 @@ struct sChaikinParam {
 static_assert(sizeof(sChaikinParam) == 32);
 
 // The oscillator over price, high, low and volume into `out` (the bars all four have, within
-// `out`); `slowWork` is a work array the function sizes.
+// `out`); bar 0 is 0.
 void CalcChaikin(std::span<const float> price, std::span<const float> high, std::span<const float> low,
-                 std::span<const float> volume, std::span<float> out, double fast, double slow,
-                 std::vector<float>& slowWork);
+                 std::span<const float> volume, std::span<float> out, double fast, double slow);
 
 class CChaikin final : public CFamilyKind {
 public:
@@ -43,7 +41,6 @@ protected:
 private:
     sChaikinParam m_param;
     sLineF m_appearance{1, 0xF0F0F0, 0, 1.0f, 0xDC0000};
-    std::vector<float> m_slow;
 };
 
 } // namespace kh

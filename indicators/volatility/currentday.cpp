@@ -28,19 +28,19 @@ const sIndicatorDescriptor CCurrentDay::kDescriptor = {
     .sheetCaption = u"Current Day Settings",
 };
 
-void CalcCurrentDay(const CBaseData& series, std::span<const float> open, std::span<const float> high,
-                    std::span<const float> low, std::span<const float> close, const sCurrentDayLines& out)
+void CalcCurrentDay(const CBaseData& days, std::span<const FILETIME> times, std::span<const float> open,
+                    std::span<const float> high, std::span<const float> low, std::span<const float> close,
+                    const sCurrentDayLines& out)
 {
-    const std::span<const FILETIME> times = series.GetTimes();
     const size_t n = std::min({times.size(), open.size(), high.size(), low.size(), close.size(), out.high.size(),
                                out.low.size(), out.middle.size(), out.typical.size(), out.weighted.size()});
     size_t i = 0;
     while (i < n) {
         // A new day starts at bar i: its range is the whole day's, bars after i included.
-        const int key = series.TradingDayOfTime(times[i]);
+        const int key = days.TradingDayOfTime(times[i]);
         float h = high[i], l = low[i];
         size_t end = i + 1;
-        for (; end < n && series.TradingDayOfTime(times[end]) == key; ++end) {
+        for (; end < n && days.TradingDayOfTime(times[end]) == key; ++end) {
             h = std::max(h, high[end]);
             l = std::min(l, low[end]);
         }
@@ -84,7 +84,7 @@ void CCurrentDay::Compute()
     const auto* series = m_source && m_source->IsBaseData() ? dynamic_cast<const CBaseData*>(m_source) : nullptr;
     if (!series || series->GetTimes().empty())
         return;
-    CalcCurrentDay(*series, Input(0), Input(m_param.high), Input(m_param.low), Input(3),
+    CalcCurrentDay(*series, series->GetTimes(), Input(0), Input(m_param.high), Input(m_param.low), Input(3),
                    {Output(0), Output(1), Output(2), m_typical, m_weighted});
 }
 

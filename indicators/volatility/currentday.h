@@ -30,11 +30,12 @@ struct sCurrentDayLines {
     std::span<float> high, low, middle, typical, weighted;
 };
 
-// The day lines over the bars of `series` (its times, open and close) with these high and low
-// inputs; bars whose day key differs from the bar before start a new day. Writes the bars every
-// input has, within each output.
-void CalcCurrentDay(const CBaseData& series, std::span<const float> open, std::span<const float> high,
-                    std::span<const float> low, std::span<const float> close, const sCurrentDayLines& out);
+// The day lines over bars at `times` with these inputs; a bar whose trading day (`days`'s
+// arithmetic) differs from the bar before starts a new day. Writes the bars every input has,
+// within each output.
+void CalcCurrentDay(const CBaseData& days, std::span<const FILETIME> times, std::span<const float> open,
+                    std::span<const float> high, std::span<const float> low, std::span<const float> close,
+                    const sCurrentDayLines& out);
 
 class CCurrentDay final : public CFamilyKind {
 public:

@@ -3,7 +3,6 @@
 // forms it, smoothed Wilder's way over a period, in a pane of its own with a level at 0.
 
 #include <cstdint>
-#include <vector>
 
 #include "indicators/volatility/family.h"
 
@@ -17,10 +16,10 @@ struct sVolatilityParam {
 };
 static_assert(sizeof(sVolatilityParam) == 16);
 
-// The smoothed percentages over reference, high and low (the bars all three have, within `out`);
-// `raw` is a work array the function sizes. Nothing for a period below 1.
+// The smoothed percentages over reference, high and low (the bars all three have, within
+// `out`). Nothing for a period below 1.
 void CalcVolatility(std::span<const float> reference, std::span<const float> high, std::span<const float> low,
-                    std::span<float> out, int period, std::vector<float>& raw);
+                    std::span<float> out, int period);
 
 class CVolatility final : public CFamilyKind {
 public:
@@ -40,7 +39,6 @@ protected:
 private:
     sVolatilityParam m_param;
     sLineF m_appearance{1, 0xF0F0F0, 0, 1.0f, 0xDC0000};
-    std::vector<float> m_raw;
 };
 
 } // namespace kh

@@ -57,6 +57,8 @@ TEST_F(AroonTest, LabelReadsPeriod14NewAndTheLoadedPeriodAloneAfterALoad)
 
 // The scan itself: the newest of equal values counts; windows grow over the first bars; a
 // window where nothing beats a start value counts its newest bar, so results stay in 0..100.
+std::vector<float> work;  // the scan's work space
+
 TEST(AroonScan, StartValuesTiesAndPartialWindows)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -77,14 +79,53 @@ TEST(AroonScan, StartValuesTiesAndPartialWindows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> up(c.high.size(), -1), down(c.high.size(), -1);
-        CalcAroonScan(c.high, c.low, up, down, c.n);
+        CalcAroonScan(c.high, c.low, up, down, c.n, work);
         EXPECT_EQ(up, c.up);
         EXPECT_EQ(down, c.down);
     }
     // Period 0 (only a file could hold it) writes nothing: no division by zero.
     std::vector<float> up{7}, down{7};
-    CalcAroonScan(std::vector<float>{1}, std::vector<float>{1}, up, down, 0);
+    CalcAroonScan(std::vector<float>{1}, std::vector<float>{1}, up, down, 0, work);
     EXPECT_EQ(up[0], 7);
+}
+
+// The scan written plainly: every window from its newest bar, a strictly better value replacing
+// the start value and then the best so far.
+void PlainScan(const std::vector<float>& x, int n, bool highest, std::vector<float>& out)
+{
+    for (size_t i = 0; i < x.size(); ++i) {
+        float best = highest ? kAroonHighStart : kAroonLowStart;
+        size_t at = 0;
+        for (size_t j = 0; j <= std::min(i, size_t(n)); ++j)
+            if (highest ? x[i - j] > best : x[i - j] < best) {
+                best = x[i - j];
+                at = j;
+            }
+        out[i] = (1.0f - float(at) / float(n)) * 100.0f;
+    }
+}
+
+// The scan the kinds use (start values mapped, then the shared kernel) gives the plain scan's results on long random series with many ties,
+// NaN and values past both start values.
+TEST(AroonScan, AgreesWithThePlainScan)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<float> high(3000), low(3000);
+    for (size_t i = 0; i < high.size(); ++i) {
+        const uint32_t r = next() >> 8;
+        high[i] = r % 97 == 0 ? NAN : r % 89 == 0 ? -20000.0f : float(r % 13);
+        low[i] = r % 83 == 0 ? NAN : r % 79 == 0 ? 2e6f : float((r >> 4) % 11);
+    }
+    for (int n : {1, 2, 5, 14, 100, 5000}) {
+        SCOPED_TRACE(n);
+        std::vector<float> up(high.size()), down(high.size()), upPlain(high.size()), downPlain(high.size());
+        CalcAroonScan(high, low, up, down, n, work);
+        PlainScan(high, n, true, upPlain);
+        PlainScan(low, n, false, downPlain);
+        EXPECT_EQ(up, upPlain);
+        EXPECT_EQ(down, downPlain);
+    }
 }
 
 // The textbook Aroon (n + 1 bars, the newest of equal extremes) with partial windows first.
