@@ -208,6 +208,11 @@ TEST_F(AroonTest, PaintsBothLinesAndEachLevelUnlessHidden)
     }
 }
 
+TEST_F(AroonTest, MissingInputsLeaveTheOutputs)
+{
+    ExpectMissingInputsLeaveOutputs<CAroon>({sAroonParam{99, 2, 3}, sAroonParam{1, -1, 3}});
+}
+
 TEST_F(AroonTest, DegenerateBarsStayInsideTheOutputs) { ExpectDegenerateBarsHarmless<CAroon>(); }
 
 } // namespace

@@ -94,6 +94,11 @@ TEST_F(AroonOscTest, PaintsItsLineAndItsLevelUnlessHidden)
     }
 }
 
+TEST_F(AroonOscTest, MissingInputsLeaveTheOutput)
+{
+    ExpectMissingInputsLeaveOutputs<CAroonOsc>({sAroonParam{99, 2, 3}, sAroonParam{1, 99, 3}});
+}
+
 TEST_F(AroonOscTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CAroonOsc>(); }
 
 } // namespace

@@ -130,6 +130,11 @@ TEST_F(ATRTest, PaintsItsLineAndTheLevelWhenShown)
     }
 }
 
+TEST_F(ATRTest, MissingInputsLeaveTheOutput)
+{
+    ExpectMissingInputsLeaveOutputs<CATR>({sATRParam{99, 1, 2, 3}, sATRParam{3, 99, 2, 3}, sATRParam{3, 1, -1, 3}});
+}
+
 TEST_F(ATRTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CATR>(); }
 
 } // namespace

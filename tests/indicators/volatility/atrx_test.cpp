@@ -126,6 +126,14 @@ TEST_F(ATRXTest, PaintsEachStopBrokenWhereItIsZero)
         EXPECT_EQ(PixelAt(img, x(3), y + dy), 0xFFFFFFu) << dy;
 }
 
+TEST_F(ATRXTest, MissingInputsLeaveTheOutputs)
+{
+    sATRXParam close = Stops(1000, 3), high = close;
+    close.close = 99;
+    high.high = 99;
+    ExpectMissingInputsLeaveOutputs<CATRX>({close, high});
+}
+
 TEST_F(ATRXTest, DegenerateBarsStayInsideTheOutputs) { ExpectDegenerateBarsHarmless<CATRX>(); }
 
 } // namespace

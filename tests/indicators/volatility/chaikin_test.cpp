@@ -94,6 +94,11 @@ TEST_F(ChaikinTest, PaintsItsLine)
     EXPECT_EQ(PixelAt(img, int(view->TimeToX(Minute(4), 1)), view->PriceToY(86.18646f)), 0xDC0000u);
 }
 
+TEST_F(ChaikinTest, MissingInputsLeaveTheOutput)
+{
+    ExpectMissingInputsLeaveOutputs<CChaikin>({sChaikinParam{3, 1, 2, 99, 3, 10}, sChaikinParam{99, 1, 2, 4, 3, 10}});
+}
+
 TEST_F(ChaikinTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CChaikin>(); }
 
 } // namespace

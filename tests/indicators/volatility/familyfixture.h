@@ -117,6 +117,23 @@ struct FamilyTest : ::testing::Test, KindFixture {
         }
     }
 
+    // Each block names series the source does not have (an index past its lines): the first
+    // calculation writes nothing and the outputs keep their zeros.
+    template <class K, class P>
+    void ExpectMissingInputsLeaveOutputs(std::initializer_list<P> blocks)
+    {
+        for (const P& p : blocks) {
+            Sample();
+            K kind(host);
+            kind.SetSource(&series, CTestBars::kClose);
+            ASSERT_TRUE(kind.ApplyParams(BlockBytes(p)));
+            kind.SyncWithSource();
+            kind.Calculate();
+            for (int l = 0; l < kind.GetLineCount(); ++l)
+                ExpectLine(kind, l, std::vector<float>(10, 0));
+        }
+    }
+
     // No bars, one, two, and values that are not finite: the calculation, the range, the
     // painting and the texts stay inside the outputs (the sanitizer build checks it) and no
     // infinity or NaN widens the scale.

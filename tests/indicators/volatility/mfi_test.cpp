@@ -40,6 +40,8 @@ TEST_F(MFITest, ValuesAgainstTheFormula)
         {2, 100, {1.5f, 1.333333f, 1.666667f, 0, 1, 1.111111f, 2.222222f, 0.6f, 0, 1.25f}},
         {0, 1, {0.015f, 0.01333333f, 0.01666667f, 0, 0.01f, 0.01111111f, 0.02222222f, 0.006f, 0, 0.0125f}},
         {-3, 1, {0.015f}},
+        // Past 10^38 the factor is infinite, however many digits are asked (no long loop).
+        {1 << 30, std::numeric_limits<float>::infinity(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
@@ -106,6 +108,11 @@ TEST_F(MFITest, PaintsEachBarInItsColourClass)
     EXPECT_EQ(at(3, 0.0f), 0xC80000u);  // both fell: an empty bar on the zero line (volume 3)
     EXPECT_EQ(at(5, 0.3f), 0x0000C8u);  // the index rose, the volume fell
     EXPECT_EQ(at(4, 0.3f), 0x00C800u);  // both rose
+}
+
+TEST_F(MFITest, MissingInputsLeaveTheOutput)
+{
+    ExpectMissingInputsLeaveOutputs<CMFI>({sMFIParam{99, 1, 2}, sMFIParam{4, 99, 2}, sMFIParam{4, 1, 99}});
 }
 
 TEST_F(MFITest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CMFI>(); }

@@ -91,6 +91,11 @@ TEST_F(PriceChannelTest, PaintsBothLines)
     EXPECT_EQ(PixelAt(img, x, view->PriceToY(11)), 0x960000u);
 }
 
+TEST_F(PriceChannelTest, MissingInputsLeaveTheOutputs)
+{
+    ExpectMissingInputsLeaveOutputs<CPriceChannel>({sPriceChannelParam{99, -1, 3}});
+}
+
 TEST_F(PriceChannelTest, DegenerateBarsStayInsideTheOutputs) { ExpectDegenerateBarsHarmless<CPriceChannel>(); }
 
 } // namespace

@@ -88,6 +88,11 @@ TEST_F(VolatilityTest, PaintsItsLine)
     EXPECT_EQ(PixelAt(img, int(view->TimeToX(Minute(6), 1)), view->PriceToY(16.44819f)), 0xDC0000u);
 }
 
+TEST_F(VolatilityTest, MissingInputsLeaveTheOutput)
+{
+    ExpectMissingInputsLeaveOutputs<CVolatility>({sVolatilityParam{99, 1, 2, 3}, sVolatilityParam{3, 1, 99, 3}});
+}
+
 TEST_F(VolatilityTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CVolatility>(); }
 
 } // namespace

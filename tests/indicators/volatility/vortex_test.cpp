@@ -88,6 +88,11 @@ TEST_F(VortexTest, PaintsBothLines)
     EXPECT_EQ(PixelAt(img, x(6), view->PriceToY(0.5f)), 0x0000C8u);
 }
 
+TEST_F(VortexTest, MissingInputsLeaveTheOutputs)
+{
+    ExpectMissingInputsLeaveOutputs<CVortex>({sVortexParam{99, 1, 2, 3}, sVortexParam{3, 99, 2, 3}});
+}
+
 TEST_F(VortexTest, DegenerateBarsStayInsideTheOutputs) { ExpectDegenerateBarsHarmless<CVortex>(); }
 
 } // namespace
