@@ -14,26 +14,17 @@ constexpr sOutputLine kAroonOutputs[] = {
 };
 } // namespace
 
-const sIndicatorDescriptor CAroon::kDescriptor = {
+const sIndicatorDescriptor CAroon::kDescriptor = AroonDescriptor({
     .kindId = kTypeId,
     .className = u"CAroon",
     .displayName = u"Aroon",
     .key = u"Aroon",
     .stem = u"Aroon",
-    .paramSize = sizeof(sAroonParam),
     .appearanceSize = sizeof(sAroonAppearance),
     .outputs = kAroonOutputs,
-    .ownPane = true,
-    .scaleKey = u"Scale100",
-    .digitsFromSource = false,
-    .digits = 2,
-    .seriesField = -1,
-    .labelBeforeDefaults = true,
-    .ui = eUi::Editor,
-    .helpContext = 120,
     .sheetCaption = u"Aroon Properties",
     .dialogsName = u"Aroon",
-};
+});
 
 CAroon::CAroon(IChartHost& host) : CAroonKind(host, kDescriptor, &m_appearance) { Construct(); }
 

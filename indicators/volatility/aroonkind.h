@@ -16,6 +16,22 @@ struct sAroonParam {
 };
 static_assert(sizeof(sAroonParam) == 12);
 
+// The descriptor fields both kinds share: the block, their own pane on the shared 0..100 scale,
+// two fixed digits, fixed inputs, the label made before the stored defaults, the editor.
+constexpr sIndicatorDescriptor AroonDescriptor(sIndicatorDescriptor d)
+{
+    d.paramSize = sizeof(sAroonParam);
+    d.ownPane = true;
+    d.scaleKey = u"Scale100";
+    d.digitsFromSource = false;
+    d.digits = 2;
+    d.seriesField = -1;
+    d.labelBeforeDefaults = true;
+    d.ui = eUi::Editor;
+    d.helpContext = 120;
+    return d;
+}
+
 class CAroonKind : public CFamilyKind {
 public:
     const sAroonParam& Param() const { return m_param; }

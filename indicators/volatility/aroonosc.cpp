@@ -12,26 +12,17 @@ constexpr sOutputLine kAroonOscOutputs[] = {
     {u"Aroon Osc", offsetof(sAroonOscAppearance, line), eWidth::I32, CIndicator::kLine, u"ArOsc: ", u"Value"}};
 } // namespace
 
-const sIndicatorDescriptor CAroonOsc::kDescriptor = {
+const sIndicatorDescriptor CAroonOsc::kDescriptor = AroonDescriptor({
     .kindId = kTypeId,
     .className = u"CAroonOsc",
     .displayName = u"Aroon Oscillator",
     .key = u"Aroon Oscillator",
     .stem = u"AroonOsc",
-    .paramSize = sizeof(sAroonParam),
     .appearanceSize = sizeof(sAroonOscAppearance),
     .outputs = kAroonOscOutputs,
-    .ownPane = true,
-    .scaleKey = u"Scale100",
-    .digitsFromSource = false,
-    .digits = 2,
-    .seriesField = -1,
-    .labelBeforeDefaults = true,
-    .ui = eUi::Editor,
-    .helpContext = 120,
     .sheetCaption = u"Aroon Oscillator Properties",
     .dialogsName = u"AroonOsc",
-};
+});
 
 CAroonOsc::CAroonOsc(IChartHost& host) : CAroonKind(host, kDescriptor, &m_appearance)
 {
