@@ -108,12 +108,12 @@ void CLcdKeyboard::SetLines(uint32_t lineMode, const QStringList& symbols,
     m_symbols.clear();
     for (const QString& name : symbols.mid(0, 4))
         m_symbols.push_back(find ? find(name) : nullptr);
-    // Lines of symbols no longer listed go blank; line 1 keeps its text until a quote comes.
+    // The lines are written anew from the symbols that have their information; line 1 keeps
+    // its text until then.
     for (int i = 1; i < 4; ++i)
-        if (size_t(i) >= m_symbols.size() || !m_symbols[size_t(i)])
-            m_screen.Line(i).SetText(QString());
+        m_screen.Line(i).SetText(QString());
     for (const CSymbol* s : m_symbols)
-        if (s)
+        if (s && s->IsInfoReceived())
             UpdateQuoteLine(*s);
     ApplyFontMode();
 }
