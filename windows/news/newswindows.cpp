@@ -201,15 +201,7 @@ bool CNewsFrame::WriteState(QIODevice& file) const
 
 // ---------------------------------------------------------------- the body
 
-CNewsBodyView::CNewsBodyView(QWidget* parent) : QTextBrowser(parent)
-{
-    setObjectName(QStringLiteral("NewsBody"));
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setUndoRedoEnabled(false);
-}
-
-QVariant CNewsBodyView::loadResource(int, const QUrl&) { return {}; }
+CNewsBodyView::CNewsBodyView(QWidget* parent) : CInertBrowser(parent) { setObjectName(QStringLiteral("NewsBody")); }
 
 void CNewsBodyView::Navigate(const QString& path)
 {

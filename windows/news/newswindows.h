@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include <QMdiSubWindow>
-#include <QTextBrowser>
 
 #include "chart/view/chartframe.h"
 #include "core/news/newslist.h"
+#include "windows/kit/inertbrowser.h"
 #include "windows/kit/pagewindows.h"
 
 class QTreeWidget;
@@ -82,7 +82,7 @@ private:
 };
 
 // The body: server HTML shown as text, with no script, no loading and no navigation.
-class CNewsBodyView : public QTextBrowser {
+class CNewsBodyView : public CInertBrowser {
     Q_OBJECT
 public:
     explicit CNewsBodyView(QWidget* parent = nullptr);
@@ -95,8 +95,6 @@ Q_SIGNALS:
     void ToggleCaption();
 
 protected:
-    // Every resource is refused: images, style sheets, local and remote alike.
-    QVariant loadResource(int type, const QUrl& name) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:

@@ -26,19 +26,15 @@ QString TourAddress(TourPage page, QLocale::Language language)
     return {};
 }
 
-CTourView::CTourView(QWidget* parent) : QTextBrowser(parent)
+CTourView::CTourView(QWidget* parent) : CInertBrowser(parent)
 {
     setObjectName(QStringLiteral("TourView"));
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (url.scheme() == QLatin1String("https") && openUrl)
             openUrl(url);
     });
 }
-
-QVariant CTourView::loadResource(int, const QUrl&) { return {}; }
 
 void CTourView::Navigate(const QString& address)
 {

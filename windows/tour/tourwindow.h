@@ -7,7 +7,7 @@
 #include <functional>
 
 #include <QLocale>
-#include <QTextBrowser>
+#include "windows/kit/inertbrowser.h"
 
 namespace kh {
 
@@ -17,7 +17,7 @@ enum class TourPage { Start, VideoGuide, NewVersion };
 // other language (German too) from the international one.
 QString TourAddress(TourPage page, QLocale::Language language);
 
-class CTourView : public QTextBrowser {
+class CTourView : public CInertBrowser {
     Q_OBJECT
 public:
     explicit CTourView(QWidget* parent = nullptr);
@@ -27,9 +27,6 @@ public:
 
     // Where a clicked https link goes; the desktop's browser unless a test records it.
     std::function<void(const QUrl&)> openUrl;
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     QString m_address;
