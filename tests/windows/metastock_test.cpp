@@ -301,6 +301,13 @@ TEST_F(MetaStockFolder, DirectoryRepairs)
          0, 1},
         // Written elsewhere: the last number given out is 255, so the next one is the lowest free.
         {"last number 255", [](QByteArray& m, QByteArray&) { m[2] = char(255); }, 1, 2},
+        // A count past a record that ends the table: the count is written as the table holds.
+        {"a count past an ending record",
+         [](QByteArray& m, QByteArray&) {
+             m[0] = 2;
+             m.append(QByteArray(kMasterRecord, '\0'));
+         },
+         1, 2},
         {"EMASTER short of records",
          [](QByteArray&, QByteArray& e) { e.truncate(kEmasterHeader); }, 1, 2},
     };
@@ -312,9 +319,19 @@ TEST_F(MetaStockFolder, DirectoryRepairs)
         ASSERT_TRUE(WriteFileAtomically(emaster, e));
         ms.OpenMasterFiles();
         EXPECT_EQ(ms.EntryCount(), c.entries) << c.what;
+        if (c.entries > 0) {
+            // The entry kept is found again, and what is written reads back whole.
+            ASSERT_TRUE(ms.ExportSeries(Daily(QStringLiteral("GBPUSD"), {{1240302, 1, 1, 1, 1, 1}}))) << c.what;
+            CMsManager again;
+            again.SetFolder(QStringLiteral("C:\\KAVEL\\MS"), data);
+            again.SetEnabled(true);
+            EXPECT_EQ(again.EntryCount(), c.entries) << c.what;
+        }
         ASSERT_TRUE(ms.ExportSeries(Daily(QStringLiteral("NEWONE"), {}))) << c.what;
         EXPECT_EQ(uint8_t(File("MASTER")[kMasterHeader + c.entries * kMasterRecord]), c.nextNumber) << c.what;
         EXPECT_EQ(File("EMASTER").size(), kEmasterHeader + (c.entries + 1) * kEmasterRecord) << c.what;
+        EXPECT_EQ(File("MASTER")[0], c.entries + 1) << c.what;
+        EXPECT_EQ(File("EMASTER")[0], c.entries + 1) << c.what;
     }
 }
 

@@ -212,6 +212,9 @@ bool CMsManager::ReadMasterFiles(const QByteArray& masterBytes, const QByteArray
         m_master.push_back(r);
         m_emaster.push_back(x);
     }
+    // The counts say what the table holds: a count past an ending record would be written back.
+    PutU16(m_masterHeader.data(), uint32_t(m_master.size()));
+    PutU16(m_emasterHeader.data(), uint32_t(m_master.size()));
     return true;
 }
 
