@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "core/app/appcore.h"
 #include "resources/commands.h"
@@ -27,6 +28,12 @@
 
 namespace kh {
 
+namespace {
+
+constexpr uint32_t kExportChart = 33047;
+
+} // namespace
+
 CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
     : m_frame(frame)
     , m_pages(pages)
@@ -45,6 +52,17 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
             const auto open = kind.openIn;
             m_frame.Ui().Router().SetHandler(kind.command, [open, host] { open(*host); });
         }
+
+    // The chart window's export command: the active docked chart goes out now.
+    m_frame.Ui().Router().SetHandler(kExportChart, [this] {
+        auto* chart = qobject_cast<CChartFrame*>(m_frame.MdiClient()->activeSubWindow());
+        if (!chart || !m_ms->Enabled())
+            return;
+        metastock::sSeriesExport out;
+        if (const CChartObject* series = chart->View().GetOnlyMainSeries();
+            series && metastock::CollectSeries(*series, out))
+            m_ms->ExportSeries(out);
+    });
 
     // The tour window's client fills the "Video Guide" tool window; showing it shows the guide.
     if (QWidget* guide = m_frame.Ui().ToolWindow(res::cmd::VideoGuide)) {
