@@ -15,8 +15,7 @@
 
 #include "core/app/appcore.h"
 #include "core/news/newspage.h"
-#include "tests/support/core_host.h"
-#include "tests/support/feed_fixtures.h"
+#include "tests/support/news_session.h"
 #include "tests/support/temp_env.h"
 #include "windows/news/newswindows.h"
 
@@ -74,22 +73,14 @@ TEST(NewsWindows, HeadlinesFromTheServerOpenTheirBodiesWithScriptsInert)
                  QStringLiteral("@@ 9 ") + later + QStringLiteral(" Later ** news\nNine body\n"))
                     .toUtf8());
     }
-    ChildProcess server;
+    NewsSession session(env.DataHome() + QStringLiteral("/News/"));
     QString why;
-    const uint16_t port = server.StartQuoteServer({QStringLiteral("--news"), newsFile}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    UseServer(port);
-
-    const QString folder = env.DataHome() + QStringLiteral("/News/");
-    TestCoreHost coreHost(folder);
-    coreHost.zone = LocalTimeZone(QTimeZone("Europe/Berlin"));
-    CAppCore core(coreHost, kTestAppKey);
-    ASSERT_TRUE(core.TakeDataFolder());
-    TestWindowHost host(&core, coreHost.DataFolder());
+    ASSERT_TRUE(session.Open(newsFile, &why)) << why.toStdString();
+    CAppCore& core = *session.core;
+    TestWindowHost host(&core, session.host.DataFolder());
     CNewsWindows listener(host);
     core.News().SetListener(&listener);
-    core.Start(QuickReconnect());
-    ReadyLogin(*core.DataFeed());
+    session.Login();
     ASSERT_TRUE(WaitFor([&] { return core.News().Items().size() == 3; })) << "headlines";
 
     CNewsFrame* frame = OpenNewsList(host);
@@ -129,15 +120,18 @@ TEST(NewsWindows, HeadlinesFromTheServerOpenTheirBodiesWithScriptsInert)
     QTreeWidgetItem* seven = list->topLevelItem(4);
     ASSERT_EQ(seven->text(1), QStringLiteral("Rates <b>up</b>"));
     const QImage unread = seven->icon(0).pixmap(20, 15).toImage();
-    list->setCurrentItem(seven);
-    frame->View().OpenSelected();
+    host.mdi.resize(800, 600);
+    host.mdi.show();
+    frame->resize(600, 400);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(seven).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(seven).center());
     std::vector<CNewsBodyFrame*> bodies = Bodies(host.mdi);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]->NewsId(), 7);
     EXPECT_EQ(bodies[0]->windowTitle(), QStringLiteral("News"));
     EXPECT_NE(seven->icon(0).pixmap(20, 15).toImage(), unread) << "the read picture";
     CNewsBodyView& body = bodies[0]->View();
-    EXPECT_EQ(body.Path(), news::PagePath(coreHost.DataFolder(), 7));
+    EXPECT_EQ(body.Path(), news::PagePath(session.host.DataFolder(), 7));
     ASSERT_TRUE(WaitFor([&] { return body.toPlainText().contains(QStringLiteral("Bonds 2%")); }))
         << body.toPlainText().toStdString();
     EXPECT_TRUE(body.toPlainText().contains(QStringLiteral("Rates <b>up</b>"))) << "the headline is text";

@@ -76,7 +76,8 @@ CNewsView::CNewsView(IWindowHost& host, QWidget* parent) : QWidget(parent), m_ho
     m_list->setFont(font);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+    // A double click, or the activation key.
+    connect(m_list, &QTreeWidget::itemActivated, this, [this] { OpenSelected(); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Hide/Show Caption"), this, [this] { OnCommand(kHideCaption); });
