@@ -174,18 +174,51 @@ TEST_F(LcdFixture, SoftButtonMarks)
 TEST_F(LcdFixture, OnlyListedSymbolsChangeTheirLine)
 {
     lcd.Open(3, {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, find);
-    CSymbol other(QStringLiteral("USDJPY"));
+    CSymbol other(QStringLiteral("USDJPY")), gbp(QStringLiteral("GBPUSD"));
     EXPECT_FALSE(lcd.UpdateQuoteLine(other));
     EXPECT_EQ(lcd.Screen().Line(0).Text(), QStringLiteral("Kavel Halvora starting..."));
-    EXPECT_TRUE(lcd.UpdateQuoteLine(*symbols[QStringLiteral("GBPUSD")]));
+    EXPECT_TRUE(lcd.UpdateQuoteLine(gbp));
     EXPECT_TRUE(lcd.Screen().Line(1).Text().startsWith(QStringLiteral("GBPUSD:   ")));
     // More than four names: the first four are shown.
     lcd.SetLines(4, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                      QStringLiteral("E")},
                  find);
-    EXPECT_FALSE(lcd.UpdateQuoteLine(*find(QStringLiteral("E"))));
-    EXPECT_TRUE(lcd.UpdateQuoteLine(*find(QStringLiteral("D"))));
+    EXPECT_FALSE(lcd.UpdateQuoteLine(CSymbol(QStringLiteral("E"))));
+    EXPECT_TRUE(lcd.UpdateQuoteLine(CSymbol(QStringLiteral("D"))));
     EXPECT_TRUE(lcd.Screen().Line(3).Text().startsWith(QStringLiteral("D:   ")));
+    // Without a display no symbol was looked up, so none was asked of the server.
+    EXPECT_TRUE(symbols.empty());
+}
+
+// A display that is there: what the output sends, and when.
+class RecordingDevice : public lcd::ILcdDevice {
+public:
+    explicit RecordingDevice(int* sent) : m_sent(sent) {}
+    bool Connect() override { return true; }
+    bool Send(const QImage& bitmap) override
+    {
+        EXPECT_EQ(bitmap.size(), QSize(160, 43));
+        ++*m_sent;
+        return true;
+    }
+
+private:
+    int* m_sent;
+};
+
+TEST_F(LcdFixture, ADisplayThatConnectsHasItsSymbolsLookedUp)
+{
+    int sent = 0;
+    CLcdKeyboard connected(std::make_unique<RecordingDevice>(&sent));
+    connected.Open(3, {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, find);
+    EXPECT_TRUE(symbols.empty());
+    connected.OnTimerTick(0);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(symbols.size(), 2u) << "the first draw that connects looks the symbols up";
+    connected.SetLines(3, {QStringLiteral("USDJPY")}, find);
+    EXPECT_EQ(symbols.size(), 3u);
+    connected.OnTimerTick(500);
+    EXPECT_EQ(sent, 2);
 }
 
 } // namespace

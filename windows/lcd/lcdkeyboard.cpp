@@ -95,9 +95,9 @@ void CLcdKeyboard::Open(uint32_t lineMode, const QStringList& symbols,
     }
     // The lines fill as quotes come.
     m_lineMode = lineMode == 4 ? 4 : 3;
-    m_symbols.clear();
-    for (const QString& name : symbols.mid(0, 4))
-        m_symbols.push_back(find ? find(name) : nullptr);
+    m_names = symbols.mid(0, 4);
+    m_find = find;
+    FindSymbols();
     ApplyFontMode();
 }
 
@@ -105,17 +105,25 @@ void CLcdKeyboard::SetLines(uint32_t lineMode, const QStringList& symbols,
                             const std::function<CSymbol*(const QString&)>& find)
 {
     m_lineMode = lineMode == 4 ? 4 : 3;
-    m_symbols.clear();
-    for (const QString& name : symbols.mid(0, 4))
-        m_symbols.push_back(find ? find(name) : nullptr);
+    m_names = symbols.mid(0, 4);
+    m_find = find;
     // The lines are written anew from the symbols that have their information; line 1 keeps
     // its text until then.
     for (int i = 1; i < 4; ++i)
         m_screen.Line(i).SetText(QString());
-    for (const CSymbol* s : m_symbols)
-        if (s && s->IsInfoReceived())
-            UpdateQuoteLine(*s);
+    FindSymbols();
     ApplyFontMode();
+}
+
+void CLcdKeyboard::OnConnected() { FindSymbols(); }
+
+void CLcdKeyboard::FindSymbols()
+{
+    if (!IsConnected() || !m_find)
+        return;
+    for (const QString& name : m_names)
+        if (const CSymbol* s = m_find(name); s && s->IsInfoReceived())
+            UpdateQuoteLine(*s);
 }
 
 void CLcdKeyboard::ApplyFontMode()
@@ -138,10 +146,9 @@ void CLcdKeyboard::OnTimerTick(uint32_t tickCount)
 
 bool CLcdKeyboard::UpdateQuoteLine(const CSymbol& symbol)
 {
-    const auto it = std::find(m_symbols.begin(), m_symbols.end(), &symbol);
-    if (it == m_symbols.end())
+    const int i = int(m_names.indexOf(symbol.GetName()));
+    if (i < 0)
         return false;
-    const int i = int(it - m_symbols.begin());
     const QString line = LcdQuoteLine(symbol.GetName(), symbol.GetQuoteKind(), symbol.GetBidText(),
                                       symbol.GetAskText(), symbol.GetMidText(), symbol.GetChangePercentText());
     if (i < 4)

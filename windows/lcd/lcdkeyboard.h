@@ -1,7 +1,9 @@
 #pragma once
 // The keyboard LCD's screen: up to four symbols with their live prices, one a line. The main
 // frame owns the controller, opens it at start with the lines of "LCD.DAT", ticks it every
-// 500 ms and hands it every symbol a quote, trade or information message reached. UI thread.
+// 500 ms and hands it every symbol a quote, trade or information message reached. The symbols are
+// looked up (and so asked of the server) only once a display is there: without a keyboard the
+// program asks for nothing it would not show. UI thread.
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +46,8 @@ public:
 
     explicit CLcdKeyboard(std::unique_ptr<lcd::ILcdDevice> device = nullptr);
 
-    // Connects the page and takes the line mode (3 or 4) and up to four symbols, each found or
-    // made by `find` (which may give null: the line stays empty).
+    // Connects the page and takes the line mode (3 or 4) and up to four symbols; `find` finds or
+    // makes a symbol of a name once a display is connected (it may give null).
     void Open(uint32_t lineMode, const QStringList& symbols, const std::function<CSymbol*(const QString&)>& find);
     // The settings sheet changed the lines.
     void SetLines(uint32_t lineMode, const QStringList& symbols, const std::function<CSymbol*(const QString&)>& find);
@@ -60,7 +62,11 @@ public:
 
 private:
     CLCDKScreen m_screen;
-    std::vector<const CSymbol*> m_symbols;
+    void OnConnected() override;
+    void FindSymbols();
+
+    QStringList m_names;
+    std::function<CSymbol*(const QString&)> m_find;
     uint32_t m_lineMode = 3;
     QFont m_lineFont;
     QFont m_smallFont;

@@ -78,8 +78,8 @@ QImage CLCDOutput::Render() const
 void CLCDOutput::Draw()
 {
     m_bitmap = Render();
-    if (!m_connected)
-        m_connected = m_device->Connect();
+    if (!m_connected && (m_connected = m_device->Connect()))
+        OnConnected();
     if (m_connected)
         m_connected = m_device->Send(m_bitmap);
 }

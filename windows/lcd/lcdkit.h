@@ -122,6 +122,11 @@ public:
     // Renders the shown page without sending it.
     QImage Render() const;
     void SetDevice(std::unique_ptr<ILcdDevice> device) { m_device = std::move(device); m_connected = false; }
+    bool IsConnected() const { return m_connected; }
+
+protected:
+    // A display was found (the first draw that connected).
+    virtual void OnConnected() {}
 
 private:
     std::unique_ptr<ILcdDevice> m_device;
