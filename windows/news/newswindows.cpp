@@ -251,6 +251,7 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
     auto* frame = new CNewsBodyFrame;
     frame->SetNewsId(int32_t(id));
     AddPageWindow(host.MdiClient(), frame);
+    frame->resize(560, 420);
     frame->Navigate(news::PagePath(host.DataFolder(), id));
     return frame;
 }
@@ -261,6 +262,7 @@ CNewsFrame* OpenNewsList(IWindowHost& host)
         return nullptr;
     auto* frame = new CNewsFrame(host);
     AddPageWindow(host.MdiClient(), frame);
+    frame->resize(420, 300);
     frame->View().FillNewsList();
     return frame;
 }
