@@ -135,6 +135,26 @@ TEST_F(ATRTest, MissingInputsLeaveTheOutput)
     ExpectMissingInputsLeaveOutputs<CATR>({sATRParam{99, 1, 2, 3}, sATRParam{3, 99, 2, 3}, sATRParam{3, 1, -1, 3}});
 }
 
+// A stored appearance from a damaged settings file: the level's pen and place are bounded
+// before they reach the painter (the level helper is the whole family's).
+TEST_F(ATRTest, AnUnusableLevelRecordPaintsNoLevelHarm)
+{
+    sATRAppearance a;
+    a.levelStyle = 99;
+    a.levelWidth = 1 << 30;
+    a.levelValue = std::numeric_limits<float>::quiet_NaN();
+    a.line.width = -5;
+    a.line.penStyle = -1;
+    StoreDefault(QStringLiteral("ATRAppearance"), &a, sizeof a);
+    Bars(std::vector<float>(10, 5), std::vector<float>(10, 6), std::vector<float>(10, 4), std::vector<float>(10, 5));
+    CATR atr(host);
+    Calculated(atr, sATRParam{3, 1, 2, 1});
+    auto view = Show(atr, 0, 4);
+    const QImage img = Painted(atr, *view);
+    EXPECT_EQ(PixelAt(img, int(view->TimeToX(Minute(5), 1)) + 3, view->PriceToY(2.0f)), 0xDC0000u)
+        << "the line in a solid pen of at least one pixel";
+}
+
 TEST_F(ATRTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CATR>(); }
 
 } // namespace
