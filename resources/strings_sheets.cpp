@@ -287,6 +287,30 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(482, IDC_LABEL + 1), u"% D:"},
         {DialogText(482, 1143), u"Show"},
         {DialogText(482, 1144), u"Text color:"},
+        // Momentum: parameters (528) and appearance (527)
+        {DialogText(528, 0), u"  Parameters  "},
+        {DialogText(528, IDC_LABEL + 0), u"Length:"},
+        {DialogText(527, 0), u"  Appearance  "},
+        {DialogText(527, IDC_LABEL + 0), u"Line:"},
+        {DialogText(527, IDC_LABEL + 3), u"Marker"},
+        {DialogText(527, 1560), u"Text color:"},
+        // ROC: parameters (520) and appearance (519)
+        {DialogText(520, 0), u"  Parameters  "},
+        {DialogText(520, IDC_LABEL + 0), u"Length:"},
+        {DialogText(519, 0), u"  Appearance  "},
+        {DialogText(519, IDC_LABEL + 0), u"Width"},
+        {DialogText(519, IDC_LABEL + 3), u"Marker"},
+        {DialogText(519, 1560), u"Text color:"},
+        // RSI: parameters (479) and appearance (478)
+        {DialogText(479, 0), u"  Parameters  "},
+        {DialogText(479, IDC_LABEL + 0), u"Period"},
+        {DialogText(479, 1264), u"Data Series"},
+        {DialogText(478, 0), u"  Appearance  "},
+        {DialogText(478, IDC_LABEL + 0), u"Width"},
+        {DialogText(478, IDC_LABEL + 1), u"Style"},
+        {DialogText(478, IDC_LABEL + 2), u"Color"},
+        {DialogText(478, IDC_LABEL + 3), u"Marker"},
+        {DialogText(478, 1560), u"Text color"},
     };
     return table;
 }

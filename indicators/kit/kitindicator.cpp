@@ -60,7 +60,12 @@ void CKitIndicator::TakeStoredDefaults()
     if (ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Param"), param.data(), param.size()) &&
         CheckParams(param))
         std::memcpy(m_param, param.data(), param.size());
-    ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Appearance"), m_appearance, m_desc.appearanceSize);
+    ReadDefaultLeading(Host(), AppearanceKey(), m_appearance, m_desc.appearanceSize);
+}
+
+QString CKitIndicator::AppearanceKey() const
+{
+    return m_desc.appearanceKey ? Text(m_desc.appearanceKey) : Text(m_desc.stem) + QLatin1String("Appearance");
 }
 
 void CKitIndicator::RebuildLabel() { SetTexts(Text(m_desc.key), MakeLabel()); }
@@ -85,7 +90,7 @@ void CKitIndicator::WriteParamDefault(std::span<const uint8_t> block) const
 
 void CKitIndicator::WriteAppearanceDefault(std::span<const uint8_t> block) const
 {
-    Host().WriteDefaultValue(Text(m_desc.stem) + QLatin1String("Appearance"), block.data(), block.size());
+    Host().WriteDefaultValue(AppearanceKey(), block.data(), block.size());
 }
 
 // --- Source ---

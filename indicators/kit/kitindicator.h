@@ -33,6 +33,8 @@ public:
     // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance").
     void WriteParamDefault(std::span<const uint8_t> block) const;
     void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // The stored appearance default's name: "<stem>Appearance" unless the kind names another.
+    QString AppearanceKey() const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
