@@ -87,6 +87,11 @@ protected:
     virtual void Compute() = 0;
     // The forward shift of an output (negative: back); outputs hold bar count + max(shift, 0).
     virtual int OutputShift(int line) const { return 0; }
+    // How output `line` is drawn and hit-tested: the descriptor's style unless the kind lets the
+    // user choose (a plot type kept beside the parameters).
+    virtual int PlotStyle(int line) const { return m_desc.outputs[size_t(line)].plotStyle; }
+    // The falling bars' colour of a histogram (the marker text colour, as most kinds draw it).
+    virtual COLORREF SecondColour(int line, const sPaintLine& drawn) const { return drawn.markerTextColor; }
     // Reads the class record into `block` (exactly the block's size unless a kind has older forms).
     virtual bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block);
 

@@ -37,6 +37,7 @@ void CalcRatio(FloatIn x, FloatOut out, int n, float offset);
 class CRatioKind : public CFamilyKind {
 public:
     const sRatioParam& Param() const { return m_param; }
+    bool HasSourceConditions() const override { return false; }
     bool CheckParams(std::span<const uint8_t> block) const override
     {
         return LengthInRange(BlockOf<sRatioParam>(block).length);
