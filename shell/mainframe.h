@@ -34,6 +34,8 @@ namespace kh {
 class AvailableIndicators;
 class CPageCommands;
 class CPrintCommands;
+class CRatesHost;
+class CRatesWindows;
 class CChartView;
 class CIndTBFrame;
 class CLayersFrame;
@@ -183,6 +185,7 @@ public:
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
+    CRatesWindows* RatesWindows() override { return m_rates.get(); }
     // The synthetic-symbols manager, after the once-per-run warning.
     void OpenSyntheticManager() override;
     sSystemMessages& SystemMessages() override { return m_messages; }
@@ -240,6 +243,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void CreateChartServices();
+    void CreateRatesWindows();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
 
@@ -278,6 +282,8 @@ private:
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
     std::unique_ptr<CPrintCommands> m_print;
+    std::unique_ptr<CRatesHost> m_ratesHost;
+    std::unique_ptr<CRatesWindows> m_rates;
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;

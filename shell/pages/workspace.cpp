@@ -23,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
 #include "shell/chartwindows.h"
+#include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
 #include "core/login/login.h"
 #include "shell/frameservices.h"
@@ -88,6 +89,7 @@ struct sQuoteSection {
     uint32_t afterVersion;
     const char* what;
 };
+constexpr int kRatesSection = 0;
 constexpr sQuoteSection kQuoteSections[] = {
     {0, 0, "rates"}, {1, kMarketWatchGate, "market watch"}, {2, kNewsGate, "news"}, {3, kTimeSalesGate, "time & sales"}};
 
@@ -199,9 +201,13 @@ bool CWorkspace::Serialize(QByteArray& out)
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
-    // Rates, market watch, news, time & sales: no such window can be open yet; the sections kept
+    // Rates windows write their records; of market watch, news, time & sales (not built yet) the sections kept
     // from the file go back as they were read.
     for (const sQuoteSection& s : kQuoteSections) {
+        if (s.section == kRatesSection && m_frame.RatesWindows()) {
+            ok = ok && m_frame.RatesWindows()->WriteSection(f);
+            continue;
+        }
         const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
                                        [&s](const sKeptSection& k) { return k.section == s.section; });
         ok = ok && (kept != m_keptSections.end() ? f.write(kept->bytes) == kept->bytes.size() : Put(f, uint32_t(0)));
@@ -261,6 +267,12 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     for (const sQuoteSection& s : kQuoteSections) {
         if (version <= s.afterVersion)
             continue;
+        // The rates windows are built: they open from their records, of any version.
+        if (s.section == kRatesSection && m_frame.RatesWindows()) {
+            if (!m_frame.RatesWindows()->ReadSection(f, version, error))
+                return fail(error);
+            continue;
+        }
         sKeptSection section;
         if (!ReadKeptSection(f, version, s.section, QLatin1String(s.what), BuiltInWindowKinds(), section, error))
             return fail(error);
@@ -373,6 +385,8 @@ bool CWorkspace::LoadWithRestore()
 void CWorkspace::CloseAllWindows()
 {
     m_frame.Charts().CloseAll();
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->CloseAll();
     // The traffic light's rows name registry positions.
     m_frame.TrafficLightState() = {};
     m_frame.Registries().ClearToolRegistry();
