@@ -1,0 +1,169 @@
+// The rates window under a full quote stream: the main frame (offscreen) with one rates window of
+// 200 served symbols, the quote server sending prices for every one of them as fast as the socket
+// takes them. Reports the share of the UI thread's time spent on the window (its posted ticker
+// events, its cells, its painting) over 10 s, and the quotes the core took meanwhile.
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/catalogue/symbolinfo.h"
+#include "core/feed/feedrecords.h"
+#include "platform/datafolder.h"
+#include "platform/record.h"
+#include "resources/commands.h"
+#include "shell/frame/frameui.h"
+#include "shell/mainframe.h"
+#include "windows/rates/rateswindows.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr int kSymbols = 200;
+constexpr int kRunMs = 10'000;
+const QString kProfile = QStringLiteral("RatesLoad");
+uint16_t g_port = 0;
+
+// Time the UI thread spends delivering events to the rates window and its children; nested
+// deliveries inside a counted one are not counted again.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QWidget* window = nullptr;
+    qint64 nanos = 0;
+
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(receiver);
+        const bool mine = !m_inside && window && w && (w == window || window->isAncestorOf(w));
+        if (!mine)
+            return QApplication::notify(receiver, e);
+        m_inside = true;
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(receiver, e);
+        nanos += t.nsecsElapsed();
+        m_inside = false;
+        return done;
+    }
+
+private:
+    bool m_inside = false;
+};
+
+void WriteServerList(const QString& folder)
+{
+    sServerRecord r{};
+    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
+    r.port = g_port;
+    RecordWriter w;
+    w.U32(1).U32(1).U32(0);
+    w.Raw(r);
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("SERVERS.DAT"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(w.ToByteArray());
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void RatesWindowUnderFullRate(benchmark::State& state)
+{
+    auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
+    WriteServerList(DataFolderPath(kProfile));
+    auto frame = std::make_unique<CMainFrame>(kProfile);
+    if (!frame->OnCreate()) {
+        state.SkipWithError("the main frame did not start");
+        return;
+    }
+    frame->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
+    frame->DataFeed()->LoginFlow().SetPasswordReady(true);
+    frame->resize(1920, 1080);
+    frame->show();
+    CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
+    if (!WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
+        state.SkipWithError("the catalogue did not arrive");
+        return;
+    }
+    frame->Ui().Router().Dispatch(res::cmd::Rates);
+    CRatesFrame* window = frame->RatesWindows()->Frames().front();
+    window->resize(1800, 1000);
+    CRatesView& view = window->View();
+    view.RemoveAllRows();
+    for (int i = 0; i < kSymbols; ++i)
+        view.AddRow(catalogue.GetAt(i)->GetSymbolName(), 0);
+    auto* core = frame->Core();
+    auto quotes = [&] {
+        return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgTrade);
+    };
+    WaitFor([&] { return quotes() > 50'000; }, 30'000);
+    app->window = window;
+    for (auto _ : state) {
+        const uint64_t before = quotes();
+        app->nanos = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kRunMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double wall = double(clock.nsecsElapsed());
+        state.counters["window_share_pct"] = 100.0 * double(app->nanos) / wall;
+        state.counters["window_ms_per_s"] = double(app->nanos) / 1e6 / (wall / 1e9);
+        state.counters["quotes_per_s"] = double(quotes() - before) * 1e9 / wall;
+    }
+    app->window = nullptr;
+    state.counters["rows"] = view.RowCount();
+    frame->close();
+    frame.reset();
+}
+BENCHMARK(RatesWindowUnderFullRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    // Every symbol of the catalogue priced as fast as the socket takes it.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(KH_QUOTESERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--symbols"),
+                                                 QString::number(kSymbols), QStringLiteral("--rate"), QStringLiteral("100000")});
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(5000))
+        out += server.readAllStandardOutput();
+    const QByteArray marker = "listening on 127.0.0.1:";
+    const qsizetype at = out.indexOf(marker);
+    if (at < 0) {
+        std::fprintf(stderr, "kh-quoteserver did not start: %s\n", out.constData());
+        return 1;
+    }
+    g_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.terminate();
+    server.waitForFinished(3000);
+    return 0;
+}
