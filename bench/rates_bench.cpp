@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/quoteserver_support.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,33 +63,10 @@ private:
     bool m_inside = false;
 };
 
-void WriteServerList(const QString& folder)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = g_port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("SERVERS.DAT"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(w.ToByteArray());
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void RatesWindowUnderFullRate(benchmark::State& state)
 {
     auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
-    WriteServerList(DataFolderPath(kProfile));
+    bench::WriteServerList(DataFolderPath(kProfile), g_port);
     auto frame = std::make_unique<CMainFrame>(kProfile);
     if (!frame->OnCreate()) {
         state.SkipWithError("the main frame did not start");
@@ -98,7 +77,7 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     frame->resize(1920, 1080);
     frame->show();
     CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
-    if (!WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
+    if (!bench::WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
         state.SkipWithError("the catalogue did not arrive");
         return;
     }
@@ -113,7 +92,7 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     auto quotes = [&] {
         return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgTrade);
     };
-    WaitFor([&] { return quotes() > 50'000; }, 30'000);
+    bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
     app->window = window;
     for (auto _ : state) {
         const uint64_t before = quotes();
@@ -146,24 +125,7 @@ int main(int argc, char** argv)
     TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     // Every symbol of the catalogue priced as fast as the socket takes it.
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(KH_QUOTESERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--symbols"),
-                                                 QString::number(kSymbols), QStringLiteral("--rate"), QStringLiteral("100000")});
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(5000))
-        out += server.readAllStandardOutput();
-    const QByteArray marker = "listening on 127.0.0.1:";
-    const qsizetype at = out.indexOf(marker);
-    if (at < 0) {
-        std::fprintf(stderr, "kh-quoteserver did not start: %s\n", out.constData());
-        return 1;
-    }
-    g_port = uint16_t(out.mid(at + marker.size()).trimmed().toUInt());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server.terminate();
-    server.waitForFinished(3000);
-    return 0;
+    return bench::RunWithServer(argc, argv, g_port,
+                                {QStringLiteral("--symbols"), QString::number(kSymbols), QStringLiteral("--rate"),
+                                 QStringLiteral("100000")});
 }

@@ -49,33 +49,9 @@ double ResidentMb()
     return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1 << 20) : 0;
 }
 
-// "SERVERS.DAT" listing the server alone, selected.
-void WriteServerList(const QString& folder)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = g_port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("SERVERS.DAT"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(w.ToByteArray());
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void TimerLatenessUnderBlast(benchmark::State& state)
 {
-    WriteServerList(DataFolderPath(kProfile));
+    bench::WriteServerList(DataFolderPath(kProfile), g_port);
     auto frame = std::make_unique<CMainFrame>(kProfile);
     if (!frame->OnCreate()) {
         state.SkipWithError("the main frame did not start");
@@ -91,7 +67,7 @@ void TimerLatenessUnderBlast(benchmark::State& state)
         frame->OpenChart(QString::fromLatin1(symbols[i % 8]), periods[(i / 8) % std::size(periods)]);
     auto* core = frame->Core();
     auto quotes = [&] { return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgPackedQuote); };
-    if (!WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
+    if (!bench::WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
         state.SkipWithError("no blast from the server");
         return;
     }
@@ -103,7 +79,7 @@ void TimerLatenessUnderBlast(benchmark::State& state)
                 return false;
         return true;
     };
-    WaitFor(synchronised, 60'000);
+    bench::WaitFor(synchronised, 60'000);
     state.counters["synchronised"] = synchronised() ? 1 : 0;
 
     std::vector<double> late;

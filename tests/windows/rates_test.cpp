@@ -318,8 +318,8 @@ TEST_F(RatesTest, TickerEventsFromAnotherThreadReachEveryRowOfTheSymbolOnTheUiTh
     std::thread worker([&] { v.Proxy(0)->Notify(ev::evTickerBid, 0); });
     worker.join();
     EXPECT_EQ(v.CellText(0, kRcBid), QStringLiteral("old")) << "nothing is touched off the UI thread";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(v.CellText(0, kRcBid), v.Proxy(0)->GetBidText());
+    // Within the window's pace of the last update: taken when it is up.
+    ASSERT_TRUE(WaitFor([&] { return v.CellText(0, kRcBid) == v.Proxy(0)->GetBidText(); }));
     EXPECT_EQ(v.CellText(2, kRcBid), v.Proxy(0)->GetBidText());
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -93,7 +94,7 @@ void CRatesListener::OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uin
     m_posted = true;
     // Under the lock: the view detaches under it before it goes.
     QObject* target = m_target;
-    QMetaObject::invokeMethod(target, [target] { static_cast<CRatesView*>(target)->TakeTickerEvents(); },
+    QMetaObject::invokeMethod(target, [target] { static_cast<CRatesView*>(target)->OnTickerWake(); },
                               Qt::QueuedConnection);
 }
 
@@ -114,8 +115,17 @@ void CRatesListener::Detach()
 // ---------------------------------------------------------------- view
 
 CRatesView::CRatesView(IRatesHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)), m_listener(std::make_shared<CRatesListener>(this))
+    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)), m_listener(std::make_shared<CRatesListener>(this)),
+      m_pace(new QTimer(this))
 {
+    m_pace->setSingleShot(true);
+    m_pace->setInterval(kPaceMs);
+    connect(m_pace, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_wakeDue, false)) {
+            TakeTickerEvents();
+            m_pace->start();
+        }
+    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list->SetSource(this);
     QStringList captions;
@@ -373,22 +383,42 @@ void CRatesView::ApplyRowTexts(sRow& row, uint32_t lo)
         set(kRcDescription, p.GetDescriptionText());
 }
 
+void CRatesView::OnTickerWake()
+{
+    if (m_pace->isActive()) {
+        m_wakeDue = true;
+        return;
+    }
+    TakeTickerEvents();
+    m_pace->start();
+}
+
 void CRatesView::TakeTickerEvents()
 {
     const auto pending = m_listener->Take();
-    bool repaint = false;
+    // A row whose prices or flash changed is repainted whole (its colours, its drawn cells); the
+    // other rows look as they did.
+    QRegion dirty;
+    const int width = m_list->viewport()->width();
     for (const auto& [sender, bits] : pending) {
         const uint32_t lo = bits.lo & ev::kRatesOnProxyLo;
         const uint32_t hi = bits.hi & ev::kRatesOnProxyHi;
         if (!lo && !hi)
             continue;
-        for (sRow& row : m_rows)
-            if (row.proxy && row.proxy.get() == sender)
-                ApplyRowTexts(row, lo);
-        repaint = repaint || (lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd);
+        const bool repaint = (lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd);
+        for (sRow& row : m_rows) {
+            if (!row.proxy || row.proxy.get() != sender)
+                continue;
+            ApplyRowTexts(row, lo);
+            if (repaint) {
+                const QRect r = m_list->visualItemRect(row.item);
+                if (r.isValid())
+                    dirty += QRect(0, r.top(), width, r.height());
+            }
+        }
     }
-    if (repaint)
-        m_list->viewport()->update();
+    if (!dirty.isEmpty())
+        m_list->viewport()->update(dirty);
 }
 
 // ---------------------------------------------------------------- stored form

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/kit/kvobject.h"
@@ -159,7 +160,12 @@ public:
     // The context menu as it is for the selection now (tests look into it).
     std::unique_ptr<QMenu> MakeMenu();
 
-    // The events that arrived, applied to the cells (the listener's post ends here).
+    // The listener's post ends here: the events that arrived are applied to the cells at once,
+    // or, within kPaceMs of the last time, when that time is up (a full quote stream then costs
+    // the UI thread a few updates a second, not one per quote).
+    static constexpr int kPaceMs = 100;
+    void OnTickerWake();
+    // The events that arrived, applied to the cells now.
     void TakeTickerEvents();
 
 Q_SIGNALS:
@@ -204,6 +210,8 @@ private:
     std::vector<sRow> m_rows;
     std::vector<sGroup> m_groups;
     std::vector<QPointer<CChartView>> m_linked;
+    QTimer* m_pace;
+    bool m_wakeDue = false;
 
     uint32_t m_digits = 2;
     uint32_t m_caption = 1;
