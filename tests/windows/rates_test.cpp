@@ -608,7 +608,7 @@ TEST_F(RatesTest, SettingsApplyOnlyOnOkAndALayoutKeepsTheLastColumn)
     EXPECT_EQ(v.Digits(), 4u);
     EXPECT_FALSE(v.ColoredRows());
     EXPECT_EQ(v.ColumnWidth(1), 60) << "None keeps every width";
-    EXPECT_EQ(v.List().font().pixelSize(), 20);
+    EXPECT_NEAR(v.List().font().pixelSize(), 20, 1) << "the chosen size, kept as a cell height";
     EXPECT_EQ(v.List().header()->font().family(), QStringLiteral("Segoe UI")) << "the header keeps its font";
     EXPECT_TRUE(v.List().header()->font().bold());
     run(true, 1);

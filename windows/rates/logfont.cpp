@@ -1,7 +1,11 @@
 #include "windows/rates/logfont.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+
+#include <QFontMetrics>
+
+#include "chart/model/gdi.h"
 
 namespace kh {
 
@@ -42,16 +46,10 @@ QFont FontFromLogFont(const LogFontBytes& lf)
 {
     QString face;
     FixedText(reinterpret_cast<const char*>(lf.data()) + kFace, 32, face);
-    QFont f(face);
     // Heights from files: kept to sizes a list can show.
     const int32_t h = I32(lf, kHeight);
-    const int pixels = h == INT32_MIN ? 0 : std::abs(h);
-    f.setPixelSize(pixels >= 1 && pixels <= 200 ? pixels : 16);
-    const int32_t weight = I32(lf, kWeight);
-    if (weight > 0)
-        f.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
-    f.setItalic(lf[kItalic] != 0);
-    f.setUnderline(lf[kUnderline] != 0);
+    const int32_t height = h >= -200 && h <= 200 ? h : 16;
+    QFont f = MakeGdiFont(face, height, std::clamp(I32(lf, kWeight), 0, 1000), lf[kItalic] != 0, lf[kUnderline] != 0);
     f.setStrikeOut(lf[kStrikeOut] != 0);
     return f;
 }
@@ -61,7 +59,7 @@ LogFontBytes LogFontFromFont(const QFont& font, const LogFontBytes& base)
     LogFontBytes lf = base;
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 96.0 / 72.0 + 0.5);
     // Keep the record's sign: a cell height stays a cell height.
-    SetI32(lf, kHeight, I32(base, kHeight) < 0 ? -pixels : pixels);
+    SetI32(lf, kHeight, I32(base, kHeight) < 0 ? -pixels : QFontMetrics(font).height());
     SetI32(lf, kWeight, font.weight());
     lf[kItalic] = font.italic() ? 1 : 0;
     lf[kUnderline] = font.underline() ? 1 : 0;

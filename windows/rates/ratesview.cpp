@@ -453,10 +453,7 @@ void CRatesView::ApplyFont()
 {
     m_list->setFont(FontFromLogFont(m_font));
     // The header keeps the bold 16-pixel face whatever font the rows take.
-    QFont header(QStringLiteral("Segoe UI"));
-    header.setPixelSize(16);
-    header.setBold(true);
-    m_list->header()->setFont(header);
+    m_list->header()->setFont(MakeGdiFont(QStringLiteral("Segoe UI"), 16, 700));
     m_list->viewport()->update();
 }
 

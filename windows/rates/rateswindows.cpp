@@ -28,7 +28,7 @@ CRatesFrame* CRatesWindows::NewFrame()
     });
     if (m_mdi)
         m_mdi->addSubWindow(frame);
-    frame->resize(480, 260);
+    frame->resize(640, 300);
     m_frames.emplace_back(frame);
     frame->show();
     return frame;
