@@ -48,6 +48,8 @@
 #include "shell/frame/placement.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "shell/mainframe.h"
+#include "indicators/kit/kitindicator.h"
+#include "chart/model/level.h"
 #include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/charts/availableindicators.h"
@@ -56,6 +58,8 @@
 #include "quoteserver/options.h"
 #include "quoteserver/server.h"
 #include "shell/settings/lcdsettings.h"
+#include "alerts/alertsstore.h"
+#include "alerts/quietservices.h"
 
 using namespace kh;
 
@@ -361,6 +365,16 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         first->AddObjectView(o, nullptr);
         first->Layout();
     }
+    // A Moving Average with a level over the first chart's series.
+    if (CChartObject* series = first->GetOnlyMainSeries()) {
+        std::unique_ptr<CChartObject> ma = f.Factory().CreateChartObject(2);
+        if (!ma)
+            Fail("the factory makes no Moving Average");
+        ma->SetSource(series, 3);
+        ma->AddLinkedObject(std::make_shared<CLevel>(1.1, 2.0f, 1, 0x00C000));
+        CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(ma)));
+        first->AddObjectView(o, first->Panes().GetAt(0));
+    }
     first->SetLabel(QStringLiteral("seed"));
     f.RecalcSymbol(QString(), -10);
     // A rates window with a second group, saved as the defaults too.
@@ -393,6 +407,20 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         sBaseDataParam param;
         param.style = style;
         Put(defaults, BytesOf(param) + BytesOf(sBaseDataAppearance{}));
+    }
+
+    // Each indicator kind with its built-in blocks (the first byte picks the kind).
+    const QString indicators = corpus("fuzz_indicator_blocks");
+    uint8_t pick = 0;
+    for (uint32_t id = 2; id <= 101; ++id) {
+        std::unique_ptr<CChartObject> o = f.Factory().CreateChartObject(id);
+        auto* kit = dynamic_cast<CKitIndicator*>(o.get());
+        if (!kit)
+            continue;
+        const auto p = kit->ParamBytes();
+        const auto a = kit->AppearanceBytes();
+        Put(indicators, char(pick++) + QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())) +
+                            QByteArray(reinterpret_cast<const char*>(a.data()), qsizetype(a.size())));
     }
 
     WindowPlacement placement;
@@ -552,6 +580,19 @@ int main(int argc, char** argv)
     lcd.symbols = {QString(32, u'A'), QStringLiteral("EURUSD"), QString(), QStringLiteral("USDJPY")};
     SaveLcdSettings(folder, lcd);
     Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
+    // The alerts window's store: a price alert and a repeating time alert.
+    {
+        alerts::CQuietAlertServices services;
+        alerts::CPriceAlert price(services);
+        price.SetSymbol(QStringLiteral("EURUSD"));
+        price.value = 1.0925f;
+        price.SetComment(QStringLiteral("Breakout"));
+        price.Actions().flags |= alerts::kActionEMail | alerts::kActionAuto;
+        alerts::CTimeAlert time(services);
+        time.repeat = alerts::CTimeAlert::kWorkDays;
+        Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes(alerts::kDefaultWidths, {&price, &time}));
+        Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes({100, 60, 240}, {}));
+    }
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
     const QString histories = corpus("fuzz_history_file");
