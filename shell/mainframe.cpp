@@ -178,7 +178,7 @@ void CMainFrame::CreateChartServices()
 
 void CMainFrame::CreateRatesWindows()
 {
-    m_ratesHost = std::make_unique<CRatesHost>(*this, *this);
+    m_ratesHost = std::make_unique<CRatesHost>(*this, *this, [this](const QString& symbol) { NewPriceAlert(symbol); });
     m_rates = std::make_unique<CRatesWindows>(*m_ratesHost, m_mdi);
     m_ui->Router().SetHandler(res::cmd::Rates, [this] { m_rates->Open(); });
 }

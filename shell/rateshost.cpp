@@ -25,14 +25,16 @@ void* CRatesHost::MessageBoxOwner() { return m_shell.MessageBoxOwner(); }
 
 void CRatesHost::OpenChartDialog(const QString& name) { m_frame.OpenChartDialog(name); }
 
-// The time and sales window and the price alerts come with their own windows.
-void CRatesHost::SetTimeSalesSymbol(const QString&) { NotAvailable(); }
-
-void CRatesHost::NewPriceAlert(const QString&) { NotAvailable(); }
-
-void CRatesHost::NotAvailable()
+// The time and sales window is not built yet.
+void CRatesHost::SetTimeSalesSymbol(const QString&)
 {
     m_shell.Window().statusBar()->showMessage(QStringLiteral("This window is not available yet"), 5000);
+}
+
+void CRatesHost::NewPriceAlert(const QString& name)
+{
+    if (m_newPriceAlert)
+        m_newPriceAlert(name);
 }
 
 bool CRatesHost::AskTicker(QString& ticker, QString& group, bool groupReadOnly, QWidget* parent)

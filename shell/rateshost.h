@@ -1,6 +1,9 @@
 #pragma once
 // What the rates windows get of the main window: ticker proxies from the core's pool, the data
-// folder, the chart and ticker dialogs, and the status-bar word for windows not built yet.
+// folder, the chart and ticker dialogs, new price alerts, and the status-bar word for the time
+// and sales window, not built yet.
+
+#include <functional>
 
 #include "windows/rates/ratesview.h"
 
@@ -11,7 +14,11 @@ class IFrameUiHost;
 
 class CRatesHost final : public IRatesHost {
 public:
-    CRatesHost(IChartShell& shell, IFrameUiHost& frame) : m_shell(shell), m_frame(frame) {}
+    // `newPriceAlert`: the alerts window's new price alert for a symbol.
+    CRatesHost(IChartShell& shell, IFrameUiHost& frame, std::function<void(const QString&)> newPriceAlert)
+        : m_shell(shell), m_frame(frame), m_newPriceAlert(std::move(newPriceAlert))
+    {
+    }
 
     CTickerProxyPtr GetTickerProxy(const QString& name) override;
     QString DataFolder() const override;
@@ -22,10 +29,9 @@ public:
     bool AskTicker(QString& ticker, QString& group, bool groupReadOnly, QWidget* parent) override;
 
 private:
-    void NotAvailable();
-
     IChartShell& m_shell;
     IFrameUiHost& m_frame;
+    std::function<void(const QString&)> m_newPriceAlert;
 };
 
 } // namespace kh

@@ -56,7 +56,7 @@ struct RecordRow {
 };
 
 // A rates view record of `version`, the fields in file order; texts as UTF-16.
-struct RecordSpec {
+struct RecordFields {
     uint32_t digits = 2;
     std::vector<int32_t> order;  // empty: 0, 1, 2, ...
     QString face = QStringLiteral("Segoe UI");
@@ -77,7 +77,7 @@ inline QByteArray Utf16Field(const QString& text, int chars)
     return out;
 }
 
-inline QByteArray RecordBytes(uint32_t version, const RecordSpec& s)
+inline QByteArray RecordBytes(uint32_t version, const RecordFields& s)
 {
     RecordWriter w;
     const int n = version < 10 ? 22 : version < 29 ? 23 : version < 79 ? 24 : 25;

@@ -143,7 +143,7 @@ TEST_F(RatesTest, RecordsOfEveryVersionOpenAndTheNewestComesBackByteForByte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        RecordSpec s;
+        RecordFields s;
         s.order.resize(25);
         for (int i = 0; i < 25; ++i)
             s.order[size_t(i)] = i < 2 ? 1 - i : i;  // "Bid" before "Symbol"
@@ -185,7 +185,7 @@ TEST_F(RatesTest, RecordsOfEveryVersionOpenAndTheNewestComesBackByteForByte)
 // first group.
 TEST_F(RatesTest, GroupCountsAndGroupIdsAreTakenWithinTheirBounds)
 {
-    RecordSpec s;
+    RecordFields s;
     s.groupCount = 0;
     s.rows = {{Name("EURX"), 5}};
     CRatesWindows windows(host, nullptr);
@@ -200,30 +200,30 @@ TEST_F(RatesTest, GroupCountsAndGroupIdsAreTakenWithinTheirBounds)
 // after it read as usual and the user is told once; a record cut short fails the section.
 TEST_F(RatesTest, DamagedRecordsOpenEmptyWindowsAndShortOnesFailThePage)
 {
-    RecordSpec good;
+    RecordFields good;
     good.rows = {{Name("EURX"), 0}};
     struct Case {
         const char* what;
         std::function<QByteArray()> record;
         bool shortRecord;
     };
-    const auto spec = [](auto change) {
+    const auto changed = [](auto change) {
         return [change] {
-            RecordSpec s;
+            RecordFields s;
             s.rows = {{Name("EURX"), 0}};
             change(s);
             return RecordBytes(93, s);
         };
     };
     const Case cases[] = {
-        {"an order naming a column twice", spec([](RecordSpec& s) { s.order.assign(25, 3); }), false},
-        {"an order naming column 25", spec([](RecordSpec& s) { s.order.resize(25); for (int i = 0; i < 25; ++i) s.order[size_t(i)] = i + 1; }), false},
-        {"a symbol name without its end", spec([](RecordSpec& s) { s.rows[0].name = QByteArray(64, 'A'); }), false},
-        {"a group name without its end", spec([](RecordSpec& s) { s.headers = {QByteArray(256, 'B')}; }), false},
-        {"a font name without its end", spec([](RecordSpec& s) { s.face = QString(40, u'F'); }), false},
-        {"groups past the end", [] { return Patched(RecordBytes(93, RecordSpec{}), kGroupCountAt, 5000000); }, true},
-        {"rows past the end", [] { return Patched(RecordBytes(93, RecordSpec{}), kGroupCountAt + 4 + 256, 5000000); }, true},
-        {"a record cut in its colours", [] { return RecordBytes(93, RecordSpec{}).left(8 + 200 + 92 + 10); }, true},
+        {"an order naming a column twice", changed([](RecordFields& s) { s.order.assign(25, 3); }), false},
+        {"an order naming column 25", changed([](RecordFields& s) { s.order.resize(25); for (int i = 0; i < 25; ++i) s.order[size_t(i)] = i + 1; }), false},
+        {"a symbol name without its end", changed([](RecordFields& s) { s.rows[0].name = QByteArray(64, 'A'); }), false},
+        {"a group name without its end", changed([](RecordFields& s) { s.headers = {QByteArray(256, 'B')}; }), false},
+        {"a font name without its end", changed([](RecordFields& s) { s.face = QString(40, u'F'); }), false},
+        {"groups past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt, 5000000); }, true},
+        {"rows past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt + 4 + 256, 5000000); }, true},
+        {"a record cut in its colours", [] { return RecordBytes(93, RecordFields{}).left(8 + 200 + 92 + 10); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
