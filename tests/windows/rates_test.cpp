@@ -497,6 +497,13 @@ TEST_F(RatesTest, TheLinkedFrameShowsWhileChartsAreLinked)
     EXPECT_EQ(frameColour(), MakeColorRef(220, 0, 0));
     v.UnlinkChart(&b);
     EXPECT_NE(frameColour(), MakeColorRef(220, 0, 0));
+    // A linked chart that closes takes its link with it.
+    auto* closing = new CChartView(chartHost);
+    v.LinkChart(closing);
+    EXPECT_EQ(frameColour(), MakeColorRef(220, 0, 0));
+    delete closing;
+    EXPECT_TRUE(v.LinkedCharts().empty());
+    EXPECT_NE(frameColour(), MakeColorRef(220, 0, 0));
 }
 
 // ---------------------------------------------------------------- commands and drops

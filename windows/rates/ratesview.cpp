@@ -624,15 +624,23 @@ void CRatesView::LinkChart(CChartView* chart)
 {
     if (!chart || IsLinked(chart))
         return;
-    std::erase_if(m_linked, [](const QPointer<CChartView>& c) { return !c; });
-    m_linked.emplace_back(chart);
+    std::erase_if(m_linked, [](const sLink& l) { return !l.guard; });
+    m_linked.push_back({chart, chart});
     m_list->SetLinked(true);
+    // A chart closed while linked leaves the list like an unlink.
+    connect(chart, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase_if(m_linked, [gone](const sLink& l) { return !l.guard || l.guard.data() == gone; });
+        if (m_linked.empty())
+            m_list->SetLinked(false);
+    });
     RepaintAll();
 }
 
 void CRatesView::UnlinkChart(CChartView* chart)
 {
-    std::erase_if(m_linked, [chart](const QPointer<CChartView>& c) { return !c || c.data() == chart; });
+    if (chart)
+        disconnect(chart, &QObject::destroyed, this, nullptr);
+    std::erase_if(m_linked, [chart](const sLink& l) { return !l.guard || l.chart == chart; });
     if (m_linked.empty())
         m_list->SetLinked(false);
     if (chart)
@@ -642,15 +650,15 @@ void CRatesView::UnlinkChart(CChartView* chart)
 
 bool CRatesView::IsLinked(const CChartView* chart) const
 {
-    return chart && std::any_of(m_linked.begin(), m_linked.end(), [chart](const QPointer<CChartView>& c) { return c.data() == chart; });
+    return chart && std::any_of(m_linked.begin(), m_linked.end(), [chart](const sLink& l) { return l.guard && l.chart == chart; });
 }
 
 std::vector<CChartView*> CRatesView::LinkedCharts() const
 {
     std::vector<CChartView*> out;
-    for (const QPointer<CChartView>& c : m_linked)
-        if (c)
-            out.push_back(c.data());
+    for (const sLink& l : m_linked)
+        if (l.guard)
+            out.push_back(l.chart);
     return out;
 }
 

@@ -209,7 +209,13 @@ private:
     std::shared_ptr<CRatesListener> m_listener;
     std::vector<sRow> m_rows;
     std::vector<sGroup> m_groups;
-    std::vector<QPointer<CChartView>> m_linked;
+    // Linked charts in link order; the guard goes null when a chart is destroyed, and the chart
+    // pointer is used only while it is not.
+    struct sLink {
+        QPointer<QObject> guard;
+        CChartView* chart;
+    };
+    std::vector<sLink> m_linked;
     QTimer* m_pace;
     bool m_wakeDue = false;
 

@@ -39,9 +39,7 @@ CRatesFrame* CRatesWindows::Open()
     CRatesFrame* frame = NewFrame();
     QString why;
     if (frame->View().InitDefaultRows(&why) == CRatesView::eDefaults::Damaged)
-        Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" is damaged (%1). The window opens empty; "
-                            "the file is kept aside.")
-                 .arg(why));
+        TellDamagedDefaults(why);
     return frame;
 }
 
@@ -61,7 +59,9 @@ bool CRatesWindows::ReadSection(QIODevice& file, uint32_t version, QString& erro
     for (uint32_t i = 0; i < count; ++i) {
         CRatesFrame* frame = NewFrame();
         // As the page makes every rates window: the default rows first, then the record.
-        frame->View().InitDefaultRows();
+        QString defaults;
+        if (frame->View().InitDefaultRows(&defaults) == CRatesView::eDefaults::Damaged)
+            TellDamagedDefaults(defaults);
         QString why;
         switch (frame->ReadState(file, version, &why)) {
         case eRecordRead::Ok: break;
@@ -161,6 +161,13 @@ void CRatesWindows::ReplaceSymbol(const QString& oldName, const QString& newName
 {
     for (CRatesFrame* f : Frames())
         f->View().ReplaceSymbol(oldName, newName);
+}
+
+void CRatesWindows::TellDamagedDefaults(const QString& why)
+{
+    Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" is damaged (%1). The window opens empty; "
+                        "the file is kept aside.")
+             .arg(why));
 }
 
 void CRatesWindows::Tell(const QString& text)

@@ -48,6 +48,7 @@ public:
 
 private:
     void Tell(const QString& text);
+    void TellDamagedDefaults(const QString& why);
 
     IRatesHost& m_host;
     QMdiArea* m_mdi;
