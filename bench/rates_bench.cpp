@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_support.h"
 #include "bench/quoteserver_support.h"
 
 #include <csignal>
@@ -66,16 +67,9 @@ private:
 void RatesWindowUnderFullRate(benchmark::State& state)
 {
     auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
-    bench::WriteServerList(DataFolderPath(kProfile), g_port);
-    auto frame = std::make_unique<CMainFrame>(kProfile);
-    if (!frame->OnCreate()) {
-        state.SkipWithError("the main frame did not start");
+    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
+    if (!frame)
         return;
-    }
-    frame->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
-    frame->DataFeed()->LoginFlow().SetPasswordReady(true);
-    frame->resize(1920, 1080);
-    frame->show();
     CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
     if (!bench::WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
         state.SkipWithError("the catalogue did not arrive");
@@ -119,9 +113,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchHome(home);
     TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     // Every symbol of the catalogue priced as fast as the socket takes it.

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_support.h"
 #include "bench/quoteserver_support.h"
 
 #include <algorithm>
@@ -51,16 +52,9 @@ double ResidentMb()
 
 void TimerLatenessUnderBlast(benchmark::State& state)
 {
-    bench::WriteServerList(DataFolderPath(kProfile), g_port);
-    auto frame = std::make_unique<CMainFrame>(kProfile);
-    if (!frame->OnCreate()) {
-        state.SkipWithError("the main frame did not start");
+    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
+    if (!frame)
         return;
-    }
-    frame->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
-    frame->DataFeed()->LoginFlow().SetPasswordReady(true);
-    frame->resize(1920, 1080);
-    frame->show();
     const char* symbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "AUDUSD", "USDCAD", "NZDUSD", "EURGBP"};
     const int periods[] = {1, 5, 15, 30, 60, 240, 1440, 2, 3, 10, 20, 120, 180};
     for (int i = 0; i < kCharts; ++i)
@@ -127,9 +121,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     // Settings and data in a folder of this run alone.
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchHome(home);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     return bench::RunWithBlastServer(argc, argv, g_port);
