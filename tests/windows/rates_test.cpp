@@ -567,6 +567,13 @@ TEST_F(RatesTest, MenuCommandsActOnTheSelectedRowAndDropsAddOrReplaceRows)
     EXPECT_TRUE(v.CellText(0, kRcLast).isEmpty());
     EXPECT_FALSE(v.HitTestScreenPoint(v.mapToGlobal(QPoint(-5, 5))));
 
+    // "Hide or Show Caption" flips the flag the record keeps.
+    v.OnCommand(ratescmd::kToggleCaption);
+    EXPECT_FALSE(v.CaptionShown());
+    EXPECT_EQ(v.MakeRecord().caption, 0u);
+    v.OnCommand(ratescmd::kToggleCaption);
+    EXPECT_EQ(v.MakeRecord().caption, 1u);
+
     // Replacing by name is exact.
     v.ReplaceSymbol(QStringLiteral("sbx"), QStringLiteral("XXX"));
     EXPECT_TRUE(Rows(v).contains(QStringLiteral("SBX@0")));
