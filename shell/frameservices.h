@@ -28,6 +28,7 @@ class CWorkspace;
 class CWorkspaceList;
 class IChartHost;
 class IChartObjectFactory;
+class IWindowHost;
 struct sMainSettings;
 struct sSystemMessages;
 struct sTrafficLightState;
@@ -64,6 +65,8 @@ public:
     virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
     // The rates windows of the active page; null before the start-up made them.
     virtual CRatesWindows* RatesWindows() = 0;
+    // What the quote and news windows ask of the frame; null before the start-up made it.
+    virtual IWindowHost* WindowHost() = 0;
 
 protected:
     ~IChartShell() = default;

@@ -30,6 +30,7 @@
 
 #include <QEvent>
 #include "shell/pages/pagesections.h"
+#include "windows/kit/pagewindows.h"
 
 namespace kh {
 namespace {
@@ -201,11 +202,19 @@ bool CWorkspace::Serialize(QByteArray& out)
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
-    // Rates windows write their records; of market watch, news, time & sales (not built yet) the sections kept
-    // from the file go back as they were read.
+    // Rates, market watch, news, time & sales: the open windows of a built kind write their
+    // records (the rates windows through their own list); the sections of kinds not built yet go
+    // back as they were read.
     for (const sQuoteSection& s : kQuoteSections) {
         if (s.section == kRatesSection && m_frame.RatesWindows()) {
             ok = ok && m_frame.RatesWindows()->WriteSection(f);
+            continue;
+        }
+        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section); kind && kind->loadRecord) {
+            const std::vector<const IPageWindow*> windows = PageWindows(m_frame.MdiClient(), s.section);
+            ok = ok && Put(f, uint32_t(windows.size()));
+            for (const IPageWindow* w : windows)
+                ok = ok && w->WriteState(f);
             continue;
         }
         const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
@@ -271,6 +280,16 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         if (s.section == kRatesSection && m_frame.RatesWindows()) {
             if (!m_frame.RatesWindows()->ReadSection(f, version, error))
                 return fail(error);
+            continue;
+        }
+        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section);
+            kind && kind->loadRecord && m_frame.WindowHost()) {
+            uint32_t count = 0;
+            if (!Get(f, count))
+                return fail(QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(s.what)));
+            for (uint32_t i = 0; i < count; ++i)
+                if (!kind->loadRecord(*m_frame.WindowHost(), f, version))
+                    return fail(QStringLiteral("the %1 window %2 is damaged").arg(QLatin1String(s.what)).arg(i + 1));
             continue;
         }
         sKeptSection section;
@@ -387,6 +406,7 @@ void CWorkspace::CloseAllWindows()
     m_frame.Charts().CloseAll();
     if (CRatesWindows* rates = m_frame.RatesWindows())
         rates->CloseAll();
+    ClosePageWindows(m_frame.MdiClient());
     // The traffic light's rows name registry positions.
     m_frame.TrafficLightState() = {};
     m_frame.Registries().ClearToolRegistry();
