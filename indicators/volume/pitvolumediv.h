@@ -1,0 +1,39 @@
+#pragma once
+// Pit Volume Divergence (kind 71): each bar's buy volume minus its sell volume as a column from
+// the zero line, in the positive colour above zero and the negative colour at or below it.
+
+#include "indicators/volume/volumefamily.h"
+
+namespace kh {
+
+class CPitVolumeDiv final : public CVolumeFamily {
+public:
+    static constexpr uint32_t kTypeId = 71;
+    static const sIndicatorDescriptor kDescriptor;
+    static constexpr sVolumeLook kAppearanceDefaults{0x00C800, 0x0000C8, 1, 0x000000};
+
+    explicit CPitVolumeDiv(IChartHost& host);
+
+    const sPitParam& Param() const { return m_param; }
+    const sVolumeLook& Look() const { return m_appearance; }
+
+    void SetSource(CChartObject* source, int) override;
+    void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
+    QString GetValueText(int line, int bar, int withPrefix) const override;
+    int GetPlotStyle(int, CChartObjectView*) const override { return kHistogram; }
+    COLORREF GetColor() const override;
+
+protected:
+    QString MakeLabel() const override { return {}; }
+    void Compute() override;
+
+private:
+    sVolumeLook LookOf(const CChartObjectView* view) const;
+    sPitParam m_param{};
+    sVolumeLook m_appearance = kAppearanceDefaults;
+};
+
+} // namespace kh
