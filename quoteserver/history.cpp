@@ -287,6 +287,12 @@ Bar MakeBar(const PriceModel& model, const Symbol& s, int32_t period, uint32_t s
         b.w36 = 1 + b.w28 / 25;
         b.volume = b.w24 + b.w28;
         b.ticks = b.w32 + b.w36;
+        // Trade bars carry what messages 100 and 101 leave in them: the open interest (an f32)
+        // and the total bid and offer volumes in place of the price times.
+        const uint64_t hours = start / (3600 * kFileTimePerSecond);
+        b.carried = FloatBits(float(20000 + 40 * (hours % 97) + h % 25));
+        b.firstTimes = 200 + uint32_t(h >> 40 & 0xFFFF) % 800;
+        b.secondTimes = 200 + uint32_t(h >> 48 & 0xFFFF) % 800;
     }
     b.flags = 1;
     return b;

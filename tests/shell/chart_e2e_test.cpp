@@ -7,6 +7,7 @@
 
 #include "chart/model/basedata.h"
 #include "chart/model/indicator.h"
+#include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
@@ -392,4 +393,51 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
         }
     EXPECT_EQ(found, 2);
     frame.close();
+}
+
+// The volume family on a traded symbol of the local quote server: every kind is added through
+// the chart, calculated by the pool from the served bars, and shows data (the server fills the
+// volumes, the buy/sell splits, the open interest and the bid/offer totals of its trade bars).
+TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("IBM"));
+    ASSERT_NE(view, nullptr);
+    const uint32_t kinds[] = {10, 52, 83, 84, 85, 69, 70, 75, 71, 56, 96};
+    QStringList sheets;
+    for (uint32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        {
+            CModalSteps answer({PressOk(&sheets)});
+            view->AddIndicatorById(kind);
+            WaitFor([&] { return answer.Done(); }, 5000);
+        }
+        CChartObjectView* ov = ViewOfKind(*view, kind);
+        ASSERT_NE(ov, nullptr);
+        CChartObject& object = *ov->GetObject();
+        // Some bar of every output line holds a value; open interest and the totals at the last bar.
+        auto shows = [&] {
+            std::lock_guard lock(object.BufferLock());
+            const int n = object.GetBarCount();
+            if (n <= 100)
+                return false;
+            if (kind == 56)
+                return true;  // its bins, below
+            for (int line = 0; line < object.GetLineCount(); ++line) {
+                const float* s = object.GetSeries(line);
+                bool any = false;
+                for (int i = 0; s && i < n; ++i)
+                    any |= s[i] != 0;
+                if (!any)
+                    return false;
+            }
+            return kind < 83 || kind > 85 || object.GetSeries(0)[n - 1] != 0;
+        };
+        EXPECT_TRUE(WaitFor(shows, 20000)) << object.GetKindName().toStdString();
+    }
+    auto* profile = dynamic_cast<CVolumeProfile*>(ViewOfKind(*view, 56)->GetObject());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return profile->Bins().has; }, 20000));
+    view->repaint();
+    owned->close();
 }
