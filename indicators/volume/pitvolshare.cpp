@@ -10,7 +10,7 @@
 namespace kh {
 
 namespace {
-constexpr sOutputLine kOutputs[] = {{u"Value", 4, eWidth::F32, CIndicator::kLine, u"PVS: "}};
+constexpr sOutputLine kOutputs[] = {{u"Value", 4, eWidth::F32, CIndicator::kLine, u"PVS: ", u"PV Share"}};
 constexpr sDefaultLevel kLevels[] = {{50.0, 1.0f, 2, 0x323232}};
 } // namespace
 
@@ -56,19 +56,12 @@ void CPitVolShare::Compute()
     BuyShare(buy, sell, Output(0));
 }
 
-sShareLook CPitVolShare::LookOf(const CChartObjectView* view) const
-{
-    sShareLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-    return look;
-}
-
 void CPitVolShare::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     if (!view || GetBarCount() <= 0)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sShareLook look = LookOf(view);
+    const sShareLook look = LookOf<sShareLook>(view);
     PaintPlotted(dc, view, 0, look.line, look.plotType);
 }
 
@@ -77,22 +70,7 @@ int CPitVolShare::CheckPoint(int bar, int x, int y, CChartObjectView* view)
     if (!view)
         return 0;
     std::lock_guard g(BufferLock());
-    return HitPlotted(bar, x, y, view, 0, LookOf(view).plotType);
-}
-
-QString CPitVolShare::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
-{
-    const int bar = FindBar(barTime);
-    std::lock_guard g(BufferLock());
-    return heading + QLatin1String("\n\nPV Share: ") + FormatNumber(ValueAt(0, bar), GetDigits());
-}
-
-QString CPitVolShare::GetValueText(int, int bar, int withPrefix) const
-{
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        return {};
-    return PrefixedValue(u"PVS: ", ValueAt(0, bar), GetDigits(), withPrefix);
+    return HitPlotted(bar, x, y, view, 0, LookOf<sShareLook>(view).plotType);
 }
 
 } // namespace kh

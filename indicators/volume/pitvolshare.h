@@ -28,15 +28,12 @@ public:
     void SyncWithSource() override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
-    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    QString GetValueText(int line, int bar, int withPrefix) const override;
 
 protected:
     QString MakeLabel() const override { return {}; }
     void Compute() override;
 
 private:
-    sShareLook LookOf(const CChartObjectView* view) const;
     sPitParam m_param{};
     sShareLook m_appearance = kAppearanceDefaults;
 };

@@ -13,12 +13,12 @@ namespace kh {
 
 namespace {
 constexpr sOutputLine kPitOutputs[] = {
-    {u"Volume Buy", -1, eWidth::F32, CIndicator::kHistogram, u"PitVol [Up]: "},
-    {u"Volume Sell", -1, eWidth::F32, CIndicator::kHistogram, u"PitVol [Dn]: "},
+    {u"Volume Buy", -1, eWidth::F32, CIndicator::kHistogram, u"PitVol [Up]: ", u"Vol Buy"},
+    {u"Volume Sell", -1, eWidth::F32, CIndicator::kHistogram, u"PitVol [Dn]: ", u"Vol Sell"},
 };
 constexpr sOutputLine kTickOutputs[] = {
-    {u"Volume Buy", -1, eWidth::F32, CIndicator::kHistogram, u"PitTick [Up]: "},
-    {u"Volume Sell", -1, eWidth::F32, CIndicator::kHistogram, u"PitTick [Dn]: "},
+    {u"Volume Buy", -1, eWidth::F32, CIndicator::kHistogram, u"PitTick [Up]: ", u"Vol Buy"},
+    {u"Volume Sell", -1, eWidth::F32, CIndicator::kHistogram, u"PitTick [Dn]: ", u"Vol Sell"},
 };
 } // namespace
 
@@ -74,13 +74,6 @@ void CPitVolume::Compute()
     CopyNegated(Input(m_param.sell), Output(1));
 }
 
-sPitLook CPitVolume::LookOf(const CChartObjectView* view) const
-{
-    sPitLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-    return look;
-}
-
 void CPitVolume::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&)
 {
     std::lock_guard g(BufferLock());
@@ -98,7 +91,7 @@ void CPitVolume::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView*
     if (!view || GetBarCount() <= 0)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sPitLook look = LookOf(view);
+    const sPitLook look = LookOf<sPitLook>(view);
     view->ClipToPlotArea(dc);
     PaintHistogram(dc, view, 0, look.buy, look.buy);
     PaintHistogram(dc, view, 1, look.sell, look.sell);
@@ -123,32 +116,6 @@ int CPitVolume::CheckPoint(int bar, int, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());
     return HitHistogram(bar, y, view, 1) || HitHistogram(bar, y, view, 0) ? 1 : 0;
-}
-
-QString CPitVolume::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
-{
-    // A time outside the bars reads bar 0.
-    int bar = FindBar(barTime);
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        bar = 0;
-    return heading + QLatin1String("\n\nVol Buy: ") + FormatNumber(ValueAt(0, bar), GetDigits()) +
-           QLatin1String("\nVol Sell: ") + FormatNumber(ValueAt(1, bar), GetDigits());
-}
-
-QString CPitVolume::GetValueText(int line, int bar, int withPrefix) const
-{
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        return {};
-    const int l = line == 1 ? 1 : 0;
-    return PrefixedValue(Descriptor().outputs[size_t(l)].valuePrefix, ValueAt(l, bar), 0, withPrefix);
-}
-
-COLORREF CPitVolume::GetColor() const
-{
-    const CChartObjectView* view = GetCurrentView();
-    return view ? LookOf(view).buy : kNoColor;
 }
 
 } // namespace kh

@@ -32,10 +32,7 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
-    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    QString GetValueText(int line, int bar, int withPrefix) const override;
     int GetPlotStyle(int, CChartObjectView*) const override { return kHistogram; }
-    COLORREF GetColor() const override;
 
 protected:
     CPitVolume(IChartHost& host, const sIndicatorDescriptor& descriptor, sPitParam lines);
@@ -44,7 +41,6 @@ protected:
     // Pit Volume draws its two labels as a pair governed by the buy "Show"; the tick kind draws
     // each by its own flag.
     virtual void PaintLabels(Gdi& dc, CChartObjectView* view, const sPitLook& look);
-    sPitLook LookOf(const CChartObjectView* view) const;
 
 private:
     sPitParam m_lines;

@@ -13,7 +13,7 @@
 namespace kh {
 
 namespace {
-constexpr sOutputLine kOutputs[] = {{u"Volume Divergence", -1, eWidth::F32, CIndicator::kHistogram, u"PVD (Delta): "}};
+constexpr sOutputLine kOutputs[] = {{u"Volume Divergence", -1, eWidth::F32, CIndicator::kHistogram, u"PVD (Delta): ", u"Vol Div"}};
 } // namespace
 
 const sIndicatorDescriptor CPitVolumeDiv::kDescriptor = {
@@ -46,13 +46,6 @@ void CPitVolumeDiv::SetSource(CChartObject* source, int)
 
 void CPitVolumeDiv::Compute() { VolumeDelta(Input(m_param.buy), Input(m_param.sell), Output(0)); }
 
-sVolumeLook CPitVolumeDiv::LookOf(const CChartObjectView* view) const
-{
-    sVolumeLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-    return look;
-}
-
 void CPitVolumeDiv::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&)
 {
     std::lock_guard g(BufferLock());
@@ -68,7 +61,7 @@ void CPitVolumeDiv::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
     if (!view || n <= 0 || times.empty())
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sVolumeLook look = LookOf(view);
+    const sVolumeLook look = LookOf<sVolumeLook>(view);
     const std::span<const float> out = OutputValues(0);
     view->ClipToPlotArea(dc);
     const int zero = view->PriceToY(0.0f);
@@ -94,27 +87,6 @@ int CPitVolumeDiv::CheckPoint(int bar, int, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());
     return HitHistogram(bar, y, view, 0);
-}
-
-QString CPitVolumeDiv::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
-{
-    const int bar = FindBar(barTime);
-    std::lock_guard g(BufferLock());
-    return heading + QLatin1String("\n\nVol Div: ") + FormatNumber(ValueAt(0, bar), GetDigits());
-}
-
-QString CPitVolumeDiv::GetValueText(int, int bar, int withPrefix) const
-{
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        return {};
-    return PrefixedValue(u"PVD (Delta): ", ValueAt(0, bar), GetDigits(), withPrefix);
-}
-
-COLORREF CPitVolumeDiv::GetColor() const
-{
-    const CChartObjectView* view = GetCurrentView();
-    return view ? LookOf(view).up : kNoColor;
 }
 
 } // namespace kh

@@ -21,17 +21,13 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
-    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    QString GetValueText(int line, int bar, int withPrefix) const override;
     int GetPlotStyle(int, CChartObjectView*) const override { return kHistogram; }
-    COLORREF GetColor() const override;
 
 protected:
     QString MakeLabel() const override { return {}; }
     void Compute() override;
 
 private:
-    sVolumeLook LookOf(const CChartObjectView* view) const;
     sPitParam m_param{};
     sVolumeLook m_appearance = kAppearanceDefaults;
 };

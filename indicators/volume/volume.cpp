@@ -11,8 +11,8 @@
 namespace kh {
 
 namespace {
-constexpr sOutputLine kVolumeOutputs[] = {{u"Volume Value", -1, eWidth::F32, CIndicator::kHistogram, u"Vol: "}};
-constexpr sOutputLine kTickOutputs[] = {{u"Volume Value", -1, eWidth::F32, CIndicator::kHistogram, u"VolTick: "}};
+constexpr sOutputLine kVolumeOutputs[] = {{u"Volume Value", -1, eWidth::F32, CIndicator::kHistogram, u"Vol: ", u"Value"}};
+constexpr sOutputLine kTickOutputs[] = {{u"Volume Value", -1, eWidth::F32, CIndicator::kHistogram, u"VolTick: ", u"Value"}};
 } // namespace
 
 // Both read and write the same stored defaults.
@@ -73,8 +73,7 @@ void CVolume::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
     if (!view || GetBarCount() <= 0)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    sVolumeLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
+    const sVolumeLook look = LookOf<sVolumeLook>(view);
     view->ClipToPlotArea(dc);
     PaintHistogram(dc, view, 0, look.up, look.down);
     view->ClipToPane(dc);
@@ -85,31 +84,6 @@ int CVolume::CheckPoint(int bar, int, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());
     return HitHistogram(bar, y, view, 0);
-}
-
-QString CVolume::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
-{
-    const int bar = FindBar(barTime);
-    std::lock_guard g(BufferLock());
-    return heading + QLatin1String("\n\nValue: ") + FormatNumber(ValueAt(0, bar), GetDigits());
-}
-
-QString CVolume::GetValueText(int, int bar, int withPrefix) const
-{
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        return {};
-    return PrefixedValue(Descriptor().outputs[0].valuePrefix, ValueAt(0, bar), 0, withPrefix);
-}
-
-COLORREF CVolume::GetColor() const
-{
-    const CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return kNoColor;
-    sVolumeLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-    return look.up;
 }
 
 } // namespace kh

@@ -23,6 +23,35 @@ float CVolumeFamily::ValueAt(int line, int bar) const
     return bar >= 0 && bar < GetBarCount() && size_t(bar) < out.size() ? out[size_t(bar)] : 0.0f;
 }
 
+QString CVolumeFamily::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
+{
+    const int bar = FindBar(barTime);
+    std::lock_guard g(BufferLock());
+    QString text = heading + QLatin1Char('\n');
+    for (size_t l = 0; l < Descriptor().outputs.size(); ++l)
+        if (const char16_t* name = Descriptor().outputs[l].cursorName)
+            text += QLatin1Char('\n') + QString::fromUtf16(name) + QLatin1String(": ") +
+                    FormatNumber(ValueAt(int(l), bar), GetDigits());
+    return text;
+}
+
+QString CVolumeFamily::GetValueText(int line, int bar, int withPrefix) const
+{
+    std::lock_guard g(BufferLock());
+    if (bar < 0 || bar >= GetBarCount())
+        return {};
+    const int l = line >= 0 && line < OutputCount() ? line : 0;
+    return PrefixedValue(Descriptor().outputs[size_t(l)].valuePrefix, ValueAt(l, bar), GetDigits(), withPrefix);
+}
+
+COLORREF CVolumeFamily::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    if (!view || Descriptor().outputs[0].lineRecord >= 0)
+        return CKitIndicator::GetColor();
+    return LookOf<COLORREF>(view);
+}
+
 float CVolumeFamily::LastValue(int line) const { return ValueAt(line, GetBarCount() - 1); }
 
 void CVolumeFamily::PaintHistogram(Gdi& dc, CChartObjectView* view, int line, COLORREF up, COLORREF down)
@@ -97,13 +126,6 @@ CCopiedLine::CCopiedLine(IChartHost& host, const sIndicatorDescriptor& descripto
 
 void CCopiedLine::Compute() { CopyRepaired(SeriesInput(), Output(0)); }
 
-sPlotLook CCopiedLine::LookOf(const CChartObjectView* view) const
-{
-    sPlotLook look;
-    std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-    return look;
-}
-
 void CCopiedLine::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&)
 {
     std::lock_guard g(BufferLock());
@@ -115,14 +137,14 @@ void CCopiedLine::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView
     if (!view || GetBarCount() <= 0)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sPlotLook look = LookOf(view);
+    const sPlotLook look = LookOf<sPlotLook>(view);
     PaintPlotted(dc, view, 0, look.line, look.plotType);
 }
 
 int CCopiedLine::CheckPoint(int bar, int x, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());
-    return HitPlotted(bar, x, y, view, 0, view ? LookOf(view).plotType : 0);
+    return HitPlotted(bar, x, y, view, 0, view ? LookOf<sPlotLook>(view).plotType : 0);
 }
 
 QString CCopiedLine::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view)
@@ -132,14 +154,6 @@ QString CCopiedLine::GetCursorValueAsText(const QString& heading, FILETIME barTi
         SetTexts(GetName(), QStringLiteral("Locked"));
     std::lock_guard g(BufferLock());
     return heading + QLatin1Char('\n') + GetLabel() + QLatin1String("\n\n") + FormatNumber(ValueAt(0, bar), GetDigits());
-}
-
-QString CCopiedLine::GetValueText(int, int bar, int withPrefix) const
-{
-    std::lock_guard g(BufferLock());
-    if (bar < 0 || bar >= GetBarCount())
-        return {};
-    return PrefixedValue(Descriptor().outputs[0].valuePrefix, ValueAt(0, bar), GetDigits(), withPrefix);
 }
 
 } // namespace kh

@@ -6,6 +6,7 @@
 // volumes: one line of the main series copied with the feed's gaps repaired.
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "indicators/kit/kitindicator.h"
@@ -47,6 +48,12 @@ QString PrefixedValue(const char16_t* prefix, float value, int digits, int withP
 class CVolumeFamily : public CKitIndicator {
 public:
     bool HasSourceConditions() const override { return false; }
+    // The heading, then "Name: value" of each output the descriptor names for the cursor.
+    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
+    // The value alone after the line's prefix (a line past the table reads the first).
+    QString GetValueText(int line, int bar, int withPrefix) const override;
+    // Kinds drawn by their own painter lead their look with this colour.
+    COLORREF GetColor() const override;
 
 protected:
     using CKitIndicator::CKitIndicator;
@@ -62,6 +69,14 @@ protected:
     void WidenRange(FILETIME first, FILETIME last, float& min, float& max, int line, bool skipZeros);
     float LastValue(int line) const;
     float ValueAt(int line, int bar) const;
+    // The look a view draws with, as the kind's block.
+    template <class Look>
+    Look LookOf(const CChartObjectView* view) const
+    {
+        Look look;
+        std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
+        return look;
+    }
 };
 
 // Open Interest, Total Bid and Total Offer: one chosen line of the source, repaired.
@@ -73,14 +88,13 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    // The heading, the label, then the value without a name.
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    QString GetValueText(int line, int bar, int withPrefix) const override;
 
 protected:
     CCopiedLine(IChartHost& host, const sIndicatorDescriptor& descriptor, sSeriesParam param, sPlotLook look);
     QString MakeLabel() const override { return {}; }
     void Compute() override;
-    sPlotLook LookOf(const CChartObjectView* view) const;
 
     sSeriesParam m_param;
     sPlotLook m_appearance;
