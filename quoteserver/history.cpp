@@ -289,8 +289,9 @@ Bar MakeBar(const PriceModel& model, const Symbol& s, int32_t period, uint32_t s
         b.ticks = b.w32 + b.w36;
         // Trade bars carry what messages 100 and 101 leave in them: the open interest (an f32)
         // and the total bid and offer volumes in place of the price times.
-        const uint64_t hours = start / (3600 * kFileTimePerSecond);
-        b.carried = FloatBits(float(20000 + 40 * (hours % 97) + h % 25));
+        // A slow rise and fall over about eight days, so neighbouring bars stay close.
+        const uint64_t hour = start / (3600 * kFileTimePerSecond) % 194;
+        b.carried = FloatBits(float(20000 + 40 * (hour < 97 ? hour : 194 - hour) + h % 25));
         b.firstTimes = 200 + uint32_t(h >> 40 & 0xFFFF) % 800;
         b.secondTimes = 200 + uint32_t(h >> 48 & 0xFFFF) % 800;
     }

@@ -439,5 +439,10 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(WaitFor([&] { return profile->Bins().has; }, 20000));
     view->repaint();
+    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
+                                                                        : QDir::currentPath();
+    const QString path = dir + QStringLiteral("/volume_e2e.png");
+    EXPECT_TRUE(owned->grab().save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
     owned->close();
 }

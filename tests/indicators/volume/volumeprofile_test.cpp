@@ -61,7 +61,9 @@ TEST_F(VolumeProfileTest, AOneUnitBinHeightIsAProfileAndOnePriceIsNone)
         bool has;
     };
     const Case cases[] = {{"range 200 over 200 bins", {300, 250}, {100, 150}, true},
-                          {"every bar at one price", {7, 7}, {7, 7}, false}};
+                          {"every bar at one price", {7, 7}, {7, 7}, false},
+                          // Ranges are seeded from the window's first bar, not from +-1,000,000.
+                          {"prices above a million", {2'000'400, 2'000'200}, {2'000'000, 2'000'100}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Lines({{CTestBars::kClose, c.low}, {CTestBars::kHigh, c.high}, {CTestBars::kLow, c.low}, {4, {10, 10}}});
