@@ -7,6 +7,7 @@
 
 #include "chart/model/basedata.h"
 #include "chart/model/indicator.h"
+#include "core/kit/helpers.h"
 #include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
@@ -438,7 +439,22 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
     auto* profile = dynamic_cast<CVolumeProfile*>(ViewOfKind(*view, 56)->GetObject());
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(WaitFor([&] { return profile->Bins().has; }, 20000));
-    view->repaint();
+    ASSERT_TRUE(WaitFor([&] {
+        view->repaint();
+        return view->LastPaintWasFull();
+    }));
+    // Hovering the longest bin at the right edge of the plot shows its volume.
+    CChartObjectView* pv = ViewOfKind(*view, 56);
+    const sVolumeBins bins = profile->Bins();
+    const int longest = int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
+    // The top row of the bin: a bin may be a pixel or two high.
+    const QPoint at(pv->GetPlotRight() - 3, pv->PriceToY(bins.lower[size_t(longest)] + bins.height));
+    EXPECT_EQ(pv->HitTest(at.x(), at.y()), 1) << "at " << at.x() << "," << at.y();
+    QString title;
+    const QString tip = view->ToolTipAt(at, &title);
+    EXPECT_EQ(tip, profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0))
+        << "at " << at.x() << "," << at.y();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
     const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
                                                                         : QDir::currentPath();
     const QString path = dir + QStringLiteral("/volume_e2e.png");
