@@ -59,11 +59,12 @@ TEST_F(VolumeProfileTest, AOneUnitBinHeightIsAProfileAndOnePriceIsNone)
         const char* what;
         std::vector<float> high, low;
         bool has;
+        float height = 1.0f;
     };
     const Case cases[] = {{"range 200 over 200 bins", {300, 250}, {100, 150}, true},
                           {"every bar at one price", {7, 7}, {7, 7}, false},
                           // Ranges are seeded from the window's first bar, not from +-1,000,000.
-                          {"prices above a million", {2'000'400, 2'000'200}, {2'000'000, 2'000'100}, true}};
+                          {"prices above a million", {2'000'400, 2'000'200}, {2'000'000, 2'000'100}, true, 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Lines({{CTestBars::kClose, c.low}, {CTestBars::kHigh, c.high}, {CTestBars::kLow, c.low}, {4, {10, 10}}});
@@ -71,7 +72,7 @@ TEST_F(VolumeProfileTest, AOneUnitBinHeightIsAProfileAndOnePriceIsNone)
         Attach(p);
         EXPECT_EQ(p.Bins().has, c.has);
         if (c.has)
-            EXPECT_EQ(p.Bins().height, 1.0f);
+            EXPECT_EQ(p.Bins().height, c.height);
     }
 }
 
