@@ -30,8 +30,6 @@ inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
 inline constexpr uint32_t IDS_CALC_SIMPLE = 60100;
 inline constexpr uint32_t IDS_DISPLAY_LINES = 60104;
 inline constexpr uint32_t IDS_T3_PASSES = 60106;
-// Plot types of the MACD family's pages: "Line", "Histogram", "Dots" (60360-60362).
-inline constexpr uint32_t IDS_PLOT_LINE = 60360;
 // MACD's display: "Lines", "Lines + Difference", "Histogram" (60363-60365).
 inline constexpr uint32_t IDS_MACD_LINES = 60363;
 

@@ -156,9 +156,6 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {60109, u"T4"},
         {60110, u"T5"},
         {60111, u"T6"},
-        {60360, u"Line"},
-        {60361, u"Histogram"},
-        {60362, u"Dots"},
         {60363, u"Lines"},
         {60364, u"Lines + Difference"},
         {60365, u"Histogram"},
@@ -360,7 +357,6 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         // ROC: parameters (520) and appearance (519)
         {DialogText(520, 0), u"  Parameters  "},
         {DialogText(520, IDC_LABEL + 0), u"Length:"},
-        {DialogText(519, 0), u"  Appearance  "},
         {DialogText(519, IDC_LABEL + 0), u"Width"},
         {DialogText(519, IDC_LABEL + 3), u"Marker"},
         {DialogText(519, 1560), u"Text color:"},
@@ -417,6 +413,12 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(506, 1143), u"Show"},
         {DialogText(506, 1144), u"Text color"},
         {DialogText(506, 1111), u"Show"},
+        // Connors RSI: parameters (697); its appearance is RSI's page (478)
+        {DialogText(697, 0), u"  Parameters  "},
+        {DialogText(697, IDC_LABEL + 0), u"Period RSI"},
+        {DialogText(697, IDC_LABEL + 1), u"Period Streak"},
+        {DialogText(697, IDC_LABEL + 2), u"Period Percent Rank"},
+        {DialogText(697, 1264), u"Data Series"},
     };
     return table;
 }

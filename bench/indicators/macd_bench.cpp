@@ -1,6 +1,7 @@
 // The MACD, momentum and RSI family over 100,000 bars.
 
 #include "bench/indicators/kindbench.h"
+#include "indicators/macd/connorsrsi.h"
 #include "indicators/macd/macd.h"
 #include "indicators/macd/momentum.h"
 #include "indicators/macd/osma.h"
@@ -20,6 +21,7 @@ KH_BENCH_KIND(CTDI);
 KH_BENCH_KIND(CTRIX);
 KH_BENCH_KIND(COsMA);
 KH_BENCH_KIND(CMACD);
+KH_BENCH_KIND(CConnorsRSI);
 
 } // namespace
 } // namespace kh::bench

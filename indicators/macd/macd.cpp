@@ -44,13 +44,12 @@ CMACD::CMACD(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_a
 bool CMACD::CheckParams(std::span<const uint8_t> block) const
 {
     const sMACDParam p = BlockOf<sMACDParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.signal) && (p.type == 0 || p.type == 1);
+    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type);
 }
 
 QString CMACD::MakeLabel() const
 {
-    return QLatin1String(m_param.type ? "E: " : "S: ") +
-           QStringLiteral("%1, %2, %3. ").arg(m_param.fast).arg(m_param.slow).arg(m_param.signal);
+    return MACDLabel(m_param.type, m_param.fast, m_param.slow, m_param.signal, ". ");
 }
 
 void CMACD::Compute()

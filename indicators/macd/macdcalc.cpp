@@ -33,4 +33,16 @@ void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow
     }
 }
 
+bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type)
+{
+    auto usable = [](int64_t v) { return v >= 1 && v <= 100000; };
+    return usable(fast) && usable(slow) && usable(signalLength) && (type == 0 || type == 1);
+}
+
+QString MACDLabel(int32_t type, int fast, int slow, int signalLength, const char* tail)
+{
+    return QLatin1String(type ? "E: " : "S: ") +
+           QStringLiteral("%1, %2, %3").arg(fast).arg(slow).arg(signalLength) + QLatin1String(tail);
+}
+
 } // namespace kh

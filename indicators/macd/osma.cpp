@@ -36,17 +36,15 @@ COsMA::COsMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_a
     SetDigits(4);  // until the source's digits are taken over
 }
 
-// The three lengths 1..100000 and one of the two types (another computes nothing).
 bool COsMA::CheckParams(std::span<const uint8_t> block) const
 {
     const sOsMAParam p = BlockOf<sOsMAParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.signal) && (p.type == 0 || p.type == 1);
+    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type);
 }
 
 QString COsMA::MakeLabel() const
 {
-    return QLatin1String(m_param.type ? "E: " : "S: ") +
-           QStringLiteral("%1, %2, %3").arg(m_param.fast).arg(m_param.slow).arg(m_param.signal);
+    return MACDLabel(m_param.type, m_param.fast, m_param.slow, m_param.signal);
 }
 
 void COsMA::Compute()

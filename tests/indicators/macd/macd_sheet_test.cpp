@@ -24,17 +24,7 @@ TEST_F(MACDSheet, CancelsAppliesAndStores)
     });
 }
 
-TEST_F(MACDSheet, APeriodOfZeroIsNotApplied)
-{
-    Sheet(Request(), [&](CIndicatorSheet& s) {
-        TypeInto(s.Parameters(), 1131, QStringLiteral("0"));
-        s.ButtonById(CPropertySheet::kOk)->click();
-        EXPECT_TRUE(s.isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        s.reject();
-    });
-    EXPECT_EQ(kind.Param().slow, 26);
-}
+TEST_F(MACDSheet, APeriodOfZeroIsNotApplied) { ExpectParamRefused(1131, "0"); }
 
 } // namespace
 } // namespace kh::test

@@ -22,17 +22,7 @@ TYPED_TEST(RatioSheet, CancelsAppliesAndStores)
     });
 }
 
-TYPED_TEST(RatioSheet, ALengthOfZeroIsNotApplied)
-{
-    this->Sheet(this->Request(), [&](CIndicatorSheet& s) {
-        TypeInto(s.Parameters(), 1541, QStringLiteral("0"));
-        s.ButtonById(CPropertySheet::kOk)->click();
-        EXPECT_TRUE(s.isVisible());
-        ASSERT_EQ(this->boxes.Calls().size(), 1u);
-        s.reject();
-    });
-    EXPECT_EQ(this->kind.Param().length, 10);
-}
+TYPED_TEST(RatioSheet, ALengthOfZeroIsNotApplied) { this->ExpectParamRefused(1541, "0"); }
 
 } // namespace
 } // namespace kh::test

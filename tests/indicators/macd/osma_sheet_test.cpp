@@ -20,17 +20,7 @@ TEST_F(OsMASheet, CancelsAppliesAndStores)
     });
 }
 
-TEST_F(OsMASheet, ASignalLengthOfZeroIsNotApplied)
-{
-    Sheet(Request(), [&](CIndicatorSheet& s) {
-        TypeInto(s.Parameters(), 1132, QStringLiteral("0"));
-        s.ButtonById(CPropertySheet::kOk)->click();
-        EXPECT_TRUE(s.isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        s.reject();
-    });
-    EXPECT_EQ(kind.Param().signal, 9);
-}
+TEST_F(OsMASheet, ASignalLengthOfZeroIsNotApplied) { ExpectParamRefused(1132, "0"); }
 
 } // namespace
 } // namespace kh::test

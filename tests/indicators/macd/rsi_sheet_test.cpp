@@ -23,17 +23,7 @@ TEST_F(RSISheet, CancelsAppliesAndStores)
     EXPECT_EQ(host.defaults[QStringLiteral("RSIAppearanceEx")].size(), 120);
 }
 
-TEST_F(RSISheet, APeriodBelowOneIsNotApplied)
-{
-    Sheet(Request(), [&](CIndicatorSheet& s) {
-        TypeInto(s.Parameters(), 1031, QStringLiteral("0.5"));
-        s.ButtonById(CPropertySheet::kOk)->click();
-        EXPECT_TRUE(s.isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        s.reject();
-    });
-    EXPECT_EQ(kind.Param().period, 9.0f);
-}
+TEST_F(RSISheet, APeriodBelowOneIsNotApplied) { ExpectParamRefused(1031, "0.5"); }
 
 } // namespace
 } // namespace kh::test

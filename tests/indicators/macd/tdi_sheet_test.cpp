@@ -26,17 +26,7 @@ TYPED_TEST(TripleSheet, CancelsAppliesAndStores)
     });
 }
 
-TYPED_TEST(TripleSheet, ALengthBelowOneIsNotApplied)
-{
-    this->Sheet(this->Request(), [&](CIndicatorSheet& s) {
-        TypeInto(s.Parameters(), kLengthEdit<TypeParam>, QStringLiteral("-1"));
-        s.ButtonById(CPropertySheet::kOk)->click();
-        EXPECT_TRUE(s.isVisible());
-        ASSERT_EQ(this->boxes.Calls().size(), 1u);
-        s.reject();
-    });
-    EXPECT_EQ(this->kind.Param().length, 5.0f);
-}
+TYPED_TEST(TripleSheet, ALengthBelowOneIsNotApplied) { this->ExpectParamRefused(kLengthEdit<TypeParam>, "-1"); }
 
 } // namespace
 } // namespace kh::test

@@ -164,6 +164,22 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
         checkApplied();
     }
 
+    // A parameter entry the kind refuses: OK keeps the sheet open with one message and the
+    // object keeps its block.
+    void ExpectParamRefused(int id, const char* text)
+    {
+        const QByteArray param = ParamNow();
+        boxes.Clear();
+        Sheet(Request(), [&](CIndicatorSheet& s) {
+            TypeInto(s.Parameters(), id, QString::fromLatin1(text));
+            s.ButtonById(CPropertySheet::kOk)->click();
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_EQ(boxes.Calls().size(), 1u);
+            s.reject();
+        });
+        EXPECT_EQ(ParamNow().toHex(), param.toHex());
+    }
+
     template <class T>
     T ViewBlock() const
     {
