@@ -240,7 +240,7 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const std::span<const uint8_t> appearance = AppearanceOf(view);
     for (size_t l = 0; l < m_outputs.size(); ++l) {
-        const sPaintLine line = LineOf(int(l), appearance);
+        const sPaintLine line = PaintLineOf(int(l), appearance);
         if (!line.drawn)
             continue;
         // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.

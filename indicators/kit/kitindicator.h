@@ -67,6 +67,9 @@ public:
         COLORREF lineColor = 0;
     };
     sPaintLine LineOf(int line, std::span<const uint8_t> appearance) const;
+    // What the painter draws output `line` with: its own line record unless the kind says otherwise
+    // (a kind whose lines share one width, or whose second line has no value label).
+    virtual sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const { return LineOf(line, appearance); }
     // The appearance the view draws with: its own copy when it has the kind's size, else the kind's.
     std::span<const uint8_t> AppearanceOf(const CChartObjectView* view) const;
     int OutputCount() const { return int(m_outputs.size()); }
