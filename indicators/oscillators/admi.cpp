@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "chart/model/kinds.h"
+#include "indicators/oscillators/dmcalc.h"
 #include "chart/model/objectview.h"
 
 namespace kh {
@@ -47,14 +48,7 @@ void CalcADMI(std::span<const float> high, std::span<const float> low, std::span
     for (size_t i = 0; i < 3; ++i)
         plus[i] = minus[i] = adx[i] = 0.0f;
     for (size_t i = 2; i < n; ++i) {
-        float up = std::max(high[i] - high[i - 1], 0.0f);
-        float down = std::max(low[i - 1] - low[i], 0.0f);
-        if (up == down)
-            up = down = 0.0f;
-        else if (up < down)
-            up = 0.0f;
-        else
-            down = 0.0f;
+        const auto [up, down] = DirectionalMove(high[i], high[i - 1], low[i], low[i - 1]);
         const float tr = std::max({std::fabs(high[i] - close[i]), std::fabs(low[i] - close[i]), std::fabs(high[i] - low[i])});
         plus[i] = (1.0f - w) * plus[i - 1] + w * (tr == 0.0f ? 0.0f : up / tr * 100.0f);
         minus[i] = (1.0f - w) * minus[i - 1] + w * (tr == 0.0f ? 0.0f : down / tr * 100.0f);

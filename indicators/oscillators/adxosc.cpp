@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/model/kinds.h"
+#include "indicators/oscillators/dmcalc.h"
 
 namespace kh {
 
@@ -39,14 +40,7 @@ void CalcADXosc(std::span<const float> high, std::span<const float> low, std::sp
     float sPlus = 0.0f, sMinus = 0.0f, sTR = 0.0f;
     const double p = dmPeriod, m = maPeriod;
     for (size_t i = 2; i < n; ++i) {
-        float up = std::max(high[i] - high[i - 1], 0.0f);
-        float down = std::max(low[i - 1] - low[i], 0.0f);
-        if (up == down)
-            up = down = 0.0f;
-        else if (up < down)
-            up = 0.0f;
-        else
-            down = 0.0f;
+        const auto [up, down] = DirectionalMove(high[i], high[i - 1], low[i], low[i - 1]);
         const float tr = std::max({std::fabs(low[i] - close[i - 1]), std::fabs(high[i] - close[i - 1]),
                                    std::fabs(high[i] - low[i])});
         sPlus = float(up / p + sPlus * (p - 1) / p);

@@ -29,12 +29,7 @@ const sIndicatorDescriptor CASI::kDescriptor = {
 void CalcASI(std::span<const float> open, std::span<const float> high, std::span<const float> low,
              std::span<const float> close, std::span<float> out, float limit)
 {
-    const size_t n = std::min({open.size(), high.size(), low.size(), close.size(), out.size()});
-    if (n == 0 || !(limit > 0.0f) || !std::isfinite(limit))
-        return;
-    out[0] = 0.0f;
-    for (size_t i = 1; i < n; ++i)
-        out[i] = out[i - 1] + SwingIndexStep({open[i], high[i], low[i], close[i]}, open[i - 1], close[i - 1], limit);
+    CalcSwingSeries(open, high, low, close, out, limit, true);
 }
 
 CASI::CASI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})
@@ -47,8 +42,7 @@ CASI::CASI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_a
 bool CASI::CheckParams(std::span<const uint8_t> block) const
 {
     // The limit divides every step: 0, negative or not finite gives no line at all.
-    const float t = BlockOf<sASIParam>(block).limit;
-    return t > 0.0f && std::isfinite(t);
+    return SwingLimitAllowed(BlockOf<sASIParam>(block).limit);
 }
 
 QString CASI::MakeLabel() const { return QStringLiteral("Limit: ") + QString::number(double(m_param.limit), 'f', 4); }

@@ -21,6 +21,19 @@ void DrawHorizontal(Gdi& dc, CChartObjectView& view, int style, float width, COL
     dc.SelectPen(old);
 }
 
+void COscillatorKind::PaintOverLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView& view, bool shown,
+                                    int style, float width, COLORREF colour, float value)
+{
+    if (GetBarCount() <= 0)
+        return;
+    if (shown) {
+        view.ClipToPlotArea(dc);
+        DrawHorizontal(dc, view, style, width, colour, value);
+        view.ClipToPane(dc);
+    }
+    CKitIndicator::Paint(dc, first, last, &view);
+}
+
 QString COscillatorKind::GetValueText(int line, int bar, int withPrefix) const
 {
     std::lock_guard g(BufferLock());

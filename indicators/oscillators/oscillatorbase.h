@@ -33,6 +33,9 @@ class Gdi;
 // block); style and width from a file are bounded first.
 void DrawHorizontal(Gdi& dc, CChartObjectView& view, int style, float width, COLORREF colour, float value);
 
+// The levels 75, 50 and 25 of the stochastic-type kinds.
+inline constexpr sDefaultLevel kQuarterLevels[] = {{75.0, 1.0f, 2, 0xC80000}, {50.0, 1.0f, 2, 0x323232}, {25.0, 1.0f, 2, 0x0000C8}};
+
 enum class eCursorLayout {
     HeadingValues,       // heading, separator, values
     HeadingLabelValues,  // heading, "\n", label ("Locked" on a locked chart), "\n\n", values
@@ -60,6 +63,9 @@ protected:
         : CKitIndicator(host, descriptor, param, appearance), m_cursor(cursor), m_sourceConditions(sourceConditions)
     {
     }
+    // The kit's painting over a horizontal line of the kind's own block, drawn when `shown`.
+    void PaintOverLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView& view, bool shown, int style,
+                       float width, COLORREF colour, float value);
 
 private:
     sCursorForm m_cursor;

@@ -65,12 +65,8 @@ void CRelIndex::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
             Compute();
     }
     const sRelIndexAppearance a = BlockOf<sRelIndexAppearance>(AppearanceOf(view));
-    if (a.referenceShown) {
-        view->ClipToPlotArea(dc);
-        DrawHorizontal(dc, *view, a.reference.penStyle, a.reference.width, a.reference.lineColor, a.referenceValue);
-        view->ClipToPane(dc);
-    }
-    CKitIndicator::Paint(dc, first, last, view);
+    PaintOverLine(dc, first, last, *view, a.referenceShown, a.reference.penStyle, a.reference.width,
+                  a.reference.lineColor, a.referenceValue);
 }
 
 } // namespace kh

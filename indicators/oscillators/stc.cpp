@@ -9,7 +9,6 @@ namespace kh {
 
 namespace {
 constexpr sOutputLine kOutputs[] = {{u"STC Value", 12, eWidth::I32, CIndicator::kLine, u"STC: ", u""}};
-constexpr sDefaultLevel kLevels[] = {{75.0, 1.0f, 2, 0xC80000}, {50.0, 1.0f, 2, 0x323232}, {25.0, 1.0f, 2, 0x0000C8}};
 
 // Where each value lies in its window's range, 0..100; a flat window repeats the previous value
 // (0 at bar 0).
@@ -46,7 +45,7 @@ const sIndicatorDescriptor CSTC::kDescriptor = {
     .scaleKey = u"Scale100",
     .digitsFromSource = false,
     .digits = 2,
-    .levels = kLevels,
+    .levels = kQuarterLevels,
     .labelBeforeDefaults = true,
     .helpContext = 118,
     .sheetCaption = u"STC (Schaff Trend Cycle) Settings",

@@ -13,7 +13,6 @@ constexpr sOutputLine kOutputs[] = {
     {u"%K value", 12, eWidth::I32, CIndicator::kLine, u"Stoch [%K]: ", u"%K"},
     {u"%D value", 32, eWidth::I32, CIndicator::kLine, u"Stoch [%D]: ", u"%D"},
 };
-constexpr sDefaultLevel kLevels[] = {{75.0, 1.0f, 2, 0xC80000}, {50.0, 1.0f, 2, 0x323232}, {25.0, 1.0f, 2, 0x0000C8}};
 } // namespace
 
 const sIndicatorDescriptor CStochastic::kDescriptor = {
@@ -29,7 +28,7 @@ const sIndicatorDescriptor CStochastic::kDescriptor = {
     .scaleKey = u"Scale100",
     .digitsFromSource = false,
     .digits = 2,
-    .levels = kLevels,
+    .levels = kQuarterLevels,
     .sheetCaption = u"Stochastic (Fast/Slow) Settings",
 };
 

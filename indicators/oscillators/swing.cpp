@@ -33,12 +33,7 @@ const sIndicatorDescriptor CSwing::kDescriptor = {
 void CalcSwing(std::span<const float> open, std::span<const float> high, std::span<const float> low,
                std::span<const float> close, std::span<float> out, float limit)
 {
-    const size_t n = std::min({open.size(), high.size(), low.size(), close.size(), out.size()});
-    if (n == 0 || !(limit > 0.0f) || !std::isfinite(limit))
-        return;
-    out[0] = 0.0f;
-    for (size_t i = 1; i < n; ++i)
-        out[i] = SwingIndexStep({open[i], high[i], low[i], close[i]}, open[i - 1], close[i - 1], limit);
+    CalcSwingSeries(open, high, low, close, out, limit, false);
 }
 
 CSwing::CSwing(IChartHost& host)
@@ -51,8 +46,7 @@ CSwing::CSwing(IChartHost& host)
 
 bool CSwing::CheckParams(std::span<const uint8_t> block) const
 {
-    const float t = BlockOf<sSwingParam>(block).limit;
-    return t > 0.0f && std::isfinite(t);
+    return SwingLimitAllowed(BlockOf<sSwingParam>(block).limit);
 }
 
 QString CSwing::MakeLabel() const { return FormatNumber(m_param.limit, 3); }
@@ -67,12 +61,8 @@ void CSwing::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vie
     if (!view || GetBarCount() <= 0)
         return;
     const sSwingAppearance a = BlockOf<sSwingAppearance>(AppearanceOf(view));
-    if (a.levelShown) {
-        view->ClipToPlotArea(dc);
-        DrawHorizontal(dc, *view, a.level.penStyle, float(a.level.width), a.level.lineColor, a.levelValue);
-        view->ClipToPane(dc);
-    }
-    CKitIndicator::Paint(dc, first, last, view);
+    PaintOverLine(dc, first, last, *view, a.levelShown, a.level.penStyle, float(a.level.width), a.level.lineColor,
+                  a.levelValue);
 }
 
 } // namespace kh

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kh {
 
@@ -32,6 +33,24 @@ inline float SwingIndexStep(const sSwingBar& b, float prevOpen, float prevClose,
         return 0.0f;
     const float n = 0.5f * (b.close - b.open) + (b.close - prevClose) + 0.25f * d;
     return 50.0f * n / range * k / limit;
+}
+
+// A limit move the calculation can divide by.
+inline bool SwingLimitAllowed(float limit) { return limit > 0.0f && std::isfinite(limit); }
+
+// The swing index of every bar from bar 1 (bar 0 is 0), summed from bar 0 when `accumulate`.
+// A limit that is not allowed writes nothing.
+inline void CalcSwingSeries(std::span<const float> open, std::span<const float> high, std::span<const float> low,
+                            std::span<const float> close, std::span<float> out, float limit, bool accumulate)
+{
+    const size_t n = std::min({open.size(), high.size(), low.size(), close.size(), out.size()});
+    if (n == 0 || !SwingLimitAllowed(limit))
+        return;
+    out[0] = 0.0f;
+    for (size_t i = 1; i < n; ++i) {
+        const float step = SwingIndexStep({open[i], high[i], low[i], close[i]}, open[i - 1], close[i - 1], limit);
+        out[i] = accumulate ? out[i - 1] + step : step;
+    }
 }
 
 } // namespace kh
