@@ -56,9 +56,17 @@ void BenchKind(benchmark::State& state, std::function<void(Kind&)> setup = {})
     state.SetItemsProcessed(state.iterations() * Bars().GetBarCount());
 }
 
+template <class Kind>
+void BenchBuiltIn(benchmark::State& state)
+{
+    BenchKind<Kind>(state);
+}
+
 // One value carried from bar to bar over the close: the yardstick.
 void PlainPass(benchmark::State& state);
 
 } // namespace kh::bench
 
-#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(::kh::bench::BenchKind, Kind)->Unit(benchmark::kMicrosecond)
+// A kind with its built-in parameters, as a benchmark function of its own (used inside
+// namespace kh::bench: the macro pastes the name, which cannot be qualified).
+#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(BenchBuiltIn, Kind)->Unit(benchmark::kMicrosecond)
