@@ -48,6 +48,11 @@ TEST_F(ADMITest, LinesFollowTheFormulaFromBarTwo)
     ExpectSeries(admi, 2, {0, 0, 40, 64, 78.4f, 87.04f, 54.2027f, 41.3219f, 47.982f, 58.097f, 44.208f, 52.5919f});
     EXPECT_EQ(admi.GetLabel(), QStringLiteral("Len: 4"));
 
+    // An input line the source does not have: nothing is calculated (the lines stay 0).
+    CADMI missing(host);
+    Attach(missing, 99);
+    ExpectSeries(missing, 0, std::vector<float>(12, 0.0f));
+
     // A flat bar (H = L = C) adds nothing to either line, and ADX drops to 0 at once.
     Bars({5, 5, 5, 5});
     CADMI flat(host);

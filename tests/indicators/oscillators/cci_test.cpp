@@ -45,6 +45,17 @@ TEST_F(CCITest, NormalAndModifiedValues)
         EXPECT_EQ(cci.GetLabel(), QStringLiteral("3"));
         EXPECT_EQ(cci.GetSeries(1), cci.GetSeries(0));
     }
+    // Modified, with prices above 1,000,000: the window's own extremes, so the same values as
+    // the bars shifted down (H, L, C and the average all move together).
+    std::vector<float> h = kOscHigh, l = kOscLow, cl = kOscClose;
+    for (auto* v : {&h, &l, &cl})
+        for (float& x : *v)
+            x = (x - 10.0f) * 1000.0f + 2'000'000.0f;
+    Bars(cl, h, l, cl);
+    CCCI high(host);
+    Calc(high, sCCIParam{CTestBars::kClose, 3, 1});
+    ExpectSeries(high, 0, cases[1].expected, 1e-2f);
+
     // A constant input: no deviation, 0 everywhere.
     Bars(std::vector<float>(8, 3.0f));
     CCCI flat(host);
