@@ -70,7 +70,7 @@ TEST(MainFrame, SettingsComeFromTheStoreAndGoBackWhenTheWindowCloses)
         EXPECT_EQ(frame.Settings().ShowToasts, 0u);
         EXPECT_TRUE(frame.statusBar()->isHidden());
         EXPECT_EQ(frame.Registries().GetChartObjectCount(), 0);
-        EXPECT_EQ(frame.Factory().CreateChartObject(999), nullptr) << "a kind id the program does not know";
+        EXPECT_NE(frame.Factory().CreateChartObject(2), nullptr) << "the indicator kinds are linked in (Moving Average)";
         // A headline came in this run.
         frame.Core()->DataFeed()->SetLastNewsId(1234);
         frame.close();
