@@ -26,7 +26,7 @@ const sIndicatorDescriptor CRelIndex::kDescriptor = {
     .digits = 2,
     .widthAtLeastOne = false,
     .ui = eUi::Editor,
-    .dialogsName = u"RelIndex",
+    .sheetCaption = u"Relative Index Properties",
 };
 
 void CalcRelIndex(std::span<const float> x, std::span<const FILETIME> times, std::span<float> out, FILETIME reference)
