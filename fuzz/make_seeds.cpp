@@ -57,6 +57,8 @@
 #include "quoteserver/options.h"
 #include "quoteserver/server.h"
 #include "shell/settings/lcdsettings.h"
+#include "alerts/alertsstore.h"
+#include "alerts/quietservices.h"
 
 using namespace kh;
 
@@ -571,6 +573,19 @@ int main(int argc, char** argv)
     lcd.symbols = {QString(32, u'A'), QStringLiteral("EURUSD"), QString(), QStringLiteral("USDJPY")};
     SaveLcdSettings(folder, lcd);
     Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
+    // The alerts window's store: a price alert and a repeating time alert.
+    {
+        alerts::CQuietAlertServices services;
+        alerts::CPriceAlert price(services);
+        price.SetSymbol(QStringLiteral("EURUSD"));
+        price.value = 1.0925f;
+        price.SetComment(QStringLiteral("Breakout"));
+        price.Actions().flags |= alerts::kActionEMail | alerts::kActionAuto;
+        alerts::CTimeAlert time(services);
+        time.repeat = alerts::CTimeAlert::kWorkDays;
+        Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes(alerts::kDefaultWidths, {&price, &time}));
+        Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes({100, 60, 240}, {}));
+    }
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));
     const QString histories = corpus("fuzz_history_file");

@@ -123,6 +123,7 @@ bool CMainFrame::OnCreate()
     m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     m_core->Updater().SetView(m_updateUi.get());
+    CreateAlertsWindow();
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
@@ -376,6 +377,10 @@ void CMainFrame::OnDestroy()
     m_charts.reset();
     m_factory.reset();
     m_pool.reset();
+    if (m_alerts) {
+        m_alerts->Save();
+        m_alerts.reset();
+    }
     if (m_core)
         m_core->Shutdown();
     m_core.reset();

@@ -18,6 +18,7 @@
 #include "chart/model/objectparts.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "shell/alertshook.h"
 #include "shell/charts/registries.h"
 #include "shell/frameservices.h"
 #include "shell/settings/settings.h"
@@ -147,11 +148,12 @@ public:
     {
         m_settings.WriteDefaultValue(name, data, size);
     }
-    // The alerts window and the traffic light come with their windows.
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
+    // The alerts window when the program links the alerts (else they are kept by nobody here);
+    // the traffic light comes with its window.
+    void AddAlert(CBaseAlert* alert, bool ask) override;
+    void ForgetAlert(CBaseAlert* alert) override;
     void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
     int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
@@ -168,6 +170,12 @@ public:
         return CMailSender().Send(body, errorText, settings);
     }
     QString RegistryPath() const override { return m_registryPath; }
+    // The alerts window; null when the program has none (before OnCreate, or alerts not linked).
+    IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
+    // A new price alert for the symbol after its dialog; a row shown again; the list repainted.
+    void NewPriceAlert(const QString& symbol);
+    void UpdateAlertRow(CBaseAlert* alert);
+    void RedrawAlertsWindow();
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---
     CFrameUi& Ui() override { return *m_ui; }
@@ -243,6 +251,7 @@ private:
     void CreateChartServices();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
+    void CreateAlertsWindow();
 
     void SetConnectionPane(CAppCore::Connection state);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
@@ -283,6 +292,8 @@ private:
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
     std::unique_ptr<CPageCommands> m_pages;
+    // Made before the pages (their objects hand it their alerts), let go after the registries.
+    std::unique_ptr<IAlertsWindow> m_alerts;
 };
 
 } // namespace kh
