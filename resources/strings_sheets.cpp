@@ -204,6 +204,24 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(422, IDC_LABEL + 3), u"Level 1:"},
         {DialogText(422, 1103), u"Yes"},
         {DialogText(422, 1083), u"Set as Default"},
+        // Pivot Points editor (367)
+        {DialogText(367, 0), u"Pivot Points Properties"},
+        {DialogText(367, IDC_LABEL + 0), u"New day starts in: hours GMT (range [0..23])"},
+        {DialogText(367, IDC_LABEL + 1), u"Supports:"},
+        {DialogText(367, IDC_LABEL + 2), u"PP:"},
+        {DialogText(367, IDC_LABEL + 3), u"PP:"},
+        {DialogText(367, IDC_LABEL + 4), u"Resistances:"},
+        {DialogText(367, 1264), u"Data Series:"},
+        {DialogText(367, 1265), u"Series 1 (High):"},
+        {DialogText(367, 1270), u"Series 3 (Low):"},
+        {DialogText(367, 1402), u"Show marker Sup"},
+        {DialogText(367, 1404), u"Show marker PP"},
+        {DialogText(367, 1403), u"Show marker Res"},
+        {DialogText(367, 1560), u"Text color:"},
+        {DialogText(367, 1561), u"Text color:"},
+        {DialogText(367, 1562), u"Text color:"},
+        {DialogText(367, 1714), u"Show current day only"},
+        {DialogText(367, 1083), u"Set as Default"},
     };
     return table;
 }
