@@ -144,6 +144,7 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(481, IDC_LABEL + 0), u"Period K%:"},
         {DialogText(481, IDC_LABEL + 1), u"Period D%:"},
         {DialogText(481, 1414), u"Slowing:"},
+        {DialogText(481, 1413), u"Slow Stochastic"},
         {DialogText(481, IDC_LABEL + 2), u"Calculation:"},
         {DialogText(481, 1265), u"Series 1 (High):"},
         {DialogText(481, 1270), u"Series 3 (Low):"},

@@ -30,8 +30,9 @@ public:
     // Takes an edited parameter block: false, and nothing changed, when it has another size or
     // the kind refuses it; otherwise copied in, outputs resized for new shifts, label rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
-    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance").
-    void WriteParamDefault(std::span<const uint8_t> block) const;
+    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance"); a kind whose
+    // block holds a field stored under a name of its own splits it here.
+    virtual void WriteParamDefault(std::span<const uint8_t> block) const;
     void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.

@@ -21,7 +21,7 @@ const sIndicatorDescriptor CStochastic::kDescriptor = {
     .displayName = u"Stochastic",
     .key = u"Stochastic",
     .stem = u"Stoch",
-    .paramSize = sizeof(sStochParam),
+    .paramSize = sizeof(sStochBlock),
     .appearanceSize = sizeof(sStochAppearance),
     .outputs = kOutputs,
     .ownPane = true,
@@ -32,18 +32,18 @@ const sIndicatorDescriptor CStochastic::kDescriptor = {
     .sheetCaption = u"Stochastic (Fast/Slow) Settings",
 };
 
-CStochastic::CStochastic(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {})
+CStochastic::CStochastic(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_block, &m_appearance, {})
 {
     Construct();
-    int32_t slow = m_slow;
+    int32_t slow = m_block.slow;
     if (ReadDefaultLeading(host, QStringLiteral("StochParamSlow"), &slow, sizeof slow))
-        m_slow = slow;
+        m_block.slow = slow;
     RebuildLabel();
 }
 
 void CStochastic::SetSlow(bool slow)
 {
-    m_slow = slow ? 1 : 0;
+    m_block.slow = slow ? 1 : 0;
     RebuildLabel();
 }
 
@@ -55,56 +55,39 @@ bool CStochastic::CheckParams(std::span<const uint8_t> block) const
 
 QString CStochastic::GetDisplayName() const
 {
-    return (m_slow ? QStringLiteral("Slow Stochastic / ") : QStringLiteral("Fast Stochastic / ")) + GetTitle();
+    return (m_block.slow ? QStringLiteral("Slow Stochastic / ") : QStringLiteral("Fast Stochastic / ")) + GetTitle();
 }
 
 QString CStochastic::MakeLabel() const
 {
-    QString label = m_param.calculation == 1 ? QStringLiteral("Modif: ") : QStringLiteral("Simple: ");
-    label += QStringLiteral("%1, %2").arg(m_param.k).arg(m_param.d);
-    if (m_slow)
-        label += QStringLiteral(", %1").arg(m_param.slowing);
+    const sStochParam& p = m_block.param;
+    QString label = p.calculation == 1 ? QStringLiteral("Modif: ") : QStringLiteral("Simple: ");
+    label += QStringLiteral("%1, %2").arg(p.k).arg(p.d);
+    if (m_block.slow)
+        label += QStringLiteral(", %1").arg(p.slowing);
     return label;
 }
 
 void CStochastic::Compute()
 {
-    CalcStochastic(Input(m_param.high), Input(m_param.low), SeriesInput(), Output(0), Output(1), m_param.k, m_param.d,
-                   m_param.slowing, m_param.calculation, m_slow != 0);
-}
-
-bool CStochastic::Save(QIODevice& file) const
-{
-    return CKitIndicator::Save(file) &&
-           file.write(reinterpret_cast<const char*>(&m_slow), sizeof m_slow) == qint64(sizeof m_slow);
+    const sStochParam& p = m_block.param;
+    CalcStochastic(Input(p.high), Input(p.low), SeriesInput(), Output(0), Output(1), p.k, p.d, p.slowing, p.calculation,
+                   m_block.slow != 0);
 }
 
 bool CStochastic::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block)
 {
-    m_loadedSlow = m_slow;
-    if (!CKitIndicator::ReadParamRecord(file, version, block))
-        return false;
-    if (version < kSlowFlagVersion)
-        return true;
-    int32_t slow = 0;
-    if (file.read(reinterpret_cast<char*>(&slow), sizeof slow) != qint64(sizeof slow))
-        return false;
-    m_loadedSlow = slow;
-    return true;
+    if (version >= kSlowFlagVersion)
+        return CKitIndicator::ReadParamRecord(file, version, block);
+    // Older records end before the slow flag, which keeps its value.
+    return CKitIndicator::ReadParamRecord(file, version, block.first(sizeof(sStochParam)));
 }
 
-bool CStochastic::Load(QIODevice& file, int version)
+void CStochastic::WriteParamDefault(std::span<const uint8_t> block) const
 {
-    if (!CKitIndicator::Load(file, version))
-        return false;
-    m_slow = m_loadedSlow;
-    RebuildLabel();
-    return true;
-}
-
-void CStochastic::WriteSlowDefault(int32_t slow) const
-{
-    Host().WriteDefaultValue(QStringLiteral("StochParamSlow"), &slow, sizeof slow);
+    const sStochBlock b = BlockOf<sStochBlock>(block);
+    Host().WriteDefaultValue(QStringLiteral("StochParam"), &b.param, sizeof b.param);
+    Host().WriteDefaultValue(QStringLiteral("StochParamSlow"), &b.slow, sizeof b.slow);
 }
 
 } // namespace kh

@@ -21,6 +21,14 @@ struct sStochParam {
 };
 static_assert(sizeof(sStochParam) == 32);
 
+// What the object keeps and its record holds (from version 11): the parameters and the slow
+// flag behind them (1: %K averaged over the slowing), stored as the default "StochParamSlow".
+struct sStochBlock {
+    sStochParam param;
+    int32_t slow = 0;
+};
+static_assert(sizeof(sStochBlock) == 36);
+
 class CStochastic final : public COscillatorKind {
 public:
     static constexpr uint32_t kTypeId = 4;
@@ -30,16 +38,14 @@ public:
 
     explicit CStochastic(IChartHost& host);
 
-    const sStochParam& Param() const { return m_param; }
-    bool IsSlow() const { return m_slow != 0; }
+    const sStochParam& Param() const { return m_block.param; }
+    bool IsSlow() const { return m_block.slow != 0; }
     void SetSlow(bool slow);
     bool CheckParams(std::span<const uint8_t> block) const override;
     QString GetDisplayName() const override;
     COLORREF GetColor() const override { return kNoColor; }
-    bool Save(QIODevice& file) const override;
-    bool Load(QIODevice& file, int version) override;
-    // Stores the slow flag as its default ("StochParamSlow", 4 bytes).
-    void WriteSlowDefault(int32_t slow) const;
+    // "StochParam" (32 bytes) and "StochParamSlow" (4 bytes).
+    void WriteParamDefault(std::span<const uint8_t> block) const override;
 
 protected:
     QString MakeLabel() const override;
@@ -47,10 +53,8 @@ protected:
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
 
 private:
-    sStochParam m_param{};
+    sStochBlock m_block{};
     sStochAppearance m_appearance{};
-    int32_t m_slow = 0;
-    int32_t m_loadedSlow = 0;  // read with the record, taken when the record is taken
 };
 
 } // namespace kh

@@ -1,5 +1,6 @@
-// Stochastic's sheet: periods, slowing, calculation and the three data series (481), %K and %D
-// (482). The fast/slow selector word is written 0 on Apply, as the page always did.
+// Stochastic's sheet: periods, "Slow Stochastic" with its slowing, calculation and the three data
+// series (481), %K and %D (482). The fast/slow selector word is written 0 on Apply, as the page
+// always did.
 
 #include <cstddef>
 #include <cstring>
@@ -17,7 +18,8 @@ constexpr uint32_t kCalculationItems = 60100;  // "Simple", "Modified"
 constexpr sControl kParams[] = {
     {.kind = eCtl::Int, .id = 1130, .offset = offsetof(sStochParam, k), .label = res::IDC_LABEL + 0},
     {.kind = eCtl::Int, .id = 1131, .offset = offsetof(sStochParam, d), .label = res::IDC_LABEL + 1},
-    {.kind = eCtl::Int, .id = 1132, .offset = offsetof(sStochParam, slowing), .label = 1414},
+    {.kind = eCtl::Check, .id = 1413, .offset = offsetof(sStochBlock, slow)},
+    {.kind = eCtl::Int, .id = 1132, .offset = offsetof(sStochParam, slowing), .label = 1414, .enabledBy = 1413},
     {.kind = eCtl::Enum, .id = 1133, .offset = offsetof(sStochParam, calculation), .label = res::IDC_LABEL + 2,
      .firstItem = kCalculationItems, .items = 2},
     {.kind = eCtl::Heading, .id = 1513},

@@ -23,6 +23,8 @@ struct OscSheetTest : ::testing::Test, OscFixture, SheetServicesLog {
     Kind kind{host};
     std::unique_ptr<CChartObjectView> view;
     MessageBoxRecorder boxes;
+    // Bytes of the block stored as "<stem>Param" (the kind's whole block unless it splits it).
+    size_t storedParamSize = kind.Descriptor().paramSize;
 
     OscSheetTest()
     {
@@ -86,8 +88,7 @@ struct OscSheetTest : ::testing::Test, OscFixture, SheetServicesLog {
             Press(s.Appearance(), 1083);
             s.reject();
         });
-        EXPECT_EQ(host.defaults[Stem("Param")], ParamNow());
-        EXPECT_EQ(host.defaults[Stem("Param")].size(), qsizetype(kind.Descriptor().paramSize));
+        EXPECT_EQ(host.defaults[Stem("Param")], ParamNow().left(qsizetype(storedParamSize)));
         EXPECT_EQ(host.defaults[Stem("Appearance")].size(), qsizetype(kind.Descriptor().appearanceSize));
         EXPECT_EQ(host.defaults[Stem("Appearance")], ViewLook());
         const uint32_t context = kind.Descriptor().helpContext;

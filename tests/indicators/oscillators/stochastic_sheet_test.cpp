@@ -12,6 +12,7 @@ using StochasticSheet = OscSheetTest<CStochastic>;
 TEST_F(StochasticSheet, AppliesSavesCancelsAndHelps)
 {
     EXPECT_EQ(kind.Param().selector, 1);
+    storedParamSize = sizeof(sStochParam);
     ExpectSheet(1130, QStringLiteral("5"), QStringLiteral("Simple: 5, 3"));
     EXPECT_EQ(kind.Param().k, 5);
     EXPECT_EQ(kind.Param().selector, 0) << "the page writes 0 into the selector";
@@ -32,6 +33,24 @@ TEST_F(StochasticSheet, CalculationAndLines)
     std::memcpy(&a, view->Appearance().data(), sizeof a);
     EXPECT_EQ(a.d.width, 3);
     EXPECT_EQ(a.k.penStyle, 2);
+}
+
+TEST_F(StochasticSheet, SlowStochasticEnablesTheSlowingAndIsSavedApart)
+{
+    RunSheet([&](CIndicatorSheet& s) {
+        EXPECT_FALSE(In(s.Parameters(), 1132)->isEnabled());
+        Press(s.Parameters(), 1413);
+        EXPECT_TRUE(In(s.Parameters(), 1132)->isEnabled());
+        EXPECT_TRUE(In(s.Parameters(), 1414)->isEnabled());
+        TypeInto(s.Parameters(), 1132, QStringLiteral("4"));
+        Press(s.Parameters(), 1083);
+        s.accept();
+    });
+    EXPECT_TRUE(kind.IsSlow());
+    EXPECT_EQ(kind.GetLabel(), QStringLiteral("Simple: 8, 3, 4"));
+    EXPECT_TRUE(kind.GetDisplayName().startsWith(QStringLiteral("Slow Stochastic / ")));
+    EXPECT_EQ(host.defaults[QStringLiteral("StochParam")].size(), 32);
+    EXPECT_EQ(host.defaults[QStringLiteral("StochParamSlow")], Le({1}));
 }
 
 TEST_F(StochasticSheet, CancelChangesNothing) { ExpectSheetCancel(1131, 1135); }

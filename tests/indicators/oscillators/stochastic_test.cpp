@@ -19,7 +19,7 @@ TEST_F(StochasticTest, NewObjectHasItsIdentityBlocksAndSlowFlag)
     EXPECT_FALSE(st.IsSlow());
     EXPECT_TRUE(st.GetDisplayName().startsWith(QStringLiteral("Fast Stochastic / ")));
     EXPECT_EQ(st.GetLinkedObjectCount(), 3);
-    EXPECT_EQ(Bytes(st.ParamBytes()).toHex(), Le({0, 1, 2, 8, 3, 3, 0, 1}).toHex());
+    EXPECT_EQ(Bytes(st.ParamBytes()).toHex(), Le({0, 1, 2, 8, 3, 3, 0, 1, 0}).toHex());
     EXPECT_EQ(Bytes(st.AppearanceBytes()).toHex(),
               Le({1, 1, 1, 1, 0xF0F0F0, 0, 1, 0x0000DC, 1, 0xF0F0F0, 0, 1, 0xDC0000, 0, 0, 2, 1, 0x0000DC, 0, 0, 2, 1,
                   0xFFFFFF, 0, 0, 2, 1, 0xDC0000, 75.0f, 50.0f, 25.0f})
@@ -34,7 +34,10 @@ TEST_F(StochasticTest, NewObjectHasItsIdentityBlocksAndSlowFlag)
     EXPECT_TRUE(stored.IsSlow());
     EXPECT_EQ(stored.GetLabel(), QStringLiteral("Modif: 5, 4, 2"));
     EXPECT_TRUE(stored.GetDisplayName().startsWith(QStringLiteral("Slow Stochastic / ")));
-    stored.WriteSlowDefault(0);
+    host.defaults.clear();
+    stored.SetSlow(false);
+    stored.WriteParamDefault(stored.ParamBytes());
+    EXPECT_EQ(host.defaults[QStringLiteral("StochParam")], Bytes(Span(p)));
     EXPECT_EQ(host.defaults[QStringLiteral("StochParamSlow")], Le({0}));
 }
 
@@ -75,8 +78,7 @@ TEST_F(StochasticTest, FastSlowAndModifiedValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CStochastic st(host);
-        st.SetSlow(c.slow);
-        Calc(st, sStochParam{CTestBars::kClose, 1, 2, 3, 2, 2, c.calculation, 0});
+        Calc(st, sStochBlock{{CTestBars::kClose, 1, 2, 3, 2, 2, c.calculation, 0}, c.slow});
         ExpectSeries(st, 0, c.k);
         ExpectSeries(st, 1, c.d);
         EXPECT_EQ(st.GetLabel(), c.label);
@@ -85,7 +87,7 @@ TEST_F(StochasticTest, FastSlowAndModifiedValues)
     std::vector<float> h(4, -2.0f), l(4, -6.0f), cl(4, -4.0f);
     Bars(cl, h, l, cl);
     CStochastic negative(host);
-    Calc(negative, sStochParam{CTestBars::kClose, 1, 2, 2, 1, 1, 0, 0});
+    Calc(negative, sStochBlock{{CTestBars::kClose, 1, 2, 2, 1, 1, 0, 0}});
     ExpectSeries(negative, 0, {50, 50, 50, 50});
 }
 
@@ -93,7 +95,7 @@ TEST_F(StochasticTest, Texts)
 {
     OhlcBars();
     CStochastic st(host);
-    Calc(st, sStochParam{CTestBars::kClose, 1, 2, 3, 2, 2, 0, 0});
+    Calc(st, sStochBlock{{CTestBars::kClose, 1, 2, 3, 2, 2, 0, 0}});
     EXPECT_EQ(st.GetValueText(1, 3, 1), QStringLiteral("Stoch [%D]: 67.86"));
     EXPECT_EQ(st.GetValueText(0, 3, 1), QStringLiteral("Stoch [%K]: 85.71"));
     EXPECT_EQ(st.GetValueText(0, 12, 1), QString());
@@ -131,10 +133,10 @@ TEST_F(StochasticTest, RecordCarriesTheSlowFlagFromVersionEleven)
     }
     CStochastic st(host);
     st.SetSlow(true);
-    EXPECT_EQ(Written([&](QIODevice& f) { return st.Save(f); }), Bytes(st.ParamBytes()) + Le({1}));
+    EXPECT_EQ(Written([&](QIODevice& f) { return st.Save(f); }).right(4), Le({1}));
     ExpectClassRecord<CStochastic>({Le({0, 1, 2, 0, 3, 3, 0, 1, 0}), Le({0, 1, 2, 8, 0, 3, 0, 1, 0}),
                                     Le({0, 1, 2, 8, 3, -3, 0, 1, 0})});
-    st.ApplyParams(Span(sStochParam{3, 1, 2, 14, 3, 3, 1, 0}));
+    st.ApplyParams(Span(sStochBlock{{3, 1, 2, 14, 3, 3, 1, 0}, 1}));
     ExpectPageRecordsRoundTrip(st, QStringLiteral("Modif: 14, 3, 3"));
 }
 
