@@ -33,7 +33,7 @@ public:
     // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance"); a kind whose
     // block holds a field stored under a name of its own splits it here.
     virtual void WriteParamDefault(std::span<const uint8_t> block) const;
-    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }

@@ -45,6 +45,9 @@ public:
     std::span<const float> Trend() const { return m_trend; }
     bool CheckParams(std::span<const uint8_t> block) const override;
     QString GetValueText(int, int, int) const override { return {}; }
+    // Its defaults are read but never written: "Save as Default" on its pages does nothing.
+    void WriteParamDefault(std::span<const uint8_t>) const override {}
+    void WriteAppearanceDefault(std::span<const uint8_t>) const override {}
     sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
 

@@ -1,5 +1,5 @@
 // Woodie's CCI's sheet: periods apply with the label, whole-number widths over f32 fields with a
-// negative width brought to 0, the trend colours, both blocks saved at their sizes, Cancel.
+// negative width brought to 0, the trend colours, "Save as Default" stores nothing, Cancel.
 
 #include "indicators/oscillators/woodiescci.h"
 #include "oscsheetfixture.h"
@@ -9,10 +9,23 @@ namespace {
 
 using WoodiesCCISheet = OscSheetTest<CSuperWoodiesCCI>;
 
-TEST_F(WoodiesCCISheet, AppliesSavesCancelsAndHelps)
+TEST_F(WoodiesCCISheet, AppliesAndNeverStoresDefaults)
 {
-    ExpectSheet(1490, QStringLiteral("20"), QStringLiteral("20, 6"));
+    RunSheet([&](CIndicatorSheet& s) {
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Woodie's CCI Settings"));
+        TypeInto(s.Parameters(), 1490, QStringLiteral("20"));
+        s.ButtonById(CPropertySheet::kApply)->click();
+        Press(s.Parameters(), 1083);
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        Press(s.Appearance(), 1083);
+        s.ButtonById(CPropertySheet::kHelp)->click();
+        s.reject();
+    });
     EXPECT_EQ(kind.Param().cciPeriod, 20);
+    EXPECT_EQ(kind.GetLabel(), QStringLiteral("20, 6"));
+    EXPECT_FALSE(recalcs.empty());
+    EXPECT_TRUE(host.defaults.empty()) << "neither Save as Default changes the registry";
+    EXPECT_TRUE(helps.empty());
 }
 
 TEST_F(WoodiesCCISheet, WidthsAndTrendColours)
