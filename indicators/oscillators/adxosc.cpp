@@ -53,7 +53,8 @@ void CalcADXosc(std::span<const float> high, std::span<const float> low, std::sp
     }
 }
 
-CADXosc::CADXosc(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {}) { Construct(); }
+// Source conditions are offered, as for any indicator that does not say otherwise.
+CADXosc::CADXosc(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {}, true) { Construct(); }
 
 bool CADXosc::CheckParams(std::span<const uint8_t> block) const
 {

@@ -16,6 +16,7 @@ TEST_F(ADXoscTest, NewObjectHasItsIdentityBlocksAndLevel)
     EXPECT_EQ(adx.GetKindName(), QStringLiteral("ADX Oscillator"));
     EXPECT_EQ(adx.GetName(), QStringLiteral("ADX Osc"));
     EXPECT_EQ(adx.GetLabel(), QStringLiteral("Len: 14"));
+    EXPECT_TRUE(adx.HasSourceConditions());
     ASSERT_EQ(adx.GetLinkedObjectCount(), 1);
     EXPECT_EQ(static_cast<CLevel*>(adx.GetLinkedObject(0).get())->value, 50.0);
     EXPECT_EQ(Bytes(adx.ParamBytes()).toHex(), Le({0, 14, 14, 2}).toHex());
