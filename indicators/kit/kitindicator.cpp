@@ -35,7 +35,7 @@ void CKitIndicator::Construct()
     for (const sOutputLine& o : m_desc.outputs)
         names.push_back(Text(o.name));
     SetLineNames(std::move(names));
-    SetShortName(Text(m_desc.key));
+    SetShortName(Text(m_desc.nameAtom ? m_desc.nameAtom : m_desc.key));
     if (m_desc.scaleKey)
         SetScaleKey(Text(m_desc.scaleKey));
     if (!m_desc.digitsFromSource)

@@ -36,6 +36,7 @@ const sIndicatorDescriptor CADMI::kDescriptor = {
     .priceMarker = true,
     .helpContext = 105,
     .sheetCaption = u"ADMI/ADX Settings",
+    .nameAtom = u"ADMI",
 };
 
 void CalcADMI(std::span<const float> high, std::span<const float> low, std::span<const float> close,

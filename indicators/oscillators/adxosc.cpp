@@ -28,6 +28,7 @@ const sIndicatorDescriptor CADXosc::kDescriptor = {
     .levels = kLevels,
     .helpContext = 105,
     .sheetCaption = u"ADX Oscillator Settings",
+    .nameAtom = u"ADX",
 };
 
 void CalcADXosc(std::span<const float> high, std::span<const float> low, std::span<const float> close,

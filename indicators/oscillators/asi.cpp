@@ -24,6 +24,7 @@ const sIndicatorDescriptor CASI::kDescriptor = {
     .levels = kLevels,
     .helpContext = 122,
     .sheetCaption = u"ASI Settings",
+    .nameAtom = u"ASI",
 };
 
 void CalcASI(std::span<const float> open, std::span<const float> high, std::span<const float> low,

@@ -32,6 +32,7 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
     .levels = kLevels,
     .labelBeforeDefaults = true,
     .sheetCaption = u"CCI Settings",
+    .nameAtom = u"CCI",
 };
 
 void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,

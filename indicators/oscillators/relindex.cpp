@@ -27,6 +27,7 @@ const sIndicatorDescriptor CRelIndex::kDescriptor = {
     .widthAtLeastOne = false,
     .ui = eUi::Editor,
     .sheetCaption = u"Relative Index Properties",
+    .nameAtom = u"RelIndex",
 };
 
 void CalcRelIndex(std::span<const float> x, std::span<const FILETIME> times, std::span<float> out, FILETIME reference)

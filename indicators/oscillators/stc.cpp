@@ -49,6 +49,7 @@ const sIndicatorDescriptor CSTC::kDescriptor = {
     .labelBeforeDefaults = true,
     .helpContext = 118,
     .sheetCaption = u"STC (Schaff Trend Cycle) Settings",
+    .nameAtom = u"STC",
 };
 
 void CalcSTC(std::span<const float> x, std::span<float> out, const sSTCParam& p)

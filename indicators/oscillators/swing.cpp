@@ -28,6 +28,7 @@ const sIndicatorDescriptor CSwing::kDescriptor = {
     .helpContext = 112,
     .sheetCaption = u"Swing Index Properties",
     .dialogsName = u"Swing",
+    .nameAtom = u"Swing",
 };
 
 void CalcSwing(std::span<const float> open, std::span<const float> high, std::span<const float> low,

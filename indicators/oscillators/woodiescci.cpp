@@ -38,6 +38,7 @@ const sIndicatorDescriptor CSuperWoodiesCCI::kDescriptor = {
     .levels = kLevels,
     .widthAtLeastOne = false,
     .sheetCaption = u"Woodie's CCI Settings",
+    .nameAtom = u"WoodiesCCI",
 };
 
 void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)

@@ -17,6 +17,7 @@ TEST_F(ADMITest, NewObjectHasItsIdentityBlocksAndALevelAtZero)
     EXPECT_EQ(admi.GetTypeId(), 15u);
     EXPECT_EQ(admi.GetKindName(), QStringLiteral("ADMI / ADX"));
     EXPECT_EQ(admi.GetName(), QStringLiteral("ADMI /ADX"));
+    EXPECT_EQ(GetAtomName(admi.GetShortNameAtom()), QStringLiteral("ADMI"));
     EXPECT_TRUE(admi.HasOwnPane());
     EXPECT_FALSE(admi.HasSourceConditions());
     EXPECT_EQ(admi.GetDigits(), 2);

@@ -15,6 +15,7 @@ TEST_F(ADXoscTest, NewObjectHasItsIdentityBlocksAndLevel)
     EXPECT_EQ(adx.GetTypeId(), 91u);
     EXPECT_EQ(adx.GetKindName(), QStringLiteral("ADX Oscillator"));
     EXPECT_EQ(adx.GetName(), QStringLiteral("ADX Osc"));
+    EXPECT_EQ(GetAtomName(adx.GetShortNameAtom()), QStringLiteral("ADX"));
     EXPECT_EQ(adx.GetLabel(), QStringLiteral("Len: 14"));
     EXPECT_TRUE(adx.HasSourceConditions());
     ASSERT_EQ(adx.GetLinkedObjectCount(), 1);

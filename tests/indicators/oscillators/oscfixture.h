@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "chart/model/atoms.h"
 #include "chart/model/chartio.h"
 #include "chart/model/kinds.h"
 #include "chart/model/level.h"

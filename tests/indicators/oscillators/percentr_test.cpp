@@ -15,6 +15,7 @@ TEST_F(PercentRTest, NewObjectHasItsIdentityBlocksAndLevels)
     EXPECT_EQ(r.GetTypeId(), 6u);
     EXPECT_EQ(r.GetKindName(), QStringLiteral("Williams %R"));
     EXPECT_EQ(r.GetLabel(), QStringLiteral("10"));
+    EXPECT_EQ(GetAtomName(r.GetShortNameAtom()), QStringLiteral("Williams %R")) << "the key, where no other name is given";
     EXPECT_EQ(r.Descriptor().sheetCaption, std::u16string_view(u"Wiiliams %R Settings"));
     EXPECT_EQ(r.GetLinkedObjectCount(), 3);
     EXPECT_EQ(Bytes(r.ParamBytes()).toHex(), Le({0, 1, 2, 10}).toHex());
