@@ -37,7 +37,7 @@ TEST_F(ADMITest, NewObjectHasItsIdentityBlocksAndALevelAtZero)
                   .toHex());
 }
 
-// Values: /tmp script of the formula as written (f32 throughout): true range against the same
+// Values: a one-off Python script of the formula as written (f32 throughout): true range against the same
 // bar's close, 2/(n+1) smoothing of DM/TR*100, ADX 0 while DI+ + DI- < 0.00001.
 TEST_F(ADMITest, LinesFollowTheFormulaFromBarTwo)
 {

@@ -24,7 +24,7 @@ TEST_F(ADXoscTest, NewObjectHasItsIdentityBlocksAndLevel)
     EXPECT_EQ(Bytes(adx.AppearanceBytes()).toHex(), Le({0, 1, 0xF0F0F0, 0, 1, 0x0000DC}).toHex());
 }
 
-// Values: /tmp script of the formula as written: Wilder-style running sums from 0 at bar 2
+// Values: a one-off Python script of the formula as written: Wilder-style running sums from 0 at bar 2
 // against the previous close, DX 50 when both DI are 0, ADX seeded 50 (converges to TA_ADX).
 TEST_F(ADXoscTest, ValuesFollowTheFormula)
 {

@@ -24,7 +24,7 @@ TEST_F(ASITest, NewObjectHasItsIdentityBlocksAndFixedLabel)
               Le({1, 1, 0xF0F0F0, 0, 1, 0xDC0000, 0, 0, 2, 1, 0xFFFFFF, 0.0f}).toHex());
 }
 
-// Values: /tmp script, Wilder's swing index as written (K = max(|L - Cp|, H - Cp), R by the
+// Values: a one-off Python script, Wilder's swing index as written (K = max(|L - Cp|, H - Cp), R by the
 // three cases, 50 * N / R * K / T), accumulated; f32. Wilder's published form.
 TEST_F(ASITest, AccumulatesTheSwingIndexDividedByR)
 {

@@ -23,7 +23,7 @@ TEST_F(CCITest, NewObjectHasItsIdentityAndBlocks)
     EXPECT_EQ(Bytes(cci.AppearanceBytes()).toHex(), Le({1, 1, 0xF0F0F0, 0, 1, 0xDC0000, 0, 0, 2, 1, 0xFFFFFF, 0}).toHex());
 }
 
-// Values: /tmp script of the formula as written (f32 sums, 0.015 mean deviation, bars 0..n-1 are
+// Values: a one-off Python script of the formula as written (f32 sums, 0.015 mean deviation, bars 0..n-1 are
 // 0). The normal mode is the textbook CCI (TA_CCI) from bar n; the modified mode measures the
 // window's (LL + HH + C) / 3 against the same average of the input.
 TEST_F(CCITest, NormalAndModifiedValues)

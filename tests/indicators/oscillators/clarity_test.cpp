@@ -31,7 +31,7 @@ TEST_F(ClarityTest, NewObjectHasItsIdentityBlocksAndLevels)
                   .toHex());
 }
 
-// Values: /tmp script of the formula as written: RSI seeded 0 / 0.00001 (Wilder smoothing),
+// Values: a one-off Python script of the formula as written: RSI seeded 0 / 0.00001 (Wilder smoothing),
 // EMA 2/(L1+1) of it, the stop at 4.236 EMAs(L3) of its movement; f32. Clarity is the
 // program's own (no textbook form).
 TEST_F(ClarityTest, LineAndStopFollowTheFormula)

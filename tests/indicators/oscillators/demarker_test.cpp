@@ -40,7 +40,7 @@ TEST_F(DeMarkerTest, NewObjectHasItsIdentityAndBlocks)
     EXPECT_EQ(dm.GetSourceSeries(1), 2);
 }
 
-// Values: /tmp script of the formula as written: EU/ED seeded 50, EMA 2/(N+1) of the up and down
+// Values: a one-off Python script of the formula as written: EU/ED seeded 50, EMA 2/(N+1) of the up and down
 // moves, DM = EU/(EU+ED)*100; a mark on the M-th bar in a row beyond a level (f32). Not the
 // textbook DeMarker (an SMA ratio 0..1).
 TEST_F(DeMarkerTest, ValuesAndMarks)

@@ -25,7 +25,7 @@ TEST_F(PercentRTest, NewObjectHasItsIdentityBlocksAndLevels)
                   .toHex());
 }
 
-// Values: /tmp script, 100 - (HH - C) / (HH - LL) * 100 over the last n bars from bar n, 50
+// Values: a one-off Python script, 100 - (HH - C) / (HH - LL) * 100 over the last n bars from bar n, 50
 // before and on a flat range (TA_WILLR + 100, the fast %K). Negative prices and prices above
 // 1,000,000 take their own window extremes.
 TEST_F(PercentRTest, ValuesPlaceTheCloseInTheRange)

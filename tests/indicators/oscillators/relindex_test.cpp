@@ -24,7 +24,7 @@ TEST_F(RelIndexTest, NewObjectHasItsIdentityAndBlocks)
               Le({1, 1, 0xF0F0F0, 0, 1.0f, 0xDC0000, 0, 0, 2, 1.0f, 0xDCDCDC, 0.0f}).toHex());
 }
 
-// Values: (X[j] / X[r] - 1) * 100 (the /tmp script; r = the first bar not before the reference
+// Values: (X[j] / X[r] - 1) * 100 (the a one-off Python script; r = the first bar not before the reference
 // time, bar 0 when there is none).
 TEST_F(RelIndexTest, ValuesMeasureFromTheReferenceBar)
 {

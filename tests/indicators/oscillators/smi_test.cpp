@@ -29,7 +29,7 @@ TEST_F(SMITest, NewObjectHasItsIdentityBlocksAndLevels)
                   .toHex());
 }
 
-// Values: /tmp script of the formula as written (Blau's SMI with EMAs seeded 0 at bar 0, a
+// Values: a one-off Python script of the formula as written (Blau's SMI with EMAs seeded 0 at bar 0, a
 // window of the K bars that exist, signal EMA(D)), f32.
 TEST_F(SMITest, ValuesFollowTheDoublySmoothedFormula)
 {

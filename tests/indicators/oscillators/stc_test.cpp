@@ -24,7 +24,7 @@ TEST_F(STCTest, NewObjectHasItsIdentityBlocksAndLabel)
                   .toHex());
 }
 
-// Values: /tmp script of the formula as written (Schaff: MACD of EMAs seeded x[0], stochastic
+// Values: a one-off Python script of the formula as written (Schaff: MACD of EMAs seeded x[0], stochastic
 // over the cycle, half-step smoothing, twice; a flat window repeats the previous value), f32.
 TEST_F(STCTest, ValuesFollowTheTwoStochasticPasses)
 {

@@ -41,7 +41,7 @@ TEST_F(StochasticTest, NewObjectHasItsIdentityBlocksAndSlowFlag)
     EXPECT_EQ(host.defaults[QStringLiteral("StochParamSlow")], Le({0}));
 }
 
-// Values: /tmp script of the formula as written: 50 for bars before K; raw %K over the window's
+// Values: a one-off Python script of the formula as written: 50 for bars before K; raw %K over the window's
 // own extremes (the textbook fast %K, TA_STOCHF); slow %K averages S raw values, warm-up 50s
 // included (TA_STOCH's SMA slowing after warm-up); simple %D averages D values, modified %D
 // steps by 1/D. f32.

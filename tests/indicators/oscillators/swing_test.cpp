@@ -24,7 +24,7 @@ TEST_F(SwingTest, NewObjectHasItsIdentityBlocksAndLabel)
               Le({1, 1, 0xF0F0F0, 0, 1, 0xDC0000, 0, 0, 2, 1, 0x646464, 0.0f}).toHex());
 }
 
-// Values: /tmp script, Wilder's swing index of each bar (the published form, divided by R), f32.
+// Values: a one-off Python script, Wilder's swing index of each bar (the published form, divided by R), f32.
 TEST_F(SwingTest, ValuesFollowWildersSwingIndex)
 {
     OhlcBars();

@@ -24,7 +24,7 @@ TEST_F(WoodiesCCITest, NewObjectHasItsIdentityBlocksAndLevels)
               Le({1, 0xF0F0F0, 0, 1.0f, 0xDC0000, 1, 0xF0F0F0, 0, 1.0f, 0x00EAEA, 0x0000DC, 0x00DC00, 0x5A5A5A}).toHex());
 }
 
-// Values: /tmp script, the textbook CCI (TA_CCI: mean deviation about the window's own mean,
+// Values: a one-off Python script, the textbook CCI (TA_CCI: mean deviation about the window's own mean,
 // 0.015) over a window that grows at the start; f32.
 TEST_F(WoodiesCCITest, BothLinesAreCCIsOverGrowingWindows)
 {
