@@ -9,7 +9,9 @@
 // The kind's constructor fills its blocks with the built-in defaults in its member
 // initialisers and then calls `Construct()` (virtual calls are not possible earlier).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -19,6 +21,16 @@
 #include "indicators/kit/descriptor.h"
 
 namespace kh {
+
+// The parameter or appearance block of type T in a byte span of its size (zeros past a shorter
+// span).
+template <class T>
+T BlockOf(std::span<const uint8_t> bytes)
+{
+    T t{};
+    std::memcpy(&t, bytes.data(), std::min(bytes.size(), sizeof t));
+    return t;
+}
 
 class CKitIndicator : public CIndicator {
 public:

@@ -18,15 +18,6 @@ constexpr bool LengthAllowed(int32_t n) { return n >= 1 && n <= kMaxLength; }
 // Whole or fractional lengths from 1 up; NaN fails.
 constexpr bool LengthAllowed(float n) { return n >= 1.0f && n <= float(kMaxLength); }
 
-// A parameter block out of its bytes (the kit hands over exactly the block's size).
-template <class Block>
-Block BlockOf(std::span<const uint8_t> bytes)
-{
-    Block b{};
-    std::memcpy(&b, bytes.data(), std::min(sizeof b, bytes.size()));
-    return b;
-}
-
 class Gdi;
 
 // A horizontal line across the plot area at `value` (a level or reference line of the kind's own
