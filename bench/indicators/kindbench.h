@@ -56,17 +56,18 @@ void BenchKind(benchmark::State& state, std::function<void(Kind&)> setup = {})
     state.SetItemsProcessed(state.iterations() * Bars().GetBarCount());
 }
 
+// One value carried from bar to bar over the close: the yardstick.
+void PlainPass(benchmark::State& state);
+
+// The kind with its built-in parameters, in the one-argument form a benchmark takes.
 template <class Kind>
-void BenchBuiltIn(benchmark::State& state)
+void BuiltIn(benchmark::State& state)
 {
     BenchKind<Kind>(state);
 }
 
-// One value carried from bar to bar over the close: the yardstick.
-void PlainPass(benchmark::State& state);
-
 } // namespace kh::bench
 
-// A kind with its built-in parameters, as a benchmark function of its own (used inside
-// namespace kh::bench: the macro pastes the name, which cannot be qualified).
-#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(BenchBuiltIn, Kind)->Unit(benchmark::kMicrosecond)
+// Inside namespace kh::bench: the benchmark's name is pasted into an identifier, so it cannot be
+// a qualified one.
+#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(BuiltIn, Kind)->Unit(benchmark::kMicrosecond)
