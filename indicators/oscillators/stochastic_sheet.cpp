@@ -8,12 +8,13 @@
 #include "indicators/oscillators/stochastic.h"
 #include "indicators/oscillators/oscsheet.h"
 #include "resources/resource.h"
+#include "resources/sheetstrings.h"
 
 namespace kh {
 
 namespace {
 
-constexpr uint32_t kCalculationItems = 60100;  // "Simple", "Modified"
+constexpr uint32_t kCalculationItems = res::IDS_STOCH_SIMPLE;  // "Simple", "Modified"
 
 constexpr sControl kParams[] = {
     {.kind = eCtl::Int, .id = 1130, .offset = offsetof(sStochParam, k), .label = res::IDC_LABEL + 0},
