@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -151,53 +152,91 @@ void SlidingArgExtremes(FloatIn x, Index n, Index window, Index* out, Index* wor
     }
 }
 
-// The running-window simple average into `put(bar, value)` for bars whose output index
-// (bar + shift) is below `limit`.
-template <class Put>
-void SmaRun(FloatIn x, Index n, int length, Index shift, Index limit, Put put)
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A value entering (leaving) a running window: what it adds to (takes from) the sums, as its
+// distance from `ref`. A value that is not finite adds 0 and is counted in `bad` instead, so it
+// spoils only the windows that hold it (their result is NaN), never the bars after them.
+inline double Enter(float v, Index& bad, double ref = 0.0)
 {
-    float sum = 0.0f;
-    for (Index j = 0; j < n; ++j) {
-        sum += x[size_t(j)];
-        if (j >= length)
-            sum -= x[size_t(j - length)];
-        const Index o = j + shift;
-        if (o >= limit)
-            break;
-        if (o >= 0)
-            put(j, sum / float(std::min<Index>(j + 1, length)));
+    const bool ok = std::isfinite(v);
+    bad += !ok;
+    return ok ? double(v) - ref : 0.0;
+}
+inline double Leave(float v, Index& bad, double ref = 0.0)
+{
+    const bool ok = std::isfinite(v);
+    bad -= !ok;
+    return ok ? double(v) - ref : 0.0;
+}
+
+// The simple average of the last `length` bars (fewer at the start) into `put(bar, value)` for
+// bars whose output index (bar + shift) is below `limit`. The window's sum is kept in double: in
+// single precision its rounding builds up with the length of the history.
+template <class Put>
+void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
+{
+    const Index end = std::min(n, limit - shift);
+    double sum = 0.0;
+    Index bad = 0;
+    Index j = 0;
+    for (; j < std::min(end, length); ++j) {
+        sum += Enter(x[size_t(j)], bad);
+        if (j + shift >= 0)
+            put(j, bad ? kNaN : float(sum / double(j + 1)));
+    }
+    const double len = double(length);
+    for (; j < end; ++j) {
+        sum += Enter(x[size_t(j)], bad) - Leave(x[size_t(j - length)], bad);
+        if (j + shift >= 0)
+            put(j, bad ? kNaN : float(sum / len));
     }
 }
 
-// Weighted average with weights L − j; the first L − 1 bars are passed through. A length below 2
-// passes everything through.
-void Wma(FloatIn x, Index n, int length, float* out)
+// The window of the last k bars at every bar i >= k, as s = sum of x[i - j] and t = sum of
+// j x[i - j] over j < k, both in double and moved one bar at a time: put(i, value(s, t)) for
+// k <= i < n and put(i, x[i]) for the bars before (all of them when k >= n). A weighted sum with
+// weights c - j is c s - t.
+template <class Value, class Put>
+void WindowRun(FloatIn x, Index n, Index k, Value value, Put put)
 {
-    if (length < 2) {
-        std::copy_n(x.begin(), size_t(n), out);
+    for (Index i = 0; i < std::min(n, k); ++i)
+        put(i, x[size_t(i)]);
+    if (n <= k || k < 1)
+        return;
+    double s = 0.0, t = 0.0;
+    Index bad = 0;
+    for (Index j = 0; j < k; ++j) {  // the window that ends at bar k - 1
+        const double v = Enter(x[size_t(k - 1 - j)], bad);
+        s += v;
+        t += double(j) * v;
+    }
+    const double dk = double(k);
+    for (Index i = k; i < n; ++i) {
+        const double old = Leave(x[size_t(i - k)], bad);
+        t += s - dk * old;  // every bar in the window ages by one, the oldest leaves with weight k
+        s += Enter(x[size_t(i)], bad) - old;
+        put(i, bad ? kNaN : value(s, t));
+    }
+}
+
+// Weighted average with weights k - j over the last k bars; the first k bars are passed
+// through. A length below 2 passes everything through.
+template <class Put>
+void WmaRun(FloatIn x, Index n, Index k, Put put)
+{
+    if (k < 2) {
+        for (Index i = 0; i < n; ++i)
+            put(i, x[size_t(i)]);
         return;
     }
-    const float den = float(Index(length) + 1) * 0.5f * float(length);
-    for (Index i = 0; i < std::min<Index>(n, length); ++i)
-        out[size_t(i)] = x[size_t(i)];
-    Index i = length;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= n; i += 4) {
-        float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < length; ++j) {
-            const float w = float(length - j);
-            for (int k = 0; k < 4; ++k)
-                acc[k] += w * x[size_t(i + k - j)];
-        }
-        for (int k = 0; k < 4; ++k)
-            out[size_t(i + k)] = acc[k] / den;
-    }
-    for (; i < n; ++i) {
-        float acc = 0.0f;
-        for (int j = 0; j < length; ++j)
-            acc += float(length - j) * x[size_t(i - j)];
-        out[size_t(i)] = acc / den;
-    }
+    const double c = double(k), den = (c + 1.0) * 0.5 * c;
+    WindowRun(x, n, k, [&](double s, double t) { return float((c * s - t) / den); }, put);
+}
+
+void Wma(FloatIn x, Index n, Index k, float* out)
+{
+    WmaRun(x, n, k, [&](Index i, float v) { out[i] = v; });
 }
 
 void AtrRun(FloatIn close, FloatIn high, FloatIn low, Index n, float length, float* out)
@@ -314,42 +353,38 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
             SmaRun(x, n, L, s, ny, put);
         break;
     case 1: {
-        const float lp1 = length + 1.0f;
-        const float keep = 1.0f - 2.0f / lp1;
-        float prev = x[0];
+        // The carried average is kept in double; only the outputs are single.
+        const double alpha = 2.0 / (double(length) + 1.0), keep = 1.0 - alpha;
+        double prev = x[0];
         const Index o0 = std::max<Index>(s, 0);
         if (o0 < ny)
-            y[size_t(o0)] = adjust(prev);
+            y[size_t(o0)] = adjust(float(prev));
         for (Index i = std::max<Index>(1, 1 - s); i < end; ++i) {
-            prev = keep * prev + x[size_t(i)] * 2.0f / lp1;
-            y[size_t(i + s)] = adjust(prev);
+            prev = keep * prev + double(x[size_t(i)]) * alpha;
+            y[size_t(i + s)] = adjust(float(prev));
         }
         break;
     }
     case 2: {
-        float sum = 0.0f, prev = 0.0f;
+        // Running sum less the previous average, both in double.
+        const double len = length, inv = 1.0 / len;
+        double sum = 0.0, prev = 0.0;
         const Index warm = std::min<Index>(L, n);
         for (Index i = 0; i < warm && i < end; ++i) {
-            sum += x[size_t(i)];
-            prev = i < L - 1 ? x[size_t(i)] : sum / length;
-            put(i, prev);
+            sum += double(x[size_t(i)]);
+            prev = i < L - 1 ? double(x[size_t(i)]) : sum / len;
+            put(i, float(prev));
         }
         for (Index i = L; i < end; ++i) {
-            sum = sum - prev + x[size_t(i)];
-            prev = sum / length;
-            put(i, prev);
+            sum = sum - prev + double(x[size_t(i)]);
+            prev = sum * inv;
+            put(i, float(prev));
         }
         break;
     }
-    case 3: {
-        if (first >= end)
-            break;
-        Temp w(end);
-        Wma(x, end, L, w.data());
-        for (Index i = first; i < end; ++i)
-            put(i, w[size_t(i)]);
+    case 3:
+        WmaRun(x, end, L, put);
         break;
-    }
     case 4: {
         if (end <= L) {
             // No bar has a whole window: the sums over the length would be work for nothing.
@@ -357,27 +392,30 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
                 put(i, x[size_t(i)]);
             break;
         }
-        float scc = 0.0f, sc = 0.0f;
+        // The least-squares line through the L points (length - j, x[i - j]), j < L, read at
+        // length. The point count in its equations is L: with a fractional length in its place
+        // the line missed the points (a length of 4.5 put the end point above all four of them).
+        const double len = length, count = double(L);
+        double scc = 0.0, sc = 0.0;
         for (int j = 0; j < L; ++j) {
-            const float c = length - float(j);
+            const double c = len - double(j);
             scc += c * c;
             sc += c;
         }
-        const float d = scc * length - sc * sc;
-        for (Index i = first; i < end; ++i) {
-            if (i < L || d == 0.0f) {
-                // Before the window fills, and for a one-bar line, the bar's own value.
+        const double d = scc * count - sc * sc;
+        if (!(d > 0.0)) {
+            // A one-bar line: the bar's own value.
+            for (Index i = first; i < end; ++i)
                 put(i, x[size_t(i)]);
-                continue;
-            }
-            float sbc = 0.0f, sb = 0.0f;
-            for (int j = 0; j < L; ++j) {
-                const float b = x[size_t(i - j)];
-                sbc += b * (length - float(j));
-                sb += b;
-            }
-            put(i, (sbc * length - sb * sc) / d * length + (scc * sb - sc * sbc) / d);
+            break;
         }
+        WindowRun(
+            x, end, L,
+            [&](double sb, double t) {
+                const double sbc = len * sb - t;
+                return float((sbc * count - sb * sc) / d * len + (scc * sb - sc * sbc) / d);
+            },
+            put);
         break;
     }
     }
@@ -392,80 +430,80 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
     if (method == 0 && !WholeLength(length, whole))
         return;
     const double len = length;
+    // Bars in a whole window: the deviations (and the weighted middle line) take ceil(length) of them.
+    const Index k = len >= double(n) ? n : Index(std::ceil(len));
     Temp m(n);
+    auto mid = [&](Index i, float v) { m[size_t(i)] = v; };
     switch (method) {
     case 0:
-        SmaRun(x, n, whole, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+        SmaRun(x, n, whole, 0, n, mid);
         break;
     case 1: {
-        const float lp1 = length + 1.0f;
-        const float keep = 1.0f - 2.0f / lp1;
+        const double alpha = 2.0 / (len + 1.0), keep = 1.0 - alpha;
+        double e = x[0];
         m[0] = x[0];
-        for (Index i = 1; i < n; ++i)
-            m[size_t(i)] = EmaStep(m[size_t(i - 1)], x[size_t(i)], lp1, keep);
+        for (Index i = 1; i < n; ++i) {
+            e = double(x[size_t(i)]) * alpha + e * keep;
+            m[size_t(i)] = float(e);
+        }
         break;
     }
     case 2: {
-        const double passThrough = std::trunc(double(length - 1.0f));
-        float s = 0.0f;
+        const double passThrough = std::trunc(double(length - 1.0f)), inv = 1.0 / len;
+        double s = 0.0, prev = 0.0;
         Index i = 0;
         for (; i < n && double(i) < len; ++i) {
-            s += x[size_t(i)];
-            m[size_t(i)] = double(i) < passThrough ? x[size_t(i)] : s / length;
+            s += double(x[size_t(i)]);
+            prev = double(i) < passThrough ? double(x[size_t(i)]) : s / len;
+            m[size_t(i)] = float(prev);
         }
         for (; i < n; ++i) {
-            s = s - m[size_t(i - 1)] + x[size_t(i)];
-            m[size_t(i)] = s / length;
+            s = s - prev + double(x[size_t(i)]);
+            prev = s * inv;
+            m[size_t(i)] = float(prev);
         }
         break;
     }
     case 3: {
-        const float den = (length + 1.0f) * 0.5f * length;
-        for (Index i = 0; i < n; ++i) {
-            if (double(i) < len) {
-                m[size_t(i)] = x[size_t(i)];
-                continue;
-            }
-            float acc = 0.0f;
-            for (Index j = 0; double(j) < len; ++j)
-                acc += (length - float(j)) * x[size_t(i - j)];
-            m[size_t(i)] = acc / den;
-        }
+        const double den = (len + 1.0) * 0.5 * len;
+        WindowRun(x, n, k, [&](double s, double t) { return float((len * s - t) / den); }, mid);
         break;
     }
     }
     const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
-    auto emit = [&](Index i, float d) {
-        const float mid = m[size_t(i)];
-        const float w = float(std::sqrt(double(d / length))) * deviations;
+    auto emit = [&](Index i, double d) {
+        const float w = float(std::sqrt(d / len)) * deviations;
         if (size_t(i) < upper.size())
-            upper[size_t(i)] = mid + w;
+            upper[size_t(i)] = m[size_t(i)] + w;
         if (size_t(i) < lower.size())
-            lower[size_t(i)] = mid - w;
+            lower[size_t(i)] = m[size_t(i)] - w;
     };
-    const Index full = len >= double(end) ? end : Index(std::ceil(len));  // first bar with a whole window
-    for (Index i = 0; i < full; ++i)
-        emit(i, 0.0f);
-    Index i = full;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= end; i += 4) {
-        float d[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        const float mid[4] = {m[size_t(i)], m[size_t(i + 1)], m[size_t(i + 2)], m[size_t(i + 3)]};
-        for (Index j = 0; double(j) < len; ++j)
-            for (int k = 0; k < 4; ++k) {
-                const float e = x[size_t(i + k - j)] - mid[k];
-                d[k] += e * e;
+    for (Index i = 0; i < std::min(k, end); ++i)
+        emit(i, 0.0);
+    // The sum of (x - m[i])^2 over the window from the running sums of y = x - ref and y^2:
+    // s2 - 2 c s1 + k c^2 with c = m[i] - ref. The sums start afresh around a recent value every k
+    // bars, so their rounding does not build up and the squares stay near the spread they measure.
+    double ref = 0.0, s1 = 0.0, s2 = 0.0;
+    Index bad = 0, fresh = k;
+    for (Index i = k; i < end; ++i) {
+        if (i == fresh) {
+            if (std::isfinite(x[size_t(i)]))
+                ref = x[size_t(i)];
+            s1 = s2 = 0.0;
+            bad = 0;
+            for (Index j = i - k + 1; j <= i; ++j) {
+                const double y = Enter(x[size_t(j)], bad, ref);
+                s1 += y;
+                s2 += y * y;
             }
-        for (int k = 0; k < 4; ++k)
-            emit(i + k, d[k]);
-    }
-    for (; i < end; ++i) {
-        float d = 0.0f;
-        for (Index j = 0; double(j) < len; ++j) {
-            const float e = x[size_t(i - j)] - m[size_t(i)];
-            d += e * e;
+            fresh = i + k;
+        } else {
+            const double out = Leave(x[size_t(i - k)], bad, ref), in = Enter(x[size_t(i)], bad, ref);
+            s1 += in - out;
+            s2 += in * in - out * out;
         }
-        emit(i, d);
+        const double c = double(m[size_t(i)]) - ref;
+        emit(i, bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c)));
     }
 }
 
@@ -531,27 +569,29 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
     // The window's own extremes (no starting sentinels, so any price range works).
     SlidingExtremes<true>(high, n, length, hi.data(), work.data());
     SlidingExtremes<false>(low, n, length, lo.data(), work.data());
-    for (Index i = length; i < n; ++i) {
-        const float h = hi[size_t(i)], l = lo[size_t(i)];
-        const float r = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
-        raw[size_t(i)] = r;
+    // The warm-up 50s take part in both averages; each divides by its full length. The window
+    // sums are kept in double and moved one bar at a time.
+    double sumK = 0.0, sumD = 0.0;
+    Index badK = 0, badD = 0;
+    for (Index i = 0; i < n; ++i) {
+        if (i >= length) {
+            const float h = hi[size_t(i)], l = lo[size_t(i)];
+            raw[size_t(i)] = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
+        }
         if (smoothK) {
-            float sum = 0.0f;
-            for (Index j = std::max<Index>(0, i - kSmooth + 1); j <= i; ++j)
-                sum += raw[size_t(j)];
-            s[size_t(i)] = sum / float(kSmooth);
+            sumK += Enter(raw[size_t(i)], badK) - (i >= kSmooth ? Leave(raw[size_t(i - kSmooth)], badK) : 0.0);
+            if (i >= length)
+                s[size_t(i)] = badK ? kNaN : float(sumK / double(kSmooth));
         } else {
-            s[size_t(i)] = r;
+            s[size_t(i)] = raw[size_t(i)];
         }
         if (dMethod != 1) {
-            float sum = 0.0f;
-            for (Index j = std::max<Index>(0, i - dLength + 1); j <= i; ++j)
-                sum += s[size_t(j)];
-            dd[size_t(i)] = sum / float(dLength);
-        } else if (i > 0 && dLength != 0) {
-            dd[size_t(i)] = dd[size_t(i - 1)] + (s[size_t(i)] - dd[size_t(i - 1)]) / float(dLength);
-        } else {
-            dd[size_t(i)] = s[size_t(i)];
+            sumD += Enter(s[size_t(i)], badD) - (i >= dLength ? Leave(s[size_t(i - dLength)], badD) : 0.0);
+            if (i >= length)
+                dd[size_t(i)] = badD ? kNaN : float(sumD / double(dLength));
+        } else if (i >= length) {
+            const float prev = dd[size_t(i - 1)];  // i >= length >= 1
+            dd[size_t(i)] = dLength != 0 ? prev + (s[size_t(i)] - prev) / float(dLength) : s[size_t(i)];
         }
     }
     Emit(smoothK ? s : raw, k);
@@ -632,31 +672,18 @@ void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length
 
 namespace {
 
-void AwesomeRun(FloatIn x, Index n, int fast, int slow, float* out)
+void AwesomeRun(FloatIn x, Index n, Index fast, Index slow, float* out)
 {
-    const Index zeroUpTo = std::min<Index>(n, Index(std::max(fast, slow)) + 1);
-    std::fill_n(out, zeroUpTo, 0.0f);
-    auto mean = [&](Index i, int length) {
-        float sum = 0.0f;
-        for (Index j = i - length + 1; j <= i; ++j)
-            sum += x[size_t(j)];
-        return sum / float(length);
-    };
-    Index i = zeroUpTo;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= n; i += 4) {
-        float f[4] = {0.0f, 0.0f, 0.0f, 0.0f}, s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (Index j = -fast + 1; j <= 0; ++j)
-            for (int k = 0; k < 4; ++k)
-                f[k] += x[size_t(i + k + j)];
-        for (Index j = -slow + 1; j <= 0; ++j)
-            for (int k = 0; k < 4; ++k)
-                s[k] += x[size_t(i + k + j)];
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = f[k] / float(fast) - s[k] / float(slow);
+    const Index zeroUpTo = std::min<Index>(n, std::max(fast, slow) + 1);
+    const double f = double(fast), sl = double(slow);
+    double sf = 0.0, ss = 0.0;
+    Index bf = 0, bs = 0;
+    for (Index i = 0; i < n; ++i) {
+        const float v = x[size_t(i)];
+        sf += Enter(v, bf) - (i >= fast ? Leave(x[size_t(i - fast)], bf) : 0.0);
+        ss += Enter(v, bs) - (i >= slow ? Leave(x[size_t(i - slow)], bs) : 0.0);
+        out[i] = i < zeroUpTo ? 0.0f : (bf | bs) ? kNaN : float(sf / f - ss / sl);
     }
-    for (; i < n; ++i)
-        out[i] = mean(i, fast) - mean(i, slow);
 }
 
 } // namespace
@@ -676,16 +703,17 @@ void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, in
         return;
     Temp a(n);
     AwesomeRun(x, n, fastLength, slowLength, a.data());
+    // The zeroed values up to bar `length` take part in the early averages.
+    const Index zeroUpTo = std::min<Index>(n, Index(length) + 1);
+    std::fill_n(a.data(), zeroUpTo, 0.0f);
+    std::fill_n(out.begin(), zeroUpTo, 0.0f);
+    const double len = double(length);
+    double sum = 0.0;
+    Index bad = 0;
     for (Index i = 0; i < n; ++i) {
-        if (i <= length) {
-            a[size_t(i)] = 0.0f;
-            out[size_t(i)] = 0.0f;
-            continue;
-        }
-        float sum = 0.0f;
-        for (Index j = 0; j < length; ++j)
-            sum += a[size_t(i - j)];
-        out[size_t(i)] = a[size_t(i)] - sum / float(length);
+        sum += Enter(a[size_t(i)], bad) - (i >= length ? Leave(a[size_t(i - length)], bad) : 0.0);
+        if (i >= zeroUpTo)
+            out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum / len);
     }
 }
 
@@ -712,16 +740,14 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
     SlidingExtremes<false>(low, n, rangeLength, loA.data(), work.data());
     SlidingExtremes<true>(high, n, levelLength, h2.data(), work.data());
     SlidingExtremes<false>(low, n, levelLength, l2.data(), work.data());
-    for (Index i = 0; i < n; ++i) {
+    for (Index i = 0; i < n; ++i)
         t[size_t(i)] = (loA[size_t(i)] + hiA[size_t(i)] + close[size_t(i)]) / 3.0f;
-        if (i < averageLength) {
-            avg[size_t(i)] = t[size_t(i)];
-        } else {
-            float sum = 0.0f;
-            for (Index j = i - averageLength + 1; j <= i; ++j)
-                sum += t[size_t(j)];
-            avg[size_t(i)] = sum / float(averageLength);
-        }
+    const double len = double(averageLength);
+    double sum = 0.0;
+    Index bad = 0;
+    for (Index i = 0; i < n; ++i) {
+        sum += Enter(t[size_t(i)], bad) - (i >= averageLength ? Leave(t[size_t(i - averageLength)], bad) : 0.0);
+        avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum / len);
     }
     float u = h2[0], l = l2[0];
     for (Index i = 0; i < n; ++i) {
@@ -768,20 +794,10 @@ void CalcHullMA(FloatIn x, FloatOut out, int length)
     Temp w1(n), w2(n), z(n);
     Wma(x, n, length / 2, w1.data());
     Wma(x, n, length, w2.data());
-    const int q = int(std::sqrt(float(length)));
+    const Index q = Index(std::sqrt(double(length)));
     for (Index i = 0; i < n; ++i)
         z[size_t(i)] = 2.0f * w1[size_t(i)] - w2[size_t(i)];
-    const float den = float(Index(q) + 1) * 0.5f * float(q);
-    for (Index i = 0; i < n; ++i) {
-        if (i < q) {
-            out[size_t(i)] = z[size_t(i)];
-            continue;
-        }
-        float acc = 0.0f;
-        for (int j = 0; j < q; ++j)
-            acc += z[size_t(i - j)] * float(q - j);
-        out[size_t(i)] = acc / den;
-    }
+    Wma(z, n, q, out.data());
 }
 
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)
@@ -801,7 +817,10 @@ void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, Floa
         const float ranges[3] = {h - a * 0.5f + q, a - h * 0.5f + q, r + q};
         const int first = (a <= h) & (h >= r), second = (a >= h) & (a >= r);
         const float range = ranges[(1 - first) * (2 - second)];
-        const float steps[2] = {0.0f, ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f * k / limitMove};
+        // Wilder's step divides by R; a bar whose R is 0 adds nothing.
+        const float divisors[2] = {1.0f, range};
+        const float n50 = ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f;
+        const float steps[2] = {0.0f, n50 / divisors[range != 0.0f] * k / limitMove};
         prev = steps[range != 0.0f] + prev;
         out[size_t(i)] = prev;
     }
