@@ -47,6 +47,7 @@ public:
         if (v.size() < m_n)
             v.resize(m_n);
         m_v = &v;
+        m_data = v.data();
         ++p.used;
     }
     ~Scratch()
@@ -59,11 +60,11 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    T* data() { return m_v->data(); }
-    T& operator[](size_t i) { return (*m_v)[i]; }
-    T operator[](size_t i) const { return (*m_v)[i]; }
-    operator std::span<const T>() const { return {m_v->data(), m_n}; }
-    operator std::span<T>() { return {m_v->data(), m_n}; }
+    T* data() { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+    T operator[](size_t i) const { return m_data[i]; }
+    operator std::span<const T>() const { return {m_data, m_n}; }
+    operator std::span<T>() { return {m_data, m_n}; }
 
 private:
     static constexpr size_t kKeptBytes = size_t(16) << 20;
@@ -78,6 +79,7 @@ private:
     }
     size_t m_n;
     std::vector<T>* m_v = nullptr;
+    T* m_data = nullptr;  // held apart, so a loop need not read it again after every store
 };
 using Temp = Scratch<float>;
 
@@ -88,8 +90,40 @@ void Emit(FloatIn v, FloatOut out)
     std::copy_n(v.begin(), m, out.begin());
 }
 
-// One EMA step: x·2/(L+1) + e·(1 − 2/(L+1)), with lp1 = L + 1 and keep = 1 − 2/(L+1).
-inline float EmaStep(float prev, float x, float lp1, float keep) { return x * 2.0f / lp1 + prev * keep; }
+// EMA steps x·2/(L+1) + e·(1 − 2/(L+1)), carried in double.
+struct Ema {
+    explicit Ema(double length) : alpha(2.0 / (length + 1.0)), keep(1.0 - alpha) {}
+    double Step(double prev, double x) const { return x * alpha + prev * keep; }
+    double alpha, keep;
+};
+
+// Carries a value through each block of `window` bars two ways: forward(carry, i) from the
+// block's first bar to its last and backward(carry, i) from its last bar to its first, after
+// seed(i, forward) at the block's ends. Two blocks go side by side, each walked from both ends:
+// four chains that do not wait for one another.
+template <class Carry, class Seed, class Forward, class Backward>
+void BlockScans(Index n, Index window, Seed seed, Forward forward, Backward backward)
+{
+    Index start = 0;
+    for (; start + 2 * window <= n; start += 2 * window) {
+        const Index a = start, b = start + window;
+        Carry f1 = seed(a, true), r1 = seed(b - 1, false), f2 = seed(b, true), r2 = seed(b + window - 1, false);
+        for (Index j = 1; j < window; ++j) {
+            f1 = forward(f1, a + j);
+            r1 = backward(r1, b - 1 - j);
+            f2 = forward(f2, b + j);
+            r2 = backward(r2, b + window - 1 - j);
+        }
+    }
+    for (; start < n; start += window) {
+        const Index end = std::min(n, start + window);
+        Carry f = seed(start, true), r = seed(end - 1, false);
+        for (Index j = 1; j < end - start; ++j) {
+            f = forward(f, start + j);
+            r = backward(r, end - 1 - j);
+        }
+    }
+}
 
 // out[i] = the largest (smallest) of x[max(0, i − window + 1) … i] for i < n. Works in blocks of
 // `window` bars: the extremes from each block's start and to each block's end, two of which
@@ -98,21 +132,14 @@ template <bool Largest>
 void SlidingExtremes(FloatIn x, Index n, Index window, float* out, float* work)
 {
     auto pick = [](float a, float b) { return Largest ? (b > a ? b : a) : (b < a ? b : a); };
-    for (Index start = 0; start < n; start += window) {
-        const Index end = std::min(n, start + window);
-        float acc = x[size_t(start)];
-        out[start] = acc;
-        for (Index i = start + 1; i < end; ++i) {
-            acc = pick(acc, x[size_t(i)]);
-            out[i] = acc;
-        }
-        acc = x[size_t(end - 1)];
-        work[end - 1] = acc;
-        for (Index i = end - 2; i >= start; --i) {
-            acc = pick(acc, x[size_t(i)]);
-            work[i] = acc;
-        }
-    }
+    BlockScans<float>(
+        n, window,
+        [&](Index i, bool forward) {
+            (forward ? out : work)[i] = x[size_t(i)];
+            return x[size_t(i)];
+        },
+        [&](float acc, Index i) { return out[i] = pick(acc, x[size_t(i)]); },
+        [&](float acc, Index i) { return work[i] = pick(acc, x[size_t(i)]); });
     for (Index i = window - 1; i < n; ++i)
         out[i] = pick(work[i - window + 1], out[i]);
 }
@@ -123,29 +150,30 @@ template <bool Largest>
 void SlidingArgExtremes(FloatIn x, Index n, Index window, Index* out, Index* work)
 {
     auto better = [](float a, float b) { return Largest ? a > b : a < b; };
-    for (Index start = 0; start < n; start += window) {
-        const Index end = std::min(n, start + window);
-        Index at = start;
-        float v = x[size_t(start)];
-        out[start] = at;
-        for (Index i = start + 1; i < end; ++i) {
+    struct Best {
+        float v;
+        Index at;
+    };
+    BlockScans<Best>(
+        n, window,
+        [&](Index i, bool forward) {
+            (forward ? out : work)[i] = i;
+            return Best{x[size_t(i)], i};
+        },
+        [&](Best acc, Index i) {
             const float xi = x[size_t(i)];
-            const bool keep = better(v, xi);  // a newer bar takes over unless strictly beaten
-            at = keep ? at : i;
-            v = keep ? v : xi;
-            out[i] = at;
-        }
-        at = end - 1;
-        v = x[size_t(at)];
-        work[at] = at;
-        for (Index i = end - 2; i >= start; --i) {
+            const bool keep = better(acc.v, xi);  // a newer bar takes over unless strictly beaten
+            const Best b{keep ? acc.v : xi, keep ? acc.at : i};
+            out[i] = b.at;
+            return b;
+        },
+        [&](Best acc, Index i) {
             const float xi = x[size_t(i)];
-            const bool take = better(xi, v);  // an older bar only when strictly better
-            at = take ? i : at;
-            v = take ? xi : v;
-            work[i] = at;
-        }
-    }
+            const bool take = better(xi, acc.v);  // an older bar only when strictly better
+            const Best b{take ? xi : acc.v, take ? i : acc.at};
+            work[i] = b.at;
+            return b;
+        });
     for (Index i = window - 1; i < n; ++i) {
         const Index older = work[i - window + 1], newer = out[i];
         out[i] = better(x[size_t(older)], x[size_t(newer)]) ? older : newer;
@@ -185,71 +213,77 @@ void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
         if (j + shift >= 0)
             put(j, bad ? kNaN : float(sum / double(j + 1)));
     }
-    const double len = double(length);
+    const double inv = 1.0 / double(length);
     for (; j < end; ++j) {
         sum += Enter(x[size_t(j)], bad) - Leave(x[size_t(j - length)], bad);
         if (j + shift >= 0)
-            put(j, bad ? kNaN : float(sum / len));
+            put(j, bad ? kNaN : float(sum * inv));
     }
 }
 
-// The window of the last k bars at every bar i >= k, as s = sum of x[i - j] and t = sum of
-// j x[i - j] over j < k, both in double and moved one bar at a time: put(i, value(s, t)) for
-// k <= i < n and put(i, x[i]) for the bars before (all of them when k >= n). A weighted sum with
-// weights c - j is c s - t.
+// The last k bars of a series at bar i as s = sum of x[i - j] and t = sum of j x[i - j] over
+// j < k, in double, moved one bar at a time; a weighted sum with weights c - j is c s - t.
+// Before bar k the bars that are not there count as 0.
+struct Window {
+    explicit Window(Index bars) : k(bars), dk(double(bars)) {}
+    // Bar i comes in with value `in`; `out` is the value of bar i - k (anything before bar k).
+    void Move(Index i, float in, float out)
+    {
+        const double old = i >= k ? Leave(out, bad) : 0.0;
+        t += s - dk * old;  // every bar in the window ages by one, the oldest leaves with weight k
+        s += Enter(in, bad) - old;
+    }
+    Index k;
+    double dk, s = 0.0, t = 0.0;
+    Index bad = 0;
+};
+
+// put(i, value(s, t)) of the window of k bars for k <= i < n, put(i, x[i]) for the bars before
+// (all of them when k >= n).
 template <class Value, class Put>
 void WindowRun(FloatIn x, Index n, Index k, Value value, Put put)
 {
-    for (Index i = 0; i < std::min(n, k); ++i)
-        put(i, x[size_t(i)]);
-    if (n <= k || k < 1)
-        return;
-    double s = 0.0, t = 0.0;
-    Index bad = 0;
-    for (Index j = 0; j < k; ++j) {  // the window that ends at bar k - 1
-        const double v = Enter(x[size_t(k - 1 - j)], bad);
-        s += v;
-        t += double(j) * v;
-    }
-    const double dk = double(k);
-    for (Index i = k; i < n; ++i) {
-        const double old = Leave(x[size_t(i - k)], bad);
-        t += s - dk * old;  // every bar in the window ages by one, the oldest leaves with weight k
-        s += Enter(x[size_t(i)], bad) - old;
-        put(i, bad ? kNaN : value(s, t));
+    Window w(k);
+    for (Index i = 0; i < n; ++i) {
+        const float v = x[size_t(i)];
+        w.Move(i, v, i >= k ? x[size_t(i - k)] : 0.0f);
+        put(i, i < k ? v : w.bad ? kNaN : value(w.s, w.t));
     }
 }
 
 // Weighted average with weights k - j over the last k bars; the first k bars are passed
 // through. A length below 2 passes everything through.
+struct Wma {
+    explicit Wma(Index bars) : w(bars), inv(1.0 / ((double(bars) + 1.0) * 0.5 * double(bars))) {}
+    float Move(Index i, float in, float out)
+    {
+        if (w.k < 2)
+            return in;
+        w.Move(i, in, out);
+        return i < w.k ? in : w.bad ? kNaN : float((w.dk * w.s - w.t) * inv);
+    }
+    Window w;
+    double inv;
+};
+
 template <class Put>
 void WmaRun(FloatIn x, Index n, Index k, Put put)
 {
-    if (k < 2) {
-        for (Index i = 0; i < n; ++i)
-            put(i, x[size_t(i)]);
-        return;
-    }
-    const double c = double(k), den = (c + 1.0) * 0.5 * c;
-    WindowRun(x, n, k, [&](double s, double t) { return float((c * s - t) / den); }, put);
-}
-
-void Wma(FloatIn x, Index n, Index k, float* out)
-{
-    WmaRun(x, n, k, [&](Index i, float v) { out[i] = v; });
+    Wma w(k);
+    for (Index i = 0; i < n; ++i)
+        put(i, w.Move(i, x[size_t(i)], i >= k ? x[size_t(i - k)] : 0.0f));
 }
 
 void AtrRun(FloatIn close, FloatIn high, FloatIn low, Index n, float length, float* out)
 {
     std::fill_n(out, std::min<Index>(n, 2), 0.0f);
-    const float lp1 = length + 1.0f;
-    const float keep = 1.0f - 2.0f / lp1;
-    float prev = 0.0f;
+    const Ema ema(length);
+    double prev = 0.0;
     for (Index i = 2; i < n; ++i) {
         const float c1 = close[size_t(i - 1)], h = high[size_t(i)], l = low[size_t(i)];
         const float r = std::max(std::max(std::fabs(c1 - h), std::fabs(h - l)), std::fabs(c1 - l));
-        prev = keep * prev + r * 2.0f / lp1;
-        out[size_t(i)] = prev;
+        prev = ema.Step(prev, r);
+        out[size_t(i)] = float(prev);
     }
 }
 
@@ -269,41 +303,38 @@ bool MovingAverageArgs(float length, int& method, bool& additive, int& whole)
     return std::isfinite(length);  // other methods: only the shifted-in values
 }
 
-void GdStepRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror)
+// `passes` generalised double EMA steps in a row (1 for GD itself): pass p smooths what pass
+// p - 1 gave at the same bar. The passes move together, bar by bar, in double.
+void GdRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror, int passes)
 {
     if (count == 0)
         return;
-    const float lp1 = length + 1.0f;
-    const float keep = 1.0f - 2.0f / lp1;
-    float e1 = x[0], e2 = e1;
-    out[0] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+    const Ema ema(length);
+    const double f = v;
+    auto mix = [&](double e1, double e2) { return mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f; };
+    double e1[6], e2[6];
+    double y = x[0];
+    for (int p = 0; p < passes; ++p) {
+        e1[p] = e2[p] = y;
+        y = mix(y, y);
+    }
+    out[0] = float(y);
     for (size_t i = 1; i < count; ++i) {
-        e1 = EmaStep(e1, x[i], lp1, keep);
-        e2 = EmaStep(e2, e1, lp1, keep);
-        out[i] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+        y = x[i];
+        for (int p = 0; p < passes; ++p) {
+            e1[p] = ema.Step(e1[p], y);
+            e2[p] = ema.Step(e2[p], e1[p]);
+            y = mix(e1[p], e2[p]);
+        }
+        out[i] = float(y);
     }
 }
 
 void T3Run(FloatIn x, FloatOut out, float length, float v, int passes, bool mirror)
 {
-    const size_t n = x.size();
-    if (n == 0 || passes < 1 || passes > 6 || !PositiveFinite(length))
+    if (passes < 1 || passes > 6 || !PositiveFinite(length))
         return;
-    const size_t m = std::min(n, out.size());
-    try {
-        const Index count = Index(n);
-        Temp a(count), b(count);
-        float* from = a.data();
-        float* to = b.data();
-        GdStepRun(x, n, from, length, v, mirror);
-        for (int p = 1; p < passes; ++p) {
-            GdStepRun(FloatIn(from, n), n, to, length, v, mirror);
-            std::swap(from, to);
-        }
-        std::copy_n(from, m, out.begin());
-    } catch (const std::bad_alloc&) {
-        std::copy_n(x.begin(), m, out.begin());
-    }
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, v, mirror, passes);
 }
 
 } // namespace
@@ -354,13 +385,13 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
         break;
     case 1: {
         // The carried average is kept in double; only the outputs are single.
-        const double alpha = 2.0 / (double(length) + 1.0), keep = 1.0 - alpha;
+        const Ema ema(length);
         double prev = x[0];
         const Index o0 = std::max<Index>(s, 0);
         if (o0 < ny)
             y[size_t(o0)] = adjust(float(prev));
         for (Index i = std::max<Index>(1, 1 - s); i < end; ++i) {
-            prev = keep * prev + double(x[size_t(i)]) * alpha;
+            prev = ema.Step(prev, x[size_t(i)]);
             y[size_t(i + s)] = adjust(float(prev));
         }
         break;
@@ -409,11 +440,12 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
                 put(i, x[size_t(i)]);
             break;
         }
+        const double invD = 1.0 / d;
         WindowRun(
             x, end, L,
             [&](double sb, double t) {
                 const double sbc = len * sb - t;
-                return float((sbc * count - sb * sc) / d * len + (scc * sb - sc * sbc) / d);
+                return float((sbc * count - sb * sc) * invD * len + (scc * sb - sc * sbc) * invD);
             },
             put);
         break;
@@ -439,11 +471,11 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
         SmaRun(x, n, whole, 0, n, mid);
         break;
     case 1: {
-        const double alpha = 2.0 / (len + 1.0), keep = 1.0 - alpha;
+        const Ema ema(len);
         double e = x[0];
         m[0] = x[0];
         for (Index i = 1; i < n; ++i) {
-            e = double(x[size_t(i)]) * alpha + e * keep;
+            e = ema.Step(e, x[size_t(i)]);
             m[size_t(i)] = float(e);
         }
         break;
@@ -465,24 +497,17 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
         break;
     }
     case 3: {
-        const double den = (len + 1.0) * 0.5 * len;
-        WindowRun(x, n, k, [&](double s, double t) { return float((len * s - t) / den); }, mid);
+        const double inv = 1.0 / ((len + 1.0) * 0.5 * len);
+        WindowRun(x, n, k, [&](double s, double t) { return float((len * s - t) * inv); }, mid);
         break;
     }
     }
     const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
-    auto emit = [&](Index i, double d) {
-        const float w = float(std::sqrt(d / len)) * deviations;
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = m[size_t(i)] + w;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = m[size_t(i)] - w;
-    };
-    for (Index i = 0; i < std::min(k, end); ++i)
-        emit(i, 0.0);
     // The sum of (x - m[i])^2 over the window from the running sums of y = x - ref and y^2:
     // s2 - 2 c s1 + k c^2 with c = m[i] - ref. The sums start afresh around a recent value every k
     // bars, so their rounding does not build up and the squares stay near the spread they measure.
+    Scratch<double> dev(end);
+    std::fill_n(dev.data(), std::min(k, end), 0.0);
     double ref = 0.0, s1 = 0.0, s2 = 0.0;
     Index bad = 0, fresh = k;
     for (Index i = k; i < end; ++i) {
@@ -503,8 +528,18 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
             s2 += in * in - out * out;
         }
         const double c = double(m[size_t(i)]) - ref;
-        emit(i, bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c)));
+        dev[size_t(i)] = bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c));
     }
+    // The bands, in loops that run in vector registers.
+    const double inv = 1.0 / len;
+    Temp w(end);
+    for (Index i = 0; i < end; ++i)
+        w[size_t(i)] = float(std::sqrt(dev[size_t(i)] * inv)) * deviations;
+    const Index nu = std::min<Index>(end, Index(upper.size())), nl = std::min<Index>(end, Index(lower.size()));
+    for (Index i = 0; i < nu; ++i)
+        upper[size_t(i)] = m[size_t(i)] + w[size_t(i)];
+    for (Index i = 0; i < nl; ++i)
+        lower[size_t(i)] = m[size_t(i)] - w[size_t(i)];
 }
 
 void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, FloatOut upper, FloatOut lower, float length,
@@ -545,14 +580,15 @@ void CalcRSI(FloatIn x, FloatOut out, float length)
         std::fill_n(out.begin(), size_t(n), 0.0f);
         return;
     }
-    const float keep = length - 1.0f;
-    float up = 0.0f, down = 1e-5f;
+    // Wilder's (s (L - 1) + move) / L, carried in double as s (L - 1) / L + move / L.
+    const double inv = 1.0 / double(length), keep = (double(length) - 1.0) * inv;
+    double up = 0.0, down = 1e-5;
     out[0] = 0.0f;
     for (Index i = 1; i < n; ++i) {
         const float a = x[size_t(i - 1)], b = x[size_t(i)];
-        down = (down * keep + std::max(a - b, 0.0f)) / length;
-        up = (up * keep + std::max(b - a, 0.0f)) / length;
-        out[size_t(i)] = down == 0.0f ? 0.0f : 100.0f - 100.0f / (up / down + 1.0f);
+        down = down * keep + double(std::max(a - b, 0.0f)) * inv;
+        up = up * keep + double(std::max(b - a, 0.0f)) * inv;
+        out[size_t(i)] = down == 0.0 ? 0.0f : float(100.0 - 100.0 / (up / down + 1.0));
     }
 }
 
@@ -563,35 +599,42 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
     if (n == 0 || length < 1 || dLength < (dMethod == 1 ? 0 : 1) || (smoothK && kSmooth < 1))
         return;
     Temp raw(n), s(n), dd(n), hi(n), lo(n), work(n);
-    std::fill_n(raw.data(), n, 50.0f);
-    std::fill_n(s.data(), n, 50.0f);
-    std::fill_n(dd.data(), n, 50.0f);
+    const Index warm = std::min<Index>(n, length);
+    std::fill_n(raw.data(), warm, 50.0f);
+    std::fill_n(s.data(), warm, 50.0f);
+    std::fill_n(dd.data(), warm, 50.0f);
     // The window's own extremes (no starting sentinels, so any price range works).
     SlidingExtremes<true>(high, n, length, hi.data(), work.data());
     SlidingExtremes<false>(low, n, length, lo.data(), work.data());
+    for (Index i = warm; i < n; ++i) {
+        const float h = hi[size_t(i)], l = lo[size_t(i)];
+        raw[size_t(i)] = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
+    }
     // The warm-up 50s take part in both averages; each divides by its full length. The window
     // sums are kept in double and moved one bar at a time.
-    double sumK = 0.0, sumD = 0.0;
-    Index badK = 0, badD = 0;
-    for (Index i = 0; i < n; ++i) {
-        if (i >= length) {
-            const float h = hi[size_t(i)], l = lo[size_t(i)];
-            raw[size_t(i)] = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
+    auto average = [&](const float* from, Index window, float* to) {
+        const double inv = 1.0 / double(window);
+        double sum = 0.0;
+        Index bad = 0;
+        for (Index i = 0; i < n; ++i) {
+            sum += Enter(from[i], bad) - (i >= window ? Leave(from[i - window], bad) : 0.0);
+            if (i >= warm)
+                to[i] = bad ? kNaN : float(sum * inv);
         }
-        if (smoothK) {
-            sumK += Enter(raw[size_t(i)], badK) - (i >= kSmooth ? Leave(raw[size_t(i - kSmooth)], badK) : 0.0);
-            if (i >= length)
-                s[size_t(i)] = badK ? kNaN : float(sumK / double(kSmooth));
-        } else {
-            s[size_t(i)] = raw[size_t(i)];
-        }
-        if (dMethod != 1) {
-            sumD += Enter(s[size_t(i)], badD) - (i >= dLength ? Leave(s[size_t(i - dLength)], badD) : 0.0);
-            if (i >= length)
-                dd[size_t(i)] = badD ? kNaN : float(sumD / double(dLength));
-        } else if (i >= length) {
-            const float prev = dd[size_t(i - 1)];  // i >= length >= 1
-            dd[size_t(i)] = dLength != 0 ? prev + (s[size_t(i)] - prev) / float(dLength) : s[size_t(i)];
+    };
+    if (smoothK)
+        average(raw.data(), kSmooth, s.data());
+    else
+        std::copy_n(raw.data() + warm, n - warm, s.data() + warm);
+    if (dMethod != 1) {
+        average(s.data(), dLength, dd.data());
+    } else {
+        // prev + (s - prev) / D, carried in double as prev (1 - 1 / D) + s / D.
+        const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
+        double prev = dd[size_t(warm - 1)];  // warm = length >= 1 here
+        for (Index i = warm; i < n; ++i) {
+            prev = prev * keep + double(s[size_t(i)]) * inv;
+            dd[size_t(i)] = float(prev);
         }
     }
     Emit(smoothK ? s : raw, k);
@@ -604,14 +647,12 @@ void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut si
     const Index n = Bars(high, low, close);
     if (n == 0 || length < 1 || firstSmoothing < 1 || secondSmoothing < 1 || signalLength < 1)
         return;
-    const float a1 = float(Index(firstSmoothing) + 1), b1 = float(Index(secondSmoothing) + 1),
-                c1 = float(Index(signalLength) + 1);
-    const float aKeep = 1.0f - 2.0f / a1, bKeep = 1.0f - 2.0f / b1, cKeep = 1.0f - 2.0f / c1;
+    const Ema first(firstSmoothing), second(secondSmoothing), signalEma(signalLength);
     const Index end = std::min<Index>(n, Index(std::max(smi.size(), signal.size())));
     Temp hi(end), lo(end), work(end);
     SlidingExtremes<true>(high, end, length, hi.data(), work.data());
     SlidingExtremes<false>(low, end, length, lo.data(), work.data());
-    float e1 = 0.0f, e2 = 0.0f, r1 = 0.0f, r2 = 0.0f, sig = 0.0f;
+    double e1 = 0.0, e2 = 0.0, r1 = 0.0, r2 = 0.0, sig = 0.0;
     if (!smi.empty())
         smi[0] = 0.0f;
     if (!signal.empty())
@@ -619,16 +660,16 @@ void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut si
     for (Index i = 1; i < end; ++i) {
         const float h = hi[size_t(i)], l = lo[size_t(i)];
         const float rel = close[size_t(i)] - (l + h) * 0.5f;
-        e1 = EmaStep(e1, rel, a1, aKeep);
-        e2 = EmaStep(e2, e1, b1, bKeep);
-        r1 = EmaStep(r1, h - l, a1, aKeep);
-        r2 = EmaStep(r2, r1, b1, bKeep);
-        const float v = r2 == 0.0f ? 0.0f : e2 / (r2 * 0.5f) * 100.0f;
-        sig = EmaStep(sig, v, c1, cKeep);
+        e1 = first.Step(e1, rel);
+        e2 = second.Step(e2, e1);
+        r1 = first.Step(r1, h - l);
+        r2 = second.Step(r2, r1);
+        const float v = r2 == 0.0 ? 0.0f : float(e2 / (r2 * 0.5) * 100.0);
+        sig = signalEma.Step(sig, v);
         if (size_t(i) < smi.size())
             smi[size_t(i)] = v;
         if (size_t(i) < signal.size())
-            signal[size_t(i)] = sig;
+            signal[size_t(i)] = float(sig);
     }
 }
 
@@ -661,13 +702,12 @@ void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length
     Scratch<Index> hi(n), lo(n), work(n);
     SlidingArgExtremes<true>(high, n, Index(length) + 1, hi.data(), work.data());
     SlidingArgExtremes<false>(low, n, Index(length) + 1, lo.data(), work.data());
-    for (Index i = 0; i < n; ++i) {
-        const float a = float(i - hi[size_t(i)]), b = float(i - lo[size_t(i)]);
-        if (size_t(i) < up.size())
-            up[size_t(i)] = (1.0f - a / len) * 100.0f;
-        if (size_t(i) < down.size())
-            down[size_t(i)] = (1.0f - b / len) * 100.0f;
-    }
+    // Loops without a test on the output size, so they run in vector registers.
+    const Index nu = std::min<Index>(n, Index(up.size())), nd = std::min<Index>(n, Index(down.size()));
+    for (Index i = 0; i < nu; ++i)
+        up[size_t(i)] = (1.0f - float(i - hi[size_t(i)]) / len) * 100.0f;
+    for (Index i = 0; i < nd; ++i)
+        down[size_t(i)] = (1.0f - float(i - lo[size_t(i)]) / len) * 100.0f;
 }
 
 namespace {
@@ -675,14 +715,14 @@ namespace {
 void AwesomeRun(FloatIn x, Index n, Index fast, Index slow, float* out)
 {
     const Index zeroUpTo = std::min<Index>(n, std::max(fast, slow) + 1);
-    const double f = double(fast), sl = double(slow);
+    const double invFast = 1.0 / double(fast), invSlow = 1.0 / double(slow);
     double sf = 0.0, ss = 0.0;
     Index bf = 0, bs = 0;
     for (Index i = 0; i < n; ++i) {
         const float v = x[size_t(i)];
         sf += Enter(v, bf) - (i >= fast ? Leave(x[size_t(i - fast)], bf) : 0.0);
         ss += Enter(v, bs) - (i >= slow ? Leave(x[size_t(i - slow)], bs) : 0.0);
-        out[i] = i < zeroUpTo ? 0.0f : (bf | bs) ? kNaN : float(sf / f - ss / sl);
+        out[i] = i < zeroUpTo ? 0.0f : (bf | bs) ? kNaN : float(sf * invFast - ss * invSlow);
     }
 }
 
@@ -707,13 +747,13 @@ void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, in
     const Index zeroUpTo = std::min<Index>(n, Index(length) + 1);
     std::fill_n(a.data(), zeroUpTo, 0.0f);
     std::fill_n(out.begin(), zeroUpTo, 0.0f);
-    const double len = double(length);
+    const double inv = 1.0 / double(length);
     double sum = 0.0;
     Index bad = 0;
     for (Index i = 0; i < n; ++i) {
         sum += Enter(a[size_t(i)], bad) - (i >= length ? Leave(a[size_t(i - length)], bad) : 0.0);
         if (i >= zeroUpTo)
-            out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum / len);
+            out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum * inv);
     }
 }
 
@@ -742,12 +782,12 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
     SlidingExtremes<false>(low, n, levelLength, l2.data(), work.data());
     for (Index i = 0; i < n; ++i)
         t[size_t(i)] = (loA[size_t(i)] + hiA[size_t(i)] + close[size_t(i)]) / 3.0f;
-    const double len = double(averageLength);
+    const double inv = 1.0 / double(averageLength);
     double sum = 0.0;
     Index bad = 0;
     for (Index i = 0; i < n; ++i) {
         sum += Enter(t[size_t(i)], bad) - (i >= averageLength ? Leave(t[size_t(i - averageLength)], bad) : 0.0);
-        avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum / len);
+        avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum * inv);
     }
     float u = h2[0], l = l2[0];
     for (Index i = 0; i < n; ++i) {
@@ -790,14 +830,18 @@ void CalcHullMA(FloatIn x, FloatOut out, int length)
     if (n == 0 || length < 1)
         return;
     // The half-length average takes whole weights K − j over K (K + 1) / 2, so an odd length
-    // keeps a constant series constant.
-    Temp w1(n), w2(n), z(n);
-    Wma(x, n, length / 2, w1.data());
-    Wma(x, n, length, w2.data());
-    const Index q = Index(std::sqrt(double(length)));
-    for (Index i = 0; i < n; ++i)
-        z[size_t(i)] = 2.0f * w1[size_t(i)] - w2[size_t(i)];
-    Wma(z, n, q, out.data());
+    // keeps a constant series constant. The three averages move together, bar by bar.
+    const Index h = length / 2, q = Index(std::sqrt(double(length)));
+    Temp z(n);
+    Wma half(h), whole(length), last(q);
+    for (Index i = 0; i < n; ++i) {
+        const float v = x[size_t(i)];
+        const float a = half.Move(i, v, i >= h ? x[size_t(i - h)] : 0.0f);
+        const float b = whole.Move(i, v, i >= length ? x[size_t(i - length)] : 0.0f);
+        const float zi = 2.0f * a - b;
+        z[size_t(i)] = zi;
+        out[size_t(i)] = last.Move(i, zi, i >= q ? z[size_t(i - q)] : 0.0f);
+    }
 }
 
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)
@@ -805,7 +849,7 @@ void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, Floa
     const Index n = std::min<Index>(Bars(open, high, low, close), Index(out.size()));
     if (n == 0 || !PositiveFinite(limitMove))
         return;
-    float prev = 0.0f;
+    double prev = 0.0;  // accumulated over the whole history: in single its rounding would build up
     out[0] = 0.0f;
     for (Index i = 1; i < n; ++i) {
         const float c1 = close[size_t(i - 1)], o1 = open[size_t(i - 1)];
@@ -821,8 +865,8 @@ void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, Floa
         const float divisors[2] = {1.0f, range};
         const float n50 = ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f;
         const float steps[2] = {0.0f, n50 / divisors[range != 0.0f] * k / limitMove};
-        prev = steps[range != 0.0f] + prev;
-        out[size_t(i)] = prev;
+        prev = double(steps[range != 0.0f]) + prev;
+        out[size_t(i)] = float(prev);
     }
 }
 
@@ -830,14 +874,14 @@ void CalcGDStep(FloatIn x, FloatOut out, float length, float volumeFactor)
 {
     if (!PositiveFinite(length))
         return;
-    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, false);
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, false, 1);
 }
 
 void CalcGDStepX(FloatIn x, FloatOut out, float length, float volumeFactor)
 {
     if (!PositiveFinite(length))
         return;
-    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, true);
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, true, 1);
 }
 
 void CalcT3(FloatIn x, FloatOut out, float length, float volumeFactor, int passes)

@@ -5,12 +5,11 @@
 // The bar count n is the length of the input (the shortest one where there are several). A kernel
 // reads only inside its inputs and writes only inside its outputs: an output shorter than its
 // result gets the part that fits, and a forward shift needs an output of n + shift values to hold
-// all of it. Inputs and outputs are single precision. A sum over a window is kept in double and
-// moved one bar at a time, so a kernel costs the same at any length and its rounding does not
-// grow with the history; so are the carried averages of the moving average and of Bollinger's
-// middle line. The other recurrences are single, in the order their formulas are written. A
-// value that is not finite spoils only the windows that hold it (their result is NaN) and
-// whatever a recurrence carries on from it.
+// all of it. Inputs and outputs are single precision; what a kernel carries from bar to bar (a
+// window's sums, an average, an accumulation) is double, so its rounding stays that of the
+// outputs however long the history. A sum over a window is moved one bar at a time, so a kernel
+// costs the same at any length. A value that is not finite spoils only the windows that hold it
+// (their result is NaN) and whatever a recurrence carries on from it.
 //
 // Lengths are checked first. A kernel whose length, step or factor cannot give a defined result
 // (zero, negative, a fraction that truncates to 0 where a whole number of bars is meant, NaN, or
