@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace kh {
@@ -175,33 +176,62 @@ void SlidingArgExtremes(FloatIn x, Index n, Index window, Index* out, Index* wor
             return b;
         });
     for (Index i = window - 1; i < n; ++i) {
+        // Which of the two wins follows the data: picked by a mask, not by a branch.
         const Index older = work[i - window + 1], newer = out[i];
-        out[i] = better(x[size_t(older)], x[size_t(newer)]) ? older : newer;
+        out[i] = newer + ((older - newer) & -Index(better(x[size_t(older)], x[size_t(newer)])));
     }
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A value entering (leaving) a running window: what it adds to (takes from) the sums, as its
-// distance from `ref`. A value that is not finite adds 0 and is counted in `bad` instead, so it
-// spoils only the windows that hold it (their result is NaN), never the bars after them.
-inline double Enter(float v, Index& bad, double ref = 0.0)
+// distance from `ref`. Checked, a value that is not finite adds 0 and is counted in `bad`
+// instead, so it spoils only the windows that hold it (their result is NaN), never the bars
+// after them. The check costs as much as the sums, so only series that need it have it (Tame).
+template <bool Checked>
+double Enter(float v, Index& bad, double ref = 0.0)
 {
+    if constexpr (!Checked)
+        return double(v) - ref;
     const bool ok = std::isfinite(v);
     bad += !ok;
     return ok ? double(v) - ref : 0.0;
 }
-inline double Leave(float v, Index& bad, double ref = 0.0)
+template <bool Checked>
+double Leave(float v, Index& bad, double ref = 0.0)
 {
+    if constexpr (!Checked)
+        return double(v) - ref;
     const bool ok = std::isfinite(v);
     bad -= !ok;
     return ok ? double(v) - ref : 0.0;
 }
 
+// Whether every value is finite and below 1e37 in size, so that nothing worked out from them on
+// the way into a window (a difference, a mean, a weighted sum) can overflow: such a series, as
+// nearly every one is, goes through the windows without the check on every value.
+bool Tame(FloatIn x, Index n)
+{
+    bool wild = false;
+    for (Index i = 0; i < n; ++i)
+        wild |= !(std::fabs(x[size_t(i)]) <= 1e37f);
+    return !wild;
+}
+
+// run(checked) with a compile-time flag: checked when a series is not tame.
+template <class Run>
+void Dispatch(bool tame, Run run)
+{
+    if (tame)
+        run(std::false_type{});
+    else
+        run(std::true_type{});
+}
+
 // The simple average of the last `length` bars (fewer at the start) into `put(bar, value)` for
 // bars whose output index (bar + shift) is below `limit`. The window's sum is kept in double: in
 // single precision its rounding builds up with the length of the history.
-template <class Put>
+template <bool Checked, class Put>
 void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
 {
     const Index end = std::min(n, limit - shift);
@@ -209,13 +239,13 @@ void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
     Index bad = 0;
     Index j = 0;
     for (; j < std::min(end, length); ++j) {
-        sum += Enter(x[size_t(j)], bad);
+        sum += Enter<Checked>(x[size_t(j)], bad);
         if (j + shift >= 0)
             put(j, bad ? kNaN : float(sum / double(j + 1)));
     }
     const double inv = 1.0 / double(length);
     for (; j < end; ++j) {
-        sum += Enter(x[size_t(j)], bad) - Leave(x[size_t(j - length)], bad);
+        sum += Enter<Checked>(x[size_t(j)], bad) - Leave<Checked>(x[size_t(j - length)], bad);
         if (j + shift >= 0)
             put(j, bad ? kNaN : float(sum * inv));
     }
@@ -224,14 +254,15 @@ void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
 // The last k bars of a series at bar i as s = sum of x[i - j] and t = sum of j x[i - j] over
 // j < k, in double, moved one bar at a time; a weighted sum with weights c - j is c s - t.
 // Before bar k the bars that are not there count as 0.
+template <bool Checked>
 struct Window {
     explicit Window(Index bars) : k(bars), dk(double(bars)) {}
     // Bar i comes in with value `in`; `out` is the value of bar i - k (anything before bar k).
     void Move(Index i, float in, float out)
     {
-        const double old = i >= k ? Leave(out, bad) : 0.0;
+        const double old = i >= k ? Leave<Checked>(out, bad) : 0.0;
         t += s - dk * old;  // every bar in the window ages by one, the oldest leaves with weight k
-        s += Enter(in, bad) - old;
+        s += Enter<Checked>(in, bad) - old;
     }
     Index k;
     double dk, s = 0.0, t = 0.0;
@@ -240,10 +271,10 @@ struct Window {
 
 // put(i, value(s, t)) of the window of k bars for k <= i < n, put(i, x[i]) for the bars before
 // (all of them when k >= n).
-template <class Value, class Put>
+template <bool Checked, class Value, class Put>
 void WindowRun(FloatIn x, Index n, Index k, Value value, Put put)
 {
-    Window w(k);
+    Window<Checked> w(k);
     for (Index i = 0; i < n; ++i) {
         const float v = x[size_t(i)];
         w.Move(i, v, i >= k ? x[size_t(i - k)] : 0.0f);
@@ -253,6 +284,7 @@ void WindowRun(FloatIn x, Index n, Index k, Value value, Put put)
 
 // Weighted average with weights k - j over the last k bars; the first k bars are passed
 // through. A length below 2 passes everything through.
+template <bool Checked>
 struct Wma {
     explicit Wma(Index bars) : w(bars), inv(1.0 / ((double(bars) + 1.0) * 0.5 * double(bars))) {}
     float Move(Index i, float in, float out)
@@ -262,14 +294,14 @@ struct Wma {
         w.Move(i, in, out);
         return i < w.k ? in : w.bad ? kNaN : float((w.dk * w.s - w.t) * inv);
     }
-    Window w;
+    Window<Checked> w;
     double inv;
 };
 
-template <class Put>
+template <bool Checked, class Put>
 void WmaRun(FloatIn x, Index n, Index k, Put put)
 {
-    Wma w(k);
+    Wma<Checked> w(k);
     for (Index i = 0; i < n; ++i)
         put(i, w.Move(i, x[size_t(i)], i >= k ? x[size_t(i - k)] : 0.0f));
 }
@@ -347,7 +379,9 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
     const Index ny = Index(y.size());
     for (Index j = 0; j < std::min<Index>(shift, ny); ++j)
         y[size_t(j)] = x[0];
-    SmaRun(x, n, length, shift, ny, [&](Index j, float v) { y[size_t(j + shift)] = v; });
+    Dispatch(Tame(x, n), [&](auto checked) {
+        SmaRun<decltype(checked)::value>(x, n, length, shift, ny, [&](Index j, float v) { y[size_t(j + shift)] = v; });
+    });
 }
 
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)
@@ -378,10 +412,11 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
     // Bars whose output lands inside y; recurrences still run from bar 0.
     const Index first = std::max<Index>(0, -s), end = std::min(n, ny - s);
 
+    const bool tame = Tame(x, n);
     switch (method) {
     case 0:
         if (s < n)
-            SmaRun(x, n, L, s, ny, put);
+            Dispatch(tame, [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, L, s, ny, put); });
         break;
     case 1: {
         // The carried average is kept in double; only the outputs are single.
@@ -414,7 +449,7 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
         break;
     }
     case 3:
-        WmaRun(x, end, L, put);
+        Dispatch(tame, [&](auto checked) { WmaRun<decltype(checked)::value>(x, end, L, put); });
         break;
     case 4: {
         if (end <= L) {
@@ -441,17 +476,71 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
             break;
         }
         const double invD = 1.0 / d;
-        WindowRun(
-            x, end, L,
-            [&](double sb, double t) {
-                const double sbc = len * sb - t;
-                return float((sbc * count - sb * sc) * invD * len + (scc * sb - sc * sbc) * invD);
-            },
-            put);
+        auto value = [&](double sb, double t) {
+            const double sbc = len * sb - t;
+            return float((sbc * count - sb * sc) * invD * len + (scc * sb - sc * sbc) * invD);
+        };
+        Dispatch(tame, [&](auto checked) { WindowRun<decltype(checked)::value>(x, end, L, value, put); });
         break;
     }
     }
 }
+
+namespace {
+
+// Bollinger's middle line from middle(i), called for the bars in order, and the bands around
+// it. The sum of (x - m[i])^2 over the last k bars comes from the running sums of y = x - ref
+// and y^2: s2 - 2 c s1 + k c^2 with c = m[i] - ref. The sums start afresh around a recent value
+// every k bars, so their rounding does not build up and the squares stay near the spread they
+// measure. The middle line and the sums move in one loop, so their chains run side by side.
+template <bool Checked, class Middle>
+void Bands(FloatIn x, FloatOut upper, FloatOut lower, Index end, Index k, double len, float deviations, Middle middle)
+{
+    Temp m(end), w(end);
+    Scratch<double> dev(end);
+    float* mp = m.data();
+    double* dp = dev.data();
+    double ref = 0.0, s1 = 0.0, s2 = 0.0;
+    Index bad = 0, fresh = k;
+    for (Index i = 0; i < end; ++i) {
+        const float mi = middle(i);
+        mp[i] = mi;
+        if (i < k) {
+            dp[i] = 0.0;
+            continue;
+        }
+        if (i == fresh) {
+            if (std::isfinite(x[size_t(i)]))
+                ref = x[size_t(i)];
+            s1 = s2 = 0.0;
+            bad = 0;
+            for (Index j = i - k + 1; j <= i; ++j) {
+                const double y = Enter<Checked>(x[size_t(j)], bad, ref);
+                s1 += y;
+                s2 += y * y;
+            }
+            fresh = i + k;
+        } else {
+            const double out = Leave<Checked>(x[size_t(i - k)], bad, ref), in = Enter<Checked>(x[size_t(i)], bad, ref);
+            s1 += in - out;
+            s2 += in * in - out * out;
+        }
+        const double c = double(mi) - ref;
+        dp[i] = bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c));
+    }
+    // The bands, in loops that run in vector registers.
+    const double inv = 1.0 / len;
+    float* wp = w.data();
+    for (Index i = 0; i < end; ++i)
+        wp[i] = float(std::sqrt(dp[i] * inv)) * deviations;
+    const Index nu = std::min<Index>(end, Index(upper.size())), nl = std::min<Index>(end, Index(lower.size()));
+    for (Index i = 0; i < nu; ++i)
+        upper[size_t(i)] = mp[i] + wp[i];
+    for (Index i = 0; i < nl; ++i)
+        lower[size_t(i)] = mp[i] - wp[i];
+}
+
+} // namespace
 
 void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, float deviations, int method)
 {
@@ -464,82 +553,62 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
     const double len = length;
     // Bars in a whole window: the deviations (and the weighted middle line) take ceil(length) of them.
     const Index k = len >= double(n) ? n : Index(std::ceil(len));
-    Temp m(n);
-    auto mid = [&](Index i, float v) { m[size_t(i)] = v; };
-    switch (method) {
-    case 0:
-        SmaRun(x, n, whole, 0, n, mid);
-        break;
-    case 1: {
-        const Ema ema(len);
-        double e = x[0];
-        m[0] = x[0];
-        for (Index i = 1; i < n; ++i) {
-            e = ema.Step(e, x[size_t(i)]);
-            m[size_t(i)] = float(e);
-        }
-        break;
-    }
-    case 2: {
-        const double passThrough = std::trunc(double(length - 1.0f)), inv = 1.0 / len;
-        double s = 0.0, prev = 0.0;
-        Index i = 0;
-        for (; i < n && double(i) < len; ++i) {
-            s += double(x[size_t(i)]);
-            prev = double(i) < passThrough ? double(x[size_t(i)]) : s / len;
-            m[size_t(i)] = float(prev);
-        }
-        for (; i < n; ++i) {
-            s = s - prev + double(x[size_t(i)]);
-            prev = s * inv;
-            m[size_t(i)] = float(prev);
-        }
-        break;
-    }
-    case 3: {
-        const double inv = 1.0 / ((len + 1.0) * 0.5 * len);
-        WindowRun(x, n, k, [&](double s, double t) { return float((len * s - t) * inv); }, mid);
-        break;
-    }
-    }
     const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
-    // The sum of (x - m[i])^2 over the window from the running sums of y = x - ref and y^2:
-    // s2 - 2 c s1 + k c^2 with c = m[i] - ref. The sums start afresh around a recent value every k
-    // bars, so their rounding does not build up and the squares stay near the spread they measure.
-    Scratch<double> dev(end);
-    std::fill_n(dev.data(), std::min(k, end), 0.0);
-    double ref = 0.0, s1 = 0.0, s2 = 0.0;
-    Index bad = 0, fresh = k;
-    for (Index i = k; i < end; ++i) {
-        if (i == fresh) {
-            if (std::isfinite(x[size_t(i)]))
-                ref = x[size_t(i)];
-            s1 = s2 = 0.0;
-            bad = 0;
-            for (Index j = i - k + 1; j <= i; ++j) {
-                const double y = Enter(x[size_t(j)], bad, ref);
-                s1 += y;
-                s2 += y * y;
-            }
-            fresh = i + k;
-        } else {
-            const double out = Leave(x[size_t(i - k)], bad, ref), in = Enter(x[size_t(i)], bad, ref);
-            s1 += in - out;
-            s2 += in * in - out * out;
+    Dispatch(Tame(x, end), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        auto bands = [&](auto middle) { Bands<C>(x, upper, lower, end, k, len, deviations, middle); };
+        switch (method) {
+        case 0: {
+            // The simple average of the last trunc(length) bars, fewer at the start.
+            const Index L = whole;
+            const double inv = 1.0 / double(L);
+            double sum = 0.0;
+            Index bad = 0;
+            bands([&](Index i) {
+                sum += Enter<C>(x[size_t(i)], bad) - (i >= L ? Leave<C>(x[size_t(i - L)], bad) : 0.0);
+                return bad ? kNaN : float(i < L ? sum / double(i + 1) : sum * inv);
+            });
+            break;
         }
-        const double c = double(m[size_t(i)]) - ref;
-        dev[size_t(i)] = bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c));
-    }
-    // The bands, in loops that run in vector registers.
-    const double inv = 1.0 / len;
-    Temp w(end);
-    for (Index i = 0; i < end; ++i)
-        w[size_t(i)] = float(std::sqrt(dev[size_t(i)] * inv)) * deviations;
-    const Index nu = std::min<Index>(end, Index(upper.size())), nl = std::min<Index>(end, Index(lower.size()));
-    for (Index i = 0; i < nu; ++i)
-        upper[size_t(i)] = m[size_t(i)] + w[size_t(i)];
-    for (Index i = 0; i < nl; ++i)
-        lower[size_t(i)] = m[size_t(i)] - w[size_t(i)];
+        case 1: {
+            const Ema ema(len);
+            double e = x[0];
+            bands([&](Index i) {
+                e = i == 0 ? e : ema.Step(e, x[size_t(i)]);
+                return float(e);
+            });
+            break;
+        }
+        case 2: {
+            // Running sum less the previous average; the first trunc(length - 1) bars pass through.
+            const double passThrough = std::trunc(double(length - 1.0f)), inv = 1.0 / len;
+            double sum = 0.0, prev = 0.0;
+            bands([&](Index i) {
+                const double v = x[size_t(i)];
+                if (double(i) < len) {
+                    sum += v;
+                    prev = double(i) < passThrough ? v : sum / len;
+                } else {
+                    sum = sum - prev + v;
+                    prev = sum * inv;
+                }
+                return float(prev);
+            });
+            break;
+        }
+        case 3: {
+            // Weights length - j over the last k bars; the first k bars pass through.
+            const double inv = 1.0 / ((len + 1.0) * 0.5 * len);
+            Window<C> win(k);
+            bands([&](Index i) {
+                const float v = x[size_t(i)];
+                win.Move(i, v, i >= k ? x[size_t(i - k)] : 0.0f);
+                return i < k ? v : win.bad ? kNaN : float((len * win.s - win.t) * inv);
+            });
+            break;
+        }
+        }
+    });
 }
 
 void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, FloatOut upper, FloatOut lower, float length,
@@ -585,9 +654,10 @@ void CalcRSI(FloatIn x, FloatOut out, float length)
     double up = 0.0, down = 1e-5;
     out[0] = 0.0f;
     for (Index i = 1; i < n; ++i) {
-        const float a = x[size_t(i - 1)], b = x[size_t(i)];
-        down = down * keep + double(std::max(a - b, 0.0f)) * inv;
-        up = up * keep + double(std::max(b - a, 0.0f)) * inv;
+        // The rise and the fall as (|d| ± d) / 2: no branch on the data, NaN kept.
+        const double move = double(x[size_t(i)]) - double(x[size_t(i - 1)]), size = std::fabs(move);
+        down = down * keep + (size - move) * 0.5 * inv;
+        up = up * keep + (size + move) * 0.5 * inv;
         out[size_t(i)] = down == 0.0 ? 0.0f : float(100.0 - 100.0 / (up / down + 1.0));
     }
 }
@@ -611,24 +681,35 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
         raw[size_t(i)] = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
     }
     // The warm-up 50s take part in both averages; each divides by its full length. The window
-    // sums are kept in double and moved one bar at a time.
-    auto average = [&](const float* from, Index window, float* to) {
-        const double inv = 1.0 / double(window);
-        double sum = 0.0;
-        Index bad = 0;
-        for (Index i = 0; i < n; ++i) {
-            sum += Enter(from[i], bad) - (i >= window ? Leave(from[i - window], bad) : 0.0);
-            if (i >= warm)
-                to[i] = bad ? kNaN : float(sum * inv);
-        }
-    };
-    if (smoothK)
-        average(raw.data(), kSmooth, s.data());
-    else
+    // sums are kept in double and moved one bar at a time, both in one loop.
+    if (!smoothK)
         std::copy_n(raw.data() + warm, n - warm, s.data() + warm);
-    if (dMethod != 1) {
-        average(s.data(), dLength, dd.data());
-    } else {
+    const bool simpleD = dMethod != 1;
+    if (smoothK || simpleD) {
+        Dispatch(Tame(raw, n), [&](auto checked) {
+            // The smoothed %K of a tame %K is tame too.
+            constexpr bool C = decltype(checked)::value;
+            const double invK = 1.0 / double(std::max(kSmooth, 1)), invD = 1.0 / double(std::max(dLength, 1));
+            float* r = raw.data();
+            float* sp = s.data();
+            float* dp = dd.data();
+            double sumK = 0.0, sumD = 0.0;
+            Index badK = 0, badD = 0;
+            for (Index i = 0; i < n; ++i) {
+                if (smoothK) {
+                    sumK += Enter<C>(r[i], badK) - (i >= kSmooth ? Leave<C>(r[i - kSmooth], badK) : 0.0);
+                    if (i >= warm)
+                        sp[i] = badK ? kNaN : float(sumK * invK);
+                }
+                if (simpleD) {
+                    sumD += Enter<C>(sp[i], badD) - (i >= dLength ? Leave<C>(sp[i - dLength], badD) : 0.0);
+                    if (i >= warm)
+                        dp[i] = badD ? kNaN : float(sumD * invD);
+                }
+            }
+        });
+    }
+    if (!simpleD) {
         // prev + (s - prev) / D, carried in double as prev (1 - 1 / D) + s / D.
         const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
         double prev = dd[size_t(warm - 1)];  // warm = length >= 1 here
@@ -702,16 +783,22 @@ void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length
     Scratch<Index> hi(n), lo(n), work(n);
     SlidingArgExtremes<true>(high, n, Index(length) + 1, hi.data(), work.data());
     SlidingArgExtremes<false>(low, n, Index(length) + 1, lo.data(), work.data());
-    // Loops without a test on the output size, so they run in vector registers.
+    // (1 - a / length) 100 for every age a a bar can have (at most the length and below the bar
+    // count), worked out once and looked up.
+    const Index ages = std::min<Index>(length, n - 1) + 1;
+    Temp value(ages);
+    for (Index a = 0; a < ages; ++a)
+        value[size_t(a)] = (1.0f - float(a) / len) * 100.0f;
     const Index nu = std::min<Index>(n, Index(up.size())), nd = std::min<Index>(n, Index(down.size()));
     for (Index i = 0; i < nu; ++i)
-        up[size_t(i)] = (1.0f - float(i - hi[size_t(i)]) / len) * 100.0f;
+        up[size_t(i)] = value[size_t(i - hi[size_t(i)])];
     for (Index i = 0; i < nd; ++i)
-        down[size_t(i)] = (1.0f - float(i - lo[size_t(i)]) / len) * 100.0f;
+        down[size_t(i)] = value[size_t(i - lo[size_t(i)])];
 }
 
 namespace {
 
+template <bool Checked>
 void AwesomeRun(FloatIn x, Index n, Index fast, Index slow, float* out)
 {
     const Index zeroUpTo = std::min<Index>(n, std::max(fast, slow) + 1);
@@ -720,8 +807,8 @@ void AwesomeRun(FloatIn x, Index n, Index fast, Index slow, float* out)
     Index bf = 0, bs = 0;
     for (Index i = 0; i < n; ++i) {
         const float v = x[size_t(i)];
-        sf += Enter(v, bf) - (i >= fast ? Leave(x[size_t(i - fast)], bf) : 0.0);
-        ss += Enter(v, bs) - (i >= slow ? Leave(x[size_t(i - slow)], bs) : 0.0);
+        sf += Enter<Checked>(v, bf) - (i >= fast ? Leave<Checked>(x[size_t(i - fast)], bf) : 0.0);
+        ss += Enter<Checked>(v, bs) - (i >= slow ? Leave<Checked>(x[size_t(i - slow)], bs) : 0.0);
         out[i] = i < zeroUpTo ? 0.0f : (bf | bs) ? kNaN : float(sf * invFast - ss * invSlow);
     }
 }
@@ -733,7 +820,9 @@ void CalcAwesome(FloatIn x, FloatOut out, int fastLength, int slowLength)
     const Index n = std::min<Index>(Bars(x), Index(out.size()));
     if (n == 0 || fastLength < 1 || slowLength < 1)
         return;
-    AwesomeRun(x, n, fastLength, slowLength, out.data());
+    Dispatch(Tame(x, n), [&](auto checked) {
+        AwesomeRun<decltype(checked)::value>(x, n, fastLength, slowLength, out.data());
+    });
 }
 
 void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, int length)
@@ -742,19 +831,24 @@ void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, in
     if (n == 0 || fastLength < 1 || slowLength < 1 || length < 1)
         return;
     Temp a(n);
-    AwesomeRun(x, n, fastLength, slowLength, a.data());
+    // The Awesome values of a tame series are tame too.
+    const bool tame = Tame(x, n);
+    Dispatch(tame, [&](auto checked) { AwesomeRun<decltype(checked)::value>(x, n, fastLength, slowLength, a.data()); });
     // The zeroed values up to bar `length` take part in the early averages.
     const Index zeroUpTo = std::min<Index>(n, Index(length) + 1);
     std::fill_n(a.data(), zeroUpTo, 0.0f);
     std::fill_n(out.begin(), zeroUpTo, 0.0f);
     const double inv = 1.0 / double(length);
-    double sum = 0.0;
-    Index bad = 0;
-    for (Index i = 0; i < n; ++i) {
-        sum += Enter(a[size_t(i)], bad) - (i >= length ? Leave(a[size_t(i - length)], bad) : 0.0);
-        if (i >= zeroUpTo)
-            out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum * inv);
-    }
+    Dispatch(tame, [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        double sum = 0.0;
+        Index bad = 0;
+        for (Index i = 0; i < n; ++i) {
+            sum += Enter<C>(a[size_t(i)], bad) - (i >= length ? Leave<C>(a[size_t(i - length)], bad) : 0.0);
+            if (i >= zeroUpTo)
+                out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum * inv);
+        }
+    });
 }
 
 void CalcMarketFacilitation(FloatIn volume, FloatIn high, FloatIn low, FloatOut out, float factor)
@@ -783,25 +877,34 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
     for (Index i = 0; i < n; ++i)
         t[size_t(i)] = (loA[size_t(i)] + hiA[size_t(i)] + close[size_t(i)]) / 3.0f;
     const double inv = 1.0 / double(averageLength);
-    double sum = 0.0;
-    Index bad = 0;
-    for (Index i = 0; i < n; ++i) {
-        sum += Enter(t[size_t(i)], bad) - (i >= averageLength ? Leave(t[size_t(i - averageLength)], bad) : 0.0);
-        avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum * inv);
-    }
-    float u = h2[0], l = l2[0];
-    for (Index i = 0; i < n; ++i) {
-        if (i > 0 && avg[size_t(i - 1)] < t[size_t(i - 1)] && avg[size_t(i)] >= t[size_t(i)]) {
-            u = h2[size_t(i)];
-            l = l2[size_t(i)];
+    Dispatch(Tame(t, n), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        double sum = 0.0;
+        Index bad = 0;
+        for (Index i = 0; i < n; ++i) {
+            sum += Enter<C>(t[size_t(i)], bad) - (i >= averageLength ? Leave<C>(t[size_t(i - averageLength)], bad) : 0.0);
+            avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum * inv);
         }
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = u;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = l;
-        if (size_t(i) < middle.size())
-            middle[size_t(i)] = (u + l) * 0.5f;
+    });
+    // The levels move where the typical price falls to or below its average; selects, no
+    // branch on the data. They go to the outputs in loops that run in vector registers.
+    float* up = h2.data();
+    float* lo = l2.data();
+    bool above = false;  // avg < t at the bar before
+    float u = up[0], l = lo[0];
+    for (Index i = 0; i < n; ++i) {
+        const float a = avg[size_t(i)], ti = t[size_t(i)];
+        const bool reset = above & (a >= ti);
+        u = reset ? up[i] : u;
+        l = reset ? lo[i] : l;
+        up[i] = u;
+        lo[i] = l;
+        above = a < ti;
     }
+    std::copy_n(up, std::min<Index>(n, Index(upper.size())), upper.begin());
+    std::copy_n(lo, std::min<Index>(n, Index(lower.size())), lower.begin());
+    for (Index i = 0; i < std::min<Index>(n, Index(middle.size())); ++i)
+        middle[size_t(i)] = (up[i] + lo[i]) * 0.5f;
 }
 
 void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length)
@@ -810,8 +913,12 @@ void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int le
     if (n == 0 || length < 1)
         return;
     Temp h(n), m(n);
-    SmaRun(high, n, length, 0, n, [&](Index j, float v) { h[size_t(j)] = v; });
-    SmaRun(low, n, length, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+    Dispatch(Tame(high, n), [&](auto checked) {
+        SmaRun<decltype(checked)::value>(high, n, length, 0, n, [&](Index j, float v) { h[size_t(j)] = v; });
+    });
+    Dispatch(Tame(low, n), [&](auto checked) {
+        SmaRun<decltype(checked)::value>(low, n, length, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+    });
     // The state starts neutral, turns up above the average high and down below the average low;
     // only "down" shows the average high. Selects, no branches.
     bool down = false;
@@ -832,16 +939,20 @@ void CalcHullMA(FloatIn x, FloatOut out, int length)
     // The half-length average takes whole weights K − j over K (K + 1) / 2, so an odd length
     // keeps a constant series constant. The three averages move together, bar by bar.
     const Index h = length / 2, q = Index(std::sqrt(double(length)));
+    // 2 A - B of a tame series is tame too.
     Temp z(n);
-    Wma half(h), whole(length), last(q);
-    for (Index i = 0; i < n; ++i) {
-        const float v = x[size_t(i)];
-        const float a = half.Move(i, v, i >= h ? x[size_t(i - h)] : 0.0f);
-        const float b = whole.Move(i, v, i >= length ? x[size_t(i - length)] : 0.0f);
-        const float zi = 2.0f * a - b;
-        z[size_t(i)] = zi;
-        out[size_t(i)] = last.Move(i, zi, i >= q ? z[size_t(i - q)] : 0.0f);
-    }
+    Dispatch(Tame(x, n), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        Wma<C> half(h), whole(length), last(q);
+        for (Index i = 0; i < n; ++i) {
+            const float v = x[size_t(i)];
+            const float a = half.Move(i, v, i >= h ? x[size_t(i - h)] : 0.0f);
+            const float b = whole.Move(i, v, i >= length ? x[size_t(i - length)] : 0.0f);
+            const float zi = 2.0f * a - b;
+            z[size_t(i)] = zi;
+            out[size_t(i)] = last.Move(i, zi, i >= q ? z[size_t(i - q)] : 0.0f);
+        }
+    });
 }
 
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)

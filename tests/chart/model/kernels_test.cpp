@@ -918,52 +918,101 @@ void ExpectAgree(const Series& got, const Series& want, float scale, const std::
 } // namespace
 
 // The running windows against their direct forms over 100,000 bars of a random walk at several
-// lengths, one of them fractional where the kernel takes a float length.
+// lengths, one of them fractional where the kernel takes a float length. Each kernel runs twice:
+// on the walk, and on the walk with a NaN close at its last bar, which sends the windows through
+// the checks on every value; the bars before it must not change.
 TEST(Kernels, RunningWindowsAgreeWithTheDirectForms)
 {
-    const Walk w(100'000);
-    const Series& x = w.close;
-    const size_t n = x.size();
-    const float scale = 1000.0f;
+    const Walk walk(100'000);
+    const Walk spoiled = [&] {
+        Walk w = walk;
+        w.close.back() = std::numeric_limits<float>::quiet_NaN();
+        return w;
+    }();
+    const size_t n = walk.close.size();
+    struct Run {
+        std::string name;
+        std::function<std::vector<Series>(const Walk&)> kernel;
+        std::vector<Series> want;
+        float scale;
+    };
     for (float length : {1.0f, 2.0f, 14.0f, 14.5f, 200.0f}) {
         const std::string at = " at " + std::to_string(length);
-        Series y(n);
-        for (int method = 0; method < 5; ++method) {
-            CalcMovingAverage(x, y, length, method, 0.0f, 0);
-            ExpectAgree(y, DirectMovingAverage(x, length, method), scale, "moving average " + std::to_string(method) + at);
-        }
-        Series up(n), lo(n);
+        const Series& x = walk.close;
+        std::vector<Run> runs;
+        for (int method = 0; method < 5; ++method)
+            runs.push_back({"moving average " + std::to_string(method) + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcMovingAverage(w.close, y, length, method, 0.0f, 0);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectMovingAverage(x, length, method)}, 1000.0f});
         for (int method = 0; method < 4; ++method) {
-            CalcBollinger(x, up, lo, length, 2.0f, method);
-            const auto [wantUp, wantLo] = DirectBollinger(x, length, 2.0f, method);
-            ExpectAgree(up, wantUp, scale, "Bollinger upper " + std::to_string(method) + at);
-            ExpectAgree(lo, wantLo, scale, "Bollinger lower " + std::to_string(method) + at);
+            const auto [up, lo] = DirectBollinger(x, length, 2.0f, method);
+            runs.push_back({"Bollinger " + std::to_string(method) + at,
+                            [=](const Walk& w) {
+                                Series u(n), l(n);
+                                CalcBollinger(w.close, u, l, length, 2.0f, method);
+                                return std::vector<Series>{u, l};
+                            },
+                            {up, lo}, 1000.0f});
         }
-        if (length != std::trunc(length))
-            continue;
-        const int L = int(length);
-        const size_t l = size_t(L);
-        CalcSMA(x, y, L, 0);
-        if (L == 1)
-            EXPECT_EQ(y, x) << "a one-bar average is the series, however long the history";
-        ExpectAgree(y, DirectSma(x, l), scale, "simple" + at);
-        CalcHullMA(x, y, L);
-        ExpectAgree(y, DirectHull(x, l), scale, "Hull" + at);
-        const int fast = std::max(1, L / 3);
-        CalcAwesome(x, y, fast, L);
-        ExpectAgree(y, DirectAwesome(x, size_t(fast), l), scale, "Awesome" + at);
-        CalcAccelerator(x, y, fast, L, std::max(1, L / 4));
-        ExpectAgree(y, DirectAccelerator(x, size_t(fast), l, size_t(std::max(1, L / 4))), scale, "Accelerator" + at);
-        Series mid(n);
-        CalcDynamicRange(w.high, w.low, x, up, mid, lo, L, L, L);
-        const std::vector<Series> range = DirectDynamicRange(w, l, l, l);
-        ExpectAgree(up, range[0], scale, "dynamic range upper" + at);
-        ExpectAgree(mid, range[1], scale, "dynamic range middle" + at);
-        ExpectAgree(lo, range[2], scale, "dynamic range lower" + at);
-        CalcStochastic(w.high, w.low, x, up, lo, L, L, L, 0, true);
-        const auto [k, d] = DirectStochastic(w, l, l, l);
-        ExpectAgree(up, k, 100.0f, "stochastic %K" + at);
-        ExpectAgree(lo, d, 100.0f, "stochastic %D" + at);
+        if (length == std::trunc(length)) {
+            const int L = int(length), fast = std::max(1, L / 3), slowest = std::max(1, L / 4);
+            const size_t l = size_t(L);
+            runs.push_back({"simple" + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcSMA(w.close, y, L, 0);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectSma(x, l)}, 1000.0f});
+            runs.push_back({"Hull" + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcHullMA(w.close, y, L);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectHull(x, l)}, 1000.0f});
+            runs.push_back({"Awesome and Accelerator" + at,
+                            [=](const Walk& w) {
+                                Series a(n), c(n);
+                                CalcAwesome(w.close, a, fast, L);
+                                CalcAccelerator(w.close, c, fast, L, slowest);
+                                return std::vector<Series>{a, c};
+                            },
+                            {DirectAwesome(x, size_t(fast), l), DirectAccelerator(x, size_t(fast), l, size_t(slowest))}, 1000.0f});
+            runs.push_back({"dynamic range" + at,
+                            [=](const Walk& w) {
+                                Series up(n), mid(n), lo(n);
+                                CalcDynamicRange(w.high, w.low, w.close, up, mid, lo, L, L, L);
+                                return std::vector<Series>{up, mid, lo};
+                            },
+                            DirectDynamicRange(walk, l, l, l), 1000.0f});
+            const auto [k, d] = DirectStochastic(walk, l, l, l);
+            runs.push_back({"stochastic" + at,
+                            [=](const Walk& w) {
+                                Series sk(n), sd(n);
+                                CalcStochastic(w.high, w.low, w.close, sk, sd, L, L, L, 0, true);
+                                return std::vector<Series>{sk, sd};
+                            },
+                            {k, d}, 100.0f});
+            if (L == 1) {
+                Series y(n);
+                CalcSMA(x, y, 1, 0);
+                EXPECT_EQ(y, x) << "a one-bar average is the series, however long the history";
+            }
+        }
+        for (const Run& r : runs)
+            for (const Walk* w : {&walk, &spoiled}) {
+                const size_t bars = w == &walk ? n : n - 1;
+                const std::vector<Series> got = r.kernel(*w);
+                for (size_t line = 0; line < got.size(); ++line)
+                    ExpectAgree(Series(got[line].begin(), got[line].begin() + ptrdiff_t(bars)),
+                                Series(r.want[line].begin(), r.want[line].begin() + ptrdiff_t(bars)), r.scale,
+                                r.name + ", line " + std::to_string(line) + (w == &walk ? "" : ", checked"));
+            }
     }
 }
 
