@@ -623,13 +623,14 @@ void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, Floa
     CalcMovingAverage(close.first(size_t(n)), mid, length, method, 0.0f, 0);
     AtrRun(close, high, low, n, length, atr.data());
     Emit(mid, middle);
-    for (Index i = 0; i < n; ++i) {
-        const float w = atr[size_t(i)] * percent / 100.0f;
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = mid[size_t(i)] + w;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = mid[size_t(i)] - w;
-    }
+    // Loops without a test on the output size, so they run in vector registers.
+    const float* m = mid.data();
+    const float* a = atr.data();
+    const Index nu = std::min<Index>(n, Index(upper.size())), nl = std::min<Index>(n, Index(lower.size()));
+    for (Index i = 0; i < nu; ++i)
+        upper[size_t(i)] = m[i] + a[i] * percent / 100.0f;
+    for (Index i = 0; i < nl; ++i)
+        lower[size_t(i)] = m[i] - a[i] * percent / 100.0f;
 }
 
 void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length)
@@ -712,7 +713,7 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
     if (!simpleD) {
         // prev + (s - prev) / D, carried in double as prev (1 - 1 / D) + s / D.
         const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
-        double prev = dd[size_t(warm - 1)];  // warm = length >= 1 here
+        double prev = dd[size_t(warm - 1)];  // warm >= 1: at least one bar and a length of 1
         for (Index i = warm; i < n; ++i) {
             prev = prev * keep + double(s[size_t(i)]) * inv;
             dd[size_t(i)] = float(prev);
