@@ -1,6 +1,8 @@
 // The chart window: a full repaint of a 1920 x 1080 chart of 10,000 one-minute candles in two
 // panes (a second series below), beside a plain fill of the same image; and a quote followed by
-// the series' rebuild and a repaint.
+// the series' rebuild and a repaint; the same quote on a chart of 10,000 bars with ten
+// indicators (Moving Averages of every method at lengths 14 and 200): the series' rebuild, the
+// indicators' recalculation and a repaint, all on the calling thread.
 
 #include "tests/support/null_chart_view_host.h"
 #include "bench/bench_support.h"
@@ -18,6 +20,7 @@
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "core/history/history.h"
+#include "indicators/averages/moving.h"
 
 using namespace kh;
 
@@ -142,6 +145,61 @@ void BM_QuoteThenRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuoteThenRepaint)->Unit(benchmark::kMillisecond);
+
+struct IndicatorChart {
+    BenchHost host;
+    std::unique_ptr<CHistory> h = History(QStringLiteral("EURUSD"), 1.1f);
+    std::unique_ptr<CChartView> view;
+    CBaseData* s = nullptr;
+    std::vector<CChartObject*> indicators;
+    QImage image;
+
+    IndicatorChart()
+    {
+        view = std::make_unique<CChartView>(host);
+        view->resize(1920, 1080);
+        s = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
+        Chart::Feed(s, h.get());
+        CChartArea* pane = view->Panes().GetAt(0);
+        for (int i = 0; i < 10; ++i) {
+            auto ma = std::make_shared<CMoving>(host);
+            sMovingParam p{3, i % 2 ? 200.0f : 14.0f, 0, i / 2, 0};
+            ma->ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+            ma->SetSource(s, 3);
+            CChartObject* o = host.RegisterChartObject(ma);
+            view->AddObjectView(o, pane);
+            o->SyncWithSource();
+            o->Calculate();
+            indicators.push_back(o);
+        }
+        view->Axis().SetBarWidth(1);
+        view->Layout();
+        view->PaintInto(image);
+    }
+};
+
+void BM_QuoteThenTenIndicatorsAndRepaint(benchmark::State& state)
+{
+    static IndicatorChart c;
+    std::vector<sBar> last = c.h->CopyBars();
+    sBar bar = last.back();
+    float delta = 0.0001f;
+    for (auto _ : state) {
+        bar.close1 += delta;
+        bar.high1 = std::max(bar.high1, bar.close1);
+        bar.low1 = std::min(bar.low1, bar.close1);
+        delta = -delta;
+        c.h->MergeBar(bar);
+        c.s->Calculate();
+        for (CChartObject* o : c.indicators) {
+            o->SyncWithSource();
+            o->Calculate();
+        }
+        c.view->PaintInto(c.image);
+    }
+    state.counters["bars"] = c.s->GetBarCount();
+}
+BENCHMARK(BM_QuoteThenTenIndicatorsAndRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {

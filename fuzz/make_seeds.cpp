@@ -47,6 +47,8 @@
 #include "shell/frame/placement.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "shell/mainframe.h"
+#include "indicators/kit/kitindicator.h"
+#include "chart/model/level.h"
 #include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/charts/availableindicators.h"
@@ -360,6 +362,16 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         first->AddObjectView(o, nullptr);
         first->Layout();
     }
+    // A Moving Average with a level over the first chart's series.
+    if (CChartObject* series = first->GetOnlyMainSeries()) {
+        std::unique_ptr<CChartObject> ma = f.Factory().CreateChartObject(2);
+        if (!ma)
+            Fail("the factory makes no Moving Average");
+        ma->SetSource(series, 3);
+        ma->AddLinkedObject(std::make_shared<CLevel>(1.1, 2.0f, 1, 0x00C000));
+        CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(ma)));
+        first->AddObjectView(o, first->Panes().GetAt(0));
+    }
     first->SetLabel(QStringLiteral("seed"));
     f.RecalcSymbol(QString(), -10);
     CWorkspace* page = f.ActiveWorkspace();
@@ -386,6 +398,20 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         sBaseDataParam param;
         param.style = style;
         Put(defaults, BytesOf(param) + BytesOf(sBaseDataAppearance{}));
+    }
+
+    // Each indicator kind with its built-in blocks (the first byte picks the kind).
+    const QString indicators = corpus("fuzz_indicator_blocks");
+    uint8_t pick = 0;
+    for (uint32_t id = 2; id <= 101; ++id) {
+        std::unique_ptr<CChartObject> o = f.Factory().CreateChartObject(id);
+        auto* kit = dynamic_cast<CKitIndicator*>(o.get());
+        if (!kit)
+            continue;
+        const auto p = kit->ParamBytes();
+        const auto a = kit->AppearanceBytes();
+        Put(indicators, char(pick++) + QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())) +
+                            QByteArray(reinterpret_cast<const char*>(a.data()), qsizetype(a.size())));
     }
 
     WindowPlacement placement;

@@ -14,6 +14,7 @@
 
 #include "chart/model/charthost.h"
 #include "chart/model/glyphstrip.h"
+#include "chart/model/level.h"
 #include "chart/model/objectparts.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
@@ -151,7 +152,7 @@ public:
     void ForgetAlert(CBaseAlert*) override {}
     void RemoveFromTrafficLight(CChartObject*) override {}
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
     int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
 

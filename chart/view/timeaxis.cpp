@@ -178,8 +178,18 @@ float CChartTimeAxis::TimeToX(FILETIME time) const
     if (n == 0)
         return 0.f;
     // The last bar at or before the time; the first bar for an earlier time.
-    auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
-    const int k = it == m_times.begin() ? 0 : int(it - m_times.begin()) - 1;
+    int k = -1;
+    const int hint = m_lookupHint.load(std::memory_order_relaxed);
+    for (int h = hint; h <= hint + 1 && h < n; ++h)
+        if (h >= 0 && m_times[size_t(h)] <= time && (h + 1 == n || time < m_times[size_t(h + 1)])) {
+            k = h;
+            break;
+        }
+    if (k < 0) {
+        auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
+        k = it == m_times.begin() ? 0 : int(it - m_times.begin()) - 1;
+    }
+    m_lookupHint.store(k, std::memory_order_relaxed);
     const double right = double(m_rect.right - m_rightMargin);
     if (m_footprint && m_reference)
         return float(right - double(n - 1 + m_scrollOffset - k) * m_fpBarWidth - m_fpBarWidth * 0.5 - m_fpColumnWidth);

@@ -6,6 +6,7 @@
 // UI thread only. Series are read under their buffer locks; between two builds the conversions use
 // the last timeline.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -135,6 +136,9 @@ private:
     int m_extraLeftBars = 0;
     int m_rightMargin = kDefaultRightMargin;
     std::vector<FILETIME> m_times;
+    // The bar the last time lookup found: drawing walks the bars in order, so the next lookup
+    // mostly lands on it or the one after.
+    mutable std::atomic<int> m_lookupHint{0};
     std::vector<FILETIME> m_merge;
     bool m_footprint = false;
     float m_fpBarWidth = 0, m_fpColumnWidth = 0;

@@ -643,18 +643,17 @@ void CHistory::MergeLocked(const sBar& bar)
         m_bars[0] = b;
         return;
     }
-    for (size_t i = 0; i < m_bars.size(); ++i) {
-        if (m_bars[i].time == b.time) {
-            m_bars[i] = b;
-            return;
-        }
-        if (m_bars[i].time > b.time) {
-            m_bars.insert(m_bars.begin() + ptrdiff_t(i), b);
-            CapLocked();
-            return;
-        }
+    // Bars are kept in time order: the bar of that time, or the place after every earlier one.
+    // A live quote lands on the last bar, so look there first.
+    auto it = !m_bars.empty() && m_bars.back().time <= b.time
+                  ? m_bars.end() - (m_bars.back().time == b.time ? 1 : 0)
+                  : std::lower_bound(m_bars.begin(), m_bars.end(), b.time,
+                                     [](const sBar& x, FILETIME t) { return x.time < t; });
+    if (it != m_bars.end() && it->time == b.time) {
+        *it = b;
+        return;
     }
-    m_bars.push_back(b);
+    m_bars.insert(it, b);
     CapLocked();
 }
 

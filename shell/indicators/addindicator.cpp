@@ -96,8 +96,8 @@ int DefaultLine(const CChartObject* source)
 
 int PreferredSourceLine(const CChartObject* indicator)
 {
-    auto* ind = dynamic_cast<const CIndicator*>(indicator);
-    return ind ? ind->GetSourceSeries(0) : -1;
+    // The kind's companion, not its parameter block: a new object's series field is not chosen yet.
+    return indicator ? indicator->GetPreferredSourceLine() : -1;
 }
 
 CChartObjectView* PlaceIndicator(CChartView& chart, std::shared_ptr<CChartObject> object, int paneIndex,

@@ -326,23 +326,26 @@ TEST(HistoryMerge, ReplacesInsertsInOrderAndKeepsTheLimit)
     h.MergeBar(Bar(t0 + 2 * m, 7.f));  // same time: replaced
     h.MergeBar(Bar(t0 + 3 * m, 8.f));  // between: inserted
     h.MergeBar(Bar(t0 + 9 * m, 9.f));  // after: appended
+    h.MergeBar(Bar(t0 + 9 * m, 6.f));  // the last again: replaced
+    h.MergeBar(Bar(t0 - 1 * m, 5.f));  // before the first: inserted first
     auto bars = h.CopyBars();
-    ASSERT_EQ(bars.size(), 5u);
-    const FILETIME times[] = {t0, t0 + 2 * m, t0 + 3 * m, t0 + 4 * m, t0 + 9 * m};
-    for (size_t i = 0; i < 5; ++i)
+    ASSERT_EQ(bars.size(), 6u);
+    const FILETIME times[] = {t0 - m, t0, t0 + 2 * m, t0 + 3 * m, t0 + 4 * m, t0 + 9 * m};
+    for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(bars[i].time, times[i]);
-    EXPECT_EQ(bars[1].close1, 7.f);
-    EXPECT_EQ(bars[1].flags, kBarValid | kBarConfirmed);
-    EXPECT_EQ(bars[0].flags, kBarValid);
+    EXPECT_EQ(bars[2].close1, 7.f);
+    EXPECT_EQ(bars[5].close1, 6.f);
+    EXPECT_EQ(bars[2].flags, kBarValid | kBarConfirmed);
+    EXPECT_EQ(bars[1].flags, kBarValid);
 
     // Inserting beyond the limit keeps the newest 5000 too.
-    for (FILETIME i = 10; i < 5505; ++i)
+    for (FILETIME i = 10; i < 5504; ++i)
         h.AppendBar(Bar(t0 + i * m, 1.f), false);
     ASSERT_EQ(h.GetCount(), 5500u);
     h.MergeBar(Bar(t0 + 1 * m, 1.f));
     bars = h.CopyBars();
     ASSERT_EQ(bars.size(), 5000u);
-    EXPECT_EQ(bars.back().time, t0 + 5504 * m);
+    EXPECT_EQ(bars.back().time, t0 + 5503 * m);
 }
 
 TEST(HistoryBuckets, FollowTheServersCalendarFields)

@@ -8,6 +8,7 @@
 
 #include "chart/model/charthost.h"
 #include "chart/model/indicator.h"
+#include "chart/model/level.h"
 
 namespace kh::test {
 
@@ -19,7 +20,7 @@ public:
     void ForgetAlert(CBaseAlert*) override {}
     void RemoveFromTrafficLight(CChartObject*) override {}
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
-    std::shared_ptr<ILinkedLevel> CreateLevel() override { return nullptr; }
+    std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return nullptr; }
     int ChartMaxBars() const override { return 2500; }
     CSymbol* FindOrCreateSymbol(const QString&) override { return nullptr; }

@@ -1,0 +1,380 @@
+#include "indicators/kit/kitindicator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include <QIODevice>
+
+#include "chart/model/charthost.h"
+#include "chart/model/chartio.h"
+#include "chart/model/gdi.h"
+#include "chart/model/level.h"
+#include "chart/model/objectview.h"
+#include "core/kit/helpers.h"
+
+namespace kh {
+
+namespace {
+
+QString Text(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+} // namespace
+
+CKitIndicator::CKitIndicator(IChartHost& host, const sIndicatorDescriptor& descriptor, void* param, void* appearance)
+    : CIndicator(host), m_desc(descriptor), m_param(static_cast<uint8_t*>(param)),
+      m_appearance(static_cast<uint8_t*>(appearance))
+{
+}
+
+void CKitIndicator::Construct()
+{
+    SetKind(m_desc.kindId, Text(m_desc.displayName));
+    m_outputs.resize(m_desc.outputs.size());
+    std::vector<QString> names;
+    for (const sOutputLine& o : m_desc.outputs)
+        names.push_back(Text(o.name));
+    SetLineNames(std::move(names));
+    SetShortName(Text(m_desc.key));
+    if (m_desc.scaleKey)
+        SetScaleKey(Text(m_desc.scaleKey));
+    if (!m_desc.digitsFromSource)
+        SetDigits(m_desc.digits);
+    for (const sDefaultLevel& l : m_desc.levels)
+        AddLinkedObject(std::make_shared<CLevel>(l.value, l.width, l.style, l.colour));
+    SetOwnPane(m_desc.ownPane);
+    if (m_desc.labelBeforeDefaults)
+        RebuildLabel();
+    TakeStoredDefaults();
+    ResizeOutputs();
+    if (!m_desc.labelBeforeDefaults)
+        RebuildLabel();
+}
+
+void CKitIndicator::TakeStoredDefaults()
+{
+    // A stored block shorter than ours fills our leading bytes; one the kind cannot use is
+    // dropped whole and the built-in values stay.
+    std::vector<uint8_t> param(m_param, m_param + m_desc.paramSize);
+    if (ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Param"), param.data(), param.size()) &&
+        CheckParams(param))
+        std::memcpy(m_param, param.data(), param.size());
+    ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Appearance"), m_appearance, m_desc.appearanceSize);
+}
+
+void CKitIndicator::RebuildLabel() { SetTexts(Text(m_desc.key), MakeLabel()); }
+
+bool CKitIndicator::ApplyParams(std::span<const uint8_t> block)
+{
+    if (block.size() != m_desc.paramSize || !CheckParams(block))
+        return false;
+    {
+        std::lock_guard g(BufferLock());
+        std::memcpy(m_param, block.data(), block.size());
+    }
+    ResizeOutputs();
+    RebuildLabel();
+    return true;
+}
+
+void CKitIndicator::WriteParamDefault(std::span<const uint8_t> block) const
+{
+    Host().WriteDefaultValue(Text(m_desc.stem) + QLatin1String("Param"), block.data(), block.size());
+}
+
+void CKitIndicator::WriteAppearanceDefault(std::span<const uint8_t> block) const
+{
+    Host().WriteDefaultValue(Text(m_desc.stem) + QLatin1String("Appearance"), block.data(), block.size());
+}
+
+// --- Source ---
+
+void CKitIndicator::SetSource(CChartObject* source, int inputSeries)
+{
+    m_source = source;
+    if (m_desc.seriesField >= 0 && size_t(m_desc.seriesField) + 4 <= m_desc.paramSize) {
+        const int32_t v = inputSeries;
+        std::memcpy(m_param + m_desc.seriesField, &v, 4);
+    }
+}
+
+int CKitIndicator::GetSourceSeries(int) const
+{
+    if (m_desc.seriesField < 0 || size_t(m_desc.seriesField) + 4 > m_desc.paramSize)
+        return -1;
+    int32_t v = 0;
+    std::memcpy(&v, m_param + m_desc.seriesField, 4);
+    return v;
+}
+
+void CKitIndicator::SyncWithSource()
+{
+    if (!m_source)
+        return;
+    if (CIndicator* src = SourceIndicator())
+        SetPeriod(src->GetPeriod());
+    RefreshSourceTexts();
+    const int n = std::max(m_source->GetBarCount(), 0);
+    if (n != GetBarCount()) {
+        std::lock_guard g(BufferLock());
+        SetBarCount(n);
+        ResizeOutputs();
+    }
+    if (!m_desc.scaleKey && GetScaleAtom() != m_source->GetScaleAtom())
+        SetScaleAtom(m_source->GetScaleAtom());
+    if (m_desc.digitsFromSource)
+        SetDigits(m_source->GetDigits());
+}
+
+void CKitIndicator::ResizeOutputs()
+{
+    std::lock_guard g(BufferLock());
+    const size_t n = size_t(std::max(GetBarCount(), 1));
+    for (size_t i = 0; i < m_outputs.size(); ++i) {
+        const int shift = OutputShift(int(i));
+        m_outputs[i].resize(n + size_t(std::clamp(shift, 0, kMaxShift)));
+    }
+}
+
+std::span<const float> CKitIndicator::Input(int sourceLine) const
+{
+    if (!m_source)
+        return {};
+    const float* s = m_source->GetSeries(sourceLine);
+    const int n = std::min(GetBarCount(), m_source->GetBarCount());
+    if (!s || n <= 0)
+        return {};
+    return {s, size_t(n)};
+}
+
+std::span<float> CKitIndicator::Output(int line)
+{
+    if (line < 0 || line >= int(m_outputs.size()))
+        return {};
+    return m_outputs[size_t(line)];
+}
+
+std::span<const float> CKitIndicator::OutputValues(int line) const
+{
+    if (line < 0 || line >= int(m_outputs.size()))
+        return {};
+    return m_outputs[size_t(line)];
+}
+
+void CKitIndicator::Calculate()
+{
+    if (!m_source || GetBarCount() <= 0)
+        return;
+    Compute();
+}
+
+const float* CKitIndicator::GetSeries(int line) const
+{
+    if (m_outputs.empty())
+        return nullptr;
+    // An index past the table reads the first line, as single-line kinds have it.
+    if (line < 0 || line >= int(m_outputs.size()))
+        line = 0;
+    return m_outputs[size_t(line)].data();
+}
+
+// --- Range, painting, hit test ---
+
+void CKitIndicator::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&)
+{
+    std::lock_guard g(BufferLock());
+    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (m_firstVisible < 0 || m_lastVisible < 0)
+        return;
+    const int n = GetBarCount();
+    for (size_t l = 0; l < m_outputs.size(); ++l) {
+        if (!m_desc.outputs[l].inRange)
+            continue;
+        const std::vector<float>& out = m_outputs[l];
+        // Values shifted past the last bar, or left empty by a backward shift, never widen it.
+        const int end = std::min<int>({m_lastVisible + 1, n - std::max(-OutputShift(int(l)), 0), int(out.size())});
+        for (int i = std::max(m_firstVisible, 0); i < end; ++i) {
+            const float v = out[size_t(i)];
+            if (v != v || v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
+                continue;
+            max = std::max(max, v);
+            min = std::min(min, v);
+        }
+    }
+}
+
+std::span<const uint8_t> CKitIndicator::AppearanceOf(const CChartObjectView* view) const
+{
+    if (view && view->Appearance().size() >= m_desc.appearanceSize)
+        return {view->Appearance().data(), m_desc.appearanceSize};
+    return AppearanceBytes();
+}
+
+CKitIndicator::sPaintLine CKitIndicator::LineOf(int line, std::span<const uint8_t> appearance) const
+{
+    sPaintLine p;
+    if (line < 0 || line >= int(m_desc.outputs.size()))
+        return p;
+    const sOutputLine& o = m_desc.outputs[size_t(line)];
+    if (o.lineRecord < 0 || size_t(o.lineRecord) + 20 > appearance.size())
+        return p;
+    const uint8_t* r = appearance.data() + o.lineRecord;
+    p.drawn = true;
+    if (o.width == eWidth::F32) {
+        sLineF f;
+        std::memcpy(&f, r, sizeof f);
+        p = {true, f.showMarker, f.markerTextColor, f.penStyle, f.width, f.lineColor};
+    } else {
+        sLineI i;
+        std::memcpy(&i, r, sizeof i);
+        p = {true, i.showMarker, i.markerTextColor, i.penStyle, float(i.width), i.lineColor};
+    }
+    return p;
+}
+
+void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
+{
+    const int n = GetBarCount();
+    if (!view || n <= 0)
+        return;
+    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const std::span<const uint8_t> appearance = AppearanceOf(view);
+    for (size_t l = 0; l < m_outputs.size(); ++l) {
+        const sPaintLine line = LineOf(int(l), appearance);
+        if (!line.drawn)
+            continue;
+        // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.
+        float w = line.width == 0 ? view->GetBarWidth() / 9.0f : line.width;
+        int width = w > 0 ? int(std::min(w, 100.0f)) : 0;
+        if (m_desc.widthAtLeastOne)
+            width = std::max(width, 1);
+        const int style = line.penStyle >= PenSolid && line.penStyle <= PenNull ? line.penStyle : int(PenSolid);
+        const GdiPen pen = GdiPen::Geometric(style, width, line.lineColor);
+        view->ClipToPlotArea(dc);
+        const GdiPen old = dc.SelectPen(pen);
+        const sOutputLine& o = m_desc.outputs[l];
+        DrawSeries(dc, m_outputs[l].data(), view, o.plotStyle, pen, width, line.lineColor, line.markerTextColor, int(l),
+                   OutputShift(int(l)));
+        if (view->IsSelected())
+            DrawPointMarkers(dc, m_outputs[l].data(), view, line.lineColor);
+        dc.SelectPen(old);
+        view->ClipToPane(dc);
+        view->DrawPriceLabel(dc, line.showMarker, line.lineColor, line.markerTextColor, m_outputs[l][size_t(n - 1)],
+                             GetDigits());
+    }
+}
+
+int CKitIndicator::CheckPoint(int bar, int x, int y, CChartObjectView* view)
+{
+    std::lock_guard g(BufferLock());
+    const int n = GetBarCount();
+    for (size_t l = 0; l < m_outputs.size(); ++l) {
+        const sOutputLine& o = m_desc.outputs[l];
+        if (o.lineRecord < 0)
+            continue;
+        if (o.plotStyle == kHistogram) {
+            if (bar > 0 && bar < n && view && IsInHistogramBar(bar, view->PriceToY(m_outputs[l][size_t(bar)]), x, y, view))
+                return 1;
+        } else if (IsNearLine(bar, m_outputs[l].data(), x, y)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// --- Texts ---
+
+QString CKitIndicator::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view)
+{
+    const int bar = FindBar(barTime);
+    if (view && view->IsChartLocked())
+        SetTexts(GetName(), QStringLiteral("Locked"));
+    QString text = heading + QLatin1Char('\n') + GetLabel() + QLatin1String("\n\n");
+    std::lock_guard g(BufferLock());
+    bool firstLine = true;
+    for (size_t l = 0; l < m_outputs.size(); ++l) {
+        const char16_t* name = m_desc.outputs[l].cursorName;
+        if (!name)
+            continue;
+        const float v = bar >= 0 && bar < GetBarCount() ? m_outputs[l][size_t(bar)] : 0.0f;
+        if (!firstLine)
+            text += QLatin1Char('\n');
+        text += Text(name) + QLatin1String(": ") + FormatNumber(v, GetDigits());
+        firstLine = false;
+    }
+    return text;
+}
+
+QString CKitIndicator::GetValueText(int line, int bar, int withPrefix) const
+{
+    std::lock_guard g(BufferLock());
+    if (bar < 0 || bar >= GetBarCount() || m_outputs.empty())
+        return {};
+    if (line < 0 || line >= int(m_outputs.size()))
+        line = 0;
+    const std::vector<float>& out = m_outputs[size_t(line)];
+    const float change = bar > 0 ? out[size_t(bar)] - out[size_t(bar - 1)] : 0.0f;
+    QString text = FormatNumber(out[size_t(bar)], GetDigits()) + (change > 0 ? QLatin1String("  +") : QLatin1String("  ")) +
+                   FormatNumber(change, GetDigits());
+    const char16_t* prefix = m_desc.outputs[size_t(line)].valuePrefix;
+    if (withPrefix && prefix)
+        text = Text(prefix) + text;
+    return text;
+}
+
+void CKitIndicator::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
+{
+    CChartObjectView* view = GetCurrentView();
+    if (!m_desc.priceMarker || !view || m_outputs.empty())
+        return;
+    std::lock_guard g(BufferLock());
+    const int bar = FindBar(time);
+    if (bar < 0 || bar >= GetBarCount())
+        return;
+    sPriceMarker m;
+    m.kind = 0;
+    m.yHigh = view->PriceToY(m_outputs[0][size_t(bar)]);
+    m.colour = LineOf(0, AppearanceBytes()).lineColor;
+    markers.push_back(m);
+}
+
+COLORREF CKitIndicator::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    if (!view)
+        return kNoColor;
+    return LineOf(0, AppearanceOf(view)).lineColor;
+}
+
+std::vector<uint8_t> CKitIndicator::NewAppearance(int) const
+{
+    return {m_appearance, m_appearance + m_desc.appearanceSize};
+}
+
+// --- Class record ---
+
+bool CKitIndicator::Save(QIODevice& file) const
+{
+    return file.write(reinterpret_cast<const char*>(m_param), m_desc.paramSize) == qint64(m_desc.paramSize);
+}
+
+bool CKitIndicator::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> block)
+{
+    return file.read(reinterpret_cast<char*>(block.data()), qint64(block.size())) == qint64(block.size());
+}
+
+bool CKitIndicator::Load(QIODevice& file, int version)
+{
+    std::vector<uint8_t> block(m_param, m_param + m_desc.paramSize);
+    if (!ReadParamRecord(file, version, block) || !CheckParams(block))
+        return false;
+    {
+        std::lock_guard g(BufferLock());
+        std::memcpy(m_param, block.data(), block.size());
+    }
+    ResizeOutputs();
+    RebuildLabel();
+    return true;
+}
+
+} // namespace kh

@@ -1,0 +1,110 @@
+#pragma once
+// The generic indicator every kind of the kit derives from: it keeps the kind's parameter and
+// appearance blocks (owned by the kind, reached here as bytes), its output buffers and its
+// default levels, and gives every slot the chart, the pool and the files call — source sync,
+// range, painting, hit test, texts, price markers, exact-size records, stored defaults — from
+// the kind's descriptor. A kind adds its blocks, `Compute`, `MakeLabel` and `CheckParams`, and
+// overrides a slot only where it draws or reads differently.
+//
+// The kind's constructor fills its blocks with the built-in defaults in its member
+// initialisers and then calls `Construct()` (virtual calls are not possible earlier).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "chart/model/indicator.h"
+#include "indicators/kit/descriptor.h"
+
+namespace kh {
+
+class CKitIndicator : public CIndicator {
+public:
+    const sIndicatorDescriptor& Descriptor() const { return m_desc; }
+
+    // --- Blocks, for sheets, editors and records ---
+    std::span<const uint8_t> ParamBytes() const { return {m_param, m_desc.paramSize}; }
+    std::span<const uint8_t> AppearanceBytes() const { return {m_appearance, m_desc.appearanceSize}; }
+    // Takes an edited parameter block: false, and nothing changed, when it has another size or
+    // the kind refuses it; otherwise copied in, outputs resized for new shifts, label rebuilt.
+    bool ApplyParams(std::span<const uint8_t> block);
+    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance").
+    void WriteParamDefault(std::span<const uint8_t> block) const;
+    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
+    // counts that size buffers or loops); loaded and stored blocks that fail are refused.
+    virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
+
+    // --- CChartObject / CIndicator slots ---
+    void SetSource(CChartObject* source, int inputSeries) override;
+    int GetSourceSeries(int index) const override;
+    int GetDefaultLine() const override { return m_desc.defaultLine; }
+    int GetPreferredSourceLine() const override { return m_desc.preferredSourceLine; }
+    void SyncWithSource() override;
+    void Calculate() override;
+    const float* GetSeries(int line) const override;
+    void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
+    QString GetValueText(int line, int bar, int withPrefix) const override;
+    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
+    COLORREF GetColor() const override;
+    std::vector<uint8_t> NewAppearance(int version) const override;
+    uint32_t GetAppearanceSize(int) const override { return m_desc.appearanceSize; }
+    bool Save(QIODevice& file) const override;
+    bool Load(QIODevice& file, int version) override;
+
+    // The drawn line of output `line` from an appearance block (the kind's own or a view's).
+    struct sPaintLine {
+        bool drawn = false;
+        int32_t showMarker = 0;
+        COLORREF markerTextColor = 0;
+        int32_t penStyle = 0;
+        float width = 0;
+        COLORREF lineColor = 0;
+    };
+    sPaintLine LineOf(int line, std::span<const uint8_t> appearance) const;
+    // The appearance the view draws with: its own copy when it has the kind's size, else the kind's.
+    std::span<const uint8_t> AppearanceOf(const CChartObjectView* view) const;
+    int OutputCount() const { return int(m_outputs.size()); }
+
+protected:
+    CKitIndicator(IChartHost& host, const sIndicatorDescriptor& descriptor, void* param, void* appearance);
+
+    // Construction after the kind's blocks hold their built-in defaults: outputs, line table,
+    // key and atoms, default levels, own pane, stored defaults, label.
+    void Construct();
+
+    // --- What a kind gives ---
+    virtual QString MakeLabel() const = 0;
+    // The calculation: inputs through Input(), results into Output(); outputs are zero-filled
+    // when they grow and keep their size for the whole call.
+    virtual void Compute() = 0;
+    // The forward shift of an output (negative: back); outputs hold bar count + max(shift, 0).
+    virtual int OutputShift(int line) const { return 0; }
+    // Reads the class record into `block` (exactly the block's size unless a kind has older forms).
+    virtual bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block);
+
+    // The source's line as bar-count values; empty when the source has no such line.
+    std::span<const float> Input(int sourceLine) const;
+    // The input the series index of the parameter block names.
+    std::span<const float> SeriesInput() const { return Input(GetSourceSeries(0)); }
+    std::span<float> Output(int line);
+    std::span<const float> OutputValues(int line) const;
+    void RebuildLabel();
+    // Resizes every output for the bar count and the shifts now in force.
+    void ResizeOutputs();
+
+private:
+    void TakeStoredDefaults();
+
+    const sIndicatorDescriptor& m_desc;
+    uint8_t* m_param;
+    uint8_t* m_appearance;
+    std::vector<std::vector<float>> m_outputs;
+};
+
+} // namespace kh

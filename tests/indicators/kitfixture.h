@@ -1,0 +1,66 @@
+#pragma once
+// A source of one close line under a chart of one-minute bars, for the indicator kinds' tests:
+// the kind reads the closes, calculates, and draws into a QImage in a 400 x 200 pane.
+
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "chart/model/objectview.h"
+#include "chartfixtures.h"
+
+namespace kh::test {
+
+// A main series of hand-made bars with the sixteen lines of the program's main series (Open,
+// High, Low, Close, Volume, HL/2, HLC/3, OHLC/4, Tick Volume, …, Volume Offer).
+class CTestBars : public CTestSeries {
+public:
+    static constexpr int kLines = 16;
+    enum { kOpen = 0, kHigh = 1, kLow = 2, kClose = 3, kVolume = 4, kMedian = 5, kTypical = 6, kWeighted = 7 };
+    explicit CTestBars(IChartHost& host);
+    // Times one minute apart; a line left empty reads as zeros.
+    void SetLines(std::vector<FILETIME> times, std::vector<std::vector<float>> lines, int period = 1);
+    const float* GetSeries(int line) const override;
+
+private:
+    std::vector<std::vector<float>> m_lines;
+};
+
+// The program's host makes real levels when a record holds them.
+class KindHost : public TestHost {
+public:
+    std::shared_ptr<ILinkedLevel> CreateLevel() override;
+};
+
+struct KindFixture {
+    KindHost host;
+    FakeChart chart;
+    FakePane pane;
+    CTestBars series{host};
+
+    // Bars 0..n-1 at minutes 0..n-1 with these closes (open, high and low the same); the chart
+    // shows them all.
+    void Bars(std::vector<float> closes, float barWidth = 20);
+    // The same with their own open, high, low, close and volume (empty: as the close / zeros).
+    void Bars(std::vector<float> open, std::vector<float> high, std::vector<float> low, std::vector<float> close,
+              std::vector<float> volume = {}, float barWidth = 20);
+    // Source (its close unless told), sync and calculation of `object` over the bars.
+    void Attach(CChartObject& object, int line = CTestBars::kClose);
+    // A view of `object` in the pane, its scale fixed at low..high.
+    std::unique_ptr<CChartObjectView> Show(CChartObject& object, float low, float high);
+    // The object painted with its view into a white 400 x 200 image.
+    QImage Painted(CChartObject& object, CChartObjectView& view);
+
+    // Stored default blocks as the settings store would hand them back.
+    void StoreDefault(const QString& name, const void* data, size_t size);
+};
+
+// Bytes of a POD block.
+template <class T>
+QByteArray Bytes(const T& block)
+{
+    return QByteArray(reinterpret_cast<const char*>(&block), sizeof block);
+}
+
+} // namespace kh::test
