@@ -173,7 +173,10 @@ QString String(uint32_t id)
     if (ind != IndicatorStrings().end())
         return QString::fromUtf16(ind->second);
     auto settings = SettingsStrings().find(id);
-    return settings != SettingsStrings().end() ? QString::fromUtf16(settings->second) : QString();
+    if (settings != SettingsStrings().end())
+        return QString::fromUtf16(settings->second);
+    auto sheets = SheetStrings().find(id);
+    return sheets != SheetStrings().end() ? QString::fromUtf16(sheets->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

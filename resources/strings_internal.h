@@ -10,5 +10,6 @@ const std::unordered_map<uint32_t, const char16_t*>& FrameStrings();
 const std::unordered_map<uint32_t, const char16_t*>& ChartDialogStrings();
 const std::unordered_map<uint32_t, const char16_t*>& IndicatorStrings();
 const std::unordered_map<uint32_t, const char16_t*>& SettingsStrings();
+const std::unordered_map<uint32_t, const char16_t*>& SheetStrings();
 
 } // namespace kh::res

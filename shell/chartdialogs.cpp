@@ -16,6 +16,7 @@
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
 #include "shell/frameservices.h"
+#include "shell/settings/settings.h"
 #include "ui/sheetmakers.h"
 
 namespace kh {
@@ -132,6 +133,10 @@ bool CChartDialogs::ObjectProperties(CChartView& chart, CChartObjectView& view, 
     request.services.recalc = [this](const QString& symbol, int period) { m_frame.RecalcSymbol(symbol, period); };
     request.services.refreshSymbolCharts = [this](const QString& symbol) { m_frame.Charts().RefreshCharts(symbol, -10); };
     request.services.showHelp = [this](uint32_t context) { m_frame.Ui().ShowHelpContext(kHelpContextCommand, context); };
+    request.services.readDialogValue = [this](const QString& name) { return m_frame.SettingsStore().ReadDialogValue(name); };
+    request.services.writeDialogValue = [this](const QString& name, uint32_t value) {
+        m_frame.SettingsStore().WriteDialogValue(name, value);
+    };
     return BuiltInSheets().Open(request);
 }
 

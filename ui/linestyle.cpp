@@ -1,5 +1,6 @@
 #include "ui/linestyle.h"
 
+#include "resources/resources.h"
 #include "ui/dialogkit.h"
 
 #include <algorithm>
@@ -9,10 +10,11 @@ namespace kh {
 CLineStyleCombo::CLineStyleCombo(int id, bool withInvisible, QWidget* parent) : QComboBox(parent)
 {
     Name(this, id);
-    for (const char* s : {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"})
-        addItem(QString::fromLatin1(s));
+    // Strings 199-203 name the pen styles 0-4 and 205 the null pen.
+    for (uint32_t text = 199; text <= 203; ++text)
+        addItem(res::String(text));
     if (withInvisible)
-        addItem(QStringLiteral("Invisible"));
+        addItem(res::String(205));
 }
 
 void CLineStyleCombo::SetStyle(int32_t style) { setCurrentIndex(std::clamp(int(style), 0, count() - 1)); }

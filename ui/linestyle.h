@@ -1,5 +1,5 @@
 #pragma once
-// The line-style list of the sheets: the pen styles Solid, Dash, Dot, Dash Dot, Dash Dot Dot
+// The line-style list of the sheets: the pen styles Solid, Dash, Dot, DashDot, DashDotDot
 // (0 to 4), and "Invisible" (the null pen, 5) where a line may be hidden.
 
 #include <cstdint>

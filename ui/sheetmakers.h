@@ -30,6 +30,9 @@ struct sSheetServices {
     std::function<void(const QString& symbol)> refreshSymbolCharts;
     // The help file at a context id.
     std::function<void(uint32_t context)> showHelp;
+    // The editors' values under "Dialogs" (an advanced-options fold): 0 when none is stored.
+    std::function<uint32_t(const QString& name)> readDialogValue;
+    std::function<void(const QString& name, uint32_t value)> writeDialogValue;
 };
 
 struct sSheetRequest {

@@ -70,7 +70,7 @@ TEST(MainFrame, SettingsComeFromTheStoreAndGoBackWhenTheWindowCloses)
         EXPECT_EQ(frame.Settings().ShowToasts, 0u);
         EXPECT_TRUE(frame.statusBar()->isHidden());
         EXPECT_EQ(frame.Registries().GetChartObjectCount(), 0);
-        EXPECT_EQ(frame.Factory().CreateChartObject(2), nullptr) << "no indicator kind is built yet";
+        EXPECT_NE(frame.Factory().CreateChartObject(2), nullptr) << "the indicator kinds are linked in (Moving Average)";
         // A headline came in this run.
         frame.Core()->DataFeed()->SetLastNewsId(1234);
         frame.close();

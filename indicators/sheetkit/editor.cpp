@@ -1,0 +1,182 @@
+#include "indicators/sheetkit/editor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "chart/model/objectview.h"
+#include "indicators/kit/kitindicator.h"
+#include "indicators/sheetkit/indicatorsheet.h"
+#include "platform/msgbox.h"
+#include "resources/resources.h"
+#include "resources/sheetstrings.h"
+#include "ui/dialogkit.h"
+
+namespace kh {
+
+namespace {
+
+bool Passes(const sRule& r, std::span<const uint8_t> param, std::span<const uint8_t> appearance)
+{
+    if (r.test)
+        return r.test(param, appearance);
+    const std::span<const uint8_t> block = r.block == eBlock::Param ? param : appearance;
+    const size_t size = r.type == eField::F64 ? 8 : 4;
+    if (r.offset < 0 || size_t(r.offset) + size > block.size())
+        return false;
+    double v = 0;
+    const uint8_t* p = block.data() + r.offset;
+    if (r.type == eField::I32) {
+        int32_t i;
+        std::memcpy(&i, p, 4);
+        v = i;
+    } else if (r.type == eField::F32) {
+        float f;
+        std::memcpy(&f, p, 4);
+        v = f;
+    } else {
+        std::memcpy(&v, p, 8);
+    }
+    return v >= r.lo && v <= r.hi;  // NaN fails
+}
+
+QPushButton* EditorButton(QDialog* dlg, uint32_t dialog, int id)
+{
+    auto* b = new QPushButton(SheetText(dialog, uint32_t(id)), dlg);
+    Name(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+uint32_t FailingRule(std::span<const sRule> rules, eRulePolicy policy, std::span<const uint8_t> param,
+                     std::span<const uint8_t> appearance)
+{
+    uint32_t message = 0;
+    for (const sRule& r : rules)
+        if (!Passes(r, param, appearance)) {
+            message = r.message;
+            if (policy == eRulePolicy::FirstFailing)
+                break;
+        }
+    return message;
+}
+
+CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& object, const sEditorSpec& spec)
+    : QDialog(request.parent ? request.parent : ActiveWindow()), m_request(request), m_object(object), m_spec(spec)
+{
+    const sIndicatorDescriptor& d = object.Descriptor();
+    setObjectName(QString::number(spec.dialog));
+    setWindowTitle(QString::fromUtf16(d.sheetCaption ? d.sheetCaption : u""));
+    setModal(true);
+    const std::span<const uint8_t> param = object.ParamBytes();
+    const std::span<const uint8_t> appearance =
+        object.AppearanceOf(request.view ? request.view : object.GetCurrentView());
+    m_param.assign(param.begin(), param.end());
+    m_appearance.assign(appearance.begin(), appearance.end());
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    sTableContext ctx;
+    ctx.dialog = spec.dialog;
+    ctx.param = m_param;
+    ctx.appearance = m_appearance;
+    ctx.source = object.GetSource();
+    ctx.canChooseSource = request.canChooseSource;
+    m_table = new CControlTable(this, grid, ctx, spec.controls, {});
+
+    if (d.dialogsName) {
+        m_fold = new QCheckBox(SheetText(spec.dialog, kAdvanced), this);
+        Name(m_fold, kAdvanced);
+        const bool open = request.services.readDialogValue &&
+                          request.services.readDialogValue(QString::fromUtf16(d.dialogsName)) != 0;
+        m_fold->setChecked(open);
+        m_table->SetAdvancedShown(open);
+        layout->addWidget(m_fold);
+        connect(m_fold, &QCheckBox::clicked, this, [this](bool on) {
+            m_table->SetAdvancedShown(on);
+            adjustSize();
+        });
+    }
+    layout->addStretch();
+
+    auto* row = new QHBoxLayout;
+    QPushButton* setDefault = EditorButton(this, spec.dialog, kSetAsDefault);
+    QPushButton* help = EditorButton(this, spec.dialog, kHelp);
+    QPushButton* ok = EditorButton(this, spec.dialog, 1);
+    QPushButton* cancel = EditorButton(this, spec.dialog, 2);
+    ok->setDefault(true);
+    row->addWidget(setDefault);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    row->addWidget(help);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(setDefault, &QPushButton::clicked, this, &CIndicatorEditor::SetAsDefault);
+    connect(help, &QPushButton::clicked, this, [this] {
+        const uint32_t context = m_object.Descriptor().helpContext;
+        if (context && m_request.services.showHelp)
+            m_request.services.showHelp(context);
+    });
+}
+
+void CIndicatorEditor::accept()
+{
+    m_table->Store();
+    if (const uint32_t message = FailingRule(m_spec.rules, m_spec.policy, m_param, m_appearance)) {
+        MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!m_object.CheckParams(m_param)) {
+        ShowParamsNotUsable(this);
+        return;
+    }
+    KeepFold();
+    QDialog::accept();
+}
+
+void CIndicatorEditor::reject()
+{
+    KeepFold();
+    QDialog::reject();
+}
+
+void CIndicatorEditor::KeepFold()
+{
+    const char16_t* name = m_object.Descriptor().dialogsName;
+    if (m_fold && name && m_request.services.writeDialogValue)
+        m_request.services.writeDialogValue(QString::fromUtf16(name), m_fold->isChecked() ? 1 : 0);
+}
+
+void CIndicatorEditor::SetAsDefault()
+{
+    m_table->Store();
+    m_object.WriteParamDefault(m_param);
+    m_object.WriteAppearanceDefault(m_appearance);
+}
+
+bool RunIndicatorEditor(const sSheetRequest& request, const sEditorSpec& spec)
+{
+    auto* object = dynamic_cast<CKitIndicator*>(&request.object);
+    if (!object)
+        return false;
+    CIndicatorEditor editor(request, *object, spec);
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    if (!object->ApplyParams(editor.Param()))
+        return false;
+    if (CChartObjectView* view = request.view ? request.view : object->GetCurrentView())
+        view->SetAppearance(editor.Appearance().data(), uint32_t(editor.Appearance().size()));
+    return true;
+}
+
+} // namespace kh
