@@ -212,10 +212,10 @@ double Leave(float v, Index& bad, double ref = 0.0)
 // nearly every one is, goes through the windows without the check on every value.
 bool Tame(FloatIn x, Index n)
 {
-    bool wild = false;
+    int wild = 0;  // an int, so the loop runs in vector registers
     for (Index i = 0; i < n; ++i)
-        wild |= !(std::fabs(x[size_t(i)]) <= 1e37f);
-    return !wild;
+        wild |= int(!(std::fabs(x[size_t(i)]) <= 1e37f));
+    return wild == 0;
 }
 
 // run(checked) with a compile-time flag: checked when a series is not tame.
@@ -412,7 +412,8 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
     // Bars whose output lands inside y; recurrences still run from bar 0.
     const Index first = std::max<Index>(0, -s), end = std::min(n, ny - s);
 
-    const bool tame = Tame(x, n);
+    // Only the windowed methods look at it.
+    const bool tame = (method == 0 || method == 3 || method == 4) && Tame(x, n);
     switch (method) {
     case 0:
         if (s < n)
