@@ -686,40 +686,35 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
     // sums are kept in double and moved one bar at a time, both in one loop.
     if (!smoothK)
         std::copy_n(raw.data() + warm, n - warm, s.data() + warm);
+    // %D follows the smoothed %K exponentially with method 1: prev + (s - prev) / D, carried in
+    // double as prev (1 - 1 / D) + s / D, in the same loop.
     const bool simpleD = dMethod != 1;
-    if (smoothK || simpleD) {
-        Dispatch(Tame(raw, n), [&](auto checked) {
-            // The smoothed %K of a tame %K is tame too.
-            constexpr bool C = decltype(checked)::value;
-            const double invK = 1.0 / double(std::max(kSmooth, 1)), invD = 1.0 / double(std::max(dLength, 1));
-            float* r = raw.data();
-            float* sp = s.data();
-            float* dp = dd.data();
-            double sumK = 0.0, sumD = 0.0;
-            Index badK = 0, badD = 0;
-            for (Index i = 0; i < n; ++i) {
-                if (smoothK) {
-                    sumK += Enter<C>(r[i], badK) - (i >= kSmooth ? Leave<C>(r[i - kSmooth], badK) : 0.0);
-                    if (i >= warm)
-                        sp[i] = badK ? kNaN : float(sumK * invK);
-                }
-                if (simpleD) {
-                    sumD += Enter<C>(sp[i], badD) - (i >= dLength ? Leave<C>(sp[i - dLength], badD) : 0.0);
-                    if (i >= warm)
-                        dp[i] = badD ? kNaN : float(sumD * invD);
-                }
+    const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
+    Dispatch(Tame(raw, n), [&](auto checked) {
+        // The smoothed %K of a tame %K is tame too.
+        constexpr bool C = decltype(checked)::value;
+        const double invK = 1.0 / double(std::max(kSmooth, 1)), invD = 1.0 / double(std::max(dLength, 1));
+        float* r = raw.data();
+        float* sp = s.data();
+        float* dp = dd.data();
+        double sumK = 0.0, sumD = 0.0, prev = 50.0;
+        Index badK = 0, badD = 0;
+        for (Index i = 0; i < n; ++i) {
+            if (smoothK) {
+                sumK += Enter<C>(r[i], badK) - (i >= kSmooth ? Leave<C>(r[i - kSmooth], badK) : 0.0);
+                if (i >= warm)
+                    sp[i] = badK ? kNaN : float(sumK * invK);
             }
-        });
-    }
-    if (!simpleD) {
-        // prev + (s - prev) / D, carried in double as prev (1 - 1 / D) + s / D.
-        const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
-        double prev = dd[size_t(warm - 1)];  // warm >= 1: at least one bar and a length of 1
-        for (Index i = warm; i < n; ++i) {
-            prev = prev * keep + double(s[size_t(i)]) * inv;
-            dd[size_t(i)] = float(prev);
+            if (simpleD) {
+                sumD += Enter<C>(sp[i], badD) - (i >= dLength ? Leave<C>(sp[i - dLength], badD) : 0.0);
+                if (i >= warm)
+                    dp[i] = badD ? kNaN : float(sumD * invD);
+            } else if (i >= warm) {
+                prev = prev * keep + double(sp[i]) * inv;
+                dp[i] = float(prev);
+            }
         }
-    }
+    });
     Emit(smoothK ? s : raw, k);
     Emit(dd, d);
 }
