@@ -1,7 +1,7 @@
 // Numeric kernels over 100,000 bars at lengths 14 and 200, each beside a plain loop that reads
 // the input and writes the output once (the floor any kernel has to pay), and beside the same
-// loop carrying one value from bar to bar (the pass a kernel is measured against). "ns_per_bar"
-// is the time of one call divided by the bars.
+// loop carrying one value from bar to bar (the pass a kernel is measured against). The time per
+// bar is the time of one call over 100,000.
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +58,6 @@ void Run(benchmark::State& state, F kernel)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBars));
-    state.counters["ns_per_bar"] =
-        benchmark::Counter(double(kBars) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void PlainLoop(benchmark::State& state)

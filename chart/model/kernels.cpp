@@ -379,9 +379,8 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
     const Index ny = Index(y.size());
     for (Index j = 0; j < std::min<Index>(shift, ny); ++j)
         y[size_t(j)] = x[0];
-    Dispatch(Tame(x, n), [&](auto checked) {
-        SmaRun<decltype(checked)::value>(x, n, length, shift, ny, [&](Index j, float v) { y[size_t(j + shift)] = v; });
-    });
+    auto put = [&](Index j, float v) { y[size_t(j + shift)] = v; };
+    Dispatch(Tame(x, n), [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, length, shift, ny, put); });
 }
 
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)
@@ -412,7 +411,7 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
     // Bars whose output lands inside y; recurrences still run from bar 0.
     const Index first = std::max<Index>(0, -s), end = std::min(n, ny - s);
 
-    // Only the windowed methods look at it.
+    // Whether the windowed methods may leave out the check on every value.
     const bool tame = (method == 0 || method == 3 || method == 4) && Tame(x, n);
     switch (method) {
     case 0:
@@ -879,7 +878,8 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
         double sum = 0.0;
         Index bad = 0;
         for (Index i = 0; i < n; ++i) {
-            sum += Enter<C>(t[size_t(i)], bad) - (i >= averageLength ? Leave<C>(t[size_t(i - averageLength)], bad) : 0.0);
+            const double out = i >= averageLength ? Leave<C>(t[size_t(i - averageLength)], bad) : 0.0;
+            sum += Enter<C>(t[size_t(i)], bad) - out;
             avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum * inv);
         }
     });
