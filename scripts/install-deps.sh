@@ -7,6 +7,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-svg-dev
   qtkeychain-qt6-dev
   libssl-dev libcurl4-openssl-dev
+  libasound2-dev
+  libg15daemon-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev lld-14
   fonts-dejavu-core fonts-liberation2

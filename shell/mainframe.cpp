@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/frameoutputs.h"
 #include "shell/chartwindows.h"
 
 #include "core/kit/datetext.h"
@@ -123,19 +124,23 @@ bool CMainFrame::OnCreate()
     m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     m_core->Updater().SetView(m_updateUi.get());
+    CreateAlertsWindow();
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
     m_pages = std::make_unique<CPageCommands>(*this, [this] { UpdateTitle(); });
     m_pages->Load();
+    m_outputs = std::make_unique<CFrameOutputs>(*this, *m_pages);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     m_timer->start();
     OnTimer();
-    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER)
+    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER) {
+        m_outputs->ShowNewVersionDescription();
         m_ui->ShowGuidePopup();
+    }
     m_ui->OnIdle();
     return true;
 }
@@ -225,6 +230,8 @@ void CMainFrame::OnTimer()
     if (m_ui)
         m_ui->OnIdle();
     m_core->OnTimer(now);
+    if (m_outputs)
+        m_outputs->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
         WarnSyntheticOnce();
     SetConnectionPane(m_core->ConnectionState());
@@ -372,10 +379,15 @@ void CMainFrame::OnDestroy()
         m_charts->CloseAll();
     if (m_pages)
         m_pages->Release();
+    m_outputs.reset();
     m_registries.reset();
     m_charts.reset();
     m_factory.reset();
     m_pool.reset();
+    if (m_alerts) {
+        m_alerts->Save();
+        m_alerts.reset();
+    }
     if (m_core)
         m_core->Shutdown();
     m_core.reset();

@@ -18,6 +18,7 @@
 #include "chart/model/objectparts.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "shell/alertshook.h"
 #include "shell/charts/registries.h"
 #include "shell/frameservices.h"
 #include "shell/settings/settings.h"
@@ -25,6 +26,7 @@
 #include "shell/services/orderfile.h"
 #include "shell/frame/messagedlgs.h"
 #include "shell/update/updatedlg.h"
+#include "windows/kit/pagewindows.h"
 
 class QLabel;
 class QMdiArea;
@@ -40,6 +42,7 @@ class CIndTBFrame;
 class CLayersFrame;
 struct sAddIndicatorShell;
 class CChartWindows;
+class CFrameOutputs;
 
 class CChartFactory;
 class CFrameUi;
@@ -51,7 +54,8 @@ class CMainFrame : public QMainWindow,
                    public IChartHost,
                    public IChartShell,
                    public IFrameUiHost,
-                   public IPrintHost {
+                   public IPrintHost,
+                   public IWindowHost {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -147,11 +151,12 @@ public:
     {
         m_settings.WriteDefaultValue(name, data, size);
     }
-    // The alerts window and the traffic light come with their windows.
-    void AddAlert(CBaseAlert*, bool) override {}
-    void ForgetAlert(CBaseAlert*) override {}
+    // The alerts window when the program links the alerts (else they are kept by nobody here);
+    // the traffic light comes with its window.
+    void AddAlert(CBaseAlert* alert, bool ask) override;
+    void ForgetAlert(CBaseAlert* alert) override;
     void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
     int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }
@@ -168,6 +173,12 @@ public:
         return CMailSender().Send(body, errorText, settings);
     }
     QString RegistryPath() const override { return m_registryPath; }
+    // The alerts window; null when the program has none (before OnCreate, or alerts not linked).
+    IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
+    // A new price alert for the symbol after its dialog; a row shown again; the list repainted.
+    void NewPriceAlert(const QString& symbol);
+    void UpdateAlertRow(CBaseAlert* alert);
+    void RedrawAlertsWindow();
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---
     CFrameUi& Ui() override { return *m_ui; }
@@ -184,6 +195,10 @@ public:
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
+    IWindowHost* WindowHost() override { return this; }
+    // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the
+    // tour window (after OnCreate).
+    CFrameOutputs* Outputs() const { return m_outputs.get(); }
     // The synthetic-symbols manager, after the once-per-run warning.
     void OpenSyntheticManager() override;
     sSystemMessages& SystemMessages() override { return m_messages; }
@@ -243,6 +258,7 @@ private:
     void CreateChartServices();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
+    void CreateAlertsWindow();
 
     void SetConnectionPane(CAppCore::Connection state);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
@@ -283,6 +299,9 @@ private:
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
     std::unique_ptr<CPageCommands> m_pages;
+    // Made before the pages (their objects hand it their alerts), let go after the registries.
+    std::unique_ptr<IAlertsWindow> m_alerts;
+    std::unique_ptr<CFrameOutputs> m_outputs;
 };
 
 } // namespace kh

@@ -108,6 +108,8 @@ public:
     QString GetValueText(int line, int bar, int withLabel) const override;
     CChartObject* GetSource() const override { return nullptr; }
     bool IsBaseData() const override { return true; }
+    // Indicators applied to the series read its close unless they ask for another line.
+    int GetDefaultLine() const override { return 3; }
     bool IsIndicator() const override { return true; }
     void CopyFrom(const CChartObject&) override {}
     void Calculate() override;

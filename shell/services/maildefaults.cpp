@@ -31,7 +31,7 @@ QString MailSecretKey(const QString& appKey)
     return appKey + u'\\' + kMail;
 }
 
-bool LoadDefaultMailSettings(const QString& appKey, sMailSettings& s)
+bool LoadDefaultMailRecord(const QString& appKey, sMailSettings& s)
 {
     const auto key = reg::Key::Open(appKey);
     if (!key)
@@ -43,6 +43,15 @@ bool LoadDefaultMailSettings(const QString& appKey, sMailSettings& s)
         || size != sizeof stored)
         return false;
     std::memset(stored.password, 0, sizeof stored.password);
+    s = stored;
+    return true;
+}
+
+bool LoadDefaultMailSettings(const QString& appKey, sMailSettings& s)
+{
+    sMailSettings stored{};
+    if (!LoadDefaultMailRecord(appKey, stored))
+        return false;
     QByteArray secret;
     if (keyring::Read(MailSecretKey(appKey), &secret) == keyring::Status::Ok && secret.size() % 2 == 0) {
         const QString password = QString::fromUtf16(reinterpret_cast<const char16_t*>(secret.constData()),

@@ -20,6 +20,10 @@ QString MailSecretKey(const QString& appKey);
 // returns false. A password the stored value may hold is not used: only the keyring's counts.
 bool LoadDefaultMailSettings(const QString& appKey, sMailSettings& s);
 
+// The "Mail" value alone with its password field empty, without asking the keyring: for a block
+// that fetches the password when it sends. Returns false as LoadDefaultMailSettings does.
+bool LoadDefaultMailRecord(const QString& appKey, sMailSettings& s);
+
 enum class MailSaveResult {
     Saved,
     NoKey,            // the application key cannot be opened: nothing was written

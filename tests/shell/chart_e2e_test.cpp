@@ -6,6 +6,7 @@
 #include "tests/support/feed_fixtures.h"
 
 #include "chart/model/basedata.h"
+#include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
@@ -13,12 +14,14 @@
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -279,4 +282,114 @@ TEST_F(ChartEndToEnd, TheMainSeriesSheetOpensFromTheChart)
     }
     EXPECT_EQ(series->Param().renkoBrick, 31);
     owned->close();
+}
+
+namespace {
+
+// The first view of a kind on the chart; null when there is none.
+CChartObjectView* ViewOfKind(CChartView& view, uint32_t kind)
+{
+    for (int i = 0; i < view.GetObjectViewCount(); ++i)
+        if (CChartObjectView* ov = view.GetObjectViewAt(i); ov && ov->GetObject()->GetTypeId() == kind)
+            return ov;
+    return nullptr;
+}
+
+float LastValue(CChartObject& o)
+{
+    std::lock_guard lock(o.BufferLock());
+    const int n = o.GetBarCount();
+    return n > 0 && o.GetSeries(0) ? o.GetSeries(0)[n - 1] : 0.0f;
+}
+
+// A modal window with an OK button ("1") is closed with it; `title` collects the window titles.
+CModalSteps::Step PressOk(QStringList* titles)
+{
+    return [titles](QWidget* top) {
+        auto* ok = top->findChild<QAbstractButton*>(QStringLiteral("1"));
+        if (!ok)
+            return false;
+        titles->append(top->windowTitle());
+        ok->click();
+        return true;
+    };
+}
+
+} // namespace
+
+// A Moving Average added to a live chart: calculated through the pool, moving with quotes,
+// drawn, hit and selected by a click, its sheet on a double click, and back after the page is
+// left and opened again and through a template.
+TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
+{
+    constexpr uint32_t kMoving = 2;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMainFrame& frame = *owned;
+    CChartView* view = OpenFilledChart(QStringLiteral("EURUSD"));
+    ASSERT_NE(view, nullptr);
+
+    QStringList sheets;
+    {
+        CModalSteps answer({PressOk(&sheets)});
+        view->AddIndicatorById(kMoving);
+    }
+    CChartObjectView* ma = ViewOfKind(*view, kMoving);
+    ASSERT_NE(ma, nullptr);
+    EXPECT_EQ(ma->GetPane(), view->GetObjectViewAt(0)->GetPane()) << "an overlay shares the series' pane";
+    CChartObject& object = *ma->GetObject();
+    EXPECT_EQ(object.GetLabel(), QStringLiteral("S: 21"));
+    EXPECT_EQ(static_cast<CIndicator&>(object).GetSourceSeries(0), 3) << "the close";
+    ASSERT_TRUE(WaitFor([&] { return LastValue(object) != 0; }, 20000)) << "calculated by the pool";
+    const float before = LastValue(object);
+    ASSERT_TRUE(WaitFor([&] { return LastValue(object) != before; }, 30000)) << "a live quote moves it";
+
+    // Drawn and hit: a click on the line at a visible bar selects it.
+    ASSERT_TRUE(WaitFor([&] {
+        view->repaint();
+        return view->LastPaintWasFull();
+    }));
+    CIndicator& ind = static_cast<CIndicator&>(object);
+    int bar = -1;
+    QPoint at;
+    {
+        std::lock_guard lock(object.BufferLock());
+        bar = std::max(ind.LastVisible() - 5, 0);
+        at = QPoint(int(ma->TimeToX(ind.GetTimes()[size_t(bar)], ind.GetPeriod())),
+                    ma->PriceToY(object.GetSeries(0)[bar]));
+    }
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(view->SelectedObjectView(), ma) << "clicked at " << at.x() << "," << at.y();
+    {
+        CModalSteps answer({PressOk(&sheets)});
+        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+        WaitFor([&] { return answer.Done(); }, 5000);
+    }
+    EXPECT_TRUE(sheets.contains(QStringLiteral("Moving Average Settings"))) << sheets.join(u'|').toStdString();
+
+    // Through a template onto another chart.
+    QBuffer kept;
+    kept.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(view->WriteTemplate(kept, 0));
+    CChartView* other = OpenFilledChart(QStringLiteral("GBPUSD"));
+    ASSERT_NE(other, nullptr);
+    kept.close();
+    kept.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(other->ReadTemplate(kept));
+    CChartObjectView* copied = ViewOfKind(*other, kMoving);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetObject()->GetSymbolName(), QStringLiteral("GBPUSD"));
+    EXPECT_TRUE(WaitFor([&] { return LastValue(*copied->GetObject()) != 0; }, 20000));
+
+    // Leaving the page and opening it again brings both back.
+    frame.Pages().NewPage();
+    frame.Pages().SwitchPage(0);
+    int found = 0;
+    for (CChartView* v : frame.Charts().Views())
+        if (CChartObjectView* again = ViewOfKind(*v, kMoving)) {
+            ++found;
+            EXPECT_EQ(again->GetObject()->GetLabel(), QStringLiteral("S: 21"));
+            EXPECT_TRUE(WaitFor([&] { return LastValue(*again->GetObject()) != 0; }, 20000));
+        }
+    EXPECT_EQ(found, 2);
+    frame.close();
 }

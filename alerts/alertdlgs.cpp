@@ -1,0 +1,539 @@
+#include "alerts/alertdlgs.h"
+
+#include "alerts/services.h"
+#include "core/kit/helpers.h"
+#include "core/symbols/symbol.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
+#include "shell/services/maildlg.h"
+#include "ui/dialogkit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <map>
+
+namespace kh::alerts {
+
+namespace {
+
+// A text of a dialog: the language module's when it has one.
+QString Text(uint32_t dialog, uint32_t control, const char16_t* builtIn)
+{
+    return res::Localised(res::DialogText(dialog, control), QString::fromUtf16(builtIn));
+}
+
+template <class W>
+W* Named(W* w, int id)
+{
+    Name(w, id);
+    return w;
+}
+
+QPushButton* Push(QWidget* parent, uint32_t dialog, int id, const char16_t* text)
+{
+    auto* b = Named(new QPushButton(Text(dialog, uint32_t(id), text), parent), id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* Check(QWidget* parent, uint32_t dialog, int id, const char16_t* text, bool on)
+{
+    auto* c = Named(new QCheckBox(Text(dialog, uint32_t(id), text), parent), id);
+    c->setChecked(on);
+    return c;
+}
+
+void SetFlag(uint32_t& flags, uint32_t bit, bool on)
+{
+    flags = on ? flags | bit : flags & ~bit;
+}
+
+QWidget* Owner(QWidget* parent)
+{
+    return parent ? parent : ActiveWindow();
+}
+
+std::map<uint32_t, AlertDialogMaker>& Makers()
+{
+    static std::map<uint32_t, AlertDialogMaker> makers;
+    return makers;
+}
+
+const QStringList kConditions = {QStringLiteral("Above Value"), QStringLiteral("Below Value")};
+const QStringList kRepeats = {QStringLiteral("No Repeat"), QStringLiteral("Work Days"), QStringLiteral("Each Day"),
+                              QStringLiteral("Each Week"), QStringLiteral("Each Month")};
+const QStringList kOrderActions = {QStringLiteral("Buy"), QStringLiteral("Sell"), QStringLiteral("Sell Short"),
+                                   QStringLiteral("Close Short"), QStringLiteral("Close All")};
+const QStringList kOrderTypes = {QStringLiteral("Market"), QStringLiteral("Limit"), QStringLiteral("Stop"),
+                                 QStringLiteral("StopLimit")};
+
+} // namespace
+
+double ReadLeadingNumber(const QString& text)
+{
+    // The C library's reading, in the C locale: "12,5" is 12.
+    const QByteArray bytes = text.toLatin1();
+    return std::strtod(bytes.constData(), nullptr);
+}
+
+void SetAlertDialog(uint32_t kind, AlertDialogMaker maker)
+{
+    Makers()[kind] = std::move(maker);
+}
+
+bool RunAlertSettings(CBaseAlert& alert, CAlertServices& services)
+{
+    QWidget* parent = ActiveWindow();
+    if (auto* price = dynamic_cast<CPriceAlert*>(&alert)) {
+        CPriceAlertSettingsDlg dlg(*price, services, parent);
+        return dlg.exec() == 1;
+    }
+    if (auto* time = dynamic_cast<CTimeAlert*>(&alert)) {
+        CTimeAlertSettingsDlg dlg(*time, services, parent);
+        return dlg.exec() == 1;
+    }
+    auto it = Makers().find(alert.Kind());
+    return it != Makers().end() && it->second(alert, services);
+}
+
+int RunActionSheet(AlertActionContext& actions, CAlertServices& services)
+{
+    CActionProp sheet(actions, services, ActiveWindow());
+    return sheet.exec();
+}
+
+// --- The settings frame ---
+
+CAlertSettingsDlg::CAlertSettingsDlg(CBaseAlert& alert, uint32_t dialog, CAlertServices& services, QWidget* parent)
+    : QDialog(Owner(parent)), m_services(services), m_alert(alert)
+{
+    setObjectName(QString::number(dialog));
+    setModal(true);
+    m_name = Named(new QLineEdit(alert.GetName(), this), 1016);
+    m_name->setMaxLength(1023);
+    m_comment = Named(new QLineEdit(alert.GetComment(), this), 1204);
+    m_comment->setMaxLength(1023);
+    m_actions = Named(new QLineEdit(alert.GetActionsText(), this), 1164);
+    m_actions->setReadOnly(true);
+    auto* heading = Named(new QLabel(Text(dialog, 1536, u"Actions"), this), 1536);
+    QFont bold(QStringLiteral("Segoe UI"));
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::ExtraBold);
+    heading->setFont(bold);
+    auto* setActions = Push(this, dialog, 1625, u"Set Actions\u2026");
+    auto* help = Push(this, dialog, 1084, u"Help");
+    auto* ok = Push(this, dialog, 1, u"OK");
+    ok->setDefault(true);
+    auto* cancel = Push(this, dialog, 2, u"Cancel");
+    connect(setActions, &QPushButton::clicked, this, &CAlertSettingsDlg::OnSetAlertActions);
+    connect(help, &QPushButton::clicked, this, &CAlertSettingsDlg::OnAlertHelp);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &CAlertSettingsDlg::OnAlertHelp);
+    connect(ok, &QPushButton::clicked, this, [this] { OnCloseCmd(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCloseCmd(2); });
+
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(Text(dialog, res::IDC_LABEL + 0, u"Alert's Name:"), m_name);
+    top->addLayout(form);
+    m_rows = new QFormLayout;
+    top->addLayout(m_rows);
+    auto* comment = new QFormLayout;
+    comment->addRow(Text(dialog, res::IDC_LABEL + 1, u"Comment:"), m_comment);
+    top->addLayout(comment);
+    top->addWidget(heading);
+    auto* actionsRow = new QHBoxLayout;
+    actionsRow->addWidget(m_actions, 1);
+    actionsRow->addWidget(setActions);
+    top->addLayout(actionsRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+}
+
+void CAlertSettingsDlg::OnSetAlertActions()
+{
+    // The sheet changes the actions at once; Cancel here does not undo them.
+    m_alert.EditActions();
+    m_actions->setText(m_alert.GetActionsText());
+}
+
+void CAlertSettingsDlg::OnAlertHelp()
+{
+    if (m_services.Shell().showHelp)
+        m_services.Shell().showHelp(kAlertHelpContext);
+}
+
+void CAlertSettingsDlg::OnCloseCmd(int id)
+{
+    if (id == 1) {
+        m_alert.SetName(m_name->text());
+        m_alert.SetComment(m_comment->text());
+        ReadKindFields();
+    }
+    done(id);
+}
+
+// --- Price ---
+
+CPriceAlertSettingsDlg::CPriceAlertSettingsDlg(CPriceAlert& alert, CAlertServices& services, QWidget* parent)
+    : CAlertSettingsDlg(alert, kDlgPriceAlert, services, parent), m_alert(alert)
+{
+    setWindowTitle(Text(kDlgPriceAlert, 0, u"Price Alert Settings"));
+    m_symbol = Named(new QLineEdit(alert.GetSymbolName(), this), 1022);
+    m_symbol->setMaxLength(CPriceAlert::kSymbolChars - 1);
+    connect(m_symbol, &QLineEdit::textEdited, m_symbol, [this](const QString& t) {
+        const int at = m_symbol->cursorPosition();
+        m_symbol->setText(t.toUpper());
+        m_symbol->setCursorPosition(at);
+    });
+    auto* change = Push(this, kDlgPriceAlert, 1036, u"Change\u2026");
+    connect(change, &QPushButton::clicked, this, &CPriceAlertSettingsDlg::OnChangeAlertSymbol);
+    m_condition = Named(new QComboBox(this), 1469);
+    m_condition->addItems(kConditions);
+    m_condition->setCurrentIndex(alert.condition < 2 ? int(alert.condition) : -1);
+    m_price = Named(new QLineEdit(alert.GetPriceText(), this), 1273);
+    m_price->setMaxLength(31);
+    auto* symbolRow = new QHBoxLayout;
+    symbolRow->addWidget(m_symbol, 1);
+    symbolRow->addWidget(change);
+    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 2, u"Symbol:"), symbolRow);
+    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 3, u"Condition:"), m_condition);
+    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 4, u"Price:"), m_price);
+}
+
+void CPriceAlertSettingsDlg::OnChangeAlertSymbol()
+{
+    QString symbol = m_symbol->text();
+    const auto& select = m_services.Shell().selectSymbol;
+    if (!select || !select(symbol, this))
+        return;
+    m_symbol->setText(symbol.toUpper());
+    m_alert.SetSymbol(m_symbol->text());
+    if (m_price->text().isEmpty())
+        m_price->setText(m_alert.GetPriceText());
+    findChild<QLineEdit*>(QStringLiteral("1016"))->setFocus();
+}
+
+void CPriceAlertSettingsDlg::ReadKindFields()
+{
+    m_alert.SetSymbol(m_symbol->text().toUpper());
+    m_alert.value = float(ReadLeadingNumber(m_price->text().left(31)));
+    m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
+}
+
+// --- Time ---
+
+CTimeAlertSettingsDlg::CTimeAlertSettingsDlg(CTimeAlert& alert, CAlertServices& services, QWidget* parent)
+    : CAlertSettingsDlg(alert, kDlgTimeAlert, services, parent), m_alert(alert)
+{
+    setWindowTitle(Text(kDlgTimeAlert, 0, u"Time Alert Settings"));
+    const SYSTEMTIME& t = alert.TargetLocal();
+    m_time = Named(new QDateTimeEdit(QDateTime(QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond)), this),
+                   1395);
+    m_time->setTimeSpec(Qt::LocalTime);
+    m_time->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    m_repeat = Named(new QComboBox(this), 1469);
+    m_repeat->addItems(kRepeats);
+    m_repeat->setCurrentIndex(alert.repeat < 5 ? int(alert.repeat) : -1);
+    KindRows()->addRow(Text(kDlgTimeAlert, res::IDC_LABEL + 2, u"Time:"), m_time);
+    KindRows()->addRow(Text(kDlgTimeAlert, res::IDC_LABEL + 3, u"Repeat:"), m_repeat);
+}
+
+void CTimeAlertSettingsDlg::ReadKindFields()
+{
+    m_alert.repeat = m_repeat->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_repeat->currentIndex());
+    const QDateTime picked = m_time->dateTime();
+    SYSTEMTIME local;
+    local.wYear = uint16_t(picked.date().year());
+    local.wMonth = uint16_t(picked.date().month());
+    local.wDay = uint16_t(picked.date().day());
+    local.wHour = uint16_t(picked.time().hour());
+    local.wMinute = uint16_t(picked.time().minute());
+    local.wSecond = uint16_t(picked.time().second());
+    if (const auto ft = SystemTimeToFileTime(local))
+        m_alert.SetTargetTime(m_services.TimeZone().LocalToUtc(*ft));
+}
+
+// --- The action sheet ---
+
+CActionProp::CActionProp(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
+    : CPropertySheet(QStringLiteral("Action Settings"), 0, Owner(parent))
+{
+    auto* first = new CActionSound(actions, this);
+    AddPage(first, Text(kDlgActionSound, 0, u"  General / Sound  "));
+    AddPage(new CActionMail(actions, services, this), Text(kDlgActionMail, 0, u"  EMail  "));
+    AddPage(new CActionTOrder(actions, services, this), Text(kDlgActionTrade, 0, u"  Trade  "));
+    ShowPage(first);
+}
+
+CActionSound::CActionSound(AlertActionContext& actions, QWidget* parent)
+    : CPropertyPage(kDlgActionSound, parent), m_actions(actions)
+{
+    constexpr uint32_t d = kDlgActionSound;
+    ChooseFile = [](QWidget* owner, const QString& current) {
+        return QFileDialog::getOpenFileName(owner, QString(), current, QStringLiteral("Wave Sound Files (*.wav)"));
+    };
+    m_popup = Check(this, d, 1540, u"Display Popup Notification", actions.flags & kActionDialog);
+    m_sound = Check(this, d, 1285, u"Play sound", actions.flags & kActionSound);
+    m_path = Named(new QLineEdit(actions.GetSoundPath(), this), 1587);
+    m_path->setReadOnly(true);
+    auto* change = Push(this, d, 1047, u"Change");
+    m_continuous = Check(this, d, 1626, u"Continuous", actions.continuous != 0);
+    m_duration = Named(new QLineEdit(QString::number(actions.soundDuration), this), 1188);
+    m_auto = Check(this, d, 1116, u"Automatic re-activation in", actions.flags & kActionAuto);
+    m_interval = Named(new QLineEdit(QString::number(actions.rearmInterval), this), 1618);
+    connect(m_popup, &QCheckBox::clicked, this, [this] { FollowBoxes(); });
+    connect(m_sound, &QCheckBox::clicked, this, [this] { FollowBoxes(); });
+    connect(change, &QPushButton::clicked, this, &CActionSound::OnChangeSound);
+    for (QCheckBox* c : {m_continuous, m_auto})
+        connect(c, &QCheckBox::clicked, this, [this] { SetChanged(); });
+    for (QLineEdit* e : {m_duration, m_interval})
+        connect(e, &QLineEdit::textEdited, this, [this] { SetChanged(); });
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(m_popup);
+    top->addWidget(m_sound);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(change);
+    top->addLayout(pathRow);
+    auto* durationRow = new QHBoxLayout;
+    durationRow->addWidget(m_continuous);
+    durationRow->addWidget(new QLabel(Text(d, res::IDC_LABEL + 0, u"Duration"), this));
+    durationRow->addWidget(m_duration);
+    durationRow->addWidget(new QLabel(Text(d, res::IDC_LABEL + 1, u"seconds"), this));
+    top->addLayout(durationRow);
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(m_auto);
+    autoRow->addWidget(m_interval);
+    autoRow->addWidget(new QLabel(Text(d, res::IDC_LABEL + 2, u"seconds"), this));
+    top->addLayout(autoRow);
+    top->addStretch();
+}
+
+void CActionSound::FollowBoxes()
+{
+    m_continuous->setEnabled(m_popup->isChecked() && m_sound->isChecked());
+    SetChanged();
+}
+
+void CActionSound::OnChangeSound()
+{
+    const QString chosen = ChooseFile ? ChooseFile(window(), m_path->text()) : QString();
+    if (!chosen.isEmpty())
+        m_path->setText(chosen);
+}
+
+void CActionSound::Apply()
+{
+    SetChanged(false);
+    m_actions.SetSoundPath(m_path->text());
+    SetFlag(m_actions.flags, kActionDialog, m_popup->isChecked());
+    SetFlag(m_actions.flags, kActionSound, m_sound->isChecked());
+    m_actions.continuous = m_continuous->isChecked() ? 1 : 0;
+    m_actions.rearmInterval = uint32_t(std::clamp<int64_t>(m_interval->text().trimmed().toLongLong(), 1, 10000));
+    SetFlag(m_actions.flags, kActionAuto, m_auto->isChecked());
+    m_actions.RestartRearm();
+    m_actions.soundDuration = uint32_t(std::clamp<int64_t>(m_duration->text().trimmed().toLongLong(), 0, 1000));
+}
+
+CActionMail::CActionMail(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
+    : CPropertyPage(kDlgActionMail, parent), m_actions(actions), m_services(services)
+{
+    constexpr uint32_t d = kDlgActionMail;
+    m_send = Check(this, d, 1527, u"Send EMail", actions.flags & kActionEMail);
+    auto* setup = Push(this, d, 1048, u"EMail Setup\u2026");
+    auto* test = Push(this, d, 1051, u"Send Test Message");
+    m_to = Named(new QLineEdit(this), 1528);
+    m_from = Named(new QLineEdit(this), 1197);
+    m_from->setReadOnly(true);
+    m_subject = Named(new QLineEdit(this), 1208);
+    for (QLineEdit* e : {m_to, m_subject}) {
+        e->setMaxLength(1023);
+        connect(e, &QLineEdit::textEdited, this, [this] { SetChanged(); });
+    }
+    connect(m_send, &QCheckBox::clicked, this, [this] { SetChanged(); });
+    connect(setup, &QPushButton::clicked, this, &CActionMail::OnEMailSetup);
+    connect(test, &QPushButton::clicked, this, &CActionMail::OnSendTest);
+    ShowMail();
+
+    auto* top = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_send);
+    row->addStretch();
+    row->addWidget(setup);
+    top->addLayout(row);
+    auto* form = new QFormLayout;
+    form->addRow(Text(d, res::IDC_LABEL + 0, u"To:"), m_to);
+    form->addRow(Text(d, res::IDC_LABEL + 1, u"From:"), m_from);
+    form->addRow(Text(d, res::IDC_LABEL + 2, u"Subject:"), m_subject);
+    top->addLayout(form);
+    top->addWidget(test, 0, Qt::AlignRight);
+    top->addStretch();
+}
+
+void CActionMail::ShowMail()
+{
+    m_to->setText(m_actions.GetMailTo());
+    m_from->setText(m_actions.GetMailFrom());
+    m_subject->setText(m_actions.GetMailSubject());
+}
+
+void CActionMail::OnEMailSetup()
+{
+    const sAlertsShell& shell = m_services.Shell();
+    CMailDlg::SendFn send = shell.sendEMail;
+    EditMailSettings(m_actions.Mail(), shell.appKey, send, window());
+    ShowMail();
+}
+
+void CActionMail::OnSendTest()
+{
+    Apply();
+    m_actions.StartMail(QStringLiteral("Kavel Halvora alert - Test Message"), 1);
+}
+
+void CActionMail::Apply()
+{
+    SetChanged(false);
+    SetFlag(m_actions.flags, kActionEMail, m_send->isChecked());
+    m_actions.SetMailTo(m_to->text());
+    m_actions.SetMailSubject(m_subject->text());
+}
+
+CActionTOrder::CActionTOrder(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
+    : CPropertyPage(kDlgActionTrade, parent), m_actions(actions), m_services(services)
+{
+    constexpr uint32_t d = kDlgActionTrade;
+    m_trade = Check(this, d, 1611, u"Place trade order", actions.flags & kActionTrade);
+    m_setup = Push(this, d, 1612, u"Order Setup\u2026");
+    m_setup->setEnabled(m_trade->isChecked());
+    connect(m_trade, &QCheckBox::clicked, this, [this] {
+        m_setup->setEnabled(m_trade->isChecked());
+        SetChanged();
+    });
+    connect(m_setup, &QPushButton::clicked, this, &CActionTOrder::OnOrderSetup);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(m_trade);
+    top->addWidget(m_setup, 0, Qt::AlignLeft);
+    top->addStretch();
+}
+
+void CActionTOrder::OnOrderSetup()
+{
+    COrderDlg dlg(m_actions.Order(), m_services, window());
+    if (dlg.exec() == 1)
+        m_actions.Order() = dlg.Order();
+}
+
+void CActionTOrder::Apply()
+{
+    SetChanged(false);
+    SetFlag(m_actions.flags, kActionTrade, m_trade->isChecked());
+}
+
+// --- The order dialog ---
+
+COrderDlg::COrderDlg(const OrderRecord& order, CAlertServices& services, QWidget* parent)
+    : QDialog(Owner(parent)), m_order(order), m_services(services)
+{
+    constexpr uint32_t d = kDlgOrder;
+    setObjectName(QString::number(d));
+    setWindowTitle(Text(d, 0, u"Order Dialog"));
+    setModal(true);
+    m_portfolio = Named(new QLineEdit(FieldText(order.portfolio), this), 1419);
+    m_portfolio->setMaxLength(511);
+    m_symbol = Named(new QLineEdit(FieldText(order.security), this), 1022);
+    m_symbol->setMaxLength(127);
+    m_action = Named(new QComboBox(this), 1164);
+    m_action->addItems(kOrderActions);
+    m_action->setCurrentIndex(order.action < 5 ? int(order.action) : -1);
+    m_type = Named(new QComboBox(this), 1546);
+    m_type->addItems(kOrderTypes);
+    m_type->setCurrentIndex(order.type < 4 ? int(order.type) : -1);
+    m_day = Named(new QRadioButton(Text(d, 1025, u"Day"), this), 1025);
+    m_gtc = Named(new QRadioButton(Text(d, 1471, u"GTC"), this), 1471);
+    // Neither is checked for a validity this dialog does not make.
+    m_day->setAutoExclusive(false);
+    m_gtc->setAutoExclusive(false);
+    m_day->setChecked(order.validity == 0);
+    m_gtc->setChecked(order.validity == 1);
+    connect(m_day, &QRadioButton::clicked, this, [this] { m_day->setChecked(true), m_gtc->setChecked(false); });
+    connect(m_gtc, &QRadioButton::clicked, this, [this] { m_gtc->setChecked(true), m_day->setChecked(false); });
+    m_price = Named(new QLineEdit(FormatNumber(order.price, 4), this), 1273);
+    m_stop = Named(new QLineEdit(FormatNumber(order.stopPrice, 4), this), 1277);
+    m_amount = Named(new QLineEdit(FormatNumber(order.amount, 1), this), 1596);
+    for (QLineEdit* e : {m_price, m_stop, m_amount})
+        e->setMaxLength(63);
+    auto* via = Named(new QLineEdit(order.tradeVia == 1 ? QStringLiteral("Ай-Ти Инвест") : QString(), this), 1146);
+    via->setReadOnly(true);
+    auto* setup = Push(this, d, 1048, u"Setup\u2026");
+    connect(setup, &QPushButton::clicked, this, [this] {
+        if (m_services.Shell().setupTradeFolder)
+            m_services.Shell().setupTradeFolder(this);
+    });
+    auto* ok = Push(this, d, 1, u"OK");
+    ok->setDefault(true);
+    auto* cancel = Push(this, d, 2, u"Cancel");
+    connect(ok, &QPushButton::clicked, this, [this] { OnCloseCmd(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCloseCmd(2); });
+
+    auto* form = new QFormLayout;
+    form->addRow(Text(d, res::IDC_LABEL + 0, u"Portfolio Name:"), m_portfolio);
+    form->addRow(Text(d, res::IDC_LABEL + 1, u"Symbol:"), m_symbol);
+    form->addRow(Text(d, res::IDC_LABEL + 2, u"Action:"), m_action);
+    form->addRow(Text(d, res::IDC_LABEL + 3, u"Type:"), m_type);
+    auto* validity = new QHBoxLayout;
+    validity->addWidget(m_day);
+    validity->addWidget(m_gtc);
+    validity->addStretch();
+    form->addRow(QString(), validity);
+    form->addRow(Text(d, res::IDC_LABEL + 4, u"Price:"), m_price);
+    form->addRow(Text(d, res::IDC_LABEL + 5, u"Stop Price:"), m_stop);
+    form->addRow(Text(d, res::IDC_LABEL + 6, u"Amount (Lots):"), m_amount);
+    auto* viaRow = new QHBoxLayout;
+    viaRow->addWidget(via, 1);
+    viaRow->addWidget(setup);
+    form->addRow(Text(d, res::IDC_LABEL + 7, u"Trade via:"), viaRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(buttons);
+}
+
+void COrderDlg::OnCloseCmd(int id)
+{
+    if (id == 1) {
+        m_order.type = m_type->currentIndex() < 0 ? 0 : uint32_t(m_type->currentIndex());
+        m_order.action = m_action->currentIndex() < 0 ? 0 : uint32_t(m_action->currentIndex());
+        m_order.validity = m_day->isChecked() ? 0 : 1;
+        SetFieldText(m_order.portfolio, m_portfolio->text());
+        SetFieldText(m_order.security, m_symbol->text());
+        if (m_services.Shell().writeDefault)
+            m_services.Shell().writeDefault(QStringLiteral("TradePortfolio"), m_order.portfolio, sizeof m_order.portfolio);
+        m_order.price = float(ReadLeadingNumber(m_price->text()));
+        m_order.stopPrice = float(ReadLeadingNumber(m_stop->text()));
+        m_order.amount = float(ReadLeadingNumber(m_amount->text()));
+    }
+    done(id);
+}
+
+} // namespace kh::alerts

@@ -1,0 +1,45 @@
+#pragma once
+// "KALERTS.DAT", the alerts window's store of its price and time alerts: version, a reserved
+// word, the three column widths, a count and each alert as its kind and its record. Written
+// whole and atomically; a file that does not read whole is set aside as ".bad".
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "alerts/basealert.h"
+
+namespace kh::alerts {
+
+inline constexpr uint32_t kStoreVersion = 93;
+inline constexpr char kStoreFile[] = "KALERTS.DAT";
+// No store the window writes comes near this; a larger file is not one.
+inline constexpr qint64 kMaxStoreBytes = 256ll << 20;
+
+using ColumnWidths = std::array<uint32_t, 3>;
+inline constexpr ColumnWidths kDefaultWidths = {80, 80, 180};
+
+struct sAlertsStore {
+    ColumnWidths widths = kDefaultWidths;
+    std::vector<std::unique_ptr<CBaseAlert>> alerts;
+};
+
+enum class StoreLoad {
+    Missing,
+    Loaded,
+    // Not read: set aside (`error` says why and where it went); `store` stays empty.
+    Damaged,
+};
+
+StoreLoad LoadAlertsStore(const QString& path, IAlertServices& services, sAlertsStore& store, QString* error = nullptr);
+// The store from bytes; false (and `store` empty) when they are not a whole store.
+bool ParseAlertsStore(const QByteArray& bytes, IAlertServices& services, sAlertsStore& store, QString* error = nullptr);
+
+// Price and time alerts of `alerts` in their order; the others travel with their chart objects.
+QByteArray AlertsStoreBytes(const ColumnWidths& widths, const std::vector<CBaseAlert*>& alerts);
+bool SaveAlertsStore(const QString& path, const ColumnWidths& widths, const std::vector<CBaseAlert*>& alerts,
+                     QString* error = nullptr);
+
+} // namespace kh::alerts

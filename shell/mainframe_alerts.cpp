@@ -1,0 +1,89 @@
+// The main frame's side of the alerts window: what it is given and the chart model's calls.
+
+#include "shell/mainframe.h"
+
+#include "chart/view/chartview.h"
+#include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
+#include "shell/services/setupitdlg.h"
+#include "resources/commands.h"
+
+namespace kh {
+
+namespace {
+// The help file's alert page.
+constexpr uint32_t kAlertsHelpCommand = 15;
+} // namespace
+
+void CMainFrame::CreateAlertsWindow()
+{
+    const AlertsWindowMaker make = RegisteredAlertsWindow();
+    if (!make)
+        return;
+    sAlertsShell s;
+    s.mainWindow = this;
+    s.toolWindow = m_ui ? m_ui->ToolWindow(res::cmd::Alerts) : nullptr;
+    s.core = m_core.get();
+    s.dataFolder = m_dataFolder;
+    s.programFolder = m_programFolder;
+    s.appKey = m_registryPath;
+    s.zone = m_zone;
+    s.findOrCreateSymbol = [this](const QString& name) { return FindOrCreateSymbol(name); };
+    // Copied when the order goes: a worker never reads the settings while the UI edits them.
+    s.placeOrder = [this](const OrderRecord& order) { PlaceOrder(order); };
+    s.sendEMail = [](const QString& body, QString& error, const sMailSettings& mail) {
+        return CMailSender().Send(body, error, mail);
+    };
+    s.readDefault = [this](const QString& name) { return m_settings.ReadDefaultBlock(name); };
+    s.writeDefault = [this](const QString& name, const void* data, size_t size) {
+        m_settings.WriteDefaultValue(name, data, size);
+    };
+    s.selectSymbol = [this](QString& symbol, QWidget* parent) { return SelectSymbol(symbol, parent); };
+    s.setupTradeFolder = [this](QWidget* parent) { EditTradeFolder(m_settings.Settings().TradeFolder, parent); };
+    s.openChartDialog = [this](const QString& symbol) { OpenChartDialog(symbol); };
+    s.refreshSymbolCharts = [this](const QString& symbol) {
+        if (m_charts)
+            for (CChartView* v : m_charts->Views())
+                if (symbol.isEmpty() || v->ShowsSymbol(symbol))
+                    v->update();
+    };
+    s.showHelp = [this](int context) { m_ui->ShowHelpContext(kAlertsHelpCommand, uint32_t(context)); };
+    m_alerts = make(s);
+}
+
+void CMainFrame::AddAlert(CBaseAlert* alert, bool ask)
+{
+    if (m_alerts)
+        m_alerts->AddAlert(alert, ask);
+}
+
+void CMainFrame::ForgetAlert(CBaseAlert* alert)
+{
+    if (m_alerts)
+        m_alerts->ForgetAlert(alert);
+}
+
+std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner)
+{
+    return m_alerts ? m_alerts->CreateIndicatorAlert(owner) : nullptr;
+}
+
+void CMainFrame::NewPriceAlert(const QString& symbol)
+{
+    if (m_alerts)
+        m_alerts->NewPriceAlert(symbol);
+}
+
+void CMainFrame::UpdateAlertRow(CBaseAlert* alert)
+{
+    if (m_alerts)
+        m_alerts->UpdateAlertRow(alert);
+}
+
+void CMainFrame::RedrawAlertsWindow()
+{
+    if (m_alerts)
+        m_alerts->RedrawAlertsWindow();
+}
+
+} // namespace kh

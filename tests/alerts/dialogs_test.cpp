@@ -1,0 +1,260 @@
+// The price and time alert dialogs, the action sheet and the order dialog: what OK and Cancel
+// leave in the alert.
+
+#include "alerts/alertdlgs.h"
+#include "alerts/sound.h"
+#include "platform/keyring.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "shell/services/maildefaults.h"
+#include "tests/alerts/alerts_shell.h"
+#include "tests/support/feed_fixtures.h"
+#include "tests/support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace kh;
+using namespace kh::alerts;
+using kh::alerts::test::Control;
+using kh::alerts::test::DialogAnswer;
+using kh::alerts::test::ShellRecorder;
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    kh::test::TempEnv env;
+    MessageBoxRecorder boxes;
+    ShellRecorder shell;
+    CAlertServices services{shell.Shell()};
+};
+
+} // namespace
+
+TEST_F(DialogsTest, PriceDialogReadsItsFieldsOnOkOnly)
+{
+    CPriceAlert alert(services);
+    alert.SetSymbol(QStringLiteral("EURUSD"));
+    alert.value = 1.2f;
+    {
+        CPriceAlertSettingsDlg dlg(alert, services);
+        EXPECT_EQ(Control<QLineEdit>(&dlg, 1016)->text(), QStringLiteral("EURUSD"));
+        EXPECT_EQ(Control<QLineEdit>(&dlg, 1273)->text(), QStringLiteral("1.2000"));
+        EXPECT_EQ(Control<QLineEdit>(&dlg, 1164)->text(), QStringLiteral("DIALOG, SOUND"));
+        Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("9"));
+        dlg.OnCloseCmd(2);
+    }
+    EXPECT_EQ(alert.value, 1.2f);
+
+    shell.picked = QStringLiteral("gbpusd");
+    CPriceAlertSettingsDlg dlg(alert, services);
+    dlg.OnChangeAlertSymbol();
+    EXPECT_EQ(Control<QLineEdit>(&dlg, 1022)->text(), QStringLiteral("GBPUSD"));
+    EXPECT_EQ(alert.GetSymbolName(), QStringLiteral("GBPUSD")) << "bound at once";
+    Control<QLineEdit>(&dlg, 1016)->setText(QStringLiteral("Mine"));
+    Control<QLineEdit>(&dlg, 1204)->setText(QStringLiteral("note"));
+    Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("12,5"));
+    Control<QComboBox>(&dlg, 1469)->setCurrentIndex(1);
+    dlg.OnCloseCmd(1);
+    EXPECT_EQ(dlg.result(), 1);
+    EXPECT_EQ(alert.GetName(), QStringLiteral("Mine"));
+    EXPECT_EQ(alert.GetComment(), QStringLiteral("note"));
+    EXPECT_EQ(alert.value, 12.0f) << "the comma ends the number";
+    EXPECT_EQ(alert.condition, CPriceAlert::kBelow);
+}
+
+TEST_F(DialogsTest, TimeDialogTakesThePickersLocalTime)
+{
+    sAlertsShell s = shell.Shell();
+    std::vector<int> help;
+    s.showHelp = [&](int context) { help.push_back(context); };
+    CAlertServices services(s);
+    CTimeAlert alert(services);
+    CTimeAlertSettingsDlg dlg(alert, services);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    Control<QPushButton>(&dlg, 1084)->click();
+    EXPECT_EQ(help, (std::vector<int>{136, 136}));
+    EXPECT_EQ(Control<QLineEdit>(&dlg, 1016)->text(), QStringLiteral("-time-"));
+    auto* picker = Control<QDateTimeEdit>(&dlg, 1395);
+    EXPECT_EQ(picker->displayFormat(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    EXPECT_EQ(picker->dateTime().time(), QTime(10, 0)) << "09:00 UTC in Berlin";
+    picker->setDateTime(QDateTime(QDate(2026, 7, 1), QTime(8, 15, 30)));
+    Control<QComboBox>(&dlg, 1469)->setCurrentIndex(4);
+    dlg.OnCloseCmd(1);
+    EXPECT_EQ(alert.repeat, CTimeAlert::kEachMonth);
+    EXPECT_EQ(alert.TargetTime(), FileTimeFromDateTime(QDateTime(QDate(2026, 7, 1), QTime(6, 15, 30), QTimeZone::utc())));
+    EXPECT_EQ(alert.GetName(), QStringLiteral("-time-"));
+}
+
+TEST_F(DialogsTest, ActionSheetClampsAndAppliesOnOk)
+{
+    struct Case {
+        const char* interval;
+        const char* duration;
+        uint32_t appliedInterval;
+        uint32_t appliedDuration;
+    };
+    const Case cases[] = {{"0", "-5", 1, 0}, {"50000", "5000", 10000, 1000}, {"abc", "7", 1, 7}, {"90", "0", 90, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        AlertActionContext actions(services);
+        CActionProp sheet(actions, services);
+        auto* page = sheet.findChild<CActionSound*>();
+        ASSERT_TRUE(page);
+        Control<QLineEdit>(page, 1618)->setText(QString::fromLatin1(c.interval));
+        Control<QLineEdit>(page, 1188)->setText(QString::fromLatin1(c.duration));
+        Control<QCheckBox>(page, 1116)->setChecked(true);
+        shell.now = shell.now + 1;
+        sheet.accept();
+        EXPECT_EQ(actions.rearmInterval, c.appliedInterval);
+        EXPECT_EQ(actions.soundDuration, c.appliedDuration);
+        EXPECT_TRUE(actions.flags & kActionAuto);
+        EXPECT_EQ(actions.nextRearm, shell.now + uint64_t(c.appliedInterval) * kFileTimePerSecond)
+            << "the schedule starts again from now";
+    }
+}
+
+TEST_F(DialogsTest, ActionSheetPagesFollowTheirBoxes)
+{
+    AlertActionContext actions(services);
+    actions.flags = kActionSound | kActionDialog | kActionPaint;
+    CActionProp sheet(actions, services);
+    auto* sound = sheet.findChild<CActionSound*>();
+    auto* popup = Control<QCheckBox>(sound, 1540);
+    auto* continuous = Control<QCheckBox>(sound, 1626);
+    continuous->setChecked(true);
+    popup->click();
+    EXPECT_FALSE(continuous->isEnabled()) << "only while both are ticked";
+    popup->click();
+    EXPECT_TRUE(continuous->isEnabled());
+
+    auto* trade = sheet.findChild<CActionTOrder*>();
+    auto* place = Control<QCheckBox>(trade, 1611);
+    auto* setup = Control<QPushButton>(trade, 1612);
+    EXPECT_FALSE(setup->isEnabled());
+    place->click();
+    EXPECT_TRUE(setup->isEnabled());
+    EXPECT_FALSE(actions.flags & kActionTrade) << "the flag changes on OK";
+    auto* mail = sheet.findChild<CActionMail*>();
+    Control<QLineEdit>(mail, 1528)->setText(QStringLiteral("to@example.com"));
+    sheet.Tabs()->setCurrentIndex(2);
+    sheet.Tabs()->setCurrentIndex(1);
+    sheet.accept();
+    EXPECT_TRUE(actions.flags & kActionTrade);
+    EXPECT_TRUE(actions.flags & kActionPaint) << "no page edits the paint and mark flags";
+    EXPECT_EQ(actions.continuous, 1u);
+    EXPECT_EQ(actions.GetMailTo(), QStringLiteral("to@example.com"));
+
+    // Cancel leaves what the pages apply.
+    CActionProp again(actions, services);
+    Control<QCheckBox>(again.findChild<CActionTOrder*>(), 1611)->click();
+    again.reject();
+    EXPECT_TRUE(actions.flags & kActionTrade);
+}
+
+TEST_F(DialogsTest, TestMessageGoesOutOnItsOwnThread)
+{
+    AlertActionContext actions(services);
+    CActionProp sheet(actions, services);
+    auto* mail = sheet.findChild<CActionMail*>();
+    Control<QLineEdit>(mail, 1208)->setText(QStringLiteral("Check"));
+    mail->OnSendTest();
+    EXPECT_EQ(actions.GetMailSubject(), QStringLiteral("Check")) << "the page is applied first";
+    ASSERT_TRUE(kh::test::WaitFor([&] { return !boxes.Calls().empty(); }));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Notification"));
+    std::lock_guard g(shell.lock);
+    ASSERT_EQ(shell.mails.size(), 1u);
+    EXPECT_TRUE(shell.mails[0].endsWith(QStringLiteral("\r\n\r\nKavel Halvora alert - Test Message")));
+}
+
+TEST_F(DialogsTest, OrderDialogEditsItsCopy)
+{
+    OrderRecord order{};
+    SetFieldText(order.portfolio, QStringLiteral("P1"));
+    order.validity = 2;
+    order.tradeVia = 0;
+    order.amount = 2.5f;
+    {
+        COrderDlg dlg(order, services);
+        EXPECT_FALSE(Control<QRadioButton>(&dlg, 1025)->isChecked());
+        EXPECT_FALSE(Control<QRadioButton>(&dlg, 1471)->isChecked());
+        EXPECT_TRUE(Control<QLineEdit>(&dlg, 1146)->text().isEmpty());
+        EXPECT_EQ(Control<QLineEdit>(&dlg, 1596)->text(), QStringLiteral("2.5"));
+        Control<QLineEdit>(&dlg, 1419)->setText(QStringLiteral("Other"));
+        dlg.OnCloseCmd(2);
+        EXPECT_EQ(FieldText(dlg.Order().portfolio), QStringLiteral("P1"));
+    }
+    EXPECT_TRUE(shell.defaults.empty()) << "Cancel stores no default portfolio";
+
+    order.tradeVia = 1;
+    COrderDlg dlg(order, services);
+    EXPECT_EQ(Control<QLineEdit>(&dlg, 1146)->text(), QStringLiteral("Ай-Ти Инвест"));
+    Control<QLineEdit>(&dlg, 1419)->setText(QStringLiteral("Main"));
+    Control<QLineEdit>(&dlg, 1022)->setText(QStringLiteral("SBER"));
+    Control<QComboBox>(&dlg, 1164)->setCurrentIndex(3);
+    Control<QComboBox>(&dlg, 1546)->setCurrentIndex(2);
+    Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("  101.25xyz"));
+    Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("none"));
+    dlg.OnCloseCmd(1);
+    const OrderRecord& o = dlg.Order();
+    EXPECT_EQ(FieldText(o.portfolio), QStringLiteral("Main"));
+    EXPECT_EQ(FieldText(o.security), QStringLiteral("SBER"));
+    EXPECT_EQ(o.action, 3u);
+    EXPECT_EQ(o.type, 2u);
+    EXPECT_EQ(o.validity, 1u) << "not Day";
+    EXPECT_EQ(o.price, 101.25f);
+    EXPECT_EQ(o.stopPrice, 0.0f);
+    ASSERT_EQ(shell.defaults[QStringLiteral("TradePortfolio")].size(), 1024u);
+    // A new alert starts with that portfolio.
+    AlertActionContext fresh(services);
+    EXPECT_EQ(FieldText(fresh.Order().portfolio), QStringLiteral("Main"));
+}
+
+// The password of an alert's mail lives in the keyring with the default settings: a send fills
+// it in when the alert names the default's server and login, and for no other server.
+TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
+{
+    keyring::KeyringRecorder keys;
+    const QString appKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
+    reg::Key::Create(appKey);
+    sMailSettings def = NewMailSettings();
+    SetFieldText(def.server, QStringLiteral("smtp.example.com"));
+    SetFieldText(def.login, QStringLiteral("me"));
+    SetFieldText(def.password, QStringLiteral("pw"));
+    ASSERT_EQ(SaveDefaultMailSettings(appKey, def), MailSaveResult::Saved);
+
+    sAlertsShell s = shell.Shell();
+    s.appKey = appKey;
+    std::vector<QString> passwords;
+    s.sendEMail = [&](const QString&, QString&, const sMailSettings& m) {
+        passwords.push_back(FieldText(m.password));
+        return true;
+    };
+    CAlertServices withKey(s);
+    // A new alert starts from the saved defaults; the password stays in the keyring.
+    AlertActionContext actions(withKey);
+    EXPECT_EQ(FieldText(actions.Mail().server), QStringLiteral("smtp.example.com"));
+    EXPECT_EQ(actions.Mail().password[0], u'\0');
+    for (const char* server : {"smtp.example.com", "other.example.com"}) {
+        sMailJob job;
+        job.lane = std::make_shared<std::mutex>();
+        job.mail = def;
+        std::fill(std::begin(job.mail.password), std::end(job.mail.password), u'\0');
+        SetFieldText(job.mail.server, QString::fromLatin1(server));
+        QString error;
+        withKey.FillPassword(job);
+        EXPECT_TRUE(withKey.SendNow(job, error));
+    }
+    EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
+}
