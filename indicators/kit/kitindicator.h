@@ -42,18 +42,12 @@ public:
     // Takes an edited parameter block: false, and nothing changed, when it has another size or
     // the kind refuses it; otherwise copied in, outputs resized for new shifts, label rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
-<<<<<<< HEAD
-    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance").
-    void WriteParamDefault(std::span<const uint8_t> block) const;
-    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
-    // The stored appearance default's name: "<stem>Appearance" unless the kind names another.
-    QString AppearanceKey() const;
-=======
     // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance"); a kind whose
     // block holds a field stored under a name of its own splits it here.
     virtual void WriteParamDefault(std::span<const uint8_t> block) const;
     virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
->>>>>>> main
+    // The stored appearance default's name: "<stem>Appearance" unless the kind names another.
+    QString AppearanceKey() const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
