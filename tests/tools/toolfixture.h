@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 
+#include "chart/model/pricescale.h"
 #include "kitfixture.h"
 #include "tools/kit/kittool.h"
 
@@ -23,6 +24,7 @@ struct ToolFixture : KindFixture {
     std::unique_ptr<CChartObjectView> Placed(CKitTool& tool, bool selected = false)
     {
         auto view = Show(tool, 0, 100);
+        view->GetScale()->LockRange();  // as the chart's autoscale pass leaves it
         const std::vector<uint8_t> block = tool.NewAppearance(0);
         view->SetAppearance(block.data(), uint32_t(block.size()));
         view->SetSelected(selected);
