@@ -86,6 +86,37 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(475, 1560), u"Text color"},
         {DialogText(475, 1550), u"Show"},
         {DialogText(475, 1083), u"Save as Default"},
+        // Trend line: parameters (501) and appearance (500)
+        {DialogText(501, 0), u"  Parameters  "},
+        {DialogText(501, 1529), u"Point 1"},
+        {DialogText(501, 1530), u"Point 2"},
+        {DialogText(501, IDC_LABEL + 0), u"Price:"},
+        {DialogText(501, IDC_LABEL + 1), u"Time:"},
+        {DialogText(501, IDC_LABEL + 2), u"Time:"},
+        {DialogText(501, IDC_LABEL + 3), u"Attach"},
+        {DialogText(501, 1371), u"Ext. Left"},
+        {DialogText(501, 1372), u"Ext. Right"},
+        {DialogText(500, 0), u"  Appearance  "},
+        {DialogText(500, IDC_LABEL + 0), u"Width"},
+        {DialogText(500, IDC_LABEL + 1), u"Style"},
+        {DialogText(500, IDC_LABEL + 2), u"Color"},
+        {DialogText(500, IDC_LABEL + 3), u"Marker"},
+        // Horizontal line: parameters (496) and appearance (495)
+        {DialogText(496, 0), u"  Parameters  "},
+        {DialogText(496, IDC_LABEL + 0), u"Price:"},
+        {DialogText(496, IDC_LABEL + 1), u"Comment:"},
+        {DialogText(496, 1371), u"Show comment on left side"},
+        {DialogText(496, 1006), u"Change Font"},
+        {DialogText(495, 0), u"  Appearance  "},
+        {DialogText(495, 1550), u"Show marker"},
+        // Vertical Line Properties (423)
+        {DialogText(423, 0), u"Vertical Line Properties"},
+        {DialogText(423, IDC_LABEL + 5), u"Date/Time:"},
+        {DialogText(423, IDC_LABEL + 6), u"Comment:"},
+        {DialogText(423, 1371), u"Show comment on left side"},
+        {DialogText(423, 1006), u"Change Font"},
+        {DialogText(423, 1550), u"Show marker"},
+        {DialogText(423, 1560), u"Marker's text color:"},
     };
     return table;
 }

@@ -60,6 +60,11 @@ public:
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
     void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
     void FinishCreation() override;
+    void ParamsApplied() override
+    {
+        BindPeriods();
+        FinishCreation();
+    }
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;

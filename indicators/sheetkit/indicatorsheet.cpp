@@ -82,6 +82,11 @@ AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker)
     return old;
 }
 
+CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& services)
+{
+    return AlertsMaker()(object, services);
+}
+
 void ShowParamsNotUsable(QWidget* owner)
 {
     MessageBox(owner, res::String(res::IDS_PARAMS_NOT_USABLE), res::String(res::IDS_INVALID_PARAMETERS),
@@ -191,7 +196,7 @@ CIndicatorSheet::CIndicatorSheet(const sSheetRequest& request, CKitIndicator& ob
     m_params = new CBlockPage(*this, eBlock::Param, spec.paramDialog, spec.params);
     m_appearance = new CBlockPage(*this, eBlock::Appearance, spec.appearanceDialog, spec.appearance);
     m_levels = new CLevelsIndicator(object, request.services);
-    m_alerts = AlertsMaker()(object, request.services);
+    m_alerts = MakeAlertsPage(object, request.services);
     struct sTab {
         CPropertyPage* page;
         uint32_t dialog;

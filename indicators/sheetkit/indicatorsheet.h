@@ -60,6 +60,8 @@ std::vector<sControl> SecondMarkerControls(int offset);
 // layer installs its maker once. Returns the previous maker.
 using AlertsPageMaker = CPropertyPage* (*)(CChartObject& object, const sSheetServices& services);
 AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker);
+// An Alerts page from the installed maker (the drawing tools' sheets share it).
+CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& services);
 
 // The Parameters or Appearance page: a control table over the page's copy of the block.
 class CBlockPage final : public CPropertyPage {

@@ -50,6 +50,8 @@ public:
     // The line's price at the chart's last bar for tool alerts; 0 when the kind has none.
     virtual float GetPriceAtCurrentTime(int line) const { return 0.0f; }
     virtual void UpdateCaption() = 0;
+    // After the Parameters page gave the tool a new block (the trend line re-fits its anchors).
+    virtual void ParamsApplied() {}
 
     // --- IDrawingTool ---
     uint16_t GetToolKind() const override { return uint16_t(m_desc.kindId); }
