@@ -358,6 +358,8 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     CChartView* second = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod, true);
     if (!first || !second)
         Fail("the main window opens no chart");
+    // Taken before the second series joins: the chart then has no only main series.
+    CChartObject* firstSeries = first->GetOnlyMainSeries();
     // A second series in a pane of its own.
     std::unique_ptr<CChartObject> made = f.Factory().CreateChartObject(1);
     if (auto* main = dynamic_cast<IMainSeries*>(made.get())) {
@@ -367,7 +369,7 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         first->Layout();
     }
     // A Moving Average with a level over the first chart's series.
-    if (CChartObject* series = first->GetOnlyMainSeries()) {
+    if (CChartObject* series = firstSeries) {
         std::unique_ptr<CChartObject> ma = f.Factory().CreateChartObject(2);
         if (!ma)
             Fail("the factory makes no Moving Average");
@@ -378,7 +380,7 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     }
     // A trend line, a horizontal and a vertical line on the first chart's series: the tool
     // section and the chart's references to tools.
-    if (CChartObject* series = first->GetOnlyMainSeries()) {
+    if (CChartObject* series = firstSeries) {
         std::lock_guard lock(series->BufferLock());
         const int n = series->GetBarCount();
         const std::span<const FILETIME> times = static_cast<CIndicator*>(series)->GetTimes();
