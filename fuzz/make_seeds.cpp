@@ -61,6 +61,9 @@
 #include "shell/settings/lcdsettings.h"
 #include "alerts/alertsstore.h"
 #include "alerts/quietservices.h"
+#include "windows/metastock/metastock.h"
+#include "windows/news/newswindows.h"
+#include "chart/model/basedata.h"
 
 using namespace kh;
 
@@ -399,6 +402,9 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     }
     first->SetLabel(QStringLiteral("seed"));
     f.RecalcSymbol(QString(), -10);
+    // A news list with its filter on.
+    if (CNewsFrame* news = OpenNewsList(*f.WindowHost()))
+        news->View().OnCommand(CNewsView::kSimpleFilter);
     CWorkspace* page = f.ActiveWorkspace();
     QByteArray bytes;
     if (!page || !page->Serialize(bytes))
@@ -608,6 +614,24 @@ int main(int argc, char** argv)
         time.repeat = alerts::CTimeAlert::kWorkDays;
         Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes(alerts::kDefaultWidths, {&price, &time}));
         Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes({100, 60, 240}, {}));
+    }
+    // A MetaStock folder of a daily and an intraday series: the input is MASTER, then EMASTER.
+    {
+        CMsManager ms;
+        ms.SetFolder(folder + QStringLiteral("metastock"), folder);
+        ms.SetEnabled(true);
+        metastock::sSeriesExport daily{QStringLiteral("EURUSD"), 'D', 0, {}};
+        for (float v : {1240301.f, 1.5f, 2.f, 1.f, 1.75f, 300.f})
+            daily.words.push_back(ToMbfSingle(v));
+        metastock::sSeriesExport intraday{QStringLiteral("EURUSD_15"), 'I', 15, {}};
+        for (float v : {1240301.f, 1000.f, 1.5f, 2.f, 1.f, 1.75f, 300.f})
+            intraday.words.push_back(ToMbfSingle(v));
+        ms.ExportSeries(daily);
+        ms.ExportSeries(intraday);
+        const QByteArray master = ReadAll(ms.Folder() + QStringLiteral("/MASTER"));
+        const QByteArray emaster = ReadAll(ms.Folder() + QStringLiteral("/EMASTER"));
+        const uint16_t split = uint16_t(master.size());
+        Put(corpus("fuzz_metastock_files"), QByteArray(reinterpret_cast<const char*>(&split), 2) + master + emaster);
     }
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));

@@ -18,6 +18,7 @@ inline constexpr uint32_t IDS_PANE_RENDERER = 232;
 inline constexpr uint32_t IDS_READY = 57345;               // ATL_IDS_IDLEMESSAGE
 inline constexpr uint32_t IDS_HELP_FILE = 162;             // "khh.chm"
 inline constexpr uint32_t IDS_MESSAGE_COUNT = 208;         // "%d message(s)"
+inline constexpr uint32_t IDS_NEWS = 234;                  // "News"
 // Data feed
 inline constexpr uint32_t IDS_TOAST_AUTHORIZED = 204;      // "Authorized"
 inline constexpr uint32_t IDS_TOAST_SERVER = 206;          // "Server: "

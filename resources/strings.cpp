@@ -30,6 +30,7 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {IDS_READY, u"Ready"},
         {IDS_HELP_FILE, u"khh.chm"},
         {IDS_MESSAGE_COUNT, u"%d message(s)"},
+        {IDS_NEWS, u"News"},
         // Login (213)
         {DialogText(IDD_LOGIN, 0), u"Login"},
         {DialogText(IDD_LOGIN, IDC_LABEL + 0), u"Login:"},

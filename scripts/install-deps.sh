@@ -8,6 +8,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libssl-dev libcurl4-openssl-dev
   libasound2-dev
+  libg15daemon-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev lld-14
   fonts-dejavu-core fonts-liberation2

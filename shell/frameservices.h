@@ -27,6 +27,7 @@ class CWorkspace;
 class CWorkspaceList;
 class IChartHost;
 class IChartObjectFactory;
+class IWindowHost;
 struct sMainSettings;
 struct sSystemMessages;
 struct sTrafficLightState;
@@ -61,6 +62,8 @@ public:
     virtual void AddIndicatorDialog(CChartView& chart) = 0;
     virtual void RecalcSymbol(const QString& symbol, int period) = 0;
     virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
+    // What the quote and news windows ask of the frame; null before the start-up made it.
+    virtual IWindowHost* WindowHost() = 0;
 
 protected:
     ~IChartShell() = default;

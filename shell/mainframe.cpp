@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/frameoutputs.h"
 #include "shell/chartwindows.h"
 
 #include "core/kit/datetext.h"
@@ -129,14 +130,17 @@ bool CMainFrame::OnCreate()
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
     m_pages = std::make_unique<CPageCommands>(*this, [this] { UpdateTitle(); });
     m_pages->Load();
+    m_outputs = std::make_unique<CFrameOutputs>(*this, *m_pages);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     m_timer->start();
     OnTimer();
-    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER)
+    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER) {
+        m_outputs->ShowNewVersionDescription();
         m_ui->ShowGuidePopup();
+    }
     m_ui->OnIdle();
     return true;
 }
@@ -226,6 +230,8 @@ void CMainFrame::OnTimer()
     if (m_ui)
         m_ui->OnIdle();
     m_core->OnTimer(now);
+    if (m_outputs)
+        m_outputs->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
         WarnSyntheticOnce();
     SetConnectionPane(m_core->ConnectionState());
@@ -373,6 +379,7 @@ void CMainFrame::OnDestroy()
         m_charts->CloseAll();
     if (m_pages)
         m_pages->Release();
+    m_outputs.reset();
     m_registries.reset();
     m_charts.reset();
     m_factory.reset();

@@ -26,6 +26,7 @@
 #include "shell/services/orderfile.h"
 #include "shell/frame/messagedlgs.h"
 #include "shell/update/updatedlg.h"
+#include "windows/kit/pagewindows.h"
 
 class QLabel;
 class QMdiArea;
@@ -41,6 +42,7 @@ class CIndTBFrame;
 class CLayersFrame;
 struct sAddIndicatorShell;
 class CChartWindows;
+class CFrameOutputs;
 
 class CChartFactory;
 class CFrameUi;
@@ -52,7 +54,8 @@ class CMainFrame : public QMainWindow,
                    public IChartHost,
                    public IChartShell,
                    public IFrameUiHost,
-                   public IPrintHost {
+                   public IPrintHost,
+                   public IWindowHost {
     Q_OBJECT
 public:
     // `profile` is the whole command line: it names the data folder in place of "KavelHalvora".
@@ -192,6 +195,10 @@ public:
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
+    IWindowHost* WindowHost() override { return this; }
+    // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the
+    // tour window (after OnCreate).
+    CFrameOutputs* Outputs() const { return m_outputs.get(); }
     // The synthetic-symbols manager, after the once-per-run warning.
     void OpenSyntheticManager() override;
     sSystemMessages& SystemMessages() override { return m_messages; }
@@ -294,6 +301,7 @@ private:
     std::unique_ptr<CPageCommands> m_pages;
     // Made before the pages (their objects hand it their alerts), let go after the registries.
     std::unique_ptr<IAlertsWindow> m_alerts;
+    std::unique_ptr<CFrameOutputs> m_outputs;
 };
 
 } // namespace kh

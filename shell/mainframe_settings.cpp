@@ -5,6 +5,7 @@
 #include "ui/dialogkit.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frame/frameui.h"
+#include "shell/frameoutputs.h"
 #include "shell/system/systemsettings.h"
 
 #include <QThread>
@@ -43,6 +44,8 @@ void CMainFrame::OnSystemSettings()
     if (sheet.exec() != QDialog::Accepted)
         return;
     ApplySystemSettings(before, values, *m_core, m_settings.Settings());
+    if (m_outputs)
+        m_outputs->ApplySettings();
 }
 
 } // namespace kh

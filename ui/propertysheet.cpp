@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +85,8 @@ void CPropertySheet::AddPage(CPropertyPage* page, const QString& title)
     m_adding = true;
     m_tabs->addTab(page, title);
     m_adding = false;
+    // Every tab stays in sight: the sheet is never narrower than its tab row.
+    m_tabs->setMinimumWidth(m_tabs->tabBar()->sizeHint().width() + 8);
     Refresh();
 }
 

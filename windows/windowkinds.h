@@ -21,6 +21,8 @@ class QIODevice;
 
 namespace kh {
 
+class IWindowHost;
+
 struct sWindowKind {
     // As messages name it ("market watch").
     QString name;
@@ -36,6 +38,11 @@ struct sWindowKind {
     QString placementFile;
     // Opens a window of the kind; empty until the window is built.
     std::function<void()> open;
+    // A built window opens with the frame's services (in place of `open`) ...
+    std::function<void(IWindowHost& host)> openIn;
+    // ... and is made from one record of a page of that version; false on a short or damaged
+    // record. A page then writes the section from its open windows (windows/kit/pagewindows.h).
+    std::function<bool(IWindowHost& host, QIODevice& file, uint32_t version)> loadRecord;
 };
 
 class CWindowKinds {

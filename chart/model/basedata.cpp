@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,11 +78,25 @@ FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc)
 uint32_t ToMbfSingle(float value)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(value);
-    if (bits == 0)
-        return 0;
     const uint32_t sign = bits >> 31;
-    const uint32_t exponent = ((bits >> 23) + 2) & 0xFF;
-    return exponent << 24 | sign << 23 | (bits & 0x7FFFFF);
+    const int exponent = int((bits >> 23) & 0xFF);
+    uint32_t mantissa = bits & 0x7FFFFF;
+    // MBF has no NaN and no signed zero: both read as 0, the readers' "no value".
+    if (std::isnan(value) || (exponent == 0 && mantissa == 0))
+        return 0;
+    int mbfExponent = exponent + 2;
+    if (exponent == 0) {
+        // Subnormal: normalise; what lies below MBF's least exponent reads as 0.
+        const int shift = std::countl_zero(mantissa) - 8;
+        mantissa = (mantissa << shift) & 0x7FFFFF;
+        mbfExponent = 3 - shift;
+        if (mbfExponent < 1)
+            return 0;
+    }
+    // Infinities and the largest floats lie beyond MBF's range: the largest magnitude, signed.
+    if (exponent == 0xFF || mbfExponent > 0xFF)
+        return 0xFF000000u | sign << 23 | 0x7FFFFF;
+    return uint32_t(mbfExponent) << 24 | sign << 23 | mantissa;
 }
 
 CBaseData::CBaseData(IChartHost& host)

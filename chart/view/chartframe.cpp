@@ -11,8 +11,6 @@
 
 namespace kh {
 
-namespace {
-
 sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 {
     sWindowPlacement p;
@@ -34,9 +32,6 @@ void ApplyPlacement(QWidget& w, const sWindowPlacement& p)
     else if (p.showCmd == kShowMinimized)
         w.showMinimized();
 }
-
-
-} // namespace
 
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p)
 {

@@ -30,6 +30,11 @@ static_assert(sizeof(sWindowPlacement) == 44);
 // Show commands of the placement.
 enum : uint32_t { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
 
+// The placement of a window as it stands (its normal rectangle when maximised or minimised), and
+// a placement applied to a window (edges clamped; an empty rectangle keeps the geometry).
+sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized);
+void ApplyPlacement(QWidget& w, const sWindowPlacement& p);
+
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p);
 // False on a short read; the length field is set to 44 whatever the file held.
 bool ReadPlacement(QIODevice& file, sWindowPlacement& p);

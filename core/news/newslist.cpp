@@ -57,6 +57,14 @@ const sNewsItem* CNewsList::SetBody(uint32_t id, uint32_t length, const uint8_t*
     return &*it;
 }
 
+void CNewsList::MarkRead(size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    const uint32_t read = 1;
+    std::memcpy(m_items[index].record.data() + kFlagAt, &read, 4);
+}
+
 const sNewsItem* CNewsList::Find(uint32_t id) const
 {
     for (const sNewsItem& n : m_items)

@@ -50,6 +50,8 @@ public:
     const sNewsItem* SetBody(uint32_t id, uint32_t length, const uint8_t* text);
 
     const std::vector<sNewsItem>& Items() const { return m_items; }
+    // The news windows: the user opened the item at `index` (its record's flag word becomes 1).
+    void MarkRead(size_t index);
     const sNewsItem* Find(uint32_t id) const;
     // Every item of the id, in list order.
     std::vector<const sNewsItem*> FindAll(uint32_t id) const;

@@ -29,6 +29,7 @@
 
 #include <QEvent>
 #include "shell/pages/pagesections.h"
+#include "windows/kit/pagewindows.h"
 
 namespace kh {
 namespace {
@@ -199,9 +200,16 @@ bool CWorkspace::Serialize(QByteArray& out)
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
-    // Rates, market watch, news, time & sales: no such window can be open yet; the sections kept
-    // from the file go back as they were read.
+    // Rates, market watch, news, time & sales: the open windows of a built kind write their
+    // records; the sections of kinds not built yet go back as they were read.
     for (const sQuoteSection& s : kQuoteSections) {
+        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section); kind && kind->loadRecord) {
+            const std::vector<const IPageWindow*> windows = PageWindows(m_frame.MdiClient(), s.section);
+            ok = ok && Put(f, uint32_t(windows.size()));
+            for (const IPageWindow* w : windows)
+                ok = ok && w->WriteState(f);
+            continue;
+        }
         const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
                                        [&s](const sKeptSection& k) { return k.section == s.section; });
         ok = ok && (kept != m_keptSections.end() ? f.write(kept->bytes) == kept->bytes.size() : Put(f, uint32_t(0)));
@@ -261,6 +269,16 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     for (const sQuoteSection& s : kQuoteSections) {
         if (version <= s.afterVersion)
             continue;
+        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section);
+            kind && kind->loadRecord && m_frame.WindowHost()) {
+            uint32_t count = 0;
+            if (!Get(f, count))
+                return fail(QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(s.what)));
+            for (uint32_t i = 0; i < count; ++i)
+                if (!kind->loadRecord(*m_frame.WindowHost(), f, version))
+                    return fail(QStringLiteral("the %1 window %2 is damaged").arg(QLatin1String(s.what)).arg(i + 1));
+            continue;
+        }
         sKeptSection section;
         if (!ReadKeptSection(f, version, s.section, QLatin1String(s.what), BuiltInWindowKinds(), section, error))
             return fail(error);
@@ -373,6 +391,7 @@ bool CWorkspace::LoadWithRestore()
 void CWorkspace::CloseAllWindows()
 {
     m_frame.Charts().CloseAll();
+    ClosePageWindows(m_frame.MdiClient());
     // The traffic light's rows name registry positions.
     m_frame.TrafficLightState() = {};
     m_frame.Registries().ClearToolRegistry();

@@ -261,11 +261,12 @@ void CSettingsDlg::CreateLcdPage(QWidget* page)
 
 void CSettingsDlg::FillLcdList()
 {
-    // The rows shown are the lines in use; the fourth symbol is kept while 3 lines are shown.
+    // The rows shown are the lines in use, a line without a symbol empty (so a short or damaged
+    // "LCD.DAT" can be filled again); the fourth symbol is kept while 3 lines are shown.
     m_lcdList->clear();
-    const qsizetype shown = std::min<qsizetype>(m_edit.lcd.symbols.size(), qsizetype(m_edit.lcd.lineMode == 3 ? 3 : 4));
+    const qsizetype shown = m_edit.lcd.lineMode == 3 ? 3 : 4;
     for (qsizetype i = 0; i < shown; ++i)
-        m_lcdList->addItem(m_edit.lcd.symbols.at(i));
+        m_lcdList->addItem(i < m_edit.lcd.symbols.size() ? m_edit.lcd.symbols.at(i) : QString());
     if (m_lcdList->count() > 0)
         m_lcdList->setCurrentRow(0);
 }
@@ -279,13 +280,15 @@ void CSettingsDlg::OnLcdLines(uint32_t lines)
 void CSettingsDlg::OnLcdChange()
 {
     const int row = m_lcdList->currentRow();
-    if (row < 0 || row >= m_edit.lcd.symbols.size() || !m_chooseTicker)
+    if (row < 0 || row >= m_lcdList->count() || !m_chooseTicker)
         return;
-    QString symbol = m_edit.lcd.symbols.at(row);
+    QString symbol = row < m_edit.lcd.symbols.size() ? m_edit.lcd.symbols.at(row) : QString();
     const bool chosen = m_chooseTicker(symbol, this);
     symbol = symbol.trimmed().left(sLcdSettings::kNameChars);
     // An empty ticker is no symbol: the line keeps its own.
     if (chosen && !symbol.isEmpty()) {
+        while (m_edit.lcd.symbols.size() <= row)
+            m_edit.lcd.symbols.append(QString());
         m_edit.lcd.symbols[row] = symbol;
         m_lcdList->item(row)->setText(symbol);
     }

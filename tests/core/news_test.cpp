@@ -13,6 +13,7 @@
 #include "platform/record.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
+#include "tests/support/news_session.h"
 #include "tests/support/temp_env.h"
 
 using namespace kh;
@@ -185,19 +186,12 @@ TEST(NewsPage, PagesFromTheQuoteServerByteForByte)
                              + QStringLiteral("\n@@ 12 ") + t + QStringLiteral(" Too long\n") + longBody + QStringLiteral("z\n");
         f.write(text.toUtf8());
     }
-    ChildProcess server;
-    QString why;
-    const uint16_t port = server.StartQuoteServer({QStringLiteral("--news"), newsFile}, &why);
-    ASSERT_NE(port, 0) << why.toStdString();
-    UseServer(port);
-
     const QString folder = env.DataHome() + QStringLiteral("/News/");
-    TestCoreHost host(folder);
-    host.zone = LocalTimeZone(QTimeZone("Europe/Berlin"));
-    CAppCore core(host, kTestAppKey);
-    ASSERT_TRUE(core.TakeDataFolder());
-    core.Start(QuickReconnect());
-    ReadyLogin(*core.DataFeed());
+    NewsSession session(folder);
+    QString why;
+    ASSERT_TRUE(session.Open(newsFile, &why)) << why.toStdString();
+    session.Login();
+    CAppCore& core = *session.core;
     ASSERT_TRUE(WaitFor([&] { return core.News().Items().size() == 5; })) << "headlines";
     EXPECT_EQ(core.DataFeed()->LastNewsId(), 12u);
 

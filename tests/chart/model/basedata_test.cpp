@@ -2,6 +2,8 @@
 // ranges, hit test and snapping, the class record at its version gates, the MetaStock records,
 // the defaults in the settings store and the kind's registration.
 
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -581,9 +583,20 @@ TEST(MetaStockTest, MbfSingles)
         float value;
         uint32_t mbf;
     };
+    constexpr float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {0.0f, 0x00000000}, {1.0f, 0x81000000}, {-1.0f, 0x81800000}, {10.0f, 0x84200000},
-        {0.5f, 0x80000000}, {1234.5f, 0x8B1A5000}, {1240305.0f, 0x95176788}, {-0.0f, 0x02800000},
+        {0.5f, 0x80000000}, {1234.5f, 0x8B1A5000}, {1240305.0f, 0x95176788}, {-1.35120f, 0x81ACF41F},
+        // MBF has no signed zero and no NaN: both are 0.
+        {-0.0f, 0x00000000}, {std::numeric_limits<float>::quiet_NaN(), 0x00000000},
+        // The least normal float and subnormals down to MBF's least exponent keep their value;
+        // smaller ones are 0.
+        {std::numeric_limits<float>::min(), 0x03000000}, {std::ldexp(1.0f, -127), 0x02000000},
+        {std::ldexp(1.5f, -128), 0x01400000}, {std::ldexp(1.0f, -129), 0x00000000},
+        {std::numeric_limits<float>::denorm_min(), 0x00000000},
+        // Beyond MBF's range: the largest magnitude with the sign.
+        {std::ldexp(1.0f, 126), 0xFF000000}, {std::ldexp(1.0f, 127), 0xFF7FFFFF}, {inf, 0xFF7FFFFF},
+        {-inf, 0xFFFFFFFF}, {-std::numeric_limits<float>::max(), 0xFFFFFFFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToMbfSingle(c.value), c.mbf) << c.value;

@@ -19,6 +19,7 @@
 #include "shell/pages/workspace.h"
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
+#include "windows/news/newswindows.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -381,11 +382,6 @@ std::vector<sQuoteSectionCase> QuoteSectionCases()
                      {{"a record cut short", cutAt(24 + 44), "market watch window 1"},
                       {"tiles past the end", putAt(24 + 44, 5000), "market watch window 1"}}});
 
-    // News at 24: the placement, two widths, caption and filter flags.
-    u32(2);
-    fill(2 * 60);
-    cases.push_back({"news", 24, take(), {{"a record cut short", cutAt(28 + 60 + 56), "news window 2"}}});
-
     // Time & sales at 28: the placement, the 112-byte view, the sound threshold and file.
     u32(1);
     fill(44 + 112 + 4 + 2048);
@@ -428,11 +424,105 @@ TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
             ExpectRefused(f, withWindows, d);
     }
 
-    for (uint32_t command : {res::cmd::Rates, res::cmd::MarketWatch, res::cmd::News, res::cmd::TimeAndSales}) {
+    for (uint32_t command : {res::cmd::Rates, res::cmd::MarketWatch, res::cmd::TimeAndSales}) {
         f.statusBar()->clearMessage();
         f.Ui().Router().Dispatch(command);
         EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet")) << command;
     }
+}
+
+namespace {
+
+// A news list record: a placement of the rectangle, two column widths, and from version 62 the
+// caption and filter flags.
+QByteArray NewsRecord(QRect r, uint32_t width0, uint32_t width1, int caption = -1, uint32_t filter = 0)
+{
+    QByteArray b;
+    auto u32 = [&b](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    for (uint32_t v : {44u, 0u, 1u, uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1)})
+        u32(v);
+    for (int v : {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()})
+        u32(uint32_t(v));
+    u32(width0);
+    u32(width1);
+    if (caption >= 0) {
+        u32(uint32_t(caption));
+        u32(filter);
+    }
+    return b;
+}
+
+std::vector<CNewsFrame*> NewsFrames(CMainFrame& f)
+{
+    std::vector<CNewsFrame*> out;
+    for (QMdiSubWindow* w : f.MdiClient()->subWindowList(QMdiArea::CreationOrder))
+        if (auto* n = qobject_cast<CNewsFrame*>(w))
+            out.push_back(n);
+    return out;
+}
+
+} // namespace
+
+// The news list is built: a page's news records open news windows, which write the same bytes
+// back; a page of version 61 has no caption or filter field. The "News" command opens one more.
+TEST_F(SavedPage, NewsWindowsOfAPageComeBackByteForByte)
+{
+    CMainFrame& f = run->frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    QByteArray section("\x02\0\0\0", 4);
+    section += NewsRecord(QRect(10, 20, 400, 300), 120, 250, 0, 1);
+    section += NewsRecord(QRect(40, 50, 500, 200), 80, 300, 1, 0);
+    QByteArray withWindows = good;
+    ASSERT_EQ(GetAt<uint32_t>(withWindows, 24), 0u);
+    withWindows.replace(24, 4, section);
+    Reseal(withWindows);
+    ASSERT_TRUE(page->Deserialize(withWindows)) << page->LastError().toStdString();
+    std::vector<CNewsFrame*> news = NewsFrames(f);
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_EQ(news[0]->windowTitle(), QStringLiteral("News: Filtered"));
+    EXPECT_TRUE(news[0]->windowFlags().testFlag(Qt::FramelessWindowHint)) << "caption hidden";
+    EXPECT_EQ(news[0]->View().List()->columnWidth(0), 120);
+    EXPECT_EQ(news[0]->geometry(), QRect(10, 20, 400, 300));
+    EXPECT_EQ(news[1]->windowTitle(), QStringLiteral("News"));
+    EXPECT_FALSE(news[1]->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the charts behind the section read as before";
+
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    EXPECT_EQ(saved.mid(24, section.size()).toHex(), section.toHex());
+    // A window moved and its filter turned off writes what it shows now.
+    news[1]->move(60, 70);
+    news[0]->View().OnCommand(CNewsView::kSimpleFilter);
+    QByteArray changed;
+    ASSERT_TRUE(page->Serialize(changed));
+    EXPECT_EQ(GetAt<int32_t>(changed, 28 + 60 + 28), 60);
+    EXPECT_EQ(GetAt<uint32_t>(changed, 28 + 56), 0u);
+    page->CloseAllWindows();
+    EXPECT_TRUE(NewsFrames(f).empty()) << "the news windows close with the page";
+
+    ExpectRefused(f, withWindows, {"a record cut short", [&](QByteArray& b) {
+                                       b.truncate(28 + 60 + 50);
+                                       Reseal(b);
+                                   },
+                                   "news window 2"});
+    EXPECT_TRUE(NewsFrames(f).empty());
+
+    // Version 61: the placement and the widths only; caption shown, filter off.
+    QByteArray v61 = CraftedPage(61, 0);
+    v61.replace(20, 4, QByteArray("\x01\0\0\0", 4) + NewsRecord(QRect(0, 0, 300, 200), 90, 200));
+    Reseal(v61);
+    ASSERT_TRUE(page->Deserialize(v61)) << page->LastError().toStdString();
+    news = NewsFrames(f);
+    ASSERT_EQ(news.size(), 1u);
+    EXPECT_EQ(news[0]->windowTitle(), QStringLiteral("News"));
+    EXPECT_EQ(news[0]->View().Filter(), 0u);
+    EXPECT_TRUE(news[0]->View().CaptionShown());
+    EXPECT_EQ(news[0]->View().List()->columnWidth(1), 200);
+    page->CloseAllWindows();
+
+    f.Ui().Router().Dispatch(res::cmd::News);
+    EXPECT_EQ(NewsFrames(f).size(), 1u);
+    page->CloseAllWindows();
 }
 
 // A section of windows whose kind has no record reader cannot be walked: it fails the page. An

@@ -323,6 +323,24 @@ TEST(SettingsSheet, LcdLinesAndChangeWaitForOk)
     EXPECT_EQ(v.lcd.symbols, (QStringList{"GBPCHF", "USDCHF", "AUDUSD", "EURJPY"}));
 }
 
+// A short list (a damaged "LCD.DAT" keeps the names before the damage) shows every line in use
+// and lets the user fill an empty one.
+TEST(SettingsSheet, AnLcdLineWithoutASymbolCanBeFilled)
+{
+    sSystemSettings v = Sample();
+    v.lcd.symbols = {QStringLiteral("GBPCHF")};
+    Sheet s(v);
+    auto* list = s.On<QListWidget>(kLcd, 1019);
+    EXPECT_EQ(Rows(list), (QStringList{"GBPCHF", "", ""}));
+    list->setCurrentRow(2);
+    s.answer = QStringLiteral("EURJPY");
+    s.ClickOn(kLcd, 1380);
+    EXPECT_EQ(s.asked, (std::vector<QString>{""}));
+    EXPECT_EQ(Rows(list), (QStringList{"GBPCHF", "", "EURJPY"}));
+    Click(&s.dlg, 1);
+    EXPECT_EQ(v.lcd.symbols, (QStringList{"GBPCHF", "", "EURJPY"}));
+}
+
 TEST(SettingsSheet, HelpOnlyOnTheChartsAndLcdPages)
 {
     sSystemSettings v = Sample();

@@ -1,0 +1,52 @@
+#pragma once
+// What the quote and news windows ask of the main frame (IWindowHost), and the page windows: MDI
+// children of the active page that write one record each into their kind's page section
+// (IPageWindow). The page asks the MDI area for them when it is saved and closes them with it.
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "platform/filetime.h"
+
+class QIODevice;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace kh {
+
+class CAppCore;
+
+class IWindowHost {
+public:
+    // Null before the start-up made it.
+    virtual CAppCore* Core() const = 0;
+    virtual QString DataFolder() const = 0;
+    virtual QMdiArea* MdiClient() const = 0;
+    // The zone of every time the windows show.
+    virtual LocalTimeZone TimeZone() const = 0;
+
+protected:
+    ~IWindowHost() = default;
+};
+
+// A window of a page: its kind's section and its record there.
+class IPageWindow {
+public:
+    virtual int PageSection() const = 0;
+    virtual bool WriteState(QIODevice& file) const = 0;
+
+protected:
+    ~IPageWindow() = default;
+};
+
+// The page windows of `section` in the MDI area, in the order they were opened.
+std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section);
+// Closes every page window of the MDI area (the page is closed or unloaded).
+void ClosePageWindows(QMdiArea* mdi);
+// Adds the window to the MDI area as a page window, shown.
+void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window);
+
+} // namespace kh

@@ -1,0 +1,125 @@
+#pragma once
+// The MetaStock export: a folder of MetaStock-format files for the charts the user has open, the
+// directory files "MASTER" (53-byte header and records) and "EMASTER" (192 bytes each) and one
+// data file "F<n>.DAT" per exported symbol and period, rewritten whole with the chart's bars as
+// MBF singles. Every file is replaced atomically. A running MetaStock would be told through its
+// external-data interface (a named shared-memory block and a broadcast); that interface does not
+// exist on Linux, so the block is built and the telling is a no-op (NotifyReader). UI thread.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/filetime.h"
+
+namespace kh {
+
+namespace metastock {
+
+inline constexpr int kMasterHeader = 53;
+inline constexpr int kMasterRecord = 53;
+inline constexpr int kEmasterHeader = 192;
+inline constexpr int kEmasterRecord = 192;
+inline constexpr int kMaxEntries = 255;
+// The data file's header holds the number of records + 1 in 16 bits.
+inline constexpr int kMaxBars = 65534;
+inline constexpr int kNotifyBlockSize = 408;
+// The export folder of a new installation.
+inline constexpr const char* kDefaultFolder = "C:\\KAVEL\\MS";
+
+// How a chart period is exported: letter 'I' (intraday, interval = the period up to 60), 'D',
+// 'W' or 'M' (interval 0); false for any other period.
+bool PeriodLetter(int period, char& letter, uint8_t& interval);
+// "EURUSD_15" below 1440 minutes, the symbol alone from there.
+QString SeriesName(const QString& symbol, int period);
+
+// The export folder of a "MSFolder" setting. A Windows-style path (a drive letter or
+// backslashes, such as the default "C:\KAVEL\MS") becomes a folder under the data folder's
+// "MetaStock" ("<data>/MetaStock/KAVEL/MS"), a relative one a folder under the data folder; an
+// absolute path is taken as it stands. Empty when the setting holds "..", a control character or
+// nothing usable: then nothing is exported.
+QString ExportFolder(const QString& setting, const QString& dataFolder);
+
+// One series to export: its name and period, and its bars as the chart series makes them
+// (6 MBF words a bar for D, W and M: date, O, H, L, C, V; 7 for I: date, time, O, H, L, C, V),
+// oldest first.
+struct sSeriesExport {
+    QString name;
+    char letter = 0;
+    uint8_t interval = 0;
+    std::vector<uint32_t> words;
+
+    int Fields() const { return letter == 'I' ? 7 : 6; }
+    int Bars() const { return int(words.size()) / Fields(); }
+};
+
+// The shared-memory block MetaStock's external-data interface reads after an export.
+QByteArray NotifyBlock(uint8_t fileNumber, const QString& fullName, const QString& name, char letter,
+                       uint8_t interval, const QString& folder);
+
+} // namespace metastock
+
+class CMsManager {
+public:
+    CMsManager();
+
+    // Settings: applied at start and by the settings sheet; while enabled each re-reads the
+    // directory files of the (new) folder.
+    void SetEnabled(bool on);
+    void SetEachQuote(bool on) { m_eachQuote = on; }
+    // The "MSFolder" text and the data folder it is mapped under (ExportFolder).
+    void SetFolder(const QString& setting, const QString& dataFolder);
+    bool Enabled() const { return m_enabled; }
+    bool EachQuote() const { return m_eachQuote; }
+    // The mapped folder; empty when the setting was refused.
+    QString Folder() const { return m_folder; }
+
+    // Makes the folder and reads "MASTER" and "EMASTER"; a folder with MASTER but no EMASTER,
+    // or damaged directory files, starts both anew (the damaged ones are set aside). Nothing
+    // while disabled.
+    void OpenMasterFiles();
+    // Once a minute from the timer: true when `now` lies more than 60 s after the last export
+    // time, or before it; the last export time becomes `now`. False while disabled.
+    bool IsExportDue(FILETIME now);
+    // Writes the series' data file and the directory files; false when disabled, when the table
+    // is full, or when a file cannot be written (`error` says which).
+    bool ExportSeries(const metastock::sSeriesExport& series, QString* error = nullptr);
+
+    // "Each quote": a quote marks the symbols whose charts it changed; the timer exports them.
+    void MarkChanged(const QString& symbol) { m_changed.insert(symbol); }
+    // The marked symbols, cleared.
+    std::set<QString> TakeChanged();
+
+    // The directory tables as they stand (for tests and the fuzz target).
+    int EntryCount() const;
+    const std::array<uint8_t, metastock::kMasterHeader>& MasterHeader() const { return m_masterHeader; }
+    // The last notification block that NotifyReader was given.
+    QByteArray LastNotifyBlock() const { return m_lastBlock; }
+
+private:
+    bool WriteMasterFiles(QString* error);
+    void ResetTables();
+    // Reads the directory files; false when they are damaged.
+    bool ReadMasterFiles(const QByteArray& master, const QByteArray& emaster);
+    // A running MetaStock is told through a block and a broadcast on Windows; nothing to tell here.
+    void NotifyReader(const QByteArray& block) { m_lastBlock = block; }
+
+    bool m_enabled = false;
+    bool m_eachQuote = false;
+    QString m_folder;
+    std::array<uint8_t, metastock::kMasterHeader> m_masterHeader{};
+    std::array<uint8_t, metastock::kEmasterHeader> m_emasterHeader{};
+    std::vector<std::array<uint8_t, metastock::kMasterRecord>> m_master;
+    std::vector<std::array<uint8_t, metastock::kEmasterRecord>> m_emaster;
+    std::mutex m_exportLock;
+    FILETIME m_lastExport = 0;
+    std::set<QString> m_changed;
+    QByteArray m_lastBlock;
+};
+
+} // namespace kh
