@@ -31,19 +31,7 @@ const sToolDescriptor CToolHL::kDescriptor = {
     .sheetCaption = u"Horizontal Line Settings",
 };
 
-CToolHL::CToolHL(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
-
-QString CToolHL::Comment() const { return QString::fromUtf16(m_param.comment); }
-
-void CToolHL::SanitiseParams(std::span<uint8_t> block) const
-{
-    sHLParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price = SafePrice(p.price);
-    p.font.Sanitise();
-    p.comment[255] = 0;
-    std::memcpy(block.data(), &p, sizeof p);
-}
+CToolHL::CToolHL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }
 
 bool CToolHL::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block)
 {

@@ -6,9 +6,7 @@
 
 #include <QFont>
 
-#include "indicators/kit/descriptor.h"
-#include "tools/kit/kittool.h"
-#include "tools/kit/logfont.h"
+#include "tools/kit/labelledline.h"
 
 namespace kh {
 
@@ -20,17 +18,12 @@ struct sHLParam {
 };
 static_assert(sizeof(sHLParam) == 612);
 
-class CToolHL final : public CKitTool {
+class CToolHL final : public CLabelledLineTool<sHLParam> {
 public:
     static constexpr uint32_t kTypeId = 4;
     static const sToolDescriptor kDescriptor;
-    static constexpr sLineF kAppearanceDefaults{1, 0xFFFFFF, 0, 1.0f, 0xDC0000};
 
     explicit CToolHL(IChartHost& host);
-
-    const sHLParam& Param() const { return m_param; }
-    const QFont& LabelFont() const { return m_font; }
-    QString Comment() const;
 
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
     FILETIME GetLastTime() override;
@@ -46,17 +39,13 @@ public:
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
-    void ParamsChanged() override { m_font = ToQFont(m_param.font); }
+    void SanitiseOwn(sHLParam& p) const override { p.price = SafePrice(p.price); }
 
 private:
     // The price text beside the pointer while placing or dragging: right-aligned 8 pixels left
     // of the price strip, its top at y.
     void DrawPointerPrice(Gdi& dc, int y, float value) const;
 
-    sHLParam m_param;
-    sLineF m_appearance = kAppearanceDefaults;
-    QFont m_font;
     int m_plotEnd = 0, m_lineY = 0;
     bool m_shown = false;
 };

@@ -27,18 +27,7 @@ const sToolDescriptor CToolVL::kDescriptor = {
     .sheetCaption = u"Vertical Line Properties",
 };
 
-CToolVL::CToolVL(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
-
-QString CToolVL::Comment() const { return QString::fromUtf16(m_param.comment); }
-
-void CToolVL::SanitiseParams(std::span<uint8_t> block) const
-{
-    sVLParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.font.Sanitise();
-    p.comment[255] = 0;
-    std::memcpy(block.data(), &p, sizeof p);
-}
+CToolVL::CToolVL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }
 
 QString CToolVL::CaptionOf(FILETIME utc)
 {

@@ -7,9 +7,7 @@
 #include <QFont>
 
 #include "chart/model/kinds.h"
-#include "indicators/kit/descriptor.h"
-#include "tools/kit/kittool.h"
-#include "tools/kit/logfont.h"
+#include "tools/kit/labelledline.h"
 
 namespace kh {
 
@@ -21,18 +19,13 @@ struct sVLParam {
 };
 static_assert(sizeof(sVLParam) == 616);
 
-class CToolVL final : public CKitTool {
+class CToolVL final : public CLabelledLineTool<sVLParam> {
 public:
     static constexpr uint32_t kTypeId = 7;
     static constexpr uint32_t kKindFlags = kKindSpansPanes;
     static const sToolDescriptor kDescriptor;
-    static constexpr sLineF kAppearanceDefaults{1, 0xFFFFFF, 0, 1.0f, 0xDC0000};
 
     explicit CToolVL(IChartHost& host);
-
-    const sVLParam& Param() const { return m_param; }
-    const QFont& LabelFont() const { return m_font; }
-    QString Comment() const;
     // "MMM dd, yyyy" and the locale's short time of that moment in local time.
     static QString CaptionOf(FILETIME utc);
 
@@ -48,13 +41,8 @@ public:
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
-    void ParamsChanged() override { m_font = ToQFont(m_param.font); }
 
 private:
-    sVLParam m_param;
-    sLineF m_appearance = kAppearanceDefaults;
-    QFont m_font;
     int m_lineX = 0;
     bool m_shown = false;
 };

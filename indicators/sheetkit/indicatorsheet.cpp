@@ -82,6 +82,18 @@ AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker)
     return old;
 }
 
+QPushButton* AddSaveAsDefaultRow(QWidget* page, QBoxLayout* layout, uint32_t dialog)
+{
+    auto* row = new QHBoxLayout;
+    auto* save = new QPushButton(SheetText(dialog, kSaveAsDefault), page);
+    Name(save, kSaveAsDefault);
+    save->setAutoDefault(false);
+    row->addStretch();
+    row->addWidget(save);
+    layout->addLayout(row);
+    return save;
+}
+
 CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& services)
 {
     return AlertsMaker()(object, services);
@@ -114,13 +126,7 @@ CBlockPage::CBlockPage(CIndicatorSheet& sheet, eBlock block, uint32_t dialog, st
     m_table = new CControlTable(this, grid, ctx, rows, [this] { SetChanged(); });
     layout->addStretch();
 
-    auto* row = new QHBoxLayout;
-    auto* save = new QPushButton(SheetText(dialog, kSaveAsDefault), this);
-    Name(save, kSaveAsDefault);
-    save->setAutoDefault(false);
-    row->addStretch();
-    row->addWidget(save);
-    layout->addLayout(row);
+    QPushButton* save = AddSaveAsDefaultRow(this, layout, dialog);
     connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
 }
 

@@ -15,10 +15,6 @@
 
 namespace kh {
 
-namespace {
-constexpr int kSaveAsDefault = 1083;
-} // namespace
-
 std::vector<sControl> ToolLineControls(bool textColour)
 {
     std::vector<sControl> rows = SingleLineControls(eWidth::F32);
@@ -48,16 +44,8 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
     (block == eBlock::Param ? ctx.param : ctx.appearance) = m_block;
     m_table = new CControlTable(this, m_grid, ctx, m_rows, [this] { SetChanged(); });
     layout->addStretch();
-    if (saveAsDefault) {
-        auto* row = new QHBoxLayout;
-        auto* save = new QPushButton(SheetText(dialog, kSaveAsDefault), this);
-        Name(save, kSaveAsDefault);
-        save->setAutoDefault(false);
-        row->addStretch();
-        row->addWidget(save);
-        layout->addLayout(row);
-        connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
-    }
+    if (saveAsDefault)
+        connect(AddSaveAsDefaultRow(this, layout, dialog), &QPushButton::clicked, this, [this] { SaveAsDefault(); });
 }
 
 void CToolBlockPage::Apply()
