@@ -659,7 +659,8 @@ void CalcRSI(FloatIn x, FloatOut out, float length)
         const double move = double(x[size_t(i)]) - double(x[size_t(i - 1)]), size = std::fabs(move);
         down = down * keep + (size - move) * 0.5 * inv;
         up = up * keep + (size + move) * 0.5 * inv;
-        out[size_t(i)] = down == 0.0 ? 0.0f : float(100.0 - 100.0 / (up / down + 1.0));
+        // No fall at all (length 1, or a long rise): 100 when something rose, 0 when nothing moved.
+        out[size_t(i)] = down == 0.0 ? (up > 0.0 ? 100.0f : 0.0f) : float(100.0 - 100.0 / (up / down + 1.0));
     }
 }
 

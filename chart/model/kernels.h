@@ -40,6 +40,8 @@ void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, Floa
                  int method, float percent);
 // Average true range, exponentially smoothed; 0 at bars 0 and 1.
 void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length);
+// Wilder-smoothed RSI from bar 1 (rise 0, fall 1e-5 to start); a window with no fall reads 100
+// when something rose and 0 when nothing moved.
 void CalcRSI(FloatIn x, FloatOut out, float length);
 // %K and %D; smoothK: %K is the average of the last kSmooth raw values. dMethod 1: %D follows %K
 // exponentially, otherwise it is the average of the last dLength smoothed %K values.

@@ -272,6 +272,11 @@ TEST(Kernels, Rsi)
     std::vector<float> f = Out(6);
     CalcRSI(flat, f, 3);
     ExpectSeries(f, {0, 0, 0, 0, 0, 0}, "constant series");
+    // Length 1 leaves no fall behind: a rise reads 100, no move 0, a fall 0.
+    const std::vector<float> steps{1, 2, 2, 1, 3};
+    std::vector<float> one = Out(5);
+    CalcRSI(steps, one, 1);
+    ExpectSeries(one, {0, 100, 0, 0, 100}, "length 1");
 
     std::vector<float> z = Out(12);
     CalcRSI(kClose, z, 0);
