@@ -26,6 +26,9 @@ inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
 inline constexpr uint32_t IDD_ALERTS_INDICATOR = 472;
 inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;
 inline constexpr uint32_t IDD_LEVEL_SETTINGS = 483;
+// Parabolic SAR's type: "Show on Current Bar", "Show on Next Bar".
+inline constexpr uint32_t IDS_SAR_CURRENT_BAR = 60400;
+
 // Texts every sheet page and editor shares (labels of the line controls, the common buttons); a
 // kind's own dialog text of the same control id wins.
 inline constexpr uint32_t IDD_SHEET_COMMON = 0x7FF0;
