@@ -227,6 +227,17 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(441, IDC_LABEL + 2), u"Kumo:"},
         {DialogText(441, IDC_LABEL + 3), u"Cloud color:"},
         {DialogText(441, IDC_LABEL + 4), u"Chiku:"},
+        // Dynamic Range: parameters (551) and appearance (550)
+        {DialogText(551, 0), u"  Parameters  "},
+        {DialogText(551, IDC_LABEL + 0), u"Length 1:"},
+        {DialogText(551, IDC_LABEL + 1), u"Length 2:"},
+        {DialogText(551, IDC_LABEL + 2), u"Length 3:"},
+        {DialogText(551, 1265), u"Data Series [High]:"},
+        {DialogText(551, 1270), u"Data Series [Low]:"},
+        {DialogText(550, 0), u"  Appearance  "},
+        {DialogText(550, IDC_LABEL + 5), u"Up:"},
+        {DialogText(550, IDC_LABEL + 6), u"Down:"},
+        {DialogText(550, IDC_LABEL + 7), u"Middle:"},
     };
     return table;
 }

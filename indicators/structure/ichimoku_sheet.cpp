@@ -31,31 +31,32 @@ constexpr sControl kIchimokuParams[] = {
     {.kind = eCtl::Series, .id = 1257, .offset = offsetof(P, low), .label = 1270},
 };
 
-constexpr int Field(int record, size_t field) { return record + int(field); }
-#define KH_LINE_ROW(rec, label_, w, st, col, show, text)                                                                   \
-    {.kind = eCtl::Label, .id = -1, .label = label_},                                                                    \
-        {.kind = eCtl::Int, .id = w, .offset = Field(offsetof(L, rec), offsetof(sLineI, width)), .block = A},           \
-        {.kind = eCtl::StyleNoNull, .id = st, .offset = Field(offsetof(L, rec), offsetof(sLineI, penStyle)), .block = A}, \
-        {.kind = eCtl::Colour, .id = col, .offset = Field(offsetof(L, rec), offsetof(sLineI, lineColor)), .block = A},
+// One line's row: label, width, style, colour and, when it has them, marker and text colour.
+void Row(std::vector<sControl>& rows, int record, uint32_t label, const int (&ids)[5])
+{
+    const auto at = [record](size_t field) { return record + int(field); };
+    rows.push_back({.kind = eCtl::Label, .id = -1, .label = label});
+    rows.push_back({.kind = eCtl::Int, .id = ids[0], .offset = at(offsetof(sLineI, width)), .block = A, .lo = 0, .hi = 100});
+    rows.push_back({.kind = eCtl::StyleNoNull, .id = ids[1], .offset = at(offsetof(sLineI, penStyle)), .block = A});
+    rows.push_back({.kind = eCtl::Colour, .id = ids[2], .offset = at(offsetof(sLineI, lineColor)), .block = A});
+    if (ids[3] == 0)
+        return;
+    rows.push_back({.kind = eCtl::Check, .id = ids[3], .offset = at(offsetof(sLineI, showMarker)), .block = A});
+    rows.push_back({.kind = eCtl::Colour, .id = ids[4], .offset = at(offsetof(sLineI, markerTextColor)), .block = A,
+                    .enabledBy = ids[3]});
+}
 
-constexpr sControl kIchimokuAppearance[] = {
-    KH_LINE_ROW(tenkan, IDC_LABEL + 0, 1485, 1486, 1487)
-    {.kind = eCtl::Check, .id = 1488, .offset = Field(offsetof(L, tenkan), offsetof(sLineI, showMarker)), .block = A},
-    {.kind = eCtl::Colour, .id = 1489, .offset = Field(offsetof(L, tenkan), offsetof(sLineI, markerTextColor)), .block = A,
-     .enabledBy = 1488},
-    KH_LINE_ROW(kijun, IDC_LABEL + 1, 1555, 1559, 1576)
-    {.kind = eCtl::Check, .id = 1578, .offset = Field(offsetof(L, kijun), offsetof(sLineI, showMarker)), .block = A},
-    {.kind = eCtl::Colour, .id = 1701, .offset = Field(offsetof(L, kijun), offsetof(sLineI, markerTextColor)), .block = A,
-     .enabledBy = 1578},
-    KH_LINE_ROW(kumo1, IDC_LABEL + 2, 1581, 1584, 1563)
-    {.kind = eCtl::Check, .id = 1565, .offset = Field(offsetof(L, kumo1), offsetof(sLineI, showMarker)), .block = A},
-    {.kind = eCtl::Colour, .id = 1014, .offset = Field(offsetof(L, kumo1), offsetof(sLineI, markerTextColor)), .block = A,
-     .enabledBy = 1565},
-    {.kind = eCtl::Colour, .id = 1089, .offset = Field(offsetof(L, kumo2), offsetof(sLineI, lineColor)), .block = A,
-     .label = IDC_LABEL + 3},
-    KH_LINE_ROW(chikou, IDC_LABEL + 4, 1567, 1085, 1086)
-};
-#undef KH_LINE_ROW
+std::vector<sControl> IchimokuAppearance()
+{
+    std::vector<sControl> rows;
+    Row(rows, offsetof(L, tenkan), IDC_LABEL + 0, {1485, 1486, 1487, 1488, 1489});
+    Row(rows, offsetof(L, kijun), IDC_LABEL + 1, {1555, 1559, 1576, 1578, 1701});
+    Row(rows, offsetof(L, kumo1), IDC_LABEL + 2, {1581, 1584, 1563, 1565, 1014});
+    rows.push_back({.kind = eCtl::Colour, .id = 1089, .offset = int(offsetof(L, kumo2) + offsetof(sLineI, lineColor)),
+                    .block = A, .label = IDC_LABEL + 3});
+    Row(rows, offsetof(L, chikou), IDC_LABEL + 4, {1567, 1085, 1086, 0, 0});
+    return rows;
+}
 
 // The "Kumo:" row's width, style and marker are both cloud lines'.
 void CorrectIchimokuLook(std::span<uint8_t> look)
@@ -66,8 +67,9 @@ void CorrectIchimokuLook(std::span<uint8_t> look)
 
 bool OpenIchimokuSheet(const sSheetRequest& request)
 {
+    static const std::vector<sControl> appearance = IchimokuAppearance();
     return RunIndicatorSheet(request, {.paramDialog = 440, .params = kIchimokuParams, .appearanceDialog = 441,
-                                       .appearance = kIchimokuAppearance, .correctAppearance = CorrectIchimokuLook});
+                                       .appearance = appearance, .correctAppearance = CorrectIchimokuLook});
 }
 
 } // namespace
