@@ -28,6 +28,10 @@ inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;
 inline constexpr uint32_t IDD_LEVEL_SETTINGS = 483;
 // Parabolic SAR's type: "Show on Current Bar", "Show on Next Bar".
 inline constexpr uint32_t IDS_SAR_CURRENT_BAR = 60400;
+// Camarilla's types: "Linear", "Use Previous Day", "Use Previous Week", "Use Previous Month".
+inline constexpr uint32_t IDS_CAMARILLA_TYPES = 60402;
+// The day-start zones of Camarilla and Grid, index = start hour (24 texts).
+inline constexpr uint32_t IDS_GMT_ZONES = 60410;
 
 // Texts every sheet page and editor shares (labels of the line controls, the common buttons); a
 // kind's own dialog text of the same control id wins.

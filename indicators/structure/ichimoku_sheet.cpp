@@ -6,6 +6,7 @@
 
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "indicators/structure/ichimoku.h"
+#include "indicators/structure/linerows.h"
 #include "resources/sheetstrings.h"
 
 namespace kh {
@@ -31,30 +32,15 @@ constexpr sControl kIchimokuParams[] = {
     {.kind = eCtl::Series, .id = 1257, .offset = offsetof(P, low), .label = 1270},
 };
 
-// One line's row: label, width, style, colour and, when it has them, marker and text colour.
-void Row(std::vector<sControl>& rows, int record, uint32_t label, const int (&ids)[5])
-{
-    const auto at = [record](size_t field) { return record + int(field); };
-    rows.push_back({.kind = eCtl::Label, .id = -1, .label = label});
-    rows.push_back({.kind = eCtl::Int, .id = ids[0], .offset = at(offsetof(sLineI, width)), .block = A, .lo = 0, .hi = 100});
-    rows.push_back({.kind = eCtl::StyleNoNull, .id = ids[1], .offset = at(offsetof(sLineI, penStyle)), .block = A});
-    rows.push_back({.kind = eCtl::Colour, .id = ids[2], .offset = at(offsetof(sLineI, lineColor)), .block = A});
-    if (ids[3] == 0)
-        return;
-    rows.push_back({.kind = eCtl::Check, .id = ids[3], .offset = at(offsetof(sLineI, showMarker)), .block = A});
-    rows.push_back({.kind = eCtl::Colour, .id = ids[4], .offset = at(offsetof(sLineI, markerTextColor)), .block = A,
-                    .enabledBy = ids[3]});
-}
-
 std::vector<sControl> IchimokuAppearance()
 {
     std::vector<sControl> rows;
-    Row(rows, offsetof(L, tenkan), IDC_LABEL + 0, {1485, 1486, 1487, 1488, 1489});
-    Row(rows, offsetof(L, kijun), IDC_LABEL + 1, {1555, 1559, 1576, 1578, 1701});
-    Row(rows, offsetof(L, kumo1), IDC_LABEL + 2, {1581, 1584, 1563, 1565, 1014});
+    AddLineRow(rows, offsetof(L, tenkan), IDC_LABEL + 0, {1485, 1486, 1487, 1488, 1489});
+    AddLineRow(rows, offsetof(L, kijun), IDC_LABEL + 1, {1555, 1559, 1576, 1578, 1701});
+    AddLineRow(rows, offsetof(L, kumo1), IDC_LABEL + 2, {1581, 1584, 1563, 1565, 1014});
     rows.push_back({.kind = eCtl::Colour, .id = 1089, .offset = int(offsetof(L, kumo2) + offsetof(sLineI, lineColor)),
                     .block = A, .label = IDC_LABEL + 3});
-    Row(rows, offsetof(L, chikou), IDC_LABEL + 4, {1567, 1085, 1086, 0, 0});
+    AddLineRow(rows, offsetof(L, chikou), IDC_LABEL + 4, {1567, 1085, 1086, 0, 0});
     return rows;
 }
 

@@ -4,46 +4,12 @@
 
 #include "indicators/structure/pivot.h"
 
-#include "volatility/familyfixture.h"
+#include "structurefixture.h"
 
 namespace kh::test {
 namespace {
 
-struct PivotTest : FamilyTest {
-    // Bars at these hours from the fixture's day (period 60).
-    void Hours(const std::vector<int>& hours, std::vector<float> h, std::vector<float> l, std::vector<float> c)
-    {
-        std::vector<FILETIME> t;
-        for (int hour : hours)
-            t.push_back(Minute(hour * 60));
-        chart.times = t;
-        chart.barWidth = 0.06f;  // pixels per minute: four days across the plot
-        std::vector<std::vector<float>> lines(CTestBars::kLines);
-        lines[CTestBars::kOpen] = c;
-        lines[CTestBars::kHigh] = std::move(h);
-        lines[CTestBars::kLow] = std::move(l);
-        lines[CTestBars::kClose] = std::move(c);
-        series.SetLines(std::move(t), std::move(lines), 60);
-    }
-    // Four days of four bars at 00, 06, 12 and 18 o'clock.
-    void FourDays()
-    {
-        std::vector<int> hours;
-        for (int d = 0; d < 4; ++d)
-            for (int h : {0, 6, 12, 18})
-                hours.push_back(d * 24 + h);
-        Hours(hours, {10, 11, 12, 11, 13, 14, 12, 13, 15, 14, 16, 15, 17, 16, 18, 17},
-              {9, 9.5f, 10, 10, 11, 12, 11, 11.5f, 13, 12, 14, 13, 15, 15, 16, 16},
-              {9.5f, 10.5f, 11, 10.5f, 12, 13, 11.5f, 12.5f, 14, 13, 15, 14, 16, 15.5f, 17, 16.5f});
-    }
-    std::vector<float> At(const CPivot& p, int bar) const
-    {
-        std::vector<float> v;
-        for (int l = 0; l < kPivotLines; ++l)
-            v.push_back(p.GetSeries(l)[bar]);
-        return v;
-    }
-};
+using PivotTest = StructureTest;
 
 // The classic floor pivots, worked by hand: the day after H 14, L 11, C 12.5 gets
 // PP 12.5, R1 14, S1 11, R2 15.5, S2 9.5, R3 17, S3 8 and the midpoints.
