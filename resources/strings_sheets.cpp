@@ -275,6 +275,19 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(620, IDC_LABEL + 1), u"Line 2:"},
         {DialogText(620, IDC_LABEL + 2), u"Line 3:"},
         {DialogText(620, IDC_LABEL + 3), u"Line 4:"},
+        // Murrey Math: parameters (565) and appearance (566)
+        {DialogText(565, 0), u"  Parameters  "},
+        {DialogText(565, IDC_LABEL + 0), u"Period:"},
+        {DialogText(565, 1265), u"Series 1 (High):"},
+        {DialogText(565, 1270), u"Series 3 (Low):"},
+        {DialogText(566, 0), u"  Appearance  "},
+        {DialogText(566, IDC_LABEL + 2), u"[-2/8], [+2/8]"},
+        {DialogText(566, IDC_LABEL + 3), u"[-1/8], [+1/8]"},
+        {DialogText(566, IDC_LABEL + 4), u"[0/8], [8/8]"},
+        {DialogText(566, IDC_LABEL + 5), u"[1/8], [7/8]"},
+        {DialogText(566, IDC_LABEL + 6), u"[2/8], [6/8]"},
+        {DialogText(566, IDC_LABEL + 7), u"[3/8], [5/8]"},
+        {DialogText(566, IDC_LABEL + 8), u"[4/8]"},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Line names written at the right edge of the plot area by the pivot-style overlays, in their
-// "Book Antiqua" font, right-aligned with their top one pixel below the line's last value.
+// "Book Antiqua" font, right-aligned with their top `below` pixels under the line's last value.
 
 #include <QString>
 
@@ -15,7 +15,7 @@ struct sEdgeName {
     COLORREF colour;
 };
 
-inline void DrawEdgeNames(Gdi& dc, const CChartObjectView& view, std::span<const sEdgeName> names)
+inline void DrawEdgeNames(Gdi& dc, const CChartObjectView& view, std::span<const sEdgeName> names, int below = 1)
 {
     const QFont old = dc.SelectFont(MakeGdiFont(QStringLiteral("Book Antiqua"), 15));
     const unsigned align = dc.SetTextAlign(TaRight | TaTop);
@@ -23,7 +23,7 @@ inline void DrawEdgeNames(Gdi& dc, const CChartObjectView& view, std::span<const
     const COLORREF text = dc.TextColor();
     for (const sEdgeName& n : names) {
         dc.SetTextColor(n.colour);
-        dc.TextOut(view.GetPlotRight(), view.PriceToY(n.value) + 1, QString::fromLatin1(n.name));
+        dc.TextOut(view.GetPlotRight(), view.PriceToY(n.value) + below, QString::fromLatin1(n.name));
     }
     dc.SetTextColor(text);
     dc.SetBkMode(mode);
