@@ -288,6 +288,14 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(566, IDC_LABEL + 6), u"[2/8], [6/8]"},
         {DialogText(566, IDC_LABEL + 7), u"[3/8], [5/8]"},
         {DialogText(566, IDC_LABEL + 8), u"[4/8]"},
+        // Grid: parameters (612) and appearance (611)
+        {DialogText(612, 0), u"  Parameters  "},
+        {DialogText(612, 1654), u"Use Base value (Pivot value another way)"},
+        {DialogText(612, IDC_LABEL + 0), u"Base:"},
+        {DialogText(612, IDC_LABEL + 1), u"Number of lines:"},
+        {DialogText(612, IDC_LABEL + 2), u"Grid step:"},
+        {DialogText(612, IDC_LABEL + 3), u"Start time:"},
+        {DialogText(611, 0), u"  Appearance  "},
     };
     return table;
 }
