@@ -296,6 +296,27 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(612, IDC_LABEL + 2), u"Grid step:"},
         {DialogText(612, IDC_LABEL + 3), u"Start time:"},
         {DialogText(611, 0), u"  Appearance  "},
+        // Fibonacci line dialog (444) and the Fibonacci levels pages (462 High/Low, 463 SHI)
+        {DialogText(444, 0), u"Level Settings"},
+        {DialogText(444, IDC_LABEL + 0), u"Value"},
+        {DialogText(444, IDC_LABEL + 1), u"Width"},
+        {DialogText(444, IDC_LABEL + 2), u"Style"},
+        {DialogText(444, IDC_LABEL + 3), u"Color"},
+        {DialogText(444, IDC_LABEL + 4), u"Text Color"},
+        {DialogText(462, 0), u"  Fibo Levels  "},
+        {DialogText(462, IDC_LABEL + 0), u"Line"},
+        {DialogText(462, IDC_LABEL + 1), u"Style"},
+        {DialogText(462, 1067), u"Add\u2026"},
+        {DialogText(462, 1380), u"Modify\u2026"},
+        {DialogText(462, 1385), u"Delete"},
+        // High/Low Fibonacci: parameters (548) and appearance (547)
+        {DialogText(548, 0), u"  Parameters  "},
+        {DialogText(548, IDC_LABEL + 0), u"Length:"},
+        {DialogText(548, 1265), u"Data Series [High]:"},
+        {DialogText(548, 1270), u"Data Series [Low]:"},
+        {DialogText(547, 0), u"  Appearance  "},
+        {DialogText(547, IDC_LABEL + 5), u"Upper Line:"},
+        {DialogText(547, IDC_LABEL + 6), u"Lower Line:"},
     };
     return table;
 }
