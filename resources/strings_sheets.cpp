@@ -296,7 +296,7 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(612, IDC_LABEL + 2), u"Grid step:"},
         {DialogText(612, IDC_LABEL + 3), u"Start time:"},
         {DialogText(611, 0), u"  Appearance  "},
-        // Fibonacci line dialog (444) and the Fibonacci levels pages (462 High/Low, 463 SHI)
+        // Fibonacci line dialog (444) and the Fibonacci levels page (462)
         {DialogText(444, 0), u"Level Settings"},
         {DialogText(444, IDC_LABEL + 0), u"Value"},
         {DialogText(444, IDC_LABEL + 1), u"Width"},
@@ -317,6 +317,16 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(547, 0), u"  Appearance  "},
         {DialogText(547, IDC_LABEL + 5), u"Upper Line:"},
         {DialogText(547, IDC_LABEL + 6), u"Lower Line:"},
+        // SHI Channel: parameters (505) and appearance (504)
+        {DialogText(505, 0), u"  Parameters  "},
+        {DialogText(505, IDC_LABEL + 0), u"All Bars:"},
+        {DialogText(505, IDC_LABEL + 1), u"Bars for Fractal:"},
+        {DialogText(505, 1265), u"Series 1 (High):"},
+        {DialogText(505, 1270), u"Series 2 (Low):"},
+        {DialogText(504, 0), u"  Appearance  "},
+        {DialogText(504, IDC_LABEL + 5), u"Up:"},
+        {DialogText(504, IDC_LABEL + 6), u"Down:"},
+        {DialogText(504, IDC_LABEL + 7), u"Middle:"},
     };
     return table;
 }

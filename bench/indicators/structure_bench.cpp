@@ -4,11 +4,13 @@
 #include "indicators/structure/camarilla.h"
 #include "indicators/structure/drange.h"
 #include "indicators/structure/grid.h"
+#include "indicators/structure/hlfibo.h"
 #include "indicators/structure/ichimoku.h"
 #include "indicators/structure/murrey.h"
 #include "indicators/structure/parabolicsar.h"
 #include "indicators/structure/pivot.h"
 #include "indicators/structure/qstick.h"
+#include "indicators/structure/shichannel.h"
 
 namespace kh::bench {
 namespace {
@@ -28,6 +30,8 @@ BENCHMARK_TEMPLATE(Structure, CPivot)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Structure, CCamarilla)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Structure, CGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Structure, CMurrey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Structure, CHLFibo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Structure, CSHIChannel)->Unit(benchmark::kMicrosecond);
 
 // Pivots on every day of the history, not only the last.
 void PivotEveryDay(benchmark::State& state)

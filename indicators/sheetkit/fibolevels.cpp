@@ -14,6 +14,7 @@
 
 #include "chart/model/gdi.h"
 #include "core/kit/helpers.h"
+#include "indicators/kit/levellist.h"
 #include "indicators/sheetkit/controls.h"
 #include "resources/sheetstrings.h"
 #include "ui/dialogkit.h"
@@ -196,10 +197,7 @@ void CFiboLevelsPage::OnDelete()
 
 void CFiboLevelsPage::Apply()
 {
-    while (m_object.GetLevelCount() > 0)
-        m_object.RemoveLevel(m_object.GetLevel(m_object.GetLevelCount() - 1));
-    for (const sLevelLine& l : m_levels)
-        m_object.AddLevel(std::make_unique<sLevelLine>(l));
+    ReplaceLevels(m_object, m_levels);
     if (m_services.refreshSymbolCharts)
         m_services.refreshSymbolCharts(QString());
 }

@@ -5,6 +5,7 @@
 
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "indicators/structure/drange.h"
+#include "indicators/structure/linerows.h"
 #include "resources/sheetstrings.h"
 
 namespace kh {
@@ -23,28 +24,10 @@ constexpr sControl kDRangeParams[] = {
     {.kind = eCtl::Series, .id = 1257, .offset = offsetof(sDRangeParam, low), .label = 1270},
 };
 
-std::vector<sControl> DRangeAppearance()
-{
-    std::vector<sControl> rows = TwoLineControls(offsetof(sDRangeAppearance, upper), offsetof(sDRangeAppearance, lower));
-    // The middle row between the two, on the third record.
-    const int m = offsetof(sDRangeAppearance, middle);
-    constexpr eBlock A = eBlock::Appearance;
-    const std::vector<sControl> middle = {
-        {.kind = eCtl::Label, .id = -1, .label = IDC_LABEL + 7},
-        {.kind = eCtl::Int, .id = 1178, .offset = m + int(offsetof(sLineI, width)), .block = A, .lo = 0, .hi = 100},
-        {.kind = eCtl::StyleNoNull, .id = 1179, .offset = m + int(offsetof(sLineI, penStyle)), .block = A},
-        {.kind = eCtl::Colour, .id = 1698, .offset = m + int(offsetof(sLineI, lineColor)), .block = A},
-        {.kind = eCtl::Check, .id = 1183, .offset = m + int(offsetof(sLineI, showMarker)), .block = A},
-        {.kind = eCtl::Colour, .id = 1181, .offset = m + int(offsetof(sLineI, markerTextColor)), .block = A,
-         .enabledBy = 1183},
-    };
-    rows.insert(rows.begin() + ptrdiff_t(rows.size() / 2), middle.begin(), middle.end());
-    return rows;
-}
-
 bool OpenDRangeSheet(const sSheetRequest& request)
 {
-    static const std::vector<sControl> appearance = DRangeAppearance();
+    static const std::vector<sControl> appearance = UpMiddleDownControls(
+        offsetof(sDRangeAppearance, upper), offsetof(sDRangeAppearance, middle), offsetof(sDRangeAppearance, lower));
     return RunIndicatorSheet(request, {.paramDialog = 551, .params = kDRangeParams, .appearanceDialog = 550,
                                        .appearance = appearance});
 }

@@ -4,9 +4,9 @@
 
 #include <QIODevice>
 
-#include "chart/model/chartio.h"
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
+#include "indicators/kit/levellist.h"
 
 namespace kh {
 
@@ -15,7 +15,6 @@ constexpr sOutputLine kHLFiboOutputs[] = {
     {u"Highest Line", offsetof(sHLFiboAppearance, highest), eWidth::I32, CIndicator::kLine, u"HLFibo [HL]: "},
     {u"Lowest Line", offsetof(sHLFiboAppearance, lowest), eWidth::I32, CIndicator::kLine, u"HLFibo [LL]: "},
 };
-constexpr float kBuiltInRatios[] = {0.382f, 0.5f, 0.618f, 1.382f};
 } // namespace
 
 const sIndicatorDescriptor CHLFibo::kDescriptor = {
@@ -45,12 +44,7 @@ CHLFibo::CHLFibo(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
 {
     Construct();
     SetShortName(QStringLiteral("HiLoFibo"));
-    for (float r : kBuiltInRatios) {
-        auto level = std::make_unique<sLevelLine>();
-        level->Init(r);
-        AddLevel(std::move(level));
-    }
-    LoadDefaultLevels(QStringLiteral("HLFibo"));
+    InitLevels(*this, {0.382f, 0.5f, 0.618f, 1.382f}, QStringLiteral("HLFibo"));
 }
 
 bool CHLFibo::CheckParams(std::span<const uint8_t> block) const
@@ -122,13 +116,7 @@ bool CHLFibo::Save(QIODevice& file) const
     p.size = sizeof p;
     if (file.write(reinterpret_cast<const char*>(&p), sizeof p) != qint64(sizeof p))
         return false;
-    const uint32_t count = uint32_t(GetLevelCount());
-    if (!chartio::Put(file, count))
-        return false;
-    for (int i = 0; i < GetLevelCount(); ++i)
-        if (const sLevelLine* l = GetLevel(i))
-            l->Write(file);
-    return true;
+    return WriteLevelList(file, *this);
 }
 
 bool CHLFibo::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block)
@@ -139,18 +127,8 @@ bool CHLFibo::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> b
         return false;
     if (version < kFirstLevelVersion)
         return true;
-    uint32_t count = 0;
-    // A count past what any list holds is a damaged record, not a reason to read on.
-    if (!chartio::Get(file, count) || count > uint32_t(kMaxDefaultLevels))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        sLevelLine l;
-        if (!l.Read(file))
-            return false;
-        m_loadedLevels.push_back(l);
-    }
-    m_levelsLoaded = true;
-    return true;
+    m_levelsLoaded = ReadLevelList(file, m_loadedLevels);
+    return m_levelsLoaded;
 }
 
 bool CHLFibo::Load(QIODevice& file, int version)
@@ -158,12 +136,8 @@ bool CHLFibo::Load(QIODevice& file, int version)
     if (!CFamilyKind::Load(file, version))
         return false;
     // The record's list replaces the object's only once the whole record was read and accepted.
-    if (m_levelsLoaded) {
-        while (GetLevelCount() > 0)
-            RemoveLevel(GetLevel(GetLevelCount() - 1));
-        for (const sLevelLine& l : m_loadedLevels)
-            AddLevel(std::make_unique<sLevelLine>(l));
-    }
+    if (m_levelsLoaded)
+        ReplaceLevels(*this, m_loadedLevels);
     m_loadedLevels.clear();
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include "indicators/kit/descriptor.h"
 #include "indicators/sheetkit/controls.h"
+#include "indicators/sheetkit/indicatorsheet.h"
+#include "resources/resource.h"
 
 namespace kh {
 
@@ -23,6 +25,17 @@ inline void AddLineRow(std::vector<sControl>& rows, int record, uint32_t label, 
     rows.push_back({.kind = eCtl::Check, .id = ids[3], .offset = at(offsetof(sLineI, showMarker)), .block = A});
     rows.push_back({.kind = eCtl::Colour, .id = ids[4], .offset = at(offsetof(sLineI, markerTextColor)), .block = A,
                     .enabledBy = ids[3]});
+}
+
+// The "Up:", "Middle:" and "Down:" rows of a channel: the shared two-line rows with the middle
+// row (1178, 1179, 1698, 1183, 1181, caption IDC_LABEL + 7) between them.
+inline std::vector<sControl> UpMiddleDownControls(int up, int middle, int down)
+{
+    std::vector<sControl> rows = TwoLineControls(up, down);
+    std::vector<sControl> mid;
+    AddLineRow(mid, middle, res::IDC_LABEL + 7, {1178, 1179, 1698, 1183, 1181});
+    rows.insert(rows.begin() + ptrdiff_t(rows.size() / 2), mid.begin(), mid.end());
+    return rows;
 }
 
 } // namespace kh
