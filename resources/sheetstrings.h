@@ -23,6 +23,12 @@ inline constexpr uint32_t IDS_MA_SIMPLE = 194;           // "Simple" … "Least 
 inline constexpr uint32_t IDS_STYLE_SOLID = 199;
 inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
 
+// Lists of the averages family's pages: "Simple", "Exponential", "Smoothed", "Weighted"
+// (60100-60103); "Lines", "Histogram"; "T1" … "T6" (60106-60111).
+inline constexpr uint32_t IDS_CALC_SIMPLE = 60100;
+inline constexpr uint32_t IDS_DISPLAY_LINES = 60104;
+inline constexpr uint32_t IDS_T3_PASSES = 60106;
+
 inline constexpr uint32_t IDD_ALERTS_INDICATOR = 472;
 inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;
 inline constexpr uint32_t IDD_LEVEL_SETTINGS = 483;

@@ -353,22 +353,7 @@ std::vector<sQuoteSectionCase> QuoteSectionCases()
     auto cutAt = [](qsizetype at) { return [at](QByteArray& p) { p.truncate(at); Reseal(p); }; };
     auto putAt = [](qsizetype at, uint32_t v) { return [at, v](QByteArray& p) { PutAt(p, at, v); Reseal(p); }; };
 
-    // Rates at 16: placement, mark, digits, 25 initial widths, 25 order entries, font, seven
-    // colours, 25 widths (472 bytes), the groups (a count and 256 bytes each), the rows (a count
-    // and 68 bytes each), caption, linked colour, colored-rows byte. The second window's group
-    // count of 0 still has one header.
-    u32(2);
-    for (uint32_t n : {2u, 0u}) {
-        fill(472);
-        u32(n);
-        fill(256 * int(std::max(n, 1u)));
-        u32(n);
-        fill(68 * int(n) + 9);
-    }
-    cases.push_back({"rates", 16, take(),
-                     {{"a record cut short", cutAt(20 + 472), "rates window 1"},
-                      {"groups past the end", putAt(20 + 472, 5000000), "rates window 1"},
-                      {"rows past the end", putAt(20 + 472 + 4 + 512, 5000000), "rates window 1"}}});
+    // Rates at 16: built windows, whose records tests/windows reads and writes.
 
     // Market watch at 20: the placement, the tiles (a count and 72 bytes each), the caption flag.
     u32(2);
@@ -424,7 +409,7 @@ TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
             ExpectRefused(f, withWindows, d);
     }
 
-    for (uint32_t command : {res::cmd::Rates, res::cmd::MarketWatch, res::cmd::TimeAndSales}) {
+    for (uint32_t command : {res::cmd::MarketWatch, res::cmd::TimeAndSales}) {
         f.statusBar()->clearMessage();
         f.Ui().Router().Dispatch(command);
         EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet")) << command;
