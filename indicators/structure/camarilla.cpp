@@ -4,6 +4,7 @@
 
 #include "chart/model/kinds.h"
 #include "indicators/structure/edgenames.h"
+#include "indicators/structure/levelscalc.h"
 
 namespace kh {
 
@@ -38,9 +39,7 @@ void PutLevels(std::span<const std::span<float>> out, size_t j, float p, float h
                                       p - 0.275f * r,
                                       p - 0.55f * r,
                                       l5};
-    for (int k = 0; k < kCamarillaLines; ++k)
-        if (j < out[size_t(k)].size())
-            out[size_t(k)][j] = v[k];
+    PutBarLevels(out, j, v);
 }
 } // namespace
 
@@ -117,13 +116,9 @@ void CCamarilla::GetMinMax(FILETIME first, FILETIME last, float& min, float& max
 {
     std::lock_guard g(BufferLock());
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const std::span<const float> pivot = OutputValues(kCamPivot), h1 = OutputValues(kH1), l1 = OutputValues(kL1);
-    for (int i = std::max(m_firstVisible, 0); i <= m_lastVisible && i < GetBarCount(); ++i) {
-        if (pivot[size_t(i)] == 0 || !std::isfinite(h1[size_t(i)]) || !std::isfinite(l1[size_t(i)]))
-            continue;
-        max = std::max(max, h1[size_t(i)]);
-        min = std::min(min, l1[size_t(i)]);
-    }
+    const int lastBar = std::min(m_lastVisible, GetBarCount() - 1);
+    WidenWhereSet(OutputValues(kCamPivot), OutputValues(kH1), m_firstVisible, lastBar, max, true);
+    WidenWhereSet(OutputValues(kCamPivot), OutputValues(kL1), m_firstVisible, lastBar, min, false);
 }
 
 void CCamarilla::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)

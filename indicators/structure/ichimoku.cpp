@@ -1,10 +1,12 @@
 #include "indicators/structure/ichimoku.h"
 
 #include <cstddef>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 
 namespace kh {
@@ -19,17 +21,16 @@ constexpr sOutputLine kIchimokuOutputs[] = {
      false},
 };
 
-// Midpoint of the highest high and lowest low of the `length` bars ending at i, the search
-// seeded from the window's first bar so that any price range and negative sources work.
-float MidRange(std::span<const float> high, std::span<const float> low, size_t i, size_t length)
+// Midpoints of the highest high and lowest low of the `length` bars ending at each bar (the
+// sliding extremes of the kernels, so that any price range and negative sources work).
+std::vector<float> MidRanges(std::span<const float> high, std::span<const float> low, size_t n, int length)
 {
-    const size_t from = i + 1 - length;
-    float hi = high[from], lo = low[from];
-    for (size_t j = from + 1; j <= i; ++j) {
-        hi = std::max(hi, high[j]);
-        lo = std::min(lo, low[j]);
-    }
-    return (lo + hi) * 0.5f;
+    std::vector<float> hi(n), lo(n);
+    CalcHighest(high.first(n), hi, length);
+    CalcLowest(low.first(n), lo, length);
+    for (size_t i = 0; i < n; ++i)
+        hi[i] = (lo[i] + hi[i]) * 0.5f;
+    return hi;
 }
 } // namespace
 
@@ -56,15 +57,17 @@ void CalcIchimoku(std::span<const float> high, std::span<const float> low, std::
     if (n < s || p.tenkan < 1 || p.kijun < 1 || p.kumo2 < 1 || out.kumo1.size() < n + s || out.kumo2.size() < n + s)
         return;
     const size_t t = size_t(p.tenkan), k = size_t(p.kijun), b = size_t(p.kumo2);
+    const std::vector<float> midT = MidRanges(high, low, n, p.tenkan), midK = MidRanges(high, low, n, p.kijun),
+                             midB = MidRanges(high, low, n, p.kumo2);
     std::fill_n(out.kumo1.begin(), s, 0.0f);
     std::fill_n(out.kumo2.begin(), s, 0.0f);
     std::fill_n(out.chikou.begin(), n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
         // Each value waits until a whole window lies before the bar (the first at bar `length`).
-        out.tenkan[i] = i < t ? 0.0f : MidRange(high, low, i, t);
-        out.kijun[i] = i < k ? 0.0f : MidRange(high, low, i, k);
+        out.tenkan[i] = i < t ? 0.0f : midT[i];
+        out.kijun[i] = i < k ? 0.0f : midK[i];
         out.kumo1[s + i] = (out.tenkan[i] + out.kijun[i]) * 0.5f;
-        out.kumo2[s + i] = i < b ? 0.0f : MidRange(high, low, i, b);
+        out.kumo2[s + i] = i < b ? 0.0f : midB[i];
         if (i > c)
             out.chikou[i - c] = close[i];
     }

@@ -6,6 +6,7 @@
 
 #include "chart/model/kinds.h"
 #include "indicators/structure/edgenames.h"
+#include "indicators/structure/levelscalc.h"
 
 namespace kh {
 
@@ -41,9 +42,7 @@ void PutLevels(std::span<const std::span<float>> out, size_t j, float h, float l
     v[kM4] = (v[kR2] + v[kR1]) * 0.5f;
     v[kM5] = (v[kR3] + v[kR2]) * 0.5f;
     v[kM6] = (v[kS2] + v[kS3]) * 0.5f;
-    for (int k = 0; k < kPivotLines; ++k)
-        if (j < out[size_t(k)].size())
-            out[size_t(k)][j] = v[k];
+    PutBarLevels(out, j, v);
 }
 } // namespace
 
@@ -138,13 +137,9 @@ void CPivot::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, in
 {
     std::lock_guard g(BufferLock());
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const std::span<const float> r1 = OutputValues(kR1), s1 = OutputValues(kS1);
-    for (int i = std::max(m_firstVisible, 0); i <= m_lastVisible && i < GetBarCount(); ++i) {
-        if (r1[size_t(i)] != 0 && std::isfinite(r1[size_t(i)]))
-            max = std::max(max, r1[size_t(i)]);
-        if (s1[size_t(i)] != 0 && std::isfinite(s1[size_t(i)]))
-            min = std::min(min, s1[size_t(i)]);
-    }
+    const int lastBar = std::min(m_lastVisible, GetBarCount() - 1);
+    WidenWhereSet(OutputValues(kR1), OutputValues(kR1), m_firstVisible, lastBar, max, true);
+    WidenWhereSet(OutputValues(kS1), OutputValues(kS1), m_firstVisible, lastBar, min, false);
 }
 
 void CPivot::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
