@@ -19,6 +19,10 @@ inline constexpr uint32_t IDS_PARAMS_NOT_USABLE = 60001;
 // Moving Average's unit and method lists.
 inline constexpr uint32_t IDS_UNIT_PERCENT = 192;        // "Percent", "Value"
 inline constexpr uint32_t IDS_MA_SIMPLE = 194;           // "Simple" … "Least Square" (194-198)
+// "Show as:" lists of the volume family: "Line", "Histogram", "Dots" (60390-60392).
+inline constexpr uint32_t IDS_SHOW_AS_LINE = 60390;
+// Stochastic's calculation list: "Simple", "Modified".
+inline constexpr uint32_t IDS_STOCH_SIMPLE = 60200;
 // Line styles: 199-203 pen styles 0-4, 205 the null pen (204 is another text).
 inline constexpr uint32_t IDS_STYLE_SOLID = 199;
 inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;

@@ -90,6 +90,8 @@ struct sIndicatorDescriptor {
     uint32_t helpContext = 0;               // 0: Help does nothing
     const char16_t* sheetCaption = nullptr; // "Moving Average Settings" / "ZigZag Properties"
     const char16_t* dialogsName = nullptr;  // "Dialogs" value of an editor's advanced fold
+    // Name atom text where it is not the key (the name the add-indicator dialog lists).
+    const char16_t* nameAtom = nullptr;
 };
 
 } // namespace kh

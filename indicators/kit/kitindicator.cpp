@@ -36,7 +36,7 @@ void CKitIndicator::Construct()
     for (const sOutputLine& o : m_desc.outputs)
         names.push_back(Text(o.name));
     SetLineNames(std::move(names));
-    SetShortName(Text(m_desc.key));
+    SetShortName(Text(m_desc.nameAtom ? m_desc.nameAtom : m_desc.key));
     if (m_desc.scaleKey)
         SetScaleKey(Text(m_desc.scaleKey));
     if (!m_desc.digitsFromSource)
@@ -252,7 +252,7 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
     const std::span<const uint8_t> appearance = AppearanceOf(view);
     for (size_t k = 0; k < m_outputs.size(); ++k) {
         const size_t l = m_desc.paintLastFirst ? m_outputs.size() - 1 - k : k;
-        const sPaintLine line = LineOf(int(l), appearance);
+        const sPaintLine line = PaintLineOf(int(l), appearance);
         if (!line.drawn)
             continue;
         // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.

@@ -56,7 +56,7 @@ const sIndicatorDescriptor CPivot::kDescriptor = {
     .appearanceSize = sizeof(sPivotAppearance),
     .outputs = kPivotOutputs,
     .defaultLine = kPP,
-    .seriesField = offsetof(sPivotParam, close),
+    .seriesField = offsetof(sPivotParam, closeSeries),
     .ui = eUi::Editor,
     .helpContext = 124,
     .sheetCaption = u"Pivot Points Properties",
@@ -69,13 +69,13 @@ void CalcPivot(const sPivotInput& in, const sPivotParam& p, bool currentDayOnly,
         return;
     for (const std::span<float>& o : out)
         std::fill(o.begin(), o.end(), 0.0f);
-    if (p.type != 0 || in.period >= 1440 || p.newDayHour < 0 || p.newDayHour > 23)
+    if (p.pivotType != 0 || in.period >= 1440 || p.dayStartHour < 0 || p.dayStartHour > 23)
         return;
     const size_t n = std::min({in.times.size(), in.high.size(), in.low.size(), in.close.size()});
     if (n == 0)
         return;
     // The trading day of a bar: whole days of its time less the new-day hour.
-    const int64_t offset = int64_t(p.newDayHour) * kHour;
+    const int64_t offset = int64_t(p.dayStartHour) * kHour;
     auto dayOf = [&](FILETIME t) { return (int64_t(t) - offset) / kDay; };
     // The scan starts in the calendar day of the last bar, from its new-day hour on.
     int64_t current = int64_t(in.times[n - 1]) / kDay;
@@ -121,7 +121,7 @@ CPivot::CPivot(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_a
 bool CPivot::CheckParams(std::span<const uint8_t> block) const
 {
     // The hour places every day boundary; one outside the clock is refused.
-    return LengthInRange(BlockOf<sPivotParam>(block).newDayHour, 0, 23);
+    return PivotHourAllowed(BlockOf<sPivotParam>(block).dayStartHour);
 }
 
 void CPivot::Compute()
@@ -129,7 +129,7 @@ void CPivot::Compute()
     std::span<float> lines[kPivotLines];
     for (int l = 0; l < kPivotLines; ++l)
         lines[l] = Output(l);
-    CalcPivot({GetTimes(), Input(m_param.high), Input(m_param.low), Input(m_param.close), GetPeriod()}, m_param,
+    CalcPivot({GetTimes(), Input(m_param.highSeries), Input(m_param.lowSeries), Input(m_param.closeSeries), GetPeriod()}, m_param,
               m_currentDayOnly != 0, lines);
 }
 

@@ -33,7 +33,7 @@ public:
     bool CurrentDayOnly() const { return m_currentDayOnly != 0; }
     void SetCurrentDayOnly(bool on) { m_currentDayOnly = on ? 1 : 0; }
     bool CheckParams(std::span<const uint8_t> block) const override;
-    int GetSourceSeries(int) const override { return m_param.close; }
+    int GetSourceSeries(int) const override { return m_param.closeSeries; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
@@ -43,7 +43,7 @@ public:
     bool Save(QIODevice& file) const override;
 
 protected:
-    QString MakeLabel() const override { return QString::number(m_param.type); }
+    QString MakeLabel() const override { return QString::number(m_param.pivotType); }
     void Compute() override;
     // The block, then from file version 93 the flag byte.
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
@@ -52,7 +52,7 @@ protected:
 private:
     sPivotParam m_param;
     sPivotAppearance m_appearance;
-    uint8_t m_currentDayOnly = 1;
+    PivotCurrentDayOnly m_currentDayOnly = kPivotCurrentDayOnlyDefault;
 };
 
 } // namespace kh

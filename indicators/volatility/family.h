@@ -17,15 +17,6 @@
 
 namespace kh {
 
-// The parameter or appearance block of type T in a byte span of its size.
-template <class T>
-T BlockOf(std::span<const uint8_t> bytes)
-{
-    T t{};
-    std::memcpy(&t, bytes.data(), std::min(bytes.size(), sizeof t));
-    return t;
-}
-
 inline bool LengthInRange(int64_t v, int64_t low = 1, int64_t high = 100000) { return v >= low && v <= high; }
 
 // A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
