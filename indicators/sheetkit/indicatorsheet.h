@@ -46,6 +46,8 @@ struct sIndicatorSheetSpec {
     // The same for a typed appearance block (a row that edits two line records).
     void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
     std::span<const sExtraPage> extraPages;
+    // Likewise for a typed appearance block (one control feeding two records).
+    void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
 };
 
 // The shared appearance families as control rows over a line record at `offset` of the
