@@ -43,8 +43,6 @@ struct sIndicatorSheetSpec {
     std::span<const sControl> appearance;
     // The kind's corrections of a typed parameter block before it is applied (may be null).
     void (*correct)(std::span<uint8_t> param) = nullptr;
-    // The same for a typed appearance block (a row that edits two line records).
-    void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
     std::span<const sExtraPage> extraPages;
     // Likewise for a typed appearance block (one control feeding two records).
     void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
