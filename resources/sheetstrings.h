@@ -38,6 +38,13 @@ inline constexpr uint32_t IDS_MACD_LINES = 60363;
 inline constexpr uint32_t IDD_ALERTS_INDICATOR = 472;
 inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;
 inline constexpr uint32_t IDD_LEVEL_SETTINGS = 483;
+// Parabolic SAR's type: "Show on Current Bar", "Show on Next Bar".
+inline constexpr uint32_t IDS_SAR_CURRENT_BAR = 60400;
+// Camarilla's types: "Linear", "Use Previous Day", "Use Previous Week", "Use Previous Month".
+inline constexpr uint32_t IDS_CAMARILLA_TYPES = 60402;
+// The day-start zones of Camarilla and Grid, index = start hour (24 texts).
+inline constexpr uint32_t IDS_GMT_ZONES = 60410;
+
 // Texts every sheet page and editor shares (labels of the line controls, the common buttons); a
 // kind's own dialog text of the same control id wins.
 inline constexpr uint32_t IDD_SHEET_COMMON = 0x7FF0;

@@ -171,7 +171,8 @@ CControlTable::CControlTable(QWidget* page, QGridLayout* grid, sTableContext con
             row.widget = swatch;
             break;
         }
-        case eCtl::Check: {
+        case eCtl::Check:
+        case eCtl::CheckNot: {
             auto* box = new QCheckBox(SheetText(m_ctx.dialog, uint32_t(c.id)), page);
             connect(box, &QCheckBox::clicked, this, user);
             row.widget = box;
@@ -218,7 +219,7 @@ CControlTable::CControlTable(QWidget* page, QGridLayout* grid, sTableContext con
         }
         }
         Name(row.widget, c.id);
-        const bool wide = !row.label && (c.kind == eCtl::Check || c.kind == eCtl::Radio || c.kind == eCtl::Heading);
+        const bool wide = !row.label && (c.kind == eCtl::Check || c.kind == eCtl::CheckNot || c.kind == eCtl::Radio || c.kind == eCtl::Heading);
         if (row.label)
             grid->addWidget(row.label, line, 0);
         if (wide)
@@ -276,6 +277,7 @@ void CControlTable::Load()
         case eCtl::StyleNoNull: static_cast<CLineStyleCombo*>(r.widget)->SetStyle(Get<int32_t>(f)); break;
         case eCtl::Colour: static_cast<CColourSwatch*>(r.widget)->SetColour(Get<uint32_t>(f)); break;
         case eCtl::Check: static_cast<QCheckBox*>(r.widget)->setChecked(Get<int32_t>(f) != 0); break;
+        case eCtl::CheckNot: static_cast<QCheckBox*>(r.widget)->setChecked(Get<int32_t>(f) == 0); break;
         case eCtl::Radio: static_cast<QRadioButton*>(r.widget)->setChecked(Get<int32_t>(f) == c.value); break;
         case eCtl::Series:
         case eCtl::Enum:
@@ -320,6 +322,7 @@ void CControlTable::Store()
         case eCtl::StyleNoNull: Put<int32_t>(f, static_cast<CLineStyleCombo*>(r.widget)->Style()); break;
         case eCtl::Colour: Put<uint32_t>(f, static_cast<CColourSwatch*>(r.widget)->Colour()); break;
         case eCtl::Check: Put<int32_t>(f, static_cast<QCheckBox*>(r.widget)->isChecked() ? 1 : 0); break;
+        case eCtl::CheckNot: Put<int32_t>(f, static_cast<QCheckBox*>(r.widget)->isChecked() ? 0 : 1); break;
         case eCtl::Radio:
             if (static_cast<QRadioButton*>(r.widget)->isChecked())
                 Put<int32_t>(f, c.value);

@@ -37,6 +37,7 @@ enum class eCtl : uint8_t {
     NoHighLow,    // i32 "No", "High", "Low"; a negative value shows one entry higher (-1: "No")
     Heading,      // a bold heading ("Apply to"), no field
     Label,        // a static text with an id (enabled by a rule), no field
+    CheckNot,     // i32 0/1, ticked while the field is 0 ("use the fixed value" over a compute flag)
 };
 
 struct sControl {

@@ -91,6 +91,12 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
     ctx.source = object.GetSource();
     ctx.canChooseSource = request.canChooseSource;
     m_table = new CControlTable(this, grid, ctx, spec.controls, {});
+    if (spec.flag) {
+        m_flag = new QCheckBox(SheetText(spec.dialog, uint32_t(spec.flag->id)), this);
+        Name(m_flag, spec.flag->id);
+        m_flag->setChecked(spec.flag->get && spec.flag->get(object));
+        layout->addWidget(m_flag);
+    }
 
     if (d.dialogsName) {
         m_fold = new QCheckBox(SheetText(spec.dialog, kAdvanced), this);
@@ -144,6 +150,8 @@ void CIndicatorEditor::accept()
     QDialog::accept();
 }
 
+bool CIndicatorEditor::FlagChecked() const { return m_flag && m_flag->isChecked(); }
+
 void CIndicatorEditor::reject()
 {
     KeepFold();
@@ -174,6 +182,8 @@ bool RunIndicatorEditor(const sSheetRequest& request, const sEditorSpec& spec)
         return false;
     if (!object->ApplyParams(editor.Param()))
         return false;
+    if (spec.flag && spec.flag->set)
+        spec.flag->set(*object, editor.FlagChecked());
     if (CChartObjectView* view = request.view ? request.view : object->GetCurrentView())
         view->SetAppearance(editor.Appearance().data(), uint32_t(editor.Appearance().size()));
     return true;

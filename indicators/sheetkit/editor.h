@@ -40,11 +40,20 @@ struct sRule {
 // Which failing check speaks when several fail: the first in the list, or the last.
 enum class eRulePolicy : uint8_t { FirstFailing, LastFailing };
 
+// A check box over a flag the object keeps outside both blocks (Pivot's "Show current day
+// only"): shown from the object, handed back to it on OK only.
+struct sEditorFlag {
+    int id = 0;
+    bool (*get)(const CKitIndicator& object) = nullptr;
+    void (*set)(CKitIndicator& object, bool on) = nullptr;
+};
+
 struct sEditorSpec {
     uint32_t dialog = 0;
     std::span<const sControl> controls;
     std::span<const sRule> rules;
     eRulePolicy policy = eRulePolicy::FirstFailing;
+    const sEditorFlag* flag = nullptr;
 };
 
 // The message of the check that speaks; 0 when all pass.
@@ -67,6 +76,8 @@ public:
     std::span<const uint8_t> Param() const { return m_param; }
     std::span<const uint8_t> Appearance() const { return m_appearance; }
     CControlTable& Table() const { return *m_table; }
+    // The state of the spec's flag box (false without one).
+    bool FlagChecked() const;
 
 private:
     // The fold's state goes to the kind's "Dialogs" value when the dialog ends.
@@ -78,6 +89,7 @@ private:
     std::vector<uint8_t> m_appearance;
     CControlTable* m_table;
     QCheckBox* m_fold = nullptr;
+    QCheckBox* m_flag = nullptr;
 };
 
 // Runs the kind's editor modally; on OK the object takes the parameters and the view the

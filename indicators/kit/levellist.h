@@ -1,0 +1,63 @@
+#pragma once
+// An object's Fibonacci level list (sLevelLine records) in a class record — a u32 count, then
+// the records — and replaced whole, for the kinds and pages that carry one.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QIODevice>
+
+#include "chart/model/chartio.h"
+#include "chart/model/chartobject.h"
+
+namespace kh {
+
+// False on a short read, or a count past what any list holds (a damaged record, not a reason to
+// read on); `out` then holds what was read so far.
+inline bool ReadLevelList(QIODevice& file, std::vector<sLevelLine>& out)
+{
+    out.clear();
+    uint32_t count = 0;
+    if (!chartio::Get(file, count) || count > uint32_t(CChartObject::kMaxDefaultLevels))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        sLevelLine l;
+        if (!l.Read(file))
+            return false;
+        out.push_back(l);
+    }
+    return true;
+}
+
+// False when the count is not written (the records' writes are not checked, as files have it).
+inline bool WriteLevelList(QIODevice& file, const CChartObject& object)
+{
+    if (!chartio::Put(file, uint32_t(object.GetLevelCount())))
+        return false;
+    for (int i = 0; i < object.GetLevelCount(); ++i)
+        if (const sLevelLine* l = object.GetLevel(i))
+            l->Write(file);
+    return true;
+}
+
+inline void ReplaceLevels(CChartObject& object, const std::vector<sLevelLine>& levels)
+{
+    while (object.GetLevelCount() > 0)
+        object.RemoveLevel(object.GetLevel(object.GetLevelCount() - 1));
+    for (const sLevelLine& l : levels)
+        object.AddLevel(std::make_unique<sLevelLine>(l));
+}
+
+// The built-in ratios, then the stored default list of `key` when there is one.
+inline void InitLevels(CChartObject& object, std::initializer_list<float> ratios, const QString& key)
+{
+    for (float r : ratios) {
+        auto level = std::make_unique<sLevelLine>();
+        level->Init(r);
+        object.AddLevel(std::move(level));
+    }
+    object.LoadDefaultLevels(key);
+}
+
+} // namespace kh

@@ -1,0 +1,78 @@
+#pragma once
+// The Fibonacci level list of an object (its sLevelLine records) as a sheet page, and the
+// Fibonacci line dialog that edits one level; the Fibonacci overlays and drawing tools share
+// both. The page works on a copy of the list: Apply (OK) hands it to the object, Cancel leaves
+// the object's levels as they were. "Save as Default" applies, then stores the list under the
+// object's key (its "<key>_FiboLevels" values).
+
+#include <cstdint>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+
+#include "chart/model/chartobject.h"
+#include "ui/propertysheet.h"
+#include "ui/sheetmakers.h"
+
+class QTreeWidget;
+
+namespace kh {
+
+class CControlTable;
+
+// The fields the Fibonacci line dialog edits, as one block for the control table.
+struct sFiboLineFields {
+    float value = 0;
+    int32_t width = 1;  // shown and read whole, kept as a float in the level
+    int32_t penStyle = 0;
+    COLORREF lineColor = 0;
+    int32_t showMarker = 0;
+    COLORREF markerTextColor = 0;
+};
+
+// "Level Settings" (444) on a copy of one level's ratio and line.
+class CFiboLineDlg final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr uint32_t kDialog = 444;
+    CFiboLineDlg(const sLevelLine& level, QWidget* parent);
+    void accept() override;
+    void CopyTo(sLevelLine& level) const;
+
+private:
+    sFiboLineFields m_fields;
+    CControlTable* m_table;
+};
+
+// Runs the dialog on the level; true, with the level changed, when it ended with OK.
+bool EditFiboLine(sLevelLine& level, QWidget* parent);
+
+class CFiboLevelsPage final : public CPropertyPage {
+    Q_OBJECT
+public:
+    // `dialog` is the page's template ("  Fibo Levels  "), `key` the stored defaults' key.
+    CFiboLevelsPage(CChartObject& object, QString key, uint32_t dialog, sSheetServices services);
+
+    // A new level of ratio 0.5 through the dialog, kept only on OK.
+    void OnAdd();
+    // The selected level through the dialog (also a double click).
+    void OnModify();
+    void OnDelete();
+    // The page's list becomes the object's; the charts repaint.
+    void Apply() override;
+    // Apply, then the list becomes the key's stored default.
+    void SaveAsDefault();
+    QTreeWidget* List() const { return m_list; }
+    const std::vector<sLevelLine>& Levels() const { return m_levels; }
+
+private:
+    int SelectedRow() const;
+    CChartObject& m_object;
+    QString m_key;
+    sSheetServices m_services;
+    std::vector<sLevelLine> m_levels;
+    QTreeWidget* m_list;
+};
+
+} // namespace kh
