@@ -12,13 +12,13 @@
 
 #include "core/app/marketlistener.h"
 #include "platform/filetime.h"
+#include "windows/quotes/portfolios.h"
 
 namespace kh {
 
 class CLcdKeyboard;
 class CMsManager;
 class CNewsWindows;
-class CPortfoliosView;
 class CTourFrame;
 class CVisualTipFrame;
 class IChartShell;

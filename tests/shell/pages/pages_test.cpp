@@ -20,6 +20,8 @@
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
 #include "windows/news/newswindows.h"
+#include "windows/quotes/marketwatch.h"
+#include "windows/quotes/timesales.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -370,22 +372,6 @@ std::vector<sQuoteSectionCase> QuoteSectionCases()
                       {"groups past the end", putAt(20 + 472, 5000000), "rates window 1"},
                       {"rows past the end", putAt(20 + 472 + 4 + 512, 5000000), "rates window 1"}}});
 
-    // Market watch at 20: the placement, the tiles (a count and 72 bytes each), the caption flag.
-    u32(2);
-    for (uint32_t tiles : {1u, 0u}) {
-        fill(44);
-        u32(tiles);
-        fill(72 * int(tiles));
-        u32(tiles);
-    }
-    cases.push_back({"market watch", 20, take(),
-                     {{"a record cut short", cutAt(24 + 44), "market watch window 1"},
-                      {"tiles past the end", putAt(24 + 44, 5000), "market watch window 1"}}});
-
-    // Time & sales at 28: the placement, the 112-byte view, the sound threshold and file.
-    u32(1);
-    fill(44 + 112 + 4 + 2048);
-    cases.push_back({"time & sales", 28, take(), {{"a record cut short", cutAt(32 + 44 + 112), "time & sales window 1"}}});
     return cases;
 }
 
@@ -424,11 +410,35 @@ TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
             ExpectRefused(f, withWindows, d);
     }
 
-    for (uint32_t command : {res::cmd::Rates, res::cmd::MarketWatch, res::cmd::TimeAndSales}) {
+    for (uint32_t command : {res::cmd::Rates}) {
         f.statusBar()->clearMessage();
         f.Ui().Router().Dispatch(command);
         EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet")) << command;
     }
+}
+
+// Market watch and time & sales are built: their commands open them on the page, and a page
+// holding them reads and writes the same bytes again.
+TEST_F(SavedPage, QuoteWindowsOfAPageReloadTheSame)
+{
+    CMainFrame& f = run->frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    const qsizetype before = f.MdiClient()->subWindowList().size();
+    f.Ui().Router().Dispatch(res::cmd::MarketWatch);
+    EXPECT_EQ(f.MdiClient()->subWindowList().size(), before + 1);
+    ASSERT_NE(qobject_cast<CMarketWatchFrame*>(f.MdiClient()->subWindowList().back()), nullptr);
+    OpenTimeSales(*f.WindowHost(), QStringLiteral("LKOH"));
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    EXPECT_EQ(GetAt<uint32_t>(saved, 20), 1u) << "one market watch";
+    page->CloseAllWindows();
+    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u);
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
 }
 
 namespace {
