@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/frame_support.h"
 #include "bench/quoteserver_support.h"
 
 #include <algorithm>
@@ -49,49 +50,18 @@ double ResidentMb()
     return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1 << 20) : 0;
 }
 
-// "SERVERS.DAT" listing the server alone, selected.
-void WriteServerList(const QString& folder)
-{
-    sServerRecord r{};
-    std::strncpy(r.address, "127.0.0.1", sizeof r.address);
-    r.port = g_port;
-    RecordWriter w;
-    w.U32(1).U32(1).U32(0);
-    w.Raw(r);
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("SERVERS.DAT"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(w.ToByteArray());
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void TimerLatenessUnderBlast(benchmark::State& state)
 {
-    WriteServerList(DataFolderPath(kProfile));
-    auto frame = std::make_unique<CMainFrame>(kProfile);
-    if (!frame->OnCreate()) {
-        state.SkipWithError("the main frame did not start");
+    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
+    if (!frame)
         return;
-    }
-    frame->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
-    frame->DataFeed()->LoginFlow().SetPasswordReady(true);
-    frame->resize(1920, 1080);
-    frame->show();
     const char* symbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "AUDUSD", "USDCAD", "NZDUSD", "EURGBP"};
     const int periods[] = {1, 5, 15, 30, 60, 240, 1440, 2, 3, 10, 20, 120, 180};
     for (int i = 0; i < kCharts; ++i)
         frame->OpenChart(QString::fromLatin1(symbols[i % 8]), periods[(i / 8) % std::size(periods)]);
     auto* core = frame->Core();
     auto quotes = [&] { return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgPackedQuote); };
-    if (!WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
+    if (!bench::WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
         state.SkipWithError("no blast from the server");
         return;
     }
@@ -103,7 +73,7 @@ void TimerLatenessUnderBlast(benchmark::State& state)
                 return false;
         return true;
     };
-    WaitFor(synchronised, 60'000);
+    bench::WaitFor(synchronised, 60'000);
     state.counters["synchronised"] = synchronised() ? 1 : 0;
 
     std::vector<double> late;
@@ -151,9 +121,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     // Settings and data in a folder of this run alone.
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseScratchHome(home);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     return bench::RunWithBlastServer(argc, argv, g_port);

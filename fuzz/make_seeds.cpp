@@ -44,6 +44,7 @@
 #include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
+#include "windows/rates/rateswindows.h"
 #include "shell/frame/placement.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "shell/mainframe.h"
@@ -383,6 +384,12 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     // A news list with its filter on.
     if (CNewsFrame* news = OpenNewsList(*f.WindowHost()))
         news->View().OnCommand(CNewsView::kSimpleFilter);
+    // A rates window with a second group, saved as the defaults too.
+    CRatesView& rates = f.RatesWindows()->Open()->View();
+    rates.AddRow(QStringLiteral("SBER"), rates.AddGroup(QStringLiteral("Shares")));
+    if (!rates.SaveAsDefault())
+        Fail("the rates defaults cannot be written");
+    Put(corpus("fuzz_rates_file"), ReadAll(f.DataFolder() + QStringLiteral("Defaults/Rates.dft")));
     CWorkspace* page = f.ActiveWorkspace();
     QByteArray bytes;
     if (!page || !page->Serialize(bytes))

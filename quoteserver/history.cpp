@@ -287,6 +287,13 @@ Bar MakeBar(const PriceModel& model, const Symbol& s, int32_t period, uint32_t s
         b.w36 = 1 + b.w28 / 25;
         b.volume = b.w24 + b.w28;
         b.ticks = b.w32 + b.w36;
+        // Trade bars carry what messages 100 and 101 leave in them: the open interest (an f32)
+        // and the total bid and offer volumes in place of the price times.
+        // A slow rise and fall over about eight days, so neighbouring bars stay close.
+        const uint64_t hour = start / (3600 * kFileTimePerSecond) % 194;
+        b.carried = FloatBits(float(20000 + 40 * (hour < 97 ? hour : 194 - hour) + h % 25));
+        b.firstTimes = 200 + uint32_t(h >> 40 & 0xFFFF) % 800;
+        b.secondTimes = 200 + uint32_t(h >> 48 & 0xFFFF) % 800;
     }
     b.flags = 1;
     return b;

@@ -263,7 +263,8 @@ void LiveSymbol::NextEvent(FILETIME t, Bytes& out)
         const bool bid = r < 18;
         Frame f(bid ? 100 : 101);
         f.W().U32(s.id).F32(ToPrice(s, bid ? std::max<int64_t>(1, m_ticks - s.spread) : m_ticks + s.spread));
-        f.W().U32(0).U32(1 + uint32_t(m_rng() % 1000)).I32(int32_t(m_rng() % 50));
+        // No last size: the client keeps the bar's open interest where this value would go.
+        f.W().U32(0).U32(200 + uint32_t(m_rng() % 800)).I32(0);
         frame = f.Finish();
     }
     out.insert(out.end(), frame.begin(), frame.end());

@@ -19,9 +19,19 @@ inline constexpr uint32_t IDS_PARAMS_NOT_USABLE = 60001;
 // Moving Average's unit and method lists.
 inline constexpr uint32_t IDS_UNIT_PERCENT = 192;        // "Percent", "Value"
 inline constexpr uint32_t IDS_MA_SIMPLE = 194;           // "Simple" … "Least Square" (194-198)
+// "Show as:" lists of the volume family: "Line", "Histogram", "Dots" (60390-60392).
+inline constexpr uint32_t IDS_SHOW_AS_LINE = 60390;
+// Stochastic's calculation list: "Simple", "Modified".
+inline constexpr uint32_t IDS_STOCH_SIMPLE = 60200;
 // Line styles: 199-203 pen styles 0-4, 205 the null pen (204 is another text).
 inline constexpr uint32_t IDS_STYLE_SOLID = 199;
 inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
+
+// Lists of the averages family's pages: "Simple", "Exponential", "Smoothed", "Weighted"
+// (60100-60103); "Lines", "Histogram"; "T1" … "T6" (60106-60111).
+inline constexpr uint32_t IDS_CALC_SIMPLE = 60100;
+inline constexpr uint32_t IDS_DISPLAY_LINES = 60104;
+inline constexpr uint32_t IDS_T3_PASSES = 60106;
 
 inline constexpr uint32_t IDD_ALERTS_INDICATOR = 472;
 inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;

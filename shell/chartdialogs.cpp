@@ -1,4 +1,5 @@
 #include "shell/chartdialogs.h"
+#include "windows/rates/addsymboldlg.h"
 
 #include <algorithm>
 
@@ -89,19 +90,15 @@ void CChartDialogs::AddIndicator(CChartView& chart) { m_frame.AddIndicatorDialog
 
 bool CChartDialogs::SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous)
 {
-    // The new-chart dialog in its "modify" form.
-    sOpenChart fields;
-    fields.modify = true;
-    fields.symbol = symbol;
-    fields.period = period;
-    fields.continuation = uint32_t(std::max(0, continuous));
-    COpenChartDlg dlg(fields, m_frame.SettingsStore(),
-                      [this](QString& s, QWidget* owner) { return m_frame.SelectSymbol(s, owner); }, &chart);
+    CAddSymbolDlg dlg([this](QString& s, QWidget* owner) { return m_frame.SelectSymbol(s, owner); }, &chart);
+    dlg.symbol = symbol;
+    dlg.period = period;
+    dlg.continuation = uint32_t(std::max(0, continuous));
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    symbol = fields.symbol;
-    period = fields.period;
-    continuous = int(fields.continuation);
+    symbol = dlg.symbol;
+    period = dlg.period;
+    continuous = int(dlg.continuation);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/chartwindows.h"
+#include "windows/rates/rateswindows.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -192,6 +193,36 @@ bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
 int CChartWindows::DefaultPeriod() const
 {
     return int(m_frame.SettingsStore().ReadRegistryDword(QStringLiteral("DefPeriod")));
+}
+
+bool CChartWindows::LinkedQuotesColour(const CChartView* view, COLORREF& colour) const
+{
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    return rates && rates->LinkedColour(view, colour);
+}
+
+bool CChartWindows::HitTestQuotesWindow(const QPoint& global) const
+{
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    return rates && rates->HitTest(global);
+}
+
+void CChartWindows::LinkChartToQuotesWindowAt(CChartView* view, const QPoint& global)
+{
+    if (CRatesWindows* rates = m_frame.RatesWindows(); rates && rates->LinkChartAt(view, global))
+        view->update();
+}
+
+bool CChartWindows::IsLinkedToQuotesWindow(const CChartView* view) const
+{
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    return rates && rates->IsLinked(view);
+}
+
+void CChartWindows::UnlinkFromQuotesWindow(CChartView* view)
+{
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->Unlink(view);
 }
 
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)

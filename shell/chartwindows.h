@@ -50,14 +50,15 @@ public:
     int DefaultPeriod() const override;
     IChartDialogs* Dialogs() override { return &m_dialogs; }
     void ShowHelpContext(int command, int context) override;
-    // The paper texture, the traffic light and the rates windows' links come with those windows.
+    // The paper texture and the traffic light come with those windows.
     const QImage* PaperImage() const override { return nullptr; }
     void AddToTrafficLight(CChartObject*) override {}
-    bool LinkedQuotesColour(const CChartView*, COLORREF&) const override { return false; }
-    bool HitTestQuotesWindow(const QPoint&) const override { return false; }
-    void LinkChartToQuotesWindowAt(CChartView*, const QPoint&) override {}
-    bool IsLinkedToQuotesWindow(const CChartView*) const override { return false; }
-    void UnlinkFromQuotesWindow(CChartView*) override {}
+    // The rates windows of the page.
+    bool LinkedQuotesColour(const CChartView*, COLORREF&) const override;
+    bool HitTestQuotesWindow(const QPoint&) const override;
+    void LinkChartToQuotesWindowAt(CChartView*, const QPoint&) override;
+    bool IsLinkedToQuotesWindow(const CChartView*) const override;
+    void UnlinkFromQuotesWindow(CChartView*) override;
 
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;

@@ -20,6 +20,7 @@ class CAppCore;
 class CChartRegistries;
 class CChartView;
 class CChartWindows;
+class CRatesWindows;
 class CFrameUi;
 class CHistoryBank;
 class CSettingsStore;
@@ -62,6 +63,8 @@ public:
     virtual void AddIndicatorDialog(CChartView& chart) = 0;
     virtual void RecalcSymbol(const QString& symbol, int period) = 0;
     virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
+    // The rates windows of the active page; null before the start-up made them.
+    virtual CRatesWindows* RatesWindows() = 0;
     // What the quote and news windows ask of the frame; null before the start-up made it.
     virtual IWindowHost* WindowHost() = 0;
 

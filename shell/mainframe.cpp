@@ -25,6 +25,8 @@
 #include "ui/dialogkit.h"
 #include "shell/logindlg.h"
 #include "shell/print/printcommands.h"
+#include "shell/rateshost.h"
+#include "windows/rates/rateswindows.h"
 #include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
 #include "shell/syntdlg.h"
@@ -120,6 +122,7 @@ bool CMainFrame::OnCreate()
     m_glyphs.Create();
     CreateChartServices();
     m_print = std::make_unique<CPrintCommands>(*this);
+    CreateRatesWindows();
     // The updater closes the program as a close box would, once the current message is done.
     m_updateUi = std::make_unique<CUpdateUi>(this, m_core->Updater(),
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
@@ -175,6 +178,13 @@ void CMainFrame::CreateChartServices()
     m_factory = std::make_unique<CChartFactory>(*this);
     m_charts = std::make_unique<CChartWindows>(*this);
     m_registries = std::make_unique<CChartRegistries>(*m_core, *m_pool, *m_charts);
+}
+
+void CMainFrame::CreateRatesWindows()
+{
+    m_ratesHost = std::make_unique<CRatesHost>(*this, *this, [this](const QString& symbol) { NewPriceAlert(symbol); });
+    m_rates = std::make_unique<CRatesWindows>(*m_ratesHost, m_mdi);
+    m_ui->Router().SetHandler(res::cmd::Rates, [this] { m_rates->Open(); });
 }
 
 IChartObjectFactory& CMainFrame::Factory()
@@ -377,6 +387,8 @@ void CMainFrame::OnDestroy()
     // to the core, which ends last: the reader calls into it and it into this frame.
     if (m_charts)
         m_charts->CloseAll();
+    // The rates windows hold ticker proxies of the core's pool.
+    m_rates.reset();
     if (m_pages)
         m_pages->Release();
     m_outputs.reset();

@@ -37,6 +37,8 @@ namespace kh {
 class AvailableIndicators;
 class CPageCommands;
 class CPrintCommands;
+class CRatesHost;
+class CRatesWindows;
 class CChartView;
 class CIndTBFrame;
 class CLayersFrame;
@@ -196,6 +198,7 @@ public:
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
     bool ChooseTicker(QString& symbol, QWidget* parent) override;
+    CRatesWindows* RatesWindows() override { return m_rates.get(); }
     IWindowHost* WindowHost() override { return this; }
     // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the
     // tour window (after OnCreate).
@@ -257,6 +260,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void CreateChartServices();
+    void CreateRatesWindows();
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
     void CreateAlertsWindow();
@@ -296,6 +300,8 @@ private:
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
     std::unique_ptr<CPrintCommands> m_print;
+    std::unique_ptr<CRatesHost> m_ratesHost;
+    std::unique_ptr<CRatesWindows> m_rates;
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;

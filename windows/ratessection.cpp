@@ -1,9 +1,10 @@
-// The rates window's page record, until its window is built: the placement, a mark, the digits,
+// The rates window's page record as a page walks it to keep it unread (the rates windows of the
+// main window read their records themselves, windows/rates/): the placement, a mark, the digits,
 // the initial widths and the column order (22 to 25 entries by version), the font, seven colours,
 // the column widths (22 to 25 by version), from page version 63 the group headers (a count, read
 // as at least 1, and 256 bytes each), the rows (a count and 64 bytes each, 68 from version 63),
 // then from version 31 the caption flag, from 32 the linked-windows colour and from 92 the
-// colored-rows byte. Its windows are kept as read and written back whole.
+// colored-rows byte.
 
 #include "windows/windowkinds.h"
 

@@ -59,6 +59,15 @@ void BenchKind(benchmark::State& state, std::function<void(Kind&)> setup = {})
 // One value carried from bar to bar over the close: the yardstick.
 void PlainPass(benchmark::State& state);
 
+// The kind with its built-in parameters, in the one-argument form a benchmark takes.
+template <class Kind>
+void BuiltIn(benchmark::State& state)
+{
+    BenchKind<Kind>(state);
+}
+
 } // namespace kh::bench
 
-#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(::kh::bench::BenchKind, Kind)->Unit(benchmark::kMicrosecond)
+// Inside namespace kh::bench: the benchmark's name is pasted into an identifier, so it cannot be
+// a qualified one.
+#define KH_BENCH_KIND(Kind) BENCHMARK_TEMPLATE(BuiltIn, Kind)->Unit(benchmark::kMicrosecond)

@@ -162,7 +162,7 @@ public:
     void SetSymbolAndPeriod(const QString& name, int period) override;
     QString CopySymbolName() const { return GetSymbolName(); }
     // Whole days since 1601; before the start of a session over midnight, the day before.
-    int TradingDayOfTime(FILETIME utc) const;
+    int TradingDayOfTime(FILETIME utc) const override;
     bool IsInHiddenSession(FILETIME utc) const;
     // MetaStock records of bar i: date, O, H, L, C, volume (daily) and date, time, O, H, L, C,
     // volume (intraday), each a MBF single. False for an index outside the bars.

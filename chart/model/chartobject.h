@@ -108,6 +108,9 @@ public:
     // --- Kind ---
     virtual CChartObject* GetSource() const = 0;
     virtual bool IsBaseData() const { return false; }
+    // Whole days since 1601 of a bar time; the main series counts a session over midnight as
+    // the day it began on.
+    virtual int TradingDayOfTime(FILETIME utc) const { return int(utc / 864'000'000'000ull); }
     virtual bool IsIndicator() const { return false; }
     virtual bool IsFiber() const { return false; }
     virtual bool IsTool() const { return false; }

@@ -38,6 +38,9 @@ void ApplyPlacement(QWidget& w, const sWindowPlacement& p);
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p);
 // False on a short read; the length field is set to 44 whatever the file held.
 bool ReadPlacement(QIODevice& file, sWindowPlacement& p);
+// The placement of a window as it is now, and a placement applied to a window.
+sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized);
+void ApplyPlacement(QWidget& w, const sWindowPlacement& p);
 
 // What frames ask of the workspace that lists them.
 class IChartFrameHost {

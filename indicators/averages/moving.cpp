@@ -4,7 +4,7 @@
 
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
-#include "core/kit/helpers.h"
+#include "indicators/averages/blocks.h"
 
 namespace kh {
 
@@ -38,13 +38,8 @@ bool CMoving::CheckParams(std::span<const uint8_t> block) const
 
 QString CMoving::MakeLabel(const sMovingParam& p)
 {
-    static const char* const kPrefixes[] = {"S: ", "E: ", "Sm: ", "W: ", "LSMA: "};
     const int method = p.type >= kValueUnits ? p.type - kValueUnits : p.type;
-    QString label = method >= 0 && method < 5 ? QLatin1String(kPrefixes[method]) : QString();
-    if (method == 1)
-        label += FormatNumber(p.length, 3);
-    else
-        label += QString::number(p.length == p.length && p.length > -2.1e9f && p.length < 2.1e9f ? int(p.length) : 0);
+    QString label = averages::MethodLabel(method, p.length, 5);
     if (p.shiftX != 0)
         label += QStringLiteral(", %1").arg(p.shiftX);
     return label;

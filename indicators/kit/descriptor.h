@@ -41,6 +41,9 @@ struct sOutputLine {
     const char16_t* valuePrefix = nullptr;  // value text "MA: 1.2345  +0.0001"
     const char16_t* cursorName = nullptr;   // cursor text "MA Value: 1.2345"
     bool inRange = true;                    // widens the pane's scale
+    // Byte offset of the line record whose width this line is drawn with (-1: its own); the
+    // band kinds draw both bands with the upper record's width.
+    int widthRecord = -1;
 };
 
 // A level the kind's constructor puts into a new object's level list.
@@ -79,10 +82,16 @@ struct sIndicatorDescriptor {
     bool labelBeforeDefaults = false;
     // Adds a cursor marker on the price scale (Moving Average, Oscillator, ADMI).
     bool priceMarker = false;
+    // Lines are painted from the last output to the first (the first ends on top).
+    bool paintLastFirst = false;
+    // The value text carries the change from the bar before ("1.2345  +0.0001"); else the value.
+    bool valueChange = true;
     eUi ui = eUi::Sheet;
     uint32_t helpContext = 0;               // 0: Help does nothing
     const char16_t* sheetCaption = nullptr; // "Moving Average Settings" / "ZigZag Properties"
     const char16_t* dialogsName = nullptr;  // "Dialogs" value of an editor's advanced fold
+    // Name atom text where it is not the key (the name the add-indicator dialog lists).
+    const char16_t* nameAtom = nullptr;
 };
 
 } // namespace kh

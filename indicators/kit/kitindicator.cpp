@@ -1,6 +1,7 @@
 #include "indicators/kit/kitindicator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -35,7 +36,7 @@ void CKitIndicator::Construct()
     for (const sOutputLine& o : m_desc.outputs)
         names.push_back(Text(o.name));
     SetLineNames(std::move(names));
-    SetShortName(Text(m_desc.key));
+    SetShortName(Text(m_desc.nameAtom ? m_desc.nameAtom : m_desc.key));
     if (m_desc.scaleKey)
         SetScaleKey(Text(m_desc.scaleKey));
     if (!m_desc.digitsFromSource)
@@ -229,6 +230,16 @@ CKitIndicator::sPaintLine CKitIndicator::LineOf(int line, std::span<const uint8_
         std::memcpy(&i, r, sizeof i);
         p = {true, i.showMarker, i.markerTextColor, i.penStyle, float(i.width), i.lineColor};
     }
+    if (o.widthRecord >= 0 && size_t(o.widthRecord) + 20 <= appearance.size()) {
+        const uint8_t* w = appearance.data() + o.widthRecord + offsetof(sLineF, width);
+        if (o.width == eWidth::F32)
+            std::memcpy(&p.width, w, 4);
+        else {
+            int32_t i = 0;
+            std::memcpy(&i, w, 4);
+            p.width = float(i);
+        }
+    }
     return p;
 }
 
@@ -239,8 +250,9 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const std::span<const uint8_t> appearance = AppearanceOf(view);
-    for (size_t l = 0; l < m_outputs.size(); ++l) {
-        const sPaintLine line = LineOf(int(l), appearance);
+    for (size_t k = 0; k < m_outputs.size(); ++k) {
+        const size_t l = m_desc.paintLastFirst ? m_outputs.size() - 1 - k : k;
+        const sPaintLine line = PaintLineOf(int(l), appearance);
         if (!line.drawn)
             continue;
         // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.
@@ -313,10 +325,12 @@ QString CKitIndicator::GetValueText(int line, int bar, int withPrefix) const
     if (line < 0 || line >= int(m_outputs.size()))
         line = 0;
     const std::vector<float>& out = m_outputs[size_t(line)];
+    const char16_t* prefix = m_desc.outputs[size_t(line)].valuePrefix;
+    if (!m_desc.valueChange)
+        return (withPrefix && prefix ? Text(prefix) : QString()) + FormatNumber(out[size_t(bar)], GetDigits());
     const float change = bar > 0 ? out[size_t(bar)] - out[size_t(bar - 1)] : 0.0f;
     QString text = FormatNumber(out[size_t(bar)], GetDigits()) + (change > 0 ? QLatin1String("  +") : QLatin1String("  ")) +
                    FormatNumber(change, GetDigits());
-    const char16_t* prefix = m_desc.outputs[size_t(line)].valuePrefix;
     if (withPrefix && prefix)
         text = Text(prefix) + text;
     return text;

@@ -9,7 +9,9 @@
 // The kind's constructor fills its blocks with the built-in defaults in its member
 // initialisers and then calls `Construct()` (virtual calls are not possible earlier).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -19,6 +21,16 @@
 #include "indicators/kit/descriptor.h"
 
 namespace kh {
+
+// The parameter or appearance block of type T in a byte span of its size (zeros past a shorter
+// span).
+template <class T>
+T BlockOf(std::span<const uint8_t> bytes)
+{
+    T t{};
+    std::memcpy(&t, bytes.data(), std::min(bytes.size(), sizeof t));
+    return t;
+}
 
 class CKitIndicator : public CIndicator {
 public:
@@ -30,9 +42,10 @@ public:
     // Takes an edited parameter block: false, and nothing changed, when it has another size or
     // the kind refuses it; otherwise copied in, outputs resized for new shifts, label rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
-    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance").
-    void WriteParamDefault(std::span<const uint8_t> block) const;
-    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // Stores a block as the kind's default ("<stem>Param", "<stem>Appearance"); a kind whose
+    // block holds a field stored under a name of its own splits it here.
+    virtual void WriteParamDefault(std::span<const uint8_t> block) const;
+    virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
@@ -67,6 +80,9 @@ public:
         COLORREF lineColor = 0;
     };
     sPaintLine LineOf(int line, std::span<const uint8_t> appearance) const;
+    // What the painter draws output `line` with: its own line record unless the kind says otherwise
+    // (a kind whose lines share one width, or whose second line has no value label).
+    virtual sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const { return LineOf(line, appearance); }
     // The appearance the view draws with: its own copy when it has the kind's size, else the kind's.
     std::span<const uint8_t> AppearanceOf(const CChartObjectView* view) const;
     int OutputCount() const { return int(m_outputs.size()); }

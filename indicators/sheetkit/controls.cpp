@@ -285,7 +285,7 @@ void CControlTable::Load()
             if (c.kind == eCtl::Enum) {
                 if (c.modulo > 0)
                     v %= c.modulo;
-                v /= std::max(c.unit, 1);
+                v = v / std::max(c.unit, 1) - c.base;
             } else if (c.kind == eCtl::NoHighLow && v < 0) {
                 ++v;
             }
@@ -334,7 +334,7 @@ void CControlTable::Store()
             const int32_t unit = std::max(c.unit, 1);
             const int64_t old = Get<int32_t>(f);
             const int64_t rest = c.modulo > 0 ? old % c.modulo : old;
-            const int64_t part = rest / unit;
+            const int64_t part = rest / unit - c.base;
             const int64_t chosen = std::max(static_cast<QComboBox*>(r.widget)->currentIndex(), 0);
             const int64_t v = old + (chosen - part) * unit;
             Put<int32_t>(f, int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),

@@ -64,6 +64,8 @@ struct sControl {
     bool advanced = false;
     // A read value outside [lo, hi] is brought to the nearer end (when lo < hi).
     float lo = 0, hi = 0;
+    // Enum: the field holds the entry's index plus this (T3's pass count 1..6 over "T1"…"T6").
+    int32_t base = 0;
 };
 
 struct sTableContext {

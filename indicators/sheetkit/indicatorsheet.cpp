@@ -67,6 +67,13 @@ std::vector<sControl> TwoLineControls(int offset1, int offset2)
     return rows;
 }
 
+std::vector<sControl> LineRecordControls(eWidth width, int offset, const int (&ids)[5], uint32_t textLabel)
+{
+    std::vector<sControl> rows;
+    LineRows(rows, offset, width == eWidth::F32 ? eCtl::Float : eCtl::Int, width == eWidth::F32 ? 1 : 0, ids, textLabel);
+    return rows;
+}
+
 std::vector<sControl> SecondMarkerControls(int offset)
 {
     return {

@@ -53,6 +53,9 @@ struct sIndicatorSheetSpec {
 std::vector<sControl> SingleLineControls(eWidth width, int offset = 0);
 // Two lines of whole-number widths: 1171/1175/1009/1165/1169 and 1172/1174/1173/1166/1170.
 std::vector<sControl> TwoLineControls(int offset1 = 0, int offset2 = 20);
+// One line record at `offset` on controls of the kind's own ids (width, style, colour, "Show",
+// text colour), the text colour's caption `textLabel`; widths as `width` says.
+std::vector<sControl> LineRecordControls(eWidth width, int offset, const int (&ids)[5], uint32_t textLabel);
 // A second marker: "Show" 1111 enabling the text colour 1017 and the caption 1107.
 std::vector<sControl> SecondMarkerControls(int offset);
 

@@ -2,6 +2,7 @@
 // under the MDI area. The tabs mirror the page list, with "+" last.
 
 #include "shell/pages/pagecommands.h"
+#include "windows/rates/rateswindows.h"
 
 #include <algorithm>
 
@@ -115,6 +116,12 @@ void CPageCommands::ConnectPageTabs()
         CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
         if (dlg.exec() == QDialog::Accepted)
             ReplaceSymbolInCharts(find, replace);
+    });
+    r.SetHandler(ReplaceInQuotes, [this] {
+        QString find, replace;
+        CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
+        if (dlg.exec() == QDialog::Accepted && m_frame.RatesWindows() && !find.isEmpty())
+            m_frame.RatesWindows()->ReplaceSymbol(find, replace);
     });
     r.SetHandler(PlaceAllWindows, [this] {
         const std::pair<uint32_t, QPoint> places[] = {

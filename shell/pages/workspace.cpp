@@ -23,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
 #include "shell/chartwindows.h"
+#include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
 #include "core/login/login.h"
 #include "shell/frameservices.h"
@@ -89,6 +90,7 @@ struct sQuoteSection {
     uint32_t afterVersion;
     const char* what;
 };
+constexpr int kRatesSection = 0;
 constexpr sQuoteSection kQuoteSections[] = {
     {0, 0, "rates"}, {1, kMarketWatchGate, "market watch"}, {2, kNewsGate, "news"}, {3, kTimeSalesGate, "time & sales"}};
 
@@ -201,8 +203,13 @@ bool CWorkspace::Serialize(QByteArray& out)
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
     // Rates, market watch, news, time & sales: the open windows of a built kind write their
-    // records; the sections of kinds not built yet go back as they were read.
+    // records (the rates windows through their own list); the sections of kinds not built yet go
+    // back as they were read.
     for (const sQuoteSection& s : kQuoteSections) {
+        if (s.section == kRatesSection && m_frame.RatesWindows()) {
+            ok = ok && m_frame.RatesWindows()->WriteSection(f);
+            continue;
+        }
         if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section); kind && kind->loadRecord) {
             const std::vector<const IPageWindow*> windows = PageWindows(m_frame.MdiClient(), s.section);
             ok = ok && Put(f, uint32_t(windows.size()));
@@ -269,6 +276,12 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     for (const sQuoteSection& s : kQuoteSections) {
         if (version <= s.afterVersion)
             continue;
+        // The rates windows are built: they open from their records, of any version.
+        if (s.section == kRatesSection && m_frame.RatesWindows()) {
+            if (!m_frame.RatesWindows()->ReadSection(f, version, error))
+                return fail(error);
+            continue;
+        }
         if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section);
             kind && kind->loadRecord && m_frame.WindowHost()) {
             uint32_t count = 0;
@@ -391,6 +404,8 @@ bool CWorkspace::LoadWithRestore()
 void CWorkspace::CloseAllWindows()
 {
     m_frame.Charts().CloseAll();
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->CloseAll();
     ClosePageWindows(m_frame.MdiClient());
     // The traffic light's rows name registry positions.
     m_frame.TrafficLightState() = {};

@@ -7,6 +7,8 @@
 
 #include "chart/model/basedata.h"
 #include "chart/model/indicator.h"
+#include "core/kit/helpers.h"
+#include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
@@ -392,4 +394,71 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
         }
     EXPECT_EQ(found, 2);
     frame.close();
+}
+
+// The volume family on a traded symbol of the local quote server: every kind is added through
+// the chart, calculated by the pool from the served bars, and shows data (the server fills the
+// volumes, the buy/sell splits, the open interest and the bid/offer totals of its trade bars).
+TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("IBM"));
+    ASSERT_NE(view, nullptr);
+    const uint32_t kinds[] = {10, 52, 83, 84, 85, 69, 70, 75, 71, 56, 96};
+    QStringList sheets;
+    for (uint32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        {
+            CModalSteps answer({PressOk(&sheets)});
+            view->AddIndicatorById(kind);
+            WaitFor([&] { return answer.Done(); }, 5000);
+        }
+        CChartObjectView* ov = ViewOfKind(*view, kind);
+        ASSERT_NE(ov, nullptr);
+        CChartObject& object = *ov->GetObject();
+        // Some bar of every output line holds a value; open interest and the totals at the last bar.
+        auto shows = [&] {
+            std::lock_guard lock(object.BufferLock());
+            const int n = object.GetBarCount();
+            if (n <= 100)
+                return false;
+            if (kind == 56)
+                return true;  // its bins, below
+            for (int line = 0; line < object.GetLineCount(); ++line) {
+                const float* s = object.GetSeries(line);
+                bool any = false;
+                for (int i = 0; s && i < n; ++i)
+                    any |= s[i] != 0;
+                if (!any)
+                    return false;
+            }
+            return kind < 83 || kind > 85 || object.GetSeries(0)[n - 1] != 0;
+        };
+        EXPECT_TRUE(WaitFor(shows, 20000)) << object.GetKindName().toStdString();
+    }
+    auto* profile = dynamic_cast<CVolumeProfile*>(ViewOfKind(*view, 56)->GetObject());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return profile->Bins().has; }, 20000));
+    ASSERT_TRUE(WaitFor([&] {
+        view->repaint();
+        return view->LastPaintWasFull();
+    }));
+    // Hovering the longest bin at the right edge of the plot shows its volume.
+    CChartObjectView* pv = ViewOfKind(*view, 56);
+    const sVolumeBins bins = profile->Bins();
+    const int longest = int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
+    // The top row of the bin: a bin may be a pixel or two high.
+    const QPoint at(pv->GetPlotRight() - 3, pv->PriceToY(bins.lower[size_t(longest)] + bins.height));
+    EXPECT_EQ(pv->HitTest(at.x(), at.y()), 1) << "at " << at.x() << "," << at.y();
+    QString title;
+    const QString tip = view->ToolTipAt(at, &title);
+    EXPECT_EQ(tip, profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0))
+        << "at " << at.x() << "," << at.y();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
+    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
+                                                                        : QDir::currentPath();
+    const QString path = dir + QStringLiteral("/volume_e2e.png");
+    EXPECT_TRUE(owned->grab().save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+    owned->close();
 }

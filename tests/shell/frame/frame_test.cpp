@@ -202,7 +202,7 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     f.Ui().OnIdle();
     // The page commands are the frame's; the switch and replace dialogs are not opened here.
     std::vector<uint32_t> frameCommands;
-    for (uint32_t id : {PageSwitch, ReplaceInCharts})
+    for (uint32_t id : {PageSwitch, ReplaceInCharts, ReplaceInQuotes})
         f.Ui().Router().SetHandler(id, [&frameCommands, id] { frameCommands.push_back(id); });
     for (const Case& c : cases) {
         f.routed.clear();
@@ -210,9 +210,9 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
         ASSERT_EQ(f.routed.size(), 1u) << c.command;
         EXPECT_EQ(f.routed[0].first, c.command);
     }
-    EXPECT_EQ(frameCommands, (std::vector<uint32_t>{PageSwitch, ReplaceInCharts}));
+    EXPECT_EQ(frameCommands, (std::vector<uint32_t>{PageSwitch, ReplaceInCharts, ReplaceInQuotes}));
     // Commands the frame has no row for went to the active chart.
-    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ReplaceInQuotes, ChartGoToDate}));
+    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ChartGoToDate}));
 }
 
 TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)
@@ -595,7 +595,7 @@ TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
         {chartcmd::kChartSettings, "kh::CChartPropDlg"},
         {chartcmd::kRenameArea, "kh::CRenameAreaDlg"},
         {chartcmd::kObjectsManager, "kh::CShowHideIndicatorsDlg"},
-        {chartcmd::kChangeSymbolPeriod, "kh::COpenChartDlg"},
+        {chartcmd::kChangeSymbolPeriod, "kh::CAddSymbolDlg"},
         {chartcmd::kAddStudy, "kh::CAddIndicatorDlg"},
     };
     for (const auto& [command, dialog] : cases) {

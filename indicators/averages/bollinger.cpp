@@ -1,0 +1,47 @@
+#include "indicators/averages/bollinger.h"
+
+#include "chart/model/kernels.h"
+#include "chart/model/kinds.h"
+#include "indicators/averages/blocks.h"
+
+namespace kh {
+
+namespace {
+constexpr sOutputLine kBollingerOutputs[] = {
+    {u"Upper Line", 0, eWidth::I32, CIndicator::kLine, u"BB [UL]: ", u"Upper Line"},
+    {u"Lower Line", 20, eWidth::I32, CIndicator::kLine, u"BB [LL]: ", u"Lower Line", true, 0},
+};
+} // namespace
+
+const sIndicatorDescriptor CBollinger::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CBollinger",
+    .displayName = u"Bollinger Bands",
+    .key = u"Bollinger Bands",
+    .stem = u"Bollinger",
+    .paramSize = sizeof(sBollingerParam),
+    .appearanceSize = sizeof(sBandsAppearance),
+    .outputs = kBollingerOutputs,
+    .labelBeforeDefaults = true,
+    .valueChange = false,
+    .sheetCaption = u"Bollinger Bands Settings",
+};
+
+CBollinger::CBollinger(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
+
+// The deviation sums run over L bars at every bar: a length past the bound (or NaN) is refused.
+bool CBollinger::CheckParams(std::span<const uint8_t> block) const
+{
+    return averages::BlockOf<sBollingerParam>(block).length <= 100000.0f;
+}
+
+QString CBollinger::MakeLabel() const { return averages::MethodLabel(m_param.type, m_param.length, 4); }
+
+void CBollinger::Compute()
+{
+    CalcBollinger(SeriesInput(), Output(0), Output(1), m_param.length, m_param.deviations, m_param.type);
+}
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CBollinger, kh::CBollinger::kTypeId);

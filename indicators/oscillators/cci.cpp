@@ -1,0 +1,101 @@
+#include "indicators/oscillators/cci.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QIODevice>
+
+#include "chart/model/kernels.h"
+#include "chart/model/kinds.h"
+
+namespace kh {
+
+namespace {
+constexpr sOutputLine kOutputs[] = {{u"CCI Value", 4, eWidth::I32, CIndicator::kLine, u"CCI: ", u""}};
+constexpr sDefaultLevel kLevels[] = {{0.0, 1.0f, 2, 0x323232}};
+} // namespace
+
+const sIndicatorDescriptor CCCI::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CCCI",
+    .displayName = u"CCI",
+    .key = u"CCI (Commodity Channel Index)",
+    .stem = u"CCI",
+    .paramSize = sizeof(sCCIParam),
+    .appearanceSize = sizeof(sCCIAppearance),
+    .outputs = kOutputs,
+    .preferredSourceLine = 6,
+    .ownPane = true,
+    .scaleKey = u"ScaleCCI",
+    .digitsFromSource = false,
+    .digits = 2,
+    .levels = kLevels,
+    .labelBeforeDefaults = true,
+    .sheetCaption = u"CCI Settings",
+    .nameAtom = u"CCI",
+};
+
+void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
+             std::span<const float> close, std::span<float> out, int length, bool modified)
+{
+    size_t n = std::min(x.size(), out.size());
+    if (modified)
+        n = std::min({n, high.size(), low.size(), close.size()});
+    if (n == 0 || length < 1)
+        return;
+    // The window's own extremes (no fixed starting values, so any price range works).
+    std::vector<float> hh, ll;
+    if (modified) {
+        hh.resize(n);
+        ll.resize(n);
+        CalcHighest(high.first(n), hh, length);
+        CalcLowest(low.first(n), ll, length);
+    }
+    const size_t len = size_t(length);
+    const float divisor = float(length) / 0.015f;
+    for (size_t i = 0; i < n; ++i) {
+        if (i < len) {
+            out[i] = 0.0f;
+            continue;
+        }
+        float sum = 0.0f;
+        for (size_t j = 0; j < len; ++j)
+            sum += x[i - j];
+        const float centre = sum / float(length);
+        float dev = 0.0f;
+        for (size_t j = 0; j < len; ++j)
+            dev += float(std::fabs(double(x[i - j]) - double(centre)));
+        dev /= divisor;
+        const float p = modified ? (ll[i] + hh[i] + close[i]) / 3.0f : x[i];
+        out[i] = dev != 0.0f ? (p - centre) / dev : 0.0f;
+    }
+}
+
+CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})
+{
+    Construct();
+}
+
+bool CCCI::CheckParams(std::span<const uint8_t> block) const { return LengthAllowed(BlockOf<sCCIParam>(block).length); }
+
+void CCCI::Compute()
+{
+    CalcCCI(SeriesInput(), Input(1), Input(2), Input(3), Output(0), m_param.length, m_param.modified != 0);
+}
+
+bool CCCI::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block)
+{
+    if (version >= kModifiedVersion)
+        return CKitIndicator::ReadParamRecord(file, version, block);
+    // Series index and length only; the record is a normal CCI.
+    sCCIParam p{};
+    if (file.read(reinterpret_cast<char*>(&p), 8) != 8)
+        return false;
+    p.modified = 0;
+    std::memcpy(block.data(), &p, sizeof p);
+    return true;
+}
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CCCI, kh::CCCI::kTypeId);

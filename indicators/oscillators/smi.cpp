@@ -1,0 +1,58 @@
+#include "indicators/oscillators/smi.h"
+
+#include "chart/model/kernels.h"
+#include "chart/model/kinds.h"
+
+namespace kh {
+
+namespace {
+constexpr sOutputLine kOutputs[] = {
+    {u"SMI %K", 12, eWidth::I32, CIndicator::kLine, u"SMI [%K]: ", u"%K"},
+    {u"SMI %D", 32, eWidth::I32, CIndicator::kLine, u"SMI [%D]: ", u"%D"},
+};
+constexpr sDefaultLevel kLevels[] = {{40.0, 1.0f, 2, 0xC80000}, {0.0, 1.0f, 2, 0x323232}, {-40.0, 1.0f, 2, 0x0000C8}};
+} // namespace
+
+const sIndicatorDescriptor CSMI::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CSMI",
+    .displayName = u"SMI (Stochastic Momentum Index)",
+    .key = u"SMI (Stochastic Momentum Index)",
+    .stem = u"SMI",
+    .paramSize = sizeof(sSMIParam),
+    .appearanceSize = sizeof(sStochAppearance),
+    .outputs = kOutputs,
+    .ownPane = true,
+    .scaleKey = u"Scale100_2",
+    .digitsFromSource = false,
+    .digits = 2,
+    .levels = kLevels,
+    .sheetCaption = u"SMI (Stochastic Momentum Index) Settings",
+};
+
+CSMI::CSMI(IChartHost& host)
+    : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::LabelHeadingValues})
+{
+    Construct();
+}
+
+bool CSMI::CheckParams(std::span<const uint8_t> block) const
+{
+    const sSMIParam p = BlockOf<sSMIParam>(block);
+    return LengthAllowed(p.k) && LengthAllowed(p.smoothing1) && LengthAllowed(p.smoothing2) && LengthAllowed(p.d);
+}
+
+QString CSMI::MakeLabel() const
+{
+    return QStringLiteral("%1, %2, %3, %4").arg(m_param.k).arg(m_param.smoothing1).arg(m_param.smoothing2).arg(m_param.d);
+}
+
+void CSMI::Compute()
+{
+    CalcSMI(Input(m_param.high), Input(m_param.low), SeriesInput(), Output(0), Output(1), m_param.k, m_param.smoothing1,
+            m_param.smoothing2, m_param.d);
+}
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CSMI, kh::CSMI::kTypeId);

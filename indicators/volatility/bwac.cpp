@@ -1,0 +1,46 @@
+#include "indicators/volatility/bwac.h"
+
+#include "chart/model/kernels.h"
+#include "chart/model/kinds.h"
+
+namespace kh {
+
+namespace {
+constexpr sOutputLine kBWACOutputs[] = {{u"BWAC value", 0, eWidth::I32, CIndicator::kHistogram, u"BW AC: ", u"Value"}};
+} // namespace
+
+const sIndicatorDescriptor CBWAC::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CBWAC",
+    .displayName = u"BWAC (Bill Williams' Accelerator)",
+    .key = u"BWAC",
+    .stem = u"BWAC",
+    .paramSize = sizeof(sBWACParam),
+    .appearanceSize = sizeof(sBWAppearance),
+    .outputs = kBWACOutputs,
+    .preferredSourceLine = 5,
+    .ownPane = true,
+    .scaleKey = u"ScaleBWAC",
+    .ui = eUi::Editor,
+    .helpContext = 117,
+    .sheetCaption = u"BW Accelerator Properties",
+    .dialogsName = u"BWAC",
+};
+
+CBWAC::CBWAC(IChartHost& host) : CBWHistogram(host, kDescriptor, &m_param, &m_appearance)
+{
+    Construct();
+    SetDigits(4);  // until the source's digits are taken over
+}
+
+bool CBWAC::CheckParams(std::span<const uint8_t> block) const
+{
+    const sBWACParam p = BlockOf<sBWACParam>(block);
+    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.signal);
+}
+
+void CBWAC::Compute() { CalcAccelerator(SeriesInput(), Output(0), m_param.fast, m_param.slow, m_param.signal); }
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CBWAC, kh::CBWAC::kTypeId);

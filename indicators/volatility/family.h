@@ -1,0 +1,106 @@
+#pragma once
+// What the volatility, range and Bill Williams kinds share beyond the kit: the plain value text
+// (the value alone, no change from the bar before), the short cursor texts, parameter blocks
+// read from bytes, the horizontal level lines some appearance blocks carry, and pen widths.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include <QString>
+
+#include "chart/model/gdi.h"
+#include "chart/model/objectview.h"
+#include "core/kit/helpers.h"
+#include "indicators/kit/kitindicator.h"
+
+namespace kh {
+
+inline bool LengthInRange(int64_t v, int64_t low = 1, int64_t high = 100000) { return v >= low && v <= high; }
+
+// A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
+// and, for most kinds, at least one pixel.
+inline int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne = true)
+{
+    const float w = width == 0 ? view.GetBarWidth() / 9.0f : width;
+    const int px = w > 0 ? int(std::min(w, 100.0f)) : 0;
+    return atLeastOne ? std::max(px, 1) : px;
+}
+
+inline int PenStyleOf(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
+
+// A level line of an appearance block: across the plot area at the value, in a plain pen. The
+// caller has clipped to the plot area.
+inline void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int32_t style, int32_t width, COLORREF colour, float value)
+{
+    const int w = width > 0 ? std::min(width, 100) : 0;
+    const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(style), w, colour));
+    const int y = view.PriceToY(value);
+    dc.Line(1, y, view.GetPlotRight(), y);
+    dc.SelectPen(old);
+}
+
+// A kind whose value text is the value alone, after the line's prefix, and whose cursor text is
+// one of the short forms below.
+class CFamilyKind : public CKitIndicator {
+public:
+    enum class eCursor : uint8_t {
+        Labelled,  // the kit's: heading, label ("Locked" on a locked chart), then "Name: value" lines
+        Named,     // heading, blank line, "Name: value" lines
+        Bare,      // heading, blank line, the value of line 0
+        BareOneBreak,  // heading, line break, the value of line 0
+    };
+
+    QString GetValueText(int line, int bar, int withPrefix) const override
+    {
+        std::lock_guard g(BufferLock());
+        const int l = ValueLine(line);
+        const std::span<const float> out = OutputValues(l);
+        if (bar < 0 || bar >= GetBarCount() || size_t(bar) >= out.size())
+            return {};
+        const char16_t* prefix = Descriptor().outputs[size_t(l)].valuePrefix;
+        const QString value = FormatNumber(out[size_t(bar)], GetDigits());
+        return withPrefix && prefix ? QString::fromUtf16(prefix) + value : value;
+    }
+
+    QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override
+    {
+        if (m_cursor == eCursor::Labelled)
+            return CKitIndicator::GetCursorValueAsText(heading, barTime, view);
+        const int bar = FindBar(barTime);
+        std::lock_guard g(BufferLock());
+        if (m_cursor == eCursor::Bare || m_cursor == eCursor::BareOneBreak)
+            return heading + QLatin1String(m_cursor == eCursor::Bare ? "\n\n" : "\n") + ValueAt(0, bar);
+        QString text = heading + QLatin1Char('\n');
+        for (int l = 0; l < OutputCount(); ++l)
+            if (const char16_t* name = Descriptor().outputs[size_t(l)].cursorName)
+                text += QLatin1Char('\n') + QString::fromUtf16(name) + QLatin1String(": ") + ValueAt(l, bar);
+        return text;
+    }
+
+protected:
+    CFamilyKind(IChartHost& host, const sIndicatorDescriptor& d, void* param, void* appearance, eCursor cursor)
+        : CKitIndicator(host, d, param, appearance), m_cursor(cursor)
+    {
+    }
+
+    // The output a value text of `line` reads: a line outside the table reads line 0.
+    virtual int ValueLine(int line) const { return line >= 0 && line < OutputCount() ? line : 0; }
+
+    // Output `line` at `bar` with the object's digits; 0 outside the bars.
+    QString ValueAt(int line, int bar) const
+    {
+        const std::span<const float> out = OutputValues(line);
+        const float v = bar >= 0 && bar < GetBarCount() && size_t(bar) < out.size() ? out[size_t(bar)] : 0.0f;
+        return FormatNumber(v, GetDigits());
+    }
+
+    // The label as the kit shows it, with texts the kind makes elsewhere (a load, a dialog).
+    void SetLabel(const QString& label) { SetTexts(GetName(), label); }
+
+private:
+    eCursor m_cursor;
+};
+
+} // namespace kh

@@ -1,0 +1,178 @@
+#pragma once
+// The calculations of the volume family as pure functions over spans: copies with the feed's
+// gaps repaired, buy/sell splits, the volume-at-price bins and the volume-weighted average.
+// Every function writes only inside its outputs and reads only the bars all its inputs have.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+namespace kh {
+
+// Values the feed leaves empty (0) or fills with nonsense (above 500,000,000) take the previous
+// output; bar 0 is kept as it is.
+inline constexpr float kRepairAbove = 500'000'000.0f;
+
+inline void CopyRepaired(std::span<const float> in, std::span<float> out)
+{
+    const size_t n = std::min(in.size(), out.size());
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = in[i];
+        if (i > 0 && (in[i] == 0.0f || in[i] > kRepairAbove))
+            out[i] = out[i - 1];
+    }
+}
+
+inline void CopyPlain(std::span<const float> in, std::span<float> out)
+{
+    const size_t n = std::min(in.size(), out.size());
+    std::copy_n(in.begin(), n, out.begin());
+}
+
+// The sell side hangs below zero: its sign is flipped, so no selling reads -0.
+inline void CopyNegated(std::span<const float> in, std::span<float> out)
+{
+    const size_t n = std::min(in.size(), out.size());
+    for (size_t i = 0; i < n; ++i)
+        out[i] = -in[i];
+}
+
+// Buy minus sell volume.
+inline void VolumeDelta(std::span<const float> buy, std::span<const float> sell, std::span<float> out)
+{
+    const size_t n = std::min({buy.size(), sell.size(), out.size()});
+    for (size_t i = 0; i < n; ++i)
+        out[i] = buy[i] - sell[i];
+}
+
+// Percentage of a bar's volume that was buying; 50 for a bar without volume.
+inline void BuyShare(std::span<const float> buy, std::span<const float> sell, std::span<float> out)
+{
+    const size_t n = std::min({buy.size(), sell.size(), out.size()});
+    for (size_t i = 0; i < n; ++i) {
+        const float total = sell[i] + buy[i];
+        out[i] = total == 0.0f ? 50.0f : buy[i] / total * 100.0f;
+    }
+}
+
+// Volume by price over the most recent bars.
+struct sVolumeBins {
+    static constexpr int kMaxBins = 201;
+    bool has = false;          // a profile exists (its bin height may be any value, 1.0 included)
+    int count = 0;
+    float height = 1.0f;
+    float largest = 1.0f;      // at least 1
+    std::array<float, kMaxBins> volume{};
+    std::array<float, kMaxBins> lower{};
+};
+
+// The price range of the last `calcBars` bars cut into `bins` equal bins; each bar's volume is
+// spread evenly over the bins its high-low range touches. The range is seeded from the first
+// bar of the window, so prices above a million and negative values are binned as well.
+inline sVolumeBins CalcVolumeBins(std::span<const float> volume, std::span<const float> high,
+                                  std::span<const float> low, int32_t calcBars, int32_t bins)
+{
+    sVolumeBins p;
+    const int64_t n = int64_t(std::min({volume.size(), high.size(), low.size()}));
+    if (n == 0 || calcBars <= 0 || bins < 1 || bins > sVolumeBins::kMaxBins)
+        return p;
+    const int64_t first = std::max<int64_t>(0, n - calcBars);
+    bool seeded = false;
+    float hi = 0, lo = 0;
+    for (int64_t i = first; i < n; ++i) {
+        if (!std::isfinite(high[size_t(i)]) || !std::isfinite(low[size_t(i)]))
+            continue;
+        hi = seeded ? std::max(hi, high[size_t(i)]) : high[size_t(i)];
+        lo = seeded ? std::min(lo, low[size_t(i)]) : low[size_t(i)];
+        seeded = true;
+    }
+    if (!seeded)
+        return p;
+    const float h = (hi - lo) / float(bins);
+    p.count = bins;
+    for (int j = 0; j < bins; ++j)
+        p.lower[size_t(j)] = float(j) * h + lo;
+    if (!(h > 0.0f) || !std::isfinite(h))
+        return p;  // every bar at one price: no profile
+    for (int64_t i = first; i < n; ++i) {
+        const float v = volume[size_t(i)];
+        const float l = (low[size_t(i)] - lo) / h;
+        const float u = (high[size_t(i)] - lo) / h;
+        if (!std::isfinite(v) || !std::isfinite(l) || !std::isfinite(u))
+            continue;
+        // Within the range the quotients lie in 0..bins; outside it the bar is skipped.
+        if (l >= float(bins) || u < 0.0f)
+            continue;
+        const int lb = std::max(int(l), 0);
+        const int ub = std::min(int(u), bins - 1);
+        if (ub < lb)
+            continue;
+        const float share = v / float(ub - lb + 1);
+        for (int j = lb; j <= ub; ++j)
+            p.volume[size_t(j)] += share;
+    }
+    for (int j = 0; j < bins; ++j)
+        p.largest = std::max(p.largest, p.volume[size_t(j)]);
+    p.height = h;
+    p.has = true;
+    return p;
+}
+
+// The volume-weighted average of `price` with bands at `deviations` population standard
+// deviations of the price around it. `period` > 0: a rolling window of that many bars (fewer at
+// the start). `period` == 0: anchored windows that restart where `keys` changes; without keys
+// every output is 0. A window without volume carries the previous bar's values (the price
+// itself at bar 0), so an empty stretch does not drag the price scale to zero.
+inline void CalcVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
+                     int32_t period, double deviations, std::span<float> average, std::span<float> upper,
+                     std::span<float> lower)
+{
+    const int64_t bars =
+        int64_t(std::min({price.size(), volume.size(), average.size(), upper.size(), lower.size()}));
+    const bool anchored = period == 0;
+    const bool keyed = anchored && keys.size() >= size_t(bars);
+    int64_t n = anchored ? 0 : period;
+    int64_t lastKey = -1;
+    for (int64_t i = 0; i < bars; ++i) {
+        if (keyed) {
+            if (keys[size_t(i)] != lastKey) {
+                lastKey = keys[size_t(i)];
+                n = 0;
+            }
+            ++n;
+        }
+        float s = 0, w = 0;
+        int64_t j = 0;
+        for (int64_t k = i; n >= 1 && k >= i - n + 1 && k >= 0; --k) {
+            s += price[size_t(k)] * volume[size_t(k)];
+            w += volume[size_t(k)];
+            ++j;
+        }
+        if (n >= 1 && w == 0.0f) {
+            const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
+            average[size_t(i)] = carried;
+            upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
+            lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
+            continue;
+        }
+        const float avg = n < 1 ? 0.0f : s / w;
+        average[size_t(i)] = avg;
+        float d = 0;
+        if (n >= 1 && i >= n)
+            for (int64_t k = i; k >= i - n + 1; --k) {
+                const float e = price[size_t(k)] - avg;
+                d += e * e;
+            }
+        if (j > 0) {
+            const float sigma = float(std::sqrt(double(d) / double(j)));
+            upper[size_t(i)] = float(double(avg) + double(sigma) * deviations);
+            lower[size_t(i)] = float(double(avg) - double(sigma) * deviations);
+        } else {
+            upper[size_t(i)] = lower[size_t(i)] = avg;
+        }
+    }
+}
+
+} // namespace kh

@@ -1,0 +1,185 @@
+#include "windows/rates/rateswindows.h"
+
+#include <algorithm>
+
+#include <QIODevice>
+#include <QMdiArea>
+
+#include "platform/msgbox.h"
+#include "platform/uithread.h"
+
+namespace kh {
+
+namespace {
+
+// The least a window record takes in a page: the placement and the fields every version has.
+constexpr qint64 kLeastRecord = 44 + 8 + 22 * 8 + 92 + 28 + 22 * 4 + 4;
+
+} // namespace
+
+CRatesWindows::CRatesWindows(IRatesHost& host, QMdiArea* mdi) : m_host(host), m_mdi(mdi) {}
+
+CRatesWindows::~CRatesWindows() { CloseAll(); }
+
+CRatesFrame* CRatesWindows::NewFrame()
+{
+    auto* frame = new CRatesFrame(m_host, [this](CRatesFrame* f) {
+        std::erase_if(m_frames, [f](const QPointer<CRatesFrame>& p) { return !p || p.data() == f; });
+    });
+    if (m_mdi)
+        m_mdi->addSubWindow(frame);
+    frame->resize(640, 300);
+    m_frames.emplace_back(frame);
+    frame->show();
+    return frame;
+}
+
+CRatesFrame* CRatesWindows::Open()
+{
+    CRatesFrame* frame = NewFrame();
+    QString why;
+    if (frame->View().InitDefaultRows(&why) == CRatesView::eDefaults::Damaged)
+        TellDamagedDefaults(why);
+    return frame;
+}
+
+bool CRatesWindows::ReadSection(QIODevice& file, uint32_t version, QString& error)
+{
+    uint32_t count = 0;
+    if (file.read(reinterpret_cast<char*>(&count), 4) != 4) {
+        error = QStringLiteral("the file ends in the rates windows");
+        return false;
+    }
+    const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+    if (qint64(count) > left / kLeastRecord) {
+        error = QStringLiteral("the rates window count is damaged");
+        return false;
+    }
+    QStringList damaged;
+    for (uint32_t i = 0; i < count; ++i) {
+        CRatesFrame* frame = NewFrame();
+        // As the page makes every rates window: the default rows first, then the record.
+        QString defaults;
+        if (frame->View().InitDefaultRows(&defaults) == CRatesView::eDefaults::Damaged)
+            TellDamagedDefaults(defaults);
+        QString why;
+        switch (frame->ReadState(file, version, &why)) {
+        case eRecordRead::Ok: break;
+        case eRecordRead::Damaged: damaged << QStringLiteral("window %1: %2").arg(i + 1).arg(why); break;
+        case eRecordRead::Short: error = QStringLiteral("the rates window %1 is damaged: %2").arg(i + 1).arg(why); return false;
+        }
+    }
+    if (!damaged.isEmpty())
+        Tell(QStringLiteral("A rates window of this page is damaged and opens empty (%1).").arg(damaged.join(u"; ")));
+    return true;
+}
+
+bool CRatesWindows::WriteSection(QIODevice& file) const
+{
+    const std::vector<CRatesFrame*> frames = Frames();
+    const uint32_t count = uint32_t(frames.size());
+    if (file.write(reinterpret_cast<const char*>(&count), 4) != 4)
+        return false;
+    return std::all_of(frames.begin(), frames.end(), [&file](CRatesFrame* f) { return f->WriteState(file); });
+}
+
+void CRatesWindows::CloseAll()
+{
+    const std::vector<QPointer<CRatesFrame>> frames = std::exchange(m_frames, {});
+    for (const QPointer<CRatesFrame>& f : frames)
+        if (f) {
+            f->CloseWithPage();
+            // Gone now, not at the next turn of the loop: the page reads the next windows at once.
+            delete f.data();
+        }
+}
+
+std::vector<CRatesFrame*> CRatesWindows::Frames() const
+{
+    std::vector<CRatesFrame*> out;
+    for (const QPointer<CRatesFrame>& f : m_frames)
+        if (f)
+            out.push_back(f.data());
+    return out;
+}
+
+bool CRatesWindows::HitTest(const QPoint& global) const
+{
+    const std::vector<CRatesFrame*> frames = Frames();
+    return std::any_of(frames.begin(), frames.end(), [&](CRatesFrame* f) { return f->HitTestScreenPoint(global); });
+}
+
+CRatesView* CRatesWindows::LinkChartAt(CChartView* chart, const QPoint& global)
+{
+    for (CRatesFrame* f : Frames())
+        if (f->HitTestScreenPoint(global)) {
+            f->View().LinkChart(chart);
+            return &f->View();
+        }
+    return nullptr;
+}
+
+CRatesView* CRatesWindows::LinkChartAtIndex(int index, CChartView* chart)
+{
+    const std::vector<CRatesFrame*> frames = Frames();
+    if (index < 0 || index >= int(frames.size()))
+        return nullptr;
+    frames[size_t(index)]->View().LinkChart(chart);
+    return &frames[size_t(index)]->View();
+}
+
+bool CRatesWindows::IsLinked(const CChartView* chart) const
+{
+    const std::vector<CRatesFrame*> frames = Frames();
+    return std::any_of(frames.begin(), frames.end(), [chart](CRatesFrame* f) { return f->View().IsLinked(chart); });
+}
+
+void CRatesWindows::Unlink(CChartView* chart)
+{
+    for (CRatesFrame* f : Frames())
+        if (f->View().IsLinked(chart))
+            f->View().UnlinkChart(chart);
+}
+
+bool CRatesWindows::LinkedColour(const CChartView* chart, COLORREF& colour) const
+{
+    for (CRatesFrame* f : Frames())
+        if (f->View().IsLinked(chart)) {
+            colour = f->View().LinkedColour();
+            return true;
+        }
+    return false;
+}
+
+void CRatesWindows::DropSymbol(const QPoint& global, const QString& name)
+{
+    for (CRatesFrame* f : Frames())
+        f->DropSymbol(global, name);
+}
+
+void CRatesWindows::ReplaceSymbol(const QString& oldName, const QString& newName)
+{
+    for (CRatesFrame* f : Frames())
+        f->View().ReplaceSymbol(oldName, newName);
+}
+
+void CRatesWindows::TellDamagedDefaults(const QString& why)
+{
+    Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" is damaged (%1). The window opens empty; "
+                        "the file is kept aside.")
+             .arg(why));
+}
+
+void CRatesWindows::Tell(const QString& text)
+{
+    // Never inside the page's reading: the box runs the event loop.
+    void* owner = m_host.MessageBoxOwner();
+    QObject* context = m_mdi ? static_cast<QObject*>(m_mdi) : nullptr;
+    auto show = [owner, text] { MessageBox(owner, text, QStringLiteral("Quotes"), MB_OK | MB_ICONWARNING); };
+    if (context)
+        PostTo(context, show);
+    else
+        PostToUi(show);
+}
+
+} // namespace kh

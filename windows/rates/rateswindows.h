@@ -1,0 +1,58 @@
+#pragma once
+// The rates windows of the active page: made by the "Rates" command and by the page's rates
+// section, written back into it, and the chart links, drops and symbol replacements the page and
+// the charts route to them.
+
+#include <cstdint>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+
+#include "chart/model/gdi.h"
+#include "windows/rates/ratesframe.h"
+
+class QIODevice;
+class QMdiArea;
+
+namespace kh {
+
+class CRatesWindows {
+public:
+    CRatesWindows(IRatesHost& host, QMdiArea* mdi);
+    ~CRatesWindows();
+
+    // Command 32773: a new window with the default rows ("Defaults/Rates.dft" or two symbols).
+    CRatesFrame* Open();
+    // A window made and shown, empty but for its first group.
+    CRatesFrame* NewFrame();
+    // The page section: a count, then each window's record. False with `error` set when the
+    // section is cut short (the page fails); a damaged record opens its window empty and the
+    // user is told once the page is read.
+    bool ReadSection(QIODevice& file, uint32_t version, QString& error);
+    bool WriteSection(QIODevice& file) const;
+    void CloseAll();
+    std::vector<CRatesFrame*> Frames() const;
+
+    // --- What charts ask
+    bool HitTest(const QPoint& global) const;
+    // The first window that accepts the point takes the chart; its view, or null.
+    CRatesView* LinkChartAt(CChartView* chart, const QPoint& global);
+    CRatesView* LinkChartAtIndex(int index, CChartView* chart);
+    bool IsLinked(const CChartView* chart) const;
+    void Unlink(CChartView* chart);
+    bool LinkedColour(const CChartView* chart, COLORREF& colour) const;
+    // --- What the page asks
+    void DropSymbol(const QPoint& global, const QString& name);
+    void ReplaceSymbol(const QString& oldName, const QString& newName);
+
+private:
+    void Tell(const QString& text);
+    void TellDamagedDefaults(const QString& why);
+
+    IRatesHost& m_host;
+    QMdiArea* m_mdi;
+    std::vector<QPointer<CRatesFrame>> m_frames;
+};
+
+} // namespace kh
