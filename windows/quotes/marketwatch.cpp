@@ -434,16 +434,8 @@ bool ReadMarketWatchRecord(QIODevice& f, uint32_t version)
 
 bool LoadMarketWatch(IWindowHost& host, QIODevice& f, uint32_t version)
 {
-    if (!host.MdiClient())
-        return false;
-    auto* frame = new CMarketWatchFrame(host);
-    AddPageWindow(host.MdiClient(), frame);
-    frame->AddDefaultTiles();
-    if (!frame->ReadState(f, version)) {
-        delete frame;
-        return false;
-    }
-    return true;
+    // The defaults first: a record older than version 25 keeps them.
+    return LoadPageRecord<CMarketWatchFrame>(host, f, version, [](CMarketWatchFrame& w) { w.AddDefaultTiles(); });
 }
 
 sWindowKind MarketWatchKind()

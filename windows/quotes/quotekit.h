@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include "chart/view/chartframe.h"
+#include "windows/kit/pagewindows.h"
 
 class QMdiSubWindow;
 
@@ -23,6 +24,23 @@ private:
     sWindowPlacement m_read;
     QRect m_applied;
 };
+
+// Makes a page window from one record: added to the page, then read; a record that does not
+// read leaves no window.
+template <class Frame, class Prepare>
+bool LoadPageRecord(IWindowHost& host, QIODevice& file, uint32_t version, Prepare prepare)
+{
+    if (!host.MdiClient())
+        return false;
+    auto* frame = new Frame(host);
+    AddPageWindow(host.MdiClient(), frame);
+    prepare(*frame);
+    if (!frame->ReadState(file, version)) {
+        delete frame;
+        return false;
+    }
+    return true;
+}
 
 namespace rec {
 template <class T>

@@ -455,15 +455,7 @@ bool ReadTimeSalesRecord(QIODevice& f, uint32_t version)
 
 bool LoadTimeSales(IWindowHost& host, QIODevice& f, uint32_t version)
 {
-    if (!host.MdiClient())
-        return false;
-    auto* frame = new CTSalesFrame(host);
-    AddPageWindow(host.MdiClient(), frame);
-    if (!frame->ReadState(f, version)) {
-        delete frame;
-        return false;
-    }
-    return true;
+    return LoadPageRecord<CTSalesFrame>(host, f, version, [](CTSalesFrame&) {});
 }
 
 sWindowKind TimeSalesKind()
