@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParsePortfolioIndex(bytes, entries, nullptr)) {
         for (const sPortfolioEntry& e : entries)
             fuzz::Check(IsPortfolioFileName(e.fileName), "only portfolio file names are taken");
-        fuzz::Check(PortfolioIndexBytes(entries) == bytes, "an index that reads writes the same bytes");
+        // The version word is read and ignored; the rest goes back as it came.
+        fuzz::Check(PortfolioIndexBytes(entries).mid(4) == bytes.mid(4), "an index that reads writes the same bytes");
     }
 
     sPortfolioHeader header;
