@@ -61,6 +61,7 @@
 #include "quoteserver/server.h"
 #include "shell/settings/lcdsettings.h"
 #include "alerts/alertsstore.h"
+#include "windows/quotes/portfoliostore.h"
 #include "alerts/quietservices.h"
 #include "windows/metastock/metastock.h"
 #include "windows/news/newswindows.h"
@@ -609,6 +610,21 @@ int main(int argc, char** argv)
     lcd.symbols = {QString(32, u'A'), QStringLiteral("EURUSD"), QString(), QStringLiteral("USDJPY")};
     SaveLcdSettings(folder, lcd);
     Put(corpus("fuzz_lcd_file"), ReadAll(folder + QLatin1String(sLcdSettings::kFileName)));
+    // A portfolio file of two positions, and an index of two portfolios.
+    {
+        sPortfolioHeader header;
+        header.positions = 2;
+        std::vector<CPortfolioRecord> positions(2);
+        positions[0].SetSymbol(QStringLiteral("LKOH"));
+        positions[0].entryPrice = 7000;
+        positions[0].volume = 10;
+        positions[1].SetSymbol(QStringLiteral("SBER"));
+        positions[1].action = kActionSell;
+        positions[1].entryPrice = 250;
+        Put(corpus("fuzz_portfolio_file"), PortfolioFileBytes(header, positions, 100));
+        Put(corpus("fuzz_portfolio_file"),
+            PortfolioIndexBytes({{QStringLiteral("20240105_101112013.kpf"), header}, {PortfolioFileName(0), {}}}));
+    }
     // The alerts window's store: a price alert and a repeating time alert.
     {
         alerts::CQuietAlertServices services;

@@ -22,6 +22,7 @@
 #include "windows/metastock/metastock.h"
 #include "windows/metastock/seriesexport.h"
 #include "windows/news/newswindows.h"
+#include "windows/quotes/portfolios.h"
 #include "windows/tip/visualtip.h"
 #include "windows/tour/tourwindow.h"
 #include "windows/windowkinds.h"
@@ -73,6 +74,14 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
         guide->installEventFilter(this);
     }
 
+    // The portfolios fill their tool window; they read their files now and follow quotes.
+    if (QWidget* tool = m_frame.Ui().ToolWindow(res::cmd::Portfolios)) {
+        auto* layout = new QVBoxLayout(tool);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_portfolios = new CPortfoliosView(*host, tool);
+        layout->addWidget(m_portfolios);
+    }
+
     m_tip = new CVisualTipFrame(&m_frame.Window());
     m_tip->View().switchPage = [this](int page) { m_pages.SwitchPage(page); };
     if (QTabBar* tabs = m_frame.Ui().PageTabs()) {
@@ -86,6 +95,7 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
 
 CFrameOutputs::~CFrameOutputs()
 {
+    delete m_portfolios;
     if (CAppCore* core = m_frame.Core()) {
         core->RemoveMarketListener(this);
         if (core->News().Listener() == m_news.get())

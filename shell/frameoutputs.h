@@ -8,9 +8,11 @@
 #include <set>
 
 #include <QObject>
+#include <QPointer>
 
 #include "core/app/marketlistener.h"
 #include "platform/filetime.h"
+#include "windows/quotes/portfolios.h"
 
 namespace kh {
 
@@ -42,6 +44,7 @@ public:
     CMsManager& MetaStock() { return *m_ms; }
     CVisualTipFrame& VisualTip() { return *m_tip; }
     CTourFrame* Tour() const { return m_tour; }
+    CPortfoliosView* Portfolios() const { return m_portfolios; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<CMsManager> m_ms;
     CVisualTipFrame* m_tip = nullptr;
     CTourFrame* m_tour = nullptr;
+    QPointer<CPortfoliosView> m_portfolios;
     bool m_newVersionShown = false;
 };
 

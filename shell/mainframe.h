@@ -197,6 +197,7 @@ public:
     void SetChartOpener(ChartOpener opener) { m_chartOpener = std::move(opener); }
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
+    bool ChooseTicker(QString& symbol, QWidget* parent) override;
     CRatesWindows* RatesWindows() override { return m_rates.get(); }
     IWindowHost* WindowHost() override { return this; }
     // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the

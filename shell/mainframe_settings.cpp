@@ -30,11 +30,7 @@ void CMainFrame::OnSystemSettings()
         CollectSystemSettings(*m_core, m_settings.Settings(), lcd, QThread::idealThreadCount());
     sSystemSettings values = before;
 
-    auto chooseTicker = [this](QString& symbol, QWidget* parent) {
-        QString group;
-        CRateAddSymbolDlg dlg(symbol, group, true, [this](QString& s, QWidget* p) { return SelectSymbol(s, p); }, parent);
-        return dlg.exec() == QDialog::Accepted;
-    };
+    auto chooseTicker = [this](QString& symbol, QWidget* parent) { return ChooseTicker(symbol, parent); };
     auto help = [this](uint32_t context) {
         if (m_ui)
             m_ui->ShowHelpContext(kHelpContext, context);
@@ -46,6 +42,13 @@ void CMainFrame::OnSystemSettings()
     ApplySystemSettings(before, values, *m_core, m_settings.Settings());
     if (m_outputs)
         m_outputs->ApplySettings();
+}
+
+bool CMainFrame::ChooseTicker(QString& symbol, QWidget* parent)
+{
+    QString group;
+    CRateAddSymbolDlg dlg(symbol, group, true, [this](QString& s, QWidget* p) { return SelectSymbol(s, p); }, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 } // namespace kh

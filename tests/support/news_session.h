@@ -18,9 +18,11 @@ struct NewsSession {
         host.zone = LocalTimeZone(QTimeZone("Europe/Berlin"));
     }
     // Starts the server with the news file and makes the core; false with the reason in `why`.
-    bool Open(const QString& newsFile, QString* why)
+    bool Open(const QString& newsFile, QString* why) { return OpenWith({QStringLiteral("--news"), newsFile}, why); }
+    // The same with the server's options as given.
+    bool OpenWith(const QStringList& args, QString* why)
     {
-        const uint16_t port = server.StartQuoteServer({QStringLiteral("--news"), newsFile}, why);
+        const uint16_t port = server.StartQuoteServer(args, why);
         if (port == 0)
             return false;
         UseServer(port);

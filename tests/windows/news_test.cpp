@@ -17,27 +17,13 @@
 #include "core/news/newspage.h"
 #include "tests/support/news_session.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/window_host.h"
 #include "windows/news/newswindows.h"
 
 namespace kh {
 namespace {
 
 using namespace kh::test;
-
-class TestWindowHost : public IWindowHost {
-public:
-    explicit TestWindowHost(CAppCore* core, QString folder) : m_core(core), m_folder(std::move(folder)) {}
-    CAppCore* Core() const override { return m_core; }
-    QString DataFolder() const override { return m_folder; }
-    QMdiArea* MdiClient() const override { return const_cast<QMdiArea*>(&mdi); }
-    LocalTimeZone TimeZone() const override { return LocalTimeZone(QTimeZone("Europe/Berlin")); }
-
-    QMdiArea mdi;
-
-private:
-    CAppCore* m_core;
-    QString m_folder;
-};
 
 QStringList Column(const QTreeWidget* list, int column)
 {

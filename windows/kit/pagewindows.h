@@ -27,6 +27,11 @@ public:
     virtual QMdiArea* MdiClient() const = 0;
     // The zone of every time the windows show.
     virtual LocalTimeZone TimeZone() const = 0;
+    // The new-chart dialog preset with the symbol.
+    virtual void OpenChartDialog(const QString& symbol) = 0;
+    // "Select Symbol" and "Choose Ticker" preset with `symbol`; true with the choice in it.
+    virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
+    virtual bool ChooseTicker(QString& symbol, QWidget* parent) = 0;
 
 protected:
     ~IWindowHost() = default;

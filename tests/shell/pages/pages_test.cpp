@@ -20,6 +20,8 @@
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
 #include "windows/news/newswindows.h"
+#include "windows/quotes/marketwatch.h"
+#include "windows/quotes/timesales.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -330,90 +332,28 @@ TEST_F(SavedPage, DamagedPagesAreRefusedAndLeaveNothingOpen)
     EXPECT_EQ(f.Charts().Views().size(), 3u);
 }
 
-namespace {
-
-// Page sections of quote windows not built yet, as a page of version 93 holds them.
-struct sQuoteSectionCase {
-    const char* what;
-    qsizetype at;  // offset of the section's count in the page
-    QByteArray section;
-    std::vector<sDamage> damages;
-};
-
-std::vector<sQuoteSectionCase> QuoteSectionCases()
-{
-    QByteArray b;
-    auto u32 = [&b](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-    auto fill = [&b](int n) {
-        for (int i = 0; i < n; ++i)
-            b.append(char(i % 251 + 1));
-    };
-    auto take = [&b] { return std::exchange(b, QByteArray()); };
-    std::vector<sQuoteSectionCase> cases;
-    auto cutAt = [](qsizetype at) { return [at](QByteArray& p) { p.truncate(at); Reseal(p); }; };
-    auto putAt = [](qsizetype at, uint32_t v) { return [at, v](QByteArray& p) { PutAt(p, at, v); Reseal(p); }; };
-
-    // Rates at 16: built windows, whose records tests/windows reads and writes.
-
-    // Market watch at 20: the placement, the tiles (a count and 72 bytes each), the caption flag.
-    u32(2);
-    for (uint32_t tiles : {1u, 0u}) {
-        fill(44);
-        u32(tiles);
-        fill(72 * int(tiles));
-        u32(tiles);
-    }
-    cases.push_back({"market watch", 20, take(),
-                     {{"a record cut short", cutAt(24 + 44), "market watch window 1"},
-                      {"tiles past the end", putAt(24 + 44, 5000), "market watch window 1"}}});
-
-    // Time & sales at 28: the placement, the 112-byte view, the sound threshold and file.
-    u32(1);
-    fill(44 + 112 + 4 + 2048);
-    cases.push_back({"time & sales", 28, take(), {{"a record cut short", cutAt(32 + 44 + 112), "time & sales window 1"}}});
-    return cases;
-}
-
-} // namespace
-
-// A page holding windows of a quote-window kind not built yet keeps their section as read and
-// writes it back byte for byte; a damaged record fails the page. The window's command says the
-// window is not there yet.
-TEST_F(SavedPage, QuoteWindowSectionsOfWindowsNotBuiltComeBackWhole)
+// Market watch and time & sales are built: their commands open them on the page, and a page
+// holding them reads and writes the same bytes again.
+TEST_F(SavedPage, QuoteWindowsOfAPageReloadTheSame)
 {
     CMainFrame& f = run->frame;
     CWorkspace* page = f.ActiveWorkspace();
-
-    for (sQuoteSectionCase& c : QuoteSectionCases()) {
-        SCOPED_TRACE(c.what);
-        QByteArray withWindows = good;
-        ASSERT_EQ(GetAt<uint32_t>(withWindows, c.at), 0u);
-        withWindows.replace(c.at, 4, c.section);
-        Reseal(withWindows);
-        ASSERT_TRUE(page->Deserialize(withWindows)) << page->LastError().toStdString();
-        EXPECT_EQ(f.Charts().Views().size(), 3u) << "the charts behind the section read as before";
-        QByteArray saved;
-        ASSERT_TRUE(page->Serialize(saved));
-        EXPECT_EQ(saved.mid(c.at, c.section.size()), c.section) << "the section goes back as it was read";
-        page->CloseAllWindows();
-        // And again: read and written, the page keeps its bytes.
-        ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
-        QByteArray again;
-        ASSERT_TRUE(page->Serialize(again));
-        EXPECT_EQ(again.mid(c.at, c.section.size()), c.section);
-        EXPECT_EQ(again.size(), saved.size());
-        page->CloseAllWindows();
-
-        c.damages.push_back({"an older page's windows", [](QByteArray& b) { PutAt(b, 0, uint32_t(92)); Reseal(b); }, "version 92"});
-        for (const sDamage& d : c.damages)
-            ExpectRefused(f, withWindows, d);
-    }
-
-    for (uint32_t command : {res::cmd::MarketWatch, res::cmd::TimeAndSales}) {
-        f.statusBar()->clearMessage();
-        f.Ui().Router().Dispatch(command);
-        EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("This window is not available yet")) << command;
-    }
+    ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    const qsizetype before = f.MdiClient()->subWindowList().size();
+    f.Ui().Router().Dispatch(res::cmd::MarketWatch);
+    EXPECT_EQ(f.MdiClient()->subWindowList().size(), before + 1);
+    ASSERT_NE(qobject_cast<CMarketWatchFrame*>(f.MdiClient()->subWindowList().back()), nullptr);
+    OpenTimeSales(*f.WindowHost(), QStringLiteral("LKOH"));
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    EXPECT_EQ(GetAt<uint32_t>(saved, 20), 1u) << "one market watch";
+    page->CloseAllWindows();
+    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u);
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
 }
 
 namespace {

@@ -1,0 +1,458 @@
+// The market watch, time and sales and portfolios windows over live data of the local quote
+// server: tiles that follow their tickers and lay themselves out on the grid, their pixels; every
+// quote and trade of the followed symbol listed in order; portfolios valued from live prices and
+// back after a restart; the page records of both page windows byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "chart/model/gdi.h"
+#include "core/app/appcore.h"
+#include "core/feed/feedrecords.h"
+#include "core/kit/helpers.h"
+#include "core/symbols/symbol.h"
+#include "platform/msgbox.h"
+#include "tests/support/news_session.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/window_host.h"
+#include "windows/quotes/marketwatch.h"
+#include "windows/quotes/portfolios.h"
+#include "windows/quotes/timesales.h"
+#include "windows/windowkinds.h"
+
+namespace kh {
+namespace {
+
+using namespace kh::test;
+
+// The server at 20 prices a second per symbol, logged in, with a window host over the core.
+class LiveQuotes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<NewsSession>(env.DataHome() + QStringLiteral("/Quotes/"));
+        QString why;
+        ASSERT_TRUE(session->OpenWith({QStringLiteral("--rate"), QStringLiteral("20")}, &why)) << why.toStdString();
+        host = std::make_unique<TestWindowHost>(session->core.get(), session->host.DataFolder());
+        session->Login();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        session.reset();
+    }
+    CAppCore& Core() { return *session->core; }
+
+    TempEnv env;
+    std::unique_ptr<NewsSession> session;
+    std::unique_ptr<TestWindowHost> host;
+};
+
+QByteArray U32(uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+
+QByteArray Placement(QRect r)
+{
+    QByteArray b;
+    for (uint32_t v : {44u, 0u, 1u, uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1)})
+        b += U32(v);
+    for (int v : {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()})
+        b += U32(uint32_t(v));
+    return b;
+}
+
+QByteArray Name(const QString& name, int units)
+{
+    QByteArray b(units * 2, '\0');
+    std::memcpy(b.data(), name.utf16(), size_t(std::min<qsizetype>(name.size(), units - 1)) * 2);
+    return b;
+}
+
+std::vector<QPoint> Positions(const CMarketWatchView& v)
+{
+    std::vector<QPoint> out;
+    for (const CMWItemPtr& t : v.Tiles())
+        out.emplace_back(t->X(), t->Y());
+    return out;
+}
+
+TEST_F(LiveQuotes, MarketWatchTilesFollowQuotesAndKeepTheGrid)
+{
+    CMarketWatchFrame* frame = OpenMarketWatch(*host);
+    ASSERT_NE(frame, nullptr);
+    CMarketWatchView& view = frame->View();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Market Watch"));
+    EXPECT_EQ(Positions(view), (std::vector<QPoint>{{0, 0}, {120, 0}, {0, 120}}));
+    EXPECT_EQ(view.Tiles()[0]->Name(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(view.Tiles()[2]->Name(), QStringLiteral("LKOH"));
+
+    // Live prices reach the tiles; each change asks the view for a repaint.
+    const CMWItemPtr eur = view.Tiles()[0];
+    ASSERT_TRUE(WaitFor([&] { return eur->Proxy()->GetLast() != 0 && eur->Proxy()->GetChange() != 0; }));
+    const QString before = eur->Proxy()->GetLastText();
+    ASSERT_TRUE(WaitFor([&] { return eur->Proxy()->GetLastText() != before; })) << "the tile's price moves";
+
+    // Pixels of a tile whose change is not 0: body and header band in the sign's colours, the
+    // range line at x + 8; the selected tile framed in RGB(0,0,150).
+    view.Select(eur.get());
+    QImage image(480, 240, QImage::Format_RGB32);
+    PaintMarketWatch(image, view.Tiles(), view.Selected());
+    const bool up = eur->Proxy()->GetChange() > 0;
+    auto px = [&](int x, int y) { return ColorRefOfPixel(image.pixel(x, y)); };
+    EXPECT_EQ(px(60, 110), up ? MakeColorRef(210, 230, 210) : MakeColorRef(240, 220, 220)) << "body";
+    EXPECT_EQ(px(4, 10), up ? MakeColorRef(60, 120, 60) : MakeColorRef(170, 80, 80)) << "header band";
+    EXPECT_EQ(px(8, 112), MakeColorRef(0, 0, 0)) << "range line";
+    EXPECT_EQ(px(1, 60), MakeColorRef(0, 0, 150)) << "selection frame";
+    EXPECT_EQ(px(300, 200), MakeColorRef(239, 239, 235)) << "background";
+    // A tile without a change: the background, no band.
+    auto flat = std::make_shared<CMWItem>(240, 0);
+    flat->Bind(Core().Tickers()->SubscribeProxy(QStringLiteral("NOSUCH"), nullptr));
+    PaintMarketWatch(image, {flat}, nullptr);
+    EXPECT_EQ(px(250, 5), MakeColorRef(239, 239, 235));
+    EXPECT_EQ(px(300, 110), MakeColorRef(239, 239, 235));
+
+    // Placing and deleting: "Add Symbol" fills row 0 to column 3, then opens row 1.
+    view.Select(nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<QPoint> tiles;
+    };
+    const Step steps[] = {
+        {"cleared", [&] { view.ClearTiles(); }, {}},
+        {"add to an empty window", [&] { view.AddAfterLast(QStringLiteral("SBER")); }, {{120, 0}}},
+        {"add twice more", [&] { view.AddAfterLast(QStringLiteral("GAZP")), view.AddAfterLast(QStringLiteral("LKOH")); },
+         {{120, 0}, {240, 0}, {360, 0}}},
+        {"row full: next row", [&] { view.AddAfterLast(QStringLiteral("IBM")); }, {{120, 0}, {240, 0}, {360, 0}, {0, 120}}},
+        {"to this row past column 3",
+         [&] {
+             view.Select(view.Tiles()[0].get());
+             view.AddToRow(QStringLiteral("KO"));
+         },
+         {{120, 0}, {240, 0}, {360, 0}, {0, 120}, {480, 0}}},
+        {"delete column 2 of row 0",
+         [&] {
+             view.Select(view.Tiles()[1].get());
+             view.DeleteSelected();
+         },
+         {{120, 0}, {240, 0}, {0, 120}, {360, 0}}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(Positions(view), s.tiles) << s.what;
+    }
+    EXPECT_EQ(view.Selected(), nullptr);
+    // Commands through the dialogs; a cancelled one changes nothing.
+    view.Select(view.Tiles()[0].get());
+    host->answers = {QStringLiteral("XOM")};
+    view.OnCommand(CMarketWatchView::kChangeSymbol);
+    EXPECT_EQ(view.Tiles()[0]->Name(), QStringLiteral("XOM"));
+    EXPECT_EQ(view.Tiles()[0]->X(), 120) << "a changed tile keeps its place";
+    view.OnCommand(CMarketWatchView::kAddSymbol);
+    EXPECT_EQ(view.Tiles().size(), 4u);
+    view.OnCommand(CMarketWatchView::kOpenChart);
+    view.ReplaceSymbol(QStringLiteral("XOM"), QStringLiteral("MSFT"));
+    EXPECT_EQ(view.Tiles()[0]->Name(), QStringLiteral("MSFT"));
+    EXPECT_EQ(host->charts, QStringList{QStringLiteral("XOM")});
+}
+
+TEST_F(LiveQuotes, MarketWatchRecordsComeBackByteForByte)
+{
+    const sWindowKind* kind = BuiltInWindowKinds().FindSection(kMarketWatchSection);
+    ASSERT_TRUE(kind && kind->loadRecord && kind->openIn);
+    const QByteArray placement = Placement(QRect(30, 40, 500, 260));
+    const QByteArray tiles = U32(2) + U32(0) + U32(0) + Name(QStringLiteral("SBER"), 32) + U32(360) + U32(240) +
+                             Name(QStringLiteral("GAZP"), 32);
+    struct Case {
+        uint32_t version;
+        QByteArray record;
+        std::vector<QPoint> tiles;
+        bool caption;
+    };
+    const Case cases[] = {
+        {93, placement + tiles + U32(0), {{0, 0}, {360, 240}}, false},
+        {31, placement + tiles + U32(1), {{0, 0}, {360, 240}}, true},
+        {30, placement + tiles, {{0, 0}, {360, 240}}, true},
+        {24, placement, {{0, 0}, {120, 0}, {0, 120}}, true},
+    };
+    for (const Case& c : cases) {
+        QBuffer in;
+        in.setData(c.record + QByteArray("next"));
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(kind->loadRecord(*host, in, c.version)) << c.version;
+        EXPECT_EQ(in.read(4), QByteArray("next")) << "the record ends where it should";
+        auto* frame = qobject_cast<CMarketWatchFrame*>(host->mdi.subWindowList().back());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(Positions(frame->View()), c.tiles) << c.version;
+        EXPECT_EQ(frame->View().CaptionShown(), c.caption) << c.version;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(frame->WriteState(out));
+        if (c.version == 93)
+            EXPECT_EQ(out.data(), c.record) << "written as read";
+        else
+            EXPECT_EQ(out.data().size(), 44 + 4 + qsizetype(c.tiles.size()) * 72 + 4) << c.version;
+        delete frame;
+    }
+    // Short and damaged records fail and leave no window.
+    for (const QByteArray& bad : {placement.left(40), placement + U32(2) + QByteArray(100, 'x'), placement + U32(5000000)}) {
+        QBuffer in;
+        in.setData(bad);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(kind->loadRecord(*host, in, 93));
+        EXPECT_TRUE(host->mdi.subWindowList().isEmpty());
+    }
+}
+
+// Records the followed symbol's rows as the window should list them: "price text|size".
+class Recorder : public IMarketListener {
+public:
+    explicit Recorder(uint32_t id) : m_id(id) {}
+    bool OnSymbolQuote(CSymbol& s, const sQuoteRecord& q, bool) override
+    {
+        if (q.id == m_id)
+            rows.prepend(s.GetBidText() + QStringLiteral(" / ") + s.GetAskText() + QStringLiteral("|1"));
+        return false;
+    }
+    bool OnSymbolTrade(CSymbol& s, const sTradeRecord& t, bool, bool) override
+    {
+        if (t.id == m_id)
+            rows.prepend(s.GetMidText() + u'|' + QString::number(t.volume & ~kTradeSideFlag));
+        return false;
+    }
+    QStringList rows;
+
+private:
+    uint32_t m_id;
+};
+
+QStringList Rows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(1) + u'|' + list->topLevelItem(i)->text(2);
+    return out;
+}
+
+TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
+{
+    CTSalesFrame* frame = OpenTimeSales(*host, QStringLiteral("LKOH"));
+    ASSERT_NE(frame, nullptr);
+    CTSalesView& view = frame->View();
+    ASSERT_NE(view.Symbol(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view.Symbol()->GetId() != 0; }));
+    Recorder recorder(view.Symbol()->GetId());
+    Core().AddMarketListener(&recorder);
+    ASSERT_TRUE(WaitFor([&] { return recorder.rows.size() >= 8; }));
+    Core().RemoveMarketListener(&recorder);
+    const QStringList listed = Rows(view.List()).mid(0, recorder.rows.size());
+    EXPECT_EQ(listed, recorder.rows) << "newest on top, each one";
+    EXPECT_GE(view.List()->topLevelItemCount(), recorder.rows.size());
+
+    // The header panel: the name and the bid and offer boxes.
+    const QImage header = view.PaintHeader();
+    EXPECT_EQ(ColorRefOfPixel(header.pixel(3, 90)), MakeColorRef(255, 230, 230));
+    EXPECT_EQ(ColorRefOfPixel(header.pixel(header.width() - 3, 90)), MakeColorRef(230, 255, 230));
+
+    // Rows as a table: filter, sell side, sound threshold, maximum rows.
+    const uint32_t id = view.Symbol()->GetId();
+    const FILETIME t = UtcTime(2024, 3, 5, 10, 0);
+    struct Case {
+        const char* what;
+        int32_t filter, maxRows;
+        bool trade;
+        uint32_t size;
+        int added, sounds;
+        QString volume;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"buy trade of 100 plays", 0, 1000, true, 100, 1, 1, QStringLiteral("100"), MakeColorRef(0, 150, 0)},
+        {"99 does not", 0, 1000, true, 99, 1, 0, QStringLiteral("99"), MakeColorRef(0, 150, 0)},
+        {"sell side listed without its bit", 0, 1000, true, kTradeSideFlag | 120, 1, 1, QStringLiteral("120"),
+         MakeColorRef(150, 0, 0)},
+        {"filter 2: no quote", 2, 1000, false, 1, 0, 0, {}, 0},
+        {"filtered trade plays nothing", 200, 1000, true, 150, 0, 0, {}, 0},
+        {"max rows 1: deleted at once", 0, 1, true, 5, 1, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        view.SetSymbol(QStringLiteral("LKOH"));
+        view.Settings().filterVolume = c.filter;
+        view.Settings().maxRows = c.maxRows;
+        const int sounds = view.SoundsAsked();
+        const int added = c.trade ? view.AddTradeRow(id, 1, c.size, t) : view.AddQuoteRow(id, 1, 1, t);
+        EXPECT_EQ(added, c.added) << c.what;
+        EXPECT_EQ(view.SoundsAsked() - sounds, c.sounds) << c.what;
+        QTreeWidgetItem* top = view.List()->topLevelItem(0);
+        if (c.volume.isEmpty()) {
+            if (c.maxRows == 1)
+                EXPECT_EQ(view.List()->topLevelItemCount(), 0) << c.what;
+            continue;
+        }
+        ASSERT_NE(top, nullptr) << c.what;
+        EXPECT_EQ(top->text(0), QStringLiteral("11:00:00")) << "Berlin time";
+        EXPECT_EQ(top->text(2), c.volume) << c.what;
+        EXPECT_EQ(ToColorRef(top->foreground(0).color()), c.colour) << c.what;
+    }
+    EXPECT_EQ(view.AddTradeRow(id + 1, 1, 5, t), 0) << "another symbol";
+    view.Settings() = sTSalesSettings{};
+    view.SetSymbol(QStringLiteral("LKOH"));
+    // Minute groups: rows of one minute share their shading, a new minute flips it.
+    view.AddTradeRow(id, 1, 5, t);
+    view.AddTradeRow(id, 1, 5, t + 30 * kFileTimePerSecond);
+    view.AddTradeRow(id, 1, 5, t + 60 * kFileTimePerSecond);
+    auto shade = [&](int row) { return ToColorRef(view.List()->topLevelItem(row)->background(0).color()); };
+    EXPECT_EQ(shade(2), shade(1));
+    EXPECT_NE(shade(1), shade(0));
+    EXPECT_TRUE(shade(0) == MakeColorRef(220, 220, 220) || shade(0) == MakeColorRef(255, 255, 255));
+}
+
+TEST_F(LiveQuotes, TimeAndSalesRecordsComeBackByteForByte)
+{
+    const sWindowKind* kind = BuiltInWindowKinds().FindSection(kTimeSalesSection);
+    ASSERT_TRUE(kind && kind->loadRecord && kind->openIn);
+    QByteArray view = Name(QStringLiteral("SBER"), 32) + U32(3) + U32(500);
+    for (uint32_t c : {0x101010u, 0x202020u, 0x303030u, 0x404040u, 0x505050u, 0x606060u})
+        view += U32(c);
+    view += U32(0) + U32(80) + U32(71) + U32(66);
+    const QByteArray sound = U32(250) + Name(QStringLiteral("/tmp/ding.wav"), 1024);
+    const QByteArray record = Placement(QRect(50, 50, 250, 300)) + view + sound;
+    QBuffer in;
+    in.setData(record);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(kind->loadRecord(*host, in, 93));
+    auto* frame = qobject_cast<CTSalesFrame*>(host->mdi.subWindowList().back());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->View().Symbol()->GetName(), QStringLiteral("SBER"));
+    EXPECT_FALSE(frame->View().CaptionShown());
+    EXPECT_TRUE(frame->View().Settings().playSound);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(frame->WriteState(out));
+    EXPECT_EQ(out.data(), record);
+    delete frame;
+
+    // Version 85 has no sound fields: the defaults stay and are written.
+    QBuffer old;
+    old.setData(Placement(QRect(50, 50, 250, 300)) + view);
+    old.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(kind->loadRecord(*host, old, 85));
+    frame = qobject_cast<CTSalesFrame*>(host->mdi.subWindowList().back());
+    EXPECT_EQ(frame->View().Settings().soundThreshold, 100);
+    EXPECT_EQ(frame->View().Settings().soundFile, QStringLiteral("Windows Information Bar"));
+    delete frame;
+    QBuffer shortRecord;
+    shortRecord.setData(record.left(record.size() - 1));
+    shortRecord.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(kind->loadRecord(*host, shortRecord, 93));
+    EXPECT_TRUE(host->mdi.subWindowList().isEmpty());
+}
+
+QStringList Tabs(const QTabBar* tabs)
+{
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << tabs->tabText(i);
+    return out;
+}
+
+TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
+{
+    MessageBoxRecorder boxes;
+    const QString folder = PortfoliosFolder(host->DataFolder());
+    auto view = std::make_unique<CPortfoliosView>(*host);
+    EXPECT_EQ(Tabs(view->Tabs()), (QStringList{QStringLiteral("Empty Portfolio"), QStringLiteral("+")}));
+    ASSERT_EQ(view->Portfolios().size(), 1u);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("Portfolios.idx")));
+    EXPECT_TRUE(QFile::exists(folder + view->Portfolios()[0]->fileName));
+    EXPECT_TRUE(QDir(host->DataFolder()).exists(QStringLiteral("Reports")));
+
+    // Three positions through the dialog.
+    const std::tuple<const char*, uint32_t, float> positions[] = {
+        {"LKOH", kActionBuy, 7000}, {"SBER", kActionSell, 250}, {"GAZP", kActionBuy, 150}};
+    size_t next = 0;
+    view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
+        const auto& [symbol, action, price] = positions[next++];
+        r.SetSymbol(QString::fromLatin1(symbol));
+        r.action = action;
+        r.entryPrice = r.lastPrice = price;
+        r.volume = 10;
+        r.commission = 5;
+        return true;
+    });
+    for (int i = 0; i < 3; ++i)
+        view->OnCommand(CPortfoliosView::kAddPosition);
+    ASSERT_EQ(view->List()->topLevelItemCount(), 4) << "three positions and the totals";
+    EXPECT_EQ(view->List()->topLevelItem(0)->text(3), QStringLiteral("7000.0000")) << "4 decimals before the symbol";
+    EXPECT_EQ(view->List()->topLevelItem(1)->text(2), QStringLiteral("Sell/Short"));
+    EXPECT_EQ(view->List()->topLevelItem(3)->text(3), QStringLiteral("Cash:"));
+
+    // Live prices value every position and the totals.
+    const CPortfolio& p = *view->Portfolios()[0];
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(p.positions.begin(), p.positions.end(), [](const auto& r) { return r.equity != 0; });
+    }));
+    double equity = 0;
+    for (const CPortfolioRecord& r : p.positions) {
+        const double expected = (r.action == kActionBuy ? 1 : -1) * 10.0 * double(r.lastPrice);
+        EXPECT_NEAR(r.equity, expected, 1e-6) << r.Symbol().toStdString();
+        equity += r.equity;
+    }
+    const sPortfolioTotals totals = PortfolioTotals(p.positions, p.cash);
+    EXPECT_EQ(view->List()->topLevelItem(3)->text(6), FormatNumber(float(totals.equity), 2));
+    EXPECT_NEAR(totals.equity, equity, 1e-6);
+    EXPECT_FALSE(view->List()->topLevelItem(0)->text(4).isEmpty()) << "the symbol's decimals came";
+
+    // Case matters; the totals row is no position.
+    EXPECT_EQ(view->OnTrade(QStringLiteral("lkoh"), 1), 0);
+    view->List()->setCurrentItem(view->List()->topLevelItem(3));
+    view->OnCommand(CPortfoliosView::kDeletePosition);
+    EXPECT_EQ(view->Portfolios()[0]->positions.size(), 3u);
+
+    // Only portfolio: not deleted. A second one, then deleted again.
+    view->OnCommand(CPortfoliosView::kDeletePortfolio);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Cannot delete Last Portfolio"));
+    EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Potfolio Deleting"));
+    view->OnCommand(CPortfoliosView::kAddPortfolio);
+    EXPECT_EQ(Tabs(view->Tabs()).size(), 3);
+    EXPECT_TRUE(view->Portfolios()[0]->positions.empty()) << "only the shown portfolio holds positions";
+    const QString second = folder + view->Portfolios()[1]->fileName;
+    view->OnCommand(CPortfoliosView::kDeletePortfolio);
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(view->Shown(), 0);
+    EXPECT_EQ(view->Portfolios()[0]->positions.size(), 3u);
+
+    // A restart reads the three positions back.
+    view.reset();
+    view = std::make_unique<CPortfoliosView>(*host);
+    ASSERT_EQ(view->Portfolios().size(), 1u);
+    ASSERT_EQ(view->Portfolios()[0]->positions.size(), 3u);
+    EXPECT_EQ(view->Portfolios()[0]->positions[2].Symbol(), QStringLiteral("GAZP"));
+    EXPECT_TRUE(view->Reports().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return view->Portfolios()[0]->positions[0].equity != 0; })) << "valued again";
+
+    // A damaged portfolio file: told, kept as ".bad", its whole positions shown and written back.
+    const QString file = folder + view->Portfolios()[0]->fileName;
+    view.reset();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(1044 + 624 + 624 + 10));
+    }
+    view = std::make_unique<CPortfoliosView>(*host);
+    EXPECT_EQ(view->Portfolios()[0]->positions.size(), 2u);
+    ASSERT_EQ(view->Reports().size(), 1);
+    EXPECT_TRUE(view->Reports()[0].contains(QStringLiteral(".bad")));
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".bad")));
+    std::vector<CPortfolioRecord> again;
+    float cash = 0;
+    EXPECT_EQ(LoadPortfolioFile(file, 2, again, cash, nullptr), PortfolioLoad::Loaded);
+}
+
+} // namespace
+} // namespace kh

@@ -1,0 +1,457 @@
+#include "windows/quotes/marketwatch.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "chart/model/gdi.h"
+#include "core/app/appcore.h"
+#include "platform/uithread.h"
+#include "windows/quotes/portfoliostore.h"
+#include "windows/windowkinds.h"
+
+namespace kh {
+
+namespace {
+
+constexpr COLORREF kBackground = MakeColorRef(239, 239, 235);
+constexpr COLORREF kUpText = MakeColorRef(0, 130, 0);
+constexpr COLORREF kDownText = MakeColorRef(170, 0, 0);
+constexpr COLORREF kUpBody = MakeColorRef(210, 230, 210);
+constexpr COLORREF kDownBody = MakeColorRef(240, 220, 220);
+constexpr COLORREF kUpHeader = MakeColorRef(60, 120, 60);
+constexpr COLORREF kDownHeader = MakeColorRef(170, 80, 80);
+// x or y of a grid cell; the cells past the end of the coordinates stay at the last one.
+int GridPosition(int64_t cell)
+{
+    return int(std::clamp<int64_t>(cell * kTileSize, INT32_MIN, INT32_MAX));
+}
+
+// A record of more tiles than this is damage, not a window.
+constexpr uint32_t kMostTiles = 100000;
+
+void DrawTile(Gdi& dc, const CMWItem& tile, const QFont& normal, const QFont& bold)
+{
+    const CTickerProxyPtr& proxy = tile.Proxy();
+    // Positions come from files: a tile far outside the image is not drawn (nor overflows).
+    if (!proxy || tile.X() < -kTileSize || tile.Y() < -kTileSize || tile.X() > (1 << 26) || tile.Y() > (1 << 26))
+        return;
+    const double change = proxy->GetChange();
+    const int x = tile.X(), y = tile.Y();
+    const GdiRect b{x + 2, y + 2, x + kTileSize - 2, y + kTileSize - 2};
+    if (change != 0) {
+        dc.FillSolidRect(b, change > 0 ? kUpBody : kDownBody);
+        dc.FillSolidRect({b.left, b.top, b.right, b.top + 15}, change > 0 ? kUpHeader : kDownHeader);
+    }
+    dc.SelectFont(bold);
+    dc.SetTextColor(change != 0 ? MakeColorRef(251, 251, 255) : 0);
+    GdiRect title{b.left, y + 2, b.right, y + 2 + 15};
+    dc.DrawText(proxy->GetSymbolName(), title, DtCenter | DtTop | DtSingleLine | DtNoClip);
+    dc.SelectFont(normal);
+    dc.SetTextColor(change > 0 ? kUpText : change < 0 ? kDownText : 0);
+    struct Line {
+        const char* label;
+        int dy;
+        QString value;
+        bool bold;
+    };
+    const Line lines[] = {{"O: ", 20, proxy->GetOpenText(), true},
+                          {"H: ", 34, proxy->GetHighText(), true},
+                          {"L: ", 48, proxy->GetLowText(), true},
+                          {"C: ", 62, proxy->GetLastText(), true},
+                          {"%: ", 81, proxy->GetChangePercentText(1), false},
+                          {"Ch: ", 95, proxy->GetChangeText(), false}};
+    for (const Line& l : lines) {
+        dc.SelectFont(l.bold ? bold : normal);
+        dc.SetTextAlign(TaLeft | TaTop);
+        dc.TextOut(x + 18, y + l.dy, QString::fromLatin1(l.label));
+        dc.SetTextAlign(TaRight | TaTop);
+        dc.TextOut(b.right - 8, y + l.dy, l.value);
+    }
+    dc.SetTextAlign(TaLeft | TaTop);
+    dc.SelectPen(GdiPen::Solid(0));
+    dc.Line(x + 8, y + 20, x + 8, y + kTileSize - 5);
+    const double high = proxy->GetHigh(), low = proxy->GetLow();
+    if (high == low)
+        return;
+    const int top = y + 20, bottom = y + 115;
+    auto yOf = [&](double p) { return int((high - p) / (high - low) * (bottom - top) + top); };
+    const double open = proxy->GetOpen(), last = proxy->GetLast();
+    const int yOpen = yOf(open), yLast = yOf(last);
+    dc.SelectBrush(GdiBrush::Solid(open > last ? 0 : 0xFFFFFF));
+    if (yOpen == yLast)
+        dc.Line(x + 5, yOpen, x + 12, yOpen);
+    else
+        dc.Rectangle(x + 5, std::min(yOpen, yLast), x + 12, std::max(yOpen, yLast));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tiles
+
+void CMWItem::Bind(const CTickerProxyPtr& proxy)
+{
+    if (m_proxy)
+        m_proxy->Unsubscribe(shared_from_this());
+    m_proxy = proxy;
+    if (m_proxy)
+        m_proxy->Subscribe(shared_from_this(), ev::evTickerLast | ev::evTickerHigh | ev::evTickerLow, 0);
+}
+
+void CMWItem::OnNotify(CKVObjectPtr, uint32_t, uint32_t, uintptr_t, uintptr_t) { Notify(ev::evTickerLast, 0); }
+
+void CMWItem::SetPosition(int x, int y)
+{
+    m_x = x;
+    m_y = y;
+}
+
+void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const CMWItem* selected)
+{
+    QPainter painter(&image);
+    Gdi dc(painter);
+    dc.FillSolidRect({0, 0, image.width(), image.height()}, kBackground);
+    dc.SetBkMode(BkTransparent);
+    const QFont normal = MakeGdiFont(QStringLiteral("Arial"), 15);
+    const QFont bold = MakeGdiFont(QStringLiteral("Arial"), 15, 700);
+    for (const CMWItemPtr& t : tiles)
+        DrawTile(dc, *t, normal, bold);
+    if (selected && selected->X() < (1 << 26) && selected->Y() < (1 << 26)) {
+        dc.SelectPen(GdiPen::Solid(MakeColorRef(0, 0, 150), 3));
+        dc.SelectBrush(GdiBrush::Hollow());
+        dc.Rectangle(selected->X(), selected->Y(), selected->X() + kTileSize, selected->Y() + kTileSize);
+    }
+}
+
+// ---------------------------------------------------------------- the view
+
+// The view's ear on its tiles: any event asks for a repaint on the view's thread. It outlives
+// the view (tiles hold it weakly), so the view lets it go under its lock.
+class CMarketWatchView::Relay final : public CKVObject {
+public:
+    explicit Relay(QWidget* view) : m_view(view) {}
+    void Detach()
+    {
+        std::lock_guard lock(m_lock);
+        m_view = nullptr;
+    }
+    void OnNotify(CKVObjectPtr, uint32_t, uint32_t, uintptr_t, uintptr_t) override
+    {
+        std::lock_guard lock(m_lock);
+        if (QWidget* view = m_view)
+            PostTo(view, [view] { view->update(); });
+    }
+
+private:
+    std::mutex m_lock;
+    QWidget* m_view;
+};
+
+CMarketWatchView::CMarketWatchView(IWindowHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_relay(std::make_shared<Relay>(this))
+{
+    setObjectName(QStringLiteral("MarketWatchView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+CMarketWatchView::~CMarketWatchView()
+{
+    m_relay->Detach();
+    for (const CMWItemPtr& t : m_tiles)
+        t->Unsubscribe(m_relay);
+}
+
+CTickerProxyPtr CMarketWatchView::ProxyOf(const QString& name) const
+{
+    CAppCore* core = m_host.Core();
+    if (!core || !core->Tickers())
+        return nullptr;
+    return core->Tickers()->SubscribeProxy(name, nullptr);
+}
+
+bool CMarketWatchView::AddTile(const QString& name, int x, int y)
+{
+    CTickerProxyPtr proxy = ProxyOf(name);
+    if (!proxy)
+        return false;
+    auto tile = std::make_shared<CMWItem>(x, y);
+    tile->Bind(proxy);
+    m_tiles.push_back(tile);
+    tile->Subscribe(m_relay, ev::evTickerLast, 0);
+    update();
+    return true;
+}
+
+void CMarketWatchView::ClearTiles()
+{
+    for (const CMWItemPtr& t : m_tiles)
+        t->Unsubscribe(m_relay);
+    m_tiles.clear();
+    m_selected.reset();
+    update();
+}
+
+bool CMarketWatchView::AddToRow(const QString& name)
+{
+    const int row = m_selected ? m_selected->Row() : 0;
+    int column = 0;
+    for (const CMWItemPtr& t : m_tiles)
+        if (t->Row() == row)
+            column = std::max(column, t->Column());
+    return AddTile(name, GridPosition(column + 1), GridPosition(row));
+}
+
+bool CMarketWatchView::AddAfterLast(const QString& name)
+{
+    int row = 0, column = 0;
+    for (const CMWItemPtr& t : m_tiles)
+        row = std::max(row, t->Row());
+    for (const CMWItemPtr& t : m_tiles)
+        if (t->Row() == row)
+            column = std::max(column, t->Column());
+    return column + 1 < 4 ? AddTile(name, GridPosition(column + 1), GridPosition(row))
+                          : AddTile(name, 0, GridPosition(row + 1));
+}
+
+void CMarketWatchView::DeleteSelected()
+{
+    if (!m_selected)
+        return;
+    const int row = m_selected->Row(), column = m_selected->Column();
+    m_selected->Unsubscribe(m_relay);
+    m_tiles.erase(std::find(m_tiles.begin(), m_tiles.end(), m_selected));
+    m_selected.reset();
+    for (const CMWItemPtr& t : m_tiles)
+        if (t->Row() == row && t->Column() > column)
+            t->SetPosition(GridPosition(t->Column() - 1), t->Y());
+    update();
+}
+
+void CMarketWatchView::ReplaceSymbol(const QString& oldName, const QString& newName)
+{
+    for (const CMWItemPtr& t : m_tiles)
+        if (t->Proxy() && t->Proxy()->GetSymbolName() == oldName)
+            if (CTickerProxyPtr p = ProxyOf(newName))
+                t->Bind(p);
+    update();
+}
+
+void CMarketWatchView::Select(const CMWItem* tile)
+{
+    m_selected.reset();
+    for (const CMWItemPtr& t : m_tiles)
+        if (t.get() == tile)
+            m_selected = t;
+    update();
+}
+
+void CMarketWatchView::SetCaptionShown(bool shown)
+{
+    m_caption = shown;
+    Q_EMIT CaptionChanged(shown);
+}
+
+CMWItemPtr CMarketWatchView::TileAt(QPoint p) const
+{
+    for (const CMWItemPtr& t : m_tiles)
+        if (p.x() >= t->X() && int64_t(p.x()) < int64_t(t->X()) + kTileSize && p.y() >= t->Y() &&
+            int64_t(p.y()) < int64_t(t->Y()) + kTileSize)
+            return t;
+    return nullptr;
+}
+
+bool CMarketWatchView::Ask(QString& ticker) { return m_host.ChooseTicker(ticker, this); }
+
+void CMarketWatchView::OnCommand(uint32_t command)
+{
+    switch (command) {
+    case kOpenChart:
+        if (m_selected && m_selected->Proxy())
+            m_host.OpenChartDialog(m_selected->Proxy()->GetSymbolName());
+        break;
+    case kHideCaption: SetCaptionShown(!m_caption); break;
+    case kChangeSymbol:
+        if (m_selected) {
+            QString ticker = m_selected->Name();
+            if (Ask(ticker) && m_selected)
+                if (CTickerProxyPtr p = ProxyOf(ticker))
+                    m_selected->Bind(p);
+            update();
+        }
+        break;
+    case kAddToRow:
+    case kAddSymbol: {
+        QString ticker;
+        if (Ask(ticker))
+            command == kAddToRow ? AddToRow(ticker) : AddAfterLast(ticker);
+        break;
+    }
+    case kDeleteSymbol: DeleteSelected(); break;
+    default: break;
+    }
+}
+
+void CMarketWatchView::paintEvent(QPaintEvent*)
+{
+    if (m_buffer.size() != size())
+        m_buffer = QImage(size(), QImage::Format_RGB32);
+    if (m_buffer.isNull())
+        return;
+    PaintMarketWatch(m_buffer, m_tiles, m_selected.get());
+    QPainter(this).drawImage(0, 0, m_buffer);
+}
+
+void CMarketWatchView::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) {
+        if (CMWItemPtr t = TileAt(at)) {
+            m_selected = (t == m_selected) ? nullptr : t;
+            update();
+        }
+        return;
+    }
+    if (e->button() != Qt::RightButton)
+        return;
+    m_selected.reset();
+    if (CMWItemPtr t = TileAt(at))
+        m_selected = t;
+    update();
+    QMenu menu(this);
+    const bool any = m_selected != nullptr;
+    auto add = [&](uint32_t id, const char* text, bool enabled) {
+        QAction* a = menu.addAction(QString::fromLatin1(text), this, [this, id] { OnCommand(id); });
+        a->setData(id);
+        a->setEnabled(enabled);
+        return a;
+    };
+    QAction* open = add(kOpenChart, "Open Chart", any);
+    QFont f = open->font();
+    f.setBold(true);
+    open->setFont(f);
+    menu.addSeparator();
+    add(kHideCaption, "Hide or Show Caption", true);
+    menu.addSeparator();
+    add(kChangeSymbol, "Change Symbol", any);
+    add(kAddToRow, "Add Symbol To This Row", any);
+    add(kAddSymbol, "Add Symbol", true);
+    add(kDeleteSymbol, "Delete Symbol", any);
+    menu.exec(e->globalPosition().toPoint());
+}
+
+void CMarketWatchView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnCommand(kOpenChart);
+}
+
+// ---------------------------------------------------------------- the frame
+
+CMarketWatchFrame::CMarketWatchFrame(IWindowHost& host, QWidget* parent)
+    : QMdiSubWindow(parent), m_view(new CMarketWatchView(host, this))
+{
+    setObjectName(QStringLiteral("MarketWatchFrame"));
+    setWidget(m_view);
+    setWindowTitle(QStringLiteral("Market Watch"));
+    connect(m_view, &CMarketWatchView::CaptionChanged, this, [this](bool shown) { ApplyCaption(*this, shown); });
+}
+
+void CMarketWatchFrame::AddDefaultTiles()
+{
+    m_view->AddTile(QStringLiteral("EURUSD"), 0, 0);
+    m_view->AddTile(QStringLiteral("MICEX"), kTileSize, 0);
+    m_view->AddTile(QStringLiteral("LKOH"), 0, kTileSize);
+}
+
+bool CMarketWatchFrame::ReadState(QIODevice& file, uint32_t version)
+{
+    if (!m_placement.Read(file, *this))
+        return false;
+    if (version < 25)
+        return true;
+    uint32_t count = 0;
+    if (!rec::Get(file, count) || count > kMostTiles || file.bytesAvailable() < qint64(count) * 72)
+        return false;
+    m_view->ClearTiles();
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t x = 0, y = 0;
+        char16_t name[32];
+        if (!rec::Get(file, x) || !rec::Get(file, y) || !rec::Get(file, name))
+            return false;
+        if (!m_view->AddTile(FixedText(name, 32), x, y))
+            return false;
+    }
+    if (version < 31)
+        return true;
+    uint32_t caption = 1;
+    if (!rec::Get(file, caption))
+        return false;
+    if ((caption != 0) != m_view->CaptionShown())
+        m_view->SetCaptionShown(caption != 0);
+    return true;
+}
+
+bool CMarketWatchFrame::WriteState(QIODevice& file) const
+{
+    bool ok = m_placement.Write(file, *this) && rec::Put(file, uint32_t(m_view->Tiles().size()));
+    for (const CMWItemPtr& t : m_view->Tiles()) {
+        char16_t name[32];
+        SetFixedText(name, 32, t->Name());
+        ok = ok && rec::Put(file, int32_t(t->X())) && rec::Put(file, int32_t(t->Y())) && rec::Put(file, name);
+    }
+    return ok && rec::Put(file, uint32_t(m_view->CaptionShown() ? 1 : 0));
+}
+
+CMarketWatchFrame* OpenMarketWatch(IWindowHost& host)
+{
+    if (!host.MdiClient())
+        return nullptr;
+    auto* frame = new CMarketWatchFrame(host);
+    AddPageWindow(host.MdiClient(), frame);
+    frame->resize(4 * kTileSize + 12, 2 * kTileSize + 32);
+    frame->AddDefaultTiles();
+    return frame;
+}
+
+namespace {
+
+bool ReadMarketWatchRecord(QIODevice& f, uint32_t version)
+{
+    if (!SkipRecordBytes(f, kRecordPlacement))
+        return false;
+    if (version >= 25) {
+        uint32_t tiles = 0;
+        if (!ReadRecordU32(f, tiles) || tiles > kMostTiles || !SkipRecordBytes(f, qint64(tiles) * 72))
+            return false;
+    }
+    return version < 31 || SkipRecordBytes(f, 4);
+}
+
+bool LoadMarketWatch(IWindowHost& host, QIODevice& f, uint32_t version)
+{
+    // The defaults first: a record older than version 25 keeps them.
+    return LoadPageRecord<CMarketWatchFrame>(host, f, version, [](CMarketWatchFrame& w) { w.AddDefaultTiles(); });
+}
+
+sWindowKind MarketWatchKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("market watch");
+    k.command = 32945;
+    k.section = kMarketWatchSection;
+    k.readRecord = ReadMarketWatchRecord;
+    k.openIn = [](IWindowHost& host) { OpenMarketWatch(host); };
+    k.loadRecord = LoadMarketWatch;
+    return k;
+}
+
+} // namespace
+
+} // namespace kh
+
+KH_WINDOW_KIND(kh::MarketWatchKind());
