@@ -1,0 +1,20 @@
+// The swings and signals family over 100,000 bars.
+
+#include "bench/indicators/kindbench.h"
+#include "indicators/signals/gannhilo.h"
+#include "indicators/signals/zigzag.h"
+
+namespace kh::bench {
+namespace {
+
+template <class Kind>
+void Signals(benchmark::State& state)
+{
+    BenchKind<Kind>(state);
+}
+
+BENCHMARK_TEMPLATE(Signals, CZigZag)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace kh::bench
