@@ -260,6 +260,17 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(303, 1265), u"Series 1 (High):"},
         {DialogText(303, 1270), u"Series 3 (Low):"},
         {DialogText(303, 1083), u"Set as Default"},
+        // Heiken Ashi MA editor (400)
+        {DialogText(400, IDC_LABEL + 0), u"Length:"},
+        {DialogText(400, IDC_LABEL + 1), u"Step:"},
+        {DialogText(400, IDC_LABEL + 2), u"Type:"},
+        {DialogText(400, IDC_LABEL + 3), u"Color 1:"},
+        {DialogText(400, IDC_LABEL + 4), u"Color 2:"},
+        {DialogText(400, 1264), u"Close Series:"},
+        {DialogText(400, 1265), u"Open Series:"},
+        {DialogText(400, 1271), u"High Series:"},
+        {DialogText(400, 1274), u"Low Series:"},
+        {DialogText(400, 1083), u"Set as Default"},
         // ATR editor (273)
         {DialogText(273, IDC_LABEL + 0), u"Length:"},
         {DialogText(273, IDC_LABEL + 1), u"Width:"},

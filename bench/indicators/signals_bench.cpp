@@ -2,6 +2,7 @@
 
 #include "bench/indicators/kindbench.h"
 #include "indicators/signals/gannhilo.h"
+#include "indicators/signals/heikenashima.h"
 #include "indicators/signals/zigzag.h"
 
 namespace kh::bench {
@@ -15,6 +16,7 @@ void Signals(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(Signals, CZigZag)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CHeikenAshiMA)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kh::bench
