@@ -1,6 +1,7 @@
 // The swings and signals family over 100,000 bars.
 
 #include "bench/indicators/kindbench.h"
+#include "indicators/signals/bwalligator.h"
 #include "indicators/signals/gannhilo.h"
 #include "indicators/signals/heikenashima.h"
 #include "indicators/signals/zigzag.h"
@@ -17,6 +18,7 @@ void Signals(benchmark::State& state)
 BENCHMARK_TEMPLATE(Signals, CZigZag)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CHeikenAshiMA)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CBWAlligator)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kh::bench
