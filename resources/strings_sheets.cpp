@@ -288,6 +288,12 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(402, 1234), u"Show marker"},
         {DialogText(402, 1237), u"Show marker"},
         {DialogText(402, 1083), u"Set as Default"},
+        // Bill Williams Fractals editor (437)
+        {DialogText(437, IDC_LABEL + 0), u"Bars before:"},
+        {DialogText(437, IDC_LABEL + 1), u"Bars after:"},
+        {DialogText(437, IDC_LABEL + 2), u"Color Up:"},
+        {DialogText(437, IDC_LABEL + 3), u"Color Dn:"},
+        {DialogText(437, 1083), u"Set as Default"},
         // ATR editor (273)
         {DialogText(273, IDC_LABEL + 0), u"Length:"},
         {DialogText(273, IDC_LABEL + 1), u"Width:"},

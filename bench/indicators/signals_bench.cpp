@@ -2,6 +2,7 @@
 
 #include "bench/indicators/kindbench.h"
 #include "indicators/signals/bwalligator.h"
+#include "indicators/signals/bwfractal.h"
 #include "indicators/signals/gannhilo.h"
 #include "indicators/signals/heikenashima.h"
 #include "indicators/signals/zigzag.h"
@@ -19,6 +20,7 @@ BENCHMARK_TEMPLATE(Signals, CZigZag)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CHeikenAshiMA)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CBWAlligator)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CBWFractal)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kh::bench
