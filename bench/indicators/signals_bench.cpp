@@ -5,6 +5,8 @@
 #include "indicators/signals/bwfractal.h"
 #include "indicators/signals/gannhilo.h"
 #include "indicators/signals/heikenashima.h"
+#include "indicators/signals/trendsignals.h"
+#include "indicators/signals/trendsignalsm.h"
 #include "indicators/signals/zigzag.h"
 
 namespace kh::bench {
@@ -21,6 +23,8 @@ BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CHeikenAshiMA)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CBWAlligator)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CBWFractal)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CTrendSignals)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CTrendSignalsM)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kh::bench
