@@ -3,6 +3,7 @@
 #include "bench/indicators/kindbench.h"
 #include "indicators/signals/bwalligator.h"
 #include "indicators/signals/bwfractal.h"
+#include "indicators/signals/fqmt.h"
 #include "indicators/signals/gannhilo.h"
 #include "indicators/signals/heikenashima.h"
 #include "indicators/signals/trendsignals.h"
@@ -23,6 +24,7 @@ BENCHMARK_TEMPLATE(Signals, CGannHiLo)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CHeikenAshiMA)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CBWAlligator)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CBWFractal)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CCoG)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CTrendSignals)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CTrendSignalsM)->Unit(benchmark::kMicrosecond);
 
