@@ -32,6 +32,8 @@ inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
 inline constexpr uint32_t IDS_CALC_SIMPLE = 60100;
 inline constexpr uint32_t IDS_DISPLAY_LINES = 60104;
 inline constexpr uint32_t IDS_T3_PASSES = 60106;
+// MACD's display: "Lines", "Lines + Difference", "Histogram" (60363-60365).
+inline constexpr uint32_t IDS_MACD_LINES = 60363;
 
 inline constexpr uint32_t IDD_ALERTS_INDICATOR = 472;
 inline constexpr uint32_t IDD_LEVELS_INDICATOR = 480;

@@ -131,6 +131,8 @@ void CBlockPage::Read()
     m_table->Store();
     if (m_which == eBlock::Param && m_sheet.Spec().correct)
         m_sheet.Spec().correct(m_block);
+    if (m_which == eBlock::Appearance && m_sheet.Spec().correctAppearance)
+        m_sheet.Spec().correctAppearance(m_block);
 }
 
 bool CBlockPage::Validate()

@@ -44,6 +44,8 @@ struct sIndicatorSheetSpec {
     // The kind's corrections of a typed parameter block before it is applied (may be null).
     void (*correct)(std::span<uint8_t> param) = nullptr;
     std::span<const sExtraPage> extraPages;
+    // Likewise for a typed appearance block (one control feeding two records).
+    void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
 };
 
 // The shared appearance families as control rows over a line record at `offset` of the
