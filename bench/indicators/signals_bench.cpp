@@ -6,6 +6,10 @@
 #include "indicators/signals/fqmt.h"
 #include "indicators/signals/gannhilo.h"
 #include "indicators/signals/heikenashima.h"
+#include "indicators/signals/sdhicount.h"
+#include "indicators/signals/sdhipeak.h"
+#include "indicators/signals/sdlocount.h"
+#include "indicators/signals/sdlopeak.h"
 #include "indicators/signals/trendsignals.h"
 #include "indicators/signals/trendsignalsm.h"
 #include "indicators/signals/zigzag.h"
@@ -27,6 +31,10 @@ BENCHMARK_TEMPLATE(Signals, CBWFractal)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CCoG)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CTrendSignals)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Signals, CTrendSignalsM)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CSDHiCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CSDLowCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CSDHiPeak)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(Signals, CSDLowPeak)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kh::bench
