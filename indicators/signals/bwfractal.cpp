@@ -91,7 +91,7 @@ void CBWFractal::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 
 void CBWFractal::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    m_hits.clear();
+    m_hits.Clear();
     if (!view || GetBarCount() <= 0)
         return;
     std::lock_guard g(BufferLock());
@@ -109,12 +109,12 @@ void CBWFractal::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView*
         const int x = int(view->TimeToX(times[k], GetPeriod()));
         if (up[k] == 1.0f) {
             int y = view->PriceToY(h[k]) - 5;
-            m_hits.push_back({x - 11, y - 13, x + 11, y + 8});
+            m_hits.Add(x - 11, y - 13, x + 11, y + 8);
             CSignal(i, CSignal::kTriangleUp, a.up, true).Draw(dc, i, x, &y, &y);
         }
         if (down[k] == -1.0f) {
             int y = view->PriceToY(l[k]) + 5;
-            m_hits.push_back({x - 11, y - 10, x + 11, y + 15});
+            m_hits.Add(x - 11, y - 10, x + 11, y + 15);
             CSignal(i, CSignal::kTriangleDown, a.down, false).Draw(dc, i, x, &y, &y);
         }
     }
@@ -122,9 +122,8 @@ void CBWFractal::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView*
 
 int CBWFractal::CheckPoint(int, int x, int y, CChartObjectView*)
 {
-    for (const sHitRect& r : m_hits)
-        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
-            return 1;
+    if (m_hits.Contains(x, y))
+        return 1;
     return 0;
 }
 

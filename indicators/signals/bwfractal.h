@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "indicators/kit/kitindicator.h"
+#include "indicators/signals/glyphhits.h"
 
 namespace kh {
 
@@ -50,13 +51,9 @@ protected:
     void Compute() override;
 
 private:
-    struct sHitRect {
-        int left, top, right, bottom;
-    };
     sBWFractalParam m_param;
     sBWFractalLook m_appearance;
-    // Made by every paint, read by the hit test (both on the UI thread).
-    std::vector<sHitRect> m_hits;
+    CGlyphHits m_hits;  // made by every paint
 };
 
 } // namespace kh

@@ -89,7 +89,7 @@ void CCoG::Compute()
 
 void CCoG::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    m_hits.clear();
+    m_hits.Clear();
     CKitIndicator::Paint(dc, first, last, view);
     CChartObject* source = GetSource();
     CChartObjectView* sourceView = source ? source->GetCurrentView() : nullptr;
@@ -108,12 +108,12 @@ void CCoG::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
         if (buy[k] == 1.0f && k < l.size()) {
             int y = sourceView->PriceToY(l[k]) + 5;
             CSignal(i, CSignal::kArrowUp, a.buy, false).Draw(dc, i, x, &y, &y);
-            m_hits.push_back({x - 11, y - 13, x + 11, y + 8});
+            m_hits.Add(x - 11, y - 13, x + 11, y + 8);
         }
         if (sell[k] == 1.0f && k < h.size()) {
             int y = sourceView->PriceToY(h[k]) - 5;
             CSignal(i, CSignal::kArrowDown, a.sell, true).Draw(dc, i, x, &y, &y);
-            m_hits.push_back({x - 11, y - 13, x + 11, y + 8});
+            m_hits.Add(x - 11, y - 13, x + 11, y + 8);
         }
     }
     view->ClipToPane(dc);
@@ -121,9 +121,8 @@ void CCoG::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 
 int CCoG::CheckPoint(int bar, int x, int y, CChartObjectView* view)
 {
-    for (const sHitRect& r : m_hits)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return 1;
+    if (m_hits.Contains(x, y))
+        return 1;
     return CKitIndicator::CheckPoint(bar, x, y, view);
 }
 

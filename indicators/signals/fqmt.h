@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indicators/kit/kitindicator.h"
+#include "indicators/signals/glyphhits.h"
 
 namespace kh {
 
@@ -59,12 +60,9 @@ protected:
     void Compute() override;
 
 private:
-    struct sHitRect {
-        int left, top, right, bottom;
-    };
     sCoGParam m_param;
     sCoGLook m_appearance;
-    std::vector<sHitRect> m_hits;  // made by every paint, read by the hit test (UI thread)
+    CGlyphHits m_hits;  // made by every paint
 };
 
 } // namespace kh

@@ -56,7 +56,7 @@ void CTrendSignalsKind::GetMinMax(FILETIME first, FILETIME last, float&, float&,
 
 void CTrendSignalsKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    m_hits.clear();
+    m_hits.Clear();
     if (!view || GetBarCount() <= 0)
         return;
     std::lock_guard g(BufferLock());
@@ -88,7 +88,7 @@ void CTrendSignalsKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObje
             }
             dc.SetTextColor(a.up);
             dc.TextOut(x, y - 3, QStringLiteral("Buy"));
-            m_hits.push_back({x - 11, y - 13, x + 11, y + 8});
+            m_hits.Add(x - 11, y - 13, x + 11, y + 8);
             lastBuy = true;
             lastSell = false;
         } else if (v1[k] < v2[k] && v1[k - 1] >= v2[k - 1] && !lastSell) {
@@ -100,7 +100,7 @@ void CTrendSignalsKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObje
             }
             dc.SetTextColor(a.down);
             dc.TextOut(x, y - 10, QStringLiteral("Sell"));
-            m_hits.push_back({x - 11, y - 10, x + 11, y + 15});
+            m_hits.Add(x - 11, y - 10, x + 11, y + 15);
             lastSell = true;
             lastBuy = false;
         }
@@ -112,9 +112,8 @@ void CTrendSignalsKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObje
 
 int CTrendSignalsKind::CheckPoint(int, int x, int y, CChartObjectView*)
 {
-    for (const sHitRect& r : m_hits)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)  // PtInRect
-            return 1;
+    if (m_hits.Contains(x, y))
+        return 1;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indicators/kit/kitindicator.h"
+#include "indicators/signals/glyphhits.h"
 #include "indicators/signals/trendsignalsblocks.h"
 
 namespace kh {
@@ -47,11 +48,8 @@ protected:
     sTrendSignalsParam m_param;
 
 private:
-    struct sHitRect {
-        int left, top, right, bottom;
-    };
     sTrendSignalsLook m_appearance;
-    std::vector<sHitRect> m_hits;  // made by every paint, read by the hit test (UI thread)
+    CGlyphHits m_hits;  // made by every paint
 };
 
 } // namespace kh

@@ -103,8 +103,10 @@ TEST_F(BWFractalTest, GlyphsOnTheSourcePaneAreHitTestable)
     const int yH = view->PriceToY(8), yL = view->PriceToY(2);
     EXPECT_EQ(PixelAt(img, x, yH - 8), 0x008000u) << "the up triangle above the high";
     EXPECT_EQ(PixelAt(img, x, yL + 6), 0x0000C8u) << "the down triangle below the low";
-    EXPECT_EQ(f.CheckPoint(2, x + 11, yH - 18, view.get()), 1);
-    EXPECT_EQ(f.CheckPoint(2, x, yL + 20, view.get()), 1);
+    EXPECT_EQ(f.CheckPoint(2, x + 10, yH - 18, view.get()), 1);
+    EXPECT_EQ(f.CheckPoint(2, x + 11, yH - 18, view.get()), 0) << "the right edge is outside";
+    EXPECT_EQ(f.CheckPoint(2, x, yL + 19, view.get()), 1);
+    EXPECT_EQ(f.CheckPoint(2, x, yL + 20, view.get()), 0) << "the bottom edge is outside";
     EXPECT_EQ(f.CheckPoint(2, x + 12, yH - 5, view.get()), 0);
     EXPECT_EQ(f.CheckPoint(2, x, (yH + yL) / 2, view.get()), 0);
 }
