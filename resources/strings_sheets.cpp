@@ -479,6 +479,24 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(367, 1562), u"Text color:"},
         {DialogText(367, 1714), u"Show current day only"},
         {DialogText(367, 1083), u"Set as Default"},
+        // RVI sheet (534, 533)
+        {DialogText(534, 0), u"  Parameters  "},
+        {DialogText(534, IDC_LABEL + 0), u"Period:"},
+        {DialogText(534, 1414), u"Multiply:"},
+        {DialogText(534, IDC_LABEL + 1), u"Type:"},
+        {DialogText(534, 1268), u"Series (Open):"},
+        {DialogText(534, 1275), u"Series (High):"},
+        {DialogText(534, 1267), u"Data Series:"},
+        {DialogText(534, 1283), u"Series (Low):"},
+        {DialogText(533, 0), u"  Appearance  "},
+        {DialogText(533, IDC_LABEL + 0), u"Width:"},
+        {DialogText(533, IDC_LABEL + 1), u"Style:"},
+        {DialogText(533, IDC_LABEL + 2), u"Color:"},
+        {DialogText(533, IDC_LABEL + 3), u"Line 1:"},
+        {DialogText(533, IDC_LABEL + 4), u"Line 2:"},
+        {DialogText(533, 1144), u"Text color:"},
+        {DialogText(533, 1221), u"Show"},
+        {DialogText(533, 1234), u"Show"},
     };
     return table;
 }

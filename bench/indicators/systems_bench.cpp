@@ -1,0 +1,23 @@
+// The systems family over 100,000 bars, each kind with its built-in parameters (RVI also as a
+// histogram).
+
+#include "bench/indicators/kindbench.h"
+#include "indicators/systems/rvi.h"
+
+namespace kh::bench {
+namespace {
+
+void RVIHistogram(benchmark::State& state)
+{
+    BenchKind<CRVI>(state, [](CRVI& k) {
+        sRVIParam p = k.Param();
+        p.type = 1;
+        k.ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+    });
+}
+
+KH_BENCH_KIND(CRVI);
+BENCHMARK(RVIHistogram)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace kh::bench
