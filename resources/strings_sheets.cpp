@@ -497,6 +497,20 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(533, 1144), u"Text color:"},
         {DialogText(533, 1221), u"Show"},
         {DialogText(533, 1234), u"Show"},
+        // Super Oscillator editor (712, the Alligator's template)
+        {DialogText(712, 0), u"Alligator's Properties"},
+        {DialogText(712, IDC_LABEL + 0), u"Length 1:"},
+        {DialogText(712, IDC_LABEL + 1), u"Length 2:"},
+        {DialogText(712, IDC_LABEL + 2), u"Length 3:"},
+        {DialogText(712, IDC_LABEL + 3), u"Line 1:"},
+        {DialogText(712, IDC_LABEL + 4), u"Line 2:"},
+        {DialogText(712, IDC_LABEL + 5), u"Line 3:"},
+        {DialogText(712, 1221), u"Show marker"},
+        {DialogText(712, 1234), u"Show marker"},
+        {DialogText(712, 1237), u"Show marker"},
+        {DialogText(712, 1560), u"Text color:"},
+        {DialogText(712, 1264), u"Data Series:"},
+        {DialogText(712, 1083), u"Set as Default"},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 
 #include "bench/indicators/kindbench.h"
 #include "indicators/systems/rvi.h"
+#include "indicators/systems/superosc.h"
 
 namespace kh::bench {
 namespace {
@@ -18,6 +19,7 @@ void RVIHistogram(benchmark::State& state)
 
 KH_BENCH_KIND(CRVI);
 BENCHMARK(RVIHistogram)->Unit(benchmark::kMicrosecond);
+KH_BENCH_KIND(CSuperOsc);
 
 } // namespace
 } // namespace kh::bench
