@@ -4,6 +4,8 @@
 #include "bench/indicators/kindbench.h"
 #include "indicators/systems/rvi.h"
 #include "indicators/systems/superosc.h"
+#include "indicators/systems/vk2.h"
+#include "indicators/systems/vkdiff.h"
 
 namespace kh::bench {
 namespace {
@@ -20,6 +22,8 @@ void RVIHistogram(benchmark::State& state)
 KH_BENCH_KIND(CRVI);
 BENCHMARK(RVIHistogram)->Unit(benchmark::kMicrosecond);
 KH_BENCH_KIND(CSuperOsc);
+KH_BENCH_KIND(CVK2);
+KH_BENCH_KIND(CVKdiff);
 
 } // namespace
 } // namespace kh::bench
