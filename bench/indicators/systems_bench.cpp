@@ -2,6 +2,7 @@
 // histogram).
 
 #include "bench/indicators/kindbench.h"
+#include "indicators/systems/mts1.h"
 #include "indicators/systems/rvi.h"
 #include "indicators/systems/superosc.h"
 #include "indicators/systems/vk2.h"
@@ -24,6 +25,7 @@ BENCHMARK(RVIHistogram)->Unit(benchmark::kMicrosecond);
 KH_BENCH_KIND(CSuperOsc);
 KH_BENCH_KIND(CVK2);
 KH_BENCH_KIND(CVKdiff);
+KH_BENCH_KIND(CMTS1Stochastic);
 
 } // namespace
 } // namespace kh::bench
