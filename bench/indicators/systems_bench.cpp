@@ -3,6 +3,7 @@
 
 #include "bench/indicators/kindbench.h"
 #include "indicators/systems/mts1.h"
+#include "indicators/systems/mts2.h"
 #include "indicators/systems/rvi.h"
 #include "indicators/systems/superosc.h"
 #include "indicators/systems/vk2.h"
@@ -26,6 +27,7 @@ KH_BENCH_KIND(CSuperOsc);
 KH_BENCH_KIND(CVK2);
 KH_BENCH_KIND(CVKdiff);
 KH_BENCH_KIND(CMTS1Stochastic);
+KH_BENCH_KIND(CMTS2MA);
 
 } // namespace
 } // namespace kh::bench
