@@ -1,9 +1,11 @@
-// Numeric kernels over 100,000 bars, each beside a plain loop that reads the input and writes the
-// output once (the floor any kernel has to pay), and beside the same loop carrying one value from
-// bar to bar.
+// Numeric kernels over 100,000 bars at lengths 14 and 200, each beside a plain loop that reads
+// the input and writes the output once (the floor any kernel has to pay), and beside the same
+// loop carrying one value from bar to bar (the pass a kernel is measured against). The time per
+// bar is the time of one call over 100,000.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,8 +70,8 @@ void PlainLoop(benchmark::State& state)
 }
 BENCHMARK(PlainLoop);
 
-// The same with one value carried from bar to bar, as every recurrence has: the floor of the
-// kernels whose order of single-precision steps is fixed.
+// The same with one value carried from bar to bar, as every recurrence has: the pass every
+// kernel is measured against.
 void PlainRunningLoop(benchmark::State& state)
 {
     const std::vector<float>& x = Data().close;
@@ -83,47 +85,54 @@ void PlainRunningLoop(benchmark::State& state)
 }
 BENCHMARK(PlainRunningLoop);
 
+// A kernel at the length of the benchmark's argument (L) and at L / 3 where it takes a second,
+// shorter one.
 #define KERNEL(name, call)                                                                                         \
     void name(benchmark::State& state)                                                                             \
     {                                                                                                              \
         const Series& d = Data();                                                                                  \
         const FloatIn O = d.open, H = d.high, L = d.low, C = d.close, V = d.volume;                                \
-        (void)O, (void)H, (void)L, (void)C, (void)V;                                                               \
+        const int n = int(state.range(0)), third = std::max(1, n / 3);                                             \
+        (void)O, (void)H, (void)L, (void)C, (void)V, (void)n, (void)third;                                         \
         Run(state, [&](FloatOut a, FloatOut b, FloatOut c) {                                                       \
             (void)a, (void)b, (void)c;                                                                             \
             call;                                                                                                  \
         });                                                                                                        \
     }                                                                                                              \
-    BENCHMARK(name);
+    BENCHMARK(name)->Arg(14)->Arg(200);
 
-KERNEL(SMA_14, CalcSMA(C, a, 14, 0))
-KERNEL(MovingAverage_Simple_14, CalcMovingAverage(C, a, 14, 0, 0, 0))
-KERNEL(MovingAverage_Exponential_14, CalcMovingAverage(C, a, 14, 1, 0, 0))
-KERNEL(MovingAverage_Smoothed_14, CalcMovingAverage(C, a, 14, 2, 0, 0))
-KERNEL(MovingAverage_Weighted_14, CalcMovingAverage(C, a, 14, 3, 0, 0))
-KERNEL(MovingAverage_LeastSquares_14, CalcMovingAverage(C, a, 14, 4, 0, 0))
-KERNEL(MovingAverage_Exponential_14_Shift5_Plus1, CalcMovingAverage(C, a, 14, 100001, 1.0f, 5))
-KERNEL(Bollinger_Simple_20, CalcBollinger(C, a, b, 20, 2, 0))
-KERNEL(Bollinger_Exponential_20, CalcBollinger(C, a, b, 20, 2, 1))
-KERNEL(Keltner_20, CalcKeltner(C, H, L, a, b, c, 20, 1, 150))
-KERNEL(ATR_14, CalcATR(C, H, L, a, 14))
-KERNEL(RSI_14, CalcRSI(C, a, 14))
-KERNEL(Stochastic_14_3_3, CalcStochastic(H, L, C, a, b, 14, 3, 3, 0, true))
-KERNEL(SMI_13_25_2_9, CalcSMI(H, L, C, a, b, 13, 25, 2, 9))
-KERNEL(Highest_20, CalcHighest(C, a, 20))
-KERNEL(Lowest_20, CalcLowest(C, a, 20))
-KERNEL(Aroon_25, CalcAroon(H, L, a, b, 25))
-KERNEL(Awesome_5_34, CalcAwesome(C, a, 5, 34))
-KERNEL(Accelerator_5_34_5, CalcAccelerator(C, a, 5, 34, 5))
+KERNEL(SMA, CalcSMA(C, a, n, 0))
+KERNEL(MovingAverage_Simple, CalcMovingAverage(C, a, float(n), 0, 0, 0))
+KERNEL(MovingAverage_Exponential, CalcMovingAverage(C, a, float(n), 1, 0, 0))
+KERNEL(MovingAverage_Smoothed, CalcMovingAverage(C, a, float(n), 2, 0, 0))
+KERNEL(MovingAverage_Weighted, CalcMovingAverage(C, a, float(n), 3, 0, 0))
+KERNEL(MovingAverage_LeastSquares, CalcMovingAverage(C, a, float(n), 4, 0, 0))
+KERNEL(MovingAverage_Weighted_Shift5_Plus1, CalcMovingAverage(C, a, float(n), 100003, 1.0f, 5))
+KERNEL(Bollinger_Simple, CalcBollinger(C, a, b, float(n), 2, 0))
+KERNEL(Bollinger_Exponential, CalcBollinger(C, a, b, float(n), 2, 1))
+KERNEL(Bollinger_Smoothed, CalcBollinger(C, a, b, float(n), 2, 2))
+KERNEL(Bollinger_Weighted, CalcBollinger(C, a, b, float(n), 2, 3))
+KERNEL(Keltner_Exponential, CalcKeltner(C, H, L, a, b, c, float(n), 1, 150))
+KERNEL(ATR, CalcATR(C, H, L, a, float(n)))
+KERNEL(RSI, CalcRSI(C, a, float(n)))
+KERNEL(Stochastic_Smoothed, CalcStochastic(H, L, C, a, b, n, n, n, 0, true))
+KERNEL(Stochastic_ExponentialD, CalcStochastic(H, L, C, a, b, n, n, n, 1, true))
+KERNEL(SMI, CalcSMI(H, L, C, a, b, n, n, n, n))
+KERNEL(Highest, CalcHighest(C, a, n))
+KERNEL(Lowest, CalcLowest(C, a, n))
+KERNEL(Aroon, CalcAroon(H, L, a, b, n))
+KERNEL(Awesome, CalcAwesome(C, a, third, n))
+KERNEL(Accelerator, CalcAccelerator(C, a, third, n, n))
+KERNEL(DynamicRange, CalcDynamicRange(H, L, C, a, b, c, n, n, n))
+KERNEL(GannHiLo, CalcGannHiLo(C, H, L, a, n))
+KERNEL(HullMA, CalcHullMA(C, a, n))
+KERNEL(GDStep, CalcGDStep(C, a, float(n), 0.7f))
+KERNEL(GDStepX, CalcGDStepX(C, a, float(n), 0.7f))
+KERNEL(T3_3passes, CalcT3(C, a, float(n), 0.7f, 3))
+KERNEL(T3X_3passes, CalcT3X(C, a, float(n), 0.7f, 3))
+// No length: both runs do the same.
 KERNEL(MarketFacilitation, CalcMarketFacilitation(V, H, L, a, 1000))
-KERNEL(DynamicRange_13_8_8, CalcDynamicRange(H, L, C, a, b, c, 13, 8, 8))
-KERNEL(GannHiLo_10, CalcGannHiLo(C, H, L, a, 10))
-KERNEL(HullMA_20, CalcHullMA(C, a, 20))
 KERNEL(SwingIndex, CalcSwingIndex(O, H, L, C, a, 3))
-KERNEL(GDStep_5, CalcGDStep(C, a, 5, 0.7f))
-KERNEL(GDStepX_5, CalcGDStepX(C, a, 5, 0.7f))
-KERNEL(T3_5_3passes, CalcT3(C, a, 5, 0.7f, 3))
-KERNEL(T3X_5_3passes, CalcT3X(C, a, 5, 0.7f, 3))
 
 } // namespace
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace kh {
@@ -46,6 +48,7 @@ public:
         if (v.size() < m_n)
             v.resize(m_n);
         m_v = &v;
+        m_data = v.data();
         ++p.used;
     }
     ~Scratch()
@@ -58,11 +61,11 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    T* data() { return m_v->data(); }
-    T& operator[](size_t i) { return (*m_v)[i]; }
-    T operator[](size_t i) const { return (*m_v)[i]; }
-    operator std::span<const T>() const { return {m_v->data(), m_n}; }
-    operator std::span<T>() { return {m_v->data(), m_n}; }
+    T* data() { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+    T operator[](size_t i) const { return m_data[i]; }
+    operator std::span<const T>() const { return {m_data, m_n}; }
+    operator std::span<T>() { return {m_data, m_n}; }
 
 private:
     static constexpr size_t kKeptBytes = size_t(16) << 20;
@@ -77,6 +80,7 @@ private:
     }
     size_t m_n;
     std::vector<T>* m_v = nullptr;
+    T* m_data = nullptr;  // held apart, so a loop need not read it again after every store
 };
 using Temp = Scratch<float>;
 
@@ -87,8 +91,40 @@ void Emit(FloatIn v, FloatOut out)
     std::copy_n(v.begin(), m, out.begin());
 }
 
-// One EMA step: x·2/(L+1) + e·(1 − 2/(L+1)), with lp1 = L + 1 and keep = 1 − 2/(L+1).
-inline float EmaStep(float prev, float x, float lp1, float keep) { return x * 2.0f / lp1 + prev * keep; }
+// EMA steps x·2/(L+1) + e·(1 − 2/(L+1)), carried in double.
+struct Ema {
+    explicit Ema(double length) : alpha(2.0 / (length + 1.0)), keep(1.0 - alpha) {}
+    double Step(double prev, double x) const { return x * alpha + prev * keep; }
+    double alpha, keep;
+};
+
+// Carries a value through each block of `window` bars two ways: forward(carry, i) from the
+// block's first bar to its last and backward(carry, i) from its last bar to its first, after
+// seed(i, forward) at the block's ends. Two blocks go side by side, each walked from both ends:
+// four chains that do not wait for one another.
+template <class Carry, class Seed, class Forward, class Backward>
+void BlockScans(Index n, Index window, Seed seed, Forward forward, Backward backward)
+{
+    Index start = 0;
+    for (; start + 2 * window <= n; start += 2 * window) {
+        const Index a = start, b = start + window;
+        Carry f1 = seed(a, true), r1 = seed(b - 1, false), f2 = seed(b, true), r2 = seed(b + window - 1, false);
+        for (Index j = 1; j < window; ++j) {
+            f1 = forward(f1, a + j);
+            r1 = backward(r1, b - 1 - j);
+            f2 = forward(f2, b + j);
+            r2 = backward(r2, b + window - 1 - j);
+        }
+    }
+    for (; start < n; start += window) {
+        const Index end = std::min(n, start + window);
+        Carry f = seed(start, true), r = seed(end - 1, false);
+        for (Index j = 1; j < end - start; ++j) {
+            f = forward(f, start + j);
+            r = backward(r, end - 1 - j);
+        }
+    }
+}
 
 // out[i] = the largest (smallest) of x[max(0, i − window + 1) … i] for i < n. Works in blocks of
 // `window` bars: the extremes from each block's start and to each block's end, two of which
@@ -97,21 +133,14 @@ template <bool Largest>
 void SlidingExtremes(FloatIn x, Index n, Index window, float* out, float* work)
 {
     auto pick = [](float a, float b) { return Largest ? (b > a ? b : a) : (b < a ? b : a); };
-    for (Index start = 0; start < n; start += window) {
-        const Index end = std::min(n, start + window);
-        float acc = x[size_t(start)];
-        out[start] = acc;
-        for (Index i = start + 1; i < end; ++i) {
-            acc = pick(acc, x[size_t(i)]);
-            out[i] = acc;
-        }
-        acc = x[size_t(end - 1)];
-        work[end - 1] = acc;
-        for (Index i = end - 2; i >= start; --i) {
-            acc = pick(acc, x[size_t(i)]);
-            work[i] = acc;
-        }
-    }
+    BlockScans<float>(
+        n, window,
+        [&](Index i, bool forward) {
+            (forward ? out : work)[i] = x[size_t(i)];
+            return x[size_t(i)];
+        },
+        [&](float acc, Index i) { return out[i] = pick(acc, x[size_t(i)]); },
+        [&](float acc, Index i) { return work[i] = pick(acc, x[size_t(i)]); });
     for (Index i = window - 1; i < n; ++i)
         out[i] = pick(work[i - window + 1], out[i]);
 }
@@ -122,95 +151,171 @@ template <bool Largest>
 void SlidingArgExtremes(FloatIn x, Index n, Index window, Index* out, Index* work)
 {
     auto better = [](float a, float b) { return Largest ? a > b : a < b; };
-    for (Index start = 0; start < n; start += window) {
-        const Index end = std::min(n, start + window);
-        Index at = start;
-        float v = x[size_t(start)];
-        out[start] = at;
-        for (Index i = start + 1; i < end; ++i) {
+    struct Best {
+        float v;
+        Index at;
+    };
+    BlockScans<Best>(
+        n, window,
+        [&](Index i, bool forward) {
+            (forward ? out : work)[i] = i;
+            return Best{x[size_t(i)], i};
+        },
+        [&](Best acc, Index i) {
             const float xi = x[size_t(i)];
-            const bool keep = better(v, xi);  // a newer bar takes over unless strictly beaten
-            at = keep ? at : i;
-            v = keep ? v : xi;
-            out[i] = at;
-        }
-        at = end - 1;
-        v = x[size_t(at)];
-        work[at] = at;
-        for (Index i = end - 2; i >= start; --i) {
+            const bool keep = better(acc.v, xi);  // a newer bar takes over unless strictly beaten
+            const Best b{keep ? acc.v : xi, keep ? acc.at : i};
+            out[i] = b.at;
+            return b;
+        },
+        [&](Best acc, Index i) {
             const float xi = x[size_t(i)];
-            const bool take = better(xi, v);  // an older bar only when strictly better
-            at = take ? i : at;
-            v = take ? xi : v;
-            work[i] = at;
-        }
-    }
+            const bool take = better(xi, acc.v);  // an older bar only when strictly better
+            const Best b{take ? xi : acc.v, take ? i : acc.at};
+            work[i] = b.at;
+            return b;
+        });
     for (Index i = window - 1; i < n; ++i) {
+        // Which of the two wins follows the data: picked by a mask, not by a branch.
         const Index older = work[i - window + 1], newer = out[i];
-        out[i] = better(x[size_t(older)], x[size_t(newer)]) ? older : newer;
+        out[i] = newer + ((older - newer) & -Index(better(x[size_t(older)], x[size_t(newer)])));
     }
 }
 
-// The running-window simple average into `put(bar, value)` for bars whose output index
-// (bar + shift) is below `limit`.
-template <class Put>
-void SmaRun(FloatIn x, Index n, int length, Index shift, Index limit, Put put)
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A value entering (leaving) a running window: what it adds to (takes from) the sums, as its
+// distance from `ref`. Checked, a value that is not finite adds 0 and is counted in `bad`
+// instead, so it spoils only the windows that hold it (their result is NaN), never the bars
+// after them. The check costs as much as the sums, so only series that need it have it (Tame).
+template <bool Checked>
+double Enter(float v, Index& bad, double ref = 0.0)
 {
-    float sum = 0.0f;
-    for (Index j = 0; j < n; ++j) {
-        sum += x[size_t(j)];
-        if (j >= length)
-            sum -= x[size_t(j - length)];
-        const Index o = j + shift;
-        if (o >= limit)
-            break;
-        if (o >= 0)
-            put(j, sum / float(std::min<Index>(j + 1, length)));
+    if constexpr (!Checked)
+        return double(v) - ref;
+    const bool ok = std::isfinite(v);
+    bad += !ok;
+    return ok ? double(v) - ref : 0.0;
+}
+template <bool Checked>
+double Leave(float v, Index& bad, double ref = 0.0)
+{
+    if constexpr (!Checked)
+        return double(v) - ref;
+    const bool ok = std::isfinite(v);
+    bad -= !ok;
+    return ok ? double(v) - ref : 0.0;
+}
+
+// Whether every value is finite and below 1e37 in size, so that nothing worked out from them on
+// the way into a window (a difference, a mean, a weighted sum) can overflow: such a series, as
+// nearly every one is, goes through the windows without the check on every value.
+bool Tame(FloatIn x, Index n)
+{
+    int wild = 0;  // an int, so the loop runs in vector registers
+    for (Index i = 0; i < n; ++i)
+        wild |= int(!(std::fabs(x[size_t(i)]) <= 1e37f));
+    return wild == 0;
+}
+
+// run(checked) with a compile-time flag: checked when a series is not tame.
+template <class Run>
+void Dispatch(bool tame, Run run)
+{
+    if (tame)
+        run(std::false_type{});
+    else
+        run(std::true_type{});
+}
+
+// The simple average of the last `length` bars (fewer at the start) into `put(bar, value)` for
+// bars whose output index (bar + shift) is below `limit`. The window's sum is kept in double: in
+// single precision its rounding builds up with the length of the history.
+template <bool Checked, class Put>
+void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
+{
+    const Index end = std::min(n, limit - shift);
+    double sum = 0.0;
+    Index bad = 0;
+    Index j = 0;
+    for (; j < std::min(end, length); ++j) {
+        sum += Enter<Checked>(x[size_t(j)], bad);
+        if (j + shift >= 0)
+            put(j, bad ? kNaN : float(sum / double(j + 1)));
+    }
+    const double inv = 1.0 / double(length);
+    for (; j < end; ++j) {
+        sum += Enter<Checked>(x[size_t(j)], bad) - Leave<Checked>(x[size_t(j - length)], bad);
+        if (j + shift >= 0)
+            put(j, bad ? kNaN : float(sum * inv));
     }
 }
 
-// Weighted average with weights L − j; the first L − 1 bars are passed through. A length below 2
-// passes everything through.
-void Wma(FloatIn x, Index n, int length, float* out)
+// The last k bars of a series at bar i as s = sum of x[i - j] and t = sum of j x[i - j] over
+// j < k, in double, moved one bar at a time; a weighted sum with weights c - j is c s - t.
+// Before bar k the bars that are not there count as 0.
+template <bool Checked>
+struct Window {
+    explicit Window(Index bars) : k(bars), dk(double(bars)) {}
+    // Bar i comes in with value `in`; `out` is the value of bar i - k (anything before bar k).
+    void Move(Index i, float in, float out)
+    {
+        const double old = i >= k ? Leave<Checked>(out, bad) : 0.0;
+        t += s - dk * old;  // every bar in the window ages by one, the oldest leaves with weight k
+        s += Enter<Checked>(in, bad) - old;
+    }
+    Index k;
+    double dk, s = 0.0, t = 0.0;
+    Index bad = 0;
+};
+
+// put(i, value(s, t)) of the window of k bars for k <= i < n, put(i, x[i]) for the bars before
+// (all of them when k >= n).
+template <bool Checked, class Value, class Put>
+void WindowRun(FloatIn x, Index n, Index k, Value value, Put put)
 {
-    if (length < 2) {
-        std::copy_n(x.begin(), size_t(n), out);
-        return;
+    Window<Checked> w(k);
+    for (Index i = 0; i < n; ++i) {
+        const float v = x[size_t(i)];
+        w.Move(i, v, i >= k ? x[size_t(i - k)] : 0.0f);
+        put(i, i < k ? v : w.bad ? kNaN : value(w.s, w.t));
     }
-    const float den = float(Index(length) + 1) * 0.5f * float(length);
-    for (Index i = 0; i < std::min<Index>(n, length); ++i)
-        out[size_t(i)] = x[size_t(i)];
-    Index i = length;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= n; i += 4) {
-        float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < length; ++j) {
-            const float w = float(length - j);
-            for (int k = 0; k < 4; ++k)
-                acc[k] += w * x[size_t(i + k - j)];
-        }
-        for (int k = 0; k < 4; ++k)
-            out[size_t(i + k)] = acc[k] / den;
+}
+
+// Weighted average with weights k - j over the last k bars; the first k bars are passed
+// through. A length below 2 passes everything through.
+template <bool Checked>
+struct Wma {
+    explicit Wma(Index bars) : w(bars), inv(1.0 / ((double(bars) + 1.0) * 0.5 * double(bars))) {}
+    float Move(Index i, float in, float out)
+    {
+        if (w.k < 2)
+            return in;
+        w.Move(i, in, out);
+        return i < w.k ? in : w.bad ? kNaN : float((w.dk * w.s - w.t) * inv);
     }
-    for (; i < n; ++i) {
-        float acc = 0.0f;
-        for (int j = 0; j < length; ++j)
-            acc += float(length - j) * x[size_t(i - j)];
-        out[size_t(i)] = acc / den;
-    }
+    Window<Checked> w;
+    double inv;
+};
+
+template <bool Checked, class Put>
+void WmaRun(FloatIn x, Index n, Index k, Put put)
+{
+    Wma<Checked> w(k);
+    for (Index i = 0; i < n; ++i)
+        put(i, w.Move(i, x[size_t(i)], i >= k ? x[size_t(i - k)] : 0.0f));
 }
 
 void AtrRun(FloatIn close, FloatIn high, FloatIn low, Index n, float length, float* out)
 {
     std::fill_n(out, std::min<Index>(n, 2), 0.0f);
-    const float lp1 = length + 1.0f;
-    const float keep = 1.0f - 2.0f / lp1;
-    float prev = 0.0f;
+    const Ema ema(length);
+    double prev = 0.0;
     for (Index i = 2; i < n; ++i) {
         const float c1 = close[size_t(i - 1)], h = high[size_t(i)], l = low[size_t(i)];
         const float r = std::max(std::max(std::fabs(c1 - h), std::fabs(h - l)), std::fabs(c1 - l));
-        prev = keep * prev + r * 2.0f / lp1;
-        out[size_t(i)] = prev;
+        prev = ema.Step(prev, r);
+        out[size_t(i)] = float(prev);
     }
 }
 
@@ -230,41 +335,38 @@ bool MovingAverageArgs(float length, int& method, bool& additive, int& whole)
     return std::isfinite(length);  // other methods: only the shifted-in values
 }
 
-void GdStepRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror)
+// `passes` generalised double EMA steps in a row (1 for GD itself): pass p smooths what pass
+// p - 1 gave at the same bar. The passes move together, bar by bar, in double.
+void GdRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror, int passes)
 {
     if (count == 0)
         return;
-    const float lp1 = length + 1.0f;
-    const float keep = 1.0f - 2.0f / lp1;
-    float e1 = x[0], e2 = e1;
-    out[0] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+    const Ema ema(length);
+    const double f = v;
+    auto mix = [&](double e1, double e2) { return mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f; };
+    double e1[6], e2[6];
+    double y = x[0];
+    for (int p = 0; p < passes; ++p) {
+        e1[p] = e2[p] = y;
+        y = mix(y, y);
+    }
+    out[0] = float(y);
     for (size_t i = 1; i < count; ++i) {
-        e1 = EmaStep(e1, x[i], lp1, keep);
-        e2 = EmaStep(e2, e1, lp1, keep);
-        out[i] = mirror ? e1 * (1.0f - v) + e2 * v : e1 * (1.0f + v) - e2 * v;
+        y = x[i];
+        for (int p = 0; p < passes; ++p) {
+            e1[p] = ema.Step(e1[p], y);
+            e2[p] = ema.Step(e2[p], e1[p]);
+            y = mix(e1[p], e2[p]);
+        }
+        out[i] = float(y);
     }
 }
 
 void T3Run(FloatIn x, FloatOut out, float length, float v, int passes, bool mirror)
 {
-    const size_t n = x.size();
-    if (n == 0 || passes < 1 || passes > 6 || !PositiveFinite(length))
+    if (passes < 1 || passes > 6 || !PositiveFinite(length))
         return;
-    const size_t m = std::min(n, out.size());
-    try {
-        const Index count = Index(n);
-        Temp a(count), b(count);
-        float* from = a.data();
-        float* to = b.data();
-        GdStepRun(x, n, from, length, v, mirror);
-        for (int p = 1; p < passes; ++p) {
-            GdStepRun(FloatIn(from, n), n, to, length, v, mirror);
-            std::swap(from, to);
-        }
-        std::copy_n(from, m, out.begin());
-    } catch (const std::bad_alloc&) {
-        std::copy_n(x.begin(), m, out.begin());
-    }
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, v, mirror, passes);
 }
 
 } // namespace
@@ -277,7 +379,8 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
     const Index ny = Index(y.size());
     for (Index j = 0; j < std::min<Index>(shift, ny); ++j)
         y[size_t(j)] = x[0];
-    SmaRun(x, n, length, shift, ny, [&](Index j, float v) { y[size_t(j + shift)] = v; });
+    auto put = [&](Index j, float v) { y[size_t(j + shift)] = v; };
+    Dispatch(Tame(x, n), [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, length, shift, ny, put); });
 }
 
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)
@@ -308,48 +411,46 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
     // Bars whose output lands inside y; recurrences still run from bar 0.
     const Index first = std::max<Index>(0, -s), end = std::min(n, ny - s);
 
+    // Whether the windowed methods may leave out the check on every value.
+    const bool tame = (method == 0 || method == 3 || method == 4) && Tame(x, n);
     switch (method) {
     case 0:
         if (s < n)
-            SmaRun(x, n, L, s, ny, put);
+            Dispatch(tame, [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, L, s, ny, put); });
         break;
     case 1: {
-        const float lp1 = length + 1.0f;
-        const float keep = 1.0f - 2.0f / lp1;
-        float prev = x[0];
+        // The carried average is kept in double; only the outputs are single.
+        const Ema ema(length);
+        double prev = x[0];
         const Index o0 = std::max<Index>(s, 0);
         if (o0 < ny)
-            y[size_t(o0)] = adjust(prev);
+            y[size_t(o0)] = adjust(float(prev));
         for (Index i = std::max<Index>(1, 1 - s); i < end; ++i) {
-            prev = keep * prev + x[size_t(i)] * 2.0f / lp1;
-            y[size_t(i + s)] = adjust(prev);
+            prev = ema.Step(prev, x[size_t(i)]);
+            y[size_t(i + s)] = adjust(float(prev));
         }
         break;
     }
     case 2: {
-        float sum = 0.0f, prev = 0.0f;
+        // Running sum less the previous average, both in double.
+        const double len = length, inv = 1.0 / len;
+        double sum = 0.0, prev = 0.0;
         const Index warm = std::min<Index>(L, n);
         for (Index i = 0; i < warm && i < end; ++i) {
-            sum += x[size_t(i)];
-            prev = i < L - 1 ? x[size_t(i)] : sum / length;
-            put(i, prev);
+            sum += double(x[size_t(i)]);
+            prev = i < L - 1 ? double(x[size_t(i)]) : sum / len;
+            put(i, float(prev));
         }
         for (Index i = L; i < end; ++i) {
-            sum = sum - prev + x[size_t(i)];
-            prev = sum / length;
-            put(i, prev);
+            sum = sum - prev + double(x[size_t(i)]);
+            prev = sum * inv;
+            put(i, float(prev));
         }
         break;
     }
-    case 3: {
-        if (first >= end)
-            break;
-        Temp w(end);
-        Wma(x, end, L, w.data());
-        for (Index i = first; i < end; ++i)
-            put(i, w[size_t(i)]);
+    case 3:
+        Dispatch(tame, [&](auto checked) { WmaRun<decltype(checked)::value>(x, end, L, put); });
         break;
-    }
     case 4: {
         if (end <= L) {
             // No bar has a whole window: the sums over the length would be work for nothing.
@@ -357,31 +458,89 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
                 put(i, x[size_t(i)]);
             break;
         }
-        float scc = 0.0f, sc = 0.0f;
+        // The least-squares line through the L points (length - j, x[i - j]), j < L, read at
+        // length. The point count in its equations is L: with a fractional length in its place
+        // the line missed the points (a length of 4.5 put the end point above all four of them).
+        const double len = length, count = double(L);
+        double scc = 0.0, sc = 0.0;
         for (int j = 0; j < L; ++j) {
-            const float c = length - float(j);
+            const double c = len - double(j);
             scc += c * c;
             sc += c;
         }
-        const float d = scc * length - sc * sc;
-        for (Index i = first; i < end; ++i) {
-            if (i < L || d == 0.0f) {
-                // Before the window fills, and for a one-bar line, the bar's own value.
+        const double d = scc * count - sc * sc;
+        if (!(d > 0.0)) {
+            // A one-bar line: the bar's own value.
+            for (Index i = first; i < end; ++i)
                 put(i, x[size_t(i)]);
-                continue;
-            }
-            float sbc = 0.0f, sb = 0.0f;
-            for (int j = 0; j < L; ++j) {
-                const float b = x[size_t(i - j)];
-                sbc += b * (length - float(j));
-                sb += b;
-            }
-            put(i, (sbc * length - sb * sc) / d * length + (scc * sb - sc * sbc) / d);
+            break;
         }
+        const double invD = 1.0 / d;
+        auto value = [&](double sb, double t) {
+            const double sbc = len * sb - t;
+            return float((sbc * count - sb * sc) * invD * len + (scc * sb - sc * sbc) * invD);
+        };
+        Dispatch(tame, [&](auto checked) { WindowRun<decltype(checked)::value>(x, end, L, value, put); });
         break;
     }
     }
 }
+
+namespace {
+
+// Bollinger's middle line from middle(i), called for the bars in order, and the bands around
+// it. The sum of (x - m[i])^2 over the last k bars comes from the running sums of y = x - ref
+// and y^2: s2 - 2 c s1 + k c^2 with c = m[i] - ref. The sums start afresh around a recent value
+// every k bars, so their rounding does not build up and the squares stay near the spread they
+// measure. The middle line and the sums move in one loop, so their chains run side by side.
+template <bool Checked, class Middle>
+void Bands(FloatIn x, FloatOut upper, FloatOut lower, Index end, Index k, double len, float deviations, Middle middle)
+{
+    Temp m(end), w(end);
+    Scratch<double> dev(end);
+    float* mp = m.data();
+    double* dp = dev.data();
+    double ref = 0.0, s1 = 0.0, s2 = 0.0;
+    Index bad = 0, fresh = k;
+    for (Index i = 0; i < end; ++i) {
+        const float mi = middle(i);
+        mp[i] = mi;
+        if (i < k) {
+            dp[i] = 0.0;
+            continue;
+        }
+        if (i == fresh) {
+            if (std::isfinite(x[size_t(i)]))
+                ref = x[size_t(i)];
+            s1 = s2 = 0.0;
+            bad = 0;
+            for (Index j = i - k + 1; j <= i; ++j) {
+                const double y = Enter<Checked>(x[size_t(j)], bad, ref);
+                s1 += y;
+                s2 += y * y;
+            }
+            fresh = i + k;
+        } else {
+            const double out = Leave<Checked>(x[size_t(i - k)], bad, ref), in = Enter<Checked>(x[size_t(i)], bad, ref);
+            s1 += in - out;
+            s2 += in * in - out * out;
+        }
+        const double c = double(mi) - ref;
+        dp[i] = bad ? double(kNaN) : std::max(0.0, s2 - c * (2.0 * s1 - double(k) * c));
+    }
+    // The bands, in loops that run in vector registers.
+    const double inv = 1.0 / len;
+    float* wp = w.data();
+    for (Index i = 0; i < end; ++i)
+        wp[i] = float(std::sqrt(dp[i] * inv)) * deviations;
+    const Index nu = std::min<Index>(end, Index(upper.size())), nl = std::min<Index>(end, Index(lower.size()));
+    for (Index i = 0; i < nu; ++i)
+        upper[size_t(i)] = mp[i] + wp[i];
+    for (Index i = 0; i < nl; ++i)
+        lower[size_t(i)] = mp[i] - wp[i];
+}
+
+} // namespace
 
 void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, float deviations, int method)
 {
@@ -392,81 +551,64 @@ void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, floa
     if (method == 0 && !WholeLength(length, whole))
         return;
     const double len = length;
-    Temp m(n);
-    switch (method) {
-    case 0:
-        SmaRun(x, n, whole, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
-        break;
-    case 1: {
-        const float lp1 = length + 1.0f;
-        const float keep = 1.0f - 2.0f / lp1;
-        m[0] = x[0];
-        for (Index i = 1; i < n; ++i)
-            m[size_t(i)] = EmaStep(m[size_t(i - 1)], x[size_t(i)], lp1, keep);
-        break;
-    }
-    case 2: {
-        const double passThrough = std::trunc(double(length - 1.0f));
-        float s = 0.0f;
-        Index i = 0;
-        for (; i < n && double(i) < len; ++i) {
-            s += x[size_t(i)];
-            m[size_t(i)] = double(i) < passThrough ? x[size_t(i)] : s / length;
-        }
-        for (; i < n; ++i) {
-            s = s - m[size_t(i - 1)] + x[size_t(i)];
-            m[size_t(i)] = s / length;
-        }
-        break;
-    }
-    case 3: {
-        const float den = (length + 1.0f) * 0.5f * length;
-        for (Index i = 0; i < n; ++i) {
-            if (double(i) < len) {
-                m[size_t(i)] = x[size_t(i)];
-                continue;
-            }
-            float acc = 0.0f;
-            for (Index j = 0; double(j) < len; ++j)
-                acc += (length - float(j)) * x[size_t(i - j)];
-            m[size_t(i)] = acc / den;
-        }
-        break;
-    }
-    }
+    // Bars in a whole window: the deviations (and the weighted middle line) take ceil(length) of them.
+    const Index k = len >= double(n) ? n : Index(std::ceil(len));
     const Index end = std::min<Index>(n, Index(std::max(upper.size(), lower.size())));
-    auto emit = [&](Index i, float d) {
-        const float mid = m[size_t(i)];
-        const float w = float(std::sqrt(double(d / length))) * deviations;
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = mid + w;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = mid - w;
-    };
-    const Index full = len >= double(end) ? end : Index(std::ceil(len));  // first bar with a whole window
-    for (Index i = 0; i < full; ++i)
-        emit(i, 0.0f);
-    Index i = full;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= end; i += 4) {
-        float d[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        const float mid[4] = {m[size_t(i)], m[size_t(i + 1)], m[size_t(i + 2)], m[size_t(i + 3)]};
-        for (Index j = 0; double(j) < len; ++j)
-            for (int k = 0; k < 4; ++k) {
-                const float e = x[size_t(i + k - j)] - mid[k];
-                d[k] += e * e;
-            }
-        for (int k = 0; k < 4; ++k)
-            emit(i + k, d[k]);
-    }
-    for (; i < end; ++i) {
-        float d = 0.0f;
-        for (Index j = 0; double(j) < len; ++j) {
-            const float e = x[size_t(i - j)] - m[size_t(i)];
-            d += e * e;
+    Dispatch(Tame(x, end), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        auto bands = [&](auto middle) { Bands<C>(x, upper, lower, end, k, len, deviations, middle); };
+        switch (method) {
+        case 0: {
+            // The simple average of the last trunc(length) bars, fewer at the start.
+            const Index L = whole;
+            const double inv = 1.0 / double(L);
+            double sum = 0.0;
+            Index bad = 0;
+            bands([&](Index i) {
+                sum += Enter<C>(x[size_t(i)], bad) - (i >= L ? Leave<C>(x[size_t(i - L)], bad) : 0.0);
+                return bad ? kNaN : float(i < L ? sum / double(i + 1) : sum * inv);
+            });
+            break;
         }
-        emit(i, d);
-    }
+        case 1: {
+            const Ema ema(len);
+            double e = x[0];
+            bands([&](Index i) {
+                e = i == 0 ? e : ema.Step(e, x[size_t(i)]);
+                return float(e);
+            });
+            break;
+        }
+        case 2: {
+            // Running sum less the previous average; the first trunc(length - 1) bars pass through.
+            const double passThrough = std::trunc(double(length - 1.0f)), inv = 1.0 / len;
+            double sum = 0.0, prev = 0.0;
+            bands([&](Index i) {
+                const double v = x[size_t(i)];
+                if (double(i) < len) {
+                    sum += v;
+                    prev = double(i) < passThrough ? v : sum / len;
+                } else {
+                    sum = sum - prev + v;
+                    prev = sum * inv;
+                }
+                return float(prev);
+            });
+            break;
+        }
+        case 3: {
+            // Weights length - j over the last k bars; the first k bars pass through.
+            const double inv = 1.0 / ((len + 1.0) * 0.5 * len);
+            Window<C> win(k);
+            bands([&](Index i) {
+                const float v = x[size_t(i)];
+                win.Move(i, v, i >= k ? x[size_t(i - k)] : 0.0f);
+                return i < k ? v : win.bad ? kNaN : float((len * win.s - win.t) * inv);
+            });
+            break;
+        }
+        }
+    });
 }
 
 void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, FloatOut upper, FloatOut lower, float length,
@@ -481,13 +623,14 @@ void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, Floa
     CalcMovingAverage(close.first(size_t(n)), mid, length, method, 0.0f, 0);
     AtrRun(close, high, low, n, length, atr.data());
     Emit(mid, middle);
-    for (Index i = 0; i < n; ++i) {
-        const float w = atr[size_t(i)] * percent / 100.0f;
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = mid[size_t(i)] + w;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = mid[size_t(i)] - w;
-    }
+    // Loops without a test on the output size, so they run in vector registers.
+    const float* m = mid.data();
+    const float* a = atr.data();
+    const Index nu = std::min<Index>(n, Index(upper.size())), nl = std::min<Index>(n, Index(lower.size()));
+    for (Index i = 0; i < nu; ++i)
+        upper[size_t(i)] = m[i] + a[i] * percent / 100.0f;
+    for (Index i = 0; i < nl; ++i)
+        lower[size_t(i)] = m[i] - a[i] * percent / 100.0f;
 }
 
 void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length)
@@ -507,14 +650,16 @@ void CalcRSI(FloatIn x, FloatOut out, float length)
         std::fill_n(out.begin(), size_t(n), 0.0f);
         return;
     }
-    const float keep = length - 1.0f;
-    float up = 0.0f, down = 1e-5f;
+    // Wilder's (s (L - 1) + move) / L, carried in double as s (L - 1) / L + move / L.
+    const double inv = 1.0 / double(length), keep = (double(length) - 1.0) * inv;
+    double up = 0.0, down = 1e-5;
     out[0] = 0.0f;
     for (Index i = 1; i < n; ++i) {
-        const float a = x[size_t(i - 1)], b = x[size_t(i)];
-        down = (down * keep + std::max(a - b, 0.0f)) / length;
-        up = (up * keep + std::max(b - a, 0.0f)) / length;
-        out[size_t(i)] = down == 0.0f ? 0.0f : 100.0f - 100.0f / (up / down + 1.0f);
+        // The rise and the fall as (|d| ± d) / 2: no branch on the data, NaN kept.
+        const double move = double(x[size_t(i)]) - double(x[size_t(i - 1)]), size = std::fabs(move);
+        down = down * keep + (size - move) * 0.5 * inv;
+        up = up * keep + (size + move) * 0.5 * inv;
+        out[size_t(i)] = down == 0.0 ? 0.0f : float(100.0 - 100.0 / (up / down + 1.0));
     }
 }
 
@@ -525,35 +670,50 @@ void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatO
     if (n == 0 || length < 1 || dLength < (dMethod == 1 ? 0 : 1) || (smoothK && kSmooth < 1))
         return;
     Temp raw(n), s(n), dd(n), hi(n), lo(n), work(n);
-    std::fill_n(raw.data(), n, 50.0f);
-    std::fill_n(s.data(), n, 50.0f);
-    std::fill_n(dd.data(), n, 50.0f);
+    const Index warm = std::min<Index>(n, length);
+    std::fill_n(raw.data(), warm, 50.0f);
+    std::fill_n(s.data(), warm, 50.0f);
+    std::fill_n(dd.data(), warm, 50.0f);
     // The window's own extremes (no starting sentinels, so any price range works).
     SlidingExtremes<true>(high, n, length, hi.data(), work.data());
     SlidingExtremes<false>(low, n, length, lo.data(), work.data());
-    for (Index i = length; i < n; ++i) {
+    for (Index i = warm; i < n; ++i) {
         const float h = hi[size_t(i)], l = lo[size_t(i)];
-        const float r = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
-        raw[size_t(i)] = r;
-        if (smoothK) {
-            float sum = 0.0f;
-            for (Index j = std::max<Index>(0, i - kSmooth + 1); j <= i; ++j)
-                sum += raw[size_t(j)];
-            s[size_t(i)] = sum / float(kSmooth);
-        } else {
-            s[size_t(i)] = r;
-        }
-        if (dMethod != 1) {
-            float sum = 0.0f;
-            for (Index j = std::max<Index>(0, i - dLength + 1); j <= i; ++j)
-                sum += s[size_t(j)];
-            dd[size_t(i)] = sum / float(dLength);
-        } else if (i > 0 && dLength != 0) {
-            dd[size_t(i)] = dd[size_t(i - 1)] + (s[size_t(i)] - dd[size_t(i - 1)]) / float(dLength);
-        } else {
-            dd[size_t(i)] = s[size_t(i)];
-        }
+        raw[size_t(i)] = h == l ? 50.0f : (close[size_t(i)] - l) / (h - l) * 100.0f;
     }
+    // The warm-up 50s take part in both averages; each divides by its full length. The window
+    // sums are kept in double and moved one bar at a time, both in one loop.
+    if (!smoothK)
+        std::copy_n(raw.data() + warm, n - warm, s.data() + warm);
+    // %D follows the smoothed %K exponentially with method 1: prev + (s - prev) / D, carried in
+    // double as prev (1 - 1 / D) + s / D, in the same loop.
+    const bool simpleD = dMethod != 1;
+    const double inv = dLength != 0 ? 1.0 / double(dLength) : 1.0, keep = 1.0 - inv;
+    Dispatch(Tame(raw, n), [&](auto checked) {
+        // The smoothed %K of a tame %K is tame too.
+        constexpr bool C = decltype(checked)::value;
+        const double invK = 1.0 / double(std::max(kSmooth, 1)), invD = 1.0 / double(std::max(dLength, 1));
+        float* r = raw.data();
+        float* sp = s.data();
+        float* dp = dd.data();
+        double sumK = 0.0, sumD = 0.0, prev = 50.0;
+        Index badK = 0, badD = 0;
+        for (Index i = 0; i < n; ++i) {
+            if (smoothK) {
+                sumK += Enter<C>(r[i], badK) - (i >= kSmooth ? Leave<C>(r[i - kSmooth], badK) : 0.0);
+                if (i >= warm)
+                    sp[i] = badK ? kNaN : float(sumK * invK);
+            }
+            if (simpleD) {
+                sumD += Enter<C>(sp[i], badD) - (i >= dLength ? Leave<C>(sp[i - dLength], badD) : 0.0);
+                if (i >= warm)
+                    dp[i] = badD ? kNaN : float(sumD * invD);
+            } else if (i >= warm) {
+                prev = prev * keep + double(sp[i]) * inv;
+                dp[i] = float(prev);
+            }
+        }
+    });
     Emit(smoothK ? s : raw, k);
     Emit(dd, d);
 }
@@ -564,14 +724,12 @@ void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut si
     const Index n = Bars(high, low, close);
     if (n == 0 || length < 1 || firstSmoothing < 1 || secondSmoothing < 1 || signalLength < 1)
         return;
-    const float a1 = float(Index(firstSmoothing) + 1), b1 = float(Index(secondSmoothing) + 1),
-                c1 = float(Index(signalLength) + 1);
-    const float aKeep = 1.0f - 2.0f / a1, bKeep = 1.0f - 2.0f / b1, cKeep = 1.0f - 2.0f / c1;
+    const Ema first(firstSmoothing), second(secondSmoothing), signalEma(signalLength);
     const Index end = std::min<Index>(n, Index(std::max(smi.size(), signal.size())));
     Temp hi(end), lo(end), work(end);
     SlidingExtremes<true>(high, end, length, hi.data(), work.data());
     SlidingExtremes<false>(low, end, length, lo.data(), work.data());
-    float e1 = 0.0f, e2 = 0.0f, r1 = 0.0f, r2 = 0.0f, sig = 0.0f;
+    double e1 = 0.0, e2 = 0.0, r1 = 0.0, r2 = 0.0, sig = 0.0;
     if (!smi.empty())
         smi[0] = 0.0f;
     if (!signal.empty())
@@ -579,16 +737,16 @@ void CalcSMI(FloatIn high, FloatIn low, FloatIn close, FloatOut smi, FloatOut si
     for (Index i = 1; i < end; ++i) {
         const float h = hi[size_t(i)], l = lo[size_t(i)];
         const float rel = close[size_t(i)] - (l + h) * 0.5f;
-        e1 = EmaStep(e1, rel, a1, aKeep);
-        e2 = EmaStep(e2, e1, b1, bKeep);
-        r1 = EmaStep(r1, h - l, a1, aKeep);
-        r2 = EmaStep(r2, r1, b1, bKeep);
-        const float v = r2 == 0.0f ? 0.0f : e2 / (r2 * 0.5f) * 100.0f;
-        sig = EmaStep(sig, v, c1, cKeep);
+        e1 = first.Step(e1, rel);
+        e2 = second.Step(e2, e1);
+        r1 = first.Step(r1, h - l);
+        r2 = second.Step(r2, r1);
+        const float v = r2 == 0.0 ? 0.0f : float(e2 / (r2 * 0.5) * 100.0);
+        sig = signalEma.Step(sig, v);
         if (size_t(i) < smi.size())
             smi[size_t(i)] = v;
         if (size_t(i) < signal.size())
-            signal[size_t(i)] = sig;
+            signal[size_t(i)] = float(sig);
     }
 }
 
@@ -621,42 +779,34 @@ void CalcAroon(FloatIn high, FloatIn low, FloatOut up, FloatOut down, int length
     Scratch<Index> hi(n), lo(n), work(n);
     SlidingArgExtremes<true>(high, n, Index(length) + 1, hi.data(), work.data());
     SlidingArgExtremes<false>(low, n, Index(length) + 1, lo.data(), work.data());
-    for (Index i = 0; i < n; ++i) {
-        const float a = float(i - hi[size_t(i)]), b = float(i - lo[size_t(i)]);
-        if (size_t(i) < up.size())
-            up[size_t(i)] = (1.0f - a / len) * 100.0f;
-        if (size_t(i) < down.size())
-            down[size_t(i)] = (1.0f - b / len) * 100.0f;
-    }
+    // (1 - a / length) 100 for every age a a bar can have (at most the length and below the bar
+    // count), worked out once and looked up.
+    const Index ages = std::min<Index>(length, n - 1) + 1;
+    Temp value(ages);
+    for (Index a = 0; a < ages; ++a)
+        value[size_t(a)] = (1.0f - float(a) / len) * 100.0f;
+    const Index nu = std::min<Index>(n, Index(up.size())), nd = std::min<Index>(n, Index(down.size()));
+    for (Index i = 0; i < nu; ++i)
+        up[size_t(i)] = value[size_t(i - hi[size_t(i)])];
+    for (Index i = 0; i < nd; ++i)
+        down[size_t(i)] = value[size_t(i - lo[size_t(i)])];
 }
 
 namespace {
 
-void AwesomeRun(FloatIn x, Index n, int fast, int slow, float* out)
+template <bool Checked>
+void AwesomeRun(FloatIn x, Index n, Index fast, Index slow, float* out)
 {
-    const Index zeroUpTo = std::min<Index>(n, Index(std::max(fast, slow)) + 1);
-    std::fill_n(out, zeroUpTo, 0.0f);
-    auto mean = [&](Index i, int length) {
-        float sum = 0.0f;
-        for (Index j = i - length + 1; j <= i; ++j)
-            sum += x[size_t(j)];
-        return sum / float(length);
-    };
-    Index i = zeroUpTo;
-    // Four bars side by side: each sum keeps its own order, the four chains overlap.
-    for (; i + 4 <= n; i += 4) {
-        float f[4] = {0.0f, 0.0f, 0.0f, 0.0f}, s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (Index j = -fast + 1; j <= 0; ++j)
-            for (int k = 0; k < 4; ++k)
-                f[k] += x[size_t(i + k + j)];
-        for (Index j = -slow + 1; j <= 0; ++j)
-            for (int k = 0; k < 4; ++k)
-                s[k] += x[size_t(i + k + j)];
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = f[k] / float(fast) - s[k] / float(slow);
+    const Index zeroUpTo = std::min<Index>(n, std::max(fast, slow) + 1);
+    const double invFast = 1.0 / double(fast), invSlow = 1.0 / double(slow);
+    double sf = 0.0, ss = 0.0;
+    Index bf = 0, bs = 0;
+    for (Index i = 0; i < n; ++i) {
+        const float v = x[size_t(i)];
+        sf += Enter<Checked>(v, bf) - (i >= fast ? Leave<Checked>(x[size_t(i - fast)], bf) : 0.0);
+        ss += Enter<Checked>(v, bs) - (i >= slow ? Leave<Checked>(x[size_t(i - slow)], bs) : 0.0);
+        out[i] = i < zeroUpTo ? 0.0f : (bf | bs) ? kNaN : float(sf * invFast - ss * invSlow);
     }
-    for (; i < n; ++i)
-        out[i] = mean(i, fast) - mean(i, slow);
 }
 
 } // namespace
@@ -666,7 +816,9 @@ void CalcAwesome(FloatIn x, FloatOut out, int fastLength, int slowLength)
     const Index n = std::min<Index>(Bars(x), Index(out.size()));
     if (n == 0 || fastLength < 1 || slowLength < 1)
         return;
-    AwesomeRun(x, n, fastLength, slowLength, out.data());
+    Dispatch(Tame(x, n), [&](auto checked) {
+        AwesomeRun<decltype(checked)::value>(x, n, fastLength, slowLength, out.data());
+    });
 }
 
 void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, int length)
@@ -675,18 +827,24 @@ void CalcAccelerator(FloatIn x, FloatOut out, int fastLength, int slowLength, in
     if (n == 0 || fastLength < 1 || slowLength < 1 || length < 1)
         return;
     Temp a(n);
-    AwesomeRun(x, n, fastLength, slowLength, a.data());
-    for (Index i = 0; i < n; ++i) {
-        if (i <= length) {
-            a[size_t(i)] = 0.0f;
-            out[size_t(i)] = 0.0f;
-            continue;
+    // The Awesome values of a tame series are tame too.
+    const bool tame = Tame(x, n);
+    Dispatch(tame, [&](auto checked) { AwesomeRun<decltype(checked)::value>(x, n, fastLength, slowLength, a.data()); });
+    // The zeroed values up to bar `length` take part in the early averages.
+    const Index zeroUpTo = std::min<Index>(n, Index(length) + 1);
+    std::fill_n(a.data(), zeroUpTo, 0.0f);
+    std::fill_n(out.begin(), zeroUpTo, 0.0f);
+    const double inv = 1.0 / double(length);
+    Dispatch(tame, [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        double sum = 0.0;
+        Index bad = 0;
+        for (Index i = 0; i < n; ++i) {
+            sum += Enter<C>(a[size_t(i)], bad) - (i >= length ? Leave<C>(a[size_t(i - length)], bad) : 0.0);
+            if (i >= zeroUpTo)
+                out[size_t(i)] = bad ? kNaN : float(double(a[size_t(i)]) - sum * inv);
         }
-        float sum = 0.0f;
-        for (Index j = 0; j < length; ++j)
-            sum += a[size_t(i - j)];
-        out[size_t(i)] = a[size_t(i)] - sum / float(length);
-    }
+    });
 }
 
 void CalcMarketFacilitation(FloatIn volume, FloatIn high, FloatIn low, FloatOut out, float factor)
@@ -712,30 +870,38 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
     SlidingExtremes<false>(low, n, rangeLength, loA.data(), work.data());
     SlidingExtremes<true>(high, n, levelLength, h2.data(), work.data());
     SlidingExtremes<false>(low, n, levelLength, l2.data(), work.data());
-    for (Index i = 0; i < n; ++i) {
+    for (Index i = 0; i < n; ++i)
         t[size_t(i)] = (loA[size_t(i)] + hiA[size_t(i)] + close[size_t(i)]) / 3.0f;
-        if (i < averageLength) {
-            avg[size_t(i)] = t[size_t(i)];
-        } else {
-            float sum = 0.0f;
-            for (Index j = i - averageLength + 1; j <= i; ++j)
-                sum += t[size_t(j)];
-            avg[size_t(i)] = sum / float(averageLength);
+    const double inv = 1.0 / double(averageLength);
+    Dispatch(Tame(t, n), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        double sum = 0.0;
+        Index bad = 0;
+        for (Index i = 0; i < n; ++i) {
+            const double out = i >= averageLength ? Leave<C>(t[size_t(i - averageLength)], bad) : 0.0;
+            sum += Enter<C>(t[size_t(i)], bad) - out;
+            avg[size_t(i)] = i < averageLength ? t[size_t(i)] : bad ? kNaN : float(sum * inv);
         }
-    }
-    float u = h2[0], l = l2[0];
+    });
+    // The levels move where the typical price falls to or below its average; selects, no
+    // branch on the data. They go to the outputs in loops that run in vector registers.
+    float* up = h2.data();
+    float* lo = l2.data();
+    bool above = false;  // avg < t at the bar before
+    float u = up[0], l = lo[0];
     for (Index i = 0; i < n; ++i) {
-        if (i > 0 && avg[size_t(i - 1)] < t[size_t(i - 1)] && avg[size_t(i)] >= t[size_t(i)]) {
-            u = h2[size_t(i)];
-            l = l2[size_t(i)];
-        }
-        if (size_t(i) < upper.size())
-            upper[size_t(i)] = u;
-        if (size_t(i) < lower.size())
-            lower[size_t(i)] = l;
-        if (size_t(i) < middle.size())
-            middle[size_t(i)] = (u + l) * 0.5f;
+        const float a = avg[size_t(i)], ti = t[size_t(i)];
+        const bool reset = above & (a >= ti);
+        u = reset ? up[i] : u;
+        l = reset ? lo[i] : l;
+        up[i] = u;
+        lo[i] = l;
+        above = a < ti;
     }
+    std::copy_n(up, std::min<Index>(n, Index(upper.size())), upper.begin());
+    std::copy_n(lo, std::min<Index>(n, Index(lower.size())), lower.begin());
+    for (Index i = 0; i < std::min<Index>(n, Index(middle.size())); ++i)
+        middle[size_t(i)] = (up[i] + lo[i]) * 0.5f;
 }
 
 void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length)
@@ -744,8 +910,12 @@ void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int le
     if (n == 0 || length < 1)
         return;
     Temp h(n), m(n);
-    SmaRun(high, n, length, 0, n, [&](Index j, float v) { h[size_t(j)] = v; });
-    SmaRun(low, n, length, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+    Dispatch(Tame(high, n), [&](auto checked) {
+        SmaRun<decltype(checked)::value>(high, n, length, 0, n, [&](Index j, float v) { h[size_t(j)] = v; });
+    });
+    Dispatch(Tame(low, n), [&](auto checked) {
+        SmaRun<decltype(checked)::value>(low, n, length, 0, n, [&](Index j, float v) { m[size_t(j)] = v; });
+    });
     // The state starts neutral, turns up above the average high and down below the average low;
     // only "down" shows the average high. Selects, no branches.
     bool down = false;
@@ -764,24 +934,22 @@ void CalcHullMA(FloatIn x, FloatOut out, int length)
     if (n == 0 || length < 1)
         return;
     // The half-length average takes whole weights K − j over K (K + 1) / 2, so an odd length
-    // keeps a constant series constant.
-    Temp w1(n), w2(n), z(n);
-    Wma(x, n, length / 2, w1.data());
-    Wma(x, n, length, w2.data());
-    const int q = int(std::sqrt(float(length)));
-    for (Index i = 0; i < n; ++i)
-        z[size_t(i)] = 2.0f * w1[size_t(i)] - w2[size_t(i)];
-    const float den = float(Index(q) + 1) * 0.5f * float(q);
-    for (Index i = 0; i < n; ++i) {
-        if (i < q) {
-            out[size_t(i)] = z[size_t(i)];
-            continue;
+    // keeps a constant series constant. The three averages move together, bar by bar.
+    const Index h = length / 2, q = Index(std::sqrt(double(length)));
+    // 2 A - B of a tame series is tame too.
+    Temp z(n);
+    Dispatch(Tame(x, n), [&](auto checked) {
+        constexpr bool C = decltype(checked)::value;
+        Wma<C> half(h), whole(length), last(q);
+        for (Index i = 0; i < n; ++i) {
+            const float v = x[size_t(i)];
+            const float a = half.Move(i, v, i >= h ? x[size_t(i - h)] : 0.0f);
+            const float b = whole.Move(i, v, i >= length ? x[size_t(i - length)] : 0.0f);
+            const float zi = 2.0f * a - b;
+            z[size_t(i)] = zi;
+            out[size_t(i)] = last.Move(i, zi, i >= q ? z[size_t(i - q)] : 0.0f);
         }
-        float acc = 0.0f;
-        for (int j = 0; j < q; ++j)
-            acc += z[size_t(i - j)] * float(q - j);
-        out[size_t(i)] = acc / den;
-    }
+    });
 }
 
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)
@@ -789,7 +957,7 @@ void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, Floa
     const Index n = std::min<Index>(Bars(open, high, low, close), Index(out.size()));
     if (n == 0 || !PositiveFinite(limitMove))
         return;
-    float prev = 0.0f;
+    double prev = 0.0;  // accumulated over the whole history: in single its rounding would build up
     out[0] = 0.0f;
     for (Index i = 1; i < n; ++i) {
         const float c1 = close[size_t(i - 1)], o1 = open[size_t(i - 1)];
@@ -801,9 +969,12 @@ void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, Floa
         const float ranges[3] = {h - a * 0.5f + q, a - h * 0.5f + q, r + q};
         const int first = (a <= h) & (h >= r), second = (a >= h) & (a >= r);
         const float range = ranges[(1 - first) * (2 - second)];
-        const float steps[2] = {0.0f, ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f * k / limitMove};
-        prev = steps[range != 0.0f] + prev;
-        out[size_t(i)] = prev;
+        // Wilder's step divides by R; a bar whose R is 0 adds nothing.
+        const float divisors[2] = {1.0f, range};
+        const float n50 = ((c - o) * 0.5f + (c - c1) + (c1 - o1) * 0.25f) * 50.0f;
+        const float steps[2] = {0.0f, n50 / divisors[range != 0.0f] * k / limitMove};
+        prev = double(steps[range != 0.0f]) + prev;
+        out[size_t(i)] = float(prev);
     }
 }
 
@@ -811,14 +982,14 @@ void CalcGDStep(FloatIn x, FloatOut out, float length, float volumeFactor)
 {
     if (!PositiveFinite(length))
         return;
-    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, false);
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, false, 1);
 }
 
 void CalcGDStepX(FloatIn x, FloatOut out, float length, float volumeFactor)
 {
     if (!PositiveFinite(length))
         return;
-    GdStepRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, true);
+    GdRun(x, std::min(x.size(), out.size()), out.data(), length, volumeFactor, true, 1);
 }
 
 void CalcT3(FloatIn x, FloatOut out, float length, float volumeFactor, int passes)

@@ -5,7 +5,11 @@
 // The bar count n is the length of the input (the shortest one where there are several). A kernel
 // reads only inside its inputs and writes only inside its outputs: an output shorter than its
 // result gets the part that fits, and a forward shift needs an output of n + shift values to hold
-// all of it. Arithmetic is in f32, in the order the formulas are written; nothing is reassociated.
+// all of it. Inputs and outputs are single precision; what a kernel carries from bar to bar (a
+// window's sums, an average, an accumulation) is double, so its rounding stays that of the
+// outputs however long the history. A sum over a window is moved one bar at a time, so a kernel
+// costs the same at any length. A value that is not finite spoils only the windows that hold it
+// (their result is NaN) and whatever a recurrence carries on from it.
 //
 // Lengths are checked first. A kernel whose length, step or factor cannot give a defined result
 // (zero, negative, a fraction that truncates to 0 where a whole number of bars is meant, NaN, or
@@ -21,10 +25,10 @@ using FloatIn = std::span<const float>;
 using FloatOut = std::span<float>;
 
 // Moving average of `method`: 0 simple, 1 exponential, 2 smoothed, 3 weighted, 4 least squares
-// (end point of the regression line); other methods give only the shifted-in x[0]. A method of
-// 100000 or more adds `vshift` to every value (the method is the rest); below, `vshift` is a
-// percentage. The result is moved `shift` bars forward (back when negative); the `shift` values
-// in front take x[0].
+// (end point of the regression line over trunc(length) bars); other methods give only the
+// shifted-in x[0]. A method of 100000 or more adds `vshift` to every value (the method is the
+// rest); below, `vshift` is a percentage. The result is moved `shift` bars forward (back when
+// negative); the `shift` values in front take x[0].
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift);
 // Simple average of the last `length` bars, fewer at the start.
 void CalcSMA(FloatIn x, FloatOut y, int length, int shift);
@@ -54,7 +58,8 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
                       int rangeLength, int averageLength, int levelLength);
 void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length);
 void CalcHullMA(FloatIn x, FloatOut out, int length);
-// Accumulated swing index; `limitMove` is the limit move T.
+// Accumulated swing index: every bar adds Wilder's 50 N / R K / T, T being `limitMove`; a bar
+// whose R is 0 adds nothing.
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove);
 // Generalised double EMA: e1 (1 + v) - e2 v, and its mirror e1 (1 - v) + e2 v.
 void CalcGDStep(FloatIn x, FloatOut out, float length, float volumeFactor);

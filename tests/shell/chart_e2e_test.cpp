@@ -447,9 +447,17 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
     CChartObjectView* pv = ViewOfKind(*view, 56);
     const sVolumeBins bins = profile->Bins();
     const int longest = int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
-    // The top row of the bin: a bin may be a pixel or two high.
-    const QPoint at(pv->GetPlotRight() - 3, pv->PriceToY(bins.lower[size_t(longest)] + bins.height));
-    EXPECT_EQ(pv->HitTest(at.x(), at.y()), 1) << "at " << at.x() << "," << at.y();
+    // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers depends on
+    // where the served prices put it.
+    const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
+    const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
+    QPoint at(pv->GetPlotRight() - 3, yTop);
+    for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y)
+        if (pv->HitTest(at.x(), y) == 1) {
+            at.setY(y);
+            break;
+        }
+    EXPECT_EQ(pv->HitTest(at.x(), at.y()), 1) << "at " << at.x() << "," << at.y() << " bin " << yTop << ".." << yBottom;
     QString title;
     const QString tip = view->ToolTipAt(at, &title);
     EXPECT_EQ(tip, profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0))

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,28 @@ void ExpectSeries(const std::vector<float>& got, const std::vector<float>& want,
     }
 }
 
+// The same to single-precision rounding: a few units in the last place of a float.
+void ExpectRounded(const std::vector<float>& got, const std::vector<float>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == U) {
+            EXPECT_EQ(got[i], U) << what << " [" << i << "] written";
+            continue;
+        }
+        EXPECT_NEAR(got[i], want[i], 4 * std::numeric_limits<float>::epsilon() * std::fabs(want[i])) << what << " [" << i << "]";
+    }
+}
+
 std::vector<float> Out(size_t n) { return std::vector<float>(n, U); }
 
 } // namespace
 
-TEST(Kernels, MovingAverages)
+// Every method with shifts both ways and both units of the vertical shift, warm-up bars
+// included. The values were computed once, in double precision, by a short Python script written
+// from the formulas (not from this code) and printed to 9 digits; U marks an output the kernel
+// must not write.
+TEST(Kernels, MovingAverageAgreesWithAnIndependentReference)
 {
     struct Case {
         const char* name;
@@ -65,39 +83,115 @@ TEST(Kernels, MovingAverages)
         std::vector<float> want;
     };
     const Case cases[] = {
-        {"simple 3", 3, 0, 0, 0, 12, {10.0f, 10.25f, 10.25f, 10.58333f, 10.91667f, 11.25f, 11.58333f, 11.66667f, 12.08333f, 12.41667f, 12.75f, 13.08333f}},
-        {"simple 3, 2 forward", 3, 0, 0, 2, 14, {10.0f, 10.0f, 10.0f, 10.25f, 10.25f, 10.58333f, 10.91667f, 11.25f, 11.58333f, 11.66667f, 12.08333f, 12.41667f, 12.75f, 13.08333f}},
-        {"simple 3, 2 back", 3, 0, 0, -2, 12, {10.25f, 10.58333f, 10.91667f, 11.25f, 11.58333f, 11.66667f, 12.08333f, 12.41667f, 12.75f, 13.08333f, U, U}},
-        {"simple 20 over 12 bars", 20, 0, 0, 0, 12, {10.0f, 10.25f, 10.25f, 10.4375f, 10.65f, 10.75f, 10.92857f, 11.03125f, 11.19444f, 11.375f, 11.5f, 11.66667f}},
-        {"simple 2.7 counts 2 bars", 2.7f, 0, 0, 0, 12, {10.0f, 10.25f, 10.375f, 10.625f, 11.25f, 11.375f, 11.625f, 11.875f, 12.125f, 12.75f, 12.875f, 13.125f}},
-        {"simple, output shorter than the shift needs", 3, 0, 0, 2, 6, {10.0f, 10.0f, 10.0f, 10.25f, 10.25f, 10.58333f}},
-        {"exponential 4", 4, 1, 0, 0, 12, {10.0f, 10.2f, 10.22f, 10.532f, 10.9192f, 11.05152f, 11.43091f, 11.55855f, 11.93513f, 12.36108f, 12.51665f, 12.90999f}},
-        {"exponential 4, 2 forward", 4, 1, 0, 2, 14, {10.0f, 10.0f, 10.0f, 10.2f, 10.22f, 10.532f, 10.9192f, 11.05152f, 11.43091f, 11.55855f, 11.93513f, 12.36108f, 12.51665f, 12.90999f}},
-        // Moved back, the average starts over at x[0] and goes on from the bar after the shift.
-        {"exponential 4, 2 back", 4, 1, 0, -2, 12, {10.0f, 10.4f, 10.84f, 11.004f, 11.4024f, 11.54144f, 11.92486f, 12.35492f, 12.51295f, 12.90777f, U, U}},
-        {"smoothed 4", 4, 2, 0, 0, 12, {10.0f, 10.5f, 10.25f, 10.4375f, 10.70312f, 10.83984f, 11.12988f, 11.28491f, 11.58868f, 11.94151f, 12.14363f, 12.48273f}},
-        {"smoothed 4.5 divides by 4.5", 4.5f, 2, 0, 0, 12, {10.0f, 10.5f, 10.25f, 9.277778f, 9.771605f, 10.10014f, 10.52233f, 10.79514f, 11.174f, 11.57978f, 11.83983f, 12.20876f}},
-        {"smoothed 4, 1 back", 4, 2, 0, -1, 12, {10.5f, 10.25f, 10.4375f, 10.70312f, 10.83984f, 11.12988f, 11.28491f, 11.58868f, 11.94151f, 12.14363f, 12.48273f, U}},
-        {"smoothed 30 over 12 bars", 30, 2, 0, 0, 12, kClose},
-        {"weighted 3", 3, 3, 0, 0, 12, {10.0f, 10.5f, 10.25f, 10.66667f, 11.125f, 11.29167f, 11.66667f, 11.75f, 12.16667f, 12.625f, 12.79167f, 13.16667f}},
-        {"least squares 4", 4, 4, 0, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.375f, 11.525f, 11.85f, 11.85f, 12.4f, 12.875f, 13.025f, 13.35f}},
-        {"least squares 1 is the series", 1, 4, 0, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.5f, 11.25f, 12.0f, 11.75f, 12.5f, 13.0f, 12.75f, 13.5f}},
-        {"simple 3 plus 0.5", 3, 100000, 0.5f, 0, 12, {10.5f, 10.75f, 10.75f, 11.08333f, 11.41667f, 11.75f, 12.08333f, 12.16667f, 12.58333f, 12.91667f, 13.25f, 13.58333f}},
-        {"weighted 3 plus 10 %", 3, 3, 10, 0, 12, {11.0f, 11.55f, 11.275f, 11.73333f, 12.2375f, 12.42083f, 12.83333f, 12.925f, 13.38333f, 13.8875f, 14.07083f, 14.48333f}},
+        {"simple 4", 4.0f, 0, 0.0f, 0, 12, {10.0f, 10.25f, 10.25f, 10.4375f, 10.8125f, 11.0f, 11.4375f, 11.625f, 11.875f, 12.3125f, 12.5f, 12.9375f}},
+        {"simple 4, 2 forward", 4.0f, 0, 0.0f, 2, 14, {10.0f, 10.0f, 10.0f, 10.25f, 10.25f, 10.4375f, 10.8125f, 11.0f, 11.4375f, 11.625f, 11.875f, 12.3125f, 12.5f, 12.9375f}},
+        {"simple 4, 2 back", 4.0f, 0, 0.0f, -2, 12, {10.25f, 10.4375f, 10.8125f, 11.0f, 11.4375f, 11.625f, 11.875f, 12.3125f, 12.5f, 12.9375f, U, U}},
+        {"simple 4, 10 %", 4.0f, 0, 10.0f, 0, 12, {11.0f, 11.275f, 11.275f, 11.48125f, 11.89375f, 12.1f, 12.58125f, 12.7875f, 13.0625f, 13.54375f, 13.75f, 14.23125f}},
+        {"simple 4, plus 0.5", 4.0f, 100000, 0.5f, 0, 12, {10.5f, 10.75f, 10.75f, 10.9375f, 11.3125f, 11.5f, 11.9375f, 12.125f, 12.375f, 12.8125f, 13.0f, 13.4375f}},
+        {"simple 4, 3 forward, -5 %", 4.0f, 0, -5.0f, 3, 15, {10.0f, 10.0f, 10.0f, 9.5f, 9.7375f, 9.7375f, 9.915625f, 10.271875f, 10.45f, 10.865625f, 11.04375f, 11.28125f, 11.696875f, 11.875f, 12.290625f}},
+        {"simple 4, 1 back, plus 2", 4.0f, 100000, 2.0f, -1, 12, {12.25f, 12.25f, 12.4375f, 12.8125f, 13.0f, 13.4375f, 13.625f, 13.875f, 14.3125f, 14.5f, 14.9375f, U}},
+        {"exponential 4", 4.0f, 1, 0.0f, 0, 12, {10.0f, 10.2f, 10.22f, 10.532f, 10.9192f, 11.05152f, 11.430912f, 11.5585472f, 11.9351283f, 12.361077f, 12.5166462f, 12.9099877f}},
+        {"exponential 4, 2 forward", 4.0f, 1, 0.0f, 2, 14, {10.0f, 10.0f, 10.0f, 10.2f, 10.22f, 10.532f, 10.9192f, 11.05152f, 11.430912f, 11.5585472f, 11.9351283f, 12.361077f, 12.5166462f, 12.9099877f}},
+        {"exponential 4, 2 back", 4.0f, 1, 0.0f, -2, 12, {10.0f, 10.4f, 10.84f, 11.004f, 11.4024f, 11.54144f, 11.924864f, 12.3549184f, 12.512951f, 12.9077706f, U, U}},
+        {"exponential 4, 10 %", 4.0f, 1, 10.0f, 0, 12, {11.0f, 11.22f, 11.242f, 11.5852f, 12.01112f, 12.156672f, 12.5740032f, 12.7144019f, 13.1286412f, 13.5971847f, 13.7683108f, 14.2009865f}},
+        {"exponential 4, plus 0.5", 4.0f, 100001, 0.5f, 0, 12, {10.5f, 10.7f, 10.72f, 11.032f, 11.4192f, 11.55152f, 11.930912f, 12.0585472f, 12.4351283f, 12.861077f, 13.0166462f, 13.4099877f}},
+        {"exponential 4, 3 forward, -5 %", 4.0f, 1, -5.0f, 3, 15, {10.0f, 10.0f, 10.0f, 9.5f, 9.69f, 9.709f, 10.0054f, 10.37324f, 10.498944f, 10.8593664f, 10.9806198f, 11.3383719f, 11.7430231f, 11.8908139f, 12.2644883f}},
+        {"exponential 4, 1 back, plus 2", 4.0f, 100001, 2.0f, -1, 12, {12.0f, 12.1f, 12.46f, 12.876f, 13.0256f, 13.41536f, 13.549216f, 13.9295296f, 14.3577178f, 14.5146307f, 14.9087784f, U}},
+        {"smoothed 4", 4.0f, 2, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 10.4375f, 10.703125f, 10.8398438f, 11.1298828f, 11.2849121f, 11.5886841f, 11.9415131f, 12.1436348f, 12.4827261f}},
+        {"smoothed 4, 2 forward", 4.0f, 2, 0.0f, 2, 14, {10.0f, 10.0f, 10.0f, 10.5f, 10.25f, 10.4375f, 10.703125f, 10.8398438f, 11.1298828f, 11.2849121f, 11.5886841f, 11.9415131f, 12.1436348f, 12.4827261f}},
+        {"smoothed 4, 2 back", 4.0f, 2, 0.0f, -2, 12, {10.25f, 10.4375f, 10.703125f, 10.8398438f, 11.1298828f, 11.2849121f, 11.5886841f, 11.9415131f, 12.1436348f, 12.4827261f, U, U}},
+        {"smoothed 4, 10 %", 4.0f, 2, 10.0f, 0, 12, {11.0f, 11.55f, 11.275f, 11.48125f, 11.7734375f, 11.9238281f, 12.2428711f, 12.4134033f, 12.7475525f, 13.1356644f, 13.3579983f, 13.7309987f}},
+        {"smoothed 4, plus 0.5", 4.0f, 100002, 0.5f, 0, 12, {10.5f, 11.0f, 10.75f, 10.9375f, 11.203125f, 11.3398438f, 11.6298828f, 11.7849121f, 12.0886841f, 12.4415131f, 12.6436348f, 12.9827261f}},
+        {"smoothed 4, 3 forward, -5 %", 4.0f, 2, -5.0f, 3, 15, {10.0f, 10.0f, 10.0f, 9.5f, 9.975f, 9.7375f, 9.915625f, 10.1679688f, 10.2978516f, 10.5733887f, 10.7206665f, 11.0092499f, 11.3444374f, 11.5364531f, 11.8585898f}},
+        {"smoothed 4, 1 back, plus 2", 4.0f, 100002, 2.0f, -1, 12, {12.5f, 12.25f, 12.4375f, 12.703125f, 12.8398438f, 13.1298828f, 13.2849121f, 13.5886841f, 13.9415131f, 14.1436348f, 14.4827261f, U}},
+        {"weighted 4", 4.0f, 3, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.0f, 11.175f, 11.575f, 11.7f, 12.05f, 12.5f, 12.675f, 13.075f}},
+        {"weighted 4, 2 forward", 4.0f, 3, 0.0f, 2, 14, {10.0f, 10.0f, 10.0f, 10.5f, 10.25f, 11.0f, 11.0f, 11.175f, 11.575f, 11.7f, 12.05f, 12.5f, 12.675f, 13.075f}},
+        {"weighted 4, 2 back", 4.0f, 3, 0.0f, -2, 12, {10.25f, 11.0f, 11.0f, 11.175f, 11.575f, 11.7f, 12.05f, 12.5f, 12.675f, 13.075f, U, U}},
+        {"weighted 4, 10 %", 4.0f, 3, 10.0f, 0, 12, {11.0f, 11.55f, 11.275f, 12.1f, 12.1f, 12.2925f, 12.7325f, 12.87f, 13.255f, 13.75f, 13.9425f, 14.3825f}},
+        {"weighted 4, plus 0.5", 4.0f, 100003, 0.5f, 0, 12, {10.5f, 11.0f, 10.75f, 11.5f, 11.5f, 11.675f, 12.075f, 12.2f, 12.55f, 13.0f, 13.175f, 13.575f}},
+        {"weighted 4, 3 forward, -5 %", 4.0f, 3, -5.0f, 3, 15, {10.0f, 10.0f, 10.0f, 9.5f, 9.975f, 9.7375f, 10.45f, 10.45f, 10.61625f, 10.99625f, 11.115f, 11.4475f, 11.875f, 12.04125f, 12.42125f}},
+        {"weighted 4, 1 back, plus 2", 4.0f, 100003, 2.0f, -1, 12, {12.5f, 12.25f, 13.0f, 13.0f, 13.175f, 13.575f, 13.7f, 14.05f, 14.5f, 14.675f, 15.075f, U}},
+        {"least squares 4", 4.0f, 4, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.375f, 11.525f, 11.85f, 11.85f, 12.4f, 12.875f, 13.025f, 13.35f}},
+        {"least squares 4, 2 forward", 4.0f, 4, 0.0f, 2, 14, {10.0f, 10.0f, 10.0f, 10.5f, 10.25f, 11.0f, 11.375f, 11.525f, 11.85f, 11.85f, 12.4f, 12.875f, 13.025f, 13.35f}},
+        {"least squares 4, 2 back", 4.0f, 4, 0.0f, -2, 12, {10.25f, 11.0f, 11.375f, 11.525f, 11.85f, 11.85f, 12.4f, 12.875f, 13.025f, 13.35f, U, U}},
+        {"least squares 4, 10 %", 4.0f, 4, 10.0f, 0, 12, {11.0f, 11.55f, 11.275f, 12.1f, 12.5125f, 12.6775f, 13.035f, 13.035f, 13.64f, 14.1625f, 14.3275f, 14.685f}},
+        {"least squares 4, plus 0.5", 4.0f, 100004, 0.5f, 0, 12, {10.5f, 11.0f, 10.75f, 11.5f, 11.875f, 12.025f, 12.35f, 12.35f, 12.9f, 13.375f, 13.525f, 13.85f}},
+        {"least squares 4, 3 forward, -5 %", 4.0f, 4, -5.0f, 3, 15, {10.0f, 10.0f, 10.0f, 9.5f, 9.975f, 9.7375f, 10.45f, 10.80625f, 10.94875f, 11.2575f, 11.2575f, 11.78f, 12.23125f, 12.37375f, 12.6825f}},
+        {"least squares 4, 1 back, plus 2", 4.0f, 100004, 2.0f, -1, 12, {12.5f, 12.25f, 13.0f, 13.375f, 13.525f, 13.85f, 13.85f, 14.4f, 14.875f, 15.025f, 15.35f, U}},
+        {"exponential 2.5", 2.5f, 1, 0.0f, 0, 12, {10.0f, 10.2857143f, 10.2653061f, 10.6851312f, 11.1507705f, 11.2074731f, 11.6603456f, 11.7115767f, 12.1621043f, 12.6409018f, 12.7032436f, 13.158533f}},
+        {"smoothed 4.5", 4.5f, 2, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 9.27777778f, 9.77160494f, 10.1001372f, 10.5223289f, 10.7951447f, 11.1740014f, 11.5797789f, 11.839828f, 12.2087551f}},
+        {"weighted 4.9 counts 4 bars", 4.9f, 3, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.0f, 11.175f, 11.575f, 11.7f, 12.05f, 12.5f, 12.675f, 13.075f}},
+        {"least squares 4.5", 4.5f, 4, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.375f, 11.525f, 11.85f, 11.85f, 12.4f, 12.875f, 13.025f, 13.35f}},
+        {"least squares 2", 2.0f, 4, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.5f, 11.25f, 12.0f, 11.75f, 12.5f, 13.0f, 12.75f, 13.5f}},
+        {"simple 20 over 12 bars", 20.0f, 0, 0.0f, 0, 12, {10.0f, 10.25f, 10.25f, 10.4375f, 10.65f, 10.75f, 10.9285714f, 11.03125f, 11.1944444f, 11.375f, 11.5f, 11.6666667f}},
+        {"weighted 12 over 12 bars", 12.0f, 3, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.5f, 11.25f, 12.0f, 11.75f, 12.5f, 13.0f, 12.75f, 13.5f}},
+        {"least squares 11", 11.0f, 4, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.5f, 11.25f, 12.0f, 11.75f, 12.5f, 13.0f, 12.75f, 13.3409091f}},
+        {"smoothed 12 over 12 bars", 12.0f, 2, 0.0f, 0, 12, {10.0f, 10.5f, 10.25f, 11.0f, 11.5f, 11.25f, 12.0f, 11.75f, 12.5f, 13.0f, 12.75f, 11.6666667f}},
+        // Outputs shorter than the result get the part that fits.
+        {"simple 3, output shorter than the shift needs", 3, 0, 0, 2, 6, {10.0f, 10.0f, 10.0f, 10.25f, 10.25f, 10.5833333f}},
         {"unknown method fills the shift only", 3, 7, 0, 3, 6, {10, 10, 10, U, U, U}},
-        {"length 0", 0, 0, 0, 3, 12, std::vector<float>(12, U)},
-        {"length 0.5", 0.5f, 0, 0, 0, 12, std::vector<float>(12, U)},
-        {"negative length", -3, 1, 0, 0, 12, std::vector<float>(12, U)},
-        {"length NaN", std::numeric_limits<float>::quiet_NaN(), 1, 0, 0, 12, std::vector<float>(12, U)},
-        {"length beyond an int", 3e9f, 3, 0, 0, 12, std::vector<float>(12, U)},
         {"shift past the bars", 3, 0, 0, 12, 14, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, U, U}},
         {"shift back past the bars", 3, 2, 0, -20, 12, std::vector<float>(12, U)},
     };
     for (const Case& c : cases) {
         std::vector<float> y = Out(c.size);
         CalcMovingAverage(kClose, y, c.length, c.method, c.vshift, c.shift);
-        ExpectSeries(y, c.want, c.name);
+        ExpectRounded(y, c.want, c.name);
     }
+}
+
+// Lengths no average can take leave the output as it was; lengths past the bars give every
+// bar its warm-up value. Per method: simple, exponential, smoothed, weighted, least squares.
+TEST(Kernels, MovingAverageDegenerateLengths)
+{
+    enum Want { Untouched, Finite, GrowingMean, FirstValue, Series };
+    std::vector<float> growing;
+    for (size_t i = 0; i < kClose.size(); ++i)
+        growing.push_back(float(std::accumulate(kClose.begin(), kClose.begin() + ptrdiff_t(i) + 1, 0.0) / double(i + 1)));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float length;
+        Want want[5];
+    };
+    const Case cases[] = {
+        {"0", 0.0f, {Untouched, Untouched, Untouched, Untouched, Untouched}},
+        {"negative", -3.0f, {Untouched, Untouched, Untouched, Untouched, Untouched}},
+        // A fraction of a bar is no window; the exponential weight 2 / 1.5 is still defined.
+        {"0.5", 0.5f, {Untouched, Finite, Untouched, Untouched, Untouched}},
+        {"NaN", nan, {Untouched, Untouched, Untouched, Untouched, Untouched}},
+        {"infinite", inf, {Untouched, Untouched, Untouched, Untouched, Untouched}},
+        {"minus infinite", -inf, {Untouched, Untouched, Untouched, Untouched, Untouched}},
+        {"13 over 12 bars", 13.0f, {GrowingMean, Finite, Series, Series, Series}},
+        {"largest below 2^31", std::nextafter(2147483648.0f, 0.0f), {GrowingMean, FirstValue, Series, Series, Series}},
+        {"2^31, beyond an int", 2147483648.0f, {Untouched, FirstValue, Untouched, Untouched, Untouched}},
+        {"1e30", 1e30f, {Untouched, FirstValue, Untouched, Untouched, Untouched}},
+    };
+    for (const Case& c : cases)
+        for (int method = 0; method < 5; ++method)
+            for (int unit : {0, 100000}) {
+                std::vector<float> y = Out(kClose.size());
+                CalcMovingAverage(kClose, y, c.length, method + unit, 0.0f, 0);
+                const std::string at = std::string(c.name) + ", method " + std::to_string(method + unit);
+                switch (c.want[method]) {
+                case Untouched:
+                    EXPECT_EQ(y, Out(kClose.size())) << at;
+                    break;
+                case Finite:
+                    for (float v : y)
+                        EXPECT_TRUE(std::isfinite(v)) << at;
+                    break;
+                case GrowingMean:
+                    ExpectRounded(y, growing, at);
+                    break;
+                case FirstValue:
+                    EXPECT_EQ(y, std::vector<float>(kClose.size(), kClose[0])) << at;
+                    break;
+                case Series:
+                    EXPECT_EQ(y, kClose) << at;
+                    break;
+                }
+            }
 }
 
 TEST(Kernels, SimpleAverageRunningWindow)
@@ -336,15 +430,26 @@ TEST(Kernels, HullMovingAverage)
 
 TEST(Kernels, SwingIndex)
 {
+    // Wilder's step 50 N / R K / T, accumulated; computed once in double by the Python script
+    // of the moving-average table.
     std::vector<float> out = Out(12);
     CalcSwingIndex(kOpen, kHigh, kLow, kClose, out, 3);
-    ExpectSeries(out, {0, 9.0625f, 6.979167f, 24.47917f, 35.41667f, 33.54167f, 51.25f, 50.0f, 67.70833f, 78.64583f, 76.77083f, 94.47917f}, "swing index");
+    ExpectRounded(out, {0.0f, 11.6935484f, 8.22132616f, 27.1402451f, 38.9645694f, 36.7586871f, 56.1650797f, 54.8137284f, 74.2201211f, 86.0444454f, 83.8385631f, 103.244956f}, "swing index");
 
-    // A bar without range repeats the previous value.
-    const std::vector<float> o = {1, 1, 1}, c = {1, 2, 2}, h = {1, 2, 2}, l = {1, 2, 2};
+    // A gap down, by hand: Cp 10.25, Op 10; a = |9 - 10.25| = 1.25, b = 9.75 - 10.25 = -0.5,
+    // r = 0.75, K = a, R = a - b / 2 + |Cp - Op| / 4 = 1.5625, N = -0.125 - 1 + 0.0625 = -1.0625;
+    // 50 N / R K / 3 = -14.1666667.
+    std::vector<float> gap = Out(2);
+    CalcSwingIndex(std::vector<float>{10, 9.5f}, std::vector<float>{10.5f, 9.75f}, std::vector<float>{9.5f, 9}, std::vector<float>{10.25f, 9.25f}, gap, 3);
+    ExpectRounded(gap, {0.0f, -14.1666667f}, "gap down");
+
+    // A bar whose R is 0 (no range, no move from the bar before, which did not move either)
+    // adds nothing rather than 0 / 0.
+    const std::vector<float> o = {1, 2, 2}, c = {1, 2, 2}, h = {1, 2, 2}, l = {1, 2, 2};
     std::vector<float> flat = Out(3);
     CalcSwingIndex(o, h, l, c, flat, 3);
     EXPECT_EQ(flat[2], flat[1]);
+    EXPECT_TRUE(std::isfinite(flat[2]));
 
     std::vector<float> z = Out(12);
     CalcSwingIndex(kOpen, kHigh, kLow, kClose, z, 0);
@@ -540,6 +645,432 @@ TEST(Kernels, StayInsideTheirArrays)
                     }
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+using Series = std::vector<float>;
+
+// Bars of a reproducible random walk around 1000, steps below 0.5 either way.
+struct Walk {
+    Series open, high, low, close;
+    explicit Walk(size_t n)
+    {
+        uint32_t seed = 20261215;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        float price = 1000.0f;
+        for (size_t i = 0; i < n; ++i) {
+            const float o = price;
+            price += next() - 0.5f;
+            open.push_back(o);
+            close.push_back(price);
+            high.push_back(std::max(o, price) + next() * 0.5f);
+            low.push_back(std::min(o, price) - next() * 0.5f);
+        }
+    }
+};
+
+// The direct forms, the reference for the running windows: every window summed afresh in
+// double, as the formulas read. Lines that the kernels keep in single precision between steps
+// are rounded to single here too.
+
+// The sum of w(j) x[i - j] over j < k (over the bars there are when i < k - 1).
+template <class W>
+double WindowSum(const Series& x, size_t i, size_t k, W w)
+{
+    double s = 0.0;
+    for (size_t j = 0; j < k && j <= i; ++j)
+        s += w(j) * double(x[i - j]);
+    return s;
+}
+double Plain(size_t) { return 1.0; }
+
+Series DirectSma(const Series& x, size_t length)  // the window grows from the first bar
+{
+    Series out;
+    for (size_t i = 0; i < x.size(); ++i)
+        out.push_back(float(WindowSum(x, i, length, Plain) / double(std::min(i + 1, length))));
+    return out;
+}
+
+// Weights c - j over the last k bars, divided by den; the first k bars pass through.
+Series DirectWeighted(const Series& x, size_t k, double c, double den)
+{
+    Series out;
+    for (size_t i = 0; i < x.size(); ++i)
+        out.push_back(i < k ? x[i] : float(WindowSum(x, i, k, [&](size_t j) { return c - double(j); }) / den));
+    return out;
+}
+
+Series DirectWma(const Series& x, size_t k)
+{
+    return k < 2 ? x : DirectWeighted(x, k, double(k), (double(k) + 1) * 0.5 * double(k));
+}
+
+// End point of the least-squares line through (length - j, x[i - j]), j < L.
+Series DirectLeastSquares(const Series& x, float length)
+{
+    const size_t L = size_t(length);
+    if (L < 2)
+        return x;
+    Series out;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (i < L) {
+            out.push_back(x[i]);
+            continue;
+        }
+        double scc = 0, sc = 0, sbc = 0, sb = 0;
+        for (size_t j = 0; j < L; ++j) {
+            const double c = double(length) - double(j), b = x[i - j];
+            scc += c * c;
+            sc += c;
+            sbc += b * c;
+            sb += b;
+        }
+        const double d = scc * double(L) - sc * sc;
+        out.push_back(float((sbc * double(L) - sb * sc) / d * double(length) + (scc * sb - sc * sbc) / d));
+    }
+    return out;
+}
+
+Series DirectEma(const Series& x, float length)
+{
+    const double a = 2.0 / (double(length) + 1.0);
+    double e = x[0];
+    Series out = {x[0]};
+    for (size_t i = 1; i < x.size(); ++i) {
+        e = (1.0 - a) * e + double(x[i]) * a;
+        out.push_back(float(e));
+    }
+    return out;
+}
+
+// Running sum less the previous average; bars before `first` pass through, the average begins
+// at `first` and the sum runs without subtracting up to `from`.
+Series DirectSmoothed(const Series& x, float length, double first, double from)
+{
+    Series out;
+    double s = 0.0, p = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (double(i) < from) {
+            s += x[i];
+            p = double(i) < first ? double(x[i]) : s / double(length);
+        } else {
+            s = s - p + double(x[i]);
+            p = s / double(length);
+        }
+        out.push_back(float(p));
+    }
+    return out;
+}
+
+Series DirectMovingAverage(const Series& x, float length, int method)
+{
+    const size_t L = size_t(length);
+    switch (method) {
+    case 0:
+        return DirectSma(x, L);
+    case 1:
+        return DirectEma(x, length);
+    case 2:
+        return DirectSmoothed(x, length, double(L) - 1, double(L));
+    case 3:
+        return DirectWma(x, L);
+    default:
+        return DirectLeastSquares(x, length);
+    }
+}
+
+// Upper and lower bands: the root mean square distance of the last ceil(length) bars from
+// the middle line.
+std::pair<Series, Series> DirectBollinger(const Series& x, float length, float deviations, int method)
+{
+    const double len = length;
+    const size_t k = size_t(std::ceil(len));
+    Series m;
+    switch (method) {
+    case 0:
+        m = DirectSma(x, size_t(length));
+        break;
+    case 1:
+        m = DirectEma(x, length);
+        break;
+    case 2:
+        m = DirectSmoothed(x, length, std::trunc(double(length - 1.0f)), len);
+        break;
+    default:
+        m = DirectWeighted(x, k, len, (len + 1.0) * 0.5 * len);
+        break;
+    }
+    Series up, lo;
+    for (size_t i = 0; i < x.size(); ++i) {
+        double d = 0.0;
+        if (i >= k)
+            for (size_t j = 0; j < k; ++j)
+                d += (double(x[i - j]) - double(m[i])) * (double(x[i - j]) - double(m[i]));
+        const float w = float(std::sqrt(d / len)) * deviations;
+        up.push_back(m[i] + w);
+        lo.push_back(m[i] - w);
+    }
+    return {up, lo};
+}
+
+Series DirectHull(const Series& x, size_t length)
+{
+    const Series a = DirectWma(x, length / 2), b = DirectWma(x, length);
+    Series z;
+    for (size_t i = 0; i < x.size(); ++i)
+        z.push_back(2.0f * a[i] - b[i]);
+    return DirectWma(z, size_t(std::sqrt(double(length))));
+}
+
+Series DirectAwesome(const Series& x, size_t fast, size_t slow)
+{
+    Series out;
+    for (size_t i = 0; i < x.size(); ++i)
+        out.push_back(i <= std::max(fast, slow) ? 0.0f
+                                                : float(WindowSum(x, i, fast, Plain) / double(fast) - WindowSum(x, i, slow, Plain) / double(slow)));
+    return out;
+}
+
+Series DirectAccelerator(const Series& x, size_t fast, size_t slow, size_t length)
+{
+    Series a = DirectAwesome(x, fast, slow), out;
+    for (size_t i = 0; i <= length && i < a.size(); ++i)
+        a[i] = 0.0f;
+    for (size_t i = 0; i < x.size(); ++i)
+        out.push_back(i <= length ? 0.0f : float(double(a[i]) - WindowSum(a, i, length, Plain) / double(length)));
+    return out;
+}
+
+template <class Pick>
+float DirectExtreme(const Series& x, size_t i, size_t length, Pick pick)
+{
+    float v = x[i];
+    for (size_t j = 1; j < length && j <= i; ++j)
+        v = pick(v, x[i - j]);
+    return v;
+}
+float Larger(float a, float b) { return std::max(a, b); }
+float Smaller(float a, float b) { return std::min(a, b); }
+
+std::vector<Series> DirectDynamicRange(const Walk& w, size_t range, size_t average, size_t level)
+{
+    const size_t n = w.close.size();
+    Series t, a, up, mid, lo;
+    for (size_t i = 0; i < n; ++i)
+        t.push_back((DirectExtreme(w.low, i, range, Smaller) + DirectExtreme(w.high, i, range, Larger) + w.close[i]) / 3.0f);
+    for (size_t i = 0; i < n; ++i)
+        a.push_back(i < average ? t[i] : float(WindowSum(t, i, average, Plain) / double(average)));
+    float u = DirectExtreme(w.high, 0, level, Larger), l = DirectExtreme(w.low, 0, level, Smaller);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && a[i - 1] < t[i - 1] && a[i] >= t[i]) {
+            u = DirectExtreme(w.high, i, level, Larger);
+            l = DirectExtreme(w.low, i, level, Smaller);
+        }
+        up.push_back(u);
+        lo.push_back(l);
+        mid.push_back((u + l) * 0.5f);
+    }
+    return {up, mid, lo};
+}
+
+// %K smoothed over kSmooth and %D over dLength, the warm-up 50s included, each sum divided by
+// its full length.
+std::pair<Series, Series> DirectStochastic(const Walk& w, size_t length, size_t dLength, size_t kSmooth)
+{
+    const size_t n = w.close.size();
+    Series raw(n, 50.0f), k(n, 50.0f), d(n, 50.0f);
+    for (size_t i = length; i < n; ++i) {
+        const float h = DirectExtreme(w.high, i, length, Larger), l = DirectExtreme(w.low, i, length, Smaller);
+        raw[i] = h == l ? 50.0f : (w.close[i] - l) / (h - l) * 100.0f;
+        k[i] = float(WindowSum(raw, i, kSmooth, Plain) / double(kSmooth));
+    }
+    for (size_t i = length; i < n; ++i)
+        d[i] = float(WindowSum(k, i, dLength, Plain) / double(dLength));
+    return {k, d};
+}
+
+// The kernel's output against the reference to single-precision rounding of the values
+// involved: two units in the last place of a value the size of the inputs. Reports the
+// worst bar only.
+void ExpectAgree(const Series& got, const Series& want, float scale, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    size_t worst = 0;
+    double excess = -1.0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const double tol = std::numeric_limits<float>::epsilon() * (std::fabs(double(want[i])) + scale);
+        const double e = std::fabs(double(got[i]) - double(want[i])) - tol;
+        if (!(e <= excess)) {
+            excess = std::isnan(e) ? std::numeric_limits<double>::infinity() : e;
+            worst = i;
+        }
+    }
+    EXPECT_LE(excess, 0.0) << what << ": bar " << worst << " gives " << got[worst] << ", the direct form " << want[worst];
+}
+
+} // namespace
+
+// The running windows against their direct forms over 100,000 bars of a random walk at several
+// lengths, one of them fractional where the kernel takes a float length. Each kernel runs twice:
+// on the walk, and on the walk with a NaN close at its last bar, which sends the windows through
+// the checks on every value; the bars before it must not change.
+TEST(Kernels, RunningWindowsAgreeWithTheDirectForms)
+{
+    const Walk walk(100'000);
+    const Walk spoiled = [&] {
+        Walk w = walk;
+        w.close.back() = std::numeric_limits<float>::quiet_NaN();
+        return w;
+    }();
+    const size_t n = walk.close.size();
+    struct Run {
+        std::string name;
+        std::function<std::vector<Series>(const Walk&)> kernel;
+        std::vector<Series> want;
+        float scale;
+    };
+    for (float length : {1.0f, 2.0f, 14.0f, 14.5f, 200.0f}) {
+        const std::string at = " at " + std::to_string(length);
+        const Series& x = walk.close;
+        std::vector<Run> runs;
+        for (int method = 0; method < 5; ++method)
+            runs.push_back({"moving average " + std::to_string(method) + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcMovingAverage(w.close, y, length, method, 0.0f, 0);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectMovingAverage(x, length, method)}, 1000.0f});
+        for (int method = 0; method < 4; ++method) {
+            const auto [up, lo] = DirectBollinger(x, length, 2.0f, method);
+            runs.push_back({"Bollinger " + std::to_string(method) + at,
+                            [=](const Walk& w) {
+                                Series u(n), l(n);
+                                CalcBollinger(w.close, u, l, length, 2.0f, method);
+                                return std::vector<Series>{u, l};
+                            },
+                            {up, lo}, 1000.0f});
+        }
+        if (length == std::trunc(length)) {
+            const int L = int(length), fast = std::max(1, L / 3), slowest = std::max(1, L / 4);
+            const size_t l = size_t(L);
+            runs.push_back({"simple" + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcSMA(w.close, y, L, 0);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectSma(x, l)}, 1000.0f});
+            runs.push_back({"Hull" + at,
+                            [=](const Walk& w) {
+                                Series y(n);
+                                CalcHullMA(w.close, y, L);
+                                return std::vector<Series>{y};
+                            },
+                            {DirectHull(x, l)}, 1000.0f});
+            runs.push_back({"Awesome and Accelerator" + at,
+                            [=](const Walk& w) {
+                                Series a(n), c(n);
+                                CalcAwesome(w.close, a, fast, L);
+                                CalcAccelerator(w.close, c, fast, L, slowest);
+                                return std::vector<Series>{a, c};
+                            },
+                            {DirectAwesome(x, size_t(fast), l), DirectAccelerator(x, size_t(fast), l, size_t(slowest))}, 1000.0f});
+            runs.push_back({"dynamic range" + at,
+                            [=](const Walk& w) {
+                                Series up(n), mid(n), lo(n);
+                                CalcDynamicRange(w.high, w.low, w.close, up, mid, lo, L, L, L);
+                                return std::vector<Series>{up, mid, lo};
+                            },
+                            DirectDynamicRange(walk, l, l, l), 1000.0f});
+            const auto [k, d] = DirectStochastic(walk, l, l, l);
+            runs.push_back({"stochastic" + at,
+                            [=](const Walk& w) {
+                                Series sk(n), sd(n);
+                                CalcStochastic(w.high, w.low, w.close, sk, sd, L, L, L, 0, true);
+                                return std::vector<Series>{sk, sd};
+                            },
+                            {k, d}, 100.0f});
+            if (L == 1) {
+                Series y(n);
+                CalcSMA(x, y, 1, 0);
+                EXPECT_EQ(y, x) << "a one-bar average is the series, however long the history";
+            }
+        }
+        for (const Run& r : runs)
+            for (const Walk* w : {&walk, &spoiled}) {
+                const size_t bars = w == &walk ? n : n - 1;
+                const std::vector<Series> got = r.kernel(*w);
+                for (size_t line = 0; line < got.size(); ++line)
+                    ExpectAgree(Series(got[line].begin(), got[line].begin() + ptrdiff_t(bars)),
+                                Series(r.want[line].begin(), r.want[line].begin() + ptrdiff_t(bars)), r.scale,
+                                r.name + ", line " + std::to_string(line) + (w == &walk ? "" : ", checked"));
+            }
+    }
+}
+
+// A bar whose every value is NaN or infinite: no kernel stops or writes outside its output
+// (exactly its size, so the sanitizer build stops on a stray write), the bars before it keep
+// finite values, and a window that has moved past it gives finite values again. Recurrences
+// carry such a value on; they are only run.
+TEST(Kernels, ABarThatIsNotFinite)
+{
+    constexpr size_t n = 60, at = 20, never = 0;
+    using Run = std::function<void(const Walk&, FloatOut)>;
+    struct Case {
+        const char* name;
+        Run run;
+        size_t finiteFrom;  // the first bar whose window no longer holds the bad bar
+    };
+    const Case cases[] = {
+        {"simple 5", [](const Walk& w, FloatOut o) { CalcSMA(w.close, o, 5, 0); }, at + 5},
+        {"average simple 5", [](const Walk& w, FloatOut o) { CalcMovingAverage(w.close, o, 5, 0, 0, 0); }, at + 5},
+        {"average weighted 5", [](const Walk& w, FloatOut o) { CalcMovingAverage(w.close, o, 5, 3, 0, 0); }, at + 5},
+        {"average least squares 5, plus 1", [](const Walk& w, FloatOut o) { CalcMovingAverage(w.close, o, 5, 100004, 1, 0); }, at + 5},
+        {"average exponential 5", [](const Walk& w, FloatOut o) { CalcMovingAverage(w.close, o, 5, 1, 0, 0); }, never},
+        {"average smoothed 5", [](const Walk& w, FloatOut o) { CalcMovingAverage(w.close, o, 5, 2, 0, 0); }, never},
+        {"Bollinger simple 4.5", [](const Walk& w, FloatOut o) { Series lo(n); CalcBollinger(w.close, o, lo, 4.5f, 2, 0); }, at + 5},
+        {"Bollinger weighted 5", [](const Walk& w, FloatOut o) { Series up(n); CalcBollinger(w.close, up, o, 5, 2, 3); }, at + 5},
+        {"Bollinger exponential 5", [](const Walk& w, FloatOut o) { Series lo(n); CalcBollinger(w.close, o, lo, 5, 2, 1); }, never},
+        {"Hull 9", [](const Walk& w, FloatOut o) { CalcHullMA(w.close, o, 9); }, at + 9 + 3 - 1},
+        {"Awesome 2/5", [](const Walk& w, FloatOut o) { CalcAwesome(w.close, o, 2, 5); }, at + 5},
+        {"Accelerator 2/5/3", [](const Walk& w, FloatOut o) { CalcAccelerator(w.close, o, 2, 5, 3); }, at + 5 + 3 - 1},
+        {"stochastic %D 5/3/3", [](const Walk& w, FloatOut o) { Series k(n); CalcStochastic(w.high, w.low, w.close, k, o, 5, 3, 3, 0, true); }, at + 5 + 3 + 3 - 2},
+        {"stochastic %D exponential", [](const Walk& w, FloatOut o) { Series k(n); CalcStochastic(w.high, w.low, w.close, k, o, 5, 3, 3, 1, true); }, never},
+        {"dynamic range 3/4/3", [](const Walk& w, FloatOut o) { Series u(n), l(n); CalcDynamicRange(w.high, w.low, w.close, u, o, l, 3, 4, 3); }, never},
+        {"Gann HiLo 3", [](const Walk& w, FloatOut o) { CalcGannHiLo(w.close, w.high, w.low, o, 3); }, at + 3},
+        {"highest 4", [](const Walk& w, FloatOut o) { CalcHighest(w.high, o, 4); }, at + 4},
+        {"lowest 4", [](const Walk& w, FloatOut o) { CalcLowest(w.low, o, 4); }, at + 4},
+        {"Aroon 4", [](const Walk& w, FloatOut o) { Series d(n); CalcAroon(w.high, w.low, o, d, 4); }, never},
+        {"market facilitation", [](const Walk& w, FloatOut o) { CalcMarketFacilitation(w.open, w.high, w.low, o, 1); }, at + 1},
+        {"ATR 5", [](const Walk& w, FloatOut o) { CalcATR(w.close, w.high, w.low, o, 5); }, never},
+        {"Keltner 5", [](const Walk& w, FloatOut o) { Series m(n), l(n); CalcKeltner(w.close, w.high, w.low, m, o, l, 5, 3, 150); }, never},
+        {"RSI 5", [](const Walk& w, FloatOut o) { CalcRSI(w.close, o, 5); }, never},
+        {"SMI", [](const Walk& w, FloatOut o) { Series s(n); CalcSMI(w.high, w.low, w.close, o, s, 5, 3, 3, 3); }, never},
+        {"swing index", [](const Walk& w, FloatOut o) { CalcSwingIndex(w.open, w.high, w.low, w.close, o, 3); }, never},
+        {"T3 3 passes", [](const Walk& w, FloatOut o) { CalcT3(w.close, o, 5, 0.7f, 3); }, never},
+        {"T3X 3 passes", [](const Walk& w, FloatOut o) { CalcT3X(w.close, o, 5, 0.7f, 3); }, never},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+        Walk w(n);
+        for (Series* s : {&w.open, &w.high, &w.low, &w.close})
+            (*s)[at] = bad;
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + " with " + std::to_string(bad);
+            auto out = std::make_unique<float[]>(n);
+            std::fill_n(out.get(), n, U);
+            c.run(w, FloatOut(out.get(), n));
+            for (size_t i = 0; i < n; ++i)
+                if (i < at || (c.finiteFrom != never && i >= c.finiteFrom))
+                    EXPECT_TRUE(std::isfinite(out[i]) && out[i] != U) << what << " [" << i << "] = " << out[i];
         }
     }
 }
