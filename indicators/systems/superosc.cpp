@@ -6,6 +6,7 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "indicators/systems/linemarkers.h"
 
 namespace kh {
 
@@ -84,24 +85,9 @@ int CSuperOsc::CheckPoint(int bar, int x, int y, CChartObjectView* view)
     return CKitIndicator::CheckPoint(bar, x, y, view);
 }
 
-// A marker for each line at the bar of the time, in the line's colour.
 void CSuperOsc::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
 {
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    if (bar < 0 || bar >= GetBarCount())
-        return;
-    const std::span<const uint8_t> look = AppearanceOf(view);
-    for (int l = 0; l < 3; ++l) {
-        sPriceMarker m;
-        m.kind = 0;
-        m.yHigh = view->PriceToY(OutputValues(l)[size_t(bar)]);
-        m.colour = LineOf(l, look).lineColor;
-        markers.push_back(m);
-    }
+    AddLineMarkers(*this, time, markers);
 }
 
 } // namespace kh

@@ -5,6 +5,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "indicators/systems/linemarkers.h"
 #include "core/kit/helpers.h"
 #include "indicators/systems/vkcalc.h"
 
@@ -117,24 +118,9 @@ QString CVK2::GetCursorValueAsText(const QString& heading, FILETIME barTime, CCh
     return heading + QLatin1String("\n\n") + FormatNumber(v, GetDigits());
 }
 
-// A marker per line at the bar of the time, in the line's colour.
 void CVK2::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
 {
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    if (bar < 0 || bar >= GetBarCount())
-        return;
-    const sVK2Look a = BlockOf<sVK2Look>(AppearanceOf(view));
-    for (int l = 0; l < 4; ++l) {
-        sPriceMarker m;
-        m.kind = 0;
-        m.yHigh = view->PriceToY(OutputValues(l)[size_t(bar)]);
-        m.colour = a.lines[l].lineColor;
-        markers.push_back(m);
-    }
+    AddLineMarkers(*this, time, markers);
 }
 
 } // namespace kh
