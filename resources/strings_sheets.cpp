@@ -543,6 +543,26 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(286, 1550), u"Show marker"},
         {DialogText(286, 1560), u"Text color:"},
         {DialogText(286, 1083), u"Set as Default"},
+        // MKS6 editor (420) and its hour offsets
+        {IDS_MKS6_HOURS + 0, u"-4 hours"},
+        {IDS_MKS6_HOURS + 1, u"-3 hours"},
+        {IDS_MKS6_HOURS + 2, u"-2 hours"},
+        {IDS_MKS6_HOURS + 3, u"-1 hour"},
+        {IDS_MKS6_HOURS + 4, u"0 hours"},
+        {IDS_MKS6_HOURS + 5, u"+1 hour"},
+        {IDS_MKS6_HOURS + 6, u"+2 hours"},
+        {IDS_MKS6_HOURS + 7, u"+3 hours"},
+        {IDS_MKS6_HOURS + 8, u"+4 hours"},
+        {DialogText(420, 0), u"MKS6 Properties"},
+        {DialogText(420, IDC_LABEL + 0), u"Line 1:"},
+        {DialogText(420, IDC_LABEL + 1), u"Line 2:"},
+        {DialogText(420, IDC_LABEL + 2), u"Line 3:"},
+        {DialogText(420, IDC_LABEL + 3), u"Line 4:"},
+        {DialogText(420, IDC_LABEL + 4), u"Color"},
+        {DialogText(420, IDC_LABEL + 5), u"Width"},
+        {DialogText(420, IDC_LABEL + 6), u"Style"},
+        {DialogText(420, 1270), u"Data Series:"},
+        {DialogText(420, 1083), u"Set as Default"},
     };
     return table;
 }
