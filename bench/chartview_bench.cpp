@@ -21,6 +21,9 @@
 #include "chart/view/chartview.h"
 #include "core/history/history.h"
 #include "indicators/averages/moving.h"
+#include "tools/hline.h"
+#include "tools/trend.h"
+#include "tools/vline.h"
 
 using namespace kh;
 
@@ -200,6 +203,50 @@ void BM_QuoteThenTenIndicatorsAndRepaint(benchmark::State& state)
     state.counters["bars"] = c.s->GetBarCount();
 }
 BENCHMARK(BM_QuoteThenTenIndicatorsAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The two-pane chart with 200 drawing tools on its first pane: 120 trend lines (half extended),
+// 60 horizontal and 20 vertical lines, spread over the visible bars.
+struct ToolChart : Chart {
+    std::vector<std::shared_ptr<CChartObject>> tools;
+    ToolChart()
+    {
+        CChartArea* pane = view->Panes().GetAt(0);
+        const int bars = view->GetVisibleBarCount();
+        const auto timeAt = [&](int i) { return view->GetVisibleBarTime(std::clamp(i, 0, bars - 1)); };
+        for (int i = 0; i < 200; ++i) {
+            std::shared_ptr<CKitTool> t;
+            const int at = (i * 37) % std::max(bars - 100, 1);
+            const float price = 1.1f + 0.0005f * float(i % 40);
+            if (i < 120) {
+                auto trend = std::make_shared<CToolTrend>(host);
+                trend->AddPoint(timeAt(at), price, -1);
+                trend->AddPoint(timeAt(at + 80), price + 0.002f, -1);
+                t = trend;
+            } else if (i < 180) {
+                t = std::make_shared<CToolHL>(host);
+                t->AddPoint(0, price, -1);
+            } else {
+                t = std::make_shared<CToolVL>(host);
+                t->AddPoint(timeAt(at), 0, -1);
+            }
+            t->BindScaleAtom(s1->GetScaleAtom());
+            tools.push_back(t);
+            view->AddObjectView(t.get(), pane);
+        }
+        view->Layout();
+        view->PaintInto(image);
+    }
+};
+
+void BM_FullRepaintWith200Tools(benchmark::State& state)
+{
+    static ToolChart c;
+    for (auto _ : state)
+        c.view->PaintInto(c.image);
+    state.counters["visible bars"] = c.view->GetVisibleBarCount();
+    state.counters["tools"] = double(c.tools.size());
+}
+BENCHMARK(BM_FullRepaintWith200Tools)->Unit(benchmark::kMillisecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {

@@ -37,6 +37,8 @@
 #include "core/app/corehost.h"
 #include "core/synthetic/syntbank.h"
 #include "core/kit/helpers.h"
+#include "chart/model/drawingtool.h"
+#include "chart/model/indicator.h"
 #include "core/news/newspage.h"
 #include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_support.h"
@@ -360,6 +362,8 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     CChartView* second = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod, true);
     if (!first || !second)
         Fail("the main window opens no chart");
+    // Taken before the second series joins: the chart then has no only main series.
+    CChartObject* firstSeries = first->GetOnlyMainSeries();
     // A second series in a pane of its own.
     std::unique_ptr<CChartObject> made = f.Factory().CreateChartObject(1);
     if (auto* main = dynamic_cast<IMainSeries*>(made.get())) {
@@ -369,7 +373,7 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         first->Layout();
     }
     // A Moving Average with a level over the first chart's series.
-    if (CChartObject* series = first->GetOnlyMainSeries()) {
+    if (CChartObject* series = firstSeries) {
         std::unique_ptr<CChartObject> ma = f.Factory().CreateChartObject(2);
         if (!ma)
             Fail("the factory makes no Moving Average");
@@ -377,6 +381,25 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         ma->AddLinkedObject(std::make_shared<CLevel>(1.1, 2.0f, 1, 0x00C000));
         CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(ma)));
         first->AddObjectView(o, first->Panes().GetAt(0));
+    }
+    // A trend line, a horizontal and a vertical line on the first chart's series: the tool
+    // section and the chart's references to tools.
+    if (CChartObject* series = firstSeries) {
+        std::lock_guard lock(series->BufferLock());
+        const int n = series->GetBarCount();
+        const std::span<const FILETIME> times = static_cast<CIndicator*>(series)->GetTimes();
+        const float* close = series->GetSeries(3);
+        for (uint32_t kind : {1u, 4u, 7u}) {
+            std::unique_ptr<CChartObject> made = f.Factory().CreateTool(kind);
+            auto* tool = dynamic_cast<IDrawingTool*>(made.get());
+            if (!tool || n < 2 || int(times.size()) < n || !close)
+                Fail("the factory makes no drawing tool, or the series has no bars");
+            tool->BindScaleAtom(series->GetScaleAtom());
+            if (!tool->AddPoint(times[size_t(n / 3)], close[n / 3], -1))
+                tool->AddPoint(times[size_t(n - 1)], close[n - 1], 1);
+            CChartObject* o = f.Registries().RegisterTool(std::shared_ptr<CChartObject>(std::move(made)));
+            first->AddObjectView(o, first->Panes().GetAt(0));
+        }
     }
     first->SetLabel(QStringLiteral("seed"));
     f.RecalcSymbol(QString(), -10);

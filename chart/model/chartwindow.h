@@ -48,6 +48,9 @@ public:
     virtual bool GetCrossCursor(QPoint& at) const { return false; }
     // The right margin less one bar slot (the footprint cursor lines stop this far from the right).
     virtual int GetRightMarginLessBar() const { return 0; }
+    // The main series drawn against that scale key, else the first indicator with it; null when
+    // none (a drawing tool re-fits its anchors to its bars).
+    virtual class CChartObject* FindSeriesOfScale(ATOM key) const { return nullptr; }
 };
 
 class IChartPane {

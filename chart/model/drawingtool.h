@@ -32,6 +32,9 @@ public:
     virtual void DrawDragPreview(Gdi& dc, int x, int y, float value) = 0;
     // The resource id of a menu the pending tool offers on a right click; 0: none.
     virtual uint32_t ContextMenuId() const { return 0; }
+    // The latest time the tool covers; the time axis lays out its bars back to the tool's
+    // earliest time (GetLastTime) while this is not before the axis' start. 0: none.
+    virtual FILETIME GetEndTime() const { return 0; }
 
 protected:
     ~IDrawingTool() = default;

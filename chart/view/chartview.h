@@ -183,6 +183,11 @@ public:
     int GetScrollOffset() const override { return m_axis.ScrollOffset(); }
     int GetPlotRight() const override { return m_axis.GetPlotRight(); }
     int GetClientHeight() const override { return height(); }
+    CChartObject* FindSeriesOfScale(ATOM key) const override
+    {
+        CChartObject* s = FindMainSeriesInArea(key);
+        return s ? s : FindIndicatorInArea(key);
+    }
     bool GetCrossCursor(QPoint& at) const override
     {
         if (m_crossMode == kCrossNone || m_cursorX < 0)

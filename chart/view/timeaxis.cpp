@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include "chart/model/chartobject.h"
+#include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
@@ -104,8 +105,16 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
     // Objects that start earlier pull the timeline's start left so their beginnings show.
     for (CChartObjectView* v : views) {
         CChartObject* o = v ? v->GetObject() : nullptr;
-        if (!o || o->IsTool() || o->GetBarCount() <= 0)
+        if (!o)
             continue;
+        // A drawing tool that reaches into the shown bars pulls the start back to its beginning.
+        if (o->IsTool()) {
+            const auto* tool = dynamic_cast<const IDrawingTool*>(o);
+            if (!tool || tool->GetEndTime() < start)
+                continue;
+        } else if (o->GetBarCount() <= 0) {
+            continue;
+        }
         const FILETIME last = o->GetLastTime();
         if (last != 0 && last < start)
             start = last;

@@ -60,6 +60,7 @@ struct sIndicatorDescriptor {
     const char16_t* displayName = nullptr;  // kind name of the object header, "Moving Average"
     const char16_t* key = nullptr;          // key string and name atom
     const char16_t* stem = nullptr;         // registry defaults stem + "Param" / "Appearance"
+    const char16_t* appearanceKey = nullptr;  // the appearance default's own name ("RSIAppearanceEx")
     uint32_t paramSize = 0;
     uint32_t appearanceSize = 0;
     std::span<const sOutputLine> outputs;

@@ -60,7 +60,12 @@ void CKitIndicator::TakeStoredDefaults()
     if (ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Param"), param.data(), param.size()) &&
         CheckParams(param))
         std::memcpy(m_param, param.data(), param.size());
-    ReadDefaultLeading(Host(), Text(m_desc.stem) + QLatin1String("Appearance"), m_appearance, m_desc.appearanceSize);
+    ReadDefaultLeading(Host(), AppearanceKey(), m_appearance, m_desc.appearanceSize);
+}
+
+QString CKitIndicator::AppearanceKey() const
+{
+    return m_desc.appearanceKey ? Text(m_desc.appearanceKey) : Text(m_desc.stem) + QLatin1String("Appearance");
 }
 
 void CKitIndicator::RebuildLabel() { SetTexts(Text(m_desc.key), MakeLabel()); }
@@ -85,7 +90,7 @@ void CKitIndicator::WriteParamDefault(std::span<const uint8_t> block) const
 
 void CKitIndicator::WriteAppearanceDefault(std::span<const uint8_t> block) const
 {
-    Host().WriteDefaultValue(Text(m_desc.stem) + QLatin1String("Appearance"), block.data(), block.size());
+    Host().WriteDefaultValue(AppearanceKey(), block.data(), block.size());
 }
 
 // --- Source ---
@@ -264,8 +269,7 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
         const GdiPen pen = GdiPen::Geometric(style, width, line.lineColor);
         view->ClipToPlotArea(dc);
         const GdiPen old = dc.SelectPen(pen);
-        const sOutputLine& o = m_desc.outputs[l];
-        DrawSeries(dc, m_outputs[l].data(), view, o.plotStyle, pen, width, line.lineColor, line.markerTextColor, int(l),
+        DrawSeries(dc, m_outputs[l].data(), view, PlotStyle(int(l)), pen, width, line.lineColor, SecondColour(int(l), line), int(l),
                    OutputShift(int(l)));
         if (view->IsSelected())
             DrawPointMarkers(dc, m_outputs[l].data(), view, line.lineColor);
@@ -284,7 +288,7 @@ int CKitIndicator::CheckPoint(int bar, int x, int y, CChartObjectView* view)
         const sOutputLine& o = m_desc.outputs[l];
         if (o.lineRecord < 0)
             continue;
-        if (o.plotStyle == kHistogram) {
+        if (PlotStyle(int(l)) == kHistogram) {
             if (bar > 0 && bar < n && view && IsInHistogramBar(bar, view->PriceToY(m_outputs[l][size_t(bar)]), x, y, view))
                 return 1;
         } else if (IsNearLine(bar, m_outputs[l].data(), x, y)) {

@@ -46,6 +46,8 @@ public:
     // block holds a field stored under a name of its own splits it here.
     virtual void WriteParamDefault(std::span<const uint8_t> block) const;
     virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // The stored appearance default's name: "<stem>Appearance" unless the kind names another.
+    QString AppearanceKey() const;
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
@@ -101,6 +103,11 @@ protected:
     virtual void Compute() = 0;
     // The forward shift of an output (negative: back); outputs hold bar count + max(shift, 0).
     virtual int OutputShift(int line) const { return 0; }
+    // How output `line` is drawn and hit-tested: the descriptor's style unless the kind lets the
+    // user choose (a plot type kept beside the parameters).
+    virtual int PlotStyle(int line) const { return m_desc.outputs[size_t(line)].plotStyle; }
+    // The falling bars' colour of a histogram (the marker text colour, as most kinds draw it).
+    virtual COLORREF SecondColour(int line, const sPaintLine& drawn) const { return drawn.markerTextColor; }
     // Reads the class record into `block` (exactly the block's size unless a kind has older forms).
     virtual bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block);
 

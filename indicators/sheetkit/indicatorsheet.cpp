@@ -89,6 +89,23 @@ AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker)
     return old;
 }
 
+QPushButton* AddSaveAsDefaultRow(QWidget* page, QBoxLayout* layout, uint32_t dialog)
+{
+    auto* row = new QHBoxLayout;
+    auto* save = new QPushButton(SheetText(dialog, kSaveAsDefault), page);
+    Name(save, kSaveAsDefault);
+    save->setAutoDefault(false);
+    row->addStretch();
+    row->addWidget(save);
+    layout->addLayout(row);
+    return save;
+}
+
+CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& services)
+{
+    return AlertsMaker()(object, services);
+}
+
 void ShowParamsNotUsable(QWidget* owner)
 {
     MessageBox(owner, res::String(res::IDS_PARAMS_NOT_USABLE), res::String(res::IDS_INVALID_PARAMETERS),
@@ -116,13 +133,7 @@ CBlockPage::CBlockPage(CIndicatorSheet& sheet, eBlock block, uint32_t dialog, st
     m_table = new CControlTable(this, grid, ctx, rows, [this] { SetChanged(); });
     layout->addStretch();
 
-    auto* row = new QHBoxLayout;
-    auto* save = new QPushButton(SheetText(dialog, kSaveAsDefault), this);
-    Name(save, kSaveAsDefault);
-    save->setAutoDefault(false);
-    row->addStretch();
-    row->addWidget(save);
-    layout->addLayout(row);
+    QPushButton* save = AddSaveAsDefaultRow(this, layout, dialog);
     connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
 }
 
@@ -131,6 +142,8 @@ void CBlockPage::Read()
     m_table->Store();
     if (m_which == eBlock::Param && m_sheet.Spec().correct)
         m_sheet.Spec().correct(m_block);
+    if (m_which == eBlock::Appearance && m_sheet.Spec().correctAppearance)
+        m_sheet.Spec().correctAppearance(m_block);
 }
 
 bool CBlockPage::Validate()
@@ -198,7 +211,7 @@ CIndicatorSheet::CIndicatorSheet(const sSheetRequest& request, CKitIndicator& ob
     m_params = new CBlockPage(*this, eBlock::Param, spec.paramDialog, spec.params);
     m_appearance = new CBlockPage(*this, eBlock::Appearance, spec.appearanceDialog, spec.appearance);
     m_levels = new CLevelsIndicator(object, request.services);
-    m_alerts = AlertsMaker()(object, request.services);
+    m_alerts = MakeAlertsPage(object, request.services);
     struct sTab {
         CPropertyPage* page;
         uint32_t dialog;

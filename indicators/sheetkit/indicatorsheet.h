@@ -21,6 +21,9 @@
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
+class QBoxLayout;
+class QPushButton;
+
 namespace kh {
 
 class CChartObjectView;
@@ -44,6 +47,8 @@ struct sIndicatorSheetSpec {
     // The kind's corrections of a typed parameter block before it is applied (may be null).
     void (*correct)(std::span<uint8_t> param) = nullptr;
     std::span<const sExtraPage> extraPages;
+    // Likewise for a typed appearance block (one control feeding two records).
+    void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
 };
 
 // The shared appearance families as control rows over a line record at `offset` of the
@@ -63,6 +68,10 @@ std::vector<sControl> SecondMarkerControls(int offset);
 // layer installs its maker once. Returns the previous maker.
 using AlertsPageMaker = CPropertyPage* (*)(CChartObject& object, const sSheetServices& services);
 AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker);
+// The "Save as Default" button of a page, right-aligned in a row of its own at the end of `layout`.
+QPushButton* AddSaveAsDefaultRow(QWidget* page, QBoxLayout* layout, uint32_t dialog);
+// An Alerts page from the installed maker (the drawing tools' sheets share it).
+CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& services);
 
 // The Parameters or Appearance page: a control table over the page's copy of the block.
 class CBlockPage final : public CPropertyPage {

@@ -69,7 +69,7 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
 
     // A sheet: its caption and four pages; Cancel after typing changes nothing; OK applies both
     // typed pages (the parameters recalculated, the appearance to the view); "Save as Default"
-    // on each page stores exactly the block's size; Help does nothing on the kind's pages.
+    // on each page stores exactly the block's size; Help opens the kind's context if it has one.
     void ExpectSheetBehaviour(const std::vector<sTyped>& typed, const std::function<void()>& checkApplied)
     {
         auto typeAll = [&](CIndicatorSheet& s) {
@@ -92,7 +92,8 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
         EXPECT_EQ(ParamNow().toHex(), param.toHex()) << "Cancel";
         EXPECT_EQ(LookNow().toHex(), look.toHex()) << "Cancel";
         EXPECT_TRUE(recalcs.empty());
-        EXPECT_TRUE(helps.empty()) << "the kind's pages have no help";
+        EXPECT_EQ(helps, D().helpContext ? std::vector<uint32_t>{D().helpContext} : std::vector<uint32_t>{})
+            << "Help opens the kind's context, or nothing";
 
         EXPECT_TRUE(Sheet(Request(), [&](CIndicatorSheet& s) {
             typeAll(s);
@@ -109,8 +110,8 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
             s.reject();
         });
         EXPECT_EQ(host.defaults[Stem() + QLatin1String("Param")].toHex(), ParamNow().toHex());
-        EXPECT_EQ(host.defaults[Stem() + QLatin1String("Appearance")].size(), qsizetype(D().appearanceSize));
-        EXPECT_EQ(host.defaults[Stem() + QLatin1String("Appearance")].toHex(), LookNow().toHex());
+        EXPECT_EQ(host.defaults[kind.AppearanceKey()].size(), qsizetype(D().appearanceSize));
+        EXPECT_EQ(host.defaults[kind.AppearanceKey()].toHex(), LookNow().toHex());
     }
 
     // An editor: each refused entry keeps it open with its message; Cancel changes nothing;
@@ -149,7 +150,7 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
         }));
         EXPECT_TRUE(boxes.Calls().empty()) << "stored unchecked";
         EXPECT_EQ(host.defaults[Stem() + QLatin1String("Param")].size(), qsizetype(D().paramSize));
-        EXPECT_EQ(host.defaults[Stem() + QLatin1String("Appearance")].size(), qsizetype(D().appearanceSize));
+        EXPECT_EQ(host.defaults[kind.AppearanceKey()].size(), qsizetype(D().appearanceSize));
         EXPECT_EQ(ParamNow().toHex(), param.toHex()) << "Set as Default and Cancel leave the object";
         EXPECT_EQ(LookNow().toHex(), look.toHex());
         EXPECT_EQ(helps, D().helpContext ? std::vector<uint32_t>{D().helpContext} : std::vector<uint32_t>{});
@@ -161,6 +162,22 @@ struct FamilySheet : ::testing::Test, KindFixture, SheetServicesLog {
         }));
         EXPECT_TRUE(boxes.Calls().empty());
         checkApplied();
+    }
+
+    // A parameter entry the kind refuses: OK keeps the sheet open with one message and the
+    // object keeps its block.
+    void ExpectParamRefused(int id, const char* text)
+    {
+        const QByteArray param = ParamNow();
+        boxes.Clear();
+        Sheet(Request(), [&](CIndicatorSheet& s) {
+            TypeInto(s.Parameters(), id, QString::fromLatin1(text));
+            s.ButtonById(CPropertySheet::kOk)->click();
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_EQ(boxes.Calls().size(), 1u);
+            s.reject();
+        });
+        EXPECT_EQ(ParamNow().toHex(), param.toHex());
     }
 
     template <class T>

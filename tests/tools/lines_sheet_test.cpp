@@ -1,0 +1,171 @@
+// The tools' sheets and the vertical line's editor through their registration: Apply of each
+// page, "Save as Default" writing exactly the stored-default sizes, OK, Cancel, the width check.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstring>
+
+#include "sheettestkit.h"
+#include "tools/hline.h"
+#include "tools/kit/toolsheet.h"
+#include "tools/trend.h"
+#include "tools/vline.h"
+#include "toolfixture.h"
+
+namespace kh::test {
+namespace {
+
+struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
+    MessageBoxRecorder boxes;
+
+    template <class Tool>
+    bool Run(Tool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act, int startPage = 0)
+    {
+        const sSheetRequest request{tool, view, false, startPage, nullptr, Services()};
+        const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
+        EXPECT_TRUE(maker);
+        if (!maker)
+            return false;
+        ModalDriver driver;
+        bool acted = false;
+        driver.Then(dialogId, [&](QDialog* d) {
+            acted = true;
+            act(d);
+        });
+        const bool result = maker(request);
+        EXPECT_TRUE(acted);
+        return result;
+    }
+    static CToolSheet& Sheet(QDialog* d) { return *qobject_cast<CToolSheet*>(d); }
+    QByteArray Stored(const QString& name) const
+    {
+        const auto it = host.defaults.find(name);
+        return it == host.defaults.end() ? QByteArray() : it->second;
+    }
+};
+
+TEST_F(ToolSheets, TrendSheetAppliesAnchorsAttachAndSavesItsAppearanceAsDefault)
+{
+    CToolTrend tool(host);
+    tool.AddPoint(Minute(5), 50, -1);
+    tool.AddPoint(Minute(10), 60, 1);
+    auto view = Placed(tool);
+    const bool ok = Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Trendline Settings"));
+        ASSERT_EQ(s.Tabs()->count(), 3);
+        EXPECT_EQ(s.Tabs()->tabText(0), QStringLiteral("  Parameters  "));
+        EXPECT_EQ(s.Tabs()->tabText(2), QStringLiteral("  Alerts  "));
+        // Anchor 2 is attached to the high: its price is not typed.
+        EXPECT_FALSE(In(s.Parameters(), 1370)->isEnabled());
+        TypeInto(s.Parameters(), 1367, QStringLiteral("52.5"));
+        Choose(s.Parameters(), 1617, 0);
+        EXPECT_TRUE(In(s.Parameters(), 1370)->isEnabled());
+        In<QCheckBox>(s.Parameters(), 1371)->setChecked(true);
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        TypeInto(s.Appearance(), 1547, QStringLiteral("3.5"));
+        Press(s.Appearance(), 1083);
+        Press(d, 1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tool.Price(1), 52.5f);
+    EXPECT_EQ(tool.Time(1), Minute(5)) << "the picker gives the time back unchanged";
+    EXPECT_EQ(tool.Attach(2), -1) << "\"No\" is stored as -1";
+    EXPECT_EQ(tool.Param().extendLeft, 1u);
+    sLineF a;
+    std::memcpy(&a, view->Appearance().data(), sizeof a);
+    EXPECT_EQ(a.width, 3.5f);
+    EXPECT_EQ(Stored(QStringLiteral("TrendAppearance")).size(), 20);
+    EXPECT_TRUE(Stored(QStringLiteral("TrendParam")).isEmpty());
+    ASSERT_FALSE(recalcs.empty());
+    EXPECT_EQ(recalcs.front(), std::make_pair(QString(), -10));
+}
+
+TEST_F(ToolSheets, CancelChangesNothing)
+{
+    CToolHL tool(host);
+    tool.AddPoint(0, 55, -1);
+    auto view = Placed(tool);
+    const QByteArray before(reinterpret_cast<const char*>(tool.ParamBytes().data()), qsizetype(tool.ParamBytes().size()));
+    const std::vector<uint8_t> look = view->Appearance();
+    const bool ok = Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        TypeInto(s.Parameters(), 1273, QStringLiteral("70"));
+        TypeInto(s.Parameters(), 1204, QStringLiteral("gone"));
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        TypeInto(s.Appearance(), 1547, QStringLiteral("4"));
+        Press(d, 2);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(tool.ParamBytes().data()), qsizetype(tool.ParamBytes().size())), before);
+    EXPECT_EQ(view->Appearance(), look);
+    EXPECT_TRUE(host.defaults.empty());
+}
+
+TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
+{
+    CToolHL tool(host);
+    tool.AddPoint(0, 55, -1);
+    auto view = Placed(tool);
+    Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Horizontal Line Settings"));
+        TypeInto(s.Parameters(), 1273, QStringLiteral("61.25"));
+        In<QLineEdit>(s.Parameters(), 1204)->setText(QString(300, u'c'));
+        s.Parameters()->SetChanged();
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        Press(s.Appearance(), 1083);
+        Press(d, 1);
+    });
+    EXPECT_EQ(tool.Param().price, 61.25f);
+    EXPECT_EQ(tool.Comment().size(), 255);
+    EXPECT_EQ(tool.Caption(), QStringLiteral("Price: 61.2500"));
+    EXPECT_EQ(Stored(QStringLiteral("HorLineAppearance")).size(), 20);
+}
+
+TEST_F(ToolSheets, VerticalLineEditorChecksTheWidthAndStoresBothBlocks)
+{
+    CToolVL tool(host);
+    tool.AddPoint(Minute(5), 0, -1);
+    auto view = Placed(tool);
+    // 101 is refused with its message and the dialog stays; 0 is taken.
+    const bool ok = Run(tool, view.get(), 423, [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Vertical Line Properties"));
+        TypeInto(d, 1547, QStringLiteral("101"));
+        Press(d, 1);
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
+        TypeInto(d, 1547, QStringLiteral("0"));
+        TypeInto(d, 1204, QStringLiteral("note"));
+        Press(d, 1083);
+        Press(d, 1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Stored(QStringLiteral("VertLineParam")).size(), 616);
+    EXPECT_EQ(Stored(QStringLiteral("VertLineAppearance")).size(), 20);
+    EXPECT_EQ(tool.Comment(), QStringLiteral("note"));
+    EXPECT_EQ(tool.Param().time, Minute(5));
+    sLineF a;
+    std::memcpy(&a, view->Appearance().data(), sizeof a);
+    EXPECT_EQ(a.width, 0.0f);
+
+    // Cancel: nothing.
+    const std::vector<uint8_t> look = view->Appearance();
+    EXPECT_FALSE(Run(tool, view.get(), 423, [&](QDialog* d) {
+        TypeInto(d, 1204, QStringLiteral("other"));
+        Press(d, 2);
+    }));
+    EXPECT_EQ(tool.Comment(), QStringLiteral("note"));
+    EXPECT_EQ(view->Appearance(), look);
+}
+
+} // namespace
+} // namespace kh::test

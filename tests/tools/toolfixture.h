@@ -1,0 +1,56 @@
+#pragma once
+// Tools over a chart of twenty one-minute bars, 20 pixels apart, in a 400 x 200 pane whose
+// scale runs 0..100; the main series sits on the pane so tools bind to its scale.
+
+#include <memory>
+
+#include <QBuffer>
+
+#include "chart/model/pricescale.h"
+#include "kitfixture.h"
+#include "tools/kit/kittool.h"
+
+namespace kh::test {
+
+struct ToolFixture : KindFixture {
+    ToolFixture()
+    {
+        std::vector<float> closes(20);
+        for (int i = 0; i < 20; ++i)
+            closes[size_t(i)] = 40 + float(i);
+        Bars(closes);
+    }
+    // A view of the tool in the pane, drawn once so its hit positions are known.
+    std::unique_ptr<CChartObjectView> Placed(CKitTool& tool, bool selected = false)
+    {
+        auto view = Show(tool, 0, 100);
+        view->GetScale()->LockRange();  // as the chart's autoscale pass leaves it
+        const std::vector<uint8_t> block = tool.NewAppearance(0);
+        view->SetAppearance(block.data(), uint32_t(block.size()));
+        view->SetSelected(selected);
+        image = Painted(tool, *view);
+        return view;
+    }
+    int X(int bar) const { return int(chart.TimeToBarCentreX(Minute(bar), 0)); }
+    QImage image;
+};
+
+// The class record of a tool as a page of that version would hold it.
+inline bool LoadRecord(CChartObject& tool, const QByteArray& bytes, int version, qint64* left = nullptr)
+{
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    const bool ok = tool.Load(b, version);
+    if (left)
+        *left = b.size() - b.pos();
+    return ok;
+}
+
+template <class T>
+QByteArray Le(T v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+} // namespace kh::test

@@ -1,0 +1,53 @@
+#pragma once
+// Horizontal line (tool kind 4): one price across its pane's plot, with the price on the scale
+// and a comment in a font of the user's choice.
+
+#include <cstdint>
+
+#include <QFont>
+
+#include "tools/kit/labelledline.h"
+
+namespace kh {
+
+struct sHLParam {
+    float price = 0;
+    sLogFont font = sLogFont::ArialLabel();
+    uint32_t commentOnLeft = 1;
+    char16_t comment[256] = {};
+};
+static_assert(sizeof(sHLParam) == 612);
+
+class CToolHL final : public CLabelledLineTool<sHLParam> {
+public:
+    static constexpr uint32_t kTypeId = 4;
+    static const sToolDescriptor kDescriptor;
+
+    explicit CToolHL(IChartHost& host);
+
+    QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
+    FILETIME GetLastTime() override;
+    FILETIME GetEndTime() const override;
+    float GetPriceAtCurrentTime(int) const override { return m_param.price; }
+    void UpdateCaption() override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    bool AddPoint(FILETIME time, float value, int snap) override;
+    void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
+    void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
+
+protected:
+    void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
+    bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
+    void SanitiseOwn(sHLParam& p) const override { p.price = SafePrice(p.price); }
+
+private:
+    // The price text beside the pointer while placing or dragging: right-aligned 8 pixels left
+    // of the price strip, its top at y.
+    void DrawPointerPrice(Gdi& dc, int y, float value) const;
+
+    int m_plotEnd = 0, m_lineY = 0;
+    bool m_shown = false;
+};
+
+} // namespace kh

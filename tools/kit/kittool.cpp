@@ -1,0 +1,205 @@
+#include "tools/kit/kittool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QIODevice>
+
+#include "chart/model/atoms.h"
+#include "chart/model/charthost.h"
+#include "chart/model/chartio.h"
+#include "chart/model/chartwindow.h"
+#include "chart/model/objectview.h"
+#include "platform/record.h"
+
+namespace kh {
+
+namespace {
+
+QString Text(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+constexpr size_t kNameChars = 256;  // the scale-key name: 512 bytes
+constexpr int kDigitsAfterVersion = 40;
+
+} // namespace
+
+CKitTool::CKitTool(IChartHost& host, const sToolDescriptor& descriptor, void* param, void* appearance)
+    : CChartObject(host), m_desc(descriptor), m_param(static_cast<uint8_t*>(param)),
+      m_appearance(static_cast<uint8_t*>(appearance))
+{
+}
+
+void CKitTool::Construct()
+{
+    SetKind(m_desc.kindId, Text(m_desc.headerName));
+    SetShortName(Text(m_desc.nameString));
+    if (m_desc.outputName)
+        SetLineNames({Text(m_desc.outputName)});
+    SetDigits(4);
+    std::vector<uint8_t> param(m_param, m_param + m_desc.paramSize);
+    if (ReadDefaultLeading(Host(), Text(m_desc.paramDefault), param.data(), param.size())) {
+        SanitiseParams(param);
+        std::memcpy(m_param, param.data(), param.size());
+    }
+    ReadDefaultLeading(Host(), Text(m_desc.appearanceDefault), m_appearance, m_desc.appearanceSize);
+    ParamsChanged();
+    SetTexts(Text(m_desc.nameString), QString());
+    UpdateCaption();
+}
+
+QString CKitTool::GetDisplayName() const { return Text(m_desc.kindName); }
+
+sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
+{
+    sLineAppearance a;
+    const uint8_t* src = view && view->Appearance().size() >= sizeof a ? view->Appearance().data() : m_appearance;
+    std::memcpy(&a, src, sizeof a);
+    return a;
+}
+
+COLORREF CKitTool::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    return view ? AppearanceOf(view).lineColor : kNoColor;
+}
+
+bool CKitTool::ApplyParams(std::span<const uint8_t> block)
+{
+    if (block.size() != m_desc.paramSize)
+        return false;
+    std::vector<uint8_t> copy(block.begin(), block.end());
+    SanitiseParams(copy);
+    std::memcpy(m_param, copy.data(), copy.size());
+    ParamsChanged();
+    UpdateCaption();
+    return true;
+}
+
+void CKitTool::WriteParamDefault(std::span<const uint8_t> block) const
+{
+    Host().WriteDefaultValue(Text(m_desc.paramDefault), block.data(), block.size());
+}
+
+void CKitTool::WriteAppearanceDefault(std::span<const uint8_t> block) const
+{
+    Host().WriteDefaultValue(Text(m_desc.appearanceDefault), block.data(), block.size());
+}
+
+std::unique_ptr<CChartObjectView> CKitTool::CreateView(IChartWindow* chart)
+{
+    auto view = std::make_unique<CChartObjectView>(this, chart);
+    SetCurrentView(view.get());
+    AddUse();
+    return view;
+}
+
+void CKitTool::CopyFrom(const CChartObject& other)
+{
+    const auto* o = dynamic_cast<const CKitTool*>(&other);
+    if (!o || o->m_desc.kindId != m_desc.kindId)
+        return;
+    std::memcpy(m_param, o->m_param, m_desc.paramSize);
+    std::memcpy(m_appearance, o->m_appearance, m_desc.appearanceSize);
+    SetScaleAtom(o->GetScaleAtom());
+    SetDigits(o->GetDigits());
+    if (CChartObjectView* mine = GetCurrentView(); mine && o->GetCurrentView())
+        mine->SetAppearance(o->GetCurrentView()->Appearance().data(), o->GetCurrentView()->AppearanceSize());
+    ParamsChanged();
+    UpdateCaption();
+}
+
+void CKitTool::BeginDrag(int x, int y)
+{
+    m_dragX = x;
+    m_dragY = y;
+}
+
+void CKitTool::MoveTo(int x, int y, FILETIME time, float value, CChartObjectView* view, int snap)
+{
+    Drop(m_hitPart, x, y, time, SafePrice(value), view, snap);
+}
+
+std::vector<uint8_t> CKitTool::NewAppearance(int) const
+{
+    return {m_appearance, m_appearance + m_desc.appearanceSize};
+}
+
+void CKitTool::UpgradeAppearance(int version, std::vector<uint8_t>& block)
+{
+    // Older files kept the width as a whole number.
+    if (version >= m_desc.intWidthBefore || block.size() < sizeof(sLineAppearance))
+        return;
+    sLineAppearance a;
+    std::memcpy(&a, block.data(), sizeof a);
+    a.SetWidthF(float(a.WidthI()));
+    std::memcpy(block.data(), &a, sizeof a);
+}
+
+int CKitTool::PenWidth(float width, const CChartObjectView* view) const
+{
+    float w = width == 0 && view ? view->GetBarWidth() / 9.0f : width;
+    if (!(w >= 1))
+        return 1;
+    return int(std::min(w, 100.0f));
+}
+
+FILETIME CKitTool::BarTimeAt(const CChartObjectView* view, int x)
+{
+    const IChartWindow* chart = view ? view->GetChart() : nullptr;
+    return chart ? chart->GetVisibleBarTime(chart->XToBarIndex(x)) : 0;
+}
+
+float CKitTool::SafePrice(float p)
+{
+    if (p != p)
+        return 0;
+    return std::clamp(p, -kMaxPrice, kMaxPrice);
+}
+
+// --- Class record ---
+
+bool CKitTool::Save(QIODevice& file) const
+{
+    char16_t name[kNameChars] = {};
+    const QString key = GetScaleAtom() ? GetAtomName(GetScaleAtom()).left(int(kNameChars) - 1) : QString();
+    std::copy_n(reinterpret_cast<const char16_t*>(key.utf16()), key.size(), name);
+    return WriteExact(file, m_param, m_desc.paramSize) && WriteExact(file, name, sizeof name) && SaveExtras(file) &&
+           chartio::Put(file, uint32_t(GetDigits()));
+}
+
+bool CKitTool::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> block)
+{
+    return ReadExact(file, block.data(), block.size());
+}
+
+bool CKitTool::Load(QIODevice& file, int version)
+{
+    std::vector<uint8_t> block(m_param, m_param + m_desc.paramSize);
+    if (!ReadParamRecord(file, version, block))
+        return false;
+    SanitiseParams(block);
+    std::memcpy(m_param, block.data(), block.size());
+    ParamsChanged();
+    if (version > m_desc.nameAfterVersion) {
+        char16_t name[kNameChars];
+        if (!ReadExact(file, name, sizeof name))
+            return false;
+        name[kNameChars - 1] = 0;
+        const QString key = QString::fromUtf16(name);
+        if (!key.isEmpty())
+            SetScaleKey(key);
+    }
+    if (!LoadExtras(file, version))
+        return false;
+    if (version > kDigitsAfterVersion) {
+        uint32_t digits = 0;
+        if (!chartio::Get(file, digits))
+            return false;
+        SetDigits(int(std::min<uint32_t>(digits, 10)));
+    }
+    UpdateCaption();
+    return true;
+}
+
+} // namespace kh

@@ -1,0 +1,62 @@
+#include "tools/kit/logfont.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/model/gdi.h"
+
+namespace kh {
+
+sLogFont sLogFont::ArialLabel()
+{
+    sLogFont lf;
+    lf.height = 11;
+    lf.weight = 700;
+    const char16_t face[] = u"Arial";
+    std::copy(std::begin(face), std::end(face), lf.faceName);
+    return lf;
+}
+
+QString sLogFont::Face() const
+{
+    const auto end = std::find(std::begin(faceName), std::end(faceName), u'\0');
+    return QString::fromUtf16(faceName, end - std::begin(faceName));
+}
+
+void sLogFont::Sanitise()
+{
+    faceName[31] = 0;
+    weight = std::clamp(weight, 0, 1000);
+    height = std::clamp(height, -1000, 1000);
+}
+
+QFont ToQFont(const sLogFont& lf)
+{
+    QFont f = MakeGdiFont(lf.Face().isEmpty() ? QStringLiteral("Arial") : lf.Face(), lf.height, lf.weight ? lf.weight : 400,
+                          lf.italic != 0, lf.underline != 0);
+    f.setStrikeOut(lf.strikeOut != 0);
+    return f;
+}
+
+sLogFont FromQFont(const QFont& font, const sLogFont& base)
+{
+    sLogFont lf = base;
+    const QFont before = ToQFont(base);
+    if (font.pixelSize() != before.pixelSize() || font.pointSizeF() != before.pointSizeF()) {
+        const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        lf.height = -std::clamp(int(std::lround(px)), 1, 1000);
+    }
+    if (font.weight() != before.weight())
+        lf.weight = std::clamp(int(font.weight()), 100, 900);
+    lf.italic = font.italic() ? 1 : 0;
+    lf.underline = font.underline() ? 1 : 0;
+    lf.strikeOut = font.strikeOut() ? 1 : 0;
+    if (font.family() != before.family()) {
+        std::fill(std::begin(lf.faceName), std::end(lf.faceName), u'\0');
+        const QString face = font.family().left(31);
+        std::copy_n(reinterpret_cast<const char16_t*>(face.utf16()), face.size(), lf.faceName);
+    }
+    return lf;
+}
+
+} // namespace kh

@@ -1,0 +1,28 @@
+#pragma once
+// What a drawing-tool kind is, stated once as a constexpr table: ids, texts, the stored-default
+// names and block sizes, the version gates of its class record. The kit's generic slots
+// (kittool.h) read it; a kind adds its anchors, painting, hit test and drop.
+
+#include <cstdint>
+
+namespace kh {
+
+struct sToolDescriptor {
+    uint32_t kindId = 0;
+    const char16_t* className = nullptr;    // "CToolTrend"
+    const char16_t* headerName = nullptr;   // kind name of the object header, "TrendLine"
+    const char16_t* nameString = nullptr;   // name atom and name, "TrendLine"
+    const char16_t* kindName = nullptr;     // "Trendline" (Objects Manager, layers)
+    const char16_t* outputName = nullptr;   // its one output line; null: none
+    const char16_t* paramDefault = nullptr; // "TrendParam"
+    const char16_t* appearanceDefault = nullptr;  // "TrendAppearance"
+    uint32_t paramSize = 0;
+    uint32_t appearanceSize = 20;
+    // The scale-key name is read when the file version is above this (-1: always).
+    int nameAfterVersion = 16;
+    // Appearance blocks of files below this version hold the width as an integer (0: never).
+    int intWidthBefore = 0;
+    const char16_t* sheetCaption = nullptr;  // "Trendline Settings"
+};
+
+} // namespace kh

@@ -1,0 +1,112 @@
+#include "tools/kit/toolsheet.h"
+
+#include <algorithm>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "chart/model/objectview.h"
+#include "indicators/sheetkit/indicatorsheet.h"
+#include "resources/sheetstrings.h"
+#include "tools/kit/kittool.h"
+#include "ui/dialogkit.h"
+
+namespace kh {
+
+std::vector<sControl> ToolLineControls(bool textColour)
+{
+    std::vector<sControl> rows = SingleLineControls(eWidth::F32);
+    if (!textColour)
+        std::erase_if(rows, [](const sControl& c) { return c.id == 1012; });
+    return rows;
+}
+
+CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog, std::vector<sControl> rows,
+                               bool saveAsDefault)
+    : CPropertyPage(int(dialog)), m_sheet(sheet), m_which(block), m_dialog(dialog), m_rows(std::move(rows))
+{
+    const CKitTool& tool = sheet.Tool();
+    if (block == eBlock::Param) {
+        const std::span<const uint8_t> p = tool.ParamBytes();
+        m_block.assign(p.begin(), p.end());
+    } else {
+        const sLineAppearance a = tool.AppearanceOf(sheet.View());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
+        m_block.assign(bytes, bytes + sizeof a);
+    }
+    auto* layout = new QVBoxLayout(this);
+    m_grid = new QGridLayout;
+    layout->addLayout(m_grid);
+    sTableContext ctx;
+    ctx.dialog = dialog;
+    (block == eBlock::Param ? ctx.param : ctx.appearance) = m_block;
+    m_table = new CControlTable(this, m_grid, ctx, m_rows, [this] { SetChanged(); });
+    layout->addStretch();
+    if (saveAsDefault)
+        connect(AddSaveAsDefaultRow(this, layout, dialog), &QPushButton::clicked, this, [this] { SaveAsDefault(); });
+}
+
+void CToolBlockPage::Apply()
+{
+    m_table->Store();
+    if (m_store)
+        m_store(m_block);
+    const sSheetServices& services = m_sheet.Request().services;
+    CKitTool& tool = m_sheet.Tool();
+    if (m_which == eBlock::Param) {
+        if (!tool.ApplyParams(m_block))
+            return;
+        tool.ParamsApplied();
+        if (services.recalc)
+            services.recalc(QString(), -10);
+    } else {
+        if (CChartObjectView* view = m_sheet.View())
+            view->SetAppearance(m_block.data(), uint32_t(m_block.size()));
+        if (services.refreshSymbolCharts)
+            services.refreshSymbolCharts(QString());
+    }
+    SetChanged(false);
+}
+
+void CToolBlockPage::SaveAsDefault()
+{
+    Apply();
+    if (m_which == eBlock::Param)
+        m_sheet.Tool().WriteParamDefault(m_block);
+    else
+        m_sheet.Tool().WriteAppearanceDefault(m_block);
+}
+
+CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sToolSheetSpec& spec)
+    : CPropertySheet(QString::fromUtf16(tool.Descriptor().sheetCaption ? tool.Descriptor().sheetCaption : u""),
+                     kWithApply, request.parent ? request.parent : ActiveWindow())
+    , m_request(request)
+    , m_tool(tool)
+{
+    m_params = new CToolBlockPage(*this, eBlock::Param, spec.paramDialog, spec.params ? spec.params(tool) : std::vector<sControl>{},
+                                  false);
+    m_appearance = new CToolBlockPage(*this, eBlock::Appearance, spec.appearanceDialog,
+                                      spec.appearance ? spec.appearance(tool) : std::vector<sControl>{}, true);
+    m_alerts = MakeAlertsPage(tool, request.services);
+    if (spec.extend)
+        spec.extend(*this);
+    AddPage(m_params, DialogText(spec.paramDialog, 0));
+    AddPage(m_appearance, DialogText(spec.appearanceDialog, 0));
+    AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
+}
+
+CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
+
+bool RunToolSheet(const sSheetRequest& request, const sToolSheetSpec& spec)
+{
+    auto* tool = dynamic_cast<CKitTool*>(&request.object);
+    if (!tool)
+        return false;
+    CToolSheet sheet(request, *tool, spec);
+    return sheet.exec() == QDialog::Accepted;
+}
+
+} // namespace kh
