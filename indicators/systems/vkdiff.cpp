@@ -1,0 +1,121 @@
+#include "indicators/systems/vkdiff.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chart/model/gdi.h"
+#include "chart/model/kinds.h"
+#include "chart/model/objectview.h"
+#include "core/kit/helpers.h"
+#include "indicators/systems/vkcalc.h"
+
+namespace kh {
+
+namespace {
+constexpr sOutputLine kVKdiffOutputs[] = {{u"VK Diff Value", -1, eWidth::I32, CIndicator::kHistogram, u"VkDiff: ", nullptr}};
+} // namespace
+
+void CalcVKDifference(std::span<const float> x, const sVKdiffParam& p, std::span<float> out)
+{
+    const size_t n = std::min(x.size(), out.size());
+    std::fill(out.begin(), out.begin() + std::ptrdiff_t(n), 0.0f);
+    if (p.length1 < 1 || p.length2 < 1 || n < size_t(p.length2))
+        return;
+    std::vector<float> u1(n), l1(n), u2(n), l2(n);
+    vk::CalcVKLines(x.first(n), p.length1, u1, l1);
+    vk::CalcVKLines(x.first(n), p.length2, u2, l2);
+    const size_t from = size_t(std::max(p.length1, p.length2)) + 1;
+    for (size_t i = from; i < n; ++i) {
+        const float up = p.f1 * u1[i] + p.f2 * u2[i];
+        const float down = p.f1 * l1[i] + p.f2 * l2[i];
+        out[i] = up == 0.0f || down == 0.0f ? 0.0f : up / down - down / up;
+    }
+}
+
+const sIndicatorDescriptor CVKdiff::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CVKdiff",
+    .displayName = u"VK Difference",
+    .key = u"VK Difference",
+    .stem = u"VKdiff",
+    .paramSize = sizeof(sVKdiffParam),
+    .appearanceSize = sizeof(sVKdiffLook),
+    .outputs = kVKdiffOutputs,
+    .ownPane = true,
+    .scaleKey = u"ScaleVKdiff",
+    .digitsFromSource = false,
+    .digits = 2,
+    .ui = eUi::Editor,
+    .sheetCaption = u"VK Difference Properties",
+    .dialogsName = u"VKdiff",
+    .nameAtom = u"VKdiff",
+};
+
+CVKdiff::CVKdiff(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance)
+{
+    Construct();
+}
+
+bool CVKdiff::CheckParams(std::span<const uint8_t> block) const
+{
+    const sVKdiffParam p = BlockOf<sVKdiffParam>(block);
+    return p.length1 >= 1 && p.length1 <= 100000 && p.length2 >= 1 && p.length2 <= 100000;
+}
+
+QString CVKdiff::MakeLabel() const
+{
+    return QString::asprintf("%d, %d", m_param.length1, m_param.length2);
+}
+
+void CVKdiff::Compute()
+{
+    CalcVKDifference(SeriesInput(), m_param, Output(0));
+}
+
+// The level, then bars in Color 1 when above the bar before and Color 2 otherwise.
+void CVKdiff::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
+{
+    const int n = GetBarCount();
+    if (!view || n <= 0)
+        return;
+    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const sVKdiffLook a = BlockOf<sVKdiffLook>(AppearanceOf(view));
+    view->ClipToPlotArea(dc);
+    if (a.showLevel) {
+        const int style = a.levelStyle >= PenSolid && a.levelStyle <= PenNull ? int(a.levelStyle) : int(PenSolid);
+        const GdiPen pen = GdiPen::Geometric(style, std::clamp(int(a.levelWidth), 0, 100), a.levelColour);
+        const GdiPen old = dc.SelectPen(pen);
+        const int y = view->PriceToY(a.levelValue);
+        dc.Line(1, y, view->GetPlotRight(), y);
+        dc.SelectPen(old);
+    }
+    const std::span<const float> values = OutputValues(0);
+    const GdiPen none = GdiPen::Geometric(PenNull, 1, a.colour1);
+    const GdiPen old = dc.SelectPen(none);
+    DrawSeries(dc, values.data(), view, kHistogram, none, 1, a.colour1, a.colour2, 0, 0);
+    if (view->IsSelected())
+        DrawPointMarkers(dc, values.data(), view, a.colour1);
+    dc.SelectPen(old);
+    view->ClipToPane(dc);
+    view->DrawPriceLabel(dc, a.showMarker, a.colour1, a.textColor, values[size_t(n - 1)], GetDigits());
+}
+
+int CVKdiff::CheckPoint(int bar, int x, int y, CChartObjectView* view)
+{
+    if (!view || bar < 0 || bar >= GetBarCount())
+        return 0;
+    std::lock_guard g(BufferLock());
+    return IsInHistogramBar(bar, view->PriceToY(OutputValues(0)[size_t(bar)]), x, y, view) ? 1 : 0;
+}
+
+QString CVKdiff::GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView*)
+{
+    const int bar = FindBar(barTime);
+    std::lock_guard g(BufferLock());
+    const float v = bar >= 0 && bar < GetBarCount() ? OutputValues(0)[size_t(bar)] : 0.0f;
+    return heading + QLatin1String("\n\n") + FormatNumber(v, GetDigits());
+}
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CVKdiff, kh::CVKdiff::kTypeId);
