@@ -32,8 +32,8 @@ inline constexpr uint32_t IDS_STYLE_INVISIBLE = 205;
 inline constexpr uint32_t IDS_CALC_SIMPLE = 60100;
 inline constexpr uint32_t IDS_DISPLAY_LINES = 60104;
 inline constexpr uint32_t IDS_T3_PASSES = 60106;
-// MKS6's hour offsets "-4 hours" … "+4 hours" (60420-60428).
-inline constexpr uint32_t IDS_MKS6_HOURS = 60420;
+// MKS6's hour offsets "-4 hours" … "+4 hours" (60500-60508).
+inline constexpr uint32_t IDS_MKS6_HOURS = 60500;
 // MACD's display: "Lines", "Lines + Difference", "Histogram" (60363-60365).
 inline constexpr uint32_t IDS_MACD_LINES = 60363;
 

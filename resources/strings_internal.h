@@ -1,6 +1,7 @@
 #pragma once
 // Tables of built-in texts beside the main one.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -11,5 +12,7 @@ const std::unordered_map<uint32_t, const char16_t*>& ChartDialogStrings();
 const std::unordered_map<uint32_t, const char16_t*>& IndicatorStrings();
 const std::unordered_map<uint32_t, const char16_t*>& SettingsStrings();
 const std::unordered_map<uint32_t, const char16_t*>& SheetStrings();
+// The sheets' entries as written, ids repeated or not.
+size_t SheetStringEntries();
 
 } // namespace kh::res

@@ -5,9 +5,11 @@
 
 namespace kh::res {
 
-const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
-{
-    static const std::unordered_map<uint32_t, const char16_t*> table = {
+namespace {
+
+// The entries as written: many kinds add rows here, so an id given twice is found by a test
+// (SheetStringsGivenOnce) instead of one text silently hiding the other.
+const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {IDS_INVALID_PARAMETERS, u"Invalid parameters"},
         {IDS_LENGTH_RANGE, u"Length must be between 1 and 1000"},
         {IDS_WIDTH_RANGE, u"Width must be between 1 and 100"},
@@ -935,7 +937,15 @@ const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
         {DialogText(420, IDC_LABEL + 6), u"Style"},
         {DialogText(420, 1270), u"Data Series:"},
         {DialogText(420, 1083), u"Set as Default"},
-    };
+};
+
+} // namespace
+
+size_t SheetStringEntries() { return std::size(kSheetEntries); }
+
+const std::unordered_map<uint32_t, const char16_t*>& SheetStrings()
+{
+    static const std::unordered_map<uint32_t, const char16_t*> table(std::begin(kSheetEntries), std::end(kSheetEntries));
     return table;
 }
 
