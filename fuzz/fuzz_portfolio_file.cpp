@@ -25,8 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParsePortfolioIndex(bytes, entries, nullptr)) {
         for (const sPortfolioEntry& e : entries)
             fuzz::Check(IsPortfolioFileName(e.fileName), "only portfolio file names are taken");
-        // The version word is read and ignored; the rest goes back as it came.
-        fuzz::Check(PortfolioIndexBytes(entries).mid(4) == bytes.mid(4), "an index that reads writes the same bytes");
+        // What the index holds goes back whole; bytes behind a name's terminator are not kept, so
+        // the written index is compared with itself read again.
+        const QByteArray once = PortfolioIndexBytes(entries);
+        fuzz::Check(once.size() == bytes.size(), "an index that reads writes every entry");
+        std::vector<sPortfolioEntry> again;
+        fuzz::Check(ParsePortfolioIndex(once, again, nullptr), "a written index reads");
+        fuzz::Check(PortfolioIndexBytes(again) == once, "and writes the same bytes");
     }
 
     sPortfolioHeader header;
