@@ -351,11 +351,21 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
         return view->LastPaintWasFull();
     }));
     CIndicator& ind = static_cast<CIndicator&>(object);
+    CChartObject& series = *view->GetObjectViewAt(0)->GetObject();
     int bar = -1;
     QPoint at;
     {
+        // A bar where the line runs clear of the bar's own high-low span: a click on a bar too
+        // hits the series, and the chart then asks which object is meant.
         std::lock_guard lock(object.BufferLock());
-        bar = std::max(ind.LastVisible() - 5, 0);
+        const float* high = series.GetSeries(1);
+        const float* low = series.GetSeries(2);
+        for (int i = ind.LastVisible() - 1; i > ind.FirstVisible() && bar < 0; --i) {
+            const int y = ma->PriceToY(object.GetSeries(0)[i]);
+            if (y < ma->PriceToY(high[i]) - 10 || y > ma->PriceToY(low[i]) + 10)
+                bar = i;
+        }
+        ASSERT_GE(bar, 0) << "the line never leaves the bars";
         at = QPoint(int(ma->TimeToX(ind.GetTimes()[size_t(bar)], ind.GetPeriod())),
                     ma->PriceToY(object.GetSeries(0)[bar]));
     }
