@@ -76,7 +76,7 @@ public:
     std::span<const uint8_t> Param() const { return m_param; }
     std::span<const uint8_t> Appearance() const { return m_appearance; }
     CControlTable& Table() const { return *m_table; }
-    // The state of the spec's flag box (false without one).
+    // The state of the editor's flag box (false without one).
     bool FlagChecked() const;
 
 private:
