@@ -68,11 +68,11 @@ uint32_t FailingRule(std::span<const sRule> rules, eRulePolicy policy, std::span
     return message;
 }
 
-CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& object, const sEditorSpec& spec)
-    : QDialog(request.parent ? request.parent : ActiveWindow()), m_request(request), m_object(object), m_spec(spec)
+CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& object, const sEditorDesign& design)
+    : QDialog(request.parent ? request.parent : ActiveWindow()), m_request(request), m_object(object), m_design(design)
 {
     const sIndicatorDescriptor& d = object.Descriptor();
-    setObjectName(QString::number(spec.dialog));
+    setObjectName(QString::number(design.dialog));
     setWindowTitle(QString::fromUtf16(d.sheetCaption ? d.sheetCaption : u""));
     setModal(true);
     const std::span<const uint8_t> param = object.ParamBytes();
@@ -85,21 +85,21 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     sTableContext ctx;
-    ctx.dialog = spec.dialog;
+    ctx.dialog = design.dialog;
     ctx.param = m_param;
     ctx.appearance = m_appearance;
     ctx.source = object.GetSource();
     ctx.canChooseSource = request.canChooseSource;
-    m_table = new CControlTable(this, grid, ctx, spec.controls, {});
-    if (spec.flag) {
-        m_flag = new QCheckBox(SheetText(spec.dialog, uint32_t(spec.flag->id)), this);
-        Name(m_flag, spec.flag->id);
-        m_flag->setChecked(spec.flag->get && spec.flag->get(object));
+    m_table = new CControlTable(this, grid, ctx, design.controls, {});
+    if (design.flag) {
+        m_flag = new QCheckBox(SheetText(design.dialog, uint32_t(design.flag->id)), this);
+        Name(m_flag, design.flag->id);
+        m_flag->setChecked(design.flag->get && design.flag->get(object));
         layout->addWidget(m_flag);
     }
 
     if (d.dialogsName) {
-        m_fold = new QCheckBox(SheetText(spec.dialog, kAdvanced), this);
+        m_fold = new QCheckBox(SheetText(design.dialog, kAdvanced), this);
         Name(m_fold, kAdvanced);
         const bool open = request.services.readDialogValue &&
                           request.services.readDialogValue(QString::fromUtf16(d.dialogsName)) != 0;
@@ -114,10 +114,10 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
     layout->addStretch();
 
     auto* row = new QHBoxLayout;
-    QPushButton* setDefault = EditorButton(this, spec.dialog, kSetAsDefault);
-    QPushButton* help = EditorButton(this, spec.dialog, kHelp);
-    QPushButton* ok = EditorButton(this, spec.dialog, 1);
-    QPushButton* cancel = EditorButton(this, spec.dialog, 2);
+    QPushButton* setDefault = EditorButton(this, design.dialog, kSetAsDefault);
+    QPushButton* help = EditorButton(this, design.dialog, kHelp);
+    QPushButton* ok = EditorButton(this, design.dialog, 1);
+    QPushButton* cancel = EditorButton(this, design.dialog, 2);
     ok->setDefault(true);
     row->addWidget(setDefault);
     row->addStretch();
@@ -138,7 +138,7 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
 void CIndicatorEditor::accept()
 {
     m_table->Store();
-    if (const uint32_t message = FailingRule(m_spec.rules, m_spec.policy, m_param, m_appearance)) {
+    if (const uint32_t message = FailingRule(m_design.rules, m_design.policy, m_param, m_appearance)) {
         MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
         return;
     }
@@ -172,18 +172,18 @@ void CIndicatorEditor::SetAsDefault()
     m_object.WriteAppearanceDefault(m_appearance);
 }
 
-bool RunIndicatorEditor(const sSheetRequest& request, const sEditorSpec& spec)
+bool RunIndicatorEditor(const sSheetRequest& request, const sEditorDesign& design)
 {
     auto* object = dynamic_cast<CKitIndicator*>(&request.object);
     if (!object)
         return false;
-    CIndicatorEditor editor(request, *object, spec);
+    CIndicatorEditor editor(request, *object, design);
     if (editor.exec() != QDialog::Accepted)
         return false;
     if (!object->ApplyParams(editor.Param()))
         return false;
-    if (spec.flag && spec.flag->set)
-        spec.flag->set(*object, editor.FlagChecked());
+    if (design.flag && design.flag->set)
+        design.flag->set(*object, editor.FlagChecked());
     if (CChartObjectView* view = request.view ? request.view : object->GetCurrentView())
         view->SetAppearance(editor.Appearance().data(), uint32_t(editor.Appearance().size()));
     return true;

@@ -48,7 +48,7 @@ struct sEditorFlag {
     void (*set)(CKitIndicator& object, bool on) = nullptr;
 };
 
-struct sEditorSpec {
+struct sEditorDesign {
     uint32_t dialog = 0;
     std::span<const sControl> controls;
     std::span<const sRule> rules;
@@ -65,7 +65,7 @@ class CIndicatorEditor final : public QDialog {
 public:
     enum : int { kHelp = 1084, kSetAsDefault = 1083, kAdvanced = 1094 };
 
-    CIndicatorEditor(const sSheetRequest& request, CKitIndicator& object, const sEditorSpec& spec);
+    CIndicatorEditor(const sSheetRequest& request, CKitIndicator& object, const sEditorDesign& design);
 
     // OK: the controls into the copies; a failing check shows its message and keeps the dialog.
     void accept() override;
@@ -84,7 +84,7 @@ private:
     void KeepFold();
     sSheetRequest m_request;
     CKitIndicator& m_object;
-    sEditorSpec m_spec;
+    sEditorDesign m_design;
     std::vector<uint8_t> m_param;
     std::vector<uint8_t> m_appearance;
     CControlTable* m_table;
@@ -94,6 +94,6 @@ private:
 
 // Runs the kind's editor modally; on OK the object takes the parameters and the view the
 // appearance, and true is returned. False, with nothing shown, for an object of another kit.
-bool RunIndicatorEditor(const sSheetRequest& request, const sEditorSpec& spec);
+bool RunIndicatorEditor(const sSheetRequest& request, const sEditorDesign& design);
 
 } // namespace kh

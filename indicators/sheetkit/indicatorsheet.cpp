@@ -140,10 +140,10 @@ CBlockPage::CBlockPage(CIndicatorSheet& sheet, eBlock block, uint32_t dialog, st
 void CBlockPage::Read()
 {
     m_table->Store();
-    if (m_which == eBlock::Param && m_sheet.Spec().correct)
-        m_sheet.Spec().correct(m_block);
-    if (m_which == eBlock::Appearance && m_sheet.Spec().correctAppearance)
-        m_sheet.Spec().correctAppearance(m_block);
+    if (m_which == eBlock::Param && m_sheet.Design().correct)
+        m_sheet.Design().correct(m_block);
+    if (m_which == eBlock::Appearance && m_sheet.Design().correctAppearance)
+        m_sheet.Design().correctAppearance(m_block);
 }
 
 bool CBlockPage::Validate()
@@ -201,26 +201,26 @@ void CBlockPage::SaveAsDefault()
 
 // ---------------------------------------------------------------- sheet
 
-CIndicatorSheet::CIndicatorSheet(const sSheetRequest& request, CKitIndicator& object, const sIndicatorSheetSpec& spec)
+CIndicatorSheet::CIndicatorSheet(const sSheetRequest& request, CKitIndicator& object, const sIndicatorSheetDesign& design)
     : CPropertySheet(QString::fromUtf16(object.Descriptor().sheetCaption ? object.Descriptor().sheetCaption : u""),
                      kWithApply | kWithHelp, request.parent ? request.parent : ActiveWindow())
     , m_request(request)
     , m_object(object)
-    , m_spec(spec)
+    , m_design(design)
 {
-    m_params = new CBlockPage(*this, eBlock::Param, spec.paramDialog, spec.params);
-    m_appearance = new CBlockPage(*this, eBlock::Appearance, spec.appearanceDialog, spec.appearance);
+    m_params = new CBlockPage(*this, eBlock::Param, design.paramDialog, design.params);
+    m_appearance = new CBlockPage(*this, eBlock::Appearance, design.appearanceDialog, design.appearance);
     m_levels = new CLevelsIndicator(object, request.services);
     m_alerts = MakeAlertsPage(object, request.services);
     struct sTab {
         CPropertyPage* page;
         uint32_t dialog;
     };
-    std::vector<sTab> tabs = {{m_params, spec.paramDialog},
-                              {m_appearance, spec.appearanceDialog},
+    std::vector<sTab> tabs = {{m_params, design.paramDialog},
+                              {m_appearance, design.appearanceDialog},
                               {m_levels, res::IDD_LEVELS_INDICATOR},
                               {m_alerts, res::IDD_ALERTS_INDICATOR}};
-    for (const sExtraPage& extra : spec.extraPages)
+    for (const sExtraPage& extra : design.extraPages)
         if (CPropertyPage* page = extra.make ? extra.make(*this) : nullptr)
             tabs.insert(tabs.begin() + std::clamp<ptrdiff_t>(extra.position, 0, ptrdiff_t(tabs.size())), {page, extra.dialog});
     for (const sTab& t : tabs)
@@ -233,12 +233,12 @@ CChartObjectView* CIndicatorSheet::View() const
     return m_request.view ? m_request.view : m_object.GetCurrentView();
 }
 
-bool RunIndicatorSheet(const sSheetRequest& request, const sIndicatorSheetSpec& spec)
+bool RunIndicatorSheet(const sSheetRequest& request, const sIndicatorSheetDesign& design)
 {
     auto* object = dynamic_cast<CKitIndicator*>(&request.object);
     if (!object)
         return false;
-    CIndicatorSheet sheet(request, *object, spec);
+    CIndicatorSheet sheet(request, *object, design);
     return sheet.exec() == QDialog::Accepted;
 }
 

@@ -39,7 +39,7 @@ struct sExtraPage {
     int position = 4;
 };
 
-struct sIndicatorSheetSpec {
+struct sIndicatorSheetDesign {
     uint32_t paramDialog = 0;
     std::span<const sControl> params;
     uint32_t appearanceDialog = 0;
@@ -102,11 +102,11 @@ class CIndicatorSheet final : public CPropertySheet {
 public:
     enum Page { kParameters = 0, kAppearance = 1, kLevels = 2, kAlerts = 3 };
 
-    CIndicatorSheet(const sSheetRequest& request, CKitIndicator& object, const sIndicatorSheetSpec& spec);
+    CIndicatorSheet(const sSheetRequest& request, CKitIndicator& object, const sIndicatorSheetDesign& design);
 
     CKitIndicator& Object() const { return m_object; }
     const sSheetRequest& Request() const { return m_request; }
-    const sIndicatorSheetSpec& Spec() const { return m_spec; }
+    const sIndicatorSheetDesign& Design() const { return m_design; }
     // The view the sheet edits: the one it was opened for, else the object's current one.
     CChartObjectView* View() const;
 
@@ -118,7 +118,7 @@ public:
 private:
     sSheetRequest m_request;
     CKitIndicator& m_object;
-    sIndicatorSheetSpec m_spec;
+    sIndicatorSheetDesign m_design;
     CBlockPage* m_params;
     CBlockPage* m_appearance;
     CLevelsIndicator* m_levels;
@@ -127,7 +127,7 @@ private:
 
 // Runs the kind's sheet modally; true when it ended with OK. False, with nothing shown, when the
 // request's object is not a kit indicator.
-bool RunIndicatorSheet(const sSheetRequest& request, const sIndicatorSheetSpec& spec);
+bool RunIndicatorSheet(const sSheetRequest& request, const sIndicatorSheetDesign& design);
 
 // Tells the user that the kind refused the typed parameters (its own check failed).
 void ShowParamsNotUsable(QWidget* owner);

@@ -33,7 +33,7 @@ inline constexpr sControl kTrendSignalsMControls[] = {
 };
 #undef KH_TREND_SIGNALS_ROWS
 
-inline constexpr sEditorSpec kTrendSignalsEditor{.dialog = 292, .controls = kTrendSignalsControls};
-inline constexpr sEditorSpec kTrendSignalsMEditor{.dialog = 296, .controls = kTrendSignalsMControls};
+inline constexpr sEditorDesign kTrendSignalsEditor{.dialog = 292, .controls = kTrendSignalsControls};
+inline constexpr sEditorDesign kTrendSignalsMEditor{.dialog = 296, .controls = kTrendSignalsMControls};
 
 } // namespace kh::ts

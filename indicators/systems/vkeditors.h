@@ -101,7 +101,7 @@ inline constexpr sRule kVKdiffRules[] = {
     {eBlock::Param, offsetof(sVKdiffParam, length2), eField::I32, 1, 1000, res::IDS_LENGTH_RANGE},
 };
 
-inline constexpr sEditorSpec kVK2Editor{.dialog = 284, .controls = kVK2Controls, .rules = kVK2Rules};
-inline constexpr sEditorSpec kVKdiffEditor{.dialog = 286, .controls = kVKdiffControls, .rules = kVKdiffRules};
+inline constexpr sEditorDesign kVK2Editor{.dialog = 284, .controls = kVK2Controls, .rules = kVK2Rules};
+inline constexpr sEditorDesign kVKdiffEditor{.dialog = 286, .controls = kVKdiffControls, .rules = kVKdiffRules};
 
 } // namespace kh::vk

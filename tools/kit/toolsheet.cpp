@@ -79,33 +79,33 @@ void CToolBlockPage::SaveAsDefault()
         m_sheet.Tool().WriteAppearanceDefault(m_block);
 }
 
-CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sToolSheetSpec& spec)
+CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sToolSheetDesign& design)
     : CPropertySheet(QString::fromUtf16(tool.Descriptor().sheetCaption ? tool.Descriptor().sheetCaption : u""),
                      kWithApply, request.parent ? request.parent : ActiveWindow())
     , m_request(request)
     , m_tool(tool)
 {
-    m_params = new CToolBlockPage(*this, eBlock::Param, spec.paramDialog, spec.params ? spec.params(tool) : std::vector<sControl>{},
+    m_params = new CToolBlockPage(*this, eBlock::Param, design.paramDialog, design.params ? design.params(tool) : std::vector<sControl>{},
                                   false);
-    m_appearance = new CToolBlockPage(*this, eBlock::Appearance, spec.appearanceDialog,
-                                      spec.appearance ? spec.appearance(tool) : std::vector<sControl>{}, true);
+    m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
+                                      design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
     m_alerts = MakeAlertsPage(tool, request.services);
-    if (spec.extend)
-        spec.extend(*this);
-    AddPage(m_params, DialogText(spec.paramDialog, 0));
-    AddPage(m_appearance, DialogText(spec.appearanceDialog, 0));
+    if (design.extend)
+        design.extend(*this);
+    AddPage(m_params, DialogText(design.paramDialog, 0));
+    AddPage(m_appearance, DialogText(design.appearanceDialog, 0));
     AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
 
-bool RunToolSheet(const sSheetRequest& request, const sToolSheetSpec& spec)
+bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)
 {
     auto* tool = dynamic_cast<CKitTool*>(&request.object);
     if (!tool)
         return false;
-    CToolSheet sheet(request, *tool, spec);
+    CToolSheet sheet(request, *tool, design);
     return sheet.exec() == QDialog::Accepted;
 }
 

@@ -51,7 +51,7 @@ private:
     std::function<void(std::span<uint8_t>)> m_store;
 };
 
-struct sToolSheetSpec {
+struct sToolSheetDesign {
     uint32_t paramDialog = 0;
     // Rows made when the sheet opens (a price edit shows the tool's digits).
     std::vector<sControl> (*params)(const CKitTool& tool) = nullptr;
@@ -64,7 +64,7 @@ struct sToolSheetSpec {
 class CToolSheet final : public CPropertySheet {
     Q_OBJECT
 public:
-    CToolSheet(const sSheetRequest& request, CKitTool& tool, const sToolSheetSpec& spec);
+    CToolSheet(const sSheetRequest& request, CKitTool& tool, const sToolSheetDesign& design);
 
     CKitTool& Tool() const { return m_tool; }
     const sSheetRequest& Request() const { return m_request; }
@@ -84,7 +84,7 @@ private:
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
-bool RunToolSheet(const sSheetRequest& request, const sToolSheetSpec& spec);
+bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design);
 
 // The single-line appearance rows of the tools: width (one decimal), style, colour, "Show" and,
 // when `textColour`, the marker text colour it enables.
