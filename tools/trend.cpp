@@ -14,15 +14,9 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
+#include "tools/kit/anchorline.h"
 
 namespace kh {
-
-namespace {
-
-// Ticks of one minute: a period in minutes as a FILETIME span.
-constexpr FILETIME kMinute = 600'000'000ull;
-
-} // namespace
 
 const sToolDescriptor CToolTrend::kDescriptor = {
     .kindId = kTypeId,
@@ -126,13 +120,7 @@ void CToolTrend::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const double k = PricePerPixel();
     const float xl = view->TimeToX(chart->GetLastBarTime(), 0);
     m_priceAtLast = SafePrice(float((xl - m_x1) * k + m_param.price1));
-    // One bar's width in pixels: the distance between the last two bars.
-    const int bars = chart->GetVisibleBarCount();
-    double barPixels = chart->GetPixelsPerMinute();
-    if (bars >= 2)
-        barPixels = double(chart->TimeToBarCentreX(chart->GetVisibleBarTime(bars - 1), 0)) -
-                    chart->TimeToBarCentreX(chart->GetVisibleBarTime(bars - 2), 0);
-    m_speed = barPixels * k;
+    m_speed = BarPixels(*chart) * k;
 
     const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
     const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, PenWidth(a.WidthF(), view), a.lineColor));
@@ -150,22 +138,8 @@ int CToolTrend::CheckPoint(int, int x, int y, CChartObjectView* view)
 {
     if (!m_shown || !view)
         return 0;
-    constexpr int tol = kHitTolerance;
-    // Bounded by the leftmost and rightmost anchor: a drag may leave anchor 2 left of anchor 1.
-    const float left = std::min(m_x1, m_x2), right = std::max(m_x1, m_x2);
-    if (!m_param.extendLeft && x < left - tol)
-        return 0;
-    if (!m_param.extendRight && x > right)
-        return 0;
-    if (x > view->GetPlotRight())
-        return 0;
-    int part = -1;
-    if (std::abs(x - m_x1) <= tol && std::abs(y - m_y1) <= tol)
-        part = 1;
-    else if (std::abs(x - m_x2) <= tol && std::abs(y - m_y2) <= tol)
-        part = 2;
-    else if (std::abs((x - m_x1) * m_slope + m_y1 - y) <= tol)
-        part = 0;
+    const int part = HitAnchoredLine(Pixels(), float(x), float(y), m_param.extendLeft, m_param.extendRight,
+                                     view->GetPlotRight());
     if (part < 0)
         return 0;
     SetHitPart(part);
@@ -191,27 +165,8 @@ void CToolTrend::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow* 
 
 void CToolTrend::DrawDragPreview(Gdi& dc, int x, int y, float)
 {
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    const double xe = view->GetPlotRight();
-    switch (HitPart()) {
-    case 1: {
-        const double f = x == m_x2 ? 1.0 : (m_y2 - y) / (double(m_x2) - x);
-        dc.Line(x, y, BoundedInt(xe), BoundedInt((xe - m_x2) * f + m_y2));
-        break;
-    }
-    case 2: {
-        const double f = x == m_x1 ? 1.0 : (y - m_y1) / (double(x) - m_x1);
-        dc.Line(BoundedInt(m_x1), BoundedInt(m_y1), BoundedInt(xe), BoundedInt((xe - m_x1) * f + m_y1));
-        break;
-    }
-    default: {
-        const double sx = m_x1 + double(x - m_dragX), sy = m_y1 + double(y - m_dragY);
-        dc.Line(BoundedInt(sx), BoundedInt(sy), BoundedInt(xe), BoundedInt((xe - sx) * m_slope + sy));
-        break;
-    }
-    }
+    if (CChartObjectView* view = GetCurrentView())
+        DrawAnchoredLinePreview(dc, Pixels(), HitPart(), x, y, m_dragX, m_dragY, view->GetPlotRight());
 }
 
 // --- Drop ---
@@ -227,17 +182,12 @@ void CToolTrend::Drop(int part, int x, int y, FILETIME time, float value, CChart
         (part == 1 ? m_param.price1 : m_param.price2) = value;
         (part == 1 ? m_attach1 : m_attach2) = snap;
     } else {
-        const int dx = x - m_dragX, dy = y - m_dragY;
-        const float e = view->TimeToX(m_param.time1, 0), h = view->TimeToX(m_param.time2, 0);
-        const FILETIME t1 = BarTimeAt(view, BoundedInt(e + dx)), t2 = BarTimeAt(view, BoundedInt(h + dx));
-        // Moved off the chart's bars, the line keeps its times rather than lose them.
-        if (t1 && t2) {
-            m_param.time1 = t1;
-            m_param.time2 = t2;
-        }
-        const float height = m_param.price2 - m_param.price1;
-        m_param.price1 = SafePrice(view->YToPrice(BoundedInt(RoundHalfUp(view->PriceToYf(m_param.price1) + float(dy)))));
-        m_param.price2 = SafePrice(m_param.price1 + height);
+        const sAnchorPair a = MoveWholeLine(*view, {m_param.time1, m_param.time2, m_param.price1, m_param.price2},
+                                            x - m_dragX, y - m_dragY);
+        m_param.time1 = a.t1;
+        m_param.time2 = a.t2;
+        m_param.price1 = a.p1;
+        m_param.price2 = a.p2;
         m_attach1 = m_attach2 = -1;
     }
     BindPeriods();
@@ -247,60 +197,21 @@ void CToolTrend::Drop(int part, int x, int y, FILETIME time, float value, CChart
 
 void CToolTrend::BindPeriods()
 {
-    CChartObjectView* view = GetCurrentView();
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    CChartObject* series = chart ? chart->FindSeriesOfScale(GetScaleAtom()) : nullptr;
-    if (!series || !series->IsDataLoaded() || !(series->IsIndicator() || series->IsBaseData()))
-        return;
-    const int p = static_cast<CIndicator*>(series)->GetPeriod();
-    m_period1 = m_period2 = uint32_t(std::max(p, 0));
+    if (const CIndicator* series = LoadedHostSeries(GetCurrentView(), GetScaleAtom()))
+        m_period1 = m_period2 = uint32_t(std::max(series->GetPeriod(), 0));
 }
 
 void CToolTrend::FinishCreation()
 {
-    CChartObjectView* view = GetCurrentView();
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    CChartObject* found = chart ? chart->FindSeriesOfScale(GetScaleAtom()) : nullptr;
-    if (!found || !found->IsDataLoaded() || !(found->IsIndicator() || found->IsBaseData()))
-        return;
-    auto* series = static_cast<CIndicator*>(found);
-    const uint32_t p = uint32_t(std::max(series->GetPeriod(), 0));
-    if (p > m_period1 && p > m_period2)
-        return;
-    if (m_period1 == kUnknownPeriod && m_period2 == kUnknownPeriod) {
-        m_period1 = m_period2 = p;
-        return;
-    }
-    std::lock_guard g(series->BufferLock());
-    const std::span<const FILETIME> times = series->GetTimes();
-    const int count = std::min(series->GetBarCount(), int(times.size()));
-    const float* highs = series->GetSeries(1);
-    const float* lows = series->GetSeries(2);
-    for (int n = 1; n <= 2; ++n) {
-        uint32_t& period = n == 1 ? m_period1 : m_period2;
-        const int attach = n == 1 ? m_attach1 : m_attach2;
-        const FILETIME time = Time(n);
-        // An anchor whose period was never known is taken as placed on this chart.
-        if (period == kUnknownPeriod) {
-            period = p;
-            continue;
-        }
-        if (attach != 1 && attach != 2)
-            continue;
-        const float* values = attach == 1 ? highs : lows;
-        const int i = series->FindBar(time);
-        if (!values || i <= 0 || i >= count)
-            continue;
-        const FILETIME end = time + FILETIME(period) * kMinute;
-        // The first bar of the window starts the search: prices may be negative.
-        int best = i;
-        for (int j = i + 1; j < count && times[size_t(j)] < end; ++j)
-            if (attach == 1 ? values[j] > values[best] : values[j] < values[best])
-                best = j;
-        (n == 1 ? m_param.time1 : m_param.time2) = times[size_t(best)];
-        (n == 1 ? m_param.price1 : m_param.price2) = SafePrice(values[best]);
-        period = p;
-    }
+    sAttachedAnchor a[2] = {{m_param.time1, m_param.price1, m_period1, m_attach1},
+                            {m_param.time2, m_param.price2, m_period2, m_attach2}};
+    RefitAnchors(GetCurrentView(), GetScaleAtom(), a);
+    m_param.time1 = a[0].time;
+    m_param.price1 = a[0].price;
+    m_period1 = a[0].period;
+    m_param.time2 = a[1].time;
+    m_param.price2 = a[1].price;
+    m_period2 = a[1].period;
 }
 
 // --- Texts and times ---
@@ -309,8 +220,7 @@ QString CToolTrend::GetCursorValueAsText(const QString& text, FILETIME time, CCh
 {
     const float x = view ? view->TimeToX(time, 0) : m_x1;
     const float price = SafePrice(float(m_param.price1 + (x - m_x1) * PricePerPixel()));
-    return text + QLatin1String("\n\nPrice: ") + FormatNumber(price, GetDigits()) + QLatin1String("\nSpeed: ") +
-           FormatNumber(float(m_speed), GetDigits() + 1) + QLatin1String("/bar");
+    return LineCursorText(text, price, m_speed, GetDigits());
 }
 
 FILETIME CToolTrend::GetLastTime() { return m_param.time1 < m_param.time2 ? m_param.time1 : m_param.time2; }

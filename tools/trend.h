@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "indicators/kit/descriptor.h"
+#include "tools/kit/anchorline.h"
 #include "tools/kit/kittool.h"
 
 namespace kh {
@@ -30,7 +31,7 @@ static_assert(sizeof(sTrendParam) == 32);
 class CToolTrend final : public CKitTool {
 public:
     static constexpr uint32_t kTypeId = 1;
-    static constexpr uint32_t kUnknownPeriod = 1000000;
+    static constexpr uint32_t kUnknownPeriod = kUnknownAnchorPeriod;
     static const sToolDescriptor kDescriptor;
     static constexpr sLineF kAppearanceDefaults{1, 0xFFFFFF, 0, 2.0f, 0x004080};
 
@@ -75,6 +76,7 @@ protected:
 private:
     // Price change per pixel between the anchors; 1 when they share an x.
     double PricePerPixel() const;
+    sLinePixels Pixels() const { return {m_x1, m_y1, m_x2, m_y2, m_slope}; }
 
     sTrendParam m_param;
     sLineF m_appearance = kAppearanceDefaults;

@@ -30,6 +30,8 @@ public:
     static constexpr float kMaxPrice = 1e30f;
 
     const sToolDescriptor& Descriptor() const { return m_desc; }
+    // A price bounded for storage: NaN and inf become 0, magnitudes beyond kMaxPrice the bound.
+    static float SafePrice(float p);
 
     // --- Blocks, for sheets and records ---
     std::span<const uint8_t> ParamBytes() const { return {m_param, m_desc.paramSize}; }
@@ -107,8 +109,6 @@ protected:
     int PenWidth(float width, const CChartObjectView* view) const;
     // The chart's bar time at x (whole bars), 0 when the view has no chart.
     static FILETIME BarTimeAt(const CChartObjectView* view, int x);
-    // A price bounded for storage: NaN and inf become 0, magnitudes beyond kMaxPrice the bound.
-    static float SafePrice(float p);
     void SetStage(int stage) { m_stage = stage; }
     void SetHitPart(int part) { m_hitPart = part; }
 

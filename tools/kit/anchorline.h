@@ -1,0 +1,69 @@
+#pragma once
+// What the tools drawn as a line between two anchors share (the trend line, the regression
+// lines): the hit test on the pixels of the last paint, the drag preview, the whole-line move,
+// the host series the anchors sit on and the re-fit of anchors attached to a bar's high or low.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <QString>
+
+#include "chart/model/chartobject.h"
+
+namespace kh {
+
+class CIndicator;
+class CChartObjectView;
+class Gdi;
+class IChartWindow;
+
+// The line's pixels from the last paint: both anchors and the slope in y per x (1 when x1 = x2).
+struct sLinePixels {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double slope = 1.0;
+};
+
+// Part hit at (x, y): 1 or 2 on an anchor's square, 0 on the line, -1 a miss. Bounded by the
+// leftmost and rightmost anchor (a drag may leave anchor 2 left of anchor 1) unless extended,
+// and never right of the plot.
+int HitAnchoredLine(const sLinePixels& l, float x, float y, bool extendLeft, bool extendRight, int plotRight);
+
+// The line as it would be dropped: part 1 through the pointer and anchor 2, part 2 through
+// anchor 1 and the pointer, part 0 moved by the pointer's offset from the drag origin; each to `right`.
+void DrawAnchoredLinePreview(Gdi& dc, const sLinePixels& l, int part, int x, int y, int dragX, int dragY, double right);
+
+struct sAnchorPair {
+    FILETIME t1 = 0, t2 = 0;
+    float p1 = 0, p2 = 0;
+};
+
+// A whole-line move by (dx, dy) pixels: times by whole bars (kept when moved off the bars),
+// price 1 through the scale, price 2 keeping the height.
+sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, int dy);
+
+// The pixels of one bar: the distance between the chart's last two bars.
+double BarPixels(const IChartWindow& chart);
+
+// "<text>\n\nPrice: <price>\nSpeed: <speed>/bar" at the tool's digits (one more for the speed).
+QString LineCursorText(const QString& text, float price, double speed, int digits);
+
+// The series of the view's chart drawn against that scale key, when its data are loaded.
+CIndicator* LoadedHostSeries(const CChartObjectView* view, ATOM key);
+
+// An anchor that may be attached to its bar's high (1) or low (2); -1 free.
+struct sAttachedAnchor {
+    FILETIME time = 0;
+    float price = 0;
+    uint32_t period = 0;
+    int attach = -1;
+};
+
+inline constexpr uint32_t kUnknownAnchorPeriod = 1000000;
+
+// Re-fits the anchors to the host's bars: an attached anchor placed at a coarser period moves to
+// the highest high or lowest low within its bar; every anchor's period becomes the host's. Nothing
+// happens without a loaded host, or when the host's period is coarser than every anchor's.
+void RefitAnchors(const CChartObjectView* view, ATOM key, std::span<sAttachedAnchor> anchors);
+
+} // namespace kh
