@@ -103,6 +103,16 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(500, IDC_LABEL + 1), u"Style"},
         {DialogText(500, IDC_LABEL + 2), u"Color"},
         {DialogText(500, IDC_LABEL + 3), u"Marker"},
+        // Regression lines: parameters (695); the appearance is the trend line's (500)
+        {DialogText(695, 0), u"  Parameters  "},
+        {DialogText(695, 1529), u"Point 1"},
+        {DialogText(695, 1530), u"Point 2"},
+        {DialogText(695, IDC_LABEL + 0), u"Price"},
+        {DialogText(695, IDC_LABEL + 1), u"Time"},
+        {DialogText(695, IDC_LABEL + 2), u"Time"},
+        {DialogText(695, IDC_LABEL + 3), u"Attach"},
+        {DialogText(695, IDC_LABEL + 4), u"Channel width"},
+        {DialogText(695, 1372), u"Ext. Right"},
         // Horizontal line: parameters (496) and appearance (495)
         {DialogText(496, 0), u"  Parameters  "},
         {DialogText(496, IDC_LABEL + 0), u"Price:"},

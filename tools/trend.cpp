@@ -53,10 +53,7 @@ void CToolTrend::CopyFrom(const CChartObject& other)
     CKitTool::CopyFrom(other);
 }
 
-double CToolTrend::PricePerPixel() const
-{
-    return m_x1 == m_x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (double(m_x2) - m_x1);
-}
+double CToolTrend::PricePerPixel() const { return kh::PricePerPixel(Pixels(), m_param.price1, m_param.price2); }
 
 // --- Creation ---
 
@@ -70,19 +67,7 @@ bool CToolTrend::AddPoint(FILETIME time, float value, int snap)
         SetStage(1);
         return false;
     }
-    if (time > m_param.time1) {
-        m_param.time2 = time;
-        m_param.price2 = value;
-        m_attach2 = snap;
-    } else {
-        // An earlier second click becomes anchor 1.
-        m_param.time2 = m_param.time1;
-        m_param.price2 = m_param.price1;
-        m_attach2 = m_attach1;
-        m_param.time1 = time;
-        m_param.price1 = value;
-        m_attach1 = snap;
-    }
+    PlaceSecondAnchor(m_param, m_attach1, m_attach2, time, value, snap);
     SetStage(0);
     FinishCreation();
     return true;
@@ -203,15 +188,7 @@ void CToolTrend::BindPeriods()
 
 void CToolTrend::FinishCreation()
 {
-    sAttachedAnchor a[2] = {{m_param.time1, m_param.price1, m_period1, m_attach1},
-                            {m_param.time2, m_param.price2, m_period2, m_attach2}};
-    RefitAnchors(GetCurrentView(), GetScaleAtom(), a);
-    m_param.time1 = a[0].time;
-    m_param.price1 = a[0].price;
-    m_period1 = a[0].period;
-    m_param.time2 = a[1].time;
-    m_param.price2 = a[1].price;
-    m_period2 = a[1].period;
+    RefitTwoAnchors(GetCurrentView(), GetScaleAtom(), m_param, m_period1, m_period2, m_attach1, m_attach2);
 }
 
 // --- Texts and times ---
@@ -245,9 +222,8 @@ float CToolTrend::GetPriceAtCurrentTime(int) const
 
 bool CToolTrend::SaveExtras(QIODevice& file) const
 {
-    using chartio::Put;
-    if (!Put(file, m_period1) || !Put(file, m_period2) || !Put(file, int32_t(m_attach1)) || !Put(file, int32_t(m_attach2)) ||
-        !Put(file, uint32_t(m_legacyAlert ? 1 : 0)))
+    if (!SaveAnchorPeriods(file, m_period1, m_period2, m_attach1, m_attach2) ||
+        !chartio::Put(file, uint32_t(m_legacyAlert ? 1 : 0)))
         return false;
     return !m_legacyAlert || m_legacyAlert->Save(file);
 }
@@ -255,15 +231,8 @@ bool CToolTrend::SaveExtras(QIODevice& file) const
 bool CToolTrend::LoadExtras(QIODevice& file, int version)
 {
     using chartio::Get;
-    if (version >= 50 && !Get(file, m_period1))
+    if (!LoadAnchorPeriods(file, version, m_period1, m_period2, m_attach1, m_attach2))
         return false;
-    if (version > 50 && !Get(file, m_period2))
-        return false;
-    int32_t a1 = -1, a2 = -1;
-    if (version >= 50 && (!Get(file, a1) || !Get(file, a2)))
-        return false;
-    m_attach1 = a1;
-    m_attach2 = a2;
     if (version <= 25)
         return true;
     uint32_t hasAlert = 0;

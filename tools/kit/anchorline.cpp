@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "chart/model/chartio.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
@@ -74,6 +75,32 @@ sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, i
     a.p1 = CKitTool::SafePrice(view.YToPrice(BoundedInt(RoundHalfUp(view.PriceToYf(a.p1) + float(dy)))));
     a.p2 = CKitTool::SafePrice(a.p1 + height);
     return a;
+}
+
+double PricePerPixel(const sLinePixels& l, float p1, float p2)
+{
+    return l.x1 == l.x2 ? 1.0 : (double(p2) - p1) / (double(l.x2) - l.x1);
+}
+
+bool SaveAnchorPeriods(QIODevice& file, uint32_t period1, uint32_t period2, int attach1, int attach2)
+{
+    using chartio::Put;
+    return Put(file, period1) && Put(file, period2) && Put(file, int32_t(attach1)) && Put(file, int32_t(attach2));
+}
+
+bool LoadAnchorPeriods(QIODevice& file, int version, uint32_t& period1, uint32_t& period2, int& attach1, int& attach2)
+{
+    using chartio::Get;
+    if (version >= 50 && !Get(file, period1))
+        return false;
+    if (version > 50 && !Get(file, period2))
+        return false;
+    int32_t a1 = -1, a2 = -1;
+    if (version >= 50 && (!Get(file, a1) || !Get(file, a2)))
+        return false;
+    attach1 = a1;
+    attach2 = a2;
+    return true;
 }
 
 double BarPixels(const IChartWindow& chart)

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include "chart/model/chartobject.h"
 
 namespace kh {
@@ -42,6 +44,13 @@ struct sAnchorPair {
 // price 1 through the scale, price 2 keeping the height.
 sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, int dy);
 
+// Price change per pixel along the line through the anchors' prices; 1 when they share an x.
+double PricePerPixel(const sLinePixels& l, float p1, float p2);
+
+// The anchors' periods (v >= 50; anchor 2's v > 50) and snap codes (v >= 50) of a class record.
+bool SaveAnchorPeriods(QIODevice& file, uint32_t period1, uint32_t period2, int attach1, int attach2);
+bool LoadAnchorPeriods(QIODevice& file, int version, uint32_t& period1, uint32_t& period2, int& attach1, int& attach2);
+
 // The pixels of one bar: the distance between the chart's last two bars.
 double BarPixels(const IChartWindow& chart);
 
@@ -65,5 +74,39 @@ inline constexpr uint32_t kUnknownAnchorPeriod = 1000000;
 // the highest high or lowest low within its bar; every anchor's period becomes the host's. Nothing
 // happens without a loaded host, or when the host's period is coarser than every anchor's.
 void RefitAnchors(const CChartObjectView* view, ATOM key, std::span<sAttachedAnchor> anchors);
+
+// The same for a block with anchors time1/price1 and time2/price2 (packed: no references into it).
+template <class P>
+void RefitTwoAnchors(const CChartObjectView* view, ATOM key, P& p, uint32_t& period1, uint32_t& period2, int attach1,
+                     int attach2)
+{
+    sAttachedAnchor a[2] = {{p.time1, p.price1, period1, attach1}, {p.time2, p.price2, period2, attach2}};
+    RefitAnchors(view, key, a);
+    p.time1 = a[0].time;
+    p.price1 = a[0].price;
+    period1 = a[0].period;
+    p.time2 = a[1].time;
+    p.price2 = a[1].price;
+    period2 = a[1].period;
+}
+
+// The second creation click of such a block: anchor 2 when later than anchor 1; otherwise
+// anchor 1 (with its snap code) becomes anchor 2 and the click anchor 1.
+template <class P>
+void PlaceSecondAnchor(P& p, int& attach1, int& attach2, FILETIME time, float value, int snap)
+{
+    if (time > p.time1) {
+        p.time2 = time;
+        p.price2 = value;
+        attach2 = snap;
+        return;
+    }
+    p.time2 = p.time1;
+    p.price2 = p.price1;
+    attach2 = attach1;
+    p.time1 = time;
+    p.price1 = value;
+    attach1 = snap;
+}
 
 } // namespace kh

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "chart/model/objectview.h"
 #include "indicators/sheetkit/indicatorsheet.h"
+#include "resources/resource.h"
 #include "resources/sheetstrings.h"
 #include "tools/kit/kittool.h"
+#include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
 
 namespace kh {
@@ -107,6 +114,48 @@ bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)
         return false;
     CToolSheet sheet(request, *tool, design);
     return sheet.exec() == QDialog::Accepted;
+}
+
+void AddAnchorRows(CToolSheet& sheet, sAnchorRows rows)
+{
+    constexpr int kPicker[2] = {1366, 1369}, kCombo[2] = {1616, 1617};
+    CToolBlockPage* page = sheet.Parameters();
+    QGridLayout* grid = page->Grid();
+    std::vector<std::pair<QDateTimeEdit*, QComboBox*>> made;
+    for (int n = 0; n < 2; ++n) {
+        auto* picker = MakeLocalTimePicker(page, kPicker[n], rows.times[n]);
+        auto* combo = new QComboBox(page);
+        Name(combo, kCombo[n]);
+        combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
+        const int attach = rows.attach[n];
+        combo->setCurrentIndex(attach == 1 || attach == 2 ? attach : 0);
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(SheetText(rows.dialog, res::IDC_LABEL + 1 + uint32_t(n)), page), row, 0);
+        grid->addWidget(picker, row, 1);
+        grid->addWidget(new QLabel(SheetText(rows.dialog, res::IDC_LABEL + 3), page), row + 1, 0);
+        grid->addWidget(combo, row + 1, 1);
+        QWidget* price = page->Table().Control(rows.price[n]);
+        const auto enable = [price, combo] {
+            if (price)
+                price->setEnabled(combo->currentIndex() == 0);
+        };
+        enable();
+        QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
+            enable();
+            page->SetChanged();
+        });
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
+        made.push_back({picker, combo});
+    }
+    page->OnStore([rows, made](std::span<uint8_t> block) {
+        for (int n = 0; n < 2; ++n) {
+            const FILETIME t = PickedTime(made[size_t(n)].first);
+            std::memcpy(block.data() + rows.timeOffset[n], &t, sizeof t);
+            // "No" is stored as -1.
+            const int i = made[size_t(n)].second->currentIndex();
+            rows.setAttach(n + 1, i == 0 ? -1 : i);
+        }
+    });
 }
 
 } // namespace kh

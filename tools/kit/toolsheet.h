@@ -9,11 +9,13 @@
 // "Save as Default" (where the page has one): Apply, then the block is stored under the kind's
 // default name, exactly its size. Cancel changes nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
+#include "chart/model/chartobject.h"
 #include "indicators/sheetkit/controls.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
@@ -85,6 +87,20 @@ private:
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design);
+
+// The two anchors' rows of a Parameters page: a local-time picker and an "Attach" combo ("No",
+// "High", "Low") per anchor, labelled with the page's texts IDC_LABEL + 1, + 2 (times) and + 3;
+// each price edit (`price1`, `price2`) is enabled only while its combo shows "No". Apply writes
+// the picked times at the block offsets and hands each snap code ("No" as -1) to `setAttach`.
+struct sAnchorRows {
+    uint32_t dialog = 0;
+    FILETIME times[2] = {};
+    int attach[2] = {-1, -1};
+    size_t timeOffset[2] = {};
+    int price[2] = {};
+    std::function<void(int anchor, int code)> setAttach;
+};
+void AddAnchorRows(CToolSheet& sheet, sAnchorRows rows);
 
 // The single-line appearance rows of the tools: width (one decimal), style, colour, "Show" and,
 // when `textColour`, the marker text colour it enables.
