@@ -11,6 +11,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "core/kit/helpers.h"
+#include "tools/kit/pricetrack.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -98,44 +99,19 @@ int CToolHL::CheckPoint(int, int x, int y, CChartObjectView* view)
     return 1;
 }
 
-void CToolHL::DrawPointerPrice(Gdi& dc, int y, float value) const
-{
-    CChartObjectView* view = GetCurrentView();
-    IChartPane* pane = view ? view->GetPane() : nullptr;
-    if (!pane)
-        return;
-    const sLineAppearance a = AppearanceOf(nullptr);
-    const QFont oldFont = dc.SelectFont(m_font);
-    const COLORREF oldColour = dc.SetTextColor(a.lineColor);
-    const int oldMode = dc.SetBkMode(BkTransparent);
-    const unsigned oldAlign = dc.SetTextAlign(TaRight | TaTop);
-    dc.TextOut(pane->GetRect().right() - pane->GetPriceScaleWidth() - 8, y, FormatNumber(value, GetDigits()));
-    dc.SetTextAlign(oldAlign);
-    dc.SetBkMode(oldMode);
-    dc.SetTextColor(oldColour);
-    dc.SelectFont(oldFont);
-}
-
 void CToolHL::DrawRubberBand(Gdi& dc, int, int, float value, IChartWindow*)
 {
     CChartObjectView* view = GetCurrentView();
     if (!view || !view->GetPane() || !view->GetScale())
         return;
     SetDigits(view->GetScale()->GetDigits());
-    const int y = view->PriceToY(value);
-    const sLineAppearance a = AppearanceOf(nullptr);
-    const int style = a.penStyle >= PenSolid && a.penStyle < PenNull ? a.penStyle : int(PenSolid);
-    const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, 1, a.lineColor));
-    dc.Line(0, y, view->GetPane()->GetRect().right() + 1, y);
-    dc.SelectPen(old);
-    DrawPointerPrice(dc, y, value);
+    DrawPriceRubberBand(dc, *view, m_font, AppearanceOf(nullptr), value, GetDigits());
 }
 
 void CToolHL::DrawDragPreview(Gdi& dc, int, int y, float value)
 {
-    const int dy = y - m_dragY;
-    dc.Line(0, m_lineY + dy, m_plotEnd, m_lineY + dy);
-    DrawPointerPrice(dc, m_lineY + dy, value);
+    DrawPriceDragPreview(dc, GetCurrentView(), m_font, AppearanceOf(nullptr).lineColor, m_lineY + y - m_dragY, m_plotEnd,
+                         value, GetDigits());
 }
 
 void CToolHL::Drop(int, int, int, FILETIME, float value, CChartObjectView*, int)

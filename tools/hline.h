@@ -42,10 +42,6 @@ protected:
     void SanitiseOwn(sHLParam& p) const override { p.price = SafePrice(p.price); }
 
 private:
-    // The price text beside the pointer while placing or dragging: right-aligned 8 pixels left
-    // of the price strip, its top at y.
-    void DrawPointerPrice(Gdi& dc, int y, float value) const;
-
     int m_plotEnd = 0, m_lineY = 0;
     bool m_shown = false;
 };

@@ -75,6 +75,11 @@ private:
 
 } // namespace
 
+QStyledItemDelegate* MakeLevelStyleSample(const std::vector<sLevelLine>& levels, QObject* parent)
+{
+    return new CFiboStyleSample(levels, parent);
+}
+
 CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent)
     : QDialog(parent), m_fields{level.value,          WholeWidth(level),     level.line.penStyle,
                                 level.line.lineColor, level.line.showMarker, level.line.markerTextColor}

@@ -15,6 +15,7 @@
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
+class QStyledItemDelegate;
 class QTreeWidget;
 
 namespace kh {
@@ -44,6 +45,9 @@ private:
     sFiboLineFields m_fields;
     CControlTable* m_table;
 };
+
+// A "Style" column drawing a sample of each level's pen (row i: levels[i]); the list outlives it.
+QStyledItemDelegate* MakeLevelStyleSample(const std::vector<sLevelLine>& levels, QObject* parent);
 
 // Runs the dialog on the level; true, with the level changed, when it ended with OK.
 bool EditFiboLine(sLevelLine& level, QWidget* parent);

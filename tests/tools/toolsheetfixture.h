@@ -16,7 +16,8 @@ struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
     MessageBoxRecorder boxes;
 
     template <class Tool>
-    bool Run(Tool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act, int startPage = 0)
+    bool Run(Tool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act, int startPage = 0,
+             const std::function<void(ModalDriver&)>& dialogsOpenedBySheet = {})
     {
         const sSheetRequest request{tool, view, false, startPage, nullptr, Services()};
         const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
@@ -29,6 +30,8 @@ struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
             acted = true;
             act(d);
         });
+        if (dialogsOpenedBySheet)
+            dialogsOpenedBySheet(driver);
         const bool result = maker(request);
         EXPECT_TRUE(acted);
         return result;

@@ -58,6 +58,13 @@ sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
     return a;
 }
 
+std::vector<uint8_t> CKitTool::AppearanceBlockOf(const CChartObjectView* view) const
+{
+    if (view && view->Appearance().size() == m_desc.appearanceSize)
+        return view->Appearance();
+    return {m_appearance, m_appearance + m_desc.appearanceSize};
+}
+
 COLORREF CKitTool::GetColor() const
 {
     const CChartObjectView* view = GetCurrentView();
@@ -165,7 +172,7 @@ bool CKitTool::Save(QIODevice& file) const
     const QString key = GetScaleAtom() ? GetAtomName(GetScaleAtom()).left(int(kNameChars) - 1) : QString();
     std::copy_n(reinterpret_cast<const char16_t*>(key.utf16()), key.size(), name);
     return WriteExact(file, m_param, m_desc.paramSize) && WriteExact(file, name, sizeof name) && SaveExtras(file) &&
-           chartio::Put(file, uint32_t(GetDigits()));
+           chartio::Put(file, uint32_t(GetDigits())) && SaveTail(file);
 }
 
 bool CKitTool::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> block)
@@ -198,6 +205,8 @@ bool CKitTool::Load(QIODevice& file, int version)
             return false;
         SetDigits(int(std::min<uint32_t>(digits, 10)));
     }
+    if (!LoadTail(file, version))
+        return false;
     UpdateCaption();
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
     std::span<const uint8_t> AppearanceTemplate() const { return {m_appearance, m_desc.appearanceSize}; }
     // The appearance a view draws with: its own copy when it has the kind's size, else the template.
     sLineAppearance AppearanceOf(const CChartObjectView* view) const;
+    // The whole appearance block of the view: its own copy when it has the kind's size, else the template.
+    std::vector<uint8_t> AppearanceBlockOf(const CChartObjectView* view) const;
     // Takes an edited parameter block: false, and nothing changed, when it has another size;
     // otherwise it is copied in, made safe (terminators, finite prices) and the caption rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
@@ -99,6 +102,9 @@ protected:
     // The kind's fields after the scale-key name (periods, snap codes, the legacy alert).
     virtual bool SaveExtras(QIODevice&) const { return true; }
     virtual bool LoadExtras(QIODevice&, int) { return true; }
+    // The kind's fields after the digits (HSI's level list).
+    virtual bool SaveTail(QIODevice&) const { return true; }
+    virtual bool LoadTail(QIODevice&, int) { return true; }
     // Makes a block safe to use: forced terminators, finite prices within kMaxPrice.
     virtual void SanitiseParams(std::span<uint8_t> block) const {}
     // After the block was replaced (load, copy, sheet): fonts and the like.

@@ -39,9 +39,7 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
         const std::span<const uint8_t> p = tool.ParamBytes();
         m_block.assign(p.begin(), p.end());
     } else {
-        const sLineAppearance a = tool.AppearanceOf(sheet.View());
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
-        m_block.assign(bytes, bytes + sizeof a);
+        m_block = tool.AppearanceBlockOf(sheet.View());
     }
     auto* layout = new QVBoxLayout(this);
     m_grid = new QGridLayout;
@@ -102,6 +100,8 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
     AddPage(m_params, DialogText(design.paramDialog, 0));
     AddPage(m_appearance, DialogText(design.appearanceDialog, 0));
     AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    if (design.pages)
+        design.pages(*this);
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
 }
 

@@ -61,6 +61,8 @@ struct sToolSheetDesign {
     std::vector<sControl> (*appearance)(const CKitTool& tool) = nullptr;
     // Adds the kind's own controls to the pages.
     void (*extend)(CToolSheet& sheet) = nullptr;
+    // Adds the kind's pages after the Alerts page.
+    void (*pages)(CToolSheet& sheet) = nullptr;
 };
 
 class CToolSheet final : public CPropertySheet {

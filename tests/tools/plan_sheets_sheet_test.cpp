@@ -1,0 +1,107 @@
+// The sheets of HSI and the trade plan: base price and buy applied; HSI's levels edited at once
+// through the line dialog, the same-style check, the level set stored as "HSILines"; the plan's
+// four line records applied and stored whole (80 bytes).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cstring>
+
+#include "indicators/sheetkit/fibolevels.h"
+#include "tools/hsi.h"
+#include "tools/pat.h"
+#include "toolsheetfixture.h"
+
+namespace kh::test {
+namespace {
+
+TEST_F(ToolSheets, HSISheetAppliesTheBaseAndEditsLevelsAtOnce)
+{
+    CToolHSI tool(host);
+    tool.AddPoint(Minute(5), 50, -1);
+    auto view = Placed(tool);
+    const bool ok = Run(
+        tool, view.get(), 0,
+        [&](QDialog* d) {
+            CToolSheet& s = Sheet(d);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("HSI Settings"));
+            ASSERT_EQ(s.Tabs()->count(), 4);
+            EXPECT_EQ(s.Tabs()->tabText(3), QStringLiteral("  HSI Levels  "));
+            TypeInto(s.Parameters(), 1273, QStringLiteral("52.25"));
+            In<QCheckBox>(s.Parameters(), 1049)->setChecked(true);
+            auto* levels = s.Tabs()->widget(3);
+            s.Tabs()->setCurrentWidget(levels);
+            auto* list = In<QTreeWidget>(levels, 1019);
+            ASSERT_EQ(list->topLevelItemCount(), 10);
+            EXPECT_EQ(list->topLevelItem(9)->text(0), QStringLiteral("4181"));
+            // Same style off, then level 1 to 34 in green: at once, before OK.
+            In<QCheckBox>(levels, 1660)->setChecked(false);
+            EXPECT_FALSE(tool.SameStyle());
+            list->setCurrentItem(list->topLevelItem(0));
+            Press(levels, 1380);
+            EXPECT_EQ(tool.GetLevel(0)->value, 34.0f);
+            EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("34"));
+            EXPECT_EQ(tool.GetLevel(0)->line.WidthF(), 3.0f);
+            // Checked again: the level keeps its value and takes the base line's pen.
+            In<QCheckBox>(levels, 1660)->setChecked(true);
+            EXPECT_EQ(tool.GetLevel(0)->value, 34.0f);
+            EXPECT_EQ(tool.GetLevel(0)->line.WidthF(), 1.0f);
+            Press(levels, 1083);
+            Press(d, 1);
+        },
+        0,
+        [](ModalDriver& dialogs) {
+            dialogs.Then(CFiboLineDlg::kDialog, [](QDialog* d) {
+                TypeInto(d, 1195, QStringLiteral("34"));
+                TypeInto(d, 1547, QStringLiteral("3"));
+                Press(d, 1);
+            });
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tool.Param().basePrice, 52.25f);
+    EXPECT_EQ(tool.Param().buy, 1u);
+    EXPECT_EQ(tool.Caption(), QStringLiteral("Price: 52.2500"));
+    EXPECT_EQ(Stored(QStringLiteral("HSILines_FiboLevels")).toHex(), QByteArray("0a000000"));
+    EXPECT_EQ(Stored(QStringLiteral("HSILines_FiboLevel_Value0")).size(), 4);
+    EXPECT_EQ(Stored(QStringLiteral("HSILines_FiboLevel_Line0")).size(), 20);
+    CToolHSI next(host);
+    EXPECT_EQ(next.GetLevel(0)->value, 34.0f) << "the stored set is the next tool's";
+}
+
+TEST_F(ToolSheets, PlanSheetAppliesDistancesAndTheFourLines)
+{
+    CToolPAT tool(host);
+    tool.AddPoint(Minute(5), 50, -1);
+    auto view = Placed(tool);
+    const bool ok = Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("PAT Settings"));
+        ASSERT_EQ(s.Tabs()->count(), 3);
+        TypeInto(s.Parameters(), 1656, QStringLiteral("-40"));
+        TypeInto(s.Parameters(), 1379, QStringLiteral("15"));
+        TypeInto(s.Parameters(), 1330, QStringLiteral("35"));
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        TypeInto(s.Appearance(), 1106, QStringLiteral("2.5"));  // Stop's width
+        In<QCheckBox>(s.Appearance(), 1237)->click();  // Limit's marker off
+        EXPECT_FALSE(In(s.Appearance(), 1235)->isEnabled());
+        Press(s.Appearance(), 1083);
+        Press(d, 1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tool.Param().enter, -40);
+    EXPECT_EQ(tool.Param().stop, 15);
+    EXPECT_EQ(tool.Param().limit, 35);
+    ASSERT_EQ(view->Appearance().size(), 80u);
+    sPATAppearance a;
+    std::memcpy(&a, view->Appearance().data(), sizeof a);
+    EXPECT_EQ(a.lines[2].width, 2.5f);
+    EXPECT_EQ(a.lines[3].showMarker, 0u);
+    EXPECT_EQ(a.lines[1].lineColor, 0xDC0000u) << "the other records come back whole";
+    EXPECT_EQ(Stored(QStringLiteral("PATAppearance")).size(), 80);
+}
+
+} // namespace
+} // namespace kh::test
