@@ -7,9 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "indicators/kit/descriptor.h"
-#include "tools/kit/anchorline.h"
-#include "tools/kit/kittool.h"
+#include "tools/kit/twoanchorline.h"
 
 namespace kh {
 
@@ -37,7 +35,7 @@ struct sRegressionFit {
 // No fit for fewer than two values or a result that is not finite.
 std::optional<sRegressionFit> FitRegression(std::span<const float> values);
 
-class CToolRegression final : public CKitTool {
+class CToolRegression final : public CTwoAnchorLine<sRegressionParam> {
 public:
     static constexpr uint32_t kTypeId = 16;
     static const sToolDescriptor kDescriptor;
@@ -47,59 +45,21 @@ public:
 
     explicit CToolRegression(IChartHost& host);
 
-    const sRegressionParam& Param() const { return m_param; }
-    FILETIME Time(int anchor) const { return anchor == 1 ? m_param.time1 : m_param.time2; }
-    float Price(int anchor) const { return anchor == 1 ? m_param.price1 : m_param.price2; }
-    uint32_t Period(int anchor) const { return anchor == 1 ? m_period1 : m_period2; }
-    int Attach(int anchor) const { return anchor == 1 ? m_attach1 : m_attach2; }
-    void SetAttach(int anchor, int code) { (anchor == 1 ? m_attach1 : m_attach2) = code; }
     // The fit of the last paint (none while the range holds fewer than two bars).
     const std::optional<sRegressionFit>& LastFit() const { return m_fit; }
     double Speed() const { return m_speed; }
-    // Both periods become the period of the series the tool is drawn on.
-    void BindPeriods();
 
-    QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
-    FILETIME GetLastTime() override;
-    FILETIME GetEndTime() const override;
-    float GetPriceAtCurrentTime(int line) const override;
-    void UpdateCaption() override {}
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
-    int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
-    void CopyFrom(const CChartObject& other) override;
-    bool AddPoint(FILETIME time, float value, int snap) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
-    void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
-    void FinishCreation() override;
-    void ParamsApplied() override
-    {
-        BindPeriods();
-        FinishCreation();
-    }
 
 protected:
-    void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
-    bool SaveExtras(QIODevice& file) const override;
-    bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void SanitiseOwn(sRegressionParam& p) const override;
 
 private:
-    // Fits the host's values between the two times and takes the fitted prices as the anchors'
-    // (kept when there is no fit). False when either time is not on the host's bars.
-    bool Refit(const CChartObjectView& view, FILETIME from, FILETIME to);
-    // Caches the line's pixels from the anchors' prices.
-    void Place(const CChartObjectView& view, float x1, float x2);
-    double PricePerPixel() const;
+    // The fit of the host's values between the two times; false when either is not on its bars.
+    bool FitBetween(const CChartObjectView& view, FILETIME from, FILETIME to, std::optional<sRegressionFit>& fit) const;
 
-    sRegressionParam m_param;
-    sLineF m_appearance = kAppearanceDefaults;
-    sLinePixels m_px;
     std::optional<sRegressionFit> m_fit;
-    double m_speed = 0;
-    bool m_drawn = false;  // painted whole at least once
-    bool m_shown = false;  // the cached pixels belong to a drawn line
-    uint32_t m_period1 = kUnknownAnchorPeriod, m_period2 = kUnknownAnchorPeriod;
-    int m_attach1 = -1, m_attach2 = -1;
 };
 
 } // namespace kh

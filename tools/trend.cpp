@@ -34,101 +34,34 @@ const sToolDescriptor CToolTrend::kDescriptor = {
     .sheetCaption = u"Trendline Settings",
 };
 
-CToolTrend::CToolTrend(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
+CToolTrend::CToolTrend(IChartHost& host) : CTwoAnchorLine(host, kDescriptor, kAppearanceDefaults) { Construct(); }
 
 CToolTrend::~CToolTrend() = default;
-
-void CToolTrend::SanitiseParams(std::span<uint8_t> block) const
-{
-    sTrendParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price1 = SafePrice(p.price1);
-    p.price2 = SafePrice(p.price2);
-    std::memcpy(block.data(), &p, sizeof p);
-}
-
-void CToolTrend::CopyFrom(const CChartObject& other)
-{
-    // Periods and snap codes stay those of a new line.
-    CKitTool::CopyFrom(other);
-}
-
-double CToolTrend::PricePerPixel() const { return kh::PricePerPixel(Pixels(), m_param.price1, m_param.price2); }
-
-// --- Creation ---
-
-bool CToolTrend::AddPoint(FILETIME time, float value, int snap)
-{
-    value = SafePrice(value);
-    if (CreationStage() == 0) {
-        m_param.time1 = time;
-        m_param.price1 = value;
-        m_attach1 = snap;
-        SetStage(1);
-        return false;
-    }
-    PlaceSecondAnchor(m_param, m_attach1, m_attach2, time, value, snap);
-    SetStage(0);
-    FinishCreation();
-    return true;
-}
 
 // --- Painting ---
 
 void CToolTrend::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
-    // A line not drawn is not hit with the pixels of an earlier paint.
-    m_shown = false;
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    if (!view || !view->GetPane() || !chart)
-        return;
-    const FILETIME first = chart->GetVisibleBarTime(0);
-    if (first == 0 || m_param.time1 < first || m_param.time2 < first)
+    const IChartWindow* chart = PaintableChart(view);
+    if (!chart)
         return;
     const sLineAppearance a = AppearanceOf(view);
-    m_x1 = chart->TimeToBarCentreX(m_param.time1, 0);
-    m_x2 = chart->TimeToBarCentreX(m_param.time2, 0);
-    m_y1 = view->PriceToYf(m_param.price1);
-    m_y2 = view->PriceToYf(m_param.price2);
-    m_slope = m_x1 == m_x2 ? 1.0 : (double(m_y2) - m_y1) / (double(m_x2) - m_x1);
-
-    double sx = m_x1, sy = m_y1, ex = m_x2, ey = m_y2;
+    Place(*view, *chart);
+    double sx = m_px.x1, sy = m_px.y1, ex = m_px.x2, ey = m_px.y2;
     if (m_param.extendRight) {
         ex = chart->GetPlotRight();
-        ey = (ex - m_x1) * m_slope + m_y1;
+        ey = LineY(m_px.y1, ex);
     }
     if (m_param.extendLeft) {
         sx = 0;
-        sy = (0 - m_x1) * m_slope + m_y1;
+        sy = LineY(m_px.y1, 0);
     }
-
-    const double k = PricePerPixel();
-    const float xl = view->TimeToX(chart->GetLastBarTime(), 0);
-    m_priceAtLast = SafePrice(float((xl - m_x1) * k + m_param.price1));
-    m_speed = BarPixels(*chart) * k;
-
-    const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
-    const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, PenWidth(a.WidthF(), view), a.lineColor));
+    const GdiPen old = dc.SelectPen(LinePen(a, view));
     dc.Line(BoundedInt(sx), BoundedInt(sy), BoundedInt(ex), BoundedInt(ey));
     dc.SelectPen(old);
-    if (view->IsSelected()) {
-        view->DrawSquareMarker(dc, BoundedInt(m_x1), BoundedInt(m_y1), a.lineColor);
-        view->DrawSquareMarker(dc, BoundedInt(m_x2), BoundedInt(m_y2), a.lineColor);
-    }
-    view->DrawPriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, m_priceAtLast, GetDigits());
-    m_painted = m_shown = true;
-}
-
-int CToolTrend::CheckPoint(int, int x, int y, CChartObjectView* view)
-{
-    if (!m_shown || !view)
-        return 0;
-    const int part = HitAnchoredLine(Pixels(), float(x), float(y), m_param.extendLeft, m_param.extendRight,
-                                     view->GetPlotRight());
-    if (part < 0)
-        return 0;
-    SetHitPart(part);
-    return 1;
+    FinishPaint(dc, *view, a.lineColor);
+    const float atLast = PriceAtX(view->TimeToX(chart->GetLastBarTime(), 0));
+    view->DrawPriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, atLast, GetDigits());
 }
 
 void CToolTrend::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow* chart)
@@ -148,82 +81,11 @@ void CToolTrend::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow* 
     }
 }
 
-void CToolTrend::DrawDragPreview(Gdi& dc, int x, int y, float)
-{
-    if (CChartObjectView* view = GetCurrentView())
-        DrawAnchoredLinePreview(dc, Pixels(), HitPart(), x, y, m_dragX, m_dragY, view->GetPlotRight());
-}
-
-// --- Drop ---
-
-void CToolTrend::Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap)
-{
-    if (!view || !view->GetChart())
-        return;
-    if (part == 1 || part == 2) {
-        if (time == 0)
-            return;  // off the bars: the anchor stays
-        (part == 1 ? m_param.time1 : m_param.time2) = time;
-        (part == 1 ? m_param.price1 : m_param.price2) = value;
-        (part == 1 ? m_attach1 : m_attach2) = snap;
-    } else {
-        const sAnchorPair a = MoveWholeLine(*view, {m_param.time1, m_param.time2, m_param.price1, m_param.price2},
-                                            x - m_dragX, y - m_dragY);
-        m_param.time1 = a.t1;
-        m_param.time2 = a.t2;
-        m_param.price1 = a.p1;
-        m_param.price2 = a.p2;
-        m_attach1 = m_attach2 = -1;
-    }
-    BindPeriods();
-}
-
-// --- Anchors on the data ---
-
-void CToolTrend::BindPeriods()
-{
-    if (const CIndicator* series = LoadedHostSeries(GetCurrentView(), GetScaleAtom()))
-        m_period1 = m_period2 = uint32_t(std::max(series->GetPeriod(), 0));
-}
-
-void CToolTrend::FinishCreation()
-{
-    RefitTwoAnchors(GetCurrentView(), GetScaleAtom(), m_param, m_period1, m_period2, m_attach1, m_attach2);
-}
-
-// --- Texts and times ---
-
-QString CToolTrend::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)
-{
-    const float x = view ? view->TimeToX(time, 0) : m_x1;
-    const float price = SafePrice(float(m_param.price1 + (x - m_x1) * PricePerPixel()));
-    return LineCursorText(text, price, m_speed, GetDigits());
-}
-
-FILETIME CToolTrend::GetLastTime() { return m_param.time1 < m_param.time2 ? m_param.time1 : m_param.time2; }
-
-FILETIME CToolTrend::GetEndTime() const
-{
-    if (m_param.extendRight)
-        return FileTimeNow();
-    return m_param.time1 > m_param.time2 ? m_param.time1 : m_param.time2;
-}
-
-float CToolTrend::GetPriceAtCurrentTime(int) const
-{
-    CChartObjectView* view = GetCurrentView();
-    if (!view || !m_painted || !view->GetChart())
-        return 0.0f;
-    const float xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    return SafePrice(float((xl - m_x1) * PricePerPixel() + m_param.price1));
-}
-
 // --- Class record extras ---
 
 bool CToolTrend::SaveExtras(QIODevice& file) const
 {
-    if (!SaveAnchorPeriods(file, m_period1, m_period2, m_attach1, m_attach2) ||
-        !chartio::Put(file, uint32_t(m_legacyAlert ? 1 : 0)))
+    if (!CTwoAnchorLine::SaveExtras(file) || !chartio::Put(file, uint32_t(m_legacyAlert ? 1 : 0)))
         return false;
     return !m_legacyAlert || m_legacyAlert->Save(file);
 }
@@ -231,7 +93,7 @@ bool CToolTrend::SaveExtras(QIODevice& file) const
 bool CToolTrend::LoadExtras(QIODevice& file, int version)
 {
     using chartio::Get;
-    if (!LoadAnchorPeriods(file, version, m_period1, m_period2, m_attach1, m_attach2))
+    if (!CTwoAnchorLine::LoadExtras(file, version))
         return false;
     if (version <= 25)
         return true;
