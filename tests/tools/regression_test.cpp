@@ -288,12 +288,7 @@ QByteArray RegressionRecord(int version, float price1 = 15, double width = 2.5)
         name[0] = 'K';
         b += name;
     }
-    if (version >= 50)
-        b += Le<uint32_t>(60);
-    if (version > 50)
-        b += Le<uint32_t>(1440);
-    if (version >= 50)
-        b += Le<int32_t>(1) + Le<int32_t>(2);
+    b += AnchorPeriodBytes(version);
     if (version > 40)
         b += Le<uint32_t>(5);
     return b;

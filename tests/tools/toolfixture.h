@@ -53,4 +53,18 @@ QByteArray Le(T v)
     return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// The anchors' periods (60 and 1440 minutes) and snap codes (1, 2) as a class record of that
+// version holds them.
+inline QByteArray AnchorPeriodBytes(int version)
+{
+    QByteArray b;
+    if (version >= 50)
+        b += Le<uint32_t>(60);
+    if (version > 50)
+        b += Le<uint32_t>(1440);
+    if (version >= 50)
+        b += Le<int32_t>(1) + Le<int32_t>(2);
+    return b;
+}
+
 } // namespace kh::test

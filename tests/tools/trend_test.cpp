@@ -174,12 +174,7 @@ QByteArray TrendRecord(int version, bool alert = false)
         name[2] = 'y';
         b += name;
     }
-    if (version >= 50)
-        b += Le<uint32_t>(60);
-    if (version > 50)
-        b += Le<uint32_t>(1440);
-    if (version >= 50)
-        b += Le<int32_t>(1) + Le<int32_t>(2);
+    b += AnchorPeriodBytes(version);
     if (version > 25)
         b += Le<uint32_t>(alert ? 1 : 0);
     if (version > 25 && alert) {
