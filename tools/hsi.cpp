@@ -68,6 +68,19 @@ CToolHSI::CToolHSI(IChartHost& host) : CBasePriceTool(host, kDescriptor)
     Construct();
 }
 
+void CToolHSI::CopyFrom(const CChartObject& other)
+{
+    CBasePriceTool::CopyFrom(other);
+    const auto* o = dynamic_cast<const CToolHSI*>(&other);
+    if (!o || o == this)
+        return;
+    std::vector<sLevelLine> levels;
+    for (int i = 0; i < o->GetLevelCount(); ++i)
+        levels.push_back(*o->GetLevel(i));
+    ReplaceLevels(*this, levels);
+    m_sameStyle = o->m_sameStyle;
+}
+
 void CToolHSI::SetSameStyle(bool on)
 {
     m_sameStyle = on;

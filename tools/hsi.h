@@ -41,6 +41,8 @@ public:
     // Keeps the flag; while set, every level takes the current view's base line attributes.
     void SetSameStyle(bool on);
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    // "Make the Clone": the levels and the same-style flag come along with the blocks.
+    void CopyFrom(const CChartObject& other) override;
 
 protected:
     bool SaveTail(QIODevice& file) const override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "chart/model/objectrecord.h"
@@ -249,6 +250,31 @@ TEST(HSI, HostileLevelBlocksAreRefusedAndValuesMadeFinite)
         EXPECT_EQ(none.GetLevelCount(), 0);
         auto view = f.Placed(none, true);
         EXPECT_TRUE(none.CheckPoint(0, 200, view->PriceToY(1.2f), view.get()));
+    }
+}
+
+TEST(HSI, CloneCarriesTheLevelsAndFarCoordinatesPaintWithoutHarm)
+{
+    HSIFixture f;
+    f.tool.SetSameStyle(false);
+    f.tool.GetLevel(2)->value = 7;
+    f.tool.RemoveLevel(f.tool.GetLevel(9));
+    CToolHSI clone(f.host);
+    auto view = clone.CreateView(&f.chart);
+    clone.CopyFrom(f.tool);
+    EXPECT_EQ(std::memcmp(&clone.Param(), &f.tool.Param(), sizeof(sHSIParam)), 0);
+    ASSERT_EQ(clone.GetLevelCount(), 9);
+    EXPECT_EQ(clone.GetLevel(2)->value, 7.0f);
+    EXPECT_FALSE(clone.SameStyle());
+
+    for (FILETIME time : {FILETIME(0), ~FILETIME(0)}) {
+        for (float base : {1e30f, -1e30f}) {
+            ToolFixture g;
+            CToolHSI t(g.host);
+            t.AddPoint(time, base, -1);
+            auto v = g.Placed(t, true);
+            t.CheckPoint(0, 100, 100, v.get());
+        }
     }
 }
 

@@ -161,5 +161,21 @@ TEST(TradePlan, ClassRecordAtEachVersionGate)
     EXPECT_EQ(n.Param().basePrice, 0.0f);
 }
 
+TEST(TradePlan, FarCoordinatesPaintWithoutHarm)
+{
+    for (FILETIME time : {FILETIME(0), ~FILETIME(0)}) {
+        for (int32_t enter : {0, std::numeric_limits<int32_t>::min()}) {
+            ToolFixture f;
+            CToolPAT t(f.host);
+            t.AddPoint(time, 1e30f, -1);
+            sPATParam p = t.Param();
+            p.enter = enter;
+            t.ApplyParams({reinterpret_cast<const uint8_t*>(&p), sizeof p});
+            auto view = f.Placed(t, true);
+            t.CheckPoint(0, 100, 100, view.get());
+        }
+    }
+}
+
 } // namespace
 } // namespace kh::test
