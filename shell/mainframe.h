@@ -198,6 +198,8 @@ public:
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
     bool ChooseTicker(QString& symbol, QWidget* parent) override;
+    // Through the alerts window, which owns the process's sound player.
+    void PlaySound(const QString& file) override;
     CRatesWindows* RatesWindows() override { return m_rates.get(); }
     IWindowHost* WindowHost() override { return this; }
     // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the

@@ -51,6 +51,12 @@ void CMainFrame::CreateAlertsWindow()
     m_alerts = make(s);
 }
 
+void CMainFrame::PlaySound(const QString& file)
+{
+    if (m_alerts)
+        m_alerts->PlaySound(file);
+}
+
 void CMainFrame::AddAlert(CBaseAlert* alert, bool ask)
 {
     if (m_alerts)

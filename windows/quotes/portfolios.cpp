@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kTicker = 0, kVolume = 1, kAction = 2, kEntryPrice = 3, kLastPrice = 4, kEntryTime = 5, kEquity = 6,
               kPl = 7, kPlPercent = 8, kYield = 9;
+// A list's info tip holds this many characters with its terminator.
+constexpr int kInfoTipChars = 1024;
 
 // Money and percent cells: two decimals; a sum beyond a float's range is still written out.
 QString Money(double v)
@@ -451,8 +453,13 @@ void CPortfoliosView::SetPositionCells(QTreeWidgetItem* item, int index, bool en
     const CPortfolio* p = ShownPortfolio();
     const CPortfolioRecord& r = p->positions[size_t(index)];
     const CSymbol* s = p->attached[size_t(index)];
-    if (entryPrice)
+    if (entryPrice) {
         item->setText(kEntryPrice, FormatNumber(r.entryPrice, s ? int(s->GetDecimals()) : 4));
+        // The info tip: the attached symbol's description, cut as a list tip is.
+        const QString tip = s ? s->GetDescription().left(kInfoTipChars - 1) : QString();
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            item->setToolTip(c, tip);
+    }
     item->setText(kLastPrice, s ? FormatNumber(r.lastPrice, int(s->GetDecimals())) : QString());
     item->setText(kEquity, Money(r.equity));
     item->setText(kPl, Money(r.pl));

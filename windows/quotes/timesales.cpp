@@ -104,7 +104,7 @@ int CTSalesView::AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME t
         return 0;
     }
     if (trade && m_settings.playSound && int64_t(volume) >= int64_t(m_settings.soundThreshold))
-        ++m_sounds;
+        m_host.PlaySound(m_settings.soundFile);
     const SYSTEMTIME t = FileTimeToSystemTime(m_host.TimeZone().UtcToLocal(time));
     uint32_t flags = trade ? ((size & kTradeSideFlag) ? kRowDown : kRowUp)
                            : (m_symbol->GetFirstDirection() == 2 ? kRowDown : kRowUp);
