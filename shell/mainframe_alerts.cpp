@@ -7,6 +7,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/services/setupitdlg.h"
 #include "resources/commands.h"
+#include "windows/quotes/trafficlight.h"
 
 namespace kh {
 
@@ -61,12 +62,16 @@ void CMainFrame::AddAlert(CBaseAlert* alert, bool ask)
 {
     if (m_alerts)
         m_alerts->AddAlert(alert, ask);
+    if (m_trafficLight)
+        m_trafficLight->OnAlertAdded(alert);
 }
 
 void CMainFrame::ForgetAlert(CBaseAlert* alert)
 {
     if (m_alerts)
         m_alerts->ForgetAlert(alert);
+    if (m_trafficLight)
+        m_trafficLight->OnAlertRemoved(alert);
 }
 
 std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner)

@@ -942,7 +942,7 @@ QByteArray LightSection(uint32_t version, const std::vector<LightRow>& rows, boo
 
 } // namespace
 
-TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
+TEST(TrafficLightSection, ReadsEveryVersionAndDropsRowsOfNoObject)
 {
     struct Case {
         const char* what;
@@ -952,6 +952,7 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         size_t rows;
         size_t marks;    // of the first row
         uint32_t width;  // the first column's
+        bool unusable = false;
     };
     const Case cases[] = {
         {"version 67 has no section", 67, {}, true, 0, 0, 110},
@@ -959,8 +960,9 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         {"version 69: widths", 69, LightSection(69, {{1, 0}}, true), true, 1, 0, 120},
         {"version 74: mark codes", 74, LightSection(74, {{0, 2}}, true), true, 1, 2, 120},
         {"more than 16 marks: 16 kept", 93, LightSection(93, {{0, 20}}, true), true, 1, 16, 120},
-        {"object -1", 93, LightSection(93, {{-1, 0}}, true), false, 0, 0, 0},
-        {"object past the list", 93, LightSection(93, {{2, 0}}, true), false, 0, 0, 0},
+        // Whole rows of objects the page does not hold: read past, the light comes up empty.
+        {"object -1", 93, LightSection(93, {{-1, 0}}, true), true, 0, 0, 120, true},
+        {"object past the list, after a good row", 93, LightSection(93, {{0, 3}, {2, 1}}, true), true, 0, 0, 120, true},
         {"row count past the end", 93, LightSection(93, {{0, 0}}, true).replace(0, 4, QByteArray("\xff\xff\x00\x00", 4)),
          false, 0, 0, 0},
         {"widths cut", 93, LightSection(93, {{0, 0}}, true).chopped(2), false, 0, 0, 0},
@@ -970,8 +972,9 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         QBuffer f(&bytes);
         f.open(QIODevice::ReadOnly);
         sTrafficLightState state;
-        QString error;
-        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error), c.ok) << c.what;
+        QString error, unusable;
+        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error, &unusable), c.ok) << c.what;
+        EXPECT_EQ(!unusable.isEmpty(), c.unusable) << c.what;
         if (!c.ok) {
             EXPECT_FALSE(error.isEmpty()) << c.what;
             continue;
