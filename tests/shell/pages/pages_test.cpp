@@ -22,6 +22,7 @@
 #include "windows/news/newswindows.h"
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
+#include "windows/quotes/trafficlight.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,51 @@ TEST_F(SavedPage, QuoteWindowsOfAPageReloadTheSame)
     QByteArray again;
     ASSERT_TRUE(page->Serialize(again));
     EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
+}
+
+// The traffic light's rows are the page's: written by registry position, read back onto the
+// page's objects; a row naming an object the page does not hold opens the light empty and says so.
+TEST_F(SavedPage, TheTrafficLightOfAPageReloadsTheSame)
+{
+    CMainFrame& f = run->frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    CTLightFrame* light = f.TrafficLight();
+    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    CChartObject* second = f.Registries().GetChartObjectAt(1);
+    ASSERT_NE(second, nullptr);
+    const std::vector<uint32_t> marks{MarkCode(kMarkRed, 0), MarkCode(kMarkGreen, 4)};
+    light->AddRow({second, 0, QStringLiteral("Lamp"), marks});
+    light->SetColumnWidths({120, 71, 82});
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    page->CloseAllWindows();
+    EXPECT_TRUE(light->Rows().empty());
+
+    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+    ASSERT_EQ(light->Rows().size(), 1u);
+    EXPECT_EQ(light->Rows()[0].object, f.Registries().GetChartObjectAt(1));
+    EXPECT_EQ(light->Rows()[0].alias, QStringLiteral("Lamp"));
+    EXPECT_EQ(light->Rows()[0].marks, marks);
+    EXPECT_EQ(light->ColumnWidths(), (std::array<uint32_t, 3>{120, 71, 82}));
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
+
+    // The row's object index sits in front of its line and alias.
+    const QByteArray alias(reinterpret_cast<const char*>(u"Lamp"), 8);
+    const qsizetype at = saved.indexOf(alias);
+    ASSERT_GT(at, 8);
+    QByteArray bad = saved;
+    PutAt(bad, at - 8, int32_t(99));
+    Reseal(bad);
+    ASSERT_TRUE(page->Deserialize(bad)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the page's charts open";
+    EXPECT_TRUE(light->Rows().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Calls().empty(); }));
+    EXPECT_TRUE(boxes.Calls().back().text.startsWith(QStringLiteral("The traffic light of this page is damaged")));
     page->CloseAllWindows();
 }
 
