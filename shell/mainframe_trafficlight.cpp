@@ -16,6 +16,11 @@
 
 namespace kh {
 
+namespace {
+// The help file's page of the window.
+constexpr uint32_t kTrafficLightHelpCommand = 15;
+} // namespace
+
 void CMainFrame::CreateTrafficLight()
 {
     QWidget* tool = m_ui ? m_ui->ToolWindow(res::cmd::TrafficLight) : nullptr;
@@ -25,6 +30,7 @@ void CMainFrame::CreateTrafficLight()
     layout->setContentsMargins(0, 0, 0, 0);
     m_trafficLight = new CTLightFrame(*this, tool);
     layout->addWidget(m_trafficLight);
+    m_trafficLight->SetHelp([this](int context) { m_ui->ShowHelpContext(kTrafficLightHelpCommand, uint32_t(context)); });
     // The object's sheet through its newest chart view; on OK the object's charts recalculate.
     m_trafficLight->SetPropertiesOpener([this](CChartObject* object, int page) {
         if (!m_charts)

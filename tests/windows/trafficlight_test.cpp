@@ -3,6 +3,7 @@
 // objects, and the row and colour dialogs.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -145,6 +146,11 @@ TEST_F(TrafficLight, RowsComeWithTheirDialogAndGoWithTheirObjects)
     light.List()->setCurrentItem(light.List()->topLevelItem(1));
     light.OnCommand(CTLightFrame::kRemove);
     EXPECT_EQ(light.Rows().size(), 1u);
+    int help = 0;
+    light.SetHelp([&](int context) { help = context; });
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&light, &f1);
+    EXPECT_EQ(help, CTLightFrame::kHelpContext);
     object.reset();
     EXPECT_TRUE(light.Rows().empty());
 }

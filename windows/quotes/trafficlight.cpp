@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,9 +22,11 @@
 #include "core/app/appcore.h"
 #include "core/feed/feedrecords.h"
 #include "core/symbols/symbol.h"
+#include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "windows/kit/pagewindows.h"
+#include "windows/quotes/quotekit.h"
 
 namespace kh {
 
@@ -31,16 +34,9 @@ namespace {
 
 constexpr int kAliasChars = 256;
 constexpr int kLightRole = Qt::UserRole;
-constexpr uint32_t kRowDialogId = 583, kColourDialogId = 586, kMenuId = 572;
-
-QString Text(uint32_t id, const char16_t* builtIn)
+QString Text(uint32_t dialog, uint32_t control)
 {
-    return res::Localised(id, QString::fromUtf16(builtIn));
-}
-
-QString DialogText(uint32_t dialog, uint32_t control, const char16_t* builtIn)
-{
-    return Text(res::DialogText(dialog, control), builtIn);
+    return res::String(res::DialogText(dialog, control));
 }
 
 // The four lights, 13 x 13: none (white), red, yellow, green.
@@ -107,9 +103,9 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     m_list->setIconSize(QSize(13, 13));
-    // The window's columns, as labels of its menu's resource.
-    m_list->setHeaderLabels({DialogText(kMenuId, res::IDC_LABEL, u"Alias"), DialogText(kMenuId, res::IDC_LABEL + 1, u"Value"),
-                             DialogText(kMenuId, res::IDC_LABEL + 2, u"Chart")});
+    m_list->setHeaderLabels({Text(res::IDR_TRAFFIC_LIGHT, res::IDC_LABEL + res::kTlAlias),
+                             Text(res::IDR_TRAFFIC_LIGHT, res::IDC_LABEL + res::kTlValue),
+                             Text(res::IDR_TRAFFIC_LIGHT, res::IDC_LABEL + res::kTlChart)});
     m_list->header()->setSectionsMovable(true);
     SetColumnWidths({110, 70, 80});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -334,24 +330,18 @@ void CTLightFrame::ContextMenu(const QPoint& at)
     if (SelectedRow() < 0)
         return;
     QMenu menu(this);
-    struct sItem {
-        uint32_t id;
-        const char16_t* text;
-    };
-    const sItem items[] = {{kSettings, u"Settings…"},
-                           {kProperties, u"Object's Properties…"},
-                           {kColors, u"Object's Colors…"},
-                           {kAddAlert, u"Add Alert to Object…"},
-                           {kRemove, u"Remove from Traffic Light"}};
-    uint32_t position = 0;
-    for (const sItem& item : items) {
-        QAction* a = menu.addAction(Text(res::MenuText(kMenuId, position++), item.text), this,
-                                    [this, id = item.id] { OnCommand(id); });
-        a->setData(item.id);
-        if (item.id == kSettings)
-            menu.setDefaultAction(a);
-    }
+    FillContextMenu(menu, res::IDR_TRAFFIC_LIGHT, {{kSettings}, {kProperties}, {kColors}, {kAddAlert}, {kRemove}},
+                    [this](uint32_t id) { OnCommand(id); });
     menu.exec(m_list->viewport()->mapToGlobal(at));
+}
+
+void CTLightFrame::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && m_help) {
+        m_help(kHelpContext);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool CTLightFrame::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
@@ -369,44 +359,44 @@ bool CTLightFrame::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, boo
 CTLObjectDlg::CTLObjectDlg(sTLightRow& row, CTLightFrame::PropertiesOpener opener, QWidget* parent)
     : QDialog(parent), m_row(row), m_properties(std::move(opener))
 {
-    setObjectName(QStringLiteral("583"));
-    setWindowTitle(Text(res::DialogText(kRowDialogId, 0), u"Traffic Light Object Properties"));
+    setObjectName(QString::number(res::IDD_TLIGHT_OBJECT));
+    setWindowTitle(Text(res::IDD_TLIGHT_OBJECT, 0));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_alias = new QLineEdit(row.alias, this);
     m_alias->setObjectName(QStringLiteral("1585"));
     m_alias->setMaxLength(kAliasChars - 1);
-    form->addRow(DialogText(kRowDialogId, 1585, u"Alias:"), m_alias);
+    form->addRow(Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 0), m_alias);
     auto* name = new QLineEdit(row.object ? row.object->GetName() : QString(), this);
     name->setObjectName(QStringLiteral("1633"));
     name->setReadOnly(true);
-    auto* properties = new QPushButton(DialogText(kRowDialogId, 1426, u"Properties…"), this);
+    auto* properties = new QPushButton(Text(res::IDD_TLIGHT_OBJECT, 1426), this);
     properties->setObjectName(QStringLiteral("1426"));
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(name, 1);
     nameRow->addWidget(properties);
-    form->addRow(DialogText(kRowDialogId, 1633, u"Display value:"), nameRow);
+    form->addRow(Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 1), nameRow);
     m_line = new QComboBox(this);
     m_line->setObjectName(QStringLiteral("1263"));
     if (row.object)
         for (int i = 0; i < row.object->GetLineCount(); ++i)
             m_line->addItem(row.object->GetLineName(i));
     m_line->setCurrentIndex(int(row.line) < m_line->count() ? int(row.line) : -1);
-    form->addRow(DialogText(kRowDialogId, 1263, u"Data Series:"), m_line);
+    form->addRow(Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 2), m_line);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(DialogText(kRowDialogId, 1634, u"Available alerts:"), this));
+    layout->addWidget(new QLabel(Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 3), this));
     m_alerts = new QTreeWidget(this);
     m_alerts->setObjectName(QStringLiteral("1634"));
     m_alerts->setRootIsDecorated(false);
     m_alerts->setAllColumnsShowFocus(true);
-    m_alerts->setHeaderLabels({DialogText(kRowDialogId, res::IDC_LABEL, u"Name"),
-                               DialogText(kRowDialogId, res::IDC_LABEL + 1, u"Condition"),
-                               DialogText(kRowDialogId, res::IDC_LABEL + 2, u"Mark")});
+    m_alerts->setHeaderLabels({Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 4),
+                               Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 5),
+                               Text(res::IDD_TLIGHT_OBJECT, res::IDC_LABEL + 6)});
     m_alerts->setColumnWidth(0, 110);
     m_alerts->setColumnWidth(1, 180);
     m_alerts->setColumnWidth(2, 20);
     layout->addWidget(m_alerts, 1);
-    auto* mark = new QPushButton(DialogText(kRowDialogId, 1593, u"Mark…"), this);
+    auto* mark = new QPushButton(Text(res::IDD_TLIGHT_OBJECT, 1593), this);
     mark->setObjectName(QStringLiteral("1593"));
     layout->addWidget(mark, 0, Qt::AlignLeft);
     OkCancel(this, layout);
@@ -468,13 +458,14 @@ void CTLObjectDlg::accept()
 
 CTLColorDlg::CTLColorDlg(uint32_t& mark, QWidget* parent) : QDialog(parent), m_mark(mark)
 {
-    setObjectName(QStringLiteral("586"));
-    setWindowTitle(Text(res::DialogText(kColourDialogId, 0), u"TLight Color"));
+    setObjectName(QString::number(res::IDD_TLIGHT_COLOR));
+    setWindowTitle(Text(res::IDD_TLIGHT_COLOR, 0));
     auto* layout = new QVBoxLayout(this);
-    const std::pair<int, const char16_t*> buttons[] = {{1637, u"None"}, {1638, u"Red"}, {1639, u"Yellow"}, {1640, u"Green"}};
+    // "None", "Red", "Yellow", "Green".
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        m_buttons[i] = new QRadioButton(DialogText(kColourDialogId, uint32_t(buttons[i].first), buttons[i].second), this);
-        m_buttons[i]->setObjectName(QString::number(buttons[i].first));
+        const uint32_t id = 1637 + uint32_t(i);
+        m_buttons[i] = new QRadioButton(Text(res::IDD_TLIGHT_COLOR, id), this);
+        m_buttons[i]->setObjectName(QString::number(id));
         m_buttons[i]->setChecked(mark == i);
         layout->addWidget(m_buttons[i]);
     }

@@ -83,6 +83,12 @@ public:
     QTreeWidget* List() const { return m_list; }
     void SetRowDialog(RowDialog dialog) { m_dialog = std::move(dialog); }
     void SetPropertiesOpener(PropertiesOpener opener) { m_properties = std::move(opener); }
+    // F1: the help page of a context (the window's is kHelpContext).
+    static constexpr int kHelpContext = 138;
+    void SetHelp(std::function<void(int context)> help) { m_help = std::move(help); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     struct sRow {
@@ -104,6 +110,7 @@ private:
     std::vector<sRow> m_rows;  // in list order
     RowDialog m_dialog;
     PropertiesOpener m_properties;
+    std::function<void(int)> m_help;
 };
 
 // Dialog 583 "Traffic Light Object Properties": alias, line and the marks of the object's
