@@ -139,6 +139,12 @@ TEST_F(TrafficLight, RowsComeWithTheirDialogAndGoWithTheirObjects)
 
     light.AddIndicatorRow(object.get());
     auto other = std::make_unique<CTestSeries>(host);
+    // An object that goes while its new row's dialog is open adds no row.
+    auto going = std::make_unique<CTestSeries>(host);
+    light.SetRowDialog([&](sTLightRow&, QWidget*) { going.reset(); });
+    light.AddIndicatorRow(going.get());
+    ASSERT_EQ(light.Rows().size(), 2u);
+    light.SetRowDialog([](sTLightRow&, QWidget*) {});
     light.AddIndicatorRow(other.get());
     ASSERT_EQ(light.Rows().size(), 3u);
     other.reset();

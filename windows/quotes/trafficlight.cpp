@@ -1,6 +1,7 @@
 #include "windows/quotes/trafficlight.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -130,14 +131,17 @@ void CTLightFrame::AddIndicatorRow(CChartObject* object)
     row.object = object;
     row.line = uint32_t(std::max(0, object->GetDefaultLine()));
     row.alias = object->GetName().left(kAliasChars - 1);
-    // Cancel adds the row all the same, with what the marks became meanwhile.
+    // Cancel adds the row all the same, with what the marks became meanwhile; an object that
+    // went while the dialog was open adds none.
+    m_pending = object;
     if (m_dialog) {
         m_dialog(row, this);
     } else {
         CTLObjectDlg dlg(row, m_properties, this);
         dlg.exec();
     }
-    Append(std::move(row));
+    if (std::exchange(m_pending, nullptr) == object)
+        Append(std::move(row));
 }
 
 void CTLightFrame::AddRow(sTLightRow row)
@@ -170,7 +174,10 @@ void CTLightFrame::SetCells(int index)
     if (!item || !row.object)
         return;
     item->setText(0, row.alias);
-    item->setText(1, row.object->GetLastValueText(int(row.line), 0));
+    // A line a page names that the object does not have shows no value.
+    const int lines = row.object->GetLineCount();
+    item->setText(1, lines > 0 && row.line >= uint32_t(lines) ? QString()
+                                                              : row.object->GetLastValueText(int(row.line), 0));
     const auto* indicator = dynamic_cast<const CIndicator*>(row.object);
     item->setText(2, indicator ? indicator->GetTitle() : QString());
 }
@@ -247,6 +254,8 @@ void CTLightFrame::OnAlertRemoved(CBaseAlert* alert)
 
 void CTLightFrame::RemoveRowsOf(const CChartObject* object)
 {
+    if (m_pending == object)
+        m_pending = nullptr;
     for (int i = int(m_rows.size()) - 1; i >= 0; --i)
         if (m_rows[size_t(i)].row.object == object) {
             delete m_list->takeTopLevelItem(i);
@@ -303,12 +312,11 @@ void CTLightFrame::OnCommand(uint32_t command)
             CTLObjectDlg dlg(copy, m_properties, this);
             dlg.exec();
         }
-        // The dialog may have run the event loop: the row may be gone.
-        for (int i = 0; i < int(m_rows.size()); ++i)
-            if (m_rows[size_t(i)].row.object == object && i == selected) {
-                m_rows[size_t(i)].row = std::move(copy);
-                SetCells(i);
-            }
+        // The dialog ran the event loop: the row may be gone meanwhile.
+        if (selected < int(m_rows.size()) && m_rows[size_t(selected)].row.object == object) {
+            m_rows[size_t(selected)].row = std::move(copy);
+            SetCells(selected);
+        }
         break;
     }
     case kProperties:

@@ -111,6 +111,8 @@ private:
     RowDialog m_dialog;
     PropertiesOpener m_properties;
     std::function<void(int)> m_help;
+    // The object whose new row's dialog is open.
+    const CChartObject* m_pending = nullptr;
 };
 
 // Dialog 583 "Traffic Light Object Properties": alias, line and the marks of the object's
