@@ -20,6 +20,20 @@ struct sOhlc {
     float o, h, l, c;
 };
 
+// Bars as the four lines open, high, low, close.
+struct sLines {
+    std::vector<float> o, h, l, c;
+    explicit sLines(std::span<const sOhlc> bars)
+    {
+        for (const sOhlc& b : bars) {
+            o.push_back(b.o);
+            h.push_back(b.h);
+            l.push_back(b.l);
+            c.push_back(b.c);
+        }
+    }
+};
+
 TEST_F(CandlesTest, NewObjectHasItsIdentityAndBlocks)
 {
     CCandles k(host);
@@ -167,17 +181,11 @@ TEST_F(CandlesTest, EachPatternShowsAndJustMisses)
         SCOPED_TRACE(c.what);
         const float ref = c.trend == Up ? 0.0f : c.trend == Down ? 100.0f : c.bar.c;
         const sOhlc bars[] = {{10, 10, 10, 10}, {ref, ref, ref, ref}, c.twoBack, c.previous, c.bar};
-        std::vector<float> o, h, l, cl;
-        for (const sOhlc& b : bars) {
-            o.push_back(b.o);
-            h.push_back(b.h);
-            l.push_back(b.l);
-            cl.push_back(b.c);
-        }
+        const sLines x(bars);
         const std::vector<float> v = {100, 100, 100, 100, c.volume};
-        EXPECT_EQ(CandlePatternAt({o, h, l, cl, v}, 4, 3, true, 1.0f), c.code);
+        EXPECT_EQ(CandlePatternAt({x.o, x.h, x.l, x.c, v}, 4, 3, true, 1.0f), c.code);
         if (c.volume == 100)
-            EXPECT_NE(CandlePatternAt({o, h, l, cl, v}, 4, 3, false, 1.0f), 0) << "found without the volume test";
+            EXPECT_NE(CandlePatternAt({x.o, x.h, x.l, x.c, v}, 4, 3, false, 1.0f), 0) << "found without the volume test";
     }
 }
 
@@ -201,14 +209,8 @@ const std::vector<sOhlc> kEight = {{10, 40, 0, 10},        {10, 10.2f, 9.9f, 10}
 struct EightBars : CandlesTest {
     void Eight()
     {
-        std::vector<float> o, h, l, c;
-        for (const sOhlc& b : kEight) {
-            o.push_back(b.o);
-            h.push_back(b.h);
-            l.push_back(b.l);
-            c.push_back(b.c);
-        }
-        Bars(o, h, l, c, std::vector<float>(8, 100));
+        const sLines x(kEight);
+        Bars(x.o, x.h, x.l, x.c, std::vector<float>(8, 100));
     }
 };
 
