@@ -155,6 +155,8 @@ int CandlePatternAt(const sCandleBars& b, size_t i, int trend, bool useVolume, f
 
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume)
 {
+    // Bars without every input carry no pattern rather than an earlier calculation's.
+    std::fill(codes.begin(), codes.end(), 0.0f);
     size_t n = std::min({bars.open.size(), bars.high.size(), bars.low.size(), bars.close.size(), codes.size()});
     if (useVolume)
         n = std::min(n, bars.volume.size());

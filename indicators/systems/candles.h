@@ -82,9 +82,9 @@ struct sCandleBars {
 // A = 0.95 × Σ(high − low) over the last min(n, 100) bars / 100 (always 100, however few bars).
 float CandleAverageRange(std::span<const float> high, std::span<const float> low);
 // The pattern code of bar i (> trend, and trend ≥ 0) with average range `a`; the later of two
-// patterns found wins, a gap (window) last of all. No volume test when `volume` is empty.
+// patterns found wins, a gap (window) last of all. The volume test fails where `volume` has no value.
 int CandlePatternAt(const sCandleBars& bars, size_t i, int trend, bool useVolume, float a);
-// Every bar's code into `codes` (bars 0..trend stay 0) over the bars all inputs have.
+// Every bar's code into `codes` (bars 0..trend, and bars some input lacks, are 0).
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume);
 
 class CCandles final : public CKitIndicator {

@@ -305,9 +305,10 @@ TEST_F(EightBars, RecordsAndHostileBlocks)
         EXPECT_EQ(CCandles(host).Param().trend, 9) << "a refused stored default keeps the built-in block";
         host.defaults.clear();
     }
-    // Series that the source lacks: the calculation writes nothing.
+    // A series the source lacks: no bar keeps the codes of the calculation before.
     Eight();
     CCandles k(host);
+    Run(k, sCandlesParam{0, 1, 2, 3, 4, 3, 0});
     Run(k, sCandlesParam{0, 1, 99, 3, 4, 3, 0});
     ExpectLine(k, 0, std::vector<float>(8, 0), 0);
 }
