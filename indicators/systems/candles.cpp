@@ -40,8 +40,6 @@ constexpr sCandlePatternLook kLooks[kPatternCount] = {
     {u"Hammer/Hanging", u"HM", kDown, offsetof(A, showHammers), 1},
 };
 
-constexpr int32_t kMaxTrend = 100000;
-
 } // namespace
 
 const sIndicatorDescriptor CCandles::kDescriptor = {
@@ -174,8 +172,7 @@ CCandles::CCandles(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param
 bool CCandles::CheckParams(std::span<const uint8_t> block) const
 {
     // Trend 0 is meaningful (no bar is in a trend); a negative one would read past the bars.
-    const sCandlesParam p = BlockOf<sCandlesParam>(block);
-    return p.trend >= 0 && p.trend <= kMaxTrend;
+    return LengthInRange(BlockOf<sCandlesParam>(block).trend, 0);
 }
 
 void CCandles::SyncWithSource()

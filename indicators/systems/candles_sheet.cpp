@@ -17,7 +17,8 @@ using A = sCandlesAppearance;
 constexpr eBlock kLook = eBlock::Appearance;
 
 constexpr sControl kCandlesParams[] = {
-    {.kind = eCtl::Int, .id = 288, .offset = offsetof(sCandlesParam, trend), .label = IDC_LABEL + 0, .lo = 0, .hi = 100000},
+    {.kind = eCtl::Int, .id = 288, .offset = offsetof(sCandlesParam, trend), .label = IDC_LABEL + 0, .lo = 0,
+     .hi = float(kMaxKindLength)},
     {.kind = eCtl::Check, .id = 1276, .offset = offsetof(sCandlesParam, useVolume)},
 };
 
