@@ -20,6 +20,10 @@ struct sExpectedLine {
     float va = 0, vk = 0;
 };
 
+// Highs and lows with swing points on both sides; the tables below were found over them.
+const std::vector<float> kHighs = {10, 12, 11, 14, 12, 13.5f, 12, 11.5f, 13, 12, 11, 12.5f, 11.5f, 12, 11, 11.5f};
+const std::vector<float> kLows = {9, 8, 9.5f, 8.5f, 10, 9, 10.5f, 10, 9.75f, 11, 10.5f, 11.5f, 10.75f, 11, 12, 11.5f};
+
 std::vector<float> With(std::vector<float> v, size_t i, float x)
 {
     v[i] = x;
@@ -32,8 +36,8 @@ std::vector<float> With(std::vector<float> v, size_t i, float x)
 TEST(AutoTrendLines, AgainstIndependentlyFoundLines)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> h = {10, 12, 11, 14, 12, 13.5f, 12, 11.5f, 13, 12, 11, 12.5f, 11.5f, 12, 11, 11.5f};
-    const std::vector<float> l = {9, 8, 9.5f, 8.5f, 10, 9, 10.5f, 10, 9.75f, 11, 10.5f, 11.5f, 10.75f, 11, 12, 11.5f};
+    const std::vector<float>& h = kHighs;
+    const std::vector<float>& l = kLows;
     // The newest bar far out: a search that reaches it finds no anchor beyond it.
     const std::vector<float> hOut = With(h, 15, 20), lOut = With(l, 15, 5);
     // The only swing high before the anchor at bar 5 is bar 1; none after it.
@@ -131,9 +135,7 @@ struct AutoTrendChart : AutoTrendTest {
     std::unique_ptr<CChartObjectView> view;
     AutoTrendChart()
     {
-        const std::vector<float> h = {10, 12, 11, 14, 12, 13.5f, 12, 11.5f, 13, 12, 11, 12.5f, 11.5f, 12, 11, 11.5f};
-        const std::vector<float> l = {9, 8, 9.5f, 8.5f, 10, 9, 10.5f, 10, 9.75f, 11, 10.5f, 11.5f, 10.75f, 11, 12, 11.5f};
-        Bars(h, h, l, l);
+        Bars(kHighs, kHighs, kLows, kLows);
         series.SetDigits(4);
         Run(k, sAutoTrendParam{});
         view = Show(k, 5, 17);
