@@ -1,19 +1,32 @@
 #include "tools/kit/toolsheet.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "chart/model/objectview.h"
+#include "indicators/sheetkit/fibolevels.h"
 #include "indicators/sheetkit/indicatorsheet.h"
+#include "resources/resource.h"
 #include "resources/sheetstrings.h"
 #include "tools/kit/kittool.h"
+#include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
 
 namespace kh {
+
+namespace {
+
+constexpr uint32_t kLevelsDialog = 462;
+
+} // namespace
 
 std::vector<sControl> ToolLineControls(bool textColour)
 {
@@ -31,6 +44,8 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
     if (block == eBlock::Param) {
         const std::span<const uint8_t> p = tool.ParamBytes();
         m_block.assign(p.begin(), p.end());
+    } else if (tool.Descriptor().appearanceSize > sizeof(sLineAppearance)) {
+        m_block = tool.AppearanceBlockOf(sheet.View());
     } else {
         const sLineAppearance a = tool.AppearanceOf(sheet.View());
         const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
@@ -89,16 +104,75 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
                                   false);
     m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
                                       design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
-    m_alerts = MakeAlertsPage(tool, request.services);
+    m_alerts = design.alerts ? MakeAlertsPage(tool, request.services) : nullptr;
+    if (design.levelsKey)
+        m_levels = new CFiboLevelsPage(tool, QString::fromUtf16(design.levelsKey), kLevelsDialog, request.services);
     if (design.extend)
         design.extend(*this);
     AddPage(m_params, DialogText(design.paramDialog, 0));
     AddPage(m_appearance, DialogText(design.appearanceDialog, 0));
-    AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    if (m_levels)
+        AddPage(m_levels, DialogText(kLevelsDialog, 0));
+    if (m_alerts)
+        AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
+
+void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
+                   std::function<void(int, int)> setAttach)
+{
+    QGridLayout* grid = page->Grid();
+    struct Made {
+        QDateTimeEdit* picker;
+        QComboBox* combo;
+        size_t offset;
+    };
+    std::vector<Made> made;
+    const std::span<const uint8_t> block = page->Block();
+    for (size_t n = 0; n < anchors.size(); ++n) {
+        const sAnchorControls& a = anchors[n];
+        FILETIME time = 0;
+        std::memcpy(&time, block.data() + a.timeOffset, sizeof time);
+        auto* picker = MakeLocalTimePicker(page, a.picker, time);
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 1), page), row, 0);
+        grid->addWidget(picker, row, 1);
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
+        QComboBox* combo = nullptr;
+        if (a.combo) {
+            combo = new QComboBox(page);
+            Name(combo, a.combo);
+            combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
+            const int code = attach ? attach(int(n) + 1) : -1;
+            combo->setCurrentIndex(code == 1 || code == 2 ? code : 0);
+            grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 3), page), row + 1, 0);
+            grid->addWidget(combo, row + 1, 1);
+            QWidget* price = page->Table().Control(a.price);
+            const auto enable = [price, combo] {
+                if (price)
+                    price->setEnabled(combo->currentIndex() == 0);
+            };
+            enable();
+            QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
+                enable();
+                page->SetChanged();
+            });
+        }
+        made.push_back({picker, combo, a.timeOffset});
+    }
+    page->OnStore([made, setAttach](std::span<uint8_t> block) {
+        for (size_t n = 0; n < made.size(); ++n) {
+            const FILETIME time = PickedTime(made[n].picker);
+            std::memcpy(block.data() + made[n].offset, &time, sizeof time);
+            if (made[n].combo && setAttach) {
+                const int i = made[n].combo->currentIndex();
+                setAttach(int(n) + 1, i == 0 ? -1 : i);
+            }
+        }
+    });
+}
 
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)
 {
