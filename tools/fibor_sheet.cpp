@@ -20,17 +20,6 @@ namespace {
 
 constexpr uint32_t kParamDialog = 465, kAppearanceDialog = 466;
 
-std::vector<sControl> FiboRParams(const CKitTool& tool)
-{
-    const int digits = tool.GetDigits();
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sAnchorPair, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sAnchorPair, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
-    };
-}
-
 constexpr int kMain = offsetof(sFiboRAppearance, main), kBase = offsetof(sFiboRAppearance, base);
 
 std::vector<sControl> FiboRAppearance(const CKitTool&)
@@ -47,15 +36,10 @@ std::vector<sControl> FiboRAppearance(const CKitTool&)
     };
 }
 
-constexpr sAnchorControls kAnchors[] = {
-    {.picker = 1366, .price = 1367, .timeOffset = offsetof(sAnchorPair, time1)},
-    {.picker = 1369, .price = 1370, .timeOffset = offsetof(sAnchorPair, time2)},
-};
-
 void ExtendFiboR(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolFiboR&>(sheet.Tool());
-    AddAnchorRows(sheet.Parameters(), kAnchors, {}, {});
+    AddAnchorPairPickers(sheet);
 
     // The display options belong to the tool, not to the view's block.
     CToolBlockPage* page = sheet.Appearance();
@@ -82,7 +66,7 @@ void ExtendFiboR(CToolSheet& sheet)
 
 bool OpenFiboRSheet(const sSheetRequest& request)
 {
-    return RunToolSheet(request, {.paramDialog = kParamDialog, .params = FiboRParams, .appearanceDialog = kAppearanceDialog,
+    return RunToolSheet(request, {.paramDialog = kParamDialog, .params = AnchorPairParams, .appearanceDialog = kAppearanceDialog,
                                   .appearance = FiboRAppearance, .extend = ExtendFiboR, .levelsKey = CToolFiboR::kLevelsKey,
                                   .alerts = false});
 }

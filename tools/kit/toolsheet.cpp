@@ -1,6 +1,7 @@
 #include "tools/kit/toolsheet.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
+#include "tools/kit/anchorpair.h"
 #include "tools/kit/kittool.h"
 #include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
@@ -172,6 +174,36 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
             }
         }
     });
+}
+
+std::vector<sControl> AnchorPairParams(const CKitTool& tool)
+{
+    const int digits = tool.GetDigits();
+    return {
+        {.kind = eCtl::Heading, .id = 1529},
+        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sAnchorPair, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
+        {.kind = eCtl::Heading, .id = 1530},
+        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sAnchorPair, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
+    };
+}
+
+void AddAnchorPairPickers(CToolSheet& sheet)
+{
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .price = 1367, .timeOffset = offsetof(sAnchorPair, time1)},
+        {.picker = 1369, .price = 1370, .timeOffset = offsetof(sAnchorPair, time2)},
+    };
+    AddAnchorRows(sheet.Parameters(), kAnchors, {}, {});
+}
+
+std::vector<sControl> OneLineAppearance(const CKitTool&)
+{
+    constexpr eBlock A = eBlock::Appearance;
+    return {
+        {.kind = eCtl::Float, .id = 1547, .offset = 12, .block = A, .label = res::IDC_LABEL + 0, .decimals = 1},
+        {.kind = eCtl::Style, .id = 1548, .offset = 8, .block = A, .label = res::IDC_LABEL + 1},
+        {.kind = eCtl::Colour, .id = 1549, .offset = 16, .block = A, .label = res::IDC_LABEL + 2},
+    };
 }
 
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)

@@ -103,6 +103,13 @@ struct sAnchorControls {
 void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
                    std::function<void(int, int)> setAttach);
 
+// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
+// digits) and their time pickers.
+std::vector<sControl> AnchorPairParams(const CKitTool& tool);
+void AddAnchorPairPickers(CToolSheet& sheet);
+// One line's width (one decimal), style and colour.
+std::vector<sControl> OneLineAppearance(const CKitTool& tool);
+
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design);
