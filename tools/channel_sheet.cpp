@@ -23,20 +23,10 @@ constexpr int kFillType = 1412;
 
 std::vector<sControl> ChannelParams(const CKitTool& tool)
 {
-    const int digits = tool.GetDigits();
-    const auto price = [digits](int id, size_t offset) {
-        return sControl{.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = digits};
-    };
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        price(1367, offsetof(sAnchorTrio, price1)),
-        {.kind = eCtl::Heading, .id = 1530},
-        price(1370, offsetof(sAnchorTrio, price2)),
-        {.kind = eCtl::Heading, .id = 1532},
-        price(1376, offsetof(sAnchorTrio, price3)),
-        {.kind = eCtl::Check, .id = 1371, .offset = offsetof(sChannelParam, extendLeft)},
-        {.kind = eCtl::Check, .id = 1372, .offset = offsetof(sChannelParam, extendRight)},
-    };
+    std::vector<sControl> rows = AnchorTrioParams(tool);
+    rows.push_back({.kind = eCtl::Check, .id = 1371, .offset = offsetof(sChannelParam, extendLeft)});
+    rows.push_back({.kind = eCtl::Check, .id = 1372, .offset = offsetof(sChannelParam, extendRight)});
+    return rows;
 }
 
 std::vector<sControl> ChannelAppearance(const CKitTool&)
@@ -51,18 +41,9 @@ std::vector<sControl> ChannelAppearance(const CKitTool&)
     };
 }
 
-constexpr sAnchorControls kAnchors[] = {
-    {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sAnchorTrio, time1)},
-    {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sAnchorTrio, time2)},
-    {.picker = 1374, .combo = 1621, .price = 1376, .timeOffset = offsetof(sAnchorTrio, time3)},
-};
-
 void ExtendChannel(CToolSheet& sheet)
 {
-    auto& tool = static_cast<CToolChannel&>(sheet.Tool());
-    AddAnchorRows(
-        sheet.Parameters(), kAnchors, [&tool](int n) { return tool.Attach(n); },
-        [&tool](int n, int code) { tool.SetAttach(n, code); });
+    AddAnchorTrioRows(sheet);
 
     // "None", "Solid", "Cross": any other stored type hatches, as "Cross" does.
     CToolBlockPage* page = sheet.Appearance();

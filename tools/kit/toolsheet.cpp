@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
 #include "tools/kit/anchorpair.h"
+#include "tools/kit/anchortrio.h"
 #include "tools/kit/kittool.h"
 #include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
@@ -194,6 +195,34 @@ void AddAnchorPairPickers(CToolSheet& sheet)
         {.picker = 1369, .price = 1370, .timeOffset = offsetof(sAnchorPair, time2)},
     };
     AddAnchorRows(sheet.Parameters(), kAnchors, {}, {});
+}
+
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool)
+{
+    const int digits = tool.GetDigits();
+    const auto price = [digits](int id, size_t offset) {
+        return sControl{.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = digits};
+    };
+    return {
+        {.kind = eCtl::Heading, .id = 1529}, price(1367, offsetof(sAnchorTrio, price1)),
+        {.kind = eCtl::Heading, .id = 1530}, price(1370, offsetof(sAnchorTrio, price2)),
+        {.kind = eCtl::Heading, .id = 1532}, price(1376, offsetof(sAnchorTrio, price3)),
+    };
+}
+
+void AddAnchorTrioRows(CToolSheet& sheet)
+{
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sAnchorTrio, time1)},
+        {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sAnchorTrio, time2)},
+        {.picker = 1374, .combo = 1621, .price = 1376, .timeOffset = offsetof(sAnchorTrio, time3)},
+    };
+    auto* tool = dynamic_cast<CAnchorTrioTool*>(&sheet.Tool());
+    if (!tool)
+        return;
+    AddAnchorRows(
+        sheet.Parameters(), kAnchors, [tool](int n) { return tool->Attach(n); },
+        [tool](int n, int code) { tool->SetAttach(n, code); });
 }
 
 std::vector<sControl> OneLineAppearance(const CKitTool&)

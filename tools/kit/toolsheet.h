@@ -107,6 +107,10 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
 // digits) and their time pickers.
 std::vector<sControl> AnchorPairParams(const CKitTool& tool);
 void AddAnchorPairPickers(CToolSheet& sheet);
+// The three-anchor kinds' Parameters rows ("Point 1" to "Point 3" with their prices), and their
+// time pickers and "Attach:" combos.
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool);
+void AddAnchorTrioRows(CToolSheet& sheet);
 // One line's width (one decimal), style and colour.
 std::vector<sControl> OneLineAppearance(const CKitTool& tool);
 
