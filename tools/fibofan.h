@@ -12,13 +12,11 @@ namespace kh {
 
 // The geometry of a fan, on numbers.
 namespace fan {
-// The level's price on anchor 2's vertical: price 2 - (price 2 - price 1) * ratio.
-inline double LevelPrice(float p1, float p2, float ratio) { return double(p2) - (double(p2) - p1) * ratio; }
 // The price where the level's ray meets x = right: price 1 + (right - x1) (v - price 1) / (x2 - x1),
 // the level price itself when both anchors share an x.
 inline double RayEndPrice(double x1, double x2, double right, float p1, float p2, float ratio)
 {
-    const double v = LevelPrice(p1, p2, ratio);
+    const double v = RetracePrice(p1, p2, ratio);  // on anchor 2's vertical
     return x1 == x2 ? v : p1 + (right - x1) * (v - p1) / (x2 - x1);
 }
 } // namespace fan

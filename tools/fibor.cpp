@@ -147,7 +147,7 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             const sLevelLine& l = *GetLevel(i);
             if (!UsableRatio(l.value))
                 continue;
-            const float price = SafePrice(float(fibor::LevelPrice(m_pair.price1, m_pair.price2, l.value)));
+            const float price = SafePrice(float(RetracePrice(m_pair.price1, m_pair.price2, l.value)));
             const int y = view->PriceToY(price);
             dc.SelectPen(LevelPen(l));
             dc.Line(xa, y, end, y);

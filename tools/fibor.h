@@ -40,8 +40,6 @@ static_assert(sizeof(sFiboROptions) == 3);
 
 // The geometry of a retracement, on numbers.
 namespace fibor {
-// The price of a ratio: price 2 - (price 2 - price 1) * ratio (0 at anchor 2, 1 at anchor 1).
-inline double LevelPrice(float p1, float p2, float ratio) { return double(p2) - (double(p2) - p1) * ratio; }
 // Where the 0/100 % lines and the levels end: the plot's right end, or one more swing width
 // right of anchor 2 when the lines are not extended and that is nearer.
 inline int EndX(int x1, int x2, int plotRight, bool extend)

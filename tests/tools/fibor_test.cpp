@@ -45,7 +45,7 @@ TEST(FiboRetracement, LevelGeometry)
     const Row prices[] = {{100, 110, 0.382f, 106.18}, {100, 110, 0.5f, 105}, {100, 110, 0, 110},
                           {100, 110, 1, 100},         {110, 100, 0.618f, 106.18}, {100, 100, 0.5f, 100}};
     for (const Row& r : prices)
-        EXPECT_NEAR(fibor::LevelPrice(r.p1, r.p2, r.ratio), r.price, 1e-4) << r.ratio;
+        EXPECT_NEAR(RetracePrice(r.p1, r.p2, r.ratio), r.price, 1e-4) << r.ratio;
     struct End {
         int x1, x2, right;
         bool extend;

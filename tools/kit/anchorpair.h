@@ -36,6 +36,10 @@ inline double PairLinePrice(double x, double x1, double x2, float p1, float p2)
     return p1 + (x - x1) * k;
 }
 
+// The price a ratio of the swing back from anchor 2: price 2 - (price 2 - price 1) * ratio (0 at
+// anchor 2, 1 at anchor 1).
+inline double RetracePrice(float p1, float p2, float ratio) { return double(p2) - (double(p2) - p1) * ratio; }
+
 class CAnchorPairTool : public CKitTool {
 public:
     FILETIME Time(int anchor) const { return anchor == 1 ? m_pair.time1 : m_pair.time2; }
