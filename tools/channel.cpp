@@ -25,21 +25,14 @@ QPoint Pt(double x, double y) { return {BoundedInt(x), BoundedInt(y)}; }
 
 sChannelAppearance::sChannelAppearance()
 {
-    line.showMarker = 1;
-    line.markerTextColor = 0xFFFFFF;
-    line.penStyle = 0;
+    line = WholeLine(0x0000F0);
     line.SetWidthI(2);
-    line.lineColor = 0x0000F0;
     constexpr float kValues[16] = {0.236f, 0.382f, 0.5f, 0.618f, 0.764f, 1.0f, 1.236f, 1.382f,
                                    1.5f,   1.618f, 2.0f, 2.618f, 3.0f,   3.618f, 4.0f, 5.0f};
     constexpr int kStyles[4] = {0, 2, 1, 2};
     for (int i = 0; i < 16; ++i) {
-        sLineAppearance& l = table[i];
-        l.showMarker = i >= 1 && i <= 3 ? 1 : 0;
-        l.markerTextColor = 0xFFFFFF;
-        l.penStyle = i <= 3 ? kStyles[i] : 0;
-        l.SetWidthI(1);
-        l.lineColor = 0xDC0000;
+        table[i] = WholeLine(0xDC0000, i >= 1 && i <= 3 ? 1 : 0);
+        table[i].penStyle = i <= 3 ? kStyles[i] : 0;
         values[i] = kValues[i];
     }
 }
@@ -150,13 +143,13 @@ int CToolChannel::CheckPoint(int, int x, int y, CChartObjectView* view)
         return 0;
     constexpr int tol = kHitTolerance;
     // Bounded by the rightmost of anchors 1 and 2: a drag may leave anchor 2 left of anchor 1.
-    if (!m_param.extendRight && x > int(std::max(m_x[0], m_x[1])))
+    if (!m_param.extendRight && x > BoundedInt(std::max(m_x[0], m_x[1])))
         return 0;
     if (x > view->GetPlotRight())
         return 0;
     int part = -1;
     for (int n = 0; n < 3 && part < 0; ++n)
-        if (std::abs(x - int(m_x[n])) <= tol && std::abs(y - int(m_y[n])) <= tol)
+        if (std::abs(x - BoundedInt(m_x[n])) <= tol && std::abs(y - BoundedInt(m_y[n])) <= tol)
             part = n + 1;
     if (part < 0 && std::abs((x - m_x[0]) * m_slope + m_y[0] - y) <= tol)
         part = 0;
@@ -227,12 +220,7 @@ void CToolChannel::Drop(int part, int x, int y, FILETIME time, float value, CCha
 {
     if (!view || !view->GetChart())
         return;
-    if (part >= 1 && part <= 3) {
-        if (time == 0)
-            return;  // off the bars: the anchor stays
-        SetAnchor(part, time, value);
-        SetAttach(part, snap);
-    } else {
+    if (!DropAnchor(part, time, value, snap)) {
         const int dx = x - m_dragX, dy = y - m_dragY;
         FILETIME t[3];
         for (int n = 1; n <= 3; ++n)

@@ -91,11 +91,6 @@ public:
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
     void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
-    void ParamsApplied() override
-    {
-        BindPeriods();
-        FinishCreation();
-    }
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;

@@ -8,27 +8,12 @@
 
 namespace kh {
 
-namespace {
-
-sLineAppearance Line(COLORREF colour, int32_t show)
-{
-    sLineAppearance l;
-    l.showMarker = show;
-    l.markerTextColor = 0xFFFFFF;
-    l.penStyle = 0;
-    l.SetWidthI(1);
-    l.lineColor = colour;
-    return l;
-}
-
-} // namespace
-
-sDiNapoliAppearance::sDiNapoliAppearance() : main(Line(0x974B00, 1)), base(Line(0x323232, 1))
+sDiNapoliAppearance::sDiNapoliAppearance() : main(WholeLine(0x974B00, 1)), base(WholeLine(0x323232, 1))
 {
     constexpr float kValues[8] = {0, 0.236f, 0.382f, 0.5f, 0.618f, 0.764f, 1.0f, 1.236f};
     constexpr int32_t kShown[8] = {0, 0, 1, 0, 1, 0, 1, 0};
     for (int i = 0; i < 8; ++i) {
-        levels[i] = Line(0x974B00, kShown[i]);
+        levels[i] = WholeLine(0x974B00, kShown[i]);
         values[i] = kValues[i];
     }
 }

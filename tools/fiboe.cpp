@@ -154,13 +154,8 @@ void CToolFiboE::Drop(int part, int x, int y, FILETIME time, float value, CChart
 {
     if (!view || !view->GetChart())
         return;
-    if (part >= 1 && part <= 3) {
-        if (time == 0)
-            return;  // off the bars: the anchor stays
-        SetAnchor(part, time, value);
-        SetAttach(part, snap);
+    if (DropAnchor(part, time, value, snap))
         return;
-    }
     // The first move travels; anchor 3 stays where it is.
     const int dx = x - m_dragX, dy = y - m_dragY;
     const FILETIME t1 = BarTimeAt(view, BoundedInt(view->TimeToX(Time(1), 0) + dx));

@@ -43,12 +43,6 @@ public:
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
     void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
-    // The Parameters page placed the anchors anew: their periods are the chart's, then re-fit.
-    void ParamsApplied() override
-    {
-        BindPeriods();
-        FinishCreation();
-    }
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;

@@ -18,25 +18,14 @@ constexpr int kLevelsSinceVersion = 38;
 constexpr int kSameStyleSinceVersion = 88;
 constexpr int kOptionsSinceVersion = 90;
 
-sLineAppearance Line(COLORREF colour, int32_t show = 1)
-{
-    sLineAppearance l;
-    l.showMarker = show;
-    l.markerTextColor = 0xFFFFFF;
-    l.penStyle = 0;
-    l.SetWidthI(1);
-    l.lineColor = colour;
-    return l;
-}
-
 } // namespace
 
-sFiboRAppearance::sFiboRAppearance() : main(Line(0x974B00)), base(Line(0x323232))
+sFiboRAppearance::sFiboRAppearance() : main(WholeLine(0x974B00)), base(WholeLine(0x323232))
 {
     constexpr float kValues[16] = {0, 0.236f, 0.382f, 0.5f, 0.618f, 0.764f, 1.0f, 1.236f,
                                    1.382f, 1.5f, 1.618f, 2.0f, 2.618f, 3.0f, 3.618f, 4.0f};
     for (int i = 0; i < 16; ++i) {
-        table[i] = Line(0xDC0000, i == 9 ? 0 : 1);
+        table[i] = WholeLine(0xDC0000, i == 9 ? 0 : 1);
         values[i] = kValues[i];
     }
 }

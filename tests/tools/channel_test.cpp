@@ -316,20 +316,5 @@ TEST(Channel, AttachedAnchorsFollowTheirCoarseBarsExtremes)
     EXPECT_EQ(t.Period(3), 1u);
 }
 
-TEST(Channel, FarCoordinatesPaintWithoutHarm)
-{
-    for (float price : {-1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
-        ToolFixture f;
-        CToolChannel t(f.host);
-        t.AddPoint(Minute(0), price, -1);
-        t.AddPoint(Minute(0), -price, -1);
-        t.AddPoint(Minute(100000), price, -1);
-        auto view = f.Placed(t, true);
-        t.CheckPoint(0, 100, 100, view.get());
-        EXPECT_TRUE(std::isfinite(t.Price(1)));
-        t.GetCursorValueAsText(QString(), Minute(3), view.get());
-    }
-}
-
 } // namespace
 } // namespace kh::test

@@ -15,55 +15,17 @@
 #include <cstring>
 
 #include "indicators/sheetkit/fibolevels.h"
-#include "sheettestkit.h"
 #include "tools/channel.h"
 #include "tools/dinapoli.h"
 #include "tools/fiboe.h"
 #include "tools/fibofan.h"
 #include "tools/fibor.h"
-#include "tools/kit/toolsheet.h"
-#include "toolfixture.h"
+#include "toolsheetfixture.h"
 
 namespace kh::test {
 namespace {
 
-struct FiboSheets : ::testing::Test, ToolFixture, SheetServicesLog {
-    MessageBoxRecorder boxes;
-    ModalDriver driver;
-
-    // Runs the tool's registered sheet; `act` gets the open dialog and may add steps to `driver`.
-    bool Run(CKitTool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act)
-    {
-        const sSheetRequest request{tool, view, false, 0, nullptr, Services()};
-        const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
-        EXPECT_TRUE(maker);
-        if (!maker)
-            return false;
-        bool acted = false;
-        driver.Then(dialogId, [&](QDialog* d) {
-            acted = true;
-            act(d);
-        });
-        const bool result = maker(request);
-        EXPECT_TRUE(acted);
-        return result;
-    }
-    static CToolSheet& Sheet(QDialog* d) { return *qobject_cast<CToolSheet*>(d); }
-    qsizetype StoredSize(const QString& name) const
-    {
-        const auto it = host.defaults.find(name);
-        return it == host.defaults.end() ? -1 : it->second.size();
-    }
-    QStringList Tabs(CToolSheet& s) const
-    {
-        QStringList t;
-        for (int i = 0; i < s.Tabs()->count(); ++i)
-            t << s.Tabs()->tabText(i);
-        return t;
-    }
-};
-
-TEST_F(FiboSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithTheAppearance)
+TEST_F(ToolSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithTheAppearance)
 {
     CToolFiboR tool(host);
     tool.AddPoint(Minute(5), 50, -1);
@@ -109,13 +71,13 @@ TEST_F(FiboSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithThe
     std::memcpy(&a, view->Appearance().data(), sizeof a);
     EXPECT_EQ(a.main.WidthI(), 3);
     EXPECT_EQ(std::memcmp(tool.AppearanceTemplate().data(), &a, sizeof a), 0) << "the template follows the page";
-    EXPECT_EQ(StoredSize(QStringLiteral("FiboRAppearance")), 428);
-    EXPECT_EQ(StoredSize(QStringLiteral("FiboRAppearance2")), 3);
+    EXPECT_EQ(Stored(QStringLiteral("FiboRAppearance")).size(), 428);
+    EXPECT_EQ(Stored(QStringLiteral("FiboRAppearance2")).size(), 3);
     EXPECT_EQ(host.defaults[QStringLiteral("FiboRAppearance2")], QByteArray("\x01\x01\x00", 3));
-    EXPECT_EQ(StoredSize(QStringLiteral("FiboRParam")), -1);
+    EXPECT_TRUE(Stored(QStringLiteral("FiboRParam")).isEmpty());
 }
 
-TEST_F(FiboSheets, ChannelAppliesAttachAndFillAndStoresItsLevels)
+TEST_F(ToolSheets, ChannelAppliesAttachAndFillAndStoresItsLevels)
 {
     CToolChannel tool(host);
     tool.AddPoint(Minute(5), 50, 1);
@@ -145,15 +107,15 @@ TEST_F(FiboSheets, ChannelAppliesAttachAndFillAndStoresItsLevels)
     sChannelAppearance a;
     std::memcpy(&a, view->Appearance().data(), sizeof a);
     EXPECT_EQ(a.fillType, 2u);
-    EXPECT_EQ(StoredSize(QStringLiteral("ChannelAppearance")), 412);
-    EXPECT_EQ(StoredSize(QStringLiteral("Channel_FiboLevels")), 4);
-    EXPECT_EQ(StoredSize(QStringLiteral("Channel_FiboLevel_Value0")), 4);
-    EXPECT_EQ(StoredSize(QStringLiteral("Channel_FiboLevel_Line0")), 20);
+    EXPECT_EQ(Stored(QStringLiteral("ChannelAppearance")).size(), 412);
+    EXPECT_EQ(Stored(QStringLiteral("Channel_FiboLevels")).size(), 4);
+    EXPECT_EQ(Stored(QStringLiteral("Channel_FiboLevel_Value0")).size(), 4);
+    EXPECT_EQ(Stored(QStringLiteral("Channel_FiboLevel_Line0")).size(), 20);
     ASSERT_FALSE(recalcs.empty());
     EXPECT_EQ(recalcs.front(), std::make_pair(QString(), -10));
 }
 
-TEST_F(FiboSheets, CancelChangesNothingNotEvenLevels)
+TEST_F(ToolSheets, CancelChangesNothingNotEvenLevels)
 {
     CToolFiboE tool(host);
     tool.AddPoint(Minute(2), 40, -1);
@@ -184,7 +146,7 @@ TEST_F(FiboSheets, CancelChangesNothingNotEvenLevels)
     EXPECT_TRUE(host.defaults.empty());
 }
 
-TEST_F(FiboSheets, FanAndExtensionTakeAFractionalWidth)
+TEST_F(ToolSheets, FanAndExtensionTakeAFractionalWidth)
 {
     CToolFiboFan tool(host);
     tool.AddPoint(Minute(5), 50, -1);
@@ -204,7 +166,7 @@ TEST_F(FiboSheets, FanAndExtensionTakeAFractionalWidth)
     EXPECT_EQ(a.width, 2.5f);
 }
 
-TEST_F(FiboSheets, DiNapoliDialogChecksTheMainWidthAndRecoloursTheLevels)
+TEST_F(ToolSheets, DiNapoliDialogChecksTheMainWidthAndRecoloursTheLevels)
 {
     CToolDiNapoliR tool(host);
     tool.AddPoint(Minute(5), 50, -1);
@@ -234,8 +196,8 @@ TEST_F(FiboSheets, DiNapoliDialogChecksTheMainWidthAndRecoloursTheLevels)
     EXPECT_EQ(a.main.WidthI(), 0);
     for (const sLineAppearance& l : a.levels)
         EXPECT_EQ(l.lineColor, 0x123456u);
-    EXPECT_EQ(StoredSize(QStringLiteral("DiNapoliRParam")), 24);
-    EXPECT_EQ(StoredSize(QStringLiteral("DiNapoliRAppearance")), 236);
+    EXPECT_EQ(Stored(QStringLiteral("DiNapoliRParam")).size(), 24);
+    EXPECT_EQ(Stored(QStringLiteral("DiNapoliRAppearance")).size(), 236);
 
     // Cancel: nothing.
     const std::vector<uint8_t> look = view->Appearance();

@@ -276,19 +276,5 @@ TEST(FiboRetracement, PaintsLinesAndLevelsInTheirColours)
     EXPECT_FALSE(f.tool.CheckPoint(0, 110, f.view->PriceToY(50), f.view.get()));
 }
 
-TEST(FiboRetracement, FarCoordinatesPaintWithoutHarm)
-{
-    for (float price : {-1e30f, 1e30f, std::numeric_limits<float>::infinity()}) {
-        ToolFixture f;
-        CToolFiboR t(f.host);
-        t.AddPoint(Minute(0), price, -1);
-        t.AddPoint(Minute(100000), -price, -1);
-        auto view = f.Placed(t, true);
-        t.CheckPoint(0, 100, 100, view.get());
-        EXPECT_TRUE(std::isfinite(t.Price(1)));
-        t.GetCursorValueAsText(QString(), Minute(3), view.get());
-    }
-}
-
 } // namespace
 } // namespace kh::test

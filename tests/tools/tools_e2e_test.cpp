@@ -76,26 +76,34 @@ struct ToolsEndToEnd : ::testing::Test {
     ChildProcess server;
     std::unique_ptr<CMainFrame> owned;
     QString folder;
+    CChartView* view = nullptr;
+    QRect pane;  // the main series' pane
+    int plot = 0;
+
+    // The main window on the local quote server with an EURUSD chart that shows its bars.
+    void OpenLiveChart()
+    {
+        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
+        owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
+        ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
+        view = owned->OpenChart(QStringLiteral("EURUSD"), 1);
+        ASSERT_NE(view, nullptr);
+        view->parentWidget()->showMaximized();
+        auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+        ASSERT_NE(series, nullptr);
+        ASSERT_TRUE(WaitFor([&] {
+            view->repaint();
+            return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
+        }, 20000));
+        ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
+        plot = view->GetPlotRight();
+    }
 };
 
 TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
-    owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
-    ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
     CMainFrame& frame = *owned;
-    CChartView* view = frame.OpenChart(QStringLiteral("EURUSD"), 1);
-    ASSERT_NE(view, nullptr);
-    view->parentWidget()->showMaximized();
-    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
-    ASSERT_NE(series, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        view->repaint();
-        return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
-    }, 20000));
-    QRect pane;
-    ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
-    const int plot = view->GetPlotRight();
     const int y0 = pane.top() + pane.height() / 3, y1 = pane.top() + pane.height() * 2 / 3;
     const int xa = pane.left() + (plot - pane.left()) * 2 / 5, xb = pane.left() + (plot - pane.left()) * 3 / 5;
 
@@ -198,22 +206,8 @@ QByteArray Record(const CKitTool& tool, const CChartObjectView& view)
 
 TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
-    owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
-    ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
     CMainFrame& frame = *owned;
-    CChartView* view = frame.OpenChart(QStringLiteral("EURUSD"), 1);
-    ASSERT_NE(view, nullptr);
-    view->parentWidget()->showMaximized();
-    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
-    ASSERT_NE(series, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        view->repaint();
-        return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
-    }, 20000));
-    QRect pane;
-    ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
-    const int plot = view->GetPlotRight();
     const auto at = [&](int xFifths, int yQuarters) {
         return QPoint(pane.left() + (plot - pane.left()) * xFifths / 10, pane.top() + pane.height() * yQuarters / 8);
     };

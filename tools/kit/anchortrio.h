@@ -59,6 +59,13 @@ public:
             m_period = {*p, *p, *p};
     }
 
+    // The Parameters page placed the anchors anew: their periods are the chart's, then re-fit.
+    void ParamsApplied() override
+    {
+        BindPeriods();
+        FinishCreation();
+    }
+
     void FinishCreation() override
     {
         std::array<sAnchorFit, 3> fits;
@@ -79,6 +86,18 @@ protected:
     }
 
     static int Index(int n) { return std::clamp(n, 1, 3) - 1; }
+    // A drop on anchor `part` (1..3): it takes the time, price and snap code, unless dropped off
+    // the bars. False for any other part.
+    bool DropAnchor(int part, FILETIME time, float value, int snap)
+    {
+        if (part < 1 || part > 3)
+            return false;
+        if (time != 0) {
+            SetAnchor(part, time, value);
+            SetAttach(part, snap);
+        }
+        return true;
+    }
     void SetAnchor(int n, FILETIME time, float price)
     {
         if (n == 1) {

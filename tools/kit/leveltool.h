@@ -30,6 +30,19 @@ inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
     return true;
 }
 
+// A line record of the whole-pixel blocks (retracement, DiNapoli, channel): white marker text,
+// solid, one pixel wide.
+inline sLineAppearance WholeLine(COLORREF colour, int32_t show = 1)
+{
+    sLineAppearance l;
+    l.showMarker = show;
+    l.markerTextColor = 0xFFFFFF;
+    l.penStyle = PenSolid;
+    l.SetWidthI(1);
+    l.lineColor = colour;
+    return l;
+}
+
 // A pen style from a block: out of range is solid.
 inline int LineStyle(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
 
