@@ -179,12 +179,7 @@ TEST_F(ToolSheets, DiNapoliDialogChecksTheMainWidthAndRecoloursTheLevels)
     const bool ok = Run(tool, view.get(), 293, [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("DiNapoli Retracement Properties"));
         EXPECT_EQ(In<QLineEdit>(d, 1367)->text(), QStringLiteral("50.0000"));
-        TypeInto(d, 1547, QStringLiteral("101"));
-        Press(d, 1);
-        EXPECT_TRUE(d->isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
-        TypeInto(d, 1547, QStringLiteral("0"));
+        RefusesWidth101(d);
         TypeInto(d, 1370, QStringLiteral("64"));
         Press(d, 1083);
         Press(d, 1);

@@ -39,6 +39,16 @@ struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
         const auto it = host.defaults.find(name);
         return it == host.defaults.end() ? QByteArray() : it->second;
     }
+    // The editor's width check: 101 is refused with its message and the dialog stays; 0 is typed.
+    void RefusesWidth101(QDialog* d)
+    {
+        TypeInto(d, 1547, QStringLiteral("101"));
+        Press(d, 1);
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
+        TypeInto(d, 1547, QStringLiteral("0"));
+    }
     static QStringList Tabs(CToolSheet& s)
     {
         QStringList t;
