@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <QString>
 
@@ -36,11 +37,14 @@ public:
     std::span<const uint8_t> AppearanceTemplate() const { return {m_appearance, m_desc.appearanceSize}; }
     // The appearance a view draws with: its own copy when it has the kind's size, else the template.
     sLineAppearance AppearanceOf(const CChartObjectView* view) const;
+    // The whole appearance block a view draws with (kinds whose block is more than one line).
+    std::vector<uint8_t> AppearanceBlockOf(const CChartObjectView* view) const;
     // Takes an edited parameter block: false, and nothing changed, when it has another size;
     // otherwise it is copied in, made safe (terminators, finite prices) and the caption rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
     void WriteParamDefault(std::span<const uint8_t> block) const;
-    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // Stores the block as the kind's appearance default (a kind may store more with it).
+    virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // The part the last successful hit test found (0 whole, n anchor n).
     int HitPart() const { return m_hitPart; }
     int CreationStage() const { return m_stage; }
@@ -97,6 +101,9 @@ protected:
     // The kind's fields after the scale-key name (periods, snap codes, the legacy alert).
     virtual bool SaveExtras(QIODevice&) const { return true; }
     virtual bool LoadExtras(QIODevice&, int) { return true; }
+    // Fields a kind keeps after the digits.
+    virtual bool SaveAfterDigits(QIODevice&) const { return true; }
+    virtual bool LoadAfterDigits(QIODevice&, int) { return true; }
     // Makes a block safe to use: forced terminators, finite prices within kMaxPrice.
     virtual void SanitiseParams(std::span<uint8_t> block) const {}
     // After the block was replaced (load, copy, sheet): fonts and the like.

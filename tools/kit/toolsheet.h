@@ -23,6 +23,7 @@ class QGridLayout;
 namespace kh {
 
 class CChartObjectView;
+class CFiboLevelsPage;
 class CKitTool;
 class CToolSheet;
 
@@ -59,6 +60,10 @@ struct sToolSheetDesign {
     std::vector<sControl> (*appearance)(const CKitTool& tool) = nullptr;
     // Adds the kind's own controls to the pages.
     void (*extend)(CToolSheet& sheet) = nullptr;
+    // Kinds with a level list: the "  Fibo Levels  " page after Appearance, "Save as Default"
+    // storing the list under this key.
+    const char16_t* levelsKey = nullptr;
+    bool alerts = true;
 };
 
 class CToolSheet final : public CPropertySheet {
@@ -73,6 +78,7 @@ public:
     CToolBlockPage* Parameters() const { return m_params; }
     CToolBlockPage* Appearance() const { return m_appearance; }
     CPropertyPage* Alerts() const { return m_alerts; }
+    CFiboLevelsPage* Levels() const { return m_levels; }
 
 private:
     sSheetRequest m_request;
@@ -80,7 +86,33 @@ private:
     CToolBlockPage* m_params;
     CToolBlockPage* m_appearance;
     CPropertyPage* m_alerts;
+    CFiboLevelsPage* m_levels = nullptr;
 };
+
+// One anchor's own controls on a Parameters page: its time picker, its "Attach:" combo ("No",
+// "High", "Low"; 0: none) and the price edit the combo enables while it shows "No".
+struct sAnchorControls {
+    int picker = 0;
+    int combo = 0;
+    int price = 0;
+    size_t timeOffset = 0;  // of the anchor's FILETIME in the parameter block
+};
+// Adds them below the table's rows; Apply writes the picked times (local time to UTC) into the
+// block and each combo through `setAttach` (anchor number from 1, "No" as -1). `attach` gives
+// the anchor's stored code.
+void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
+                   std::function<void(int, int)> setAttach);
+
+// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
+// digits) and their time pickers.
+std::vector<sControl> AnchorPairParams(const CKitTool& tool);
+void AddAnchorPairPickers(CToolSheet& sheet);
+// The three-anchor kinds' Parameters rows ("Point 1" to "Point 3" with their prices), and their
+// time pickers and "Attach:" combos.
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool);
+void AddAnchorTrioRows(CToolSheet& sheet);
+// One line's width (one decimal), style and colour.
+std::vector<sControl> OneLineAppearance(const CKitTool& tool);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
