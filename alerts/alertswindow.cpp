@@ -1,4 +1,5 @@
 #include "alerts/alertswindow.h"
+#include "alerts/objectalerts.h"
 
 #include "core/app/appcore.h"
 #include "core/symbols/symbol.h"
@@ -58,7 +59,7 @@ QPixmap KindIcon(uint32_t kind)
 
 IndicatorAlertMaker& IndicatorMaker()
 {
-    static IndicatorAlertMaker maker;
+    static IndicatorAlertMaker maker = MakeObjectAlert;
     return maker;
 }
 

@@ -93,6 +93,12 @@ public:
     bool Read(QIODevice& file, int version) override;
     bool Write(QIODevice& file) const override;
 
+protected:
+    // Kinds that watch a symbol too (tool alerts).
+    CPriceAlert(IAlertServices& services, uint32_t kind);
+    // The symbol's latest first price; 0 before its first quote or without a symbol.
+    float CurrentPrice() const;
+
 private:
     CSymbol* m_symbol = nullptr;
     QString m_symbolName;
