@@ -65,6 +65,11 @@ IndicatorAlertMaker& IndicatorMaker()
 
 } // namespace
 
+QColor RowColour(bool enabled)
+{
+    return FromColorRef(enabled ? kEnabledColour : kDisabledColour);
+}
+
 // --- The model ---
 
 int CAlertsModel::rowCount(const QModelIndex& parent) const
@@ -91,7 +96,7 @@ QVariant CAlertsModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 && row.alert ? QVariant(KindIcon(row.alert->Kind())) : QVariant();
     case Qt::BackgroundRole:
         // A row of an unknown kind is painted as disabled.
-        return FromColorRef(row.alert && row.alert->IsEnabled() ? kEnabledColour : kDisabledColour);
+        return RowColour(row.alert && row.alert->IsEnabled());
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     default: return {};

@@ -35,6 +35,7 @@ public:
     void SetName(const QString& name) { m_name = name.left(kNameChars - 1); }
     void SetComment(const QString& comment) { m_comment = comment.left(kCommentChars - 1); }
     AlertActionContext& Actions() { return m_actions; }
+    IAlertServices& Services() const { return m_services; }
     const AlertActionContext& Actions() const { return m_actions; }
 
     virtual QString GetName() const { return m_name; }
