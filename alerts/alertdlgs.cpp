@@ -1,7 +1,6 @@
 #include "alerts/alertdlgs.h"
 #include "alerts/objectalerts.h"
 #include "chart/model/chartobject.h"
-#include "core/kit/helpers.h"
 
 #include "alerts/services.h"
 #include "core/kit/helpers.h"
@@ -10,6 +9,8 @@
 #include "resources/resources.h"
 #include "shell/services/maildlg.h"
 #include "ui/dialogkit.h"
+
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,29 +97,30 @@ void SetAlertDialog(uint32_t kind, AlertDialogMaker maker)
     Makers()[kind] = std::move(maker);
 }
 
+namespace {
+
+// The dialog of a kind, when the alert is of it.
+template <class Dlg, class Kind>
+std::optional<bool> RunIfKind(CBaseAlert& alert, CAlertServices& services, QWidget* parent)
+{
+    auto* a = dynamic_cast<Kind*>(&alert);
+    if (!a)
+        return std::nullopt;
+    Dlg dlg(*a, services, parent);
+    return dlg.exec() == 1;
+}
+
+} // namespace
+
 bool RunAlertSettings(CBaseAlert& alert, CAlertServices& services)
 {
     QWidget* parent = ActiveWindow();
-    if (auto* tool = dynamic_cast<CToolAlert*>(&alert)) {
-        CToolAlertSettingsDlg dlg(*tool, services, parent);
-        return dlg.exec() == 1;
-    }
-    if (auto* indicator = dynamic_cast<CIndicatorAlert*>(&alert)) {
-        CIndicatorAlertSettingsDlg dlg(*indicator, services, parent);
-        return dlg.exec() == 1;
-    }
-    if (auto* k = dynamic_cast<CKAlert*>(&alert)) {
-        CKAlertSettingsDlg dlg(*k, services, parent);
-        return dlg.exec() == 1;
-    }
-    if (auto* price = dynamic_cast<CPriceAlert*>(&alert)) {
-        CPriceAlertSettingsDlg dlg(*price, services, parent);
-        return dlg.exec() == 1;
-    }
-    if (auto* time = dynamic_cast<CTimeAlert*>(&alert)) {
-        CTimeAlertSettingsDlg dlg(*time, services, parent);
-        return dlg.exec() == 1;
-    }
+    // Tool alerts are price alerts too: the more special kinds are asked first.
+    for (auto run : {&RunIfKind<CToolAlertSettingsDlg, CToolAlert>, &RunIfKind<CIndicatorAlertSettingsDlg, CIndicatorAlert>,
+                     &RunIfKind<CKAlertSettingsDlg, CKAlert>, &RunIfKind<CPriceAlertSettingsDlg, CPriceAlert>,
+                     &RunIfKind<CTimeAlertSettingsDlg, CTimeAlert>})
+        if (const std::optional<bool> ok = run(alert, services, parent))
+            return *ok;
     auto it = Makers().find(alert.Kind());
     return it != Makers().end() && it->second(alert, services);
 }

@@ -375,8 +375,7 @@ bool CFiber::Load(QIODevice& file, int version)
         return true;
     // The legacy alert is never acted on and is not written again: its record is passed over
     // whole, or the record fails.
-    const qint64 size = version >= alerts::kLegacyOrderSinceVersion ? alerts::kLegacyRecordSize
-                                                                    : alerts::kLegacyRecordSizeBefore27;
+    const qint64 size = alerts::LegacyRecordSize(version);
     if (chartio::Remaining(file) < size)
         return false;
     return file.skip(size) == size;
