@@ -52,7 +52,7 @@ public:
     // The latest time the tool covers (the chart's time axis lays its bars out to show it).
     FILETIME GetEndTime() const override = 0;
     // The line's price at the chart's last bar for tool alerts; 0 when the kind has none.
-    virtual float GetPriceAtCurrentTime(int line) const { return 0.0f; }
+    float GetPriceAtCurrentTime(int line) const override { return 0.0f; }
     virtual void UpdateCaption() = 0;
     // After the Parameters page gave the tool a new block (the trend line re-fits its anchors).
     virtual void ParamsApplied() {}
