@@ -106,6 +106,8 @@ protected:
     // How output `line` is drawn and hit-tested: the descriptor's style unless the kind lets the
     // user choose (a plot type kept beside the parameters).
     virtual int PlotStyle(int line) const { return m_desc.outputs[size_t(line)].plotStyle; }
+    // The same for a given appearance block, for kinds that keep the plot type in it ("Show as:").
+    virtual int PlotStyleOf(int line, std::span<const uint8_t> appearance) const { return PlotStyle(line); }
     // The falling bars' colour of a histogram (the marker text colour, as most kinds draw it).
     virtual COLORREF SecondColour(int line, const sPaintLine& drawn) const { return drawn.markerTextColor; }
     // Reads the class record into `block` (exactly the block's size unless a kind has older forms).
