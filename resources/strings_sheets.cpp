@@ -683,6 +683,7 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(488, IDC_LABEL + 0), u"Width:"},
         {DialogText(488, IDC_LABEL + 3), u"Marker"},
         {DialogText(488, 1560), u"Text color:"},
+        {DialogText(488, IDC_LABEL + 10), u"Show as:"},
         // OsMA: parameters (524) and appearance (523)
         {DialogText(524, 0), u"  Parameters  "},
         {DialogText(524, IDC_LABEL + 0), u"Length 1:"},

@@ -51,6 +51,11 @@ public:
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
+    // Fields of the object its appearance page edits though they live outside the appearance
+    // block (TRIX's plot type): their bytes, which the page keeps after its copy of the block,
+    // and taking them back on Apply (false: refused, nothing changed).
+    virtual std::vector<uint8_t> AppearancePageFields() const { return {}; }
+    virtual bool ApplyAppearancePageFields(std::span<const uint8_t> fields) { return fields.empty(); }
 
     // --- CChartObject / CIndicator slots ---
     void SetSource(CChartObject* source, int inputSeries) override;
