@@ -55,10 +55,8 @@ QString CMACD::MakeLabel() const
 
 void CMACD::Compute()
 {
-    const std::span<float> line = Output(0), signal = Output(1), difference = Output(2);
-    CalcMACDLines(SeriesInput(), line, signal, m_param.fast, m_param.slow, m_param.signal, m_param.type);
-    for (size_t i = 0; i < difference.size(); ++i)
-        difference[i] = line[i] - signal[i];
+    CalcMACDLinesAndDifference(SeriesInput(), Output(0), Output(1), Output(2), m_param.fast, m_param.slow, m_param.signal,
+                               m_param.type);
 }
 
 // Line 1 reads the signal; every other line, the difference too, the MACD.

@@ -114,11 +114,9 @@ QString CMACDDiamond::MakeLabel() const
 
 void CMACDDiamond::Compute()
 {
-    const std::span<float> line = Output(0), signal = Output(1), difference = Output(2);
-    CalcMACDLines(SeriesInput(), line, signal, m_param.fast, m_param.slow, m_param.signal, m_param.type);
-    for (size_t i = 0; i < difference.size(); ++i)
-        difference[i] = line[i] - signal[i];
-    CalcMACDDiamondSignals(difference, Output(3), Output(4),
+    CalcMACDLinesAndDifference(SeriesInput(), Output(0), Output(1), Output(2), m_param.fast, m_param.slow, m_param.signal,
+                               m_param.type);
+    CalcMACDDiamondSignals(Output(2), Output(3), Output(4),
                            {m_param.noiseUp, m_param.noiseDown, m_param.tripUp, m_param.tripDown});
 }
 

@@ -8,7 +8,6 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
-#include "core/kit/helpers.h"
 #include "indicators/volatility/family.h"
 
 namespace kh {
@@ -59,7 +58,11 @@ void CalcVisualMACD(std::span<const float> x, const sVisualMACDOut& out, const s
     }
 }
 
-CVisualMACD::CVisualMACD(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
+CVisualMACD::CVisualMACD(IChartHost& host)
+    : CFamilyKind(host, kDescriptor, &m_param, &m_appearance, eCursor::Labelled)
+{
+    Construct();
+}
 
 // Four periods of 1..100000 and methods the kernel knows.
 bool CVisualMACD::CheckParams(std::span<const uint8_t> block) const
@@ -83,11 +86,7 @@ QString CVisualMACD::GetCursorValueAsText(const QString&, FILETIME barTime, CCha
 {
     const int bar = FindBar(barTime);
     std::lock_guard g(BufferLock());
-    auto at = [&](int line) {
-        const std::span<const float> out = OutputValues(line);
-        return FormatNumber(bar >= 0 && bar < GetBarCount() && size_t(bar) < out.size() ? out[size_t(bar)] : 0.0f, GetDigits());
-    };
-    return at(0) + QLatin1Char('\n') + at(1);
+    return ValueAt(0, bar) + QLatin1Char('\n') + ValueAt(1, bar);
 }
 
 void CVisualMACD::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "indicators/kit/kitindicator.h"
+#include "indicators/volatility/family.h"
 
 namespace kh {
 
@@ -41,7 +41,7 @@ struct sVisualMACDOut {
 // added to both signals.
 void CalcVisualMACD(std::span<const float> x, const sVisualMACDOut& out, const sVisualMACDParam& p);
 
-class CVisualMACD final : public CKitIndicator {
+class CVisualMACD final : public CFamilyKind {
 public:
     static constexpr uint32_t kTypeId = 99;
     static const sIndicatorDescriptor kDescriptor;

@@ -106,11 +106,7 @@ TEST_F(KAMABinaryTest, TextsAndRecords)
 // exit there (+1 straight to −1), an up arrow under bar 12; all hit, none when signals are off.
 TEST_F(KAMABinaryTest, PaintsTheWaveAndTheGlyphs)
 {
-    std::vector<float> high, low;
-    for (float v : kWaves) {
-        high.push_back(v + 1);
-        low.push_back(v - 1);
-    }
+    const auto [high, low] = OneAround(kWaves);
     for (int32_t show : {1, 0}) {
         SCOPED_TRACE(show);
         sKAMABinaryAppearance a;
@@ -147,11 +143,7 @@ TEST_F(KAMABinaryTest, PaintsTheWaveAndTheGlyphs)
 TEST_F(KAMABinaryTest, ExitGlyphAfterPlusOne)
 {
     const std::vector<float> x(kWaves.begin(), kWaves.begin() + 11);
-    std::vector<float> high, low;
-    for (float v : x) {
-        high.push_back(v + 1);
-        low.push_back(v - 1);
-    }
+    const auto [high, low] = OneAround(x);
     sKAMABinaryAppearance a;
     a.buy = 0x00FF00;
     a.sell = 0xFF00FF;

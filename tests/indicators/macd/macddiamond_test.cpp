@@ -57,12 +57,7 @@ TEST_F(MACDDiamondTest, LinesAgainstTheFormula)
         Sample();
         CMACDDiamond k(host);
         Calculated(k, sMACDDiamondParam{CTestBars::kClose, 2, 4, 3, c.type});
-        ExpectNearLine(k.GetSeries(0), c.line, "MACD");
-        ExpectNearLine(k.GetSeries(1), c.signal, "signal");
-        std::vector<float> difference;
-        for (size_t i = 0; i < c.line.size(); ++i)
-            difference.push_back(c.line[i] - c.signal[i]);
-        ExpectNearLine(k.GetSeries(2), difference, "difference");
+        ExpectMACDLines(k.GetSeries(0), k.GetSeries(1), k.GetSeries(2), c);
     }
 }
 
@@ -127,11 +122,7 @@ TEST_F(MACDDiamondTest, TextsAndRecords)
 TEST_F(MACDDiamondTest, PaintsEachDisplayAndTheDiamonds)
 {
     const std::vector<float> close = {20, 16, 12, 8, 4, 5, 7, 10, 14, 19, 20, 18, 14, 9};
-    std::vector<float> high, low;
-    for (float v : close) {
-        high.push_back(v + 1);
-        low.push_back(v - 1);
-    }
+    const auto [high, low] = OneAround(close);
     struct Case {
         int32_t display;
         bool macdLine, histogram;
