@@ -18,8 +18,7 @@ constexpr sOutputLine kEWOOutputs[] = {
 };
 constexpr sDefaultLevel kEWOLevels[] = {{0.0, 1.0f, 2, 0x323232}};
 
-bool LengthUsable(float v) { return v >= 1.0f && v <= 100000.0f; }
-bool MethodUsable(int32_t m) { return m >= 0 && m <= 4; }
+bool MethodUsable(int32_t m) { return LengthInRange(m, 0, 4); }
 } // namespace
 
 const sIndicatorDescriptor CEWO::kDescriptor = {
@@ -71,7 +70,7 @@ CEWO::CEWO(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 bool CEWO::CheckParams(std::span<const uint8_t> block) const
 {
     const sEWOParam p = BlockOf<sEWOParam>(block);
-    return LengthUsable(p.fast) && LengthUsable(p.slow) && LengthUsable(p.band) && MethodUsable(p.fastMethod) &&
+    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.band) && MethodUsable(p.fastMethod) &&
            MethodUsable(p.slowMethod);
 }
 

@@ -67,7 +67,7 @@ CKAMABinary::CKAMABinary(IChartHost& host) : CSourceGlyphKind(host, kDescriptor,
 bool CKAMABinary::CheckParams(std::span<const uint8_t> block) const
 {
     const sKAMABinaryParam p = BlockOf<sKAMABinaryParam>(block);
-    return p.period >= 1 && p.period <= 100000 && std::isfinite(p.filter);
+    return LengthInRange(p.period) && std::isfinite(p.filter);
 }
 
 QString CKAMABinary::MakeLabel() const

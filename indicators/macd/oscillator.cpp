@@ -16,8 +16,6 @@ namespace {
 constexpr sOutputLine kOscillatorOutputs[] = {
     {u"Oscillator Value", offsetof(sOscillatorAppearance, line), eWidth::F32, CIndicator::kLine, u"Osc: ", nullptr}};
 constexpr sDefaultLevel kOscillatorLevels[] = {{0.0, 1.0f, 2, 0x323232}};
-
-bool LengthUsable(float v) { return v >= 1.0f && v <= 100000.0f; }
 } // namespace
 
 const sIndicatorDescriptor COscillator::kDescriptor = {
@@ -56,7 +54,7 @@ COscillator::COscillator(IChartHost& host) : CKitIndicator(host, kDescriptor, &m
 bool COscillator::CheckParams(std::span<const uint8_t> block) const
 {
     const sOscillatorParam p = BlockOf<sOscillatorParam>(block);
-    return LengthUsable(p.length1) && LengthUsable(p.length2) && (p.type1 == 0 || p.type1 == 1) &&
+    return LengthInRange(p.length1) && LengthInRange(p.length2) && (p.type1 == 0 || p.type1 == 1) &&
            (p.type2 == 0 || p.type2 == 1);
 }
 

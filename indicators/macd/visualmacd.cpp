@@ -21,8 +21,7 @@ constexpr sOutputLine kVisualMACDOutputs[] = {
     {u"Signal2 Line", -1, eWidth::I32, CIndicator::kLine, u"  [Signal2]: ", nullptr, false},
 };
 
-bool PeriodUsable(int32_t v) { return v >= 1 && v <= 100000; }
-bool MethodUsable(int32_t m) { return m >= 0 && m <= 4; }
+bool MethodUsable(int32_t m) { return LengthInRange(m, 0, 4); }
 } // namespace
 
 const sIndicatorDescriptor CVisualMACD::kDescriptor = {
@@ -68,7 +67,7 @@ CVisualMACD::CVisualMACD(IChartHost& host)
 bool CVisualMACD::CheckParams(std::span<const uint8_t> block) const
 {
     const sVisualMACDParam p = BlockOf<sVisualMACDParam>(block);
-    return PeriodUsable(p.ma1) && PeriodUsable(p.ma2) && PeriodUsable(p.signal1) && PeriodUsable(p.signal2) &&
+    return LengthInRange(p.ma1) && LengthInRange(p.ma2) && LengthInRange(p.signal1) && LengthInRange(p.signal2) &&
            MethodUsable(p.method) && MethodUsable(p.signal1Method) && MethodUsable(p.signal2Method);
 }
 
