@@ -131,12 +131,12 @@ void CToolHSI::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 
 // --- Class record: the same-style flag and the level list after the digits ---
 
-bool CToolHSI::SaveTail(QIODevice& file) const
+bool CToolHSI::SaveAfterDigits(QIODevice& file) const
 {
     return chartio::Put(file, uint32_t(m_sameStyle ? 1 : 0)) && WriteLevelList(file, *this);
 }
 
-bool CToolHSI::LoadTail(QIODevice& file, int version)
+bool CToolHSI::LoadAfterDigits(QIODevice& file, int version)
 {
     // Older files keep the levels the tool was built with.
     if (version < kLevelsSinceVersion)

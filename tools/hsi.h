@@ -45,8 +45,8 @@ public:
     void CopyFrom(const CChartObject& other) override;
 
 protected:
-    bool SaveTail(QIODevice& file) const override;
-    bool LoadTail(QIODevice& file, int version) override;
+    bool SaveAfterDigits(QIODevice& file) const override;
+    bool LoadAfterDigits(QIODevice& file, int version) override;
 
 private:
     bool m_sameStyle = true;

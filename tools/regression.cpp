@@ -95,7 +95,7 @@ bool CToolRegression::FitBetween(const CChartObjectView& view, FILETIME from, FI
                                  std::optional<sRegressionFit>& fit) const
 {
     fit.reset();
-    CIndicator* host = LoadedHostSeries(&view, GetScaleAtom());
+    CIndicator* host = AnchorSeries(&view, GetScaleAtom());
     if (!host)
         return false;
     std::lock_guard g(host->BufferLock());

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "resources/resource.h"
+#include "tools/kit/anchorpair.h"
 #include "tools/kit/toolsheet.h"
 #include "tools/regression.h"
 
@@ -13,17 +14,17 @@ namespace {
 
 constexpr uint32_t kParamDialog = 695, kAppearanceDialog = 500;
 
+// The rows and pickers of the kit's anchor pair fit this block.
+static_assert(offsetof(sRegressionParam, price2) == offsetof(sAnchorPair, price2) &&
+              offsetof(sRegressionParam, time2) == offsetof(sAnchorPair, time2));
+
 std::vector<sControl> RegressionParams(const CKitTool& tool)
 {
-    const int digits = tool.GetDigits();
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sRegressionParam, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sRegressionParam, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
-        {.kind = eCtl::Check, .id = 1372, .offset = offsetof(sRegressionParam, extendRight)},
-        {.kind = eCtl::Double, .id = 1547, .offset = offsetof(sRegressionParam, channelWidth), .label = res::IDC_LABEL + 4, .decimals = 3},
-    };
+    std::vector<sControl> rows = AnchorPairParams(tool);
+    rows.push_back({.kind = eCtl::Check, .id = 1372, .offset = offsetof(sRegressionParam, extendRight)});
+    rows.push_back({.kind = eCtl::Double, .id = 1547, .offset = offsetof(sRegressionParam, channelWidth),
+                    .label = res::IDC_LABEL + 4, .decimals = 3});
+    return rows;
 }
 
 std::vector<sControl> RegressionAppearance(const CKitTool&) { return ToolLineControls(false); }
@@ -32,12 +33,8 @@ std::vector<sControl> RegressionAppearance(const CKitTool&) { return ToolLineCon
 void ExtendRegression(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolRegression&>(sheet.Tool());
-    AddAnchorRows(sheet, {.dialog = kParamDialog,
-                          .times = {tool.Time(1), tool.Time(2)},
-                          .attach = {tool.Attach(1), tool.Attach(2)},
-                          .timeOffset = {offsetof(sRegressionParam, time1), offsetof(sRegressionParam, time2)},
-                          .price = {1367, 1370},
-                          .setAttach = [&tool](int anchor, int code) { tool.SetAttach(anchor, code); }});
+    AddAnchorPairRows(
+        sheet, [&tool](int n) { return tool.Attach(n); }, [&tool](int n, int code) { tool.SetAttach(n, code); });
 }
 
 bool OpenRegressionSheet(const sSheetRequest& request)

@@ -105,8 +105,7 @@ bool CToolTrend::LoadExtras(QIODevice& file, int version)
         return true;
     // The alert's reader takes a short record as read; a record cut short fails this tool
     // instead, or every later tool would be read from the wrong place.
-    const qint64 size = version >= alerts::kLegacyOrderSinceVersion ? alerts::kLegacyRecordSize
-                                                                    : alerts::kLegacyRecordSizeBefore27;
+    const qint64 size = alerts::LegacyRecordSize(version);
     if (chartio::Remaining(file) < size)
         return false;
     // No symbol is made or subscribed for the placeholder: the record names its own.

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "resources/resource.h"
-#include "resources/sheetstrings.h"
+#include "tools/kit/anchorpair.h"
 #include "tools/kit/toolsheet.h"
 #include "tools/trend.h"
 
@@ -14,17 +14,16 @@ namespace {
 
 constexpr uint32_t kParamDialog = 501, kAppearanceDialog = 500;
 
+// The rows and pickers of the kit's anchor pair fit this block.
+static_assert(offsetof(sTrendParam, price2) == offsetof(sAnchorPair, price2) &&
+              offsetof(sTrendParam, time2) == offsetof(sAnchorPair, time2));
+
 std::vector<sControl> TrendParams(const CKitTool& tool)
 {
-    const int digits = tool.GetDigits();
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sTrendParam, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sTrendParam, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
-        {.kind = eCtl::Check, .id = 1371, .offset = offsetof(sTrendParam, extendLeft)},
-        {.kind = eCtl::Check, .id = 1372, .offset = offsetof(sTrendParam, extendRight)},
-    };
+    std::vector<sControl> rows = AnchorPairParams(tool);
+    rows.push_back({.kind = eCtl::Check, .id = 1371, .offset = offsetof(sTrendParam, extendLeft)});
+    rows.push_back({.kind = eCtl::Check, .id = 1372, .offset = offsetof(sTrendParam, extendRight)});
+    return rows;
 }
 
 std::vector<sControl> TrendAppearance(const CKitTool&) { return ToolLineControls(false); }
@@ -33,12 +32,8 @@ std::vector<sControl> TrendAppearance(const CKitTool&) { return ToolLineControls
 void ExtendTrend(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolTrend&>(sheet.Tool());
-    AddAnchorRows(sheet, {.dialog = kParamDialog,
-                          .times = {tool.Time(1), tool.Time(2)},
-                          .attach = {tool.Attach(1), tool.Attach(2)},
-                          .timeOffset = {offsetof(sTrendParam, time1), offsetof(sTrendParam, time2)},
-                          .price = {1367, 1370},
-                          .setAttach = [&tool](int anchor, int code) { tool.SetAttach(anchor, code); }});
+    AddAnchorPairRows(
+        sheet, [&tool](int n) { return tool.Attach(n); }, [&tool](int n, int code) { tool.SetAttach(n, code); });
 }
 
 bool OpenTrendSheet(const sSheetRequest& request)

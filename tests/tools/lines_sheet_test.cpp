@@ -12,12 +12,9 @@
 
 #include <cstring>
 
-#include "sheettestkit.h"
 #include "tools/hline.h"
-#include "tools/kit/toolsheet.h"
 #include "tools/trend.h"
 #include "tools/vline.h"
-#include "toolfixture.h"
 #include "toolsheetfixture.h"
 
 namespace kh::test {
@@ -110,12 +107,7 @@ TEST_F(ToolSheets, VerticalLineEditorChecksTheWidthAndStoresBothBlocks)
     // 101 is refused with its message and the dialog stays; 0 is taken.
     const bool ok = Run(tool, view.get(), 423, [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Vertical Line Properties"));
-        TypeInto(d, 1547, QStringLiteral("101"));
-        Press(d, 1);
-        EXPECT_TRUE(d->isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
-        TypeInto(d, 1547, QStringLiteral("0"));
+        RefusesWidth101(d);
         TypeInto(d, 1204, QStringLiteral("note"));
         Press(d, 1083);
         Press(d, 1);

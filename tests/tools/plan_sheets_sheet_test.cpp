@@ -41,6 +41,11 @@ TEST_F(ToolSheets, HSISheetAppliesTheBaseAndEditsLevelsAtOnce)
             In<QCheckBox>(levels, 1660)->setChecked(false);
             EXPECT_FALSE(tool.SameStyle());
             list->setCurrentItem(list->topLevelItem(0));
+            driver.Then(CFiboLineDlg::kDialog, [](QDialog* l) {
+                TypeInto(l, 1195, QStringLiteral("34"));
+                TypeInto(l, 1547, QStringLiteral("3"));
+                Press(l, 1);
+            });
             Press(levels, 1380);
             EXPECT_EQ(tool.GetLevel(0)->value, 34.0f);
             EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("34"));
@@ -51,14 +56,6 @@ TEST_F(ToolSheets, HSISheetAppliesTheBaseAndEditsLevelsAtOnce)
             EXPECT_EQ(tool.GetLevel(0)->line.WidthF(), 1.0f);
             Press(levels, 1083);
             Press(d, 1);
-        },
-        0,
-        [](ModalDriver& dialogs) {
-            dialogs.Then(CFiboLineDlg::kDialog, [](QDialog* d) {
-                TypeInto(d, 1195, QStringLiteral("34"));
-                TypeInto(d, 1547, QStringLiteral("3"));
-                Press(d, 1);
-            });
         });
     EXPECT_TRUE(ok);
     EXPECT_EQ(tool.Param().basePrice, 52.25f);

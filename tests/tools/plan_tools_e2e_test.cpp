@@ -29,11 +29,8 @@ QByteArray Block(const Tool& t)
 
 TEST_F(ToolsEndToEnd, RegressionHSIAndPlanPlacedWithTheMouseAndBackWithThePage)
 {
-    CChartView* view = nullptr;
-    QRect pane;
-    ASSERT_NO_FATAL_FAILURE(OpenServedChart(view, pane));
+    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
     CMainFrame& frame = *owned;
-    const int plot = view->GetPlotRight();
     const auto at = [&](int fifthX, int sixthY) {
         return QPoint(pane.left() + (plot - pane.left()) * fifthX / 5, pane.top() + pane.height() * sixthY / 6);
     };

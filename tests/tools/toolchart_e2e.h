@@ -46,9 +46,12 @@ struct ToolsEndToEnd : ::testing::Test {
     kh::test::ChildProcess server;
     std::unique_ptr<kh::CMainFrame> owned;
     QString folder;
+    kh::CChartView* view = nullptr;
+    QRect pane;  // the main series' pane
+    int plot = 0;
 
-    // The chart and its first pane, once its bars are painted.
-    void OpenServedChart(kh::CChartView*& view, QRect& pane)
+    // The main window on the local quote server with an EURUSD chart that shows its bars.
+    void OpenLiveChart()
     {
         using namespace kh;
         using namespace kh::test;
@@ -65,5 +68,6 @@ struct ToolsEndToEnd : ::testing::Test {
             return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
         }, 20000));
         ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
+        plot = view->GetPlotRight();
     }
 };

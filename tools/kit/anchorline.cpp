@@ -14,13 +14,6 @@
 
 namespace kh {
 
-namespace {
-
-// Ticks of one minute: a period in minutes as a FILETIME span.
-constexpr FILETIME kMinute = 600'000'000ull;
-
-} // namespace
-
 int HitAnchoredLine(const sLinePixels& l, float x, float y, bool extendLeft, bool extendRight, int plotRight)
 {
     constexpr float tol = CKitTool::kHitTolerance;
@@ -65,15 +58,15 @@ sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, i
 {
     const IChartWindow* chart = view.GetChart();
     const auto barAt = [chart](int x) { return chart ? chart->GetVisibleBarTime(chart->XToBarIndex(x)) : FILETIME(0); };
-    const FILETIME t1 = barAt(BoundedInt(view.TimeToX(a.t1, 0) + dx)), t2 = barAt(BoundedInt(view.TimeToX(a.t2, 0) + dx));
+    const FILETIME t1 = barAt(BoundedInt(view.TimeToX(a.time1, 0) + dx)), t2 = barAt(BoundedInt(view.TimeToX(a.time2, 0) + dx));
     // Moved off the chart's bars, the line keeps its times rather than lose them.
     if (t1 && t2) {
-        a.t1 = t1;
-        a.t2 = t2;
+        a.time1 = t1;
+        a.time2 = t2;
     }
-    const float height = a.p2 - a.p1;
-    a.p1 = CKitTool::SafePrice(view.YToPrice(BoundedInt(RoundHalfUp(view.PriceToYf(a.p1) + float(dy)))));
-    a.p2 = CKitTool::SafePrice(a.p1 + height);
+    const float height = a.price2 - a.price1;
+    a.price1 = CKitTool::SafePrice(view.YToPrice(BoundedInt(RoundHalfUp(view.PriceToYf(a.price1) + float(dy)))));
+    a.price2 = CKitTool::SafePrice(a.price1 + height);
     return a;
 }
 
@@ -116,57 +109,6 @@ QString LineCursorText(const QString& text, float price, double speed, int digit
 {
     return text + QLatin1String("\n\nPrice: ") + FormatNumber(price, digits) + QLatin1String("\nSpeed: ") +
            FormatNumber(float(speed), digits + 1) + QLatin1String("/bar");
-}
-
-CIndicator* LoadedHostSeries(const CChartObjectView* view, ATOM key)
-{
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    CChartObject* found = chart ? chart->FindSeriesOfScale(key) : nullptr;
-    if (!found || !found->IsDataLoaded() || !(found->IsIndicator() || found->IsBaseData()))
-        return nullptr;
-    return static_cast<CIndicator*>(found);
-}
-
-void RefitAnchors(const CChartObjectView* view, ATOM key, std::span<sAttachedAnchor> anchors)
-{
-    CIndicator* series = LoadedHostSeries(view, key);
-    if (!series)
-        return;
-    const uint32_t p = uint32_t(std::max(series->GetPeriod(), 0));
-    if (std::all_of(anchors.begin(), anchors.end(), [p](const sAttachedAnchor& a) { return p > a.period; }))
-        return;
-    if (std::all_of(anchors.begin(), anchors.end(), [](const sAttachedAnchor& a) { return a.period == kUnknownAnchorPeriod; })) {
-        for (sAttachedAnchor& a : anchors)
-            a.period = p;
-        return;
-    }
-    std::lock_guard g(series->BufferLock());
-    const std::span<const FILETIME> times = series->GetTimes();
-    const int count = std::min(series->GetBarCount(), int(times.size()));
-    const float* highs = series->GetSeries(1);
-    const float* lows = series->GetSeries(2);
-    for (sAttachedAnchor& a : anchors) {
-        // An anchor whose period was never known is taken as placed on this chart.
-        if (a.period == kUnknownAnchorPeriod) {
-            a.period = p;
-            continue;
-        }
-        if (a.attach != 1 && a.attach != 2)
-            continue;
-        const float* values = a.attach == 1 ? highs : lows;
-        const int i = series->FindBar(a.time);
-        if (!values || i <= 0 || i >= count)
-            continue;
-        const FILETIME end = a.time + FILETIME(a.period) * kMinute;
-        // The first bar of the window starts the search: prices may be negative.
-        int best = i;
-        for (int j = i + 1; j < count && times[size_t(j)] < end; ++j)
-            if (a.attach == 1 ? values[j] > values[best] : values[j] < values[best])
-                best = j;
-        a.time = times[size_t(best)];
-        a.price = CKitTool::SafePrice(values[best]);
-        a.period = p;
-    }
 }
 
 } // namespace kh

@@ -1,7 +1,7 @@
 #pragma once
 // What the tools drawn as a line between two anchors share (the trend line, the regression
 // lines): the hit test on the pixels of the last paint, the drag preview, the whole-line move,
-// the host series the anchors sit on and the re-fit of anchors attached to a bar's high or low.
+// the anchors' periods in the class record and the re-fit of a block's two anchors.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,8 @@
 class QIODevice;
 
 #include "chart/model/chartobject.h"
+#include "tools/kit/anchorpair.h"
+#include "tools/kit/anchorrefit.h"
 
 namespace kh {
 
@@ -35,11 +37,6 @@ int HitAnchoredLine(const sLinePixels& l, float x, float y, bool extendLeft, boo
 // anchor 1 and the pointer, part 0 moved by the pointer's offset from the drag origin; each to `right`.
 void DrawAnchoredLinePreview(Gdi& dc, const sLinePixels& l, int part, int x, int y, int dragX, int dragY, double right);
 
-struct sAnchorPair {
-    FILETIME t1 = 0, t2 = 0;
-    float p1 = 0, p2 = 0;
-};
-
 // A whole-line move by (dx, dy) pixels: times by whole bars (kept when moved off the bars),
 // price 1 through the scale, price 2 keeping the height.
 sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, int dy);
@@ -57,30 +54,12 @@ double BarPixels(const IChartWindow& chart);
 // "<text>\n\nPrice: <price>\nSpeed: <speed>/bar" at the tool's digits (one more for the speed).
 QString LineCursorText(const QString& text, float price, double speed, int digits);
 
-// The series of the view's chart drawn against that scale key, when its data are loaded.
-CIndicator* LoadedHostSeries(const CChartObjectView* view, ATOM key);
-
-// An anchor that may be attached to its bar's high (1) or low (2); -1 free.
-struct sAttachedAnchor {
-    FILETIME time = 0;
-    float price = 0;
-    uint32_t period = 0;
-    int attach = -1;
-};
-
-inline constexpr uint32_t kUnknownAnchorPeriod = 1000000;
-
-// Re-fits the anchors to the host's bars: an attached anchor placed at a coarser period moves to
-// the highest high or lowest low within its bar; every anchor's period becomes the host's. Nothing
-// happens without a loaded host, or when the host's period is coarser than every anchor's.
-void RefitAnchors(const CChartObjectView* view, ATOM key, std::span<sAttachedAnchor> anchors);
-
-// The same for a block with anchors time1/price1 and time2/price2 (packed: no references into it).
+// Re-fits a block's anchors time1/price1 and time2/price2 (packed: no references into it).
 template <class P>
 void RefitTwoAnchors(const CChartObjectView* view, ATOM key, P& p, uint32_t& period1, uint32_t& period2, int attach1,
                      int attach2)
 {
-    sAttachedAnchor a[2] = {{p.time1, p.price1, period1, attach1}, {p.time2, p.price2, period2, attach2}};
+    sAnchorFit a[2] = {{p.time1, p.price1, period1, attach1}, {p.time2, p.price2, period2, attach2}};
     RefitAnchors(view, key, a);
     p.time1 = a[0].time;
     p.price1 = a[0].price;

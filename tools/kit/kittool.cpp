@@ -171,8 +171,8 @@ bool CKitTool::Save(QIODevice& file) const
     char16_t name[kNameChars] = {};
     const QString key = GetScaleAtom() ? GetAtomName(GetScaleAtom()).left(int(kNameChars) - 1) : QString();
     std::copy_n(reinterpret_cast<const char16_t*>(key.utf16()), key.size(), name);
-    return WriteExact(file, m_param, m_desc.paramSize) && WriteExact(file, name, sizeof name) && SaveExtras(file) &&
-           chartio::Put(file, uint32_t(GetDigits())) && SaveTail(file);
+    return WriteExact(file, m_param, m_desc.paramSize) && (!m_desc.hasScaleName || WriteExact(file, name, sizeof name)) &&
+           SaveExtras(file) && chartio::Put(file, uint32_t(GetDigits())) && SaveAfterDigits(file);
 }
 
 bool CKitTool::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> block)
@@ -188,7 +188,7 @@ bool CKitTool::Load(QIODevice& file, int version)
     SanitiseParams(block);
     std::memcpy(m_param, block.data(), block.size());
     ParamsChanged();
-    if (version > m_desc.nameAfterVersion) {
+    if (m_desc.hasScaleName && version > m_desc.nameAfterVersion) {
         char16_t name[kNameChars];
         if (!ReadExact(file, name, sizeof name))
             return false;
@@ -205,7 +205,7 @@ bool CKitTool::Load(QIODevice& file, int version)
             return false;
         SetDigits(int(std::min<uint32_t>(digits, 10)));
     }
-    if (!LoadTail(file, version))
+    if (!LoadAfterDigits(file, version))
         return false;
     UpdateCaption();
     return true;

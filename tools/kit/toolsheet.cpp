@@ -1,7 +1,7 @@
 #include "tools/kit/toolsheet.h"
 
 #include <algorithm>
-
+#include <cstddef>
 #include <cstring>
 
 #include <QComboBox>
@@ -13,14 +13,23 @@
 #include <QVBoxLayout>
 
 #include "chart/model/objectview.h"
+#include "indicators/sheetkit/fibolevels.h"
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
+#include "tools/kit/anchorpair.h"
+#include "tools/kit/anchortrio.h"
 #include "tools/kit/kittool.h"
 #include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
 
 namespace kh {
+
+namespace {
+
+constexpr uint32_t kLevelsDialog = 462;
+
+} // namespace
 
 std::vector<sControl> ToolLineControls(bool textColour)
 {
@@ -94,18 +103,144 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
                                   false);
     m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
                                       design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
-    m_alerts = MakeAlertsPage(tool, request.services);
+    m_alerts = design.alerts ? MakeAlertsPage(tool, request.services) : nullptr;
+    if (design.levelsKey)
+        m_levels = new CFiboLevelsPage(tool, QString::fromUtf16(design.levelsKey), kLevelsDialog, request.services);
     if (design.extend)
         design.extend(*this);
     AddPage(m_params, DialogText(design.paramDialog, 0));
     AddPage(m_appearance, DialogText(design.appearanceDialog, 0));
-    AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    if (m_levels)
+        AddPage(m_levels, DialogText(kLevelsDialog, 0));
+    if (m_alerts)
+        AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     if (design.pages)
         design.pages(*this);
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
+
+void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
+                   std::function<void(int, int)> setAttach)
+{
+    QGridLayout* grid = page->Grid();
+    struct Made {
+        QDateTimeEdit* picker;
+        QComboBox* combo;
+        size_t offset;
+    };
+    std::vector<Made> made;
+    const std::span<const uint8_t> block = page->Block();
+    for (size_t n = 0; n < anchors.size(); ++n) {
+        const sAnchorControls& a = anchors[n];
+        FILETIME time = 0;
+        std::memcpy(&time, block.data() + a.timeOffset, sizeof time);
+        auto* picker = MakeLocalTimePicker(page, a.picker, time);
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 1), page), row, 0);
+        grid->addWidget(picker, row, 1);
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
+        QComboBox* combo = nullptr;
+        if (a.combo) {
+            combo = new QComboBox(page);
+            Name(combo, a.combo);
+            combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
+            const int code = attach ? attach(int(n) + 1) : -1;
+            combo->setCurrentIndex(code == 1 || code == 2 ? code : 0);
+            grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 3), page), row + 1, 0);
+            grid->addWidget(combo, row + 1, 1);
+            QWidget* price = page->Table().Control(a.price);
+            const auto enable = [price, combo] {
+                if (price)
+                    price->setEnabled(combo->currentIndex() == 0);
+            };
+            enable();
+            QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
+                enable();
+                page->SetChanged();
+            });
+        }
+        made.push_back({picker, combo, a.timeOffset});
+    }
+    page->OnStore([made, setAttach](std::span<uint8_t> block) {
+        for (size_t n = 0; n < made.size(); ++n) {
+            const FILETIME time = PickedTime(made[n].picker);
+            std::memcpy(block.data() + made[n].offset, &time, sizeof time);
+            if (made[n].combo && setAttach) {
+                const int i = made[n].combo->currentIndex();
+                setAttach(int(n) + 1, i == 0 ? -1 : i);
+            }
+        }
+    });
+}
+
+std::vector<sControl> AnchorPairParams(const CKitTool& tool)
+{
+    const int digits = tool.GetDigits();
+    return {
+        {.kind = eCtl::Heading, .id = 1529},
+        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sAnchorPair, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
+        {.kind = eCtl::Heading, .id = 1530},
+        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sAnchorPair, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
+    };
+}
+
+void AddAnchorPairPickers(CToolSheet& sheet)
+{
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .price = 1367, .timeOffset = offsetof(sAnchorPair, time1)},
+        {.picker = 1369, .price = 1370, .timeOffset = offsetof(sAnchorPair, time2)},
+    };
+    AddAnchorRows(sheet.Parameters(), kAnchors, {}, {});
+}
+
+void AddAnchorPairRows(CToolSheet& sheet, std::function<int(int)> attach, std::function<void(int, int)> setAttach)
+{
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sAnchorPair, time1)},
+        {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sAnchorPair, time2)},
+    };
+    AddAnchorRows(sheet.Parameters(), kAnchors, std::move(attach), std::move(setAttach));
+}
+
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool)
+{
+    const int digits = tool.GetDigits();
+    const auto price = [digits](int id, size_t offset) {
+        return sControl{.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = digits};
+    };
+    return {
+        {.kind = eCtl::Heading, .id = 1529}, price(1367, offsetof(sAnchorTrio, price1)),
+        {.kind = eCtl::Heading, .id = 1530}, price(1370, offsetof(sAnchorTrio, price2)),
+        {.kind = eCtl::Heading, .id = 1532}, price(1376, offsetof(sAnchorTrio, price3)),
+    };
+}
+
+void AddAnchorTrioRows(CToolSheet& sheet)
+{
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sAnchorTrio, time1)},
+        {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sAnchorTrio, time2)},
+        {.picker = 1374, .combo = 1621, .price = 1376, .timeOffset = offsetof(sAnchorTrio, time3)},
+    };
+    auto* tool = dynamic_cast<CAnchorTrioTool*>(&sheet.Tool());
+    if (!tool)
+        return;
+    AddAnchorRows(
+        sheet.Parameters(), kAnchors, [tool](int n) { return tool->Attach(n); },
+        [tool](int n, int code) { tool->SetAttach(n, code); });
+}
+
+std::vector<sControl> OneLineAppearance(const CKitTool&)
+{
+    constexpr eBlock A = eBlock::Appearance;
+    return {
+        {.kind = eCtl::Float, .id = 1547, .offset = 12, .block = A, .label = res::IDC_LABEL + 0, .decimals = 1},
+        {.kind = eCtl::Style, .id = 1548, .offset = 8, .block = A, .label = res::IDC_LABEL + 1},
+        {.kind = eCtl::Colour, .id = 1549, .offset = 16, .block = A, .label = res::IDC_LABEL + 2},
+    };
+}
 
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)
 {
@@ -114,48 +249,6 @@ bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)
         return false;
     CToolSheet sheet(request, *tool, design);
     return sheet.exec() == QDialog::Accepted;
-}
-
-void AddAnchorRows(CToolSheet& sheet, sAnchorRows rows)
-{
-    constexpr int kPicker[2] = {1366, 1369}, kCombo[2] = {1616, 1617};
-    CToolBlockPage* page = sheet.Parameters();
-    QGridLayout* grid = page->Grid();
-    std::vector<std::pair<QDateTimeEdit*, QComboBox*>> made;
-    for (int n = 0; n < 2; ++n) {
-        auto* picker = MakeLocalTimePicker(page, kPicker[n], rows.times[n]);
-        auto* combo = new QComboBox(page);
-        Name(combo, kCombo[n]);
-        combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
-        const int attach = rows.attach[n];
-        combo->setCurrentIndex(attach == 1 || attach == 2 ? attach : 0);
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(SheetText(rows.dialog, res::IDC_LABEL + 1 + uint32_t(n)), page), row, 0);
-        grid->addWidget(picker, row, 1);
-        grid->addWidget(new QLabel(SheetText(rows.dialog, res::IDC_LABEL + 3), page), row + 1, 0);
-        grid->addWidget(combo, row + 1, 1);
-        QWidget* price = page->Table().Control(rows.price[n]);
-        const auto enable = [price, combo] {
-            if (price)
-                price->setEnabled(combo->currentIndex() == 0);
-        };
-        enable();
-        QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
-            enable();
-            page->SetChanged();
-        });
-        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
-        made.push_back({picker, combo});
-    }
-    page->OnStore([rows, made](std::span<uint8_t> block) {
-        for (int n = 0; n < 2; ++n) {
-            const FILETIME t = PickedTime(made[size_t(n)].first);
-            std::memcpy(block.data() + rows.timeOffset[n], &t, sizeof t);
-            // "No" is stored as -1.
-            const int i = made[size_t(n)].second->currentIndex();
-            rows.setAttach(n + 1, i == 0 ? -1 : i);
-        }
-    });
 }
 
 } // namespace kh

@@ -25,6 +25,7 @@ class QGridLayout;
 namespace kh {
 
 class CChartObjectView;
+class CFiboLevelsPage;
 class CKitTool;
 class CToolSheet;
 
@@ -61,7 +62,11 @@ struct sToolSheetDesign {
     std::vector<sControl> (*appearance)(const CKitTool& tool) = nullptr;
     // Adds the kind's own controls to the pages.
     void (*extend)(CToolSheet& sheet) = nullptr;
-    // Adds the kind's pages after the Alerts page.
+    // Kinds with a level list: the "  Fibo Levels  " page after Appearance, "Save as Default"
+    // storing the list under this key.
+    const char16_t* levelsKey = nullptr;
+    bool alerts = true;
+    // Adds the kind's own pages after the Alerts page.
     void (*pages)(CToolSheet& sheet) = nullptr;
 };
 
@@ -77,6 +82,7 @@ public:
     CToolBlockPage* Parameters() const { return m_params; }
     CToolBlockPage* Appearance() const { return m_appearance; }
     CPropertyPage* Alerts() const { return m_alerts; }
+    CFiboLevelsPage* Levels() const { return m_levels; }
 
 private:
     sSheetRequest m_request;
@@ -84,25 +90,39 @@ private:
     CToolBlockPage* m_params;
     CToolBlockPage* m_appearance;
     CPropertyPage* m_alerts;
+    CFiboLevelsPage* m_levels = nullptr;
 };
+
+// One anchor's own controls on a Parameters page: its time picker, its "Attach:" combo ("No",
+// "High", "Low"; 0: none) and the price edit the combo enables while it shows "No".
+struct sAnchorControls {
+    int picker = 0;
+    int combo = 0;
+    int price = 0;
+    size_t timeOffset = 0;  // of the anchor's FILETIME in the parameter block
+};
+// Adds them below the table's rows; Apply writes the picked times (local time to UTC) into the
+// block and each combo through `setAttach` (anchor number from 1, "No" as -1). `attach` gives
+// the anchor's stored code.
+void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
+                   std::function<void(int, int)> setAttach);
+
+// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
+// digits) and their time pickers.
+std::vector<sControl> AnchorPairParams(const CKitTool& tool);
+void AddAnchorPairPickers(CToolSheet& sheet);
+// The same pickers with each anchor's "Attach:" combo (the trend line, the regression lines).
+void AddAnchorPairRows(CToolSheet& sheet, std::function<int(int)> attach, std::function<void(int, int)> setAttach);
+// The three-anchor kinds' Parameters rows ("Point 1" to "Point 3" with their prices), and their
+// time pickers and "Attach:" combos.
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool);
+void AddAnchorTrioRows(CToolSheet& sheet);
+// One line's width (one decimal), style and colour.
+std::vector<sControl> OneLineAppearance(const CKitTool& tool);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design);
-
-// The two anchors' rows of a Parameters page: a local-time picker and an "Attach" combo ("No",
-// "High", "Low") per anchor, labelled with the page's texts IDC_LABEL + 1, + 2 (times) and + 3;
-// each price edit (`price1`, `price2`) is enabled only while its combo shows "No". Apply writes
-// the picked times at the block offsets and hands each snap code ("No" as -1) to `setAttach`.
-struct sAnchorRows {
-    uint32_t dialog = 0;
-    FILETIME times[2] = {};
-    int attach[2] = {-1, -1};
-    size_t timeOffset[2] = {};
-    int price[2] = {};
-    std::function<void(int anchor, int code)> setAttach;
-};
-void AddAnchorRows(CToolSheet& sheet, sAnchorRows rows);
 
 // The single-line appearance rows of the tools: width (one decimal), style, colour, "Show" and,
 // when `textColour`, the marker text colour it enables.

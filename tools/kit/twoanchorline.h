@@ -36,7 +36,7 @@ public:
     // Both periods become the period of the series the tool is drawn on.
     void BindPeriods()
     {
-        if (const CIndicator* series = LoadedHostSeries(GetCurrentView(), GetScaleAtom()))
+        if (const CIndicator* series = AnchorSeries(GetCurrentView(), GetScaleAtom()))
             m_period1 = m_period2 = uint32_t(std::max(series->GetPeriod(), 0));
     }
 
@@ -170,12 +170,12 @@ protected:
             if (m_ordered && m_param.time2 < m_param.time1)
                 SwapAnchors();
         } else {
-            const sAnchorPair a = MoveWholeLine(*view, {m_param.time1, m_param.time2, m_param.price1, m_param.price2},
+            const sAnchorPair a = MoveWholeLine(*view, {m_param.time1, m_param.price1, m_param.time2, m_param.price2},
                                                 x - m_dragX, y - m_dragY);
-            m_param.time1 = a.t1;
-            m_param.time2 = a.t2;
-            m_param.price1 = a.p1;
-            m_param.price2 = a.p2;
+            m_param.time1 = a.time1;
+            m_param.time2 = a.time2;
+            m_param.price1 = a.price1;
+            m_param.price2 = a.price2;
             m_attach1 = m_attach2 = -1;
         }
         BindPeriods();
