@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +14,7 @@
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "resources/sheetstrings.h"
 #include "tools/kit/kittool.h"
+#include "tools/kit/timepicker.h"
 #include "ui/dialogkit.h"
 
 namespace kh {
@@ -32,9 +36,7 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
         const std::span<const uint8_t> p = tool.ParamBytes();
         m_block.assign(p.begin(), p.end());
     } else {
-        const sLineAppearance a = tool.AppearanceOf(sheet.View());
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
-        m_block.assign(bytes, bytes + sizeof a);
+        m_block = tool.AppearanceBytes(sheet.View());
     }
     auto* layout = new QVBoxLayout(this);
     m_grid = new QGridLayout;
@@ -89,13 +91,59 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
                                   false);
     m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
                                       design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
-    m_alerts = MakeAlertsPage(tool, request.services);
+    m_alerts = design.alerts ? MakeAlertsPage(tool, request.services) : nullptr;
     if (design.extend)
         design.extend(*this);
     AddPage(m_params, DialogText(design.paramDialog, 0));
     AddPage(m_appearance, DialogText(design.appearanceDialog, 0));
-    AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    if (design.extraPage)
+        AddPage(design.extraPage(*this), DialogText(design.extraDialog, 0));
+    if (m_alerts)
+        AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
+}
+
+FILETIME sAnchorEdits::Time(size_t anchor) const { return PickedTime(pickers[anchor]); }
+
+int sAnchorEdits::Attach(size_t anchor) const
+{
+    const int i = combos[anchor] ? combos[anchor]->currentIndex() : 0;
+    return i <= 0 ? -1 : i;
+}
+
+sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorControls> anchors)
+{
+    sAnchorEdits made;
+    QGridLayout* grid = page->Grid();
+    for (const sAnchorControls& a : anchors) {
+        auto* picker = MakeLocalTimePicker(page, a.picker, a.time);
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(SheetText(page->Dialog(), a.timeLabel), page), row, 0);
+        grid->addWidget(picker, row, 1);
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
+        made.pickers.push_back(picker);
+        QComboBox* combo = nullptr;
+        if (a.combo) {
+            combo = new QComboBox(page);
+            Name(combo, a.combo);
+            combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
+            combo->setCurrentIndex(a.attach == 1 || a.attach == 2 ? a.attach : 0);
+            grid->addWidget(new QLabel(SheetText(page->Dialog(), a.attachLabel), page), row + 1, 0);
+            grid->addWidget(combo, row + 1, 1);
+            QWidget* price = page->Table().Control(a.price);
+            const auto enable = [price, combo] {
+                if (price)
+                    price->setEnabled(combo->currentIndex() == 0);
+            };
+            enable();
+            QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
+                enable();
+                page->SetChanged();
+            });
+        }
+        made.combos.push_back(combo);
+    }
+    return made;
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "indicators/sheetkit/controls.h"
+#include "platform/filetime.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
+class QComboBox;
+class QDateTimeEdit;
 class QGridLayout;
 
 namespace kh {
@@ -59,6 +62,10 @@ struct sToolSheetDesign {
     std::vector<sControl> (*appearance)(const CKitTool& tool) = nullptr;
     // Adds the kind's own controls to the pages.
     void (*extend)(CToolSheet& sheet) = nullptr;
+    // A page after Appearance (a levels page), and whether the Alerts page is there.
+    CPropertyPage* (*extraPage)(CToolSheet& sheet) = nullptr;
+    uint32_t extraDialog = 0;
+    bool alerts = true;
 };
 
 class CToolSheet final : public CPropertySheet {
@@ -81,6 +88,24 @@ private:
     CToolBlockPage* m_appearance;
     CPropertyPage* m_alerts;
 };
+
+// An anchor's time picker and, when `combo` is not 0, its "Attach" combo ("No", "High", "Low";
+// "No" enables the price edit `price`). Rows go below the page's grid, labelled with the page
+// dialog's texts `timeLabel` and `attachLabel`.
+struct sAnchorControls {
+    int picker = 0, combo = 0, price = 0;
+    uint32_t timeLabel = 0, attachLabel = 0;
+    FILETIME time = 0;
+    int attach = -1;
+};
+struct sAnchorEdits {
+    std::vector<QDateTimeEdit*> pickers;
+    std::vector<QComboBox*> combos;  // null where the anchor has none
+    FILETIME Time(size_t anchor) const;
+    // -1 for "No", else 1 high, 2 low.
+    int Attach(size_t anchor) const;
+};
+sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorControls> anchors);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
