@@ -146,6 +146,20 @@ sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorCont
     return made;
 }
 
+QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStringList& items, int current)
+{
+    auto* combo = new QComboBox(page);
+    Name(combo, id);
+    combo->addItems(items);
+    combo->setCurrentIndex(current >= 0 && current < items.size() ? current : 0);
+    QGridLayout* grid = page->Grid();
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(SheetText(page->Dialog(), label), page), row, 0);
+    grid->addWidget(combo, row, 1);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page] { page->SetChanged(); });
+    return combo;
+}
+
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
 
 bool RunToolSheet(const sSheetRequest& request, const sToolSheetDesign& design)

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+
+#include <QStringList>
 #include <span>
 #include <vector>
 
@@ -106,6 +108,10 @@ struct sAnchorEdits {
     int Attach(size_t anchor) const;
 };
 sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorControls> anchors);
+
+// A combo of fixed entries below the page's grid, labelled with the dialog's text `label`; a
+// choice marks the page changed.
+QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStringList& items, int current);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
