@@ -137,6 +137,15 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(469, IDC_LABEL + 12), u"Text"},
         {DialogText(469, 1006), u"Font..."},
         {DialogText(469, 1083), u"Save as Default"},
+        // Text tool: parameters (657) and appearance (656)
+        {DialogText(657, 0), u"  Parameters  "},
+        {DialogText(657, IDC_LABEL + 0), u"Price:"},
+        {DialogText(657, IDC_LABEL + 1), u"Content:"},
+        {DialogText(657, 1006), u"Font..."},
+        {DialogText(657, 1083), u"Save as Default"},
+        {DialogText(656, 0), u"  Appearance  "},
+        {DialogText(656, IDC_LABEL + 0), u"Color"},
+        {DialogText(656, 1083), u"Save as Default"},
         // Horizontal line: parameters (496) and appearance (495)
         {DialogText(496, 0), u"  Parameters  "},
         {DialogText(496, IDC_LABEL + 0), u"Price:"},

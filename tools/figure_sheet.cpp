@@ -6,13 +6,10 @@
 #include <memory>
 
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "resources/resource.h"
-#include "resources/sheetstrings.h"
 #include "tools/figure.h"
 #include "tools/kit/toolsheet.h"
 #include "ui/dialogkit.h"
@@ -82,27 +79,14 @@ void ExtendFigure(CToolSheet& sheet)
     Name(text, 1152);
     text->setMaxLength(int(std::size(look.text)) - 1);
     QObject::connect(text, &QLineEdit::textEdited, page, [page] { page->SetChanged(); });
-    auto* font = new QPushButton(SheetText(kAppearanceDialog, 1006), page);
-    Name(font, 1006);
-    font->setAutoDefault(false);
     QGridLayout* grid = page->Grid();
     const int row = grid->rowCount();
     grid->addWidget(text, row, 1);
-    grid->addWidget(font, row + 1, 1);
+    const std::shared_ptr<sLogFont> chosen = AddFontButton(page, row + 1, look.font);
     auto* place = AddListCombo(page, 1556, L + 5,
                                {QStringLiteral("Center"), QStringLiteral("Top-Left"), QStringLiteral("Top-Right"),
                                 QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right")},
                                int(look.placement));
-    // The page's font until it is applied.
-    auto chosen = std::make_shared<sLogFont>(look.font);
-    chosen->Sanitise();
-    QObject::connect(font, &QPushButton::clicked, page, [page, chosen] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, ToQFont(*chosen), page);
-        if (ok)
-            *chosen = FromQFont(f, *chosen);
-        page->SetChanged();
-    });
     page->OnStore([kind, fill, text, place, chosen](std::span<uint8_t> block) {
         sFigureAppearance a;
         std::memcpy(&a, block.data(), sizeof a);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QFontDialog>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -88,7 +89,7 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
     , m_tool(tool)
 {
     m_params = new CToolBlockPage(*this, eBlock::Param, design.paramDialog, design.params ? design.params(tool) : std::vector<sControl>{},
-                                  false);
+                                  design.paramSaveAsDefault);
     m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
                                       design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
     m_alerts = design.alerts ? MakeAlertsPage(tool, request.services) : nullptr;
@@ -158,6 +159,24 @@ QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStr
     grid->addWidget(combo, row, 1);
     QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page] { page->SetChanged(); });
     return combo;
+}
+
+std::shared_ptr<sLogFont> AddFontButton(CToolBlockPage* page, int row, const sLogFont& font)
+{
+    auto* button = new QPushButton(SheetText(page->Dialog(), 1006), page);
+    Name(button, 1006);
+    button->setAutoDefault(false);
+    page->Grid()->addWidget(button, row, 1);
+    auto chosen = std::make_shared<sLogFont>(font);
+    chosen->Sanitise();
+    QObject::connect(button, &QPushButton::clicked, page, [page, chosen] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, ToQFont(*chosen), page);
+        if (ok)
+            *chosen = FromQFont(f, *chosen);
+        page->SetChanged();
+    });
+    return chosen;
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QStringList>
 #include <span>
@@ -18,6 +19,7 @@
 
 #include "indicators/sheetkit/controls.h"
 #include "platform/filetime.h"
+#include "tools/kit/logfont.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
@@ -68,6 +70,8 @@ struct sToolSheetDesign {
     CPropertyPage* (*extraPage)(CToolSheet& sheet) = nullptr;
     uint32_t extraDialog = 0;
     bool alerts = true;
+    // "Save as Default" on the Parameters page too.
+    bool paramSaveAsDefault = false;
 };
 
 class CToolSheet final : public CPropertySheet {
@@ -112,6 +116,10 @@ sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorCont
 // A combo of fixed entries below the page's grid, labelled with the dialog's text `label`; a
 // choice marks the page changed.
 QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStringList& items, int current);
+
+// A "Font..." button (1006) at (row, 1) of the page's grid: the font dialog on the page's copy of
+// the font, kept on OK; the page is marked changed either way. The copy is what Apply stores.
+std::shared_ptr<sLogFont> AddFontButton(CToolBlockPage* page, int row, const sLogFont& font);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
