@@ -146,6 +146,15 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(656, 0), u"  Appearance  "},
         {DialogText(656, IDC_LABEL + 0), u"Color"},
         {DialogText(656, 1083), u"Save as Default"},
+        // Wave count: "Begin Superwave" (692)
+        {DialogText(692, 0), u"Begin Superwave"},
+        {DialogText(692, 1662), u"1, 2, 3..."},
+        {DialogText(692, 1664), u"I, II, III..."},
+        {DialogText(692, 1667), u"a, b, c..."},
+        {DialogText(692, 1669), u"A, B, C..."},
+        {DialogText(692, IDC_LABEL + 0), u"Color"},
+        {DialogText(692, 1), u"Begin"},
+        {DialogText(692, 2), u"Cancel"},
         // Horizontal line: parameters (496) and appearance (495)
         {DialogText(496, 0), u"  Parameters  "},
         {DialogText(496, IDC_LABEL + 0), u"Price:"},
