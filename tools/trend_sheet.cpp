@@ -2,18 +2,11 @@
 // prices, the extensions) and its appearance (500).
 
 #include <cstddef>
-
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QLabel>
+#include <cstring>
 
 #include "resources/resource.h"
-#include "resources/sheetstrings.h"
-#include "tools/kit/timepicker.h"
 #include "tools/kit/toolsheet.h"
 #include "tools/trend.h"
-#include "ui/dialogkit.h"
 
 namespace kh {
 
@@ -36,54 +29,24 @@ std::vector<sControl> TrendParams(const CKitTool& tool)
 
 std::vector<sControl> TrendAppearance(const CKitTool&) { return ToolLineControls(false); }
 
-// The pickers and attach combos beside each anchor's price; "No" enables the price.
 void ExtendTrend(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolTrend&>(sheet.Tool());
     CToolBlockPage* page = sheet.Parameters();
-    QGridLayout* grid = page->Grid();
-    struct Anchor {
-        int picker, combo, price;
+    const uint32_t attach = res::IDC_LABEL + 3;
+    const sAnchorControls anchors[] = {
+        {1366, 1616, 1367, res::IDC_LABEL + 1, attach, tool.Time(1), tool.Attach(1)},
+        {1369, 1617, 1370, res::IDC_LABEL + 2, attach, tool.Time(2), tool.Attach(2)},
     };
-    const Anchor anchors[] = {{1366, 1616, 1367}, {1369, 1617, 1370}};
-    std::vector<std::pair<QDateTimeEdit*, QComboBox*>> made;
-    for (int n = 1; n <= 2; ++n) {
-        const Anchor& a = anchors[n - 1];
-        auto* picker = MakeLocalTimePicker(page, a.picker, tool.Time(n));
-        auto* combo = new QComboBox(page);
-        Name(combo, a.combo);
-        combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
-        const int attach = tool.Attach(n);
-        combo->setCurrentIndex(attach == 1 || attach == 2 ? attach : 0);
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(SheetText(kParamDialog, res::IDC_LABEL + n), page), row, 0);
-        grid->addWidget(picker, row, 1);
-        grid->addWidget(new QLabel(SheetText(kParamDialog, res::IDC_LABEL + 3), page), row + 1, 0);
-        grid->addWidget(combo, row + 1, 1);
-        QWidget* price = page->Table().Control(a.price);
-        const auto enable = [price, combo] {
-            if (price)
-                price->setEnabled(combo->currentIndex() == 0);
-        };
-        enable();
-        QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page, enable] {
-            enable();
-            page->SetChanged();
-        });
-        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
-        made.push_back({picker, combo});
-    }
+    const sAnchorEdits made = AddAnchorControls(page, anchors);
     page->OnStore([&tool, made](std::span<uint8_t> block) {
         sTrendParam p;
         std::memcpy(&p, block.data(), sizeof p);
-        p.time1 = PickedTime(made[0].first);
-        p.time2 = PickedTime(made[1].first);
+        p.time1 = made.Time(0);
+        p.time2 = made.Time(1);
         std::memcpy(block.data(), &p, sizeof p);
-        // "No" is stored as -1.
-        for (int n = 1; n <= 2; ++n) {
-            const int i = made[size_t(n - 1)].second->currentIndex();
-            tool.SetAttach(n, i == 0 ? -1 : i);
-        }
+        for (int n = 1; n <= 2; ++n)
+            tool.SetAttach(n, made.Attach(size_t(n - 1)));
     });
 }
 

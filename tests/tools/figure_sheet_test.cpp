@@ -8,17 +8,13 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "sheettestkit.h"
 #include "tools/figure.h"
-#include "tools/kit/toolsheet.h"
-#include "toolfixture.h"
+#include "toolsheetfixture.h"
 
 namespace kh::test {
 namespace {
 
-struct FigureSheet : ::testing::Test, ToolFixture, SheetServicesLog {
-    MessageBoxRecorder boxes;
-};
+using FigureSheet = ToolSheetFixture;
 
 TEST_F(FigureSheet, AppliesAnchorsAndTheWholeAppearance)
 {
@@ -26,15 +22,8 @@ TEST_F(FigureSheet, AppliesAnchorsAndTheWholeAppearance)
     tool.AddPoint(Minute(4), 70, -1);
     tool.AddPoint(Minute(12), 30, -1);
     auto view = Placed(tool);
-    const sSheetRequest request{tool, view.get(), false, 0, nullptr, Services()};
-    const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
-    ASSERT_TRUE(maker);
-    ModalDriver driver;
-    bool acted = false;
-    driver.Then(0, [&](QDialog* d) {
-        acted = true;
-        auto& s = *qobject_cast<CToolSheet*>(d);
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Figure Settings"));
+    EXPECT_TRUE(RunSheet(tool, view.get(), [&](CToolSheet& s) {
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Figure Settings"));
         ASSERT_EQ(s.Tabs()->count(), 2);
         TypeInto(s.Parameters(), 1370, QStringLiteral("20"));
         s.Tabs()->setCurrentWidget(s.Appearance());
@@ -43,10 +32,8 @@ TEST_F(FigureSheet, AppliesAnchorsAndTheWholeAppearance)
         Choose(s.Appearance(), 1556, 4);
         TypeInto(s.Appearance(), 1547, QStringLiteral("2.5"));
         TypeInto(s.Appearance(), 1152, QString(1100, u'x'));
-        Press(d, 1);
-    });
-    EXPECT_TRUE(maker(request));
-    EXPECT_TRUE(acted);
+        Press(&s, 1);
+    }));
     EXPECT_EQ(tool.Price(2), 20.0f);
     EXPECT_EQ(tool.Time(1), Minute(4));
     ASSERT_EQ(view->Appearance().size(), sizeof(sFigureAppearance));

@@ -8,17 +8,13 @@
 #include <QTreeWidget>
 
 #include "indicators/sheetkit/fibolevels.h"
-#include "sheettestkit.h"
-#include "tools/kit/toolsheet.h"
 #include "tools/pitchfork.h"
-#include "toolfixture.h"
+#include "toolsheetfixture.h"
 
 namespace kh::test {
 namespace {
 
-struct PitchforkSheet : ::testing::Test, ToolFixture, SheetServicesLog {
-    MessageBoxRecorder boxes;
-};
+using PitchforkSheet = ToolSheetFixture;
 
 TEST_F(PitchforkSheet, AppliesPricesAndAttachmentsAndEditsTheLevels)
 {
@@ -27,15 +23,8 @@ TEST_F(PitchforkSheet, AppliesPricesAndAttachmentsAndEditsTheLevels)
     tool.AddPoint(Minute(8), 70, -1);
     tool.AddPoint(Minute(8), 30, -1);
     auto view = Placed(tool);
-    const sSheetRequest request{tool, view.get(), false, 0, nullptr, Services()};
-    const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
-    ASSERT_TRUE(maker);
-    ModalDriver driver;
-    bool acted = false;
-    driver.Then(0, [&](QDialog* d) {
-        acted = true;
-        auto& s = *qobject_cast<CToolSheet*>(d);
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Andrew's Pitchfork Settings"));
+    EXPECT_TRUE(RunSheet(tool, view.get(), [&](CToolSheet& s) {
+        EXPECT_EQ(s.windowTitle(), QStringLiteral("Andrew's Pitchfork Settings"));
         ASSERT_EQ(s.Tabs()->count(), 3);
         EXPECT_EQ(s.Tabs()->tabText(2), QStringLiteral("  Fibo Levels  "));
         EXPECT_EQ(s.Alerts(), nullptr);
@@ -50,10 +39,8 @@ TEST_F(PitchforkSheet, AppliesPricesAndAttachmentsAndEditsTheLevels)
         s.Tabs()->setCurrentWidget(levels);
         levels->List()->topLevelItem(0)->setSelected(true);
         levels->OnDelete();
-        Press(d, 1);
-    });
-    EXPECT_TRUE(maker(request));
-    EXPECT_TRUE(acted);
+        Press(&s, 1);
+    }));
     EXPECT_EQ(tool.Price(3), 25.5f);
     EXPECT_EQ(tool.Time(2), Minute(8));
     EXPECT_EQ(tool.Attach(1), -1);
