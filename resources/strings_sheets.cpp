@@ -141,6 +141,7 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(657, 0), u"  Parameters  "},
         {DialogText(657, IDC_LABEL + 0), u"Price:"},
         {DialogText(657, IDC_LABEL + 1), u"Content:"},
+        {DialogText(657, IDC_LABEL + 2), u"Text:"},
         {DialogText(657, 1006), u"Font..."},
         {DialogText(657, 1083), u"Save as Default"},
         {DialogText(656, 0), u"  Appearance  "},

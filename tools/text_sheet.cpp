@@ -8,11 +8,13 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QToolButton>
 
 #include "resources/resource.h"
+#include "resources/sheetstrings.h"
 #include "tools/kit/toolsheet.h"
 #include "tools/text.h"
 #include "ui/dialogkit.h"
@@ -53,6 +55,7 @@ void ExtendText(CToolSheet& sheet)
     QObject::connect(text, &QLineEdit::textEdited, page, [page] { page->SetChanged(); });
     QGridLayout* grid = page->Grid();
     const int row = grid->rowCount();
+    grid->addWidget(new QLabel(SheetText(kParamDialog, L + 2), page), row, 0);
     grid->addWidget(text, row, 1);
     const std::shared_ptr<sLogFont> chosen = AddFontButton(page, row + 1, p.font);
     // The pictures, eight a row; the chosen one is shown pressed.
