@@ -47,7 +47,4 @@ inline void UpgradeIntWidth(int version, int threshold, std::vector<uint8_t>& bl
     std::memcpy(block.data() + offset + 12, &f, 4);
 }
 
-// A length that bounds a per-bar loop: within 1..100000 bars.
-inline bool IsLoopLength(int64_t length) { return length >= 1 && length <= 100000; }
-
 } // namespace kh::averages

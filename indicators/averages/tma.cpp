@@ -30,7 +30,7 @@ CTMA::CTMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 // Below one bar the first average would be left unwritten and the second would average it.
 bool CTMA::CheckParams(std::span<const uint8_t> block) const
 {
-    return averages::IsLoopLength(averages::BlockOf<sTMAParam>(block).period);
+    return LengthInRange(averages::BlockOf<sTMAParam>(block).period);
 }
 
 void CTMA::Compute()

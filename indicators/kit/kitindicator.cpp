@@ -1,6 +1,7 @@
 #include "indicators/kit/kitindicator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,19 @@ namespace {
 QString Text(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
 
 } // namespace
+
+void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int style, float width, COLORREF colour, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    if (style < PenSolid || style > PenNull)
+        style = PenSolid;
+    const int w = width > 0.0f && width <= 100.0f ? int(width) : (width > 100.0f ? 100 : 0);
+    const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, w, colour));
+    const int y = view.PriceToY(value);
+    dc.Line(1, y, view.GetPlotRight(), y);
+    dc.SelectPen(old);
+}
 
 CKitIndicator::CKitIndicator(IChartHost& host, const sIndicatorDescriptor& descriptor, void* param, void* appearance)
     : CIndicator(host), m_desc(descriptor), m_param(static_cast<uint8_t*>(param)),

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <QString>
@@ -21,6 +22,26 @@
 #include "indicators/kit/descriptor.h"
 
 namespace kh {
+
+class Gdi;
+
+// Longest window, period or smoothing a block may ask for: it sizes loops and buffers.
+inline constexpr int64_t kMaxKindLength = 100000;
+
+// A stored length within [low, high]; a fractional one is compared as it stands, NaN fails.
+template <class T>
+    requires std::is_arithmetic_v<T>
+constexpr bool LengthInRange(T v, int64_t low = 1, int64_t high = kMaxKindLength)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return v >= T(low) && v <= T(high);
+    else
+        return int64_t(v) >= low && int64_t(v) <= high;
+}
+
+// A level line of a kind's own block across the plot area at `value`; style and width from a
+// file are bounded first, a value that is not finite draws nothing. The caller clips.
+void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int style, float width, COLORREF colour, float value);
 
 // The parameter or appearance block of type T in a byte span of its size (zeros past a shorter
 // span).

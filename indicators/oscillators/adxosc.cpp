@@ -60,7 +60,7 @@ CADXosc::CADXosc(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param
 bool CADXosc::CheckParams(std::span<const uint8_t> block) const
 {
     const sADXoscParam p = BlockOf<sADXoscParam>(block);
-    return LengthAllowed(p.maPeriod) && LengthAllowed(p.dmPeriod);
+    return LengthInRange(p.maPeriod) && LengthInRange(p.dmPeriod);
 }
 
 void CADXosc::Compute()

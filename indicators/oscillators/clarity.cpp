@@ -71,7 +71,7 @@ CClarity::CClarity(IChartHost& host)
 bool CClarity::CheckParams(std::span<const uint8_t> block) const
 {
     const sClarityParam p = BlockOf<sClarityParam>(block);
-    return LengthAllowed(p.smoothing) && LengthAllowed(p.rsiLength) && LengthAllowed(p.volatility);
+    return LengthInRange(p.smoothing) && LengthInRange(p.rsiLength) && LengthInRange(p.volatility);
 }
 
 } // namespace kh

@@ -39,7 +39,7 @@ void CalcDeMarker(std::span<const float> high, std::span<const float> low, std::
                   const sDeMarkerParam& p, float upper, float lower)
 {
     const size_t n = std::min({high.size(), low.size(), out.size(), marks.size()});
-    if (n == 0 || !LengthAllowed(p.length))
+    if (n == 0 || !LengthInRange(p.length))
         return;
     std::fill_n(marks.begin(), n, 0.0f);
     out[0] = 50.0f;
@@ -82,7 +82,7 @@ CDeMarker::CDeMarker(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_p
 
 bool CDeMarker::CheckParams(std::span<const uint8_t> block) const
 {
-    return LengthAllowed(BlockOf<sDeMarkerParam>(block).length);
+    return LengthInRange(BlockOf<sDeMarkerParam>(block).length);
 }
 
 void CDeMarker::SetSource(CChartObject* source, int) { m_source = source; }
@@ -113,7 +113,7 @@ void CDeMarker::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     view->ClipToPlotArea(dc);
     for (int l = 0; l < 3; ++l)
         if (a.showLevel[l])
-            DrawHorizontal(dc, *view, a.level[l].penStyle, a.level[l].width, a.level[l].lineColor, a.levelValue[l]);
+            DrawLevelLine(dc, *view, a.level[l].penStyle, a.level[l].width, a.level[l].lineColor, a.levelValue[l]);
     view->ClipToPane(dc);
     CKitIndicator::Paint(dc, first, last, view);
     // The marks: the duration as text in the line colour, over the value above the upper level.

@@ -8,19 +8,6 @@
 
 namespace kh {
 
-void DrawHorizontal(Gdi& dc, CChartObjectView& view, int style, float width, COLORREF colour, float value)
-{
-    if (!std::isfinite(value))
-        return;
-    if (style < PenSolid || style > PenNull)
-        style = PenSolid;
-    const int w = width > 0.0f && width <= 100.0f ? int(width) : (width > 100.0f ? 100 : 0);
-    const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, w, colour));
-    const int y = view.PriceToY(value);
-    dc.Line(1, y, view.GetPlotRight(), y);
-    dc.SelectPen(old);
-}
-
 void COscillatorKind::PaintOverLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView& view, bool shown,
                                     int style, float width, COLORREF colour, float value)
 {
@@ -28,7 +15,7 @@ void COscillatorKind::PaintOverLine(Gdi& dc, FILETIME first, FILETIME last, CCha
         return;
     if (shown) {
         view.ClipToPlotArea(dc);
-        DrawHorizontal(dc, view, style, width, colour, value);
+        DrawLevelLine(dc, view, style, width, colour, value);
         view.ClipToPane(dc);
     }
     CKitIndicator::Paint(dc, first, last, &view);

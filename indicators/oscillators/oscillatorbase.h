@@ -12,18 +12,6 @@
 
 namespace kh {
 
-// Longest window, period or smoothing length a block may ask for.
-constexpr int32_t kMaxLength = 100000;
-constexpr bool LengthAllowed(int32_t n) { return n >= 1 && n <= kMaxLength; }
-// Whole or fractional lengths from 1 up; NaN fails.
-constexpr bool LengthAllowed(float n) { return n >= 1.0f && n <= float(kMaxLength); }
-
-class Gdi;
-
-// A horizontal line across the plot area at `value` (a level or reference line of the kind's own
-// block); style and width from a file are bounded first.
-void DrawHorizontal(Gdi& dc, CChartObjectView& view, int style, float width, COLORREF colour, float value);
-
 // The levels 75, 50 and 25 of the stochastic-type kinds.
 inline constexpr sDefaultLevel kQuarterLevels[] = {{75.0, 1.0f, 2, 0xC80000}, {50.0, 1.0f, 2, 0x323232}, {25.0, 1.0f, 2, 0x0000C8}};
 

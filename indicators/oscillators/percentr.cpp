@@ -55,7 +55,7 @@ CPercentR::CPercentR(IChartHost& host)
 
 bool CPercentR::CheckParams(std::span<const uint8_t> block) const
 {
-    return LengthAllowed(BlockOf<sPercentRParam>(block).period);
+    return LengthInRange(BlockOf<sPercentRParam>(block).period);
 }
 
 void CPercentR::Compute() { CalcPercentR(SeriesInput(), Input(m_param.high), Input(m_param.low), Output(0), m_param.period); }

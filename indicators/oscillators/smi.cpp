@@ -39,7 +39,7 @@ CSMI::CSMI(IChartHost& host)
 bool CSMI::CheckParams(std::span<const uint8_t> block) const
 {
     const sSMIParam p = BlockOf<sSMIParam>(block);
-    return LengthAllowed(p.k) && LengthAllowed(p.smoothing1) && LengthAllowed(p.smoothing2) && LengthAllowed(p.d);
+    return LengthInRange(p.k) && LengthInRange(p.smoothing1) && LengthInRange(p.smoothing2) && LengthInRange(p.d);
 }
 
 QString CSMI::MakeLabel() const

@@ -55,7 +55,7 @@ const sIndicatorDescriptor CSTC::kDescriptor = {
 void CalcSTC(std::span<const float> x, std::span<float> out, const sSTCParam& p)
 {
     const size_t n = std::min(x.size(), out.size());
-    if (n == 0 || !LengthAllowed(p.fast) || !LengthAllowed(p.slow) || !LengthAllowed(p.cycle))
+    if (n == 0 || !LengthInRange(p.fast) || !LengthInRange(p.slow) || !LengthInRange(p.cycle))
         return;
     std::vector<float> macd(n), k(n);
     const float f1 = float(p.fast + 1), s1 = float(p.slow + 1);
@@ -81,7 +81,7 @@ CSTC::CSTC(IChartHost& host)
 bool CSTC::CheckParams(std::span<const uint8_t> block) const
 {
     const sSTCParam p = BlockOf<sSTCParam>(block);
-    return LengthAllowed(p.fast) && LengthAllowed(p.slow) && LengthAllowed(p.cycle);
+    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.cycle);
 }
 
 QString CSTC::MakeLabel() const

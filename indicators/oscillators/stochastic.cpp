@@ -50,7 +50,7 @@ void CStochastic::SetSlow(bool slow)
 bool CStochastic::CheckParams(std::span<const uint8_t> block) const
 {
     const sStochParam p = BlockOf<sStochParam>(block);
-    return LengthAllowed(p.k) && LengthAllowed(p.d) && LengthAllowed(p.slowing);
+    return LengthInRange(p.k) && LengthInRange(p.d) && LengthInRange(p.slowing);
 }
 
 QString CStochastic::GetDisplayName() const

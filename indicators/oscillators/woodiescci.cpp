@@ -109,7 +109,7 @@ bool CSuperWoodiesCCI::CheckParams(std::span<const uint8_t> block) const
 {
     // 0 and below have a meaning (the bar alone); only windows past the bound are refused.
     const sWoodiesCCIParam p = BlockOf<sWoodiesCCIParam>(block);
-    return p.cciPeriod <= kMaxLength && p.tcciPeriod <= kMaxLength && p.lsmaPeriod <= kMaxLength;
+    return p.cciPeriod <= kMaxKindLength && p.tcciPeriod <= kMaxKindLength && p.lsmaPeriod <= kMaxKindLength;
 }
 
 void CSuperWoodiesCCI::Compute()

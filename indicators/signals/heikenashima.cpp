@@ -81,8 +81,7 @@ CHeikenAshiMA::CHeikenAshiMA(IChartHost& host) : CKitIndicator(host, kDescriptor
 
 bool CHeikenAshiMA::CheckParams(std::span<const uint8_t> block) const
 {
-    const float length = BlockOf<sHeikenAshiMAParam>(block).length;
-    return length >= 1 && length <= 100000;  // NaN fails
+    return LengthInRange(BlockOf<sHeikenAshiMAParam>(block).length);
 }
 
 QString CHeikenAshiMA::MakeLabel() const

@@ -72,8 +72,7 @@ void CSDCountKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVie
     const sSDCountLook a = BlockOf<sSDCountLook>(AppearanceOf(view));
     if (a.showLevel) {
         view->ClipToPlotArea(dc);
-        DrawLevelLine(dc, *view, a.level.penStyle, int32_t(std::min(std::max(a.level.width, 0.0f), 100.0f)),
-                      a.level.lineColor, a.levelValue);
+        DrawLevelLine(dc, *view, a.level.penStyle, a.level.width, a.level.lineColor, a.levelValue);
         view->ClipToPane(dc);
     }
     CSDSwingKind::Paint(dc, first, last, view);

@@ -47,7 +47,7 @@ CVK2::CVK2(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 bool CVK2::CheckParams(std::span<const uint8_t> block) const
 {
     const sVK2Param p = BlockOf<sVK2Param>(block);
-    return p.length1 >= 1 && p.length1 <= 100000 && p.length2 >= 1 && p.length2 <= 100000;
+    return LengthInRange(p.length1) && LengthInRange(p.length2);
 }
 
 QString CVK2::MakeLabel() const

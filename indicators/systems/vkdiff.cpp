@@ -59,7 +59,7 @@ CVKdiff::CVKdiff(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, 
 bool CVKdiff::CheckParams(std::span<const uint8_t> block) const
 {
     const sVKdiffParam p = BlockOf<sVKdiffParam>(block);
-    return p.length1 >= 1 && p.length1 <= 100000 && p.length2 >= 1 && p.length2 <= 100000;
+    return LengthInRange(p.length1) && LengthInRange(p.length2);
 }
 
 QString CVKdiff::MakeLabel() const

@@ -62,7 +62,7 @@ bool CChaikin::CheckParams(std::span<const uint8_t> block) const
 {
     // Lengths below 1 weigh the newest value by more than 1 (0) or divide by zero (-1).
     const sChaikinParam p = BlockOf<sChaikinParam>(block);
-    return p.fast >= 1 && p.fast <= 100000 && p.slow >= 1 && p.slow <= 100000;
+    return LengthInRange(p.fast) && LengthInRange(p.slow);
 }
 
 QString CChaikin::MakeLabel() const { return QString::asprintf("%1.1f, %1.1f", m_param.fast, m_param.slow); }

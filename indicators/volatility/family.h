@@ -17,8 +17,6 @@
 
 namespace kh {
 
-inline bool LengthInRange(int64_t v, int64_t low = 1, int64_t high = 100000) { return v >= low && v <= high; }
-
 // A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
 // and, for most kinds, at least one pixel.
 inline int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne = true)
@@ -29,17 +27,6 @@ inline int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne
 }
 
 inline int PenStyleOf(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
-
-// A level line of an appearance block: across the plot area at the value, in a plain pen. The
-// caller has clipped to the plot area.
-inline void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int32_t style, int32_t width, COLORREF colour, float value)
-{
-    const int w = width > 0 ? std::min(width, 100) : 0;
-    const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(style), w, colour));
-    const int y = view.PriceToY(value);
-    dc.Line(1, y, view.GetPlotRight(), y);
-    dc.SelectPen(old);
-}
 
 // A kind whose value text is the value alone, after the line's prefix, and whose cursor text is
 // one of the short forms below.

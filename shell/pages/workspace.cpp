@@ -395,6 +395,7 @@ bool CWorkspace::LoadWithRestore()
         return false;
     }
     // The damaged file is kept for whoever wants to look at it; the good copy takes its place.
+    qWarning("page %s: %s; restored from its backup", qPrintable(FileName()), qPrintable(first));
     if (Exists(FilePath()))
         SetFileAside(FilePath());
     WriteFileAtomically(FilePath(), backup);

@@ -453,25 +453,34 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         view->repaint();
         return view->LastPaintWasFull();
     }));
-    // Hovering the longest bin at the right edge of the plot shows its volume.
+    // Hovering the longest bin at the right edge of the plot shows its volume. Ticks keep coming,
+    // so the bins can change between reading them and hovering: the look is taken again until one
+    // holds whole.
     CChartObjectView* pv = ViewOfKind(*view, 56);
-    const sVolumeBins bins = profile->Bins();
-    const int longest = int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
-    // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers depends on
-    // where the served prices put it.
-    const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
-    const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
-    QPoint at(pv->GetPlotRight() - 3, yTop);
-    for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y)
-        if (pv->HitTest(at.x(), y) == 1) {
-            at.setY(y);
-            break;
-        }
-    EXPECT_EQ(pv->HitTest(at.x(), at.y()), 1) << "at " << at.x() << "," << at.y() << " bin " << yTop << ".." << yBottom;
-    QString title;
-    const QString tip = view->ToolTipAt(at, &title);
-    EXPECT_EQ(tip, profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0))
-        << "at " << at.x() << "," << at.y();
+    QPoint at;
+    QString tip, title, expected;
+    const bool hovered = WaitFor([&] {
+        const sVolumeBins bins = profile->Bins();
+        const int longest =
+            int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
+        // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
+        // depends on where the served prices put it.
+        const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
+        const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
+        at = QPoint(pv->GetPlotRight() - 3, yTop);
+        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y)
+            if (pv->HitTest(at.x(), y) == 1) {
+                at.setY(y);
+                break;
+            }
+        if (pv->HitTest(at.x(), at.y()) != 1)
+            return false;
+        tip = view->ToolTipAt(at, &title);
+        expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
+        return tip == expected;
+    }, 20000);
+    EXPECT_TRUE(hovered) << "at " << at.x() << "," << at.y() << ": " << tip.toStdString() << " for "
+                         << expected.toStdString();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
     const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
                                                                         : QDir::currentPath();

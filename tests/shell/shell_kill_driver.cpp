@@ -111,9 +111,13 @@ int main(int argc, char** argv)
             .arg(settings.LoadWarnings().size()));
 
     int round = 0;
+    size_t boxesTold = boxes.Calls().size();
     QTimer saver;
     QObject::connect(&saver, &QTimer::timeout, [&] {
         ++round;
+        // Boxes of the run go to stderr: the test shows them when it finds something set aside.
+        for (; boxesTold < boxes.Calls().size(); ++boxesTold)
+            std::fprintf(stderr, "box: %s\n", qPrintable(boxes.Calls()[boxesTold].text));
         // A burst of Ctrl+N: each leaves the page (saved with its chart) and saves the new one
         // and the index.
         for (int i = 0; i < 3; ++i) {

@@ -37,7 +37,17 @@ bool WholePage(const QByteArray& b)
     return version == 93 && qint64(size) + 12 == b.size() && ComputeCrc32(b.constData() + 12, size) == crc;
 }
 
-void ExpectFilesWhole(const QString& folder)
+// What the killed run wrote to stderr: its boxes and warnings name what it found damaged and why.
+QString Warnings(const QString& log)
+{
+    QStringList lines;
+    for (const QByteArray& line : ReadFile(log).split('\n'))
+        if (line.startsWith("box: ") || line.startsWith("pages: ") || line.startsWith("page "))
+            lines << QString::fromUtf8(line);
+    return lines.join(u'\n');
+}
+
+void ExpectFilesWhole(const QString& folder, const QString& log)
 {
     const QString pages = folder + QStringLiteral("Pages/");
     const QByteArray index = ReadFile(pages + QStringLiteral("Pages.idx"));
@@ -48,7 +58,10 @@ void ExpectFilesWhole(const QString& folder)
     for (const QString& sub : {QString(), QStringLiteral("Backup/")})
         for (const QString& name : QDir(pages + sub).entryList({QStringLiteral("*.kpg")}, QDir::Files))
             EXPECT_TRUE(WholePage(ReadFile(pages + sub + name))) << (sub + name).toStdString();
-    EXPECT_TRUE(QDir(pages).entryList({QStringLiteral("*.bad*")}).isEmpty()) << "nothing was found damaged";
+    const QStringList aside = QDir(pages).entryList({QStringLiteral("*.bad*")}, QDir::Files);
+    EXPECT_TRUE(aside.isEmpty()) << "nothing was found damaged, yet " << aside.join(u' ').toStdString()
+                                 << " was set aside; the run said:\n"
+                                 << Warnings(log).toStdString();
     AvailableIndicators catalogue;
     EXPECT_NE(catalogue.Build(folder), AvailableIndicators::Load::Damaged);
 }
@@ -92,7 +105,8 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         SCOPED_TRACE(testing::Message() << "start after kill " << kill);
         QProcess driver;
         driver.setProcessChannelMode(QProcess::SeparateChannels);
-        driver.setStandardErrorFile(QProcess::nullDevice());
+        const QString log = env.Root() + QStringLiteral("/driver.err");
+        driver.setStandardErrorFile(log);
         driver.start(QStringLiteral(KH_SHELL_KILL_DRIVER), {profile, registry});
         ASSERT_TRUE(driver.waitForStarted(10000));
         QByteArray out, told;
@@ -166,7 +180,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
             }
         }
         std::printf("kill %d at %d ms after the start, %d saves so far\n", kill + 1, ms, saved);
-        ExpectFilesWhole(folder);
+        ExpectFilesWhole(folder, log);
     }
     EXPECT_GT(saved, kKills) << "the kills came during saves";
 }
