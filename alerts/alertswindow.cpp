@@ -571,6 +571,11 @@ void CAlertsWindow::RedrawAlertsWindow()
         m_view->Redraw();
 }
 
+void CAlertsWindow::PlaySound(const QString& file)
+{
+    m_services->PlaySound(file, false, 0);
+}
+
 void CAlertsWindow::Save()
 {
     if (m_view)

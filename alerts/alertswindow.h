@@ -151,6 +151,7 @@ public:
     void NewPriceAlert(const QString& symbol) override;
     void UpdateAlertRow(kh::CBaseAlert* alert) override;
     void RedrawAlertsWindow() override;
+    void PlaySound(const QString& file) override;
     void Save() override;
 
     CAlertsView* View() const { return m_view; }

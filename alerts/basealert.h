@@ -37,8 +37,8 @@ public:
     AlertActionContext& Actions() { return m_actions; }
     const AlertActionContext& Actions() const { return m_actions; }
 
-    virtual QString GetName() const { return m_name; }
-    virtual QString GetConditionText() const = 0;
+    QString GetName() const override { return m_name; }
+    QString GetConditionText() const override = 0;
     virtual QString GetValueText() const = 0;
     virtual QString GetMessageText() const = 0;
     // The symbol the alert watches (price and tool alerts); empty for the other kinds.

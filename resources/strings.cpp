@@ -177,7 +177,10 @@ QString String(uint32_t id)
     if (settings != SettingsStrings().end())
         return QString::fromUtf16(settings->second);
     auto sheets = SheetStrings().find(id);
-    return sheets != SheetStrings().end() ? QString::fromUtf16(sheets->second) : QString();
+    if (sheets != SheetStrings().end())
+        return QString::fromUtf16(sheets->second);
+    auto quotes = QuoteWindowStrings().find(id);
+    return quotes != QuoteWindowStrings().end() ? QString::fromUtf16(quotes->second) : QString();
 }
 
 void SetLanguageModule(std::unique_ptr<LanguageModule> module)

@@ -68,6 +68,8 @@ public:
     // The alert's row shows its texts again; the whole list is repainted.
     virtual void UpdateAlertRow(CBaseAlert* alert) = 0;
     virtual void RedrawAlertsWindow() = 0;
+    // A window's sound (the time and sales trade sound): played once on the process's player.
+    virtual void PlaySound(const QString& file) = 0;
     // The frame goes: the store is written.
     virtual void Save() = 0;
 };

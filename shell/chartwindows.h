@@ -50,9 +50,9 @@ public:
     int DefaultPeriod() const override;
     IChartDialogs* Dialogs() override { return &m_dialogs; }
     void ShowHelpContext(int command, int context) override;
-    // The paper texture and the traffic light come with those windows.
+    // The paper texture comes with its window.
     const QImage* PaperImage() const override { return nullptr; }
-    void AddToTrafficLight(CChartObject*) override {}
+    void AddToTrafficLight(CChartObject* object) override { m_frame.AddToTrafficLight(object); }
     // The rates windows of the page.
     bool LinkedQuotesColour(const CChartView*, COLORREF&) const override;
     bool HitTestQuotesWindow(const QPoint&) const override;

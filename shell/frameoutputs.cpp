@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "chart/model/chartobject.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "core/app/appcore.h"

@@ -17,6 +17,7 @@ class QWidget;
 namespace kh {
 
 class CAppCore;
+class CChartObject;
 class CChartRegistries;
 class CChartView;
 class CChartWindows;
@@ -55,7 +56,12 @@ public:
     virtual sMainSettings& Settings() = 0;
     virtual CSettingsStore& SettingsStore() = 0;
     virtual CFrameUi& Ui() = 0;
-    virtual sTrafficLightState& TrafficLightState() = 0;
+    // The traffic light's rows by registry position (rows of objects not registered are left
+    // out), and the rows a page read (positions checked against the registry).
+    virtual sTrafficLightState TrafficLightState() = 0;
+    virtual void SetTrafficLightState(const sTrafficLightState& state) = 0;
+    // "Place Object to TrafficLight".
+    virtual void AddToTrafficLight(CChartObject* object) = 0;
     // Null before the pages are read.
     virtual CWorkspace* ActiveWorkspace() const = 0;
     virtual void SetLayersView(CChartView* chart) = 0;

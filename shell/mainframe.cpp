@@ -1,6 +1,7 @@
 #include "shell/mainframe.h"
 #include "shell/frameoutputs.h"
 #include "shell/chartwindows.h"
+#include "windows/quotes/trafficlight.h"
 
 #include "core/kit/datetext.h"
 #include "platform/datafolder.h"
@@ -128,6 +129,7 @@ bool CMainFrame::OnCreate()
                                              [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     m_core->Updater().SetView(m_updateUi.get());
     CreateAlertsWindow();
+    CreateTrafficLight();
     m_core->Start(m_feedTiming);
     m_ui->FillExchangesTree();
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
@@ -392,6 +394,8 @@ void CMainFrame::OnDestroy()
     if (m_pages)
         m_pages->Release();
     m_outputs.reset();
+    // It listens to the core; the objects it shows go with the registries.
+    delete std::exchange(m_trafficLight, nullptr);
     m_registries.reset();
     m_charts.reset();
     m_factory.reset();
@@ -410,10 +414,6 @@ CWorkspace* CMainFrame::ActiveWorkspace() const
     return m_pages ? m_pages->ActiveWorkspace() : nullptr;
 }
 
-sTrafficLightState& CMainFrame::TrafficLightState()
-{
-    return m_pages->TrafficLightState();
-}
 
 bool CMainFrame::RelaunchRequested() const
 {

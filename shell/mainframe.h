@@ -42,6 +42,7 @@ class CRatesWindows;
 class CChartView;
 class CIndTBFrame;
 class CLayersFrame;
+class CTLightFrame;
 struct sAddIndicatorShell;
 class CChartWindows;
 class CFrameOutputs;
@@ -153,11 +154,11 @@ public:
     {
         m_settings.WriteDefaultValue(name, data, size);
     }
-    // The alerts window when the program links the alerts (else they are kept by nobody here);
-    // the traffic light comes with its window.
+    // The alerts window when the program links the alerts (else they are kept by nobody here),
+    // and the traffic light.
     void AddAlert(CBaseAlert* alert, bool ask) override;
     void ForgetAlert(CBaseAlert* alert) override;
-    void RemoveFromTrafficLight(CChartObject*) override {}
+    void RemoveFromTrafficLight(CChartObject* object) override;
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
@@ -198,6 +199,8 @@ public:
     // "Select Symbol" over `parent`, preset with `symbol`; true with the choice in it.
     bool SelectSymbol(QString& symbol, QWidget* parent) override;
     bool ChooseTicker(QString& symbol, QWidget* parent) override;
+    // Through the alerts window, which owns the process's sound player.
+    void PlaySound(const QString& file) override;
     CRatesWindows* RatesWindows() override { return m_rates.get(); }
     IWindowHost* WindowHost() override { return this; }
     // The news windows' listener, the keyboard LCD, the MetaStock export, the visual tip and the
@@ -247,7 +250,11 @@ public:
     CPageCommands& Pages() { return *m_pages; }
     // Null before the pages are read.
     CWorkspace* ActiveWorkspace() const override;
-    sTrafficLightState& TrafficLightState() override;
+    sTrafficLightState TrafficLightState() override;
+    void SetTrafficLightState(const sTrafficLightState& state) override;
+    void AddToTrafficLight(CChartObject* object) override;
+    // The traffic light in its tool window (after OnCreate).
+    CTLightFrame* TrafficLight() const { return m_trafficLight; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -264,6 +271,7 @@ private:
     void CreateIndicatorWindows();
     void SaveIndicatorFiles();
     void CreateAlertsWindow();
+    void CreateTrafficLight();
 
     void SetConnectionPane(CAppCore::Connection state);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
@@ -309,6 +317,8 @@ private:
     // Made before the pages (their objects hand it their alerts), let go after the registries.
     std::unique_ptr<IAlertsWindow> m_alerts;
     std::unique_ptr<CFrameOutputs> m_outputs;
+    // Made before the pages (they fill it), let go before the registries.
+    CTLightFrame* m_trafficLight = nullptr;
 };
 
 } // namespace kh

@@ -7,6 +7,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/services/setupitdlg.h"
 #include "resources/commands.h"
+#include "windows/quotes/trafficlight.h"
 
 namespace kh {
 
@@ -51,16 +52,26 @@ void CMainFrame::CreateAlertsWindow()
     m_alerts = make(s);
 }
 
+void CMainFrame::PlaySound(const QString& file)
+{
+    if (m_alerts)
+        m_alerts->PlaySound(file);
+}
+
 void CMainFrame::AddAlert(CBaseAlert* alert, bool ask)
 {
     if (m_alerts)
         m_alerts->AddAlert(alert, ask);
+    if (m_trafficLight)
+        m_trafficLight->OnAlertAdded(alert);
 }
 
 void CMainFrame::ForgetAlert(CBaseAlert* alert)
 {
     if (m_alerts)
         m_alerts->ForgetAlert(alert);
+    if (m_trafficLight)
+        m_trafficLight->OnAlertRemoved(alert);
 }
 
 std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner)

@@ -8,6 +8,8 @@
 namespace kh { class Gdi; }
 #include "platform/filetime.h"
 
+#include <QString>
+
 class QIODevice;
 
 namespace kh {
@@ -27,6 +29,9 @@ public:
     virtual void Fire() = 0;
     // Runs the settings dialog; true on OK.
     virtual bool EditSettings() = 0;
+    // The texts of lists that show alerts of an object (the traffic light's row dialog).
+    virtual QString GetName() const { return {}; }
+    virtual QString GetConditionText() const { return {}; }
 };
 
 // A horizontal level of an indicator pane, drawn before the object.

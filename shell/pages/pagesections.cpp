@@ -155,7 +155,8 @@ bool WriteTrafficLight(QIODevice& file, const sTrafficLightState& state)
     return WriteExact(file, state.widths, sizeof state.widths);
 }
 
-bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error)
+bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error,
+                      QString* unusable)
 {
     if (version < kTrafficLightGate)
         return true;
@@ -165,6 +166,7 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
         return false;
     }
     sTrafficLightState read;
+    QString why;
     for (uint32_t i = 0; i < count; ++i) {
         sTrafficLightRow row;
         std::array<char16_t, kAliasChars> alias{};
@@ -172,12 +174,9 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
             SetError(error, QStringLiteral("the traffic light's rows are short"));
             return false;
         }
-        if (row.objectIndex < 0 || row.objectIndex >= objectCount) {
-            SetError(error, QStringLiteral("traffic light row %1 names object %2, which is not in the list")
-                                .arg(i)
-                                .arg(row.objectIndex));
-            return false;
-        }
+        // The row record is whole either way: the rest of the section is read past it.
+        if ((row.objectIndex < 0 || row.objectIndex >= objectCount) && why.isEmpty())
+            why = QStringLiteral("row %1 names object %2, which is not in the list").arg(i + 1).arg(row.objectIndex);
         size_t n = 0;
         while (n < alias.size() && alias[n])
             ++n;
@@ -202,6 +201,10 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
     if (version > kTrafficWidthsGate && !ReadExact(file, read.widths, sizeof read.widths)) {
         SetError(error, QStringLiteral("the traffic light's column widths are short"));
         return false;
+    }
+    if (!why.isEmpty()) {
+        read.rows.clear();
+        SetError(unusable, why);
     }
     state = std::move(read);
     return true;

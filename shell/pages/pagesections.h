@@ -45,8 +45,10 @@ struct sTrafficLightState {
 };
 
 bool WriteTrafficLight(QIODevice& file, const sTrafficLightState& state);
-// Version 68 and later; earlier pages have no such section (true, state untouched). A row
-// whose object position is not in the registry fails the section.
-bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error);
+// Version 68 and later; earlier pages have no such section (true, state untouched). A section
+// cut short or with a damaged count fails (what follows cannot be found). A whole section with a
+// row naming a position that is not in the registry reads as no rows, with `unusable` saying why.
+bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error,
+                      QString* unusable = nullptr);
 
 } // namespace kh

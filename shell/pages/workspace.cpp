@@ -22,6 +22,7 @@
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
+#include "platform/uithread.h"
 #include "shell/chartwindows.h"
 #include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
@@ -309,7 +310,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
         return fail(error);
     sTrafficLightState light;
-    if (!ReadTrafficLight(f, int(version), registries.GetChartObjectCount(), light, &error))
+    QString unusableLight;
+    if (!ReadTrafficLight(f, int(version), registries.GetChartObjectCount(), light, &error, &unusableLight))
         return fail(error);
     CChartWindows& charts = m_frame.Charts();
     if (!ReadFrames<CChartFrame>(f, version, lock, [&] { return charts.NewChartFrame(); }, "docked", error))
@@ -329,7 +331,16 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         return fail(QStringLiteral("%1 bytes follow the last section").arg(chartio::Remaining(f)));
     m_lockStamp = lock;
     m_keptSections = std::move(kept);
-    m_frame.TrafficLightState() = std::move(light);
+    m_frame.SetTrafficLightState(light);
+    if (!unusableLight.isEmpty()) {
+        // Never inside the page's reading: the box runs the event loop.
+        void* owner = m_frame.MessageBoxOwner();
+        const QString text =
+            QStringLiteral("The traffic light of this page is damaged and opens empty (%1).").arg(unusableLight);
+        PostTo(&m_frame.Window(), [owner, text] {
+            MessageBox(owner, text, QStringLiteral("Traffic Light"), MB_OK | MB_ICONWARNING);
+        });
+    }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);
     return true;
@@ -409,7 +420,7 @@ void CWorkspace::CloseAllWindows()
         rates->CloseAll();
     ClosePageWindows(m_frame.MdiClient());
     // The traffic light's rows name registry positions.
-    m_frame.TrafficLightState() = {};
+    m_frame.SetTrafficLightState({});
     m_frame.Registries().ClearToolRegistry();
     m_frame.Registries().ClearObjectRegistry();
 }

@@ -1,9 +1,15 @@
 // The alerts of the running program: a price alert on a symbol the local quote server serves
 // fires when the price passes it, shows its pop-up, plays its sound, mails a local SMTP server,
-// comes back after its re-arm interval, and is listed again after a restart.
+// comes back after its re-arm interval, and is listed again after a restart; the traffic light
+// and the time and sales trade sound follow the served prices.
 
 #include "alerts/alertswindow.h"
 #include "alerts/sound.h"
+#include "chart/view/chartview.h"
+#include "shell/chartwindows.h"
+#include "shell/pages/pagecommands.h"
+#include "windows/quotes/timesales.h"
+#include "windows/quotes/trafficlight.h"
 #include "platform/msgbox.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/shell/mainframe_live.h"
@@ -108,4 +114,69 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
     EXPECT_EQ(view->Model().Rows()[0].alert->GetSymbolName(), QStringLiteral("EURUSD"));
     again.Close();
     alerts::test::CloseAllPopups();
+}
+
+// The traffic light of the running program: a price alert on a chart's main series, marked red,
+// lights the row from the served quotes and puts it out when the price no longer passes; the
+// row comes back with its page. A time and sales window's trade sound reaches the sound player.
+TEST(AlertsLive, TrafficLightFollowsServedQuotesAndTradesSound)
+{
+    kh::test::TempEnv env;
+    MessageBoxRecorder boxes;
+    ScopedSoundRecorder sounds;
+    kh::test::LoggingQuoteServer server({QStringLiteral("--rate"), QStringLiteral("20")});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    kh::test::LiveFrame run(QStringLiteral("TrafficLight"), server.Port());
+    ASSERT_TRUE(run.Start());
+    CTLightFrame* light = run->TrafficLight();
+    ASSERT_TRUE(light) << "the frame fills its traffic-light tool window";
+    auto* window = dynamic_cast<CAlertsWindow*>(run->AlertsWindow());
+    ASSERT_TRUE(window);
+    CSymbol* eur = run->FindOrCreateSymbol(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(eur);
+    ASSERT_TRUE(kh::test::WaitFor([&] { return eur->GetDayState().hasQuotes != 0; }, 30000)) << "no quote came";
+    CChartView* chart = run->OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_TRUE(chart);
+    CChartObject* series = chart->GetOnlyMainSeries();
+    ASSERT_TRUE(series);
+
+    auto owned = std::make_unique<CPriceAlert>(window->Services());
+    owned->SetSymbol(QStringLiteral("EURUSD"));
+    owned->SetName(QStringLiteral("Above"));
+    owned->Actions().flags = 0;
+    // Under the served price: the condition holds.
+    owned->value = eur->GetDayState().last1 * 0.5f;
+    CPriceAlert* alert = owned.get();
+    series->AttachAlert(std::move(owned));
+    // Red on the alert; a green mark of an alert the series does not have is passed over.
+    light->AddRow({series, 0, QStringLiteral("Euro"), {MarkCode(kMarkGreen, 3), MarkCode(kMarkRed, 0)}});
+    ASSERT_TRUE(kh::test::WaitFor([&] { return light->Light(0) == kMarkRed; }, 20000)) << "the light did not come on";
+    alert->value = eur->GetDayState().last1 * 2;
+    ASSERT_TRUE(kh::test::WaitFor([&] { return light->Light(0) == kMarkNone; }, 20000)) << "the light stayed on";
+
+    // The alert goes: its mark with it, the other moves down with the alerts behind it.
+    series->RemoveAlert(alert);
+    EXPECT_EQ(light->Rows()[0].marks, std::vector<uint32_t>{MarkCode(kMarkGreen, 2)});
+
+    // The page is left and opened again: the row names the reloaded chart's series.
+    run->Pages().NewPage();
+    EXPECT_TRUE(light->Rows().empty()) << "the new page has no rows";
+    run->Pages().OnPageTabClick(0);
+    ASSERT_EQ(light->Rows().size(), 1u);
+    ASSERT_EQ(run->Charts().Views().size(), 1u);
+    EXPECT_EQ(light->Rows()[0].object, run->Charts().Views()[0]->GetOnlyMainSeries());
+    EXPECT_EQ(light->Rows()[0].alias, QStringLiteral("Euro"));
+    EXPECT_EQ(light->Rows()[0].marks, std::vector<uint32_t>{MarkCode(kMarkGreen, 2)});
+
+    // A trade at or above the threshold plays the window's sound on the process's player.
+    CTSalesFrame* sales = OpenTimeSales(*run.frame, QStringLiteral("LKOH"));
+    ASSERT_TRUE(sales);
+    sales->View().Settings().soundThreshold = 0;
+    sales->View().Settings().soundFile = QStringLiteral("/nowhere/trade.wav");
+    ASSERT_TRUE(kh::test::WaitFor([&] {
+        const auto calls = sounds->Calls();
+        return std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.file == QStringLiteral("/nowhere/trade.wav"); });
+    }, 20000)) << "no trade sound";
+    EXPECT_TRUE(boxes.Calls().empty());
+    run.Close();
 }

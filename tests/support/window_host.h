@@ -21,9 +21,11 @@ public:
     void OpenChartDialog(const QString& symbol) override { charts << symbol; }
     bool SelectSymbol(QString& symbol, QWidget*) override { return Answer(symbol); }
     bool ChooseTicker(QString& symbol, QWidget*) override { return Answer(symbol); }
+    void PlaySound(const QString& file) override { sounds << file; }
 
     QMdiArea mdi;
     QStringList charts;
+    QStringList sounds;
     // The next answers of the choosers; none left: cancelled.
     std::deque<QString> answers;
 

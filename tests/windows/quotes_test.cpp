@@ -284,10 +284,12 @@ TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
         view.SetSymbol(QStringLiteral("LKOH"));
         view.Settings().filterVolume = c.filter;
         view.Settings().maxRows = c.maxRows;
-        const int sounds = view.SoundsAsked();
+        const qsizetype sounds = host->sounds.size();
         const int added = c.trade ? view.AddTradeRow(id, 1, c.size, t) : view.AddQuoteRow(id, 1, 1, t);
         EXPECT_EQ(added, c.added) << c.what;
-        EXPECT_EQ(view.SoundsAsked() - sounds, c.sounds) << c.what;
+        EXPECT_EQ(host->sounds.size() - sounds, c.sounds) << c.what;
+        if (host->sounds.size() > sounds)
+            EXPECT_EQ(host->sounds.back(), view.Settings().soundFile) << c.what;
         QTreeWidgetItem* top = view.List()->topLevelItem(0);
         if (c.volume.isEmpty()) {
             if (c.maxRows == 1)
@@ -407,6 +409,13 @@ TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
     EXPECT_EQ(view->List()->topLevelItem(3)->text(6), FormatNumber(float(totals.equity), 2));
     EXPECT_NEAR(totals.equity, equity, 1e-6);
     EXPECT_FALSE(view->List()->topLevelItem(0)->text(4).isEmpty()) << "the symbol's decimals came";
+    // The info tip of an attached position is its symbol's description; the totals row has none.
+    const CSymbol* lkoh = Core().FindOrCreateSymbol(QStringLiteral("LKOH"));
+    ASSERT_NE(lkoh, nullptr);
+    EXPECT_FALSE(lkoh->GetDescription().isEmpty());
+    for (int c : {0, 5, 9})
+        EXPECT_EQ(view->List()->topLevelItem(0)->toolTip(c), lkoh->GetDescription()) << c;
+    EXPECT_TRUE(view->List()->topLevelItem(3)->toolTip(0).isEmpty());
 
     // Case matters; the totals row is no position.
     EXPECT_EQ(view->OnTrade(QStringLiteral("lkoh"), 1), 0);

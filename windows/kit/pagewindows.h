@@ -32,6 +32,9 @@ public:
     // "Select Symbol" and "Choose Ticker" preset with `symbol`; true with the choice in it.
     virtual bool SelectSymbol(QString& symbol, QWidget* parent) = 0;
     virtual bool ChooseTicker(QString& symbol, QWidget* parent) = 0;
+    // Plays a wave file once and returns at once (the process's sound player, which the
+    // windows do not link); a program without it plays nothing.
+    virtual void PlaySound(const QString& file) = 0;
 
 protected:
     ~IWindowHost() = default;

@@ -11,6 +11,8 @@
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
 #include "platform/uithread.h"
+#include "resources/quotewindows.h"
+#include "resources/resources.h"
 #include "windows/quotes/portfoliostore.h"
 #include "windows/windowkinds.h"
 
@@ -324,23 +326,10 @@ void CMarketWatchView::mousePressEvent(QMouseEvent* e)
     update();
     QMenu menu(this);
     const bool any = m_selected != nullptr;
-    auto add = [&](uint32_t id, const char* text, bool enabled) {
-        QAction* a = menu.addAction(QString::fromLatin1(text), this, [this, id] { OnCommand(id); });
-        a->setData(id);
-        a->setEnabled(enabled);
-        return a;
-    };
-    QAction* open = add(kOpenChart, "Open Chart", any);
-    QFont f = open->font();
-    f.setBold(true);
-    open->setFont(f);
-    menu.addSeparator();
-    add(kHideCaption, "Hide or Show Caption", true);
-    menu.addSeparator();
-    add(kChangeSymbol, "Change Symbol", any);
-    add(kAddToRow, "Add Symbol To This Row", any);
-    add(kAddSymbol, "Add Symbol", true);
-    add(kDeleteSymbol, "Delete Symbol", any);
+    FillContextMenu(menu, res::IDR_MARKET_WATCH,
+                    {{kOpenChart, any}, {}, {kHideCaption}, {}, {kChangeSymbol, any}, {kAddToRow, any}, {kAddSymbol},
+                     {kDeleteSymbol, any}},
+                    [this](uint32_t id) { OnCommand(id); });
     menu.exec(e->globalPosition().toPoint());
 }
 
@@ -357,7 +346,7 @@ CMarketWatchFrame::CMarketWatchFrame(IWindowHost& host, QWidget* parent)
 {
     setObjectName(QStringLiteral("MarketWatchFrame"));
     setWidget(m_view);
-    setWindowTitle(QStringLiteral("Market Watch"));
+    setWindowTitle(res::String(res::IDS_MARKET_WATCH));
     connect(m_view, &CMarketWatchView::CaptionChanged, this, [this](bool shown) { ApplyCaption(*this, shown); });
 }
 

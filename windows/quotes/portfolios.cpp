@@ -19,7 +19,11 @@
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "platform/msgbox.h"
+#include "resources/quotewindows.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
 #include "windows/kit/pagewindows.h"
+#include "windows/quotes/quotekit.h"
 
 namespace kh {
 
@@ -27,6 +31,8 @@ namespace {
 
 constexpr int kTicker = 0, kVolume = 1, kAction = 2, kEntryPrice = 3, kLastPrice = 4, kEntryTime = 5, kEquity = 6,
               kPl = 7, kPlPercent = 8, kYield = 9;
+// A list's info tip holds this many characters with its terminator.
+constexpr int kInfoTipChars = 1024;
 
 // Money and percent cells: two decimals; a sum beyond a float's range is still written out.
 QString Money(double v)
@@ -34,12 +40,17 @@ QString Money(double v)
     return std::abs(v) < 1e30 ? FormatNumber(float(v), 2) : QString::number(v, 'f', 2);
 }
 
+QString Label(uint32_t dialog, uint32_t label)
+{
+    return res::String(res::DialogText(dialog, res::IDC_LABEL + label));
+}
+
 QString ActionText(uint32_t action)
 {
     switch (action) {
-    case kActionBuy: return QStringLiteral("Buy");
-    case kActionSell: return QStringLiteral("Sell/Short");
-    case kActionSellShort: return QStringLiteral("Sell Short");
+    case kActionBuy: return Label(res::IDR_PORTFOLIOS, res::kPfBuy);
+    case kActionSell: return Label(res::IDR_PORTFOLIOS, res::kPfSellShort);
+    case kActionSellShort: return Label(res::IDR_PORTFOLIOS, res::kPfSellShortOnly);
     default: return {};
     }
 }
@@ -66,8 +77,8 @@ CAddPositionDlg::CAddPositionDlg(CPortfolioRecord& record, int decimals, const L
                                  std::function<bool(QString&, QWidget*)> selectSymbol, QWidget* parent)
     : QDialog(parent), m_record(record), m_zone(zone)
 {
-    setObjectName(QStringLiteral("373"));
-    setWindowTitle(QStringLiteral("Portfolio: Add/Modify Position"));
+    setObjectName(QString::number(res::IDD_POSITION));
+    setWindowTitle(res::String(res::DialogText(res::IDD_POSITION, 0)));
     auto* form = new QFormLayout(this);
     auto named = [](QWidget* w, int id) {
         w->setObjectName(QString::number(id));
@@ -75,12 +86,12 @@ CAddPositionDlg::CAddPositionDlg(CPortfolioRecord& record, int decimals, const L
     };
     m_symbol = new QLineEdit(record.Symbol(), this);
     named(m_symbol, 1022);
-    auto* select = new QPushButton(QStringLiteral("Select >>>"), this);
+    auto* select = new QPushButton(res::String(res::DialogText(res::IDD_POSITION, 1023)), this);
     named(select, 1023);
     auto* symbolRow = new QHBoxLayout;
     symbolRow->addWidget(m_symbol);
     symbolRow->addWidget(select);
-    form->addRow(QStringLiteral("Symbol:"), symbolRow);
+    form->addRow(Label(res::IDD_POSITION, 0), symbolRow);
     connect(select, &QPushButton::clicked, this, [this, selectSymbol] {
         QString s = m_symbol->text();
         if (selectSymbol && selectSymbol(s, this))
@@ -89,17 +100,17 @@ CAddPositionDlg::CAddPositionDlg(CPortfolioRecord& record, int decimals, const L
     m_time = new QDateTimeEdit(LocalDateTime(m_zone.UtcToLocal(record.entryTime)), this);
     m_time->setTimeSpec(Qt::UTC);
     m_time->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
-    form->addRow(QStringLiteral("Entry time:"), named(m_time, 1421));
+    form->addRow(Label(res::IDD_POSITION, 1), named(m_time, 1421));
     m_action = new QComboBox(this);
-    m_action->addItems({QStringLiteral("Buy"), QStringLiteral("Sell/Short sell")});
+    m_action->addItems({Label(res::IDD_POSITION, 6), Label(res::IDD_POSITION, 7)});
     m_action->setCurrentIndex(record.action >= 1 && record.action <= 2 ? int(record.action) - 1 : -1);
-    form->addRow(QStringLiteral("Action:"), named(m_action, 1422));
+    form->addRow(Label(res::IDD_POSITION, 2), named(m_action, 1422));
     m_price = new QLineEdit(FormatNumber(record.entryPrice, decimals), this);
-    form->addRow(QStringLiteral("Entry price:"), named(m_price, 1273));
+    form->addRow(Label(res::IDD_POSITION, 3), named(m_price, 1273));
     m_volume = new QLineEdit(QString::number(uint32_t(std::max(0.0f, std::min(record.volume, 4294967295.0f)))), this);
-    form->addRow(QStringLiteral("Volume:"), named(m_volume, 1276));
+    form->addRow(Label(res::IDD_POSITION, 4), named(m_volume, 1276));
     m_commission = new QLineEdit(FormatNumber(record.commission, 2), this);
-    form->addRow(QStringLiteral("Comission:"), named(m_commission, 1279));
+    form->addRow(Label(res::IDD_POSITION, 5), named(m_commission, 1279));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     named(buttons->button(QDialogButtonBox::Ok), 1);
     named(buttons->button(QDialogButtonBox::Cancel), 2);
@@ -155,17 +166,16 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(13);
     m_list->setFont(font);
-    const std::pair<const char*, int> columns[] = {{"Ticker", 80},      {"Volume", 60},         {"Action", 60},
-                                                   {"Entry Price", 70}, {"Last Price", 70},     {"Entry Time", 120},
-                                                   {"Equity", 80},      {"P/L", 80},            {"P/L %", 80},
-                                                   {"Yield (% years)", 80}, {"Notes", 100}};
+    // "Ticker", "Volume", "Action", "Entry Price", "Last Price", "Entry Time", "Equity", "P/L", "P/L %",
+    // "Yield (% years)", "Notes".
+    const int widths[] = {80, 60, 60, 70, 70, 120, 80, 80, 80, 80, 100};
     QStringList labels;
-    for (const auto& c : columns)
-        labels << QString::fromLatin1(c.first);
+    for (uint32_t i = 0; i < std::size(widths); ++i)
+        labels << Label(res::IDR_PORTFOLIOS, res::kPfColumns + i);
     m_list->setHeaderLabels(labels);
     m_list->header()->setSectionsMovable(true);
-    for (int i = 0; i < int(std::size(columns)); ++i)
-        m_list->setColumnWidth(i, columns[i].second);
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        m_list->setColumnWidth(i, widths[i]);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list, 1);
     m_tabs = new QTabBar(this);
@@ -191,7 +201,7 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
         m_portfolios.push_back(std::move(p));
     }
     m_tabs->addTab(QStringLiteral("+"));
-    m_tabs->setTabToolTip(m_tabs->count() - 1, QStringLiteral("Add New Portfolio"));
+    m_tabs->setTabToolTip(m_tabs->count() - 1, res::String(res::MenuText(res::IDR_PORTFOLIOS, 8)));
     if (m_portfolios.empty())
         AddPortfolio();
     else
@@ -290,7 +300,7 @@ void CPortfoliosView::AddPortfolio()
     auto p = std::make_unique<CPortfolio>();
     const FILETIME now = FileTimeNow();
     p->header.created = now;
-    SetFixedText(p->header.name, 256, QStringLiteral("Empty Portfolio"));
+    SetFixedText(p->header.name, 256, Label(res::IDR_PORTFOLIOS, res::kPfEmpty));
     p->fileName = PortfolioFileName(now);
     // Two portfolios made in one millisecond would share a file.
     for (FILETIME t = now; std::any_of(m_portfolios.begin(), m_portfolios.end(),
@@ -300,7 +310,7 @@ void CPortfoliosView::AddPortfolio()
         ReleasePositions(*shown);
     const int index = int(m_portfolios.size());
     m_switching = true;
-    m_tabs->insertTab(index, QStringLiteral("Empty Portfolio"));
+    m_tabs->insertTab(index, Label(res::IDR_PORTFOLIOS, res::kPfEmpty));
     m_tabs->setTabToolTip(index, QString());
     m_portfolios.push_back(std::move(p));
     m_shown = index;
@@ -314,7 +324,8 @@ void CPortfoliosView::AddPortfolio()
 void CPortfoliosView::DeletePortfolio()
 {
     if (m_portfolios.size() <= 1) {
-        MessageBox(window(), QStringLiteral("Cannot delete Last Portfolio"), QStringLiteral("Potfolio Deleting"),
+        MessageBox(window(), Label(res::IDR_PORTFOLIOS, res::kPfCannotDelete),
+                   Label(res::IDR_PORTFOLIOS, res::kPfDeletingCaption),
                    MB_OK | MB_ICONERROR);
         return;
     }
@@ -421,26 +432,10 @@ void CPortfoliosView::ContextMenu(const QPoint& at)
 {
     const bool selected = SelectedPosition() >= 0;
     QMenu menu(this);
-    auto add = [&](uint32_t id, const char* text, bool enabled = true) {
-        QAction* a = menu.addAction(QString::fromUtf8(text), this, [this, id] { OnCommand(id); });
-        a->setData(id);
-        a->setEnabled(enabled);
-        return a;
-    };
-    QAction* open = add(kOpenChart, "Open Chart", selected);
-    QFont bold = open->font();
-    bold.setBold(true);
-    open->setFont(bold);
-    add(32900, "Show Positions On Charts");
-    add(32901, "Show Equity in Chart…");
-    menu.addSeparator();
-    add(kAddPosition, "Add Position");
-    add(kModifyPosition, "Modify Position", selected);
-    add(kDeletePosition, "Delete Position", selected);
-    menu.addSeparator();
-    add(kAddPortfolio, "Add New Portfolio");
-    add(32906, "Modify Portfolio");
-    add(kDeletePortfolio, "Delete Portfolio");
+    FillContextMenu(menu, res::IDR_PORTFOLIOS,
+                    {{kOpenChart, selected}, {32900}, {32901}, {}, {kAddPosition}, {kModifyPosition, selected},
+                     {kDeletePosition, selected}, {}, {kAddPortfolio}, {32906}, {kDeletePortfolio}},
+                    [this](uint32_t id) { OnCommand(id); });
     menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 
@@ -451,8 +446,13 @@ void CPortfoliosView::SetPositionCells(QTreeWidgetItem* item, int index, bool en
     const CPortfolio* p = ShownPortfolio();
     const CPortfolioRecord& r = p->positions[size_t(index)];
     const CSymbol* s = p->attached[size_t(index)];
-    if (entryPrice)
+    if (entryPrice) {
         item->setText(kEntryPrice, FormatNumber(r.entryPrice, s ? int(s->GetDecimals()) : 4));
+        // The info tip: the attached symbol's description, cut as a list tip is.
+        const QString tip = s ? s->GetDescription().left(kInfoTipChars - 1) : QString();
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            item->setToolTip(c, tip);
+    }
     item->setText(kLastPrice, s ? FormatNumber(r.lastPrice, int(s->GetDecimals())) : QString());
     item->setText(kEquity, Money(r.equity));
     item->setText(kPl, Money(r.pl));
@@ -498,9 +498,9 @@ void CPortfoliosView::FillList()
     }
     auto* totals = new QTreeWidgetItem(m_list);
     totals->setText(0, QStringLiteral(" "));
-    totals->setText(3, QStringLiteral("Cash:"));
+    totals->setText(3, Label(res::IDR_PORTFOLIOS, res::kPfCash));
     totals->setText(4, Money(p->cash));
-    totals->setText(5, QStringLiteral("Total:"));
+    totals->setText(5, Label(res::IDR_PORTFOLIOS, res::kPfTotal));
     const QColor row = (int(p->positions.size()) % 2) ? Qt::white : QColor(220, 220, 220);
     for (int c = 0; c < m_list->columnCount(); ++c)
         totals->setBackground(c, row);

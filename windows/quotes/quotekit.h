@@ -3,6 +3,8 @@
 // as it was read while the window has not moved, and the little-endian fields of records.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include <QIODevice>
 #include <QRect>
@@ -11,6 +13,7 @@
 #include "windows/kit/pagewindows.h"
 
 class QMdiSubWindow;
+class QMenu;
 
 namespace kh {
 
@@ -24,6 +27,16 @@ private:
     sWindowPlacement m_read;
     QRect m_applied;
 };
+
+// An entry of a context menu; id 0 is a separator.
+struct sMenuEntry {
+    uint32_t id = 0;
+    bool enabled = true;
+};
+// Fills a context menu with the texts of the resource's menu `menuId` (by position, separators
+// counted): the first entry is its default, drawn bold; each entry sends its id to `command`.
+void FillContextMenu(QMenu& menu, uint32_t menuId, std::initializer_list<sMenuEntry> entries,
+                     const std::function<void(uint32_t)>& command);
 
 // Makes a page window from one record: added to the page, then read; a record that does not
 // read leaves no window.

@@ -21,6 +21,9 @@
 #include "core/feed/feedrecords.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
+#include "resources/quotewindows.h"
+#include "resources/resource.h"
+#include "resources/resources.h"
 #include "ui/swatch.h"
 #include "windows/quotes/portfoliostore.h"
 #include "windows/windowkinds.h"
@@ -34,6 +37,14 @@ constexpr int kFlagsRole = Qt::UserRole;
 constexpr COLORREF kHeaderBackground = MakeColorRef(239, 239, 235);
 constexpr qint64 kView = 112;
 constexpr qint64 kSound = 4 + 2048;
+QString WindowText(uint32_t label)
+{
+    return res::String(res::DialogText(res::IDR_TIME_SALES, res::IDC_LABEL + label));
+}
+QString SetupText(uint32_t control)
+{
+    return res::String(res::DialogText(res::IDD_TIME_SALES_SETTINGS, control));
+}
 
 } // namespace
 
@@ -50,7 +61,7 @@ CTSalesView::CTSalesView(IWindowHost& host, QWidget* parent) : QWidget(parent), 
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Last"), QStringLiteral("Volume")});
+    m_list->setHeaderLabels({WindowText(res::kTsTime), WindowText(res::kTsLast), WindowText(res::kTsVolume)});
     m_list->setColumnWidth(0, 75);
     m_list->setColumnWidth(1, 70);
     m_list->setColumnWidth(2, 65);
@@ -104,7 +115,7 @@ int CTSalesView::AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME t
         return 0;
     }
     if (trade && m_settings.playSound && int64_t(volume) >= int64_t(m_settings.soundThreshold))
-        ++m_sounds;
+        m_host.PlaySound(m_settings.soundFile);
     const SYSTEMTIME t = FileTimeToSystemTime(m_host.TimeZone().UtcToLocal(time));
     uint32_t flags = trade ? ((size & kTradeSideFlag) ? kRowDown : kRowUp)
                            : (m_symbol->GetFirstDirection() == 2 ? kRowDown : kRowUp);
@@ -209,19 +220,8 @@ void CTSalesView::OnCommand(uint32_t command)
 void CTSalesView::ContextMenu(QPoint global)
 {
     QMenu menu(this);
-    auto add = [&](uint32_t id, const char* text) {
-        QAction* a = menu.addAction(QString::fromLatin1(text), this, [this, id] { OnCommand(id); });
-        a->setData(id);
-        return a;
-    };
-    QAction* open = add(kOpenChart, "Open Chart");
-    QFont f = open->font();
-    f.setBold(true);
-    open->setFont(f);
-    add(kHideCaption, "Hide or Show Caption");
-    menu.addSeparator();
-    add(kChangeSymbol, "Change Symbol...");
-    add(kSettings, "Settings...");
+    FillContextMenu(menu, res::IDR_TIME_SALES, {{kOpenChart}, {kHideCaption}, {}, {kChangeSymbol}, {kSettings}},
+                    [this](uint32_t id) { OnCommand(id); });
     menu.exec(global);
 }
 
@@ -240,19 +240,19 @@ QImage CTSalesView::PaintHeader() const
     const QFont large = MakeGdiFont(QStringLiteral("Niagara Solid Regular"), 22, 700);
     dc.SelectFont(title);
     if (!m_symbol) {
-        dc.TextOut(5, 5, QStringLiteral("No Symbol"));
+        dc.TextOut(5, 5, WindowText(res::kTsNoSymbol));
     } else {
         dc.TextOut(5, 5, m_symbol->GetName() + QStringLiteral(" - ") + m_symbol->GetDescription());
         dc.SelectFont(arial);
         dc.SetTextColor(0);
-        dc.TextOut(5, 20, QStringLiteral("Last: "));
+        dc.TextOut(5, 20, WindowText(res::kTsLastLabel));
         QString last = m_symbol->GetMidText();
         if (const QString change = m_symbol->GetChangePercentText(); !change.isEmpty())
             last += QStringLiteral(" / ") + change + QStringLiteral(" %");
         dc.SetTextColor(m_symbol->GetChangePercent() < 0 ? MakeColorRef(180, 0, 0) : MakeColorRef(0, 150, 0));
         dc.TextOut(55, 20, last);
         dc.SetTextColor(0);
-        dc.TextOut(5, 35, QStringLiteral("Vol: "));
+        dc.TextOut(5, 35, WindowText(res::kTsVolLabel));
         QString count = m_symbol->GetCountText();
         if (m_settings.filterVolume != 0)
             count += QString::asprintf("   [%d]", m_settings.filterVolume);
@@ -317,15 +317,16 @@ CTSalesSetupDlg::CTSalesSetupDlg(sTSalesSettings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_copy(settings)
 {
     setObjectName(QStringLiteral("452"));
-    setWindowTitle(QStringLiteral("Time & Sales Settings"));
+    setWindowTitle(SetupText(0));
     auto* grid = new QGridLayout(this);
-    const std::pair<int, const char*> swatches[] = {{1007, "Odd minutes"}, {1008, "Even minutes"}, {1009, "Buy"},
-                                                    {1010, "Sell"},        {1525, "New High"},     {1526, "New Low"}};
+    // Odd minutes, even minutes, buy, sell, new high, new low.
+    const int swatches[] = {1007, 1008, 1009, 1010, 1525, 1526};
     for (int i = 0; i < 6; ++i) {
-        auto* swatch = new CColourSwatch(swatches[i].first, m_copy.colours[size_t(i)], this);
+        auto* swatch = new CColourSwatch(swatches[i], m_copy.colours[size_t(i)], this);
         connect(swatch, &CColourSwatch::colourChanged, this, [this, i](COLORREF c) { m_copy.colours[size_t(i)] = c; });
         grid->addWidget(swatch, i / 2, (i % 2) * 2);
-        grid->addWidget(new QLabel(QString::fromLatin1(swatches[i].second), this), i / 2, (i % 2) * 2 + 1);
+        grid->addWidget(new QLabel(SetupText(res::IDC_LABEL + uint32_t(i)), this), i / 2,
+                        (i % 2) * 2 + 1);
     }
     auto number = [this](int id, int value) {
         auto* e = new QLineEdit(QString::number(value), this);
@@ -334,21 +335,23 @@ CTSalesSetupDlg::CTSalesSetupDlg(sTSalesSettings& settings, QWidget* parent)
         return e;
     };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Filter Volume"), number(1523, m_copy.filterVolume));
-    form->addRow(QStringLiteral("Max Rows"), number(1524, m_copy.maxRows));
-    auto* play = new QCheckBox(QStringLiteral("Play Sound if Volume is above"), this);
+    form->addRow(SetupText(res::IDC_LABEL + 6), number(1523, m_copy.filterVolume));
+    form->addRow(SetupText(res::IDC_LABEL + 7), number(1524, m_copy.maxRows));
+    auto* play = new QCheckBox(SetupText(1587), this);
     play->setObjectName(QStringLiteral("1587"));
     play->setChecked(m_copy.playSound);
     form->addRow(play, number(1276, m_copy.soundThreshold));
     auto* file = new QLineEdit(m_copy.soundFile, this);
     file->setObjectName(QStringLiteral("1589"));
     file->setReadOnly(true);
-    auto* change = new QPushButton(QStringLiteral("Change"), this);
+    auto* change = new QPushButton(SetupText(1047), this);
     change->setObjectName(QStringLiteral("1047"));
     form->addRow(file, change);
     connect(change, &QPushButton::clicked, this, [this, file] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), m_copy.soundFile,
-                                                          QStringLiteral("Wave Sound Files (*.wav)"), nullptr,
+                                                          SetupText(res::IDC_LABEL + 8) +
+                                                              QStringLiteral(" (*.wav)"),
+                                                          nullptr,
                                                           QFileDialog::ReadOnly);
         if (!path.isEmpty()) {
             m_copy.soundFile = path.left(1023);
@@ -385,7 +388,7 @@ CTSalesFrame::CTSalesFrame(IWindowHost& host, QWidget* parent) : QMdiSubWindow(p
 {
     setObjectName(QStringLiteral("TSalesFrame"));
     setWidget(m_view);
-    setWindowTitle(QStringLiteral("Time & Sales"));
+    setWindowTitle(WindowText(res::kTsTitle));
     connect(m_view, &CTSalesView::CaptionChanged, this, [this](bool shown) { ApplyCaption(*this, shown); });
 }
 

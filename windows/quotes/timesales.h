@@ -61,8 +61,6 @@ public:
     void ApplySettings();
     bool CaptionShown() const { return m_caption; }
     void SetCaptionShown(bool shown);
-    // Tests: the sound a trade asked for (no sound layer below the windows).
-    int SoundsAsked() const { return m_sounds; }
     // The header panel as painted.
     QImage PaintHeader() const;
 
@@ -90,7 +88,6 @@ private:
     bool m_caption = true;
     bool m_oddMinute = false;
     uint32_t m_lastMinute = 0;
-    int m_sounds = 0;
 };
 
 // Dialog 452 "Time & Sales Settings" over a copy of the settings.

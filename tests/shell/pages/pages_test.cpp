@@ -22,6 +22,7 @@
 #include "windows/news/newswindows.h"
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
+#include "windows/quotes/trafficlight.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,51 @@ TEST_F(SavedPage, QuoteWindowsOfAPageReloadTheSame)
     QByteArray again;
     ASSERT_TRUE(page->Serialize(again));
     EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
+}
+
+// The traffic light's rows are the page's: written by registry position, read back onto the
+// page's objects; a row naming an object the page does not hold opens the light empty and says so.
+TEST_F(SavedPage, TheTrafficLightOfAPageReloadsTheSame)
+{
+    CMainFrame& f = run->frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    CTLightFrame* light = f.TrafficLight();
+    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    CChartObject* second = f.Registries().GetChartObjectAt(1);
+    ASSERT_NE(second, nullptr);
+    const std::vector<uint32_t> marks{MarkCode(kMarkRed, 0), MarkCode(kMarkGreen, 4)};
+    light->AddRow({second, 0, QStringLiteral("Lamp"), marks});
+    light->SetColumnWidths({120, 71, 82});
+    QByteArray saved;
+    ASSERT_TRUE(page->Serialize(saved));
+    page->CloseAllWindows();
+    EXPECT_TRUE(light->Rows().empty());
+
+    ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
+    ASSERT_EQ(light->Rows().size(), 1u);
+    EXPECT_EQ(light->Rows()[0].object, f.Registries().GetChartObjectAt(1));
+    EXPECT_EQ(light->Rows()[0].alias, QStringLiteral("Lamp"));
+    EXPECT_EQ(light->Rows()[0].marks, marks);
+    EXPECT_EQ(light->ColumnWidths(), (std::array<uint32_t, 3>{120, 71, 82}));
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, saved);
+    page->CloseAllWindows();
+
+    // The row's object index sits in front of its line and alias.
+    const QByteArray alias(reinterpret_cast<const char*>(u"Lamp"), 8);
+    const qsizetype at = saved.indexOf(alias);
+    ASSERT_GT(at, 8);
+    QByteArray bad = saved;
+    PutAt(bad, at - 8, int32_t(99));
+    Reseal(bad);
+    ASSERT_TRUE(page->Deserialize(bad)) << page->LastError().toStdString();
+    EXPECT_EQ(f.Charts().Views().size(), 3u) << "the page's charts open";
+    EXPECT_TRUE(light->Rows().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Calls().empty(); }));
+    EXPECT_TRUE(boxes.Calls().back().text.startsWith(QStringLiteral("The traffic light of this page is damaged")));
     page->CloseAllWindows();
 }
 
@@ -942,7 +988,7 @@ QByteArray LightSection(uint32_t version, const std::vector<LightRow>& rows, boo
 
 } // namespace
 
-TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
+TEST(TrafficLightSection, ReadsEveryVersionAndDropsRowsOfNoObject)
 {
     struct Case {
         const char* what;
@@ -952,6 +998,7 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         size_t rows;
         size_t marks;    // of the first row
         uint32_t width;  // the first column's
+        bool unusable = false;
     };
     const Case cases[] = {
         {"version 67 has no section", 67, {}, true, 0, 0, 110},
@@ -959,8 +1006,9 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         {"version 69: widths", 69, LightSection(69, {{1, 0}}, true), true, 1, 0, 120},
         {"version 74: mark codes", 74, LightSection(74, {{0, 2}}, true), true, 1, 2, 120},
         {"more than 16 marks: 16 kept", 93, LightSection(93, {{0, 20}}, true), true, 1, 16, 120},
-        {"object -1", 93, LightSection(93, {{-1, 0}}, true), false, 0, 0, 0},
-        {"object past the list", 93, LightSection(93, {{2, 0}}, true), false, 0, 0, 0},
+        // Whole rows of objects the page does not hold: read past, the light comes up empty.
+        {"object -1", 93, LightSection(93, {{-1, 0}}, true), true, 0, 0, 120, true},
+        {"object past the list, after a good row", 93, LightSection(93, {{0, 3}, {2, 1}}, true), true, 0, 0, 120, true},
         {"row count past the end", 93, LightSection(93, {{0, 0}}, true).replace(0, 4, QByteArray("\xff\xff\x00\x00", 4)),
          false, 0, 0, 0},
         {"widths cut", 93, LightSection(93, {{0, 0}}, true).chopped(2), false, 0, 0, 0},
@@ -970,8 +1018,9 @@ TEST(TrafficLightSection, ReadsEveryVersionAndRefusesRowsOfNoObject)
         QBuffer f(&bytes);
         f.open(QIODevice::ReadOnly);
         sTrafficLightState state;
-        QString error;
-        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error), c.ok) << c.what;
+        QString error, unusable;
+        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error, &unusable), c.ok) << c.what;
+        EXPECT_EQ(!unusable.isEmpty(), c.unusable) << c.what;
         if (!c.ok) {
             EXPECT_FALSE(error.isEmpty()) << c.what;
             continue;
