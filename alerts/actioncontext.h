@@ -67,6 +67,9 @@ public:
     virtual const LocalTimeZone& TimeZone() = 0;
     // UI thread: the live symbol of that name, made when there is none (null: no symbols).
     virtual CSymbol* FindOrCreateSymbol(const QString& name) = 0;
+    // UI thread: the symbol of the first registered chart object drawn on that price scale
+    // (empty: none); a tool alert watches it.
+    virtual QString SymbolOfScale(uint16_t atom) { return {}; }
     // UI thread, modal: the alert's settings dialog (true on OK) and the action sheet.
     virtual bool EditAlertSettings(CBaseAlert& alert) = 0;
     virtual int ShowActionSheet(AlertActionContext& actions) = 0;

@@ -1,4 +1,6 @@
 #include "alerts/alertdlgs.h"
+#include "alerts/objectalerts.h"
+#include "chart/model/chartobject.h"
 
 #include "alerts/services.h"
 #include "core/kit/helpers.h"
@@ -7,6 +9,8 @@
 #include "resources/resources.h"
 #include "shell/services/maildlg.h"
 #include "ui/dialogkit.h"
+
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,17 +97,30 @@ void SetAlertDialog(uint32_t kind, AlertDialogMaker maker)
     Makers()[kind] = std::move(maker);
 }
 
+namespace {
+
+// The dialog of a kind, when the alert is of it.
+template <class Dlg, class Kind>
+std::optional<bool> RunIfKind(CBaseAlert& alert, CAlertServices& services, QWidget* parent)
+{
+    auto* a = dynamic_cast<Kind*>(&alert);
+    if (!a)
+        return std::nullopt;
+    Dlg dlg(*a, services, parent);
+    return dlg.exec() == 1;
+}
+
+} // namespace
+
 bool RunAlertSettings(CBaseAlert& alert, CAlertServices& services)
 {
     QWidget* parent = ActiveWindow();
-    if (auto* price = dynamic_cast<CPriceAlert*>(&alert)) {
-        CPriceAlertSettingsDlg dlg(*price, services, parent);
-        return dlg.exec() == 1;
-    }
-    if (auto* time = dynamic_cast<CTimeAlert*>(&alert)) {
-        CTimeAlertSettingsDlg dlg(*time, services, parent);
-        return dlg.exec() == 1;
-    }
+    // Tool alerts are price alerts too: the more special kinds are asked first.
+    for (auto run : {&RunIfKind<CToolAlertSettingsDlg, CToolAlert>, &RunIfKind<CIndicatorAlertSettingsDlg, CIndicatorAlert>,
+                     &RunIfKind<CKAlertSettingsDlg, CKAlert>, &RunIfKind<CPriceAlertSettingsDlg, CPriceAlert>,
+                     &RunIfKind<CTimeAlertSettingsDlg, CTimeAlert>})
+        if (const std::optional<bool> ok = run(alert, services, parent))
+            return *ok;
     auto it = Makers().find(alert.Kind());
     return it != Makers().end() && it->second(alert, services);
 }
@@ -191,9 +208,15 @@ void CAlertSettingsDlg::OnCloseCmd(int id)
 // --- Price ---
 
 CPriceAlertSettingsDlg::CPriceAlertSettingsDlg(CPriceAlert& alert, CAlertServices& services, QWidget* parent)
-    : CAlertSettingsDlg(alert, kDlgPriceAlert, services, parent), m_alert(alert)
+    : CPriceAlertSettingsDlg(alert, kDlgPriceAlert, true, services, parent)
 {
     setWindowTitle(Text(kDlgPriceAlert, 0, u"Price Alert Settings"));
+}
+
+CPriceAlertSettingsDlg::CPriceAlertSettingsDlg(CPriceAlert& alert, uint32_t dialog, bool priceRow,
+                                               CAlertServices& services, QWidget* parent)
+    : CAlertSettingsDlg(alert, dialog, services, parent), m_alert(alert)
+{
     m_symbol = Named(new QLineEdit(alert.GetSymbolName(), this), 1022);
     m_symbol->setMaxLength(CPriceAlert::kSymbolChars - 1);
     connect(m_symbol, &QLineEdit::textEdited, m_symbol, [this](const QString& t) {
@@ -201,19 +224,21 @@ CPriceAlertSettingsDlg::CPriceAlertSettingsDlg(CPriceAlert& alert, CAlertService
         m_symbol->setText(t.toUpper());
         m_symbol->setCursorPosition(at);
     });
-    auto* change = Push(this, kDlgPriceAlert, 1036, u"Change\u2026");
+    auto* change = Push(this, dialog, 1036, u"Change\u2026");
     connect(change, &QPushButton::clicked, this, &CPriceAlertSettingsDlg::OnChangeAlertSymbol);
     m_condition = Named(new QComboBox(this), 1469);
     m_condition->addItems(kConditions);
     m_condition->setCurrentIndex(alert.condition < 2 ? int(alert.condition) : -1);
-    m_price = Named(new QLineEdit(alert.GetPriceText(), this), 1273);
-    m_price->setMaxLength(31);
     auto* symbolRow = new QHBoxLayout;
     symbolRow->addWidget(m_symbol, 1);
     symbolRow->addWidget(change);
-    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 2, u"Symbol:"), symbolRow);
-    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 3, u"Condition:"), m_condition);
-    KindRows()->addRow(Text(kDlgPriceAlert, res::IDC_LABEL + 4, u"Price:"), m_price);
+    KindRows()->addRow(Text(dialog, res::IDC_LABEL + 2, u"Symbol:"), symbolRow);
+    KindRows()->addRow(Text(dialog, res::IDC_LABEL + 3, u"Condition:"), m_condition);
+    if (!priceRow)
+        return;
+    m_price = Named(new QLineEdit(alert.GetPriceText(), this), 1273);
+    m_price->setMaxLength(31);
+    KindRows()->addRow(Text(dialog, res::IDC_LABEL + 4, u"Price:"), m_price);
 }
 
 void CPriceAlertSettingsDlg::OnChangeAlertSymbol()
@@ -224,7 +249,7 @@ void CPriceAlertSettingsDlg::OnChangeAlertSymbol()
         return;
     m_symbol->setText(symbol.toUpper());
     m_alert.SetSymbol(m_symbol->text());
-    if (m_price->text().isEmpty())
+    if (m_price && m_price->text().isEmpty())
         m_price->setText(m_alert.GetPriceText());
     findChild<QLineEdit*>(QStringLiteral("1016"))->setFocus();
 }
@@ -232,7 +257,125 @@ void CPriceAlertSettingsDlg::OnChangeAlertSymbol()
 void CPriceAlertSettingsDlg::ReadKindFields()
 {
     m_alert.SetSymbol(m_symbol->text().toUpper());
-    m_alert.value = float(ReadLeadingNumber(m_price->text().left(31)));
+    if (m_price)
+        m_alert.value = float(ReadLeadingNumber(m_price->text().left(31)));
+    m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
+}
+
+// --- Indicator ---
+
+namespace {
+
+// The owner's output line names.
+void AddLineNames(QComboBox* box, const CChartObject* owner)
+{
+    if (owner)
+        for (int i = 0; i < owner->GetLineCount(); ++i)
+            box->addItem(owner->GetLineName(i));
+}
+
+} // namespace
+
+CIndicatorAlertSettingsDlg::CIndicatorAlertSettingsDlg(CIndicatorAlert& alert, CAlertServices& services, QWidget* parent)
+    : CAlertSettingsDlg(alert, kDlgIndicatorAlert, services, parent), m_alert(alert)
+{
+    setWindowTitle(Text(kDlgIndicatorAlert, 0, u"Indicator Alert Settings"));
+    const CChartObject* owner = alert.Owner();
+    m_line = Named(new QComboBox(this), 1602);
+    AddLineNames(m_line, owner);
+    m_line->setCurrentIndex(alert.line >= 0 ? alert.line : owner ? owner->GetDefaultLine() : -1);
+    m_condition = Named(new QComboBox(this), 1469);
+    m_condition->addItems({QStringLiteral("Above >"), QStringLiteral("Below <"), QStringLiteral("Cross Up"),
+                           QStringLiteral("Cross Down")});
+    if (owner && owner->HasSourceConditions()) {
+        const CChartObject* root = alert.RootSource();
+        const QString name = root ? root->GetName() : QString();
+        m_condition->addItem(QStringLiteral("Above > ") + name);
+        m_condition->addItem(QStringLiteral("Below < ") + name);
+    }
+    m_condition->setCurrentIndex(alert.condition < uint32_t(m_condition->count()) ? int(alert.condition) : -1);
+    m_value2 = Named(new QComboBox(this), 1603);
+    m_value2->setEditable(true);
+    m_value2->lineEdit()->setMaxLength(31);
+    const QString valueText = FormatNumber(alert.value, owner ? owner->GetDigits() : 4);
+    if (owner && owner->GetLineCount() >= 2) {
+        AddLineNames(m_value2, owner);
+        if (alert.compareLine >= 0 && alert.compareLine < owner->GetLineCount())
+            m_value2->setCurrentIndex(alert.compareLine);
+        else
+            m_value2->setEditText(valueText);
+    } else {
+        m_value2->setEditText(valueText);
+    }
+    KindRows()->addRow(Text(kDlgIndicatorAlert, res::IDC_LABEL + 2, u"Value 1:"), m_line);
+    KindRows()->addRow(Text(kDlgIndicatorAlert, res::IDC_LABEL + 3, u"Condition:"), m_condition);
+    KindRows()->addRow(Text(kDlgIndicatorAlert, res::IDC_LABEL + 4, u"Value 2:"), m_value2);
+    connect(m_condition, &QComboBox::currentIndexChanged, this, &CIndicatorAlertSettingsDlg::OnConditionChanged);
+    OnConditionChanged();
+}
+
+void CIndicatorAlertSettingsDlg::OnConditionChanged()
+{
+    m_value2->setEnabled(m_condition->currentIndex() < int(CIndicatorAlert::kAboveSource));
+}
+
+void CIndicatorAlertSettingsDlg::ReadKindFields()
+{
+    m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
+    m_alert.line = m_line->currentIndex();
+    // A line is chosen when the text is that entry's; anything typed is a level.
+    const int i = m_value2->currentIndex();
+    const bool line = i >= 0 && m_value2->currentText() == m_value2->itemText(i);
+    m_alert.compareLine = line ? i : -1;
+    m_alert.value = line ? 0.0f : float(ReadLeadingNumber(m_value2->currentText().left(31)));
+}
+
+// --- Tool ---
+
+CToolAlertSettingsDlg::CToolAlertSettingsDlg(CToolAlert& alert, CAlertServices& services, QWidget* parent)
+    : CPriceAlertSettingsDlg(alert, kDlgToolAlert, false, services, parent), m_alert(alert)
+{
+    setWindowTitle(Text(kDlgToolAlert, 0, u"Tool Alert Settings"));
+    m_line = Named(new QComboBox(this), 1606);
+    AddLineNames(m_line, alert.Tool());
+    m_line->setCurrentIndex(int(alert.line) < m_line->count() ? int(alert.line) : -1);
+    KindRows()->addRow(Text(kDlgToolAlert, res::IDC_LABEL + 4, u"Line:"), m_line);
+}
+
+void CToolAlertSettingsDlg::ReadKindFields()
+{
+    CPriceAlertSettingsDlg::ReadKindFields();
+    m_alert.line = m_line->currentIndex() < 0 ? 0 : uint32_t(m_line->currentIndex());
+}
+
+// --- KAlert ---
+
+CKAlertSettingsDlg::CKAlertSettingsDlg(CKAlert& alert, CAlertServices& services, QWidget* parent)
+    : CAlertSettingsDlg(alert, kDlgKAlert, services, parent), m_alert(alert)
+{
+    setWindowTitle(Text(kDlgKAlert, 0, u"KPaint Condition Alert Settings"));
+    m_condition = Named(new QComboBox(this), 1469);
+    m_condition->addItems({QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("Above >"),
+                           QStringLiteral("Below <"), QStringLiteral("Cross Up"), QStringLiteral("Cross Down")});
+    m_condition->setCurrentIndex(alert.condition < 6 ? int(alert.condition) : -1);
+    m_value = Named(new QLineEdit(FormatNumber(alert.value, alert.Fiber() ? alert.Fiber()->GetDigits() : 4), this), 1195);
+    m_value->setMaxLength(31);
+    auto* execute = Named(new QLabel(Text(kDlgKAlert, res::IDC_LABEL + 5, u"Execute if:"), this), res::IDC_LABEL + 5);
+    KindRows()->addRow(execute);
+    KindRows()->addRow(Text(kDlgKAlert, res::IDC_LABEL + 3, u"Condition:"), m_condition);
+    KindRows()->addRow(Text(kDlgKAlert, res::IDC_LABEL + 4, u"Value:"), m_value);
+    connect(m_condition, &QComboBox::currentIndexChanged, this, &CKAlertSettingsDlg::OnConditionChanged);
+    OnConditionChanged();
+}
+
+void CKAlertSettingsDlg::OnConditionChanged()
+{
+    m_value->setEnabled(m_condition->currentIndex() > int(CKAlert::kFalse));
+}
+
+void CKAlertSettingsDlg::ReadKindFields()
+{
+    m_alert.value = float(ReadLeadingNumber(m_value->text().left(31)));
     m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
 }
 

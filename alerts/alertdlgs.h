@@ -28,6 +28,9 @@ class CAlertServices;
 enum : uint32_t {
     kDlgPriceAlert = 473,
     kDlgTimeAlert = 474,
+    kDlgIndicatorAlert = 477,
+    kDlgToolAlert = 497,
+    kDlgKAlert = 494,
     kDlgActionMail = 457,
     kDlgActionSound = 459,
     kDlgActionTrade = 556,
@@ -77,6 +80,9 @@ public:
     void OnChangeAlertSymbol();
 
 protected:
+    // Kinds that watch a symbol with a dialog of their own (tool alerts: no price row).
+    CPriceAlertSettingsDlg(CPriceAlert& alert, uint32_t dialog, bool priceRow, CAlertServices& services,
+                           QWidget* parent);
     void ReadKindFields() override;
 
 private:
@@ -98,6 +104,57 @@ private:
     CTimeAlert& m_alert;
     QDateTimeEdit* m_time = nullptr;
     QComboBox* m_repeat = nullptr;
+};
+
+class CIndicatorAlert;
+class CToolAlert;
+class CKAlert;
+
+// "Indicator Alert Settings": the watched line, the condition, and a level or a second line.
+class CIndicatorAlertSettingsDlg : public CAlertSettingsDlg {
+    Q_OBJECT
+public:
+    CIndicatorAlertSettingsDlg(CIndicatorAlert& alert, CAlertServices& services, QWidget* parent = nullptr);
+    void OnConditionChanged();
+
+protected:
+    void ReadKindFields() override;
+
+private:
+    CIndicatorAlert& m_alert;
+    QComboBox* m_line = nullptr;
+    QComboBox* m_condition = nullptr;
+    QComboBox* m_value2 = nullptr;
+};
+
+// "Tool Alert Settings": the symbol, the condition and the tool's line.
+class CToolAlertSettingsDlg : public CPriceAlertSettingsDlg {
+    Q_OBJECT
+public:
+    CToolAlertSettingsDlg(CToolAlert& alert, CAlertServices& services, QWidget* parent = nullptr);
+
+protected:
+    void ReadKindFields() override;
+
+private:
+    CToolAlert& m_alert;
+    QComboBox* m_line = nullptr;
+};
+
+// "KPaint Condition Alert Settings": TRUE, FALSE or the value against a level.
+class CKAlertSettingsDlg : public CAlertSettingsDlg {
+    Q_OBJECT
+public:
+    CKAlertSettingsDlg(CKAlert& alert, CAlertServices& services, QWidget* parent = nullptr);
+    void OnConditionChanged();
+
+protected:
+    void ReadKindFields() override;
+
+private:
+    CKAlert& m_alert;
+    QComboBox* m_condition = nullptr;
+    QLineEdit* m_value = nullptr;
 };
 
 // "Action Settings": its pages write into the action block on OK.

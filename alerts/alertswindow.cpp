@@ -1,4 +1,5 @@
 #include "alerts/alertswindow.h"
+#include "alerts/objectalerts.h"
 
 #include "core/app/appcore.h"
 #include "core/symbols/symbol.h"
@@ -58,11 +59,16 @@ QPixmap KindIcon(uint32_t kind)
 
 IndicatorAlertMaker& IndicatorMaker()
 {
-    static IndicatorAlertMaker maker;
+    static IndicatorAlertMaker maker = MakeObjectAlert;
     return maker;
 }
 
 } // namespace
+
+QColor RowColour(bool enabled)
+{
+    return FromColorRef(enabled ? kEnabledColour : kDisabledColour);
+}
 
 // --- The model ---
 
@@ -90,7 +96,7 @@ QVariant CAlertsModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 && row.alert ? QVariant(KindIcon(row.alert->Kind())) : QVariant();
     case Qt::BackgroundRole:
         // A row of an unknown kind is painted as disabled.
-        return FromColorRef(row.alert && row.alert->IsEnabled() ? kEnabledColour : kDisabledColour);
+        return RowColour(row.alert && row.alert->IsEnabled());
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     default: return {};

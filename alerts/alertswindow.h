@@ -34,6 +34,8 @@ enum : uint32_t {
 // Row colours by the alert's state.
 inline constexpr uint32_t kEnabledColour = 0xFFFFFF;
 inline constexpr uint32_t kDisabledColour = 0x9B9BFF;
+// The background of a row of an enabled or a disabled alert.
+QColor RowColour(bool enabled);
 
 // One row per alert; the texts are asked when a row is painted.
 class CAlertsModel : public QAbstractTableModel {

@@ -70,6 +70,16 @@ void CBaseAlert::TryRearm(FILETIME now)
 
 CPriceAlert::CPriceAlert(IAlertServices& services) : CBaseAlert(services, kPriceAlert) {}
 
+CPriceAlert::CPriceAlert(IAlertServices& services, uint32_t kind) : CBaseAlert(services, kind) {}
+
+float CPriceAlert::CurrentPrice() const
+{
+    if (!m_symbol)
+        return 0.0f;
+    const sDayState day = m_symbol->GetDayState();
+    return day.hasQuotes ? day.last1 : 0.0f;
+}
+
 void CPriceAlert::SetSymbol(const QString& name)
 {
     m_symbolName = name.left(kSymbolChars - 1);
@@ -110,13 +120,13 @@ int CPriceAlert::Check(int onlyEnabled)
 {
     if (!m_symbol || (onlyEnabled && !IsEnabled()))
         return 0;
-    const sDayState day = m_symbol->GetDayState();
     // Before its first quote a symbol's price reads 0: nothing is below or above it yet.
-    if (!day.hasQuotes || day.last1 == 0.0f)
+    const float price = CurrentPrice();
+    if (price == 0.0f)
         return 0;
     switch (condition) {
-    case kAbove: return day.last1 >= value ? 1 : 0;
-    case kBelow: return day.last1 <= value ? 1 : 0;
+    case kAbove: return price >= value ? 1 : 0;
+    case kBelow: return price <= value ? 1 : 0;
     default: return 0;
     }
 }

@@ -35,6 +35,7 @@ public:
     void SetName(const QString& name) { m_name = name.left(kNameChars - 1); }
     void SetComment(const QString& comment) { m_comment = comment.left(kCommentChars - 1); }
     AlertActionContext& Actions() { return m_actions; }
+    IAlertServices& Services() const { return m_services; }
     const AlertActionContext& Actions() const { return m_actions; }
 
     QString GetName() const override { return m_name; }
@@ -92,6 +93,12 @@ public:
     int Check(int onlyEnabled) override;
     bool Read(QIODevice& file, int version) override;
     bool Write(QIODevice& file) const override;
+
+protected:
+    // Kinds that watch a symbol too (tool alerts).
+    CPriceAlert(IAlertServices& services, uint32_t kind);
+    // The symbol's latest first price; 0 before its first quote or without a symbol.
+    float CurrentPrice() const;
 
 private:
     CSymbol* m_symbol = nullptr;

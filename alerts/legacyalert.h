@@ -21,6 +21,11 @@ namespace kh::alerts {
 inline constexpr int kLegacyOrderSinceVersion = 27;
 inline constexpr qint64 kLegacyRecordSize = 11644;
 inline constexpr qint64 kLegacyRecordSizeBefore27 = 10332;
+// The size of a legacy record in a file of that version.
+inline constexpr qint64 LegacyRecordSize(int version)
+{
+    return version >= kLegacyOrderSinceVersion ? kLegacyRecordSize : kLegacyRecordSizeBefore27;
+}
 
 class CAlert {
 public:

@@ -17,6 +17,7 @@
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
 #include "shell/frameservices.h"
+#include "shell/kpaint/fiberhost.h"
 #include "shell/settings/settings.h"
 #include "ui/sheetmakers.h"
 
@@ -121,11 +122,21 @@ bool CChartDialogs::PictureFile(CChartView& chart, QString& path)
     return true;
 }
 
+void CChartDialogs::Fibers(CChartView& chart) { RunFibersCommands(m_frame, chart); }
+
+bool CChartDialogs::KPaintSheet(CChartView& chart, CChartObject* fiber, int objectCount, std::vector<uint8_t>& block)
+{
+    return fiber && RunNewFiberSheet(m_frame, chart, *fiber, objectCount, block);
+}
+
 bool CChartDialogs::ObjectProperties(CChartView& chart, CChartObjectView& view, bool canChooseSource, int startPage)
 {
     CChartObject* object = view.GetObject();
     if (!object)
         return false;
+    // A fiber's properties are its KPaint condition sheet.
+    if (object->IsFiber())
+        return EditFiberSheet(m_frame, &chart, *object);
     sSheetRequest request{*object, &view, canChooseSource, startPage, &chart, {}};
     request.services.recalc = [this](const QString& symbol, int period) { m_frame.RecalcSymbol(symbol, period); };
     request.services.refreshSymbolCharts = [this](const QString& symbol) { m_frame.Charts().RefreshCharts(symbol, -10); };

@@ -20,10 +20,9 @@ public:
     bool LinkPriceScale(CChartView& chart, CChartObjectView* selected, CPriceScale*& partner) override;
     bool ChooseData(CChartView& chart, const std::vector<CChartObjectView*>& candidates,
                     CChartObjectView*& chosen) override;
-    // KPaint fibers are not built yet: there is nothing to list or edit.
-    void Fibers(CChartView&) override {}
+    void Fibers(CChartView& chart) override;
     void AddIndicator(CChartView& chart) override;
-    bool KPaintSheet(CChartView&, CChartObject*, int, std::vector<uint8_t>&) override { return false; }
+    bool KPaintSheet(CChartView& chart, CChartObject* fiber, int objectCount, std::vector<uint8_t>& block) override;
     bool SymbolAndPeriod(CChartView& chart, QString& symbol, int& period, int& continuous) override;
     bool DropSymbol(CChartView& chart, const QString& symbol, bool& newSeries) override;
     bool PictureFile(CChartView& chart, QString& path) override;

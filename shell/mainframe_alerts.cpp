@@ -30,6 +30,10 @@ void CMainFrame::CreateAlertsWindow()
     s.appKey = m_registryPath;
     s.zone = m_zone;
     s.findOrCreateSymbol = [this](const QString& name) { return FindOrCreateSymbol(name); };
+    s.symbolOfScale = [this](uint16_t atom) {
+        const CChartObject* o = m_registries ? m_registries->FindChartObjectByAtom(atom) : nullptr;
+        return o ? o->GetSymbolName() : QString();
+    };
     // Copied when the order goes: a worker never reads the settings while the UI edits them.
     s.placeOrder = [this](const OrderRecord& order) { PlaceOrder(order); };
     s.sendEMail = [](const QString& body, QString& error, const sMailSettings& mail) {

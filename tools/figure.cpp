@@ -106,7 +106,7 @@ void CToolFigure::SanitiseParams(std::span<uint8_t> block) const
 sFigureAppearance CToolFigure::Look(const CChartObjectView* view) const
 {
     sFigureAppearance a;
-    const std::vector<uint8_t> bytes = AppearanceBytes(view);
+    const std::vector<uint8_t> bytes = AppearanceBlockOf(view);
     std::memcpy(&a, bytes.data(), sizeof a);
     a.font.Sanitise();
     a.text[std::size(a.text) - 1] = 0;

@@ -11,6 +11,7 @@
 
 #include "resources/resource.h"
 #include "tools/figure.h"
+#include "tools/kit/anchorpair.h"
 #include "tools/kit/toolsheet.h"
 #include "ui/dialogkit.h"
 
@@ -21,16 +22,9 @@ namespace {
 constexpr uint32_t kParamDialog = 470, kAppearanceDialog = 469;
 constexpr uint32_t L = res::IDC_LABEL;
 
-std::vector<sControl> FigureParams(const CKitTool& tool)
-{
-    const int digits = tool.GetDigits();
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sFigureParam, price1), .label = L + 0, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sFigureParam, price2), .label = L + 0, .decimals = digits},
-    };
-}
+// The anchors' rows are the shared two-anchor ones: the record starts the same way.
+static_assert(offsetof(sFigureParam, price1) == offsetof(sAnchorPair, price1) &&
+              offsetof(sFigureParam, price2) == offsetof(sAnchorPair, price2));
 
 std::vector<sControl> FigureAppearance(const CKitTool&)
 {
@@ -50,20 +44,11 @@ std::vector<sControl> FigureAppearance(const CKitTool&)
 
 void ExtendFigure(CToolSheet& sheet)
 {
-    auto& tool = static_cast<CToolFigure&>(sheet.Tool());
-    CToolBlockPage* params = sheet.Parameters();
-    const sAnchorControls anchors[] = {
-        {1366, 0, 1367, L + 1, 0, tool.Time(1)},
-        {1369, 0, 1370, L + 2, 0, tool.Time(2)},
+    static constexpr sAnchorControls kAnchors[] = {
+        {.picker = 1366, .price = 1367, .timeOffset = offsetof(sFigureParam, time1), .timeLabel = L + 1},
+        {.picker = 1369, .price = 1370, .timeOffset = offsetof(sFigureParam, time2), .timeLabel = L + 2},
     };
-    const sAnchorEdits made = AddAnchorControls(params, anchors);
-    params->OnStore([made](std::span<uint8_t> block) {
-        sFigureParam p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.time1 = made.Time(0);
-        p.time2 = made.Time(1);
-        std::memcpy(block.data(), &p, sizeof p);
-    });
+    AddAnchorRows(sheet.Parameters(), kAnchors, {}, {});
 
     CToolBlockPage* page = sheet.Appearance();
     sFigureAppearance look;
@@ -102,7 +87,7 @@ void ExtendFigure(CToolSheet& sheet)
 bool OpenFigureSheet(const sSheetRequest& request)
 {
     return RunToolSheet(request, {.paramDialog = kParamDialog,
-                                  .params = FigureParams,
+                                  .params = AnchorPairParams,
                                   .appearanceDialog = kAppearanceDialog,
                                   .appearance = FigureAppearance,
                                   .extend = ExtendFigure,

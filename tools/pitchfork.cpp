@@ -234,7 +234,7 @@ void CToolPitchfork::Drop(int part, int x, int y, FILETIME time, float value, CC
         }
         m_param.price1 = SafePrice(view->YToPrice(m_px.y[0] + dy));
         m_param.price2 = SafePrice(view->YToPrice(m_px.y[1] + dy));
-        for (sFitAnchor& a : m_anchors)
+        for (sAnchorFit& a : m_anchors)
             a.attach = -1;
     }
     BindPeriods();
@@ -261,7 +261,7 @@ void CToolPitchfork::BindPeriods() { BindAnchorPeriods(GetCurrentView(), GetScal
 void CToolPitchfork::FinishCreation()
 {
     PullAnchors();
-    FitAnchors(GetCurrentView(), GetScaleAtom(), m_anchors);
+    RefitAnchors(GetCurrentView(), GetScaleAtom(), m_anchors);
     PushAnchors();
 }
 
@@ -290,10 +290,10 @@ FILETIME CToolPitchfork::GetEndTime() const
 bool CToolPitchfork::SaveExtras(QIODevice& file) const
 {
     using chartio::Put;
-    for (const sFitAnchor& a : m_anchors)
+    for (const sAnchorFit& a : m_anchors)
         if (!Put(file, a.period))
             return false;
-    for (const sFitAnchor& a : m_anchors)
+    for (const sAnchorFit& a : m_anchors)
         if (!Put(file, int32_t(a.attach)))
             return false;
     return WriteLevelList(file, *this);

@@ -98,7 +98,7 @@ private:
 
     sPitchforkParam m_param;
     sLineF m_appearance = kAppearanceDefaults;
-    sFitAnchor m_anchors[3];
+    sAnchorFit m_anchors[3];
     sThreeAnchorPixels m_px;
     bool m_shown = false;  // the cached pixels belong to a drawn tool
 };

@@ -2,10 +2,9 @@
 // and prices), its appearance (463) and its Fibonacci levels (462).
 
 #include <cstddef>
-#include <cstring>
 
-#include "indicators/sheetkit/fibolevels.h"
 #include "resources/resource.h"
+#include "tools/kit/anchortrio.h"
 #include "tools/kit/toolsheet.h"
 #include "tools/pitchfork.h"
 
@@ -13,21 +12,12 @@ namespace kh {
 
 namespace {
 
-constexpr uint32_t kParamDialog = 464, kAppearanceDialog = 463, kLevelsDialog = 462;
+constexpr uint32_t kParamDialog = 464, kAppearanceDialog = 463;
 
-std::vector<sControl> PitchforkParams(const CKitTool& tool)
-{
-    const int digits = tool.GetDigits();
-    const uint32_t price = res::IDC_LABEL + 0;
-    return {
-        {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sPitchforkParam, price1), .label = price, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sPitchforkParam, price2), .label = price, .decimals = digits},
-        {.kind = eCtl::Heading, .id = 1532},
-        {.kind = eCtl::Float, .id = 1376, .offset = offsetof(sPitchforkParam, price3), .label = price, .decimals = digits},
-    };
-}
+// The anchors' rows are the shared three-anchor ones: the record starts the same way.
+static_assert(offsetof(sPitchforkParam, price1) == offsetof(sAnchorTrio, price1) &&
+              offsetof(sPitchforkParam, price2) == offsetof(sAnchorTrio, price2) &&
+              offsetof(sPitchforkParam, price3) == offsetof(sAnchorTrio, price3));
 
 // Width, the five drawn styles, colour.
 std::vector<sControl> PitchforkAppearance(const CKitTool&)
@@ -40,45 +30,34 @@ std::vector<sControl> PitchforkAppearance(const CKitTool&)
     return rows;
 }
 
+constexpr uint32_t kAttachLabel = res::IDC_LABEL + 4;
+constexpr sAnchorControls kAnchors[] = {
+    {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sPitchforkParam, time1), .timeLabel = res::IDC_LABEL + 1,
+     .attachLabel = kAttachLabel},
+    {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sPitchforkParam, time2), .timeLabel = res::IDC_LABEL + 2,
+     .attachLabel = kAttachLabel},
+    {.picker = 1374, .combo = 1621, .price = 1376, .timeOffset = offsetof(sPitchforkParam, time3), .timeLabel = res::IDC_LABEL + 3,
+     .attachLabel = kAttachLabel},
+};
+
 void ExtendPitchfork(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolPitchfork&>(sheet.Tool());
     CToolBlockPage* page = sheet.Parameters();
-    const uint32_t attach = res::IDC_LABEL + 4;
-    const sAnchorControls anchors[] = {
-        {1366, 1616, 1367, res::IDC_LABEL + 1, attach, tool.Time(1), tool.Attach(1)},
-        {1369, 1617, 1370, res::IDC_LABEL + 2, attach, tool.Time(2), tool.Attach(2)},
-        {1374, 1621, 1376, res::IDC_LABEL + 3, attach, tool.Time(3), tool.Attach(3)},
-    };
-    const sAnchorEdits made = AddAnchorControls(page, anchors);
+    AddAnchorRows(
+        page, kAnchors, [&tool](int n) { return tool.Attach(n); }, [&tool](int n, int code) { tool.SetAttach(n, code); });
     // The page counts as changed from the start.
     page->SetChanged();
-    page->OnStore([&tool, made](std::span<uint8_t> block) {
-        sPitchforkParam p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.time1 = made.Time(0);
-        p.time2 = made.Time(1);
-        p.time3 = made.Time(2);
-        std::memcpy(block.data(), &p, sizeof p);
-        for (int k = 1; k <= 3; ++k)
-            tool.SetAttach(k, made.Attach(size_t(k - 1)));
-    });
-}
-
-CPropertyPage* PitchforkLevels(CToolSheet& sheet)
-{
-    return new CFiboLevelsPage(sheet.Tool(), QStringLiteral("Pitchfork"), kLevelsDialog, sheet.Request().services);
 }
 
 bool OpenPitchforkSheet(const sSheetRequest& request)
 {
     return RunToolSheet(request, {.paramDialog = kParamDialog,
-                                  .params = PitchforkParams,
+                                  .params = AnchorTrioParams,
                                   .appearanceDialog = kAppearanceDialog,
                                   .appearance = PitchforkAppearance,
                                   .extend = ExtendPitchfork,
-                                  .extraPage = PitchforkLevels,
-                                  .extraDialog = kLevelsDialog,
+                                  .levelsKey = u"Pitchfork",
                                   .alerts = false});
 }
 

@@ -240,7 +240,7 @@ void CToolTrend::Drop(int part, int x, int y, FILETIME time, float value, CChart
 // The anchors with their periods and snap codes, as the shared fit takes them.
 void CToolTrend::BindPeriods()
 {
-    sFitAnchor a[2] = {{0, 0, m_period1, m_attach1}, {0, 0, m_period2, m_attach2}};
+    sAnchorFit a[2] = {{0, 0, m_period1, m_attach1}, {0, 0, m_period2, m_attach2}};
     BindAnchorPeriods(GetCurrentView(), GetScaleAtom(), a);
     m_period1 = a[0].period;
     m_period2 = a[1].period;
@@ -248,8 +248,8 @@ void CToolTrend::BindPeriods()
 
 void CToolTrend::FinishCreation()
 {
-    sFitAnchor a[2] = {{m_param.time1, m_param.price1, m_period1, m_attach1}, {m_param.time2, m_param.price2, m_period2, m_attach2}};
-    FitAnchors(GetCurrentView(), GetScaleAtom(), a);
+    sAnchorFit a[2] = {{m_param.time1, m_param.price1, m_period1, m_attach1}, {m_param.time2, m_param.price2, m_period2, m_attach2}};
+    RefitAnchors(GetCurrentView(), GetScaleAtom(), a);
     m_param.time1 = a[0].time;
     m_param.price1 = SafePrice(a[0].price);
     m_period1 = a[0].period;
@@ -319,8 +319,7 @@ bool CToolTrend::LoadExtras(QIODevice& file, int version)
         return true;
     // The alert's reader takes a short record as read; a record cut short fails this tool
     // instead, or every later tool would be read from the wrong place.
-    const qint64 size = version >= alerts::kLegacyOrderSinceVersion ? alerts::kLegacyRecordSize
-                                                                    : alerts::kLegacyRecordSizeBefore27;
+    const qint64 size = alerts::LegacyRecordSize(version);
     if (chartio::Remaining(file) < size)
         return false;
     // No symbol is made or subscribed for the placeholder: the record names its own.

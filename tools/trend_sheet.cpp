@@ -2,7 +2,6 @@
 // prices, the extensions) and its appearance (500).
 
 #include <cstddef>
-#include <cstring>
 
 #include "resources/resource.h"
 #include "tools/kit/toolsheet.h"
@@ -29,25 +28,18 @@ std::vector<sControl> TrendParams(const CKitTool& tool)
 
 std::vector<sControl> TrendAppearance(const CKitTool&) { return ToolLineControls(false); }
 
+constexpr sAnchorControls kAnchors[] = {
+    {.picker = 1366, .combo = 1616, .price = 1367, .timeOffset = offsetof(sTrendParam, time1)},
+    {.picker = 1369, .combo = 1617, .price = 1370, .timeOffset = offsetof(sTrendParam, time2)},
+};
+
+// The pickers and attach combos beside each anchor's price; "No" enables the price.
 void ExtendTrend(CToolSheet& sheet)
 {
     auto& tool = static_cast<CToolTrend&>(sheet.Tool());
-    CToolBlockPage* page = sheet.Parameters();
-    const uint32_t attach = res::IDC_LABEL + 3;
-    const sAnchorControls anchors[] = {
-        {1366, 1616, 1367, res::IDC_LABEL + 1, attach, tool.Time(1), tool.Attach(1)},
-        {1369, 1617, 1370, res::IDC_LABEL + 2, attach, tool.Time(2), tool.Attach(2)},
-    };
-    const sAnchorEdits made = AddAnchorControls(page, anchors);
-    page->OnStore([&tool, made](std::span<uint8_t> block) {
-        sTrendParam p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.time1 = made.Time(0);
-        p.time2 = made.Time(1);
-        std::memcpy(block.data(), &p, sizeof p);
-        for (int n = 1; n <= 2; ++n)
-            tool.SetAttach(n, made.Attach(size_t(n - 1)));
-    });
+    AddAnchorRows(
+        sheet.Parameters(), kAnchors, [&tool](int n) { return tool.Attach(n); },
+        [&tool](int n, int code) { tool.SetAttach(n, code); });
 }
 
 bool OpenTrendSheet(const sSheetRequest& request)

@@ -73,7 +73,7 @@ void CToolSuperWave::SanitiseParams(std::span<uint8_t> block) const
 
 COLORREF CToolSuperWave::GetColor() const
 {
-    const std::vector<uint8_t> a = AppearanceBytes(GetCurrentView());
+    const std::vector<uint8_t> a = AppearanceBlockOf(GetCurrentView());
     COLORREF c;
     std::memcpy(&c, a.data(), sizeof c);
     return c & 0xFFFFFF;
@@ -193,7 +193,7 @@ void CToolSuperWave::FinishCreation()
 {
     m_anchors[0].time = m_param.time1, m_anchors[0].price = m_param.price1;
     m_anchors[1].time = m_param.time2, m_anchors[1].price = m_param.price2;
-    FitAnchors(GetCurrentView(), GetScaleAtom(), m_anchors);
+    RefitAnchors(GetCurrentView(), GetScaleAtom(), m_anchors);
     m_param.time1 = m_anchors[0].time, m_param.price1 = SafePrice(m_anchors[0].price);
     m_param.time2 = m_anchors[1].time, m_param.price2 = SafePrice(m_anchors[1].price);
 }

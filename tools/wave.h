@@ -124,7 +124,7 @@ private:
 
     sWaveParam m_param;
     sWaveAppearance m_appearance;
-    sFitAnchor m_anchors[2];
+    sAnchorFit m_anchors[2];
     float m_x1 = 0, m_x2 = 0;
     bool m_painted = false;
     std::vector<sWavePoint> m_points;

@@ -2,6 +2,7 @@
 // histogram).
 
 #include "bench/indicators/kindbench.h"
+#include "indicators/systems/candles.h"
 #include "indicators/systems/mks6.h"
 #include "indicators/systems/mts1.h"
 #include "indicators/systems/mts2.h"
@@ -30,6 +31,7 @@ KH_BENCH_KIND(CVKdiff);
 KH_BENCH_KIND(CMTS1Stochastic);
 KH_BENCH_KIND(CMTS2MA);
 KH_BENCH_KIND(CMKS6);
+KH_BENCH_KIND(CCandles);
 
 } // namespace
 } // namespace kh::bench

@@ -103,6 +103,8 @@ protected:
 };
 
 // The KPaint fiber as the registries drive it: it keeps registry indices of its objects.
+struct sKPaintConditions;
+
 class IFiberLinks {
 public:
     // Before the fiber is released: it lets go of the objects it reads.
@@ -118,6 +120,11 @@ public:
     virtual void SetSourceIndices(const std::vector<int32_t>& indices) {}
     // Binds the condition to the registered objects its indices name; false when it cannot.
     virtual bool SetConditionBlock(IChartRegistry& registry) { return true; }
+    // The condition in force; null for a kind without one.
+    virtual const sKPaintConditions* Conditions() const { return nullptr; }
+    // Takes `block` as the condition and binds it to the registry's objects; false, with
+    // nothing bound, when an object it names is missing.
+    virtual bool SetConditionBlock(const sKPaintConditions& block, IChartRegistry& registry) { return false; }
 
 protected:
     ~IFiberLinks() = default;

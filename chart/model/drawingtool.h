@@ -35,6 +35,9 @@ public:
     // The latest time the tool covers; the time axis lays out its bars back to the tool's
     // earliest time (GetLastTime) while this is not before the axis' start. 0: none.
     virtual FILETIME GetEndTime() const { return 0; }
+    // The price of the tool's line `line` at the chart's last bar, which tool alerts compare the
+    // market price with; 0 for kinds without a line price.
+    virtual float GetPriceAtCurrentTime(int line) const { return 0.0f; }
 
 protected:
     ~IDrawingTool() = default;

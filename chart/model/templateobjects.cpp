@@ -169,10 +169,11 @@ int RegisterChartObjects(IChartRegistry& registry, const sStagedObjects& staged)
                     index += base;
             fiber->SetSourceIndices(indices);
         }
-        registry.RegisterChartObject(o);
-        // Every operand names a record registered before this one: the binding finds them all.
+        // Every operand names a record registered before this one: the binding finds them all,
+        // and the fiber has its source before the registry counts the use it gives it.
         if (fiber)
             fiber->SetConditionBlock(registry);
+        registry.RegisterChartObject(o);
     }
     return base;
 }

@@ -13,6 +13,7 @@
 #include "chart/model/chartio.h"
 #include "chart/model/chartobject.h"
 #include "chart/model/chartservices.h"
+#include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
@@ -275,7 +276,12 @@ bool CChartView::Load(QIODevice& f, int version)
         if (e.object->IsBaseData())
             m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
         e.object->ApplyAppearance(e.view->Appearance());
-        e.view->SetPane(m_panes.GetAt(e.pane), e.object->GetDigits());
+        IChartPane* pane = m_panes.GetAt(e.pane);
+        // A tool whose record keeps no scale key (the spiral) takes its pane's scale, as when drawn.
+        if (auto* tool = dynamic_cast<IDrawingTool*>(e.object); tool && !e.object->GetScaleAtom())
+            if (const CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr)
+                tool->BindScaleAtom(first->GetScaleAtom());
+        e.view->SetPane(pane, e.object->GetDigits());
         if (e.hasScale && e.view->GetScale()) {
             QBuffer b;
             b.setData(reinterpret_cast<const char*>(e.scale.data()), int(e.scale.size()));

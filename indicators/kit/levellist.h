@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QIODevice>
@@ -47,6 +48,16 @@ inline void ReplaceLevels(CChartObject& object, const std::vector<sLevelLine>& l
         object.RemoveLevel(object.GetLevel(object.GetLevelCount() - 1));
     for (const sLevelLine& l : levels)
         object.AddLevel(std::make_unique<sLevelLine>(l));
+}
+
+// Every level after the first takes the first one's pen style and line colour ("same style for
+// all levels").
+inline void CopyFirstLevelStyle(std::span<sLevelLine> levels)
+{
+    for (size_t i = 1; i < levels.size(); ++i) {
+        levels[i].line.penStyle = levels[0].line.penStyle;
+        levels[i].line.lineColor = levels[0].line.lineColor;
+    }
 }
 
 // The built-in ratios, then the stored default list of `key` when there is one.

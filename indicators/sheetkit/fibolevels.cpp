@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -116,7 +117,7 @@ bool EditFiboLine(sLevelLine& level, QWidget* parent)
 }
 
 CFiboLevelsPage::CFiboLevelsPage(CChartObject& object, QString key, uint32_t dialog, sSheetServices services)
-    : CPropertyPage(int(dialog)), m_object(object), m_key(std::move(key)), m_services(std::move(services))
+    : CPropertyPage(int(dialog)), m_object(object), m_key(std::move(key)), m_services(std::move(services)), m_dialog(dialog)
 {
     for (int i = 0; i < m_object.GetLevelCount(); ++i)
         if (const sLevelLine* l = m_object.GetLevel(i))
@@ -168,6 +169,7 @@ void CFiboLevelsPage::OnAdd()
         return;
     m_levels.push_back(level);
     m_list->addTopLevelItem(new QTreeWidgetItem({RatioText(level)}));
+    FollowSameStyle();
     SetChanged();
 }
 
@@ -181,6 +183,7 @@ void CFiboLevelsPage::OnModify()
         return;
     m_levels[size_t(row)] = copy;
     m_list->topLevelItem(row)->setText(0, RatioText(copy));
+    FollowSameStyle();
     m_list->viewport()->update();
     SetChanged();
 }
@@ -195,9 +198,34 @@ void CFiboLevelsPage::OnDelete()
     SetChanged();
 }
 
+void CFiboLevelsPage::BindSameStyle(bool on, std::function<void(bool)> store)
+{
+    if (!m_sameStyle) {
+        m_sameStyle = new QCheckBox(DialogText(m_dialog, 1660), this);
+        Name(m_sameStyle, 1660);
+        layout()->addWidget(m_sameStyle);
+        connect(m_sameStyle, &QCheckBox::clicked, this, [this] {
+            FollowSameStyle();
+            SetChanged();
+        });
+    }
+    m_sameStyle->setChecked(on);
+    m_storeSameStyle = std::move(store);
+}
+
+void CFiboLevelsPage::FollowSameStyle()
+{
+    if (!m_sameStyle || !m_sameStyle->isChecked())
+        return;
+    CopyFirstLevelStyle(m_levels);
+    m_list->viewport()->update();
+}
+
 void CFiboLevelsPage::Apply()
 {
     ReplaceLevels(m_object, m_levels);
+    if (m_storeSameStyle)
+        m_storeSameStyle(m_sameStyle->isChecked());
     if (m_services.refreshSymbolCharts)
         m_services.refreshSymbolCharts(QString());
 }

@@ -6,15 +6,19 @@
 // object's key (its "<key>_FiboLevels" values).
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include <QDialog>
 #include <QString>
 
 #include "chart/model/chartobject.h"
+#include "indicators/kit/levellist.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
+class QCheckBox;
 class QTreeWidget;
 
 namespace kh {
@@ -63,14 +67,22 @@ public:
     void Apply() override;
     // Apply, then the list becomes the key's stored default.
     void SaveAsDefault();
+    // The "Same Style/Color for all levels" box (1660): while ticked every level takes the first
+    // one's style and colour; Apply hands its state to `store` after the list.
+    void BindSameStyle(bool on, std::function<void(bool)> store);
     QTreeWidget* List() const { return m_list; }
     const std::vector<sLevelLine>& Levels() const { return m_levels; }
 
 private:
     int SelectedRow() const;
+    // With the box ticked, the copy follows the first level's style.
+    void FollowSameStyle();
     CChartObject& m_object;
+    QCheckBox* m_sameStyle = nullptr;
+    std::function<void(bool)> m_storeSameStyle;
     QString m_key;
     sSheetServices m_services;
+    uint32_t m_dialog;
     std::vector<sLevelLine> m_levels;
     QTreeWidget* m_list;
 };

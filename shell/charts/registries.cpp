@@ -247,7 +247,8 @@ CChartObject* CChartRegistries::FindChartObjectByAtom(ATOM atom) const
 
 int CChartRegistries::GetDigitsByAtom(ATOM atom) const
 {
-    const CChartObject* o = FindChartObjectByAtom(atom);
+    // No atom is no scale: a tool without one (the spiral) shares nobody's digits.
+    const CChartObject* o = atom ? FindChartObjectByAtom(atom) : nullptr;
     return o ? o->GetDigits() : 4;
 }
 

@@ -99,6 +99,21 @@ void FillKPaintOperatorCombo(QComboBox* combo)
         combo->addItem(Text(op.text), QVariant::fromValue(op.code));
 }
 
+namespace {
+
+KPaintAlertsPageMaker& AlertsPageMaker()
+{
+    static KPaintAlertsPageMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetKPaintAlertsPageMaker(KPaintAlertsPageMaker maker)
+{
+    AlertsPageMaker() = std::move(maker);
+}
+
 CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block, const sKPaintLine& line,
                          int objectCount, QWidget* parent)
     : CPropertySheet(QStringLiteral("KPaint Condition"), kWithApply, parent)
@@ -115,6 +130,9 @@ CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block,
     m_appearancePage = BuildAppearancePage();
     AddPage(m_conditionsPage, QStringLiteral("  Conditions  "));
     AddPage(m_appearancePage, QStringLiteral("  Appearance  "));
+    if (CChartObject* fiber = host.Fiber(); fiber && AlertsPageMaker())
+        if (CPropertyPage* alerts = AlertsPageMaker()(*fiber))
+            AddPage(alerts, QStringLiteral("  Alerts  "));
 
     InitConditions();
     InitAppearance();

@@ -8,6 +8,7 @@
 // find them by id.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "chart/model/kpaintconditions.h"
@@ -21,7 +22,12 @@ class QPushButton;
 
 namespace kh {
 
+class CChartObject;
 class CLineStyleCombo;
+
+// The Alerts page of the sheet, from the alerts layer (none until it sets a maker).
+using KPaintAlertsPageMaker = std::function<CPropertyPage*(CChartObject& fiber)>;
+void SetKPaintAlertsPageMaker(KPaintAlertsPageMaker maker);
 
 // The fiber's own line when it is used as an indicator.
 struct sKPaintLine {
@@ -52,6 +58,8 @@ public:
     virtual bool PickIndicator(sKPaintOperand& operand, bool& chosen, int objectCount, QWidget* parent) = 0;
     // The colour dialog; false when cancelled.
     virtual bool ChooseColour(uint32_t& colour, QWidget* parent) = 0;
+    // The fiber whose alerts the sheet's Alerts page lists; null: no such page.
+    virtual CChartObject* Fiber() const { return nullptr; }
 
 protected:
     ~IKPaintSheetHost() = default;

@@ -82,6 +82,19 @@ bool ReadObjectRegistry(QIODevice& file, int version, IChartRegistry& registry, 
             SetError(error, QStringLiteral("object %1: %2").arg(i).arg(r.error));
             return false;
         }
+        // A fiber's condition names objects by their positions in this list, only those before
+        // it: a forward or foreign position reads the first object instead, and the condition
+        // is bound before the fiber is registered.
+        if (IFiberLinks* fiber = r.object->IsFiber() ? dynamic_cast<IFiberLinks*>(r.object.get()) : nullptr) {
+            std::vector<int32_t> indices = fiber->SourceIndices();
+            for (int32_t& index : indices)
+                index = first + (index >= 0 && index < int32_t(i) ? index : 0);
+            fiber->SetSourceIndices(indices);
+            if (!fiber->SetConditionBlock(registry)) {
+                SetError(error, QStringLiteral("object %1: its KPaint condition names an object that is not in the list").arg(i));
+                return false;
+            }
+        }
         registry.RegisterChartObject(std::shared_ptr<CChartObject>(std::move(r.object)));
     }
     return true;

@@ -37,6 +37,7 @@ public:
             s = std::make_unique<CSymbol>(name);
         return s.get();
     }
+    QString SymbolOfScale(uint16_t) override { return scaleSymbol; }
     bool EditAlertSettings(CBaseAlert&) override { return confirm; }
     int ShowActionSheet(AlertActionContext&) override { return 1; }
 
@@ -81,6 +82,8 @@ public:
     FILETIME now = FileTimeFromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()));
     LocalTimeZone zone;
     bool confirm = true;
+    // The symbol of every price scale (tool alerts bind it).
+    QString scaleSymbol;
 };
 
 } // namespace kh::alerts::test

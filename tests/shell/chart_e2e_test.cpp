@@ -453,31 +453,37 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         view->repaint();
         return view->LastPaintWasFull();
     }));
-    // Hovering the longest bin at the right edge of the plot shows its volume. Ticks keep coming,
-    // so the bins can change between reading them and hovering: the look is taken again until one
-    // holds whole.
+    // Hovering the longest bin in sight at the right edge of the plot shows its volume. Ticks keep
+    // coming, so the bins can change between reading them and hovering: the look is taken again
+    // until one holds whole. The longest of all may lie outside a small pane.
     CChartObjectView* pv = ViewOfKind(*view, 56);
     QPoint at;
     QString tip, title, expected;
     const bool hovered = WaitFor([&] {
         const sVolumeBins bins = profile->Bins();
-        const int longest =
-            int(std::max_element(bins.volume.begin(), bins.volume.begin() + bins.count) - bins.volume.begin());
+        QRect pane;
+        if (!pv->GetPaneRect(pane))
+            return false;
+        int longest = -1;
+        for (int b = 0; b < int(bins.count); ++b) {
+            const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
+            if (y > pane.top() + 1 && y < pane.bottom() - 1 &&
+                (longest < 0 || bins.volume[size_t(b)] > bins.volume[size_t(longest)]))
+                longest = b;
+        }
+        if (longest < 0)
+            return false;
         // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
         // depends on where the served prices put it.
         const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
         const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
-        at = QPoint(pv->GetPlotRight() - 3, yTop);
-        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y)
-            if (pv->HitTest(at.x(), y) == 1) {
-                at.setY(y);
-                break;
-            }
-        if (pv->HitTest(at.x(), at.y()) != 1)
-            return false;
-        tip = view->ToolTipAt(at, &title);
         expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
-        return tip == expected;
+        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
+            at = QPoint(pv->GetPlotRight() - 3, y);
+            if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                return true;
+        }
+        return false;
     }, 20000);
     EXPECT_TRUE(hovered) << "at " << at.x() << "," << at.y() << ": " << tip.toStdString() << " for "
                          << expected.toStdString();

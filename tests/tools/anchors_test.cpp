@@ -22,7 +22,7 @@ TEST(AnchorFit, AttachedAnchorsMoveToTheExtremeOfTheirCoarserBar)
     const sFitBars bars{times, high.data(), low.data(), 20};
     struct Row {
         const char* what;
-        sFitAnchor in;
+        sAnchorFit in;
         uint32_t otherPeriod;
         FILETIME time;
         float price;
@@ -39,19 +39,19 @@ TEST(AnchorFit, AttachedAnchorsMoveToTheExtremeOfTheirCoarserBar)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        sFitAnchor anchors[2] = {r.in, {Minute(3), 2, r.otherPeriod, -1}};
+        sAnchorFit anchors[2] = {r.in, {Minute(3), 2, r.otherPeriod, -1}};
         FitAnchorsToBars(bars, 1, anchors);
         EXPECT_EQ(anchors[0].time, r.time);
         EXPECT_EQ(anchors[0].price, r.price);
         EXPECT_EQ(anchors[0].period, r.period);
     }
     // Both unknown: they take the chart's period and stay.
-    sFitAnchor fresh[2] = {{Minute(5), 1, kUnknownAnchorPeriod, 1}, {Minute(6), 1, kUnknownAnchorPeriod, 2}};
+    sAnchorFit fresh[2] = {{Minute(5), 1, kUnknownAnchorPeriod, 1}, {Minute(6), 1, kUnknownAnchorPeriod, 2}};
     FitAnchorsToBars(bars, 1, fresh);
     EXPECT_EQ(fresh[0].time, Minute(5));
     EXPECT_EQ(fresh[1].period, 1u);
     // No bars, or no high line: nothing moves.
-    sFitAnchor lone[1] = {{Minute(5), 1, 10, 1}};
+    sAnchorFit lone[1] = {{Minute(5), 1, 10, 1}};
     FitAnchorsToBars({{}, nullptr, nullptr, 0}, 1, lone);
     FitAnchorsToBars({times, nullptr, low.data(), 20}, 1, lone);
     EXPECT_EQ(lone[0].time, Minute(5));

@@ -14,7 +14,7 @@
 namespace kh::test {
 namespace {
 
-using FigureSheet = ToolSheetFixture;
+using FigureSheet = ToolSheets;
 
 TEST_F(FigureSheet, AppliesAnchorsAndTheWholeAppearance)
 {
@@ -22,7 +22,8 @@ TEST_F(FigureSheet, AppliesAnchorsAndTheWholeAppearance)
     tool.AddPoint(Minute(4), 70, -1);
     tool.AddPoint(Minute(12), 30, -1);
     auto view = Placed(tool);
-    EXPECT_TRUE(RunSheet(tool, view.get(), [&](CToolSheet& s) {
+    EXPECT_TRUE(Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
         EXPECT_EQ(s.windowTitle(), QStringLiteral("Figure Settings"));
         ASSERT_EQ(s.Tabs()->count(), 2);
         TypeInto(s.Parameters(), 1370, QStringLiteral("20"));

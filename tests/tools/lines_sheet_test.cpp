@@ -12,44 +12,13 @@
 
 #include <cstring>
 
-#include "sheettestkit.h"
 #include "tools/hline.h"
-#include "tools/kit/toolsheet.h"
 #include "tools/trend.h"
 #include "tools/vline.h"
-#include "toolfixture.h"
+#include "toolsheetfixture.h"
 
 namespace kh::test {
 namespace {
-
-struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
-    MessageBoxRecorder boxes;
-
-    template <class Tool>
-    bool Run(Tool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act, int startPage = 0)
-    {
-        const sSheetRequest request{tool, view, false, startPage, nullptr, Services()};
-        const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
-        EXPECT_TRUE(maker);
-        if (!maker)
-            return false;
-        ModalDriver driver;
-        bool acted = false;
-        driver.Then(dialogId, [&](QDialog* d) {
-            acted = true;
-            act(d);
-        });
-        const bool result = maker(request);
-        EXPECT_TRUE(acted);
-        return result;
-    }
-    static CToolSheet& Sheet(QDialog* d) { return *qobject_cast<CToolSheet*>(d); }
-    QByteArray Stored(const QString& name) const
-    {
-        const auto it = host.defaults.find(name);
-        return it == host.defaults.end() ? QByteArray() : it->second;
-    }
-};
 
 TEST_F(ToolSheets, TrendSheetAppliesAnchorsAttachAndSavesItsAppearanceAsDefault)
 {
@@ -138,12 +107,7 @@ TEST_F(ToolSheets, VerticalLineEditorChecksTheWidthAndStoresBothBlocks)
     // 101 is refused with its message and the dialog stays; 0 is taken.
     const bool ok = Run(tool, view.get(), 423, [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Vertical Line Properties"));
-        TypeInto(d, 1547, QStringLiteral("101"));
-        Press(d, 1);
-        EXPECT_TRUE(d->isVisible());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
-        TypeInto(d, 1547, QStringLiteral("0"));
+        RefusesWidth101(d);
         TypeInto(d, 1204, QStringLiteral("note"));
         Press(d, 1083);
         Press(d, 1);

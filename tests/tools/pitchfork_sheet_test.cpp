@@ -14,7 +14,7 @@
 namespace kh::test {
 namespace {
 
-using PitchforkSheet = ToolSheetFixture;
+using PitchforkSheet = ToolSheets;
 
 TEST_F(PitchforkSheet, AppliesPricesAndAttachmentsAndEditsTheLevels)
 {
@@ -23,7 +23,8 @@ TEST_F(PitchforkSheet, AppliesPricesAndAttachmentsAndEditsTheLevels)
     tool.AddPoint(Minute(8), 70, -1);
     tool.AddPoint(Minute(8), 30, -1);
     auto view = Placed(tool);
-    EXPECT_TRUE(RunSheet(tool, view.get(), [&](CToolSheet& s) {
+    EXPECT_TRUE(Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
         EXPECT_EQ(s.windowTitle(), QStringLiteral("Andrew's Pitchfork Settings"));
         ASSERT_EQ(s.Tabs()->count(), 3);
         EXPECT_EQ(s.Tabs()->tabText(2), QStringLiteral("  Fibo Levels  "));

@@ -12,14 +12,15 @@
 namespace kh::test {
 namespace {
 
-using TextSheet = ToolSheetFixture;
+using TextSheet = ToolSheets;
 
 TEST_F(TextSheet, AppliesContentPictureAndTextAndSavesTheBlockAsDefault)
 {
     CToolText tool(host);
     tool.AddPoint(Minute(5), 50, -1);
     auto view = Placed(tool);
-    EXPECT_TRUE(RunSheet(tool, view.get(), [&](CToolSheet& s) {
+    EXPECT_TRUE(Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
         EXPECT_EQ(s.windowTitle(), QStringLiteral("Text Tool Settings"));
         ASSERT_EQ(s.Tabs()->count(), 3);
         EXPECT_EQ(s.Tabs()->tabText(2), QStringLiteral("  Alerts  "));

@@ -11,11 +11,15 @@
 #include "shell/mainframe.h"
 #include "shell/pages/pagecommands.h"
 #include "tools/hline.h"
+#include "tools/kit/kittool.h"
 #include "tools/trend.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTest>
+
+#include <map>
 
 using namespace kh;
 using namespace kh::test;
@@ -120,5 +124,88 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     }
     EXPECT_EQ(trends, 1);
     EXPECT_EQ(hls, 1);
+    frame.close();
+}
+
+namespace {
+
+// The tool of that kind on the chart, and the view that shows it.
+CKitTool* KindOn(CChartView& view, uint32_t kind, CChartObjectView** shownBy = nullptr)
+{
+    for (int i = 0; i < view.GetObjectViewCount(); ++i)
+        if (CChartObjectView* ov = view.GetObjectViewAt(i))
+            if (auto* t = dynamic_cast<CKitTool*>(ov->GetObject()); t && t->GetTypeId() == kind) {
+                if (shownBy)
+                    *shownBy = ov;
+                return t;
+            }
+    return nullptr;
+}
+
+// The class record, the view's appearance and where the view puts a price: anchors, levels,
+// options, looks and the scale the tool is drawn on.
+QByteArray Record(const CKitTool& tool, const CChartObjectView& view)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    tool.Save(b);
+    const std::vector<uint8_t>& look = view.Appearance();
+    const int y = view.PriceToY(1.1f);
+    return b.data() + QByteArray(reinterpret_cast<const char*>(look.data()), qsizetype(look.size())) +
+           QByteArray(reinterpret_cast<const char*>(&y), sizeof y);
+}
+
+} // namespace
+
+TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
+    CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
+    const auto at = [&](int xFifths, int yQuarters) {
+        return QPoint(pane.left() + (plot - pane.left()) * xFifths / 10, pane.top() + pane.height() * yQuarters / 8);
+    };
+    struct Kind {
+        uint32_t command, kind;
+        int clicks;
+    };
+    // Retracement, DiNapoli, spiral, channel, fan, extension.
+    const Kind kinds[] = {{32870, 2, 2}, {32871, 3, 2}, {32877, 5, 2}, {32894, 6, 3}, {32984, 8, 2}, {33001, 9, 3}};
+    std::map<uint32_t, QByteArray> placed;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(view->OnCommand(k.command));
+        Place(view, at(3, 2));
+        Place(view, at(5, 5));
+        if (k.clicks == 3)
+            Place(view, at(4, 6));
+        CChartObjectView* shown = nullptr;
+        CKitTool* tool = KindOn(*view, k.kind, &shown);
+        ASSERT_NE(tool, nullptr) << "placed with " << k.clicks << " clicks";
+        EXPECT_FALSE(tool->IsAnchored());
+        view->repaint();
+        placed[k.kind] = Record(*tool, *shown);
+    }
+    EXPECT_EQ(frame.Charts().Registry().GetToolCount(), 6);
+
+    // Leaving the page writes it; opening it again reads every tool back as it was.
+    frame.Pages().NewPage();
+    frame.Pages().SwitchPage(0);
+    std::map<uint32_t, QByteArray> back;
+    for (CChartView* v : frame.Charts().Views())
+        for (const Kind& k : kinds) {
+            CChartObjectView* shown = nullptr;
+            if (CKitTool* t = KindOn(*v, k.kind, &shown))
+                back[k.kind] = Record(*t, *shown);
+        }
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const QByteArray& a = placed[k.kind];
+        const QByteArray& b = back[k.kind];
+        qsizetype first = 0;
+        while (first < std::min(a.size(), b.size()) && a[first] == b[first])
+            ++first;
+        EXPECT_EQ(a, b) << "first difference at byte " << first << " of " << a.size();
+    }
     frame.close();
 }

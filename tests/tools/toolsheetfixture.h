@@ -1,10 +1,11 @@
 #pragma once
-// A tool's sheet opened through its registration over the tool fixture's chart, with the
-// services logged and message boxes answered.
+// What the tool sheet tests share: the fixture's chart and recording services, and a run of a
+// tool's registered sheet or editor in which the test acts on the open dialog; dialogs the act
+// opens are answered by the steps it adds to `driver`.
 
 #include <functional>
 
-#include <gtest/gtest.h>
+#include <QTabWidget>
 
 #include "sheettestkit.h"
 #include "tools/kit/toolsheet.h"
@@ -12,26 +13,48 @@
 
 namespace kh::test {
 
-struct ToolSheetFixture : ::testing::Test, ToolFixture, SheetServicesLog {
+struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
     MessageBoxRecorder boxes;
+    ModalDriver driver;
 
-    // Runs `act` on the open sheet (which ends it); true when the sheet ended with OK.
-    bool RunSheet(CChartObject& tool, CChartObjectView* view, const std::function<void(CToolSheet&)>& act)
+    bool Run(CKitTool& tool, CChartObjectView* view, int dialogId, const std::function<void(QDialog*)>& act, int startPage = 0)
     {
-        const sSheetRequest request{tool, view, false, 0, nullptr, Services()};
+        const sSheetRequest request{tool, view, false, startPage, nullptr, Services()};
         const SheetMaker maker = BuiltInSheets().Find(CSheetMakers::kTools, tool.GetTypeId());
         EXPECT_TRUE(maker);
         if (!maker)
             return false;
-        ModalDriver driver;
         bool acted = false;
-        driver.Then(0, [&](QDialog* d) {
+        driver.Then(dialogId, [&](QDialog* d) {
             acted = true;
-            act(*qobject_cast<CToolSheet*>(d));
+            act(d);
         });
         const bool result = maker(request);
         EXPECT_TRUE(acted);
         return result;
+    }
+    static CToolSheet& Sheet(QDialog* d) { return *qobject_cast<CToolSheet*>(d); }
+    QByteArray Stored(const QString& name) const
+    {
+        const auto it = host.defaults.find(name);
+        return it == host.defaults.end() ? QByteArray() : it->second;
+    }
+    // The editor's width check: 101 is refused with its message and the dialog stays; 0 is typed.
+    void RefusesWidth101(QDialog* d)
+    {
+        TypeInto(d, 1547, QStringLiteral("101"));
+        Press(d, 1);
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Width must be between 1 and 100"));
+        TypeInto(d, 1547, QStringLiteral("0"));
+    }
+    static QStringList Tabs(CToolSheet& s)
+    {
+        QStringList t;
+        for (int i = 0; i < s.Tabs()->count(); ++i)
+            t << s.Tabs()->tabText(i);
+        return t;
     }
 };
 

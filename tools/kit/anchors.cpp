@@ -1,6 +1,7 @@
 #include "tools/kit/anchors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "chart/model/chartwindow.h"
@@ -25,17 +26,17 @@ int BarOf(std::span<const FILETIME> times, int count, FILETIME t)
 
 } // namespace
 
-void FitAnchorsToBars(const sFitBars& bars, uint32_t p, std::span<sFitAnchor> anchors)
+void FitAnchorsToBars(const sFitBars& bars, uint32_t p, std::span<sAnchorFit> anchors)
 {
-    if (std::all_of(anchors.begin(), anchors.end(), [p](const sFitAnchor& a) { return a.period < p; }))
+    if (std::all_of(anchors.begin(), anchors.end(), [p](const sAnchorFit& a) { return a.period < p; }))
         return;
-    if (std::all_of(anchors.begin(), anchors.end(), [](const sFitAnchor& a) { return a.period == kUnknownAnchorPeriod; })) {
-        for (sFitAnchor& a : anchors)
+    if (std::all_of(anchors.begin(), anchors.end(), [](const sAnchorFit& a) { return a.period == kUnknownAnchorPeriod; })) {
+        for (sAnchorFit& a : anchors)
             a.period = p;
         return;
     }
     const int count = std::min(bars.count, int(bars.times.size()));
-    for (sFitAnchor& a : anchors) {
+    for (sAnchorFit& a : anchors) {
         // An anchor whose period was never known is taken as placed on this chart.
         if (a.period == kUnknownAnchorPeriod) {
             a.period = p;
@@ -54,7 +55,8 @@ void FitAnchorsToBars(const sFitBars& bars, uint32_t p, std::span<sFitAnchor> an
             if (a.attach == 1 ? values[j] > values[best] : values[j] < values[best])
                 best = j;
         a.time = bars.times[size_t(best)];
-        a.price = values[best];
+        if (std::isfinite(values[best]))
+            a.price = values[best];
         a.period = p;
     }
 }
@@ -68,14 +70,20 @@ CIndicator* AnchorSeries(const CChartObjectView* view, ATOM scale)
     return static_cast<CIndicator*>(found);
 }
 
-void BindAnchorPeriods(const CChartObjectView* view, ATOM scale, std::span<sFitAnchor> anchors)
+std::optional<uint32_t> AnchorPeriod(const CChartObjectView* view, ATOM scale)
 {
-    if (const CIndicator* series = AnchorSeries(view, scale))
-        for (sFitAnchor& a : anchors)
-            a.period = uint32_t(std::max(series->GetPeriod(), 0));
+    const CIndicator* series = AnchorSeries(view, scale);
+    return series ? std::optional<uint32_t>(uint32_t(std::max(series->GetPeriod(), 0))) : std::nullopt;
 }
 
-void FitAnchors(const CChartObjectView* view, ATOM scale, std::span<sFitAnchor> anchors)
+void BindAnchorPeriods(const CChartObjectView* view, ATOM scale, std::span<sAnchorFit> anchors)
+{
+    if (const auto p = AnchorPeriod(view, scale))
+        for (sAnchorFit& a : anchors)
+            a.period = *p;
+}
+
+void RefitAnchors(const CChartObjectView* view, ATOM scale, std::span<sAnchorFit> anchors)
 {
     CIndicator* series = AnchorSeries(view, scale);
     if (!series)

@@ -60,7 +60,7 @@ sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
     return a;
 }
 
-std::vector<uint8_t> CKitTool::AppearanceBytes(const CChartObjectView* view) const
+std::vector<uint8_t> CKitTool::AppearanceBlockOf(const CChartObjectView* view) const
 {
     if (view && view->Appearance().size() >= m_desc.appearanceSize)
         return {view->Appearance().begin(), view->Appearance().begin() + m_desc.appearanceSize};
@@ -173,8 +173,8 @@ bool CKitTool::Save(QIODevice& file) const
     char16_t name[kNameChars] = {};
     const QString key = GetScaleAtom() ? GetAtomName(GetScaleAtom()).left(int(kNameChars) - 1) : QString();
     std::copy_n(reinterpret_cast<const char16_t*>(key.utf16()), key.size(), name);
-    return WriteExact(file, m_param, m_desc.paramSize) && WriteExact(file, name, sizeof name) && SaveExtras(file) &&
-           chartio::Put(file, uint32_t(GetDigits()));
+    return WriteExact(file, m_param, m_desc.paramSize) && (!m_desc.hasScaleName || WriteExact(file, name, sizeof name)) &&
+           SaveExtras(file) && chartio::Put(file, uint32_t(GetDigits())) && SaveAfterDigits(file);
 }
 
 bool CKitTool::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> block)
@@ -190,7 +190,7 @@ bool CKitTool::Load(QIODevice& file, int version)
     SanitiseParams(block);
     std::memcpy(m_param, block.data(), block.size());
     ParamsChanged();
-    if (version > m_desc.nameAfterVersion) {
+    if (m_desc.hasScaleName && version > m_desc.nameAfterVersion) {
         char16_t name[kNameChars];
         if (!ReadExact(file, name, sizeof name))
             return false;
@@ -207,6 +207,8 @@ bool CKitTool::Load(QIODevice& file, int version)
             return false;
         SetDigits(int(std::min<uint32_t>(digits, 10)));
     }
+    if (!LoadAfterDigits(file, version))
+        return false;
     UpdateCaption();
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <QString>
 
@@ -36,14 +37,15 @@ public:
     std::span<const uint8_t> AppearanceTemplate() const { return {m_appearance, m_desc.appearanceSize}; }
     // The appearance a view draws with: its own copy when it has the kind's size, else the template.
     sLineAppearance AppearanceOf(const CChartObjectView* view) const;
-    // The whole appearance block a view draws with: its own copy when it has the kind's size,
+    // The whole appearance block a view draws with: its own copy when it holds the kind's size,
     // else the template.
-    std::vector<uint8_t> AppearanceBytes(const CChartObjectView* view) const;
+    std::vector<uint8_t> AppearanceBlockOf(const CChartObjectView* view) const;
     // Takes an edited parameter block: false, and nothing changed, when it has another size;
     // otherwise it is copied in, made safe (terminators, finite prices) and the caption rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
     void WriteParamDefault(std::span<const uint8_t> block) const;
-    void WriteAppearanceDefault(std::span<const uint8_t> block) const;
+    // Stores the block as the kind's appearance default (a kind may store more with it).
+    virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // The part the last successful hit test found (0 whole, n anchor n).
     int HitPart() const { return m_hitPart; }
     int CreationStage() const { return m_stage; }
@@ -51,7 +53,7 @@ public:
     // The latest time the tool covers (the chart's time axis lays its bars out to show it).
     FILETIME GetEndTime() const override = 0;
     // The line's price at the chart's last bar for tool alerts; 0 when the kind has none.
-    virtual float GetPriceAtCurrentTime(int line) const { return 0.0f; }
+    float GetPriceAtCurrentTime(int line) const override { return 0.0f; }
     virtual void UpdateCaption() = 0;
     // After the Parameters page gave the tool a new block (the trend line re-fits its anchors).
     virtual void ParamsApplied() {}
@@ -100,6 +102,9 @@ protected:
     // The kind's fields after the scale-key name (periods, snap codes, the legacy alert).
     virtual bool SaveExtras(QIODevice&) const { return true; }
     virtual bool LoadExtras(QIODevice&, int) { return true; }
+    // Fields a kind keeps after the digits.
+    virtual bool SaveAfterDigits(QIODevice&) const { return true; }
+    virtual bool LoadAfterDigits(QIODevice&, int) { return true; }
     // Makes a block safe to use: forced terminators, finite prices within kMaxPrice.
     virtual void SanitiseParams(std::span<uint8_t> block) const {}
     // After the block was replaced (load, copy, sheet): fonts and the like.

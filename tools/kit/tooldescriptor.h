@@ -20,6 +20,8 @@ struct sToolDescriptor {
     uint32_t appearanceSize = 20;
     // The scale-key name is read when the file version is above this (-1: always).
     int nameAfterVersion = 16;
+    // False: the class record carries no scale-key name at all.
+    bool hasScaleName = true;
     // Appearance blocks of files below this version hold the width as an integer (0: never).
     int intWidthBefore = 0;
     const char16_t* sheetCaption = nullptr;  // "Trendline Settings"

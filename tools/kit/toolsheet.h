@@ -30,6 +30,7 @@ class QGridLayout;
 namespace kh {
 
 class CChartObjectView;
+class CFiboLevelsPage;
 class CKitTool;
 class CToolSheet;
 
@@ -66,9 +67,9 @@ struct sToolSheetDesign {
     std::vector<sControl> (*appearance)(const CKitTool& tool) = nullptr;
     // Adds the kind's own controls to the pages.
     void (*extend)(CToolSheet& sheet) = nullptr;
-    // A page after Appearance (a levels page), and whether the Alerts page is there.
-    CPropertyPage* (*extraPage)(CToolSheet& sheet) = nullptr;
-    uint32_t extraDialog = 0;
+    // Kinds with a level list: the "  Fibo Levels  " page after Appearance, "Save as Default"
+    // storing the list under this key.
+    const char16_t* levelsKey = nullptr;
     bool alerts = true;
     // "Save as Default" on the Parameters page too.
     bool paramSaveAsDefault = false;
@@ -86,6 +87,7 @@ public:
     CToolBlockPage* Parameters() const { return m_params; }
     CToolBlockPage* Appearance() const { return m_appearance; }
     CPropertyPage* Alerts() const { return m_alerts; }
+    CFiboLevelsPage* Levels() const { return m_levels; }
 
 private:
     sSheetRequest m_request;
@@ -93,25 +95,35 @@ private:
     CToolBlockPage* m_params;
     CToolBlockPage* m_appearance;
     CPropertyPage* m_alerts;
+    CFiboLevelsPage* m_levels = nullptr;
 };
 
-// An anchor's time picker and, when `combo` is not 0, its "Attach" combo ("No", "High", "Low";
-// "No" enables the price edit `price`). Rows go below the page's grid, labelled with the page
-// dialog's texts `timeLabel` and `attachLabel`.
+// One anchor's own controls on a Parameters page: its time picker, its "Attach:" combo ("No",
+// "High", "Low"; 0: none) and the price edit the combo enables while it shows "No".
 struct sAnchorControls {
-    int picker = 0, combo = 0, price = 0;
+    int picker = 0;
+    int combo = 0;
+    int price = 0;
+    size_t timeOffset = 0;  // of the anchor's FILETIME in the parameter block
+    // The rows' labels in the page's dialog; 0: IDC_LABEL + 1 ("Time:") and IDC_LABEL + 3.
     uint32_t timeLabel = 0, attachLabel = 0;
-    FILETIME time = 0;
-    int attach = -1;
 };
-struct sAnchorEdits {
-    std::vector<QDateTimeEdit*> pickers;
-    std::vector<QComboBox*> combos;  // null where the anchor has none
-    FILETIME Time(size_t anchor) const;
-    // -1 for "No", else 1 high, 2 low.
-    int Attach(size_t anchor) const;
-};
-sAnchorEdits AddAnchorControls(CToolBlockPage* page, std::span<const sAnchorControls> anchors);
+// Adds them below the table's rows; Apply writes the picked times (local time to UTC) into the
+// block and each combo through `setAttach` (anchor number from 1, "No" as -1). `attach` gives
+// the anchor's stored code.
+void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
+                   std::function<void(int, int)> setAttach);
+
+// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
+// digits) and their time pickers.
+std::vector<sControl> AnchorPairParams(const CKitTool& tool);
+void AddAnchorPairPickers(CToolSheet& sheet);
+// The three-anchor kinds' Parameters rows ("Point 1" to "Point 3" with their prices), and their
+// time pickers and "Attach:" combos.
+std::vector<sControl> AnchorTrioParams(const CKitTool& tool);
+void AddAnchorTrioRows(CToolSheet& sheet);
+// One line's width (one decimal), style and colour.
+std::vector<sControl> OneLineAppearance(const CKitTool& tool);
 
 // A combo of fixed entries below the page's grid, labelled with the dialog's text `label`; a
 // choice marks the page changed.

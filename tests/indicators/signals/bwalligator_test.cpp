@@ -114,6 +114,31 @@ TEST_F(BWAlligatorTest, PaintsItsThreeLines)
     }
 }
 
+// A line shifted forward runs past the last bar into the future area as far as its shift, and no
+// further.
+TEST_F(BWAlligatorTest, ShiftedLinesRunPastTheLastBarAsFarAsTheirShift)
+{
+    Bars(std::vector<float>(10, 5), std::vector<float>(10, 6), std::vector<float>(10, 4), std::vector<float>(10, 5));
+    const int shifts[] = {4, 2, 0};
+    for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        sBWAlligatorLook only;
+        for (int l = 0; l < 3; ++l)
+            only.line[l].penStyle = l == line ? 0 : 5;
+        host.defaults.clear();
+        StoreDefault(QStringLiteral("BWAlligatorAppearance"), &only, sizeof only);
+        CBWAlligator a(host);
+        Calculated(a, sBWAlligatorParam{CTestBars::kClose, {3, 2, 1}, {shifts[0], shifts[1], shifts[2]}});
+        auto view = Show(a, 0, 10);
+        const QImage img = Painted(a, *view);
+        const int y = view->PriceToY(5.0f), s = shifts[line];
+        // The end of the line: the last bar, or the shift's last bar after it.
+        const int end = s > 0 ? int(view->TimeToXEx(Minute(9), 1, s - 1)) : int(view->TimeToX(Minute(9), 1));
+        EXPECT_EQ(PixelAt(img, end - 3, y), only.line[line].lineColor);
+        EXPECT_EQ(PixelAt(img, end + 8, y), 0xFFFFFFu);
+    }
+}
+
 TEST_F(BWAlligatorTest, MissingInputLeavesTheOutput)
 {
     ExpectMissingInputsLeaveOutputs<CBWAlligator>({sBWAlligatorParam{99, {3, 2, 1}, {0, 0, 0}}});

@@ -21,6 +21,7 @@
 #include "shell/chartdlgs/chartsettings.h"
 #include "shell/chartdlgs/objectsmanager.h"
 #include "ui/swatch.h"
+#include "shell/chartdlgs/selectindicator.h"
 #include "shell/chartdlgs/viewdlgs.h"
 #include "tests/shell/login_support.h"
 
@@ -618,6 +619,61 @@ TEST(SelectComboItemByData, SelectsTheFirstMatchOrNothing)
     }
     SelectComboItemByData(&dlg, 9999, 20);  // no such control
     EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// ---------------------------------------------------------------- Select Indicator
+
+TEST_F(ChartDlgs, IndicatorPickerOffersTheChartsObjectsBeforeTheCount)
+{
+    CBaseData* s = Series();
+    Add(s);
+    CTestKind* first = Add(s);
+    CTestKind* late = Add(s);
+    // Registered but not drawn in this chart: never offered.
+    auto hidden = std::make_shared<CTestKind>(host.host);
+    host.registry.RegisterChartObject(hidden);
+    view->SetLabel(QStringLiteral("majors"));
+    auto& registry = host.registry;
+    const int firstAt = registry.IndexOfChartObject(first);
+    const int lateAt = registry.IndexOfChartObject(late);
+    ASSERT_GT(lateAt, firstAt);
+
+    {
+        CSelectIndicatorDlg dlg(registry, view.get(), firstAt, 0, lateAt, view.get());
+        QTreeWidget* list = dlg.List();
+        ASSERT_EQ(list->topLevelItemCount(), lateAt) << "the series and the objects before the count";
+        EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("Chart"));
+        EXPECT_EQ(list->columnWidth(0), 150);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("majors"));
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().front()->text(0), first->GetName());
+        EXPECT_EQ(dlg.Lines()->count(), 1);
+        EXPECT_EQ(dlg.Lines()->currentText(), QStringLiteral("Value"));
+        dlg.OnCloseCmd(1);
+        EXPECT_EQ(dlg.objectIndex, firstAt);
+        EXPECT_EQ(dlg.chosen, first);
+        EXPECT_EQ(dlg.line, 0);
+    }
+    {
+        // Choosing the series lists its lines and proposes its default one.
+        CSelectIndicatorDlg dlg(registry, view.get(), -1, 0, lateAt, view.get());
+        EXPECT_TRUE(dlg.List()->selectedItems().isEmpty());
+        EXPECT_EQ(dlg.Lines()->count(), 0);
+        dlg.List()->topLevelItem(0)->setSelected(true);
+        EXPECT_EQ(dlg.Lines()->count(), s->GetLineCount());
+        EXPECT_EQ(dlg.Lines()->currentIndex(), s->GetDefaultLine());
+        dlg.Lines()->setCurrentIndex(1);
+        dlg.OnCloseCmd(2);
+        EXPECT_EQ(dlg.result(), 2);
+        EXPECT_EQ(dlg.chosen, s) << "the fields follow the rows whatever the button";
+        EXPECT_EQ(dlg.line, 1);
+    }
+    // A count of 0 lists nothing; OK gives no object.
+    CSelectIndicatorDlg none(registry, view.get(), firstAt, 0, 0, view.get());
+    EXPECT_EQ(none.List()->topLevelItemCount(), 0);
+    none.OnCloseCmd(1);
+    EXPECT_EQ(none.objectIndex, -1);
+    EXPECT_EQ(none.chosen, nullptr);
 }
 
 } // namespace

@@ -233,6 +233,14 @@ TEST_F(Registries, LookUps)
     EXPECT_EQ(reg.FindChartObjectByAtom(atom), s);
     EXPECT_EQ(reg.GetDigitsByAtom(atom), 5);
     EXPECT_EQ(reg.GetDigitsByAtom(0xBEEF), 4);
+    // An object without a scale (atom 0) lends its digits to nobody.
+    struct Unscaled : FakeObject {
+        Unscaled(IChartHost& host, CalcLog* log) : FakeObject(host, log) { SetScaleKey(QString()); }
+    };
+    Unscaled* unscaled = Add<Unscaled>();
+    ASSERT_EQ(unscaled->GetScaleAtom(), 0);
+    unscaled->SetDigits(0);
+    EXPECT_EQ(reg.GetDigitsByAtom(0), 4) << "no atom shares no digits";
     EXPECT_EQ(reg.IndexOfViewObject(nullptr), 0) << "no match gives 0, not -1";
     EXPECT_EQ(reg.GetToolAt(0), nullptr);
     EXPECT_EQ(reg.IndexOfTool(s), -1);

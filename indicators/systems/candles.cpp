@@ -1,0 +1,272 @@
+#include "indicators/systems/candles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "chart/model/kinds.h"
+#include "chart/model/objectview.h"
+
+namespace kh {
+
+namespace {
+
+constexpr sOutputLine kCandlesOutputs[] = {
+    {u"Patterns Value", -1, eWidth::F32, CIndicator::kLine, nullptr, nullptr, false},
+};
+
+constexpr int kUp = 0, kDown = 1, kNeutral = 2;
+using A = sCandlesAppearance;
+
+constexpr sCandlePatternLook kLooks[kPatternCount] = {
+    {},
+    {u"Engulfing Bearish", u"EG", kDown, offsetof(A, showEngulfing), 2},
+    {u"Engulfing Bullish", u"EG", kUp, offsetof(A, showEngulfing), 2},
+    {u"Dark Cloud", u"DC", kDown, offsetof(A, showDarkCloud), 2},
+    {u"Pearcing Line", u"PL", kUp, offsetof(A, showDarkCloud), 2},
+    {u"Harami Up", u"HI", kUp, offsetof(A, showHarami), 2},
+    {u"Harami Down", u"HI", kDown, offsetof(A, showHarami), 2},
+    {u"Window Up", u"WN", kUp, offsetof(A, showWindow), 2},
+    {u"Window Down", u"WN", kDown, offsetof(A, showWindow), 2},
+    {u"Twin Top", u"TT", kDown, offsetof(A, showTwin), 2},
+    {u"Twin Bottom", u"TB", kUp, offsetof(A, showTwin), 2},
+    {u"Morning Star", u"MS", kUp, offsetof(A, showStars), 3},
+    {u"Evening Star", u"ES", kDown, offsetof(A, showStars), 3},
+    {u"Doji", u"DJ", kNeutral, offsetof(A, showDoji), 1},
+    {u"Large Up", u"LU", kUp, offsetof(A, showLarge), 1},
+    {u"Large Down", u"LD", kDown, offsetof(A, showLarge), 1},
+    {u"Hammer/Hanging", u"HM", kUp, offsetof(A, showHammers), 1},
+    {u"Hammer/Hanging", u"HM", kDown, offsetof(A, showHammers), 1},
+};
+
+} // namespace
+
+const sIndicatorDescriptor CCandles::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CCandles",
+    .displayName = u"Candlesticks Patterns",
+    .key = u"Candlesticks Patterns",
+    .stem = u"Candles",
+    .paramSize = sizeof(sCandlesParam),
+    .appearanceSize = sizeof(sCandlesAppearance),
+    .outputs = kCandlesOutputs,
+    .seriesField = offsetof(sCandlesParam, close),
+    .valueChange = false,
+    .sheetCaption = u"Candlestick Patterns Settings",
+    .nameAtom = u"Candles",
+};
+
+const sCandlePatternLook* CandlePatternLook(int code)
+{
+    return code > kNoPattern && code < kPatternCount ? &kLooks[code] : nullptr;
+}
+
+float CandleAverageRange(std::span<const float> high, std::span<const float> low)
+{
+    const size_t n = std::min(high.size(), low.size());
+    float sum = 0.0f;
+    for (size_t i = n - std::min<size_t>(n, 100); i < n; ++i)
+        sum += high[i] - low[i];
+    return 0.95f * sum / 100.0f;
+}
+
+int CandlePatternAt(const sCandleBars& b, size_t i, int trend, bool useVolume, float a)
+{
+    const size_t n = std::min({b.open.size(), b.high.size(), b.low.size(), b.close.size()});
+    if (trend < 0 || i >= n || i <= size_t(trend))
+        return kNoPattern;
+    const float o = b.open[i], h = b.high[i], l = b.low[i], c = b.close[i];
+    const float o1 = b.open[i - 1], h1 = b.high[i - 1], l1 = b.low[i - 1], c1 = b.close[i - 1];
+    const float body = std::fabs(o - c), range = h - l;
+    const bool volumeRises = !useVolume || (i < b.volume.size() && b.volume[i] > b.volume[i - 1]);
+    // The middle bar of a star is small, the first and the last are large.
+    auto star = [&](bool firstRose) {
+        if (i < 2)
+            return false;
+        const float o2 = b.open[i - 2], c2 = b.close[i - 2];
+        return (firstRose ? c2 > o2 : o2 > c2) && (firstRose ? c < o : c > o) && std::fabs(o1 - c1) <= 0.25f * a &&
+               std::fabs(o2 - c2) >= 0.75f * a && body >= 0.75f * a;
+    };
+    // After a bar that moved with the trend: a doji, or a small body at one end of a long range.
+    auto oneBar = [&](int code, int smallBody) {
+        if (0.02f * range >= body)
+            code = kDoji;
+        const bool small = body <= 0.25f * a && range >= 0.5f * a;
+        if (small && h - std::min(o, c) <= 0.25f * range)
+            code = smallBody;
+        if (small && std::max(o, c) - l <= 0.25f * range)
+            code = smallBody;
+        return code;
+    };
+
+    int code = kNoPattern;
+    if (body >= 0.75f * a)
+        code = o < c ? kLargeUp : kLargeDown;
+    const float then = b.close[i - size_t(trend)];
+    if (c > then) {
+        if (c1 > o1)
+            code = oneBar(code, kHangingMan);
+        if (c < o && c1 > o1 && c <= o1 && o >= c1 && range >= 0.5f * a) {
+            if (volumeRises)
+                code = kEngulfingBearish;
+        } else if (c < o && c1 > o1 && c < (o1 + c1) / 2 && o > c1) {
+            if (volumeRises)
+                code = kDarkCloud;
+        } else if (c1 >= o1 && o1 <= o && o <= c1 && o1 <= c && c <= c1 && std::fabs(o1 - c1) > 6 * body) {
+            code = kHaramiDown;
+        }
+        if (star(true))
+            code = kEveningStar;
+        if (h1 == h)
+            code = kTwinTop;
+    } else if (c < then) {
+        if (o1 > c1)
+            code = oneBar(code, kHammer);
+        bool toStar = false;
+        if (c > o && c1 < o1 && c >= o1 && o <= c1 && range >= 0.5f * a) {
+            if (volumeRises)
+                code = kEngulfingBullish;
+            toStar = true;
+        } else if (c > o && c1 < o1 && c > (o1 + c1) / 2 && o < c1) {
+            if (volumeRises)
+                code = kPiercingLine;
+            toStar = true;
+        }
+        if (!toStar) {
+            if (c1 <= o1 && c1 <= o && o <= o1 && c1 <= c && c <= o1) {
+                if (o1 - c1 > 6 * body)
+                    code = kHaramiUp;
+            } else if (l1 == l) {
+                code = kTwinBottom;
+            }
+        }
+        if (star(false))
+            code = kMorningStar;
+    }
+    if (l1 > h)
+        code = kWindowDown;
+    if (l > h1)
+        code = kWindowUp;
+    return code;
+}
+
+void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume)
+{
+    // Bars without every input carry no pattern rather than an earlier calculation's.
+    std::fill(codes.begin(), codes.end(), 0.0f);
+    size_t n = std::min({bars.open.size(), bars.high.size(), bars.low.size(), bars.close.size(), codes.size()});
+    if (useVolume)
+        n = std::min(n, bars.volume.size());
+    const float a = CandleAverageRange(bars.high.first(n), bars.low.first(n));
+    for (size_t i = 0; i < n; ++i)
+        codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
+}
+
+CCandles::CCandles(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance)
+{
+    SetDigits(4);
+    Construct();
+}
+
+bool CCandles::CheckParams(std::span<const uint8_t> block) const
+{
+    // Trend 0 is meaningful (no bar is in a trend); a negative one would read past the bars.
+    return LengthInRange(BlockOf<sCandlesParam>(block).trend, 0);
+}
+
+void CCandles::SyncWithSource()
+{
+    const int before = GetBarCount();
+    CKitIndicator::SyncWithSource();
+    if (GetBarCount() != before) {
+        std::lock_guard g(BufferLock());
+        m_labels.clear();
+        m_hitCode = 0;
+    }
+}
+
+void CCandles::Compute()
+{
+    const sCandleBars bars{Input(m_param.open), Input(m_param.high), Input(m_param.low), Input(m_param.close),
+                           Input(m_param.volume)};
+    CalcCandles(bars, Output(0), m_param.trend, m_param.useVolume != 0);
+}
+
+void CCandles::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
+{
+    std::lock_guard g(BufferLock());
+    m_labels.clear();
+    if (!view || GetBarCount() <= 0)
+        return;
+    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (m_firstVisible < 0 || m_lastVisible < 0)
+        return;
+    const std::span<const uint8_t> look = AppearanceOf(view);
+    const sCandlesAppearance a = BlockOf<sCandlesAppearance>(look);
+    const std::span<const FILETIME> times = GetTimes();
+    const std::span<const float> high = Input(m_param.high), low = Input(m_param.low), codes = OutputValues(0);
+    const int end = std::min({m_lastVisible + 1, GetBarCount(), int(times.size()), int(high.size()), int(low.size()),
+                              int(codes.size())});
+
+    view->ClipToPlotArea(dc);
+    const float w = view->GetBarWidth();
+    const unsigned oldAlign = dc.SetTextAlign(TaCenter);
+    const COLORREF oldText = dc.SetTextColor(a.text);
+    const GdiBrush fills[3] = {GdiBrush::Solid(a.up), GdiBrush::Solid(a.down), GdiBrush::Solid(a.neutral)};
+    const GdiBrush oldBrush = dc.SelectBrush(fills[kNeutral]);
+    for (int i = std::max(m_firstVisible, 0); i < end; ++i) {
+        const sCandlePatternLook* p = CandlePatternLook(int(codes[size_t(i)]));
+        if (!p || i + 1 < p->bars)
+            continue;
+        uint32_t shown = 0;
+        std::memcpy(&shown, look.data() + p->showFlag, 4);
+        if (!shown)
+            continue;
+        const float x = std::trunc(view->TimeToX(times[size_t(i)], GetPeriod()));
+        // The rectangle spans the pattern's bars, five pixels beyond their extremes.
+        int top = view->PriceToY(high[size_t(i)]), bottom = view->PriceToY(low[size_t(i)]);
+        for (int k = 1; k < p->bars; ++k) {
+            top = std::min(top, view->PriceToY(high[size_t(i - k)]));
+            bottom = std::max(bottom, view->PriceToY(low[size_t(i - k)]));
+        }
+        const int left = p->bars == 1 ? int(x - w / 2) : int(x - (float(p->bars) - 0.5f) * w + 1);
+        const GdiRect r{left, top - 5, int(float(left) + float(p->bars) * w + 2), bottom + 5};
+        dc.SelectBrush(fills[p->fill]);
+        m_labels.push_back({r, int(p - kLooks)});
+        dc.Rectangle(r);
+        dc.TextOut((r.left + r.right) / 2, r.bottom + 1, QString::fromUtf16(p->label));
+    }
+    dc.SelectBrush(oldBrush);
+    dc.SetTextColor(oldText);
+    dc.SetTextAlign(oldAlign);
+    view->ClipToPane(dc);
+}
+
+int CCandles::CheckPoint(int, int x, int y, CChartObjectView*)
+{
+    std::lock_guard g(BufferLock());
+    m_hitCode = 0;
+    for (const sLabel& l : m_labels)
+        if (l.rect.Contains(x, y)) {
+            m_hitCode = l.code;
+            return 1;
+        }
+    return 0;
+}
+
+QString CCandles::GetCursorValueAsText(const QString& heading, FILETIME, CChartObjectView*)
+{
+    const sCandlePatternLook* p = CandlePatternLook(m_hitCode);
+    return heading + QLatin1String("\n\n") + (p ? QString::fromUtf16(p->name) : QString());
+}
+
+COLORREF CCandles::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    return view ? BlockOf<sCandlesAppearance>(AppearanceOf(view)).neutral : kNoColor;
+}
+
+} // namespace kh
+
+KH_CHART_OBJECT_KIND(kh::CCandles, kh::CCandles::kTypeId);

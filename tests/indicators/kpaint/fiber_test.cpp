@@ -1,0 +1,384 @@
+// The KPaint fiber: its operators and joins bar by bar, a condition over real chart objects
+// against an independent count, binding and giving back its objects, the index upkeep of the
+// registry, and its class record.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <cmath>
+#include <limits>
+
+#include "chart/model/chartio.h"
+#include "chart/model/chartservices.h"
+#include "indicators/averages/moving.h"
+#include "indicators/kpaint/fiber.h"
+#include "indicators/kpaint/fibercalc.h"
+#include "kitfixture.h"
+
+namespace kh::test {
+namespace {
+
+// The registry as the fiber sees it: objects by position, a use for each registered dependant.
+class ListRegistry : public IChartRegistry {
+public:
+    CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> o) override
+    {
+        if (CChartObject* s = o->GetSource(); s && s != o.get())
+            s->AddUse();
+        objects.push_back(o.get());
+        owned.push_back(std::move(o));
+        return objects.back();
+    }
+    void Add(CChartObject* o) { objects.push_back(o); }
+    CChartObject* RegisterTool(std::shared_ptr<CChartObject>) override { return nullptr; }
+    void ReleaseChartObject(CChartObject*) override {}
+    void UnregisterObject(CChartObject*) override {}
+    int GetChartObjectCount() const override { return int(objects.size()); }
+    CChartObject* GetChartObjectAt(int i) const override
+    {
+        return i >= 0 && i < int(objects.size()) ? objects[size_t(i)] : nullptr;
+    }
+    int IndexOfChartObject(const CChartObject* o) const override
+    {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i] == o)
+                return int(i);
+        return -1;
+    }
+    int GetToolCount() const override { return 0; }
+    CChartObject* GetToolAt(int) const override { return nullptr; }
+    int IndexOfTool(const CChartObject*) const override { return -1; }
+    CChartObject* FindChartObjectByAtom(ATOM) const override { return nullptr; }
+    int GetDigitsByAtom(ATOM) const override { return 4; }
+    int IndexOfViewObject(const IChartWindow*) const override { return 0; }
+    void RecalcSymbol(const QString&, int) override {}
+    void SyncAllIndicators() override {}
+    void FinishAllTools() override {}
+    void AttachHistory(CChartObject*, CChartObjectView*, int) override {}
+    void ChangeDataSymbol(CChartObject*, CChartObjectView*, const QString&, int, int) override {}
+
+    std::vector<CChartObject*> objects;
+    std::vector<std::shared_ptr<CChartObject>> owned;
+};
+
+using Line = std::vector<float>;
+
+// Row 1 alone (or with later rows) over up to eight lines.
+Line Evaluate(const sKPaintConditions& c, const std::vector<Line>& lines, size_t n)
+{
+    const float* l[2 * sKPaintConditions::kRows] = {};
+    for (size_t k = 0; k < lines.size(); ++k)
+        l[k] = lines[k].data();
+    Line out(n, -9.0f);
+    EvaluateKPaint(c, l, out);
+    return out;
+}
+
+TEST(KPaintEvaluation, OperatorsJoinsAndFirstOnlyRuns)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct sCase {
+        const char* what;
+        std::vector<uint32_t> ops;    // rows in use
+        std::vector<uint32_t> joins;  // before rows 2..
+        std::vector<float> constants;
+        std::vector<Line> lines;      // by slot
+        Line expected;
+    } cases[] = {
+        {"cross down value", {6}, {}, {50}, {{55, 45}}, {0, 1}},
+        {"cross up value", {5}, {}, {50}, {{50, 51, 49, 60}}, {0, 1, 0, 1}},
+        {"above value, NaN never true", {1}, {}, {1}, {{2, nan, 0}}, {1, 0, 0}},
+        {"both up, first only",
+         {22},
+         {},
+         {0},
+         {{0, 1, 2, 3, 3, 4, 5}, {0, 1, 2, 3, 2, 3, 4}},
+         {0, 1, 0, 0, 0, 1, 0}},
+        {"three last values up waits for bar 4", {20}, {}, {0}, {{1, 2, 3, 4, 5, 6}}, {0, 0, 0, 0, 1, 1}},
+        {"compare indicators AND: -1 is not true",
+         {1, 17},
+         {1},
+         {0},
+         {{1, 1}, {}, {1, 2}, {2, 1}},
+         {0, 1}},
+        {"divide by a zero row keeps the value", {100, 100}, {6}, {5, 0}, {{1, 2}, {}, {0, -0}}, {6, 7}},
+        {"OR of two value rows", {3, 1}, {2}, {0, 10}, {{-1, 5, 20}, {}, {0, 0, 20}}, {1, 0, 1}},
+        {"math with the second line", {105}, {}, {0}, {{5, 7}, {2, 9}}, {3, -2}},
+        {"divide by a zero line gives 0", {107}, {}, {0}, {{5, 7}, {0, 7}}, {0, 1}},
+        {"min and max of lines", {110, 109}, {3}, {0, 0}, {{1, 5}, {3, 2}, {1, 5}, {3, 2}}, {4, 7}},
+        {"logical NOT and XOR are 0", {202}, {}, {0}, {{1, 0}, {0, 1}}, {0, 0}},
+        {"a None join ends the rows", {1, 1, 1}, {0, 1}, {0, 100, 0}, {{1, 1}, {}, {1, 1}, {}, {1, 1}}, {1, 1}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto block = std::make_unique<sKPaintConditions>();
+        for (size_t r = 0; r < c.ops.size(); ++r)
+            block->operators[r] = c.ops[r];
+        for (size_t r = 0; r < c.joins.size(); ++r)
+            block->joins[r] = c.joins[r];
+        for (size_t r = 0; r < c.constants.size(); ++r)
+            block->constants[r] = c.constants[r];
+        std::vector<Line> lines = c.lines;
+        for (Line& l : lines)
+            l.resize(c.expected.size(), 0.0f);
+        EXPECT_EQ(Evaluate(*block, lines, c.expected.size()), c.expected);
+    }
+}
+
+struct FiberTest : ::testing::Test, KindFixture {
+    // Objects go after the fibers that read them, as the registry lets them go last to first.
+    std::unique_ptr<CMoving> ma;
+    ListRegistry registry;
+    std::shared_ptr<CFiber> fiber;
+
+    // Closes crossing a 3-bar simple average up and down; the average at index 1 of the registry.
+    void SetUp() override
+    {
+        Bars({10, 11, 12, 11, 9, 8, 10, 13, 14, 12, 11, 15});
+        ma = std::make_unique<CMoving>(host);
+        sMovingParam p;
+        p.length = 3;
+        ASSERT_TRUE(ma->ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p)));
+        Attach(*ma);
+        registry.Add(&series);
+        registry.Add(ma.get());
+        fiber = std::make_shared<CFiber>(host);
+    }
+    // "Close above the moving average", applied to the price series, painted.
+    std::unique_ptr<sKPaintConditions> CloseAboveAverage() const
+    {
+        auto c = std::make_unique<sKPaintConditions>();
+        c->SetName(QStringLiteral("Close above MA"));
+        c->operators[0] = 11;
+        c->First(0) = {0, CTestBars::kClose};
+        c->Second(0) = {1, 0};
+        c->target = {0, 0};
+        c->flags = kKPaintPaint | kKPaintMark;
+        return c;
+    }
+    void Calculate()
+    {
+        fiber->SyncWithSource();
+        fiber->Calculate();
+    }
+};
+
+TEST_F(FiberTest, CloseAboveAMovingAverageMarksExactlyTheBarsCountedApart)
+{
+    ASSERT_TRUE(fiber->SetConditionBlock(*CloseAboveAverage(), registry));
+    registry.RegisterChartObject(fiber);
+    Calculate();
+    // The same bars counted without the kinds: the mean of the last three closes (fewer at the
+    // start, as the average's window grows there).
+    const float* close = series.GetSeries(CTestBars::kClose);
+    const int n = series.GetBarCount();
+    ASSERT_EQ(fiber->GetBarCount(), n);
+    std::vector<int> expected, marked;
+    for (int i = 0; i < n; ++i) {
+        float sum = 0;
+        int k = 0;
+        for (int j = std::max(0, i - 2); j <= i; ++j, ++k)
+            sum += close[j];
+        if (close[i] > sum / float(k))
+            expected.push_back(i);
+        if (fiber->IsTrueAtTime(Minute(i)))
+            marked.push_back(i);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(marked, expected);
+    // The price series draws with the fiber; the fiber is named by its condition.
+    ASSERT_EQ(series.GetMarkerCount(), 1);
+    EXPECT_EQ(series.GetMarker(0), static_cast<IBarMarker*>(fiber.get()));
+    EXPECT_EQ(fiber->TargetObject(), &series);
+    EXPECT_EQ(fiber->GetName(), QStringLiteral("Close above MA"));
+    EXPECT_EQ(fiber->GetSource(), &series);
+    EXPECT_TRUE(fiber->DependsOn(ma.get()));
+    EXPECT_EQ(fiber->GetValueText(0, 0, 1), QStringLiteral("KP: 0.0000  0.0000"));
+}
+
+TEST_F(FiberTest, ASecondLineOfAnotherPeriodLeavesEveryBarFalse)
+{
+    CTestBars hourly(host);
+    hourly.SetLines({Minute(0), Minute(60)}, {{}, {}, {}, {20, 20}}, 60);
+    registry.Add(&hourly);
+    auto c = CloseAboveAverage();
+    c->Second(0) = {2, CTestBars::kClose};
+    ASSERT_TRUE(fiber->SetConditionBlock(*c, registry));
+    Calculate();
+    for (int i = 0; i < fiber->GetBarCount(); ++i)
+        EXPECT_FALSE(fiber->IsTrueAtTime(Minute(i))) << i;
+    fiber->ReleaseSourceRefs();
+}
+
+TEST_F(FiberTest, BindingTakesAUseOfEachPartAndGivesBackExactlyThose)
+{
+    const int seriesUses = series.GetUseCount(), maUses = ma->GetUseCount();
+    // A missing object binds nothing.
+    auto bad = CloseAboveAverage();
+    bad->Second(0) = {7, 0};
+    EXPECT_FALSE(fiber->SetConditionBlock(*bad, registry));
+    EXPECT_EQ(ma->GetUseCount(), maUses);
+    EXPECT_EQ(series.GetMarkerCount(), 0);
+
+    ASSERT_TRUE(fiber->SetConditionBlock(*CloseAboveAverage(), registry));
+    registry.RegisterChartObject(fiber);
+    EXPECT_EQ(ma->GetUseCount(), maUses + 1);
+    // The source's use is the registry's, the target's the fiber's.
+    EXPECT_EQ(series.GetUseCount(), seriesUses + 2);
+    fiber->ReleaseSourceRefs();
+    fiber->ReleaseSourceRefs();
+    EXPECT_EQ(ma->GetUseCount(), maUses);
+    EXPECT_EQ(series.GetUseCount(), seriesUses + 1);
+    EXPECT_EQ(series.GetMarkerCount(), 0);
+    EXPECT_FALSE(fiber->IsTrueAtTime(Minute(5)));
+
+    // A fiber that goes leaves no marker behind.
+    {
+        CFiber other(host);
+        ASSERT_TRUE(other.SetConditionBlock(*CloseAboveAverage(), registry));
+        EXPECT_EQ(series.GetMarkerCount(), 1);
+    }
+    EXPECT_EQ(series.GetMarkerCount(), 0);
+    EXPECT_EQ(ma->GetUseCount(), maUses);
+}
+
+TEST_F(FiberTest, IndexUpkeep)
+{
+    auto c = std::make_unique<sKPaintConditions>();
+    c->operators[0] = 11;
+    c->First(0) = {3, 0};
+    c->Second(0) = {5, 1};
+    c->joins[0] = 1;
+    c->operators[1] = 1;  // one line: its second index is not in use
+    c->First(1) = {6, 0};
+    c->Second(1) = {9, 0};
+    c->target = {2, 0};
+    c->First(3) = {8, 0};  // row 4 is not in use
+    fiber->SetPropertiesBlock(c.get(), sizeof *c);
+
+    // Removing index 3 moves what stood behind it; an index equal to it stays.
+    fiber->OnObjectRemoved(3);
+    const sKPaintConditions& live = fiber->Live();
+    EXPECT_EQ(live.First(0).object, 3);
+    EXPECT_EQ(live.Second(0).object, 4);
+    EXPECT_EQ(live.First(1).object, 5);
+    EXPECT_EQ(live.Second(1).object, 9) << "not in use";
+    EXPECT_EQ(live.First(3).object, 8) << "not in use";
+    EXPECT_EQ(live.target.object, 2);
+
+    // Only objects before the fiber: those at or past the limit read 0.
+    EXPECT_FALSE(fiber->ValidateSourceIndices(4));
+    EXPECT_EQ(live.First(0).object, 3);
+    EXPECT_EQ(live.Second(0).object, 0);
+    EXPECT_EQ(live.First(1).object, 0);
+    EXPECT_TRUE(fiber->ValidateSourceIndices(4));
+
+    fiber->ShiftSourceIndices(10);
+    EXPECT_EQ(live.First(0).object, 13);
+    EXPECT_EQ(live.Second(1).object, 19) << "every index shifts";
+    // A table maps the indices it covers; the others are left.
+    const std::vector<int32_t> table(14, 1);
+    fiber->RemapSourceIndices(table);
+    EXPECT_EQ(live.First(0).object, 1);
+    EXPECT_EQ(live.target.object, 1);
+    EXPECT_EQ(live.Second(1).object, 19);
+
+    fiber->BindToIndicator(4, 2);
+    for (int s = 0; s < 2 * sKPaintConditions::kRows; ++s)
+        EXPECT_EQ(live.operands[s].object, 4);
+    EXPECT_EQ(live.target.line, 2);
+}
+
+TEST_F(FiberTest, AnObjectThatLeavesUnbindsTheFiber)
+{
+    ASSERT_TRUE(fiber->SetConditionBlock(*CloseAboveAverage(), registry));
+    Calculate();
+    ASSERT_TRUE(fiber->IsTrueAtTime(Minute(2)));
+    const int maUses = ma->GetUseCount();
+    fiber->OnObjectRemoved(1);
+    EXPECT_FALSE(fiber->IsBound());
+    EXPECT_FALSE(fiber->IsTrueAtTime(Minute(2)));
+    EXPECT_EQ(ma->GetUseCount(), maUses - 1);
+    EXPECT_EQ(series.GetMarkerCount(), 0);
+    EXPECT_FALSE(fiber->CanCalculate());
+}
+
+QByteArray Saved(const CFiber& f)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(f.Save(b));
+    return b.data();
+}
+
+TEST_F(FiberTest, TheClassRecordAtEachVersion)
+{
+    auto c = CloseAboveAverage();
+    c->operators[1] = 11;
+    c->First(1) = {1, 0};
+    c->Second(1) = {1, 0};
+    c->joins[1] = 2;  // rows 3 and 4 filled in behind a None join
+    c->operators[2] = 1;
+    c->First(2) = {1, 0};
+    fiber->SetPropertiesBlock(c.get(), sizeof *c);
+    const QByteArray bytes = Saved(*fiber);
+    ASSERT_EQ(bytes.size(), 7328);
+    CFiber expected(host);
+    ClearUnusedKPaintParts(*c);
+    expected.SetPropertiesBlock(c.get(), sizeof *c);
+
+    struct sCase {
+        const char* what;
+        int version;
+        QByteArray tail;
+        bool ok;
+    } cases[] = {
+        {"now", 93, {}, true},
+        {"version 27 has no word after the block", 27, {}, true},
+        {"a legacy alert is passed over", 93, QByteArray(11644, '\1'), true},
+        {"a legacy alert cut short", 93, QByteArray(100, '\1'), false},
+    };
+    for (const sCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        QByteArray in = k.version < CFiber::kLegacyAlertVersion ? bytes.left(7324) : bytes;
+        if (!k.tail.isEmpty()) {
+            const uint32_t one = 1;
+            in.replace(7324, 4, QByteArray(reinterpret_cast<const char*>(&one), 4));
+        }
+        in += k.tail;
+        QBuffer b(&in);
+        b.open(QIODevice::ReadOnly);
+        CFiber read(host);
+        EXPECT_EQ(read.Load(b, k.version), k.ok);
+        if (!k.ok)
+            continue;
+        EXPECT_TRUE(b.atEnd());
+        EXPECT_EQ(read.GetName(), QStringLiteral("Close above MA"));
+        // Rows behind the None join come back cleared; the record is written without the alert.
+        EXPECT_EQ(read.Live().First(1).object, 0);
+        EXPECT_EQ(read.Live().First(2).object, 0);
+        EXPECT_EQ(read.Live().joins[1], 0u);
+        EXPECT_EQ(Saved(read), Saved(expected));
+    }
+    QByteArray shortRecord = bytes.left(7000);
+    QBuffer b(&shortRecord);
+    b.open(QIODevice::ReadOnly);
+    CFiber read(host);
+    EXPECT_FALSE(read.Load(b, 93));
+}
+
+TEST_F(FiberTest, NamesAndFlags)
+{
+    EXPECT_EQ(fiber->GetTypeId(), CFiber::kTypeId);
+    EXPECT_EQ(fiber->GetName(), QStringLiteral("KPaint"));
+    EXPECT_TRUE(fiber->GetDisplayName().startsWith(QStringLiteral("KPaint / ")));
+    EXPECT_EQ(fiber->GetLineCount(), 1);
+    EXPECT_EQ(fiber->GetLineName(0), QStringLiteral("Value"));
+    EXPECT_EQ(fiber->GetDigits(), 4);
+    EXPECT_TRUE(fiber->IsFiber());
+    EXPECT_FALSE(fiber->UsedAsIndicator());
+    EXPECT_EQ(fiber->GetColor(), kNoColor) << "no view";
+}
+
+} // namespace
+} // namespace kh::test

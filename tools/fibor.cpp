@@ -1,0 +1,186 @@
+#include "tools/fibor.h"
+
+#include <cstring>
+
+#include <QIODevice>
+
+#include "chart/model/chartio.h"
+#include "chart/model/charthost.h"
+#include "chart/model/kinds.h"
+#include "platform/record.h"
+#include "tools/kit/leveltool.h"
+
+namespace kh {
+
+namespace {
+
+constexpr int kLevelsSinceVersion = 38;
+constexpr int kSameStyleSinceVersion = 88;
+constexpr int kOptionsSinceVersion = 90;
+
+} // namespace
+
+sFiboRAppearance::sFiboRAppearance() : main(WholeLine(0x974B00)), base(WholeLine(0x323232))
+{
+    constexpr float kValues[16] = {0, 0.236f, 0.382f, 0.5f, 0.618f, 0.764f, 1.0f, 1.236f,
+                                   1.382f, 1.5f, 1.618f, 2.0f, 2.618f, 3.0f, 3.618f, 4.0f};
+    for (int i = 0; i < 16; ++i) {
+        table[i] = WholeLine(0xDC0000, i == 9 ? 0 : 1);
+        values[i] = kValues[i];
+    }
+}
+
+const sToolDescriptor CToolFiboR::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CToolFiboR",
+    .headerName = u"Fibonacci Retracement",
+    .nameString = u"Fibonacci Retracement",
+    .kindName = u"Fibonacci Retracement",
+    .paramDefault = u"FiboRParam",
+    .appearanceDefault = u"FiboRAppearance",
+    .paramSize = sizeof(sFiboRParam),
+    .appearanceSize = sizeof(sFiboRAppearance),
+    .nameAfterVersion = 16,
+    .sheetCaption = u"Fibonacci Retracement Settings",
+};
+
+CToolFiboR::CToolFiboR(IChartHost& host)
+    : CAnchorPairTool(host, kDescriptor, m_param.anchors, &m_param, &m_appearance, {.orderAnchors = true})
+{
+    Construct();
+    ReadDefaultLeading(Host(), QStringLiteral("FiboRAppearance2"), &m_options, sizeof m_options);
+    InitLevels(*this, {0.382f, 0.5f, 0.618f}, QString::fromUtf16(kLevelsKey));
+    m_font = MakeGdiFont(QStringLiteral("Segoe UI"), 15);
+}
+
+void CToolFiboR::SanitiseParams(std::span<uint8_t> block) const
+{
+    sFiboRParam p;
+    std::memcpy(&p, block.data(), sizeof p);
+    SanitisePair(p.anchors);
+    std::memcpy(block.data(), &p, sizeof p);
+}
+
+void CToolFiboR::SetSameStyle(bool on)
+{
+    m_sameStyle = on;
+    if (!on || GetLevelCount() < 2)
+        return;
+    std::vector<sLevelLine> levels;
+    for (int i = 0; i < GetLevelCount(); ++i)
+        levels.push_back(*GetLevel(i));
+    CopyFirstLevelStyle(levels);
+    for (int i = 0; i < GetLevelCount(); ++i)
+        *GetLevel(i) = levels[size_t(i)];
+}
+
+void CToolFiboR::SetPropertiesBlock(const void* block, size_t size)
+{
+    if (block && size == sizeof m_appearance)
+        std::memcpy(&m_appearance, block, sizeof m_appearance);
+}
+
+void CToolFiboR::WriteAppearanceDefault(std::span<const uint8_t> block) const
+{
+    CKitTool::WriteAppearanceDefault(block);
+    Host().WriteDefaultValue(QStringLiteral("FiboRAppearance2"), &m_options, sizeof m_options);
+}
+
+COLORREF CToolFiboR::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    if (!view)
+        return kNoColor;
+    sFiboRAppearance a;
+    std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
+    return a.main.lineColor;
+}
+
+QString CToolFiboR::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)
+{
+    return QStringLiteral("Fibonacci Retracement\n\n") + text + QStringLiteral("\n\n") + BaseLinePriceText(time, view);
+}
+
+void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
+{
+    if (!PlaceAnchors(view))
+        return;
+    sFiboRAppearance a;
+    std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
+    const int w = PenWidth(float(a.main.WidthI()), view);
+    const int plotRight = view->GetPlotRight();
+    const int end = fibor::EndX(m_x1, m_x2, plotRight, m_options.extendLines);
+
+    dc.SaveDC();
+    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.base.penStyle), 1, a.base.lineColor));
+    dc.Line(m_x1, m_y1, m_x2, m_y2);
+    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.main.penStyle), w, a.main.lineColor));
+    dc.Line(m_x1, m_y2, end, m_y2);
+    dc.Line(m_x1, m_y1, end, m_y1);
+
+    dc.SelectFont(m_font);
+    dc.SetTextAlign(TaLeft | TaTop);
+    dc.SetBkMode(BkTransparent);
+    if (m_options.showPrices) {
+        dc.SetTextColor(a.main.lineColor);
+        dc.TextOut(m_x2, m_y1, FormatNumber(m_pair.price1, GetDigits()));
+        dc.TextOut(m_x2, m_y2, FormatNumber(m_pair.price2, GetDigits()));
+    }
+    if (view->IsSelected()) {
+        view->DrawSquareMarker(dc, m_x1, m_y1, a.main.lineColor);
+        view->DrawSquareMarker(dc, m_x2, m_y2, a.main.lineColor);
+    }
+    if (fibor::LevelsShown(m_x1, m_x2, plotRight)) {
+        const int xa = std::max(1, m_x2);
+        for (int i = 0; i < GetLevelCount(); ++i) {
+            const sLevelLine& l = *GetLevel(i);
+            if (!UsableRatio(l.value))
+                continue;
+            const float price = SafePrice(float(RetracePrice(m_pair.price1, m_pair.price2, l.value)));
+            const int y = view->PriceToY(price);
+            dc.SelectPen(LevelPen(l));
+            dc.Line(xa, y, end, y);
+            dc.SetTextColor(l.line.lineColor);
+            if (m_options.showPrices)
+                dc.TextOut(xa, y, FormatNumber(price, GetDigits()));
+            if (m_options.showValues)
+                dc.TextOut(xa, y - 13, FormatNumber(l.value, 3));
+        }
+    }
+    dc.RestoreDC();
+}
+
+// --- Class record ---
+
+bool CToolFiboR::SaveExtras(QIODevice& file) const { return WriteLevelList(file, *this); }
+
+bool CToolFiboR::LoadExtras(QIODevice& file, int version)
+{
+    return version < kLevelsSinceVersion || LoadToolLevels(file, *this);
+}
+
+bool CToolFiboR::SaveAfterDigits(QIODevice& file) const
+{
+    return chartio::Put(file, m_sameStyle) && WriteExact(file, &m_options, sizeof m_options);
+}
+
+bool CToolFiboR::LoadAfterDigits(QIODevice& file, int version)
+{
+    if (version >= kSameStyleSinceVersion) {
+        uint32_t same = 0;
+        if (!chartio::Get(file, same))
+            return false;
+        m_sameStyle = same ? 1 : 0;
+    }
+    if (version >= kOptionsSinceVersion) {
+        sFiboROptions o;
+        if (!ReadExact(file, &o, sizeof o))
+            return false;
+        m_options = o;
+    }
+    return true;
+}
+
+} // namespace kh
+
+KH_TOOL_KIND(kh::CToolFiboR, kh::CToolFiboR::kTypeId);

@@ -1,0 +1,58 @@
+#pragma once
+// The level list of the tools that carry one (retracement, fan, extension, channel): the block
+// of their class records, refused whole when it does not hold together, and the pen of a level.
+
+#include <cmath>
+#include <vector>
+
+#include <QIODevice>
+
+#include "chart/model/gdi.h"
+#include "chart/model/level.h"
+#include "indicators/kit/levellist.h"
+
+namespace kh {
+
+// Ratios beyond this are no level of a drawing; a record holding one is damaged.
+constexpr float kMaxLevelRatio = 1e6f;
+
+// The u32 count and its 24-byte records. False, and the tool's levels untouched, on a short read,
+// a count past the cap, or a ratio that is not a finite number within kMaxLevelRatio.
+inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
+{
+    std::vector<sLevelLine> levels;
+    if (!ReadLevelList(file, levels))
+        return false;
+    for (const sLevelLine& l : levels)
+        if (!(std::abs(l.value) <= kMaxLevelRatio))
+            return false;
+    ReplaceLevels(tool, levels);
+    return true;
+}
+
+// A line record of the whole-pixel blocks (retracement, DiNapoli, channel): white marker text,
+// solid, one pixel wide.
+inline sLineAppearance WholeLine(COLORREF colour, int32_t show = 1)
+{
+    sLineAppearance l;
+    l.showMarker = show;
+    l.markerTextColor = 0xFFFFFF;
+    l.penStyle = PenSolid;
+    l.SetWidthI(1);
+    l.lineColor = colour;
+    return l;
+}
+
+// A pen style from a block: out of range is solid.
+inline int LineStyle(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
+
+// The level's pen: its style (solid when out of range), the whole part of its width, its colour.
+inline GdiPen LevelPen(const sLevelLine& l)
+{
+    return GdiPen::Cosmetic(LineStyle(l.line.penStyle), std::max(CLevel::PenWidth(l.line.WidthF()), 1), l.line.lineColor);
+}
+
+// A ratio a drawing can use (stored defaults are not checked when read).
+inline bool UsableRatio(float ratio) { return std::abs(ratio) <= kMaxLevelRatio; }
+
+} // namespace kh
