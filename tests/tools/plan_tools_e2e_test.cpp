@@ -2,8 +2,11 @@
 // local quote server: the regression with two clicks, HSI and the plan with one, after which
 // their sheets open at once; after the page is left and opened again they are back the same.
 
+#include "servedchart.h"
+
+#include "shell/chartwindows.h"
+#include "shell/pages/pagecommands.h"
 #include "tests/shell/login_support.h"
-#include "tests/tools/toolchart_e2e.h"
 
 #include "tools/hsi.h"
 #include "tools/pat.h"
@@ -27,10 +30,13 @@ QByteArray Block(const Tool& t)
 
 } // namespace
 
+using ToolsEndToEnd = ServedChartTest;
+
 TEST_F(ToolsEndToEnd, RegressionHSIAndPlanPlacedWithTheMouseAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
     CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
     const auto at = [&](int fifthX, int sixthY) {
         return QPoint(pane.left() + (plot - pane.left()) * fifthX / 5, pane.top() + pane.height() * sixthY / 6);
     };

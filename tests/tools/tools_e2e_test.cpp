@@ -2,8 +2,14 @@
 // horizontal line are placed with clicks, dragged (a move within the drag threshold moves
 // nothing), and after the page is left and opened again they are back where they were.
 
-#include "tests/tools/toolchart_e2e.h"
+#include "servedchart.h"
 
+#include "chart/model/basedata.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "shell/chartwindows.h"
+#include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "tools/hline.h"
 #include "tools/kit/kittool.h"
 #include "tools/trend.h"
@@ -44,10 +50,13 @@ void Drag(QWidget* w, QPoint from, QPoint to)
 
 } // namespace
 
+using ToolsEndToEnd = ServedChartTest;
+
 TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
     CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
     const int y0 = pane.top() + pane.height() / 3, y1 = pane.top() + pane.height() * 2 / 3;
     const int xa = pane.left() + (plot - pane.left()) * 2 / 5, xb = pane.left() + (plot - pane.left()) * 3 / 5;
 
@@ -150,8 +159,9 @@ QByteArray Record(const CKitTool& tool, const CChartObjectView& view)
 
 TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
     CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
     const auto at = [&](int xFifths, int yQuarters) {
         return QPoint(pane.left() + (plot - pane.left()) * xFifths / 10, pane.top() + pane.height() * yQuarters / 8);
     };

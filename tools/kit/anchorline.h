@@ -13,7 +13,8 @@ class QIODevice;
 
 #include "chart/model/chartobject.h"
 #include "tools/kit/anchorpair.h"
-#include "tools/kit/anchorrefit.h"
+#include "tools/kit/anchors.h"
+#include "tools/kit/kittool.h"
 
 namespace kh {
 
@@ -62,10 +63,10 @@ void RefitTwoAnchors(const CChartObjectView* view, ATOM key, P& p, uint32_t& per
     sAnchorFit a[2] = {{p.time1, p.price1, period1, attach1}, {p.time2, p.price2, period2, attach2}};
     RefitAnchors(view, key, a);
     p.time1 = a[0].time;
-    p.price1 = a[0].price;
+    p.price1 = CKitTool::SafePrice(a[0].price);
     period1 = a[0].period;
     p.time2 = a[1].time;
-    p.price2 = a[1].price;
+    p.price2 = CKitTool::SafePrice(a[1].price);
     period2 = a[1].period;
 }
 

@@ -36,8 +36,8 @@ public:
     // Both periods become the period of the series the tool is drawn on.
     void BindPeriods()
     {
-        if (const CIndicator* series = AnchorSeries(GetCurrentView(), GetScaleAtom()))
-            m_period1 = m_period2 = uint32_t(std::max(series->GetPeriod(), 0));
+        if (const auto p = AnchorPeriod(GetCurrentView(), GetScaleAtom()))
+            m_period1 = m_period2 = *p;
     }
 
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override

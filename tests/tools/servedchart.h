@@ -1,25 +1,25 @@
 #pragma once
-// What the end-to-end tests of the tools share: the main frame connected to the local quote
-// server with a maximised EURUSD chart of one-minute bars, painted whole; the tool a chart shows;
-// a click as the user makes it.
+// A connected main frame of the local quote server showing a one-minute EURUSD chart with its
+// bars, for tools drawn with the mouse.
 
-#include "tests/shell/served_frame.h"
-#include "tests/support/feed_fixtures.h"
-#include "tests/support/temp_env.h"
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QTest>
 
 #include "chart/model/basedata.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
-#include "shell/chartwindows.h"
 #include "shell/mainframe.h"
-#include "shell/pages/pagecommands.h"
-
-#include <gtest/gtest.h>
-
-#include <QTest>
+#include "tests/shell/served_frame.h"
+#include "tests/support/feed_fixtures.h"
+#include "tests/support/temp_env.h"
 
 namespace kh::test {
 
+// The first tool of that class on the chart, and the view that shows it.
 template <class Tool>
 Tool* ToolOn(CChartView& view, CChartObjectView** shownBy = nullptr)
 {
@@ -33,28 +33,24 @@ Tool* ToolOn(CChartView& view, CChartObjectView** shownBy = nullptr)
     return nullptr;
 }
 
+// A click as the user makes it: the pointer moves there, then presses and releases.
 inline void Place(QWidget* w, QPoint at)
 {
     QTest::mouseMove(w, at);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
 }
 
-} // namespace kh::test
-
-struct ToolsEndToEnd : ::testing::Test {
-    kh::test::TempEnv env;
-    kh::test::ChildProcess server;
-    std::unique_ptr<kh::CMainFrame> owned;
+struct ServedChartTest : ::testing::Test {
+    TempEnv env;
+    ChildProcess server;
+    std::unique_ptr<CMainFrame> owned;
     QString folder;
-    kh::CChartView* view = nullptr;
-    QRect pane;  // the main series' pane
-    int plot = 0;
+    CChartView* view = nullptr;
+    QRect pane;  // the price pane
 
-    // The main window on the local quote server with an EURUSD chart that shows its bars.
-    void OpenLiveChart()
+    // The frame, the chart maximised and painted with its bars, its pane; fatal on failure.
+    void OpenServedChart()
     {
-        using namespace kh;
-        using namespace kh::test;
         ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
         owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
         ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
@@ -68,6 +64,7 @@ struct ToolsEndToEnd : ::testing::Test {
             return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
         }, 20000));
         ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
-        plot = view->GetPlotRight();
     }
 };
+
+} // namespace kh::test
