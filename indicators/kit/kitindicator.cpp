@@ -283,7 +283,7 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
         const GdiPen pen = GdiPen::Geometric(style, width, line.lineColor);
         view->ClipToPlotArea(dc);
         const GdiPen old = dc.SelectPen(pen);
-        DrawSeries(dc, m_outputs[l].data(), view, PlotStyle(int(l)), pen, width, line.lineColor, SecondColour(int(l), line), int(l),
+        DrawSeries(dc, m_outputs[l].data(), view, PlotStyleOf(int(l), appearance), pen, width, line.lineColor, SecondColour(int(l), line), int(l),
                    OutputShift(int(l)));
         if (view->IsSelected())
             DrawPointMarkers(dc, m_outputs[l].data(), view, line.lineColor);
@@ -302,7 +302,7 @@ int CKitIndicator::CheckPoint(int bar, int x, int y, CChartObjectView* view)
         const sOutputLine& o = m_desc.outputs[l];
         if (o.lineRecord < 0)
             continue;
-        if (PlotStyle(int(l)) == kHistogram) {
+        if (PlotStyleOf(int(l), AppearanceOf(view)) == kHistogram) {
             if (bar > 0 && bar < n && view && IsInHistogramBar(bar, view->PriceToY(m_outputs[l][size_t(bar)]), x, y, view))
                 return 1;
         } else if (IsNearLine(bar, m_outputs[l].data(), x, y)) {

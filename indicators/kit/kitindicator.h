@@ -72,6 +72,11 @@ public:
     // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
     // counts that size buffers or loops); loaded and stored blocks that fail are refused.
     virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
+    // Fields of the object its appearance page edits though they live outside the appearance
+    // block (TRIX's plot type): their bytes, which the page keeps after its copy of the block,
+    // and taking them back on Apply (false: refused, nothing changed).
+    virtual std::vector<uint8_t> AppearancePageFields() const { return {}; }
+    virtual bool ApplyAppearancePageFields(std::span<const uint8_t> fields) { return fields.empty(); }
 
     // --- CChartObject / CIndicator slots ---
     void SetSource(CChartObject* source, int inputSeries) override;
@@ -127,6 +132,8 @@ protected:
     // How output `line` is drawn and hit-tested: the descriptor's style unless the kind lets the
     // user choose (a plot type kept beside the parameters).
     virtual int PlotStyle(int line) const { return m_desc.outputs[size_t(line)].plotStyle; }
+    // The same for a given appearance block, for kinds that keep the plot type in it ("Show as:").
+    virtual int PlotStyleOf(int line, std::span<const uint8_t> appearance) const { return PlotStyle(line); }
     // The falling bars' colour of a histogram (the marker text colour, as most kinds draw it).
     virtual COLORREF SecondColour(int line, const sPaintLine& drawn) const { return drawn.markerTextColor; }
     // Reads the class record into `block` (exactly the block's size unless a kind has older forms).

@@ -5,6 +5,7 @@
 
 #include "chart/model/kinds.h"
 #include "indicators/macd/macdcalc.h"
+#include "indicators/macd/macdpaint.h"
 
 namespace kh {
 
@@ -54,10 +55,8 @@ QString CMACD::MakeLabel() const
 
 void CMACD::Compute()
 {
-    const std::span<float> line = Output(0), signal = Output(1), difference = Output(2);
-    CalcMACDLines(SeriesInput(), line, signal, m_param.fast, m_param.slow, m_param.signal, m_param.type);
-    for (size_t i = 0; i < difference.size(); ++i)
-        difference[i] = line[i] - signal[i];
+    CalcMACDLinesAndDifference(SeriesInput(), Output(0), Output(1), Output(2), m_param.fast, m_param.slow, m_param.signal,
+                               m_param.type);
 }
 
 // Line 1 reads the signal; every other line, the difference too, the MACD.
@@ -68,38 +67,12 @@ QString CMACD::GetValueText(int line, int bar, int withPrefix) const
 
 void CMACD::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!view || GetBarCount() <= 0)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sMACDAppearance a = BlockOf<sMACDAppearance>(AppearanceOf(view));
-    const sPaintLine macd = LineOf(0, AppearanceOf(view)), signal = LineOf(1, AppearanceOf(view));
-    // Every series is drawn with the MACD line's width.
-    const int width = PaintWidth(float(a.macd.width), *view);
-    const GdiPen pen1 = GdiPen::Geometric(PenStyleOf(a.macd.penStyle), width, a.macd.lineColor);
-    const GdiPen pen2 = GdiPen::Geometric(PenStyleOf(a.signal.penStyle), PaintWidth(float(a.signal.width), *view),
-                                          a.signal.lineColor);
-    const float* line = OutputValues(0).data();
-    const float* sig = OutputValues(1).data();
-    view->ClipToPlotArea(dc);
-    const GdiPen old = dc.SelectPen(pen1);
-    if (a.displayAs == kLinesAndDifference)
-        DrawSeries(dc, OutputValues(2).data(), view, kHistogram, pen1, width, a.up, a.down, 2, 0);
-    if (a.displayAs == kMACDHistogram) {
-        DrawSeries(dc, line, view, kHistogram, pen1, width, a.up, a.down, 0, 0);
-    } else {
-        DrawSeries(dc, line, view, kLine, pen1, width, a.macd.lineColor, a.macd.lineColor, 0, 0);
-        if (view->IsSelected())
-            DrawPointMarkers(dc, line, view, a.macd.lineColor);
-    }
-    dc.SelectPen(pen2);
-    DrawSeries(dc, sig, view, kLine, pen2, width, a.signal.lineColor, a.signal.lineColor, 1, 0);
-    if (view->IsSelected())
-        DrawPointMarkers(dc, sig, view, a.signal.lineColor);
-    dc.SelectPen(old);
-    view->ClipToPane(dc);
-    view->DrawPriceLabel(dc, macd.showMarker, macd.lineColor, macd.markerTextColor, line[n - 1], GetDigits());
-    view->DrawPriceLabel(dc, signal.showMarker, signal.lineColor, signal.markerTextColor, sig[n - 1], GetDigits());
+    PaintMACDLines(*this, dc, *view, {a.displayAs, a.macd, a.signal, a.up, a.down}, OutputValues(0).data(),
+                   OutputValues(1).data(), OutputValues(2).data());
 }
 
 } // namespace kh

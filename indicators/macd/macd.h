@@ -34,7 +34,6 @@ static_assert(sizeof(sMACDAppearance) == 80);
 class CMACD final : public CKitIndicator {
 public:
     static constexpr uint32_t kTypeId = 11;
-    enum eDisplay { kLines = 0, kLinesAndDifference = 1, kMACDHistogram = 2 };
     static const sIndicatorDescriptor kDescriptor;
 
     explicit CMACD(IChartHost& host);

@@ -33,6 +33,15 @@ void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow
     }
 }
 
+void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, FloatOut difference, int fast, int slow,
+                                int signalLength, int type)
+{
+    CalcMACDLines(x, line, signal, fast, slow, signalLength, type);
+    const size_t n = std::min({line.size(), signal.size(), difference.size()});
+    for (size_t i = 0; i < n; ++i)
+        difference[i] = line[i] - signal[i];
+}
+
 bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type)
 {
     auto usable = [](int64_t v) { return v >= 1 && v <= 100000; };

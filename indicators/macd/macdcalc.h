@@ -17,6 +17,10 @@ namespace kh {
 // period below 1, writes nothing.
 void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow, int signalLength, int type);
 
+// The same, and difference = line − signal on every bar the three outputs hold.
+void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, FloatOut difference, int fast, int slow,
+                                int signalLength, int type);
+
 // The three periods 1..100000 and one of the two types (another computes nothing).
 bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type);
 // "E: " or "S: " by the type, then "fast, slow, signal" and `tail`.

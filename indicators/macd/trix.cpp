@@ -1,6 +1,7 @@
 #include "indicators/macd/trix.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "chart/model/kinds.h"
 
@@ -38,6 +39,22 @@ bool CTRIX::SetPlotType(int type)
         return false;
     m_plotType = type;
     return true;
+}
+
+std::vector<uint8_t> CTRIX::AppearancePageFields() const
+{
+    std::vector<uint8_t> fields(sizeof m_plotType);
+    std::memcpy(fields.data(), &m_plotType, sizeof m_plotType);
+    return fields;
+}
+
+bool CTRIX::ApplyAppearancePageFields(std::span<const uint8_t> fields)
+{
+    int32_t type = 0;
+    if (fields.size() != sizeof type)
+        return false;
+    std::memcpy(&type, fields.data(), sizeof type);
+    return SetPlotType(type);
 }
 
 bool CTRIX::Save(QIODevice& file) const

@@ -20,6 +20,9 @@ public:
     // 0 line, 1 histogram, 2 dots; another value is refused.
     bool SetPlotType(int type);
     bool Save(QIODevice& file) const override;
+    // The appearance page edits the plot type ("Show as:") after its copy of the block.
+    std::vector<uint8_t> AppearancePageFields() const override;
+    bool ApplyAppearancePageFields(std::span<const uint8_t> fields) override;
 
 protected:
     QString MakeLabel() const override { return FormatNumber(m_param.length, 3); }

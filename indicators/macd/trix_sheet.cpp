@@ -1,5 +1,5 @@
-// The TRIX sheet: period and data series (487); the line and its plot type (488). The plot type
-// is the object's, not the view's: the page writes it into the object on Apply.
+// The TRIX sheet: period and data series (487); the line and its plot type "Show as:" (488). The
+// plot type is the object's, not the view's: the page writes it into the object on Apply.
 
 #include <cstddef>
 
@@ -19,7 +19,13 @@ constexpr sControl kTRIXParams[] = {
 
 bool OpenTRIXSheet(const sSheetRequest& request)
 {
-    static const std::vector<sControl> appearance = SingleLineControls(eWidth::I32, offsetof(sRatioAppearance, line));
+    static const std::vector<sControl> appearance = [] {
+        std::vector<sControl> rows = SingleLineControls(eWidth::I32, offsetof(sRatioAppearance, line));
+        // The object's plot type, kept by the page after its copy of the block.
+        rows.push_back({.kind = eCtl::Enum, .id = 1467, .offset = sizeof(sRatioAppearance), .block = eBlock::Appearance,
+                        .label = res::IDC_LABEL + 10, .firstItem = res::IDS_SHOW_AS_LINE, .items = 3});
+        return rows;
+    }();
     return RunIndicatorSheet(request, {.paramDialog = 487, .params = kTRIXParams, .appearanceDialog = 488,
                                        .appearance = appearance});
 }

@@ -121,6 +121,10 @@ CBlockPage::CBlockPage(CIndicatorSheet& sheet, eBlock block, uint32_t dialog, st
     const std::span<const uint8_t> source =
         block == eBlock::Param ? object.ParamBytes() : object.AppearanceOf(sheet.View());
     m_block.assign(source.begin(), source.end());
+    if (block == eBlock::Appearance) {
+        const std::vector<uint8_t> fields = object.AppearancePageFields();
+        m_block.insert(m_block.end(), fields.begin(), fields.end());
+    }
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -171,8 +175,10 @@ void CBlockPage::Apply()
         if (services.recalc)
             services.recalc(QString(), -10);
     } else {
+        const size_t size = object.Descriptor().appearanceSize;
         if (CChartObjectView* view = m_sheet.View())
-            view->SetAppearance(m_block.data(), uint32_t(m_block.size()));
+            view->SetAppearance(m_block.data(), uint32_t(size));
+        object.ApplyAppearancePageFields(std::span<const uint8_t>(m_block).subspan(size));
         if (services.refreshSymbolCharts)
             services.refreshSymbolCharts(object.GetSymbolName());
     }
@@ -196,7 +202,7 @@ void CBlockPage::SaveAsDefault()
     if (m_which == eBlock::Param)
         m_sheet.Object().WriteParamDefault(m_block);
     else
-        m_sheet.Object().WriteAppearanceDefault(m_block);
+        m_sheet.Object().WriteAppearanceDefault(std::span<const uint8_t>(m_block).first(m_sheet.Object().Descriptor().appearanceSize));
 }
 
 // ---------------------------------------------------------------- sheet

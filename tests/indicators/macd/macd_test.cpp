@@ -53,12 +53,7 @@ TEST_F(MACDTest, ValuesAgainstTheFormula)
         Sample();
         CMACD k(host);
         Calculated(k, sMACDParam{CTestBars::kClose, 2, 4, 3, c.type});
-        ExpectNearLine(k.GetSeries(0), c.line, "MACD");
-        ExpectNearLine(k.GetSeries(1), c.signal, "signal");
-        std::vector<float> difference;
-        for (size_t i = 0; i < c.line.size(); ++i)
-            difference.push_back(c.line[i] - c.signal[i]);
-        ExpectNearLine(k.GetSeries(2), difference, "difference");
+        ExpectMACDLines(k.GetSeries(0), k.GetSeries(1), k.GetSeries(2), c);
     }
 }
 

@@ -31,4 +31,29 @@ inline void ExpectNearLine(const float* got, const std::vector<float>& expected,
         EXPECT_NEAR(got[i], expected[i], 1e-5f) << what << " bar " << i;
 }
 
+// The MACD (line 0), signal (1) and difference (2) of an object against a case of the table.
+inline void ExpectMACDLines(const float* line, const float* signal, const float* difference, const sMACDCase& c)
+{
+    ExpectNearLine(line, c.line, "MACD");
+    ExpectNearLine(signal, c.signal, "signal");
+    std::vector<float> expected;
+    for (size_t i = 0; i < c.line.size(); ++i)
+        expected.push_back(c.line[i] - c.signal[i]);
+    ExpectNearLine(difference, expected, "difference");
+}
+
+// Highs one above and lows one below each value, for glyphs over and under the bars.
+struct sHighLow {
+    std::vector<float> high, low;
+};
+inline sHighLow OneAround(const std::vector<float>& x)
+{
+    sHighLow r;
+    for (float v : x) {
+        r.high.push_back(v + 1);
+        r.low.push_back(v - 1);
+    }
+    return r;
+}
+
 } // namespace kh::test
