@@ -383,20 +383,22 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
         CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(ma)));
         first->AddObjectView(o, first->Panes().GetAt(0));
     }
-    // A trend line, a horizontal and a vertical line, the Fibonacci tools and a channel on the
-    // first chart's series: the tool section and the chart's references to tools.
+    // A trend line, a horizontal and a vertical line, the Fibonacci tools, a channel, a pitchfork,
+    // a figure and a text on the first chart's series: the tool section and the chart's
+    // references to tools.
     if (CChartObject* series = firstSeries) {
         std::lock_guard lock(series->BufferLock());
         const int n = series->GetBarCount();
         const std::span<const FILETIME> times = static_cast<CIndicator*>(series)->GetTimes();
         const float* close = series->GetSeries(3);
-        for (uint32_t kind : {1u, 4u, 7u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        for (uint32_t kind : {1u, 4u, 7u, 2u, 3u, 5u, 6u, 8u, 9u, 10u, 11u, 14u}) {
             std::unique_ptr<CChartObject> made = f.Factory().CreateTool(kind);
             auto* tool = dynamic_cast<IDrawingTool*>(made.get());
             if (!tool || n < 2 || int(times.size()) < n || !close)
                 Fail("the factory makes no drawing tool, or the series has no bars");
             tool->BindScaleAtom(series->GetScaleAtom());
-            // As many clicks as the kind takes: a third one for the channel and the extension.
+            // As many clicks as the kind takes: a third one for the channel, the
+            // extension and the pitchfork.
             const int clicks[] = {n / 3, n - 1, n / 2};
             for (int c = 0; c < 3 && !tool->AddPoint(times[size_t(clicks[c])], close[clicks[c]], c == 1 ? 1 : -1); ++c) {
             }

@@ -222,6 +222,10 @@ const std::vector<MenuEntry>& Menu(uint32_t id)
     static const std::vector<MenuEntry> frame = FrameMenu(false);
     static const std::vector<MenuEntry> chart = FrameMenu(true);
     static const std::vector<MenuEntry> none;
+    // The pending wave count's menu.
+    static const std::vector<MenuEntry> wave = {{K::Popup, 0, u"SuperWave"}, {K::Item, 33053, u"Complete SuperWave"}, {K::End, 0, nullptr}};
+    if (id == 690)
+        return wave;
     return id == IDR_MAINFRAME ? frame : id == IDR_CHART_MENU ? chart : none;
 }
 

@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
@@ -41,23 +39,12 @@ void ExtendHL(CToolSheet& sheet)
     auto* comment = new QLineEdit(tool.Comment(), page);
     Name(comment, 1204);
     comment->setMaxLength(255);
-    auto* font = new QPushButton(SheetText(kParamDialog, 1006), page);
-    Name(font, 1006);
-    font->setAutoDefault(false);
     const int row = grid->rowCount();
-    grid->addWidget(font, row, 1);
+    // The page's font until it is applied.
+    const std::shared_ptr<sLogFont> chosen = AddFontButton(page, row, tool.Param().font);
     grid->addWidget(new QLabel(SheetText(kParamDialog, res::IDC_LABEL + 1), page), row + 1, 0);
     grid->addWidget(comment, row + 1, 1);
     QObject::connect(comment, &QLineEdit::textEdited, page, [page] { page->SetChanged(); });
-    // The page's font until it is applied.
-    auto chosen = std::make_shared<sLogFont>(tool.Param().font);
-    QObject::connect(font, &QPushButton::clicked, page, [page, chosen] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, ToQFont(*chosen), page);
-        if (ok)
-            *chosen = FromQFont(f, *chosen);
-        page->SetChanged();
-    });
     page->OnStore([comment, chosen](std::span<uint8_t> block) {
         sHLParam p;
         std::memcpy(&p, block.data(), sizeof p);

@@ -10,19 +10,11 @@
 #include "chart/model/chartio.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
-#include "chart/model/indicator.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
 
 namespace kh {
-
-namespace {
-
-// Ticks of one minute: a period in minutes as a FILETIME span.
-constexpr FILETIME kMinute = 600'000'000ull;
-
-} // namespace
 
 const sToolDescriptor CToolTrend::kDescriptor = {
     .kindId = kTypeId,
@@ -245,62 +237,25 @@ void CToolTrend::Drop(int part, int x, int y, FILETIME time, float value, CChart
 
 // --- Anchors on the data ---
 
+// The anchors with their periods and snap codes, as the shared fit takes them.
 void CToolTrend::BindPeriods()
 {
-    CChartObjectView* view = GetCurrentView();
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    CChartObject* series = chart ? chart->FindSeriesOfScale(GetScaleAtom()) : nullptr;
-    if (!series || !series->IsDataLoaded() || !(series->IsIndicator() || series->IsBaseData()))
-        return;
-    const int p = static_cast<CIndicator*>(series)->GetPeriod();
-    m_period1 = m_period2 = uint32_t(std::max(p, 0));
+    sAnchorFit a[2] = {{0, 0, m_period1, m_attach1}, {0, 0, m_period2, m_attach2}};
+    BindAnchorPeriods(GetCurrentView(), GetScaleAtom(), a);
+    m_period1 = a[0].period;
+    m_period2 = a[1].period;
 }
 
 void CToolTrend::FinishCreation()
 {
-    CChartObjectView* view = GetCurrentView();
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    CChartObject* found = chart ? chart->FindSeriesOfScale(GetScaleAtom()) : nullptr;
-    if (!found || !found->IsDataLoaded() || !(found->IsIndicator() || found->IsBaseData()))
-        return;
-    auto* series = static_cast<CIndicator*>(found);
-    const uint32_t p = uint32_t(std::max(series->GetPeriod(), 0));
-    if (p > m_period1 && p > m_period2)
-        return;
-    if (m_period1 == kUnknownPeriod && m_period2 == kUnknownPeriod) {
-        m_period1 = m_period2 = p;
-        return;
-    }
-    std::lock_guard g(series->BufferLock());
-    const std::span<const FILETIME> times = series->GetTimes();
-    const int count = std::min(series->GetBarCount(), int(times.size()));
-    const float* highs = series->GetSeries(1);
-    const float* lows = series->GetSeries(2);
-    for (int n = 1; n <= 2; ++n) {
-        uint32_t& period = n == 1 ? m_period1 : m_period2;
-        const int attach = n == 1 ? m_attach1 : m_attach2;
-        const FILETIME time = Time(n);
-        // An anchor whose period was never known is taken as placed on this chart.
-        if (period == kUnknownPeriod) {
-            period = p;
-            continue;
-        }
-        if (attach != 1 && attach != 2)
-            continue;
-        const float* values = attach == 1 ? highs : lows;
-        const int i = series->FindBar(time);
-        if (!values || i <= 0 || i >= count)
-            continue;
-        const FILETIME end = time + FILETIME(period) * kMinute;
-        // The first bar of the window starts the search: prices may be negative.
-        int best = i;
-        for (int j = i + 1; j < count && times[size_t(j)] < end; ++j)
-            if (attach == 1 ? values[j] > values[best] : values[j] < values[best])
-                best = j;
-        (n == 1 ? m_param.time1 : m_param.time2) = times[size_t(best)];
-        (n == 1 ? m_param.price1 : m_param.price2) = SafePrice(values[best]);
-        period = p;
-    }
+    sAnchorFit a[2] = {{m_param.time1, m_param.price1, m_period1, m_attach1}, {m_param.time2, m_param.price2, m_period2, m_attach2}};
+    RefitAnchors(GetCurrentView(), GetScaleAtom(), a);
+    m_param.time1 = a[0].time;
+    m_param.price1 = SafePrice(a[0].price);
+    m_period1 = a[0].period;
+    m_param.time2 = a[1].time;
+    m_param.price2 = SafePrice(a[1].price);
+    m_period2 = a[1].period;
 }
 
 // --- Texts and times ---

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "indicators/kit/descriptor.h"
+#include "tools/kit/anchors.h"
 #include "tools/kit/kittool.h"
 
 namespace kh {
@@ -30,7 +31,7 @@ static_assert(sizeof(sTrendParam) == 32);
 class CToolTrend final : public CKitTool {
 public:
     static constexpr uint32_t kTypeId = 1;
-    static constexpr uint32_t kUnknownPeriod = 1000000;
+    static constexpr uint32_t kUnknownPeriod = kUnknownAnchorPeriod;
     static const sToolDescriptor kDescriptor;
     static constexpr sLineF kAppearanceDefaults{1, 0xFFFFFF, 0, 2.0f, 0x004080};
 

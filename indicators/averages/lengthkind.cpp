@@ -16,7 +16,7 @@ CLengthKind::CLengthKind(IChartHost& host, const sIndicatorDescriptor& descripto
 bool CLengthKind::CheckParams(std::span<const uint8_t> block) const
 {
     const sLengthParam p = averages::BlockOf<sLengthParam>(block);
-    return p.length >= m_shape.minLength && p.length <= 100000;
+    return LengthInRange(p.length, m_shape.minLength);
 }
 
 void CLengthKind::UpgradeAppearance(int version, std::vector<uint8_t>& block)

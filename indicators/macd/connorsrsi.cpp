@@ -81,8 +81,7 @@ bool CConnorsRSI::CheckParams(std::span<const uint8_t> block) const
 {
     sConnorsRSIParam p;
     std::memcpy(&p, block.data(), sizeof p);
-    auto usable = [](int32_t v) { return v >= 1 && v <= 100000; };
-    return usable(p.rsi) && usable(p.streak) && usable(p.rank);
+    return LengthInRange(p.rsi) && LengthInRange(p.streak) && LengthInRange(p.rank);
 }
 
 QString CConnorsRSI::MakeLabel() const

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "indicators/kit/kitindicator.h"
+
 namespace kh {
 
 void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow, int signalLength, int type)
@@ -44,8 +46,7 @@ void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, Float
 
 bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type)
 {
-    auto usable = [](int64_t v) { return v >= 1 && v <= 100000; };
-    return usable(fast) && usable(slow) && usable(signalLength) && (type == 0 || type == 1);
+    return LengthInRange(fast) && LengthInRange(slow) && LengthInRange(signalLength) && (type == 0 || type == 1);
 }
 
 QString MACDLabel(int32_t type, int fast, int slow, int signalLength, const char* tail)

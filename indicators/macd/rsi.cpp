@@ -48,7 +48,7 @@ bool CRSI::CheckParams(std::span<const uint8_t> block) const
     sRSIParam p;
     std::memcpy(&p, block.data(), sizeof p);
     // 0 has a meaning (all zeros); between 0 and 1 the smoothing would run backwards.
-    return p.period == 0.0f || (p.period >= 1.0f && p.period <= 100000.0f);
+    return p.period == 0.0f || LengthInRange(p.period);
 }
 
 uint32_t CRSI::GetAppearanceSize(int version) const

@@ -23,7 +23,7 @@ public:
     bool CheckParams(std::span<const uint8_t> block) const override
     {
         const float l = BlockOf<sTripleParam>(block).length;
-        return l >= 1.0f && l <= 100000.0f;
+        return LengthInRange(l);
     }
 
 protected:

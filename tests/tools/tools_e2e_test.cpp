@@ -2,9 +2,7 @@
 // horizontal line are placed with clicks, dragged (a move within the drag threshold moves
 // nothing), and after the page is left and opened again they are back where they were.
 
-#include "tests/shell/served_frame.h"
-#include "tests/support/feed_fixtures.h"
-#include "tests/support/temp_env.h"
+#include "servedchart.h"
 
 #include "chart/model/basedata.h"
 #include "chart/model/objectview.h"
@@ -31,19 +29,6 @@ namespace {
 constexpr uint32_t kDrawTrendline = 32838;
 constexpr uint32_t kDrawHorizontalLine = 32876;
 
-template <class Tool>
-Tool* ToolOn(CChartView& view, CChartObjectView** shownBy = nullptr)
-{
-    for (int i = 0; i < view.GetObjectViewCount(); ++i)
-        if (CChartObjectView* ov = view.GetObjectViewAt(i))
-            if (auto* t = dynamic_cast<Tool*>(ov->GetObject())) {
-                if (shownBy)
-                    *shownBy = ov;
-                return t;
-            }
-    return nullptr;
-}
-
 struct Anchors {
     FILETIME t1 = 0, t2 = 0;
     float p1 = 0, p2 = 0;
@@ -63,47 +48,15 @@ void Drag(QWidget* w, QPoint from, QPoint to)
     QTest::mouseRelease(w, Qt::LeftButton, {}, to);
 }
 
-void Place(QWidget* w, QPoint at)
-{
-    QTest::mouseMove(w, at);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
-}
-
 } // namespace
 
-struct ToolsEndToEnd : ::testing::Test {
-    TempEnv env;
-    ChildProcess server;
-    std::unique_ptr<CMainFrame> owned;
-    QString folder;
-    CChartView* view = nullptr;
-    QRect pane;  // the main series' pane
-    int plot = 0;
-
-    // The main window on the local quote server with an EURUSD chart that shows its bars.
-    void OpenLiveChart()
-    {
-        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
-        owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
-        ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
-        view = owned->OpenChart(QStringLiteral("EURUSD"), 1);
-        ASSERT_NE(view, nullptr);
-        view->parentWidget()->showMaximized();
-        auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
-        ASSERT_NE(series, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            view->repaint();
-            return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
-        }, 20000));
-        ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
-        plot = view->GetPlotRight();
-    }
-};
+using ToolsEndToEnd = ServedChartTest;
 
 TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
     CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
     const int y0 = pane.top() + pane.height() / 3, y1 = pane.top() + pane.height() * 2 / 3;
     const int xa = pane.left() + (plot - pane.left()) * 2 / 5, xb = pane.left() + (plot - pane.left()) * 3 / 5;
 
@@ -206,8 +159,9 @@ QByteArray Record(const CKitTool& tool, const CChartObjectView& view)
 
 TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenLiveChart());
+    ASSERT_NO_FATAL_FAILURE(OpenServedChart());
     CMainFrame& frame = *owned;
+    const int plot = view->GetPlotRight();
     const auto at = [&](int xFifths, int yQuarters) {
         return QPoint(pane.left() + (plot - pane.left()) * xFifths / 10, pane.top() + pane.height() * yQuarters / 8);
     };

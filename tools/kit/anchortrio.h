@@ -4,13 +4,17 @@
 // three creation clicks, re-fitting attached anchors, and the periods and snap codes in the
 // class record.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include <QIODevice>
 
 #include "chart/model/chartio.h"
-#include "tools/kit/anchorrefit.h"
+#include "chart/model/chartwindow.h"
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
+#include "tools/kit/anchors.h"
 #include "tools/kit/kittool.h"
 
 namespace kh {

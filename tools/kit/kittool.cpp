@@ -53,15 +53,17 @@ QString CKitTool::GetDisplayName() const { return Text(m_desc.kindName); }
 sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
 {
     sLineAppearance a;
-    const uint8_t* src = view && view->Appearance().size() >= sizeof a ? view->Appearance().data() : m_appearance;
-    std::memcpy(&a, src, sizeof a);
+    if (view && view->Appearance().size() >= sizeof a)
+        std::memcpy(&a, view->Appearance().data(), sizeof a);
+    else  // a kind whose block is no line (a text's colour) gives what it holds
+        std::memcpy(&a, m_appearance, std::min<size_t>(sizeof a, m_desc.appearanceSize));
     return a;
 }
 
 std::vector<uint8_t> CKitTool::AppearanceBlockOf(const CChartObjectView* view) const
 {
-    if (view && view->Appearance().size() == m_desc.appearanceSize)
-        return view->Appearance();
+    if (view && view->Appearance().size() >= m_desc.appearanceSize)
+        return {view->Appearance().begin(), view->Appearance().begin() + m_desc.appearanceSize};
     return {m_appearance, m_appearance + m_desc.appearanceSize};
 }
 

@@ -37,7 +37,8 @@ public:
     std::span<const uint8_t> AppearanceTemplate() const { return {m_appearance, m_desc.appearanceSize}; }
     // The appearance a view draws with: its own copy when it has the kind's size, else the template.
     sLineAppearance AppearanceOf(const CChartObjectView* view) const;
-    // The whole appearance block a view draws with (kinds whose block is more than one line).
+    // The whole appearance block a view draws with: its own copy when it holds the kind's size,
+    // else the template.
     std::vector<uint8_t> AppearanceBlockOf(const CChartObjectView* view) const;
     // Takes an edited parameter block: false, and nothing changed, when it has another size;
     // otherwise it is copied in, made safe (terminators, finite prices) and the caption rebuilt.

@@ -30,6 +30,21 @@ void sLogFont::Sanitise()
     height = std::clamp(height, -1000, 1000);
 }
 
+QString FixedText(std::span<const char16_t> field)
+{
+    const auto end = std::find(field.begin(), field.end(), u'\0');
+    return QString::fromUtf16(field.data(), end - field.begin());
+}
+
+void SetFixedText(std::span<char16_t> field, const QString& text)
+{
+    std::fill(field.begin(), field.end(), u'\0');
+    if (field.empty())
+        return;
+    const QString cut = text.left(qsizetype(field.size() - 1));
+    std::copy_n(reinterpret_cast<const char16_t*>(cut.utf16()), cut.size(), field.begin());
+}
+
 QFont ToQFont(const sLogFont& lf)
 {
     QFont f = MakeGdiFont(lf.Face().isEmpty() ? QStringLiteral("Arial") : lf.Face(), lf.height, lf.weight ? lf.weight : 400,

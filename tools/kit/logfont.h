@@ -5,6 +5,7 @@
 // through a dialog unchanged comes back byte for byte.
 
 #include <cstdint>
+#include <span>
 
 #include <QFont>
 
@@ -37,6 +38,11 @@ struct sLogFont {
 static_assert(sizeof(sLogFont) == 92);
 
 QFont ToQFont(const sLogFont& lf);
+
+// A fixed-size text field of a record: read up to its terminator or the field's end; written cut
+// to leave room for the terminator, the rest zeros.
+QString FixedText(std::span<const char16_t> field);
+void SetFixedText(std::span<char16_t> field, const QString& text);
 // The font as a record, starting from `base` for what a QFont does not hold; a size equal to
 // `base`'s keeps `base`'s height word.
 sLogFont FromQFont(const QFont& font, const sLogFont& base);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QComboBox>
+#include <QFontDialog>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,12 +48,8 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
     if (block == eBlock::Param) {
         const std::span<const uint8_t> p = tool.ParamBytes();
         m_block.assign(p.begin(), p.end());
-    } else if (tool.Descriptor().appearanceSize > sizeof(sLineAppearance)) {
-        m_block = tool.AppearanceBlockOf(sheet.View());
     } else {
-        const sLineAppearance a = tool.AppearanceOf(sheet.View());
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&a);
-        m_block.assign(bytes, bytes + sizeof a);
+        m_block = tool.AppearanceBlockOf(sheet.View());
     }
     auto* layout = new QVBoxLayout(this);
     m_grid = new QGridLayout;
@@ -104,7 +101,7 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
     , m_tool(tool)
 {
     m_params = new CToolBlockPage(*this, eBlock::Param, design.paramDialog, design.params ? design.params(tool) : std::vector<sControl>{},
-                                  false);
+                                  design.paramSaveAsDefault);
     m_appearance = new CToolBlockPage(*this, eBlock::Appearance, design.appearanceDialog,
                                       design.appearance ? design.appearance(tool) : std::vector<sControl>{}, true);
     m_alerts = design.alerts ? MakeAlertsPage(tool, request.services) : nullptr;
@@ -119,6 +116,38 @@ CToolSheet::CToolSheet(const sSheetRequest& request, CKitTool& tool, const sTool
     if (m_alerts)
         AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
+}
+
+QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStringList& items, int current)
+{
+    auto* combo = new QComboBox(page);
+    Name(combo, id);
+    combo->addItems(items);
+    combo->setCurrentIndex(current >= 0 && current < items.size() ? current : 0);
+    QGridLayout* grid = page->Grid();
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(SheetText(page->Dialog(), label), page), row, 0);
+    grid->addWidget(combo, row, 1);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, page, [page] { page->SetChanged(); });
+    return combo;
+}
+
+std::shared_ptr<sLogFont> AddFontButton(CToolBlockPage* page, int row, const sLogFont& font)
+{
+    auto* button = new QPushButton(SheetText(page->Dialog(), 1006), page);
+    Name(button, 1006);
+    button->setAutoDefault(false);
+    page->Grid()->addWidget(button, row, 1);
+    auto chosen = std::make_shared<sLogFont>(font);
+    chosen->Sanitise();
+    QObject::connect(button, &QPushButton::clicked, page, [page, chosen] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, ToQFont(*chosen), page);
+        if (ok)
+            *chosen = FromQFont(f, *chosen);
+        page->SetChanged();
+    });
+    return chosen;
 }
 
 CChartObjectView* CToolSheet::View() const { return m_request.view ? m_request.view : m_tool.GetCurrentView(); }
@@ -140,7 +169,7 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
         std::memcpy(&time, block.data() + a.timeOffset, sizeof time);
         auto* picker = MakeLocalTimePicker(page, a.picker, time);
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 1), page), row, 0);
+        grid->addWidget(new QLabel(SheetText(page->Dialog(), a.timeLabel ? a.timeLabel : res::IDC_LABEL + 1), page), row, 0);
         grid->addWidget(picker, row, 1);
         QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, page, [page] { page->SetChanged(); });
         QComboBox* combo = nullptr;
@@ -150,7 +179,7 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
             combo->addItems({QStringLiteral("No"), QStringLiteral("High"), QStringLiteral("Low")});
             const int code = attach ? attach(int(n) + 1) : -1;
             combo->setCurrentIndex(code == 1 || code == 2 ? code : 0);
-            grid->addWidget(new QLabel(SheetText(page->Dialog(), res::IDC_LABEL + 3), page), row + 1, 0);
+            grid->addWidget(new QLabel(SheetText(page->Dialog(), a.attachLabel ? a.attachLabel : res::IDC_LABEL + 3), page), row + 1, 0);
             grid->addWidget(combo, row + 1, 1);
             QWidget* price = page->Table().Control(a.price);
             const auto enable = [price, combo] {

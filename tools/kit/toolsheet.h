@@ -11,13 +11,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include <QStringList>
 #include <span>
 #include <vector>
 
 #include "indicators/sheetkit/controls.h"
+#include "platform/filetime.h"
+#include "tools/kit/logfont.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
+class QComboBox;
+class QDateTimeEdit;
 class QGridLayout;
 
 namespace kh {
@@ -64,6 +71,8 @@ struct sToolSheetDesign {
     // storing the list under this key.
     const char16_t* levelsKey = nullptr;
     bool alerts = true;
+    // "Save as Default" on the Parameters page too.
+    bool paramSaveAsDefault = false;
 };
 
 class CToolSheet final : public CPropertySheet {
@@ -96,6 +105,8 @@ struct sAnchorControls {
     int combo = 0;
     int price = 0;
     size_t timeOffset = 0;  // of the anchor's FILETIME in the parameter block
+    // The rows' labels in the page's dialog; 0: IDC_LABEL + 1 ("Time:") and IDC_LABEL + 3.
+    uint32_t timeLabel = 0, attachLabel = 0;
 };
 // Adds them below the table's rows; Apply writes the picked times (local time to UTC) into the
 // block and each combo through `setAttach` (anchor number from 1, "No" as -1). `attach` gives
@@ -113,6 +124,14 @@ std::vector<sControl> AnchorTrioParams(const CKitTool& tool);
 void AddAnchorTrioRows(CToolSheet& sheet);
 // One line's width (one decimal), style and colour.
 std::vector<sControl> OneLineAppearance(const CKitTool& tool);
+
+// A combo of fixed entries below the page's grid, labelled with the dialog's text `label`; a
+// choice marks the page changed.
+QComboBox* AddListCombo(CToolBlockPage* page, int id, uint32_t label, const QStringList& items, int current);
+
+// A "Font..." button (1006) at (row, 1) of the page's grid: the font dialog on the page's copy of
+// the font, kept on OK; the page is marked changed either way. The copy is what Apply stores.
+std::shared_ptr<sLogFont> AddFontButton(CToolBlockPage* page, int row, const sLogFont& font);
 
 // Runs the tool's sheet modally; true when it ended with OK. False, with nothing shown, for an
 // object that is not a kit tool.
