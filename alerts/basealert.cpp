@@ -1,5 +1,7 @@
 #include "alerts/basealert.h"
 
+#include <QStringList>
+
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "alerts/alertio.h"
@@ -47,6 +49,18 @@ bool CBaseAlert::Read(QIODevice& file, int version)
     m_name = name;
     m_comment = comment;
     return m_actions.Read(file, version);
+}
+
+QString CBaseAlert::SwitchOffOutsideActions()
+{
+    // The rest of the record stays as read: the user switches these on again in the sheet.
+    QStringList off;
+    if (m_actions.flags & kActionEMail)
+        off << QStringLiteral("EMAIL");
+    if (m_actions.flags & kActionTrade)
+        off << QStringLiteral("TRADE");
+    m_actions.flags &= ~uint32_t(kActionEMail | kActionTrade);
+    return off.join(QStringLiteral(", "));
 }
 
 bool CBaseAlert::Write(QIODevice& file) const

@@ -52,6 +52,7 @@ public:
     void Fire() final;
     bool Read(QIODevice& file, int version) override;
     bool Write(QIODevice& file) const override;
+    QString SwitchOffOutsideActions() override;
 
     // Switches the alert on or off; off also ends a repeating time alert's coming back.
     virtual void ToggleEnabled();

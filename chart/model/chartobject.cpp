@@ -228,6 +228,7 @@ bool CChartObject::LoadAlerts(QIODevice& file, int version)
         std::unique_ptr<CBaseAlert> alert = m_host.CreateIndicatorAlert(this);
         if (!alert || !alert->Read(file, version))
             return false;
+        COutsideAlertsScope::Take(*alert);
         AttachAlert(std::move(alert));
     }
     return true;
@@ -400,6 +401,48 @@ float CChartObject::GetMarkerOffset(float offset) const
     if (offset != 0)
         return offset;
     return m_currentView ? m_currentView->GetBarWidth() / 9.0f : 0.0f;
+}
+
+} // namespace kh
+
+namespace kh {
+namespace {
+thread_local COutsideAlertsScope* t_outsideScope = nullptr;
+// Enough lines for the user to see which; the rest are counted.
+constexpr int kMaxListedAlerts = 20;
+} // namespace
+
+COutsideAlertsScope::COutsideAlertsScope() : m_outer(t_outsideScope) { t_outsideScope = this; }
+
+COutsideAlertsScope::~COutsideAlertsScope() { t_outsideScope = m_outer; }
+
+void COutsideAlertsScope::Take(CBaseAlert& alert)
+{
+    COutsideAlertsScope* scope = t_outsideScope;
+    if (!scope)
+        return;
+    const QString off = alert.SwitchOffOutsideActions();
+    if (off.isEmpty())
+        return;
+    if (++scope->m_count <= kMaxListedAlerts) {
+        QString name = alert.GetName();
+        if (name.isEmpty())
+            name = alert.GetConditionText();
+        scope->m_lines << QStringLiteral("%1: %2").arg(name, off);
+    }
+}
+
+QString COutsideAlertsScope::Message() const
+{
+    if (m_count == 0)
+        return {};
+    QString text = QStringLiteral("These alerts came from a file made elsewhere. Their actions that reach past "
+                                  "this computer were switched off; switch them on again in the alert's "
+                                  "actions if you trust the file:\n\n");
+    text += m_lines.join(QLatin1Char('\n'));
+    if (m_count > kMaxListedAlerts)
+        text += QStringLiteral("\n... and %1 more").arg(m_count - kMaxListedAlerts);
+    return text;
 }
 
 } // namespace kh

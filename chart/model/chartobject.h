@@ -12,6 +12,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include "chart/model/atoms.h"
 namespace kh { class Gdi; }
@@ -79,6 +80,27 @@ enum class eObjectSection {
     PageIndicators,  // digits, alerts, pane levels
     PageTools,       // alerts
     Chart,           // alerts, pane levels
+};
+
+// While one lives on this thread, the alerts that chart objects read come from a file made
+// elsewhere (a chart template, an imported page): their e-mail and trade actions are switched
+// off as they are read, before any can fire, and Message() tells the user which.
+class COutsideAlertsScope {
+public:
+    COutsideAlertsScope();
+    ~COutsideAlertsScope();
+    COutsideAlertsScope(const COutsideAlertsScope&) = delete;
+    COutsideAlertsScope& operator=(const COutsideAlertsScope&) = delete;
+
+    // Called by the reader of each alert; switches its actions off when a scope is open.
+    static void Take(CBaseAlert& alert);
+    // Empty when no alert lost an action.
+    QString Message() const;
+
+private:
+    COutsideAlertsScope* m_outer;
+    QStringList m_lines;
+    int m_count = 0;
 };
 
 class CChartObject : public CKVObject {

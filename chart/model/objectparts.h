@@ -32,6 +32,9 @@ public:
     // The texts of lists that show alerts of an object (the traffic light's row dialog).
     virtual QString GetName() const { return {}; }
     virtual QString GetConditionText() const { return {}; }
+    // For an alert read from a file made elsewhere: switches off the actions that reach past this
+    // machine (e-mail, trade orders) and names them; empty when it had none.
+    virtual QString SwitchOffOutsideActions() { return {}; }
 };
 
 // A horizontal level of an indicator pane, drawn before the object.

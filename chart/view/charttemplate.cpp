@@ -290,7 +290,7 @@ bool CChartView::ReadTemplate(QIODevice& f)
     return true;
 }
 
-bool CChartView::ApplyTemplate(const QString& fileName)
+bool CChartView::ApplyTemplate(const QString& fileName, bool fromOutside)
 {
     m_loadError.clear();
     if (IsChartLocked(*this)) {
@@ -308,7 +308,14 @@ bool CChartView::ApplyTemplate(const QString& fileName)
     }
     QBuffer bytes(&whole);
     bytes.open(QIODevice::ReadOnly);
-    return ReadTemplate(bytes);
+    if (!fromOutside)
+        return ReadTemplate(bytes);
+    COutsideAlertsScope outside;
+    if (!ReadTemplate(bytes))
+        return false;
+    if (const QString told = outside.Message(); !told.isEmpty())
+        MessageBox(this, told, kWarningCaption, MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 // ---------------------------------------------------------------- commands
@@ -355,7 +362,7 @@ CChartView* CChartView::OnReplicate()
         return nullptr;
     CChartView* copy = m_host.OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
     if (copy) {
-        copy->ApplyTemplate(path);
+        copy->ApplyTemplate(path, false);
         // The copy's chart gets the size of this one's.
         if (QWidget* frame = copy->window(); frame && frame != copy)
             frame->resize(frame->size() + (size() - copy->size()));

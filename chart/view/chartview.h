@@ -332,7 +332,9 @@ public:
     // ApplyTemplate reads and checks the whole file before the chart changes: false, and the user
     // told, when the chart is locked or the file cannot be read or is damaged; the chart is then
     // exactly as it was and LoadError() says why. The chart keeps its symbol and period.
-    bool ApplyTemplate(const QString& fileName);
+    // A template from outside (any but the chart's own copy) brings its alerts in with e-mail and
+    // trade switched off, and the user is told which.
+    bool ApplyTemplate(const QString& fileName, bool fromOutside = true);
     bool WriteTemplate(QIODevice& file, uint32_t lockStamp);
     bool ReadTemplate(QIODevice& file);
     // "Apply Template to Chart..." (32863), "Save Chart as Template..." (32864).

@@ -17,6 +17,7 @@
 #include <QPixmap>
 
 #include "chart/model/chartio.h"
+#include "chart/model/chartobject.h"
 #include "chart/view/chartframe.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
@@ -719,8 +720,13 @@ CWorkspace* CWorkspaceList::ImportFrom(const QString& path)
 {
     auto page = std::make_unique<CWorkspace>(m_frame);
     page->SetFileName(UnusedFileName());
+    // A page from a file is someone else's until the user says otherwise: its alerts mail and
+    // trade for nobody.
+    COutsideAlertsScope outside;
     if (!page->Load(path))
         return nullptr;
+    if (const QString told = outside.Message(); !told.isEmpty())
+        MessageBox(ActiveWindow(), told, QStringLiteral("Kavel Halvora Warning"), MB_OK | MB_ICONWARNING);
     m_pages.push_back(std::move(page));
     return m_pages.back().get();
 }
