@@ -1,5 +1,7 @@
 #include "alerts/objectalerts.h"
 
+#include <cmath>
+
 #include "alerts/alertio.h"
 #include "chart/model/chartobject.h"
 #include "chart/model/drawingtool.h"
@@ -233,7 +235,10 @@ int CToolAlert::Check(int onlyEnabled)
     const float price = CurrentPrice();
     if (price == 0.0f)
         return 0;
+    // A line whose price is not known yet (0 before its first paint) is no line to be past.
     const float t = ToolPrice();
+    if (t == 0.0f || !std::isfinite(t))
+        return 0;
     switch (condition) {
     case kAbove: return price >= t ? 1 : 0;
     case kBelow: return price <= t ? 1 : 0;

@@ -1,6 +1,6 @@
 // Alerts of chart objects in the running program against the local quote server: an RSI alert
-// fires once from a recalculation on the served quotes, a horizontal line's alert fires when the
-// price is past the line, and a page with a KPaint fiber and its alerts reads back the same.
+// fires once from a recalculation on the served quotes, a horizontal line's and a trend line's
+// alerts fire when the price is past the line, and a page with a KPaint fiber and its alerts reads back the same.
 
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint32_t kRsi = 3;
 constexpr uint32_t kHorizontalLine = 4;
+constexpr uint32_t kTrendLine = 1;
+constexpr FILETIME kHour = 36'000'000'000;
 
 float LastValue(CChartObject& o)
 {
@@ -120,6 +122,34 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
     ASSERT_TRUE(kh::test::WaitFor([] { return PopupSays(QStringLiteral("line passed")); }, 30000)) << "the line's alert did not fire";
     EXPECT_TRUE(PopupSays(QStringLiteral("] is Above than ")));
 
+    // A trend line rising under the price, extended right: its alert takes the line's price at
+    // the current time and fires once the price is past it.
+    std::shared_ptr<CChartObject> trendObject(run->Factory().CreateTool(kTrendLine));
+    ASSERT_TRUE(trendObject);
+    auto* trend = dynamic_cast<IDrawingTool*>(trendObject.get());
+    ASSERT_TRUE(trend);
+    trend->BindScaleAtom(series->GetScaleAtom());
+    const float under = eur->GetDayState().last1 * 0.97f;
+    trend->AddPoint(series->GetLastTime() - 10 * kHour, under, -1);
+    ASSERT_TRUE(trend->AddPoint(series->GetLastTime(), under * 1.001f, -1)) << "two anchors make the line";
+    CChartObject* trendLine = registry.RegisterTool(std::move(trendObject));
+    ASSERT_TRUE(chart->AddObjectView(trendLine, chart->Panes().GetAt(0)));
+    {
+        auto made = MakeObjectAlert(trendLine, window->Services());
+        auto* toolAlert = dynamic_cast<CToolAlert*>(made.get());
+        ASSERT_TRUE(toolAlert);
+        toolAlert->SetComment(QStringLiteral("trend passed"));
+        trendLine->AttachAlert(std::move(made));
+    }
+    // Until the line is drawn its price is not known, and its alert waits.
+    const uint32_t ticks = eur->GetDayState().count;
+    ASSERT_TRUE(kh::test::WaitFor([&] { return eur->GetDayState().count >= ticks + 2; }, 30000));
+    EXPECT_FALSE(PopupSays(QStringLiteral("trend passed"))) << "fired against a line price of 0";
+    chart->grab();
+    EXPECT_GT(trend->GetPriceAtCurrentTime(0), under);
+    ASSERT_TRUE(kh::test::WaitFor([] { return PopupSays(QStringLiteral("trend passed")); }, 30000))
+        << "the trend line's alert did not fire";
+
     // A fiber "RSI above 50" painting the series, with a KAlert; the page reads back the same.
     std::shared_ptr<CChartObject> fiberObject(run->Factory().CreateChartObject(CFiber::kTypeId));
     auto* fiber = dynamic_cast<CFiber*>(fiberObject.get());
@@ -165,8 +195,9 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
     ASSERT_TRUE(rsiAgain);
     EXPECT_EQ(rsiAgain->GetTypeId(), kRsi);
     ASSERT_EQ(rsiAgain->GetAlertCount(), 1) << "the RSI's alert came back with it";
-    ASSERT_EQ(registry.GetToolCount(), 1);
-    EXPECT_EQ(registry.GetToolAt(0)->GetAlertCount(), 1) << "the line's alert came back with it";
+    ASSERT_EQ(registry.GetToolCount(), 2);
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ(registry.GetToolAt(t)->GetAlertCount(), 1) << "line " << t << "'s alert came back with it";
     // A new series' first save differs from its later ones (its stored blocks settle on the
     // first read): from the first reload on the page is written the same.
     QByteArray settled, again2;
