@@ -82,7 +82,9 @@ CChartRegistries::Registry* CChartRegistries::Holder(const CChartObject* object,
 
 void CChartRegistries::ReleaseChartObject(CChartObject* object)
 {
-    Release(object, true);
+    // While another chart still shows the object (charts of one symbol and period share their
+    // series), only this chart's use goes: what depends on it stays with the charts that show it.
+    Release(object, !m_windows.ShowsObject(object));
     Settle();
 }
 

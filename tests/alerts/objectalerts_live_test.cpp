@@ -30,6 +30,7 @@ constexpr uint32_t kRsi = 3;
 constexpr uint32_t kHorizontalLine = 4;
 constexpr uint32_t kTrendLine = 1;
 constexpr FILETIME kHour = 36'000'000'000;
+constexpr uint32_t kDeleteCommand = 32814;  // the chart's "Delete"
 
 float LastValue(CChartObject& o)
 {
@@ -215,10 +216,19 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
     rsiAgain = registry.GetChartObjectAt(again->Live().First(0).object);
     ASSERT_TRUE(rsiAgain);
 
-    // Removing the RSI takes the fiber that reads it too: nothing is left pointing at either.
+    // Deleting the RSI from its chart takes the fiber that reads it too: nothing is left pointing
+    // at either.
     CChartObject* target = registry.GetChartObjectAt(again->Live().target.object);
     ASSERT_TRUE(target);
-    registry.ReleaseChartObject(rsiAgain);
+    CChartView* shown = nullptr;
+    for (CChartView* v : run->Charts().Views())
+        for (int i = 0; i < v->GetObjectViewCount(); ++i)
+            if (v->GetObjectViewAt(i)->GetObject() == rsiAgain) {
+                shown = v;
+                v->Select(v->GetObjectViewAt(i));
+            }
+    ASSERT_TRUE(shown) << "the RSI is on a chart";
+    ASSERT_TRUE(shown->OnCommand(kDeleteCommand));
     for (int i = 0; i < registry.GetChartObjectCount(); ++i)
         EXPECT_FALSE(registry.GetChartObjectAt(i)->IsFiber());
     EXPECT_EQ(target->GetMarkerCount(), 0);

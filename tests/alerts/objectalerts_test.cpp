@@ -183,7 +183,7 @@ TEST_F(ObjectAlerts, ToolAlertsCompareTheLivePriceWithTheLine)
     EXPECT_TRUE(a->GetConditionText().startsWith(QStringLiteral("Price < ")));
     EXPECT_TRUE(a->GetMessageText().contains(QStringLiteral("] is Below than ")));
 
-    // Without a symbol nothing fires; a tool of price 0 is passed by the first quote.
+    // Without a symbol nothing fires; a tool whose price is 0 (not known yet) is no line to pass.
     services.scaleSymbol.clear();
     CToolAlert lone(services, &line);
     EXPECT_FALSE(lone.Symbol());
@@ -193,7 +193,7 @@ TEST_F(ObjectAlerts, ToolAlertsCompareTheLivePriceWithTheLine)
     services.scaleSymbol = QStringLiteral("GBPUSD");
     CToolAlert above(services, &zero);
     above.Symbol()->OnQuote(1.5f, 1.5002f, services.now);
-    EXPECT_EQ(above.Check(1), 1);
+    EXPECT_EQ(above.Check(1), 0);
     above.condition = CToolAlert::kBelow;
     EXPECT_EQ(above.Check(1), 0);
 }
