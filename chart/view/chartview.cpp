@@ -142,7 +142,7 @@ CChartObjectView* CChartView::AddObjectView(CChartObject* object, CChartArea* pa
         return nullptr;
     std::unique_ptr<CChartObjectView> view = object->CreateView(this);
     if (!pane) {
-        pane = m_panes.AddPane(newPaneWeight);
+        pane = m_panes.AddPane(newPaneWeight, PricePane());
         GdiRect r = m_panes.LayoutRect();
         r.bottom -= 1;
         m_panes.Layout(r);

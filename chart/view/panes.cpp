@@ -247,6 +247,37 @@ CChartArea* CChartAreas::AddPane(double weight)
     return m_panes.back().get();
 }
 
+CChartArea* CChartAreas::AddPane(double weight, const CChartArea* main)
+{
+    double sum = 0;
+    for (const auto& p : m_panes)
+        sum += p->m_weight;
+    CChartArea* added = AddPane(weight);
+    if (IndexOf(main) < 0 || !(sum > 0))
+        return added;
+    const double kept = main->m_weight;
+    const double share = std::min(0.5, kept / sum);
+    if (!(share > 0) || kept / (sum + added->m_weight) >= share)
+        return added;
+    // The weights of the other panes together, so that the main pane keeps its share.
+    const double rest = kept * (1 - share) / share;
+    int others = 0;
+    double before = 0;
+    for (const auto& p : m_panes)
+        if (p.get() != main && p.get() != added && p->m_weight > 0) {
+            ++others;
+            before += p->m_weight;
+        }
+    added->m_weight = before > 0 ? rest / (others + 1) : rest;
+    if (before > 0) {
+        const double f = (rest - added->m_weight) / before;
+        for (const auto& p : m_panes)
+            if (p.get() != main && p.get() != added)
+                p->m_weight *= f;
+    }
+    return added;
+}
+
 void CChartAreas::Layout(const GdiRect& rect)
 {
     m_layout = rect;

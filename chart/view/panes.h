@@ -117,6 +117,10 @@ public:
     CChartAreas& operator=(const CChartAreas&) = delete;
 
     CChartArea* AddPane(double weight);
+    // A new pane at the bottom that leaves `main` (the price pane) at least half the height,
+    // or its share before when that was less. Past that the new pane takes an even part of
+    // the rest and the other panes give it up in proportion. A null `main` adds as above.
+    CChartArea* AddPane(double weight, const CChartArea* main);
     void Layout(const GdiRect& rect);
     int Count() const { return int(m_panes.size()); }
     CChartArea* GetAt(int index) const;

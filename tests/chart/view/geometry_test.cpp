@@ -232,6 +232,41 @@ TEST(Panes, SplitterMovesKeepTheSum)
     }
 }
 
+// Oscillators added one after another: the price pane keeps half the chart (or the smaller
+// share the user gave it), the new pane an even part of the rest, a page's weights as stored.
+TEST(Panes, NewPanesLeaveThePricePaneItsHalf)
+{
+    CChartTimeAxis axis;
+    const struct {
+        const char* name;
+        std::vector<double> weights;  // before the adds
+        int main;                     // index of the price pane, -1 for none
+        int adds;                     // panes of weight 0.5 added
+        std::vector<double> shares;   // of every pane afterwards
+    } cases[] = {
+        {"one", {1}, 0, 1, {2 / 3.0, 1 / 3.0}},
+        {"two", {1}, 0, 2, {0.5, 0.25, 0.25}},
+        {"five", {1}, 0, 5, {0.5, 0.1, 0.1, 0.1, 0.1, 0.1}},
+        {"a smaller share kept", {0.4, 0.6}, 0, 1, {0.4, 0.3, 0.3}},
+        {"others keep their proportions", {2, 1.5, 0.5}, 0, 1, {0.5, 0.25, 0.25 / 3, 0.5 / 3}},
+        {"the price pane lower down", {0.5, 1}, 1, 2, {1 / 6.0, 0.5, 1 / 6.0, 1 / 6.0}},
+        {"no price pane", {1}, -1, 3, {0.4, 0.2, 0.2, 0.2}},
+        {"an empty pane stays empty", {1, 0}, 0, 3, {0.5, 0, 1 / 6.0, 1 / 6.0, 1 / 6.0}},
+        {"only empty panes beside it", {0.2, 0}, 0, 1, {0.5, 0, 0.5}},
+    };
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        for (double w : c.weights)
+            panes.AddPane(w);
+        for (int i = 0; i < c.adds; ++i)
+            panes.AddPane(0.5, panes.GetAt(c.main));
+        panes.Layout({0, 0, 600, 700});
+        ASSERT_EQ(panes.Count(), int(c.shares.size())) << c.name;
+        for (int i = 0; i < panes.Count(); ++i)
+            EXPECT_NEAR(panes.GetAt(i)->HeightFraction(), c.shares[size_t(i)], 1e-9) << c.name << " pane " << i;
+    }
+}
+
 TEST(Panes, HitTests)
 {
     CChartTimeAxis axis;
