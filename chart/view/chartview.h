@@ -158,6 +158,9 @@ public:
     int IndexOfPane(const IChartPane* pane) const;
     QString GetPaneName(int index) const;
     CChartObjectView* ObjectViewAt(int x, int y) const;
+    // Whether the point hits that view as the user sees it: shown, and an indicator or series
+    // only inside its own pane.
+    bool IsHitAt(CChartObjectView& view, int x, int y) const;
     COLORREF GetBackgroundColor() const { return m_background; }
     bool IsPipsMeterOn() const { return m_pipsMeter; }
     int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }

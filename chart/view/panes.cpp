@@ -347,7 +347,9 @@ void CChartAreas::MoveSplitter(CChartArea* pane, int y)
     CChartArea* a = m_panes[size_t(i - 1)].get();
     CChartArea* b = pane;
     const int top = a->m_rect.top, bottom = b->m_rect.bottom;
-    double e = bottom == top ? 0 : double(y - top) / double(bottom - top);
+    const auto [lowest, highest] = SplitterRange(pane);
+    y = std::clamp(y, lowest, highest);
+    double e = bottom <= top ? 0 : double(y - top) / double(bottom - top);
     e = std::clamp(e, 0.0, 1.0);
     const double sum = a->m_weight + b->m_weight;
     a->m_weight = sum * e;
@@ -355,6 +357,16 @@ void CChartAreas::MoveSplitter(CChartArea* pane, int y)
     GdiRect r = m_layout;
     r.bottom -= 1;
     Layout(r);
+}
+
+std::pair<int, int> CChartAreas::SplitterRange(const CChartArea* pane) const
+{
+    const int i = IndexOf(pane);
+    if (i < 1)
+        return {0, 0};
+    const int top = m_panes[size_t(i - 1)]->m_rect.top, bottom = pane->m_rect.bottom;
+    const int keep = std::max(0, std::min(kMinPaneHeight, (bottom - top) / 2));
+    return {top + keep, std::max(top + keep, bottom - keep)};
 }
 
 void CChartAreas::SwapPanes(CChartArea* a, CChartArea* b)

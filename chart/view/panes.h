@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include "chart/model/chartwindow.h"
@@ -109,6 +111,8 @@ class CChartAreas {
 public:
     static constexpr int kDeadZone = 30;
     static constexpr int kMaxDragOffset = 500;
+    // A splitter stops this far from the other edges of its two panes, so neither closes.
+    static constexpr int kMinPaneHeight = 24;
 
     // `axis` gives the pitch and margins the panes draw with; it outlives the list.
     explicit CChartAreas(const CChartTimeAxis& axis);
@@ -130,7 +134,11 @@ public:
     bool IsOnNameBox(int x, int y) const;
     // The first pane's strip width after setting it to 65; 65 without panes.
     int PriceScaleWidth() const;
+    // Moves the splitter on the top edge of `pane`; it stops kMinPaneHeight from the other
+    // edges of the two panes (at their middle when they are lower together).
     void MoveSplitter(CChartArea* pane, int y);
+    // Where the splitter of `pane` can be dragged: [first, second].
+    std::pair<int, int> SplitterRange(const CChartArea* pane) const;
     void SwapPanes(CChartArea* a, CChartArea* b);
     void MarkAllUnused();
     // Removes the panes not in use, last to first, laying out again after each.

@@ -210,23 +210,36 @@ TEST(Panes, AllWeightsZeroLeavesThePanes)
     EXPECT_EQ(panes.GetAt(0)->Rect().bottom, 101);
 }
 
-TEST(Panes, SplitterMovesKeepTheSum)
+TEST(Panes, SplitterMovesKeepTheSumAndNeverCloseAPane)
 {
     CChartTimeAxis axis;
     const struct {
+        int height;  // of the two panes, 3:1
         int y;
-        double upper, lower;
-    } cases[] = {{-50, 0, 4}, {1000, 4, 0}, {201, 2, 2}};
+        int upper;  // the upper pane's height after the move
+    } cases[] = {
+        {401, 201, 201},
+        {401, -50, CChartAreas::kMinPaneHeight},
+        {401, 1000, 402 - CChartAreas::kMinPaneHeight},
+        {401, 10, CChartAreas::kMinPaneHeight},
+        {401, 390, 402 - CChartAreas::kMinPaneHeight},
+        {29, -50, 15},  // lower together than two minimum heights: they meet in the middle
+        {29, 1000, 15},
+    };
     for (const auto& c : cases) {
         CChartAreas panes(axis);
         CChartArea* a = panes.AddPane(3);
         CChartArea* b = panes.AddPane(1);
-        panes.Layout({0, 0, 600, 401});
+        panes.Layout({0, 0, 600, c.height});
         panes.MoveSplitter(b, c.y);
-        EXPECT_NEAR(a->Weight(), c.upper, 0.02) << c.y;
-        EXPECT_NEAR(b->Weight(), c.lower, 0.02) << c.y;
+        EXPECT_NEAR(a->Rect().Height(), c.upper, 1) << c.height << " " << c.y;
+        EXPECT_NEAR(b->Rect().Height(), c.height + 1 - c.upper, 1) << c.height << " " << c.y;
         EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
-        EXPECT_EQ(panes.LayoutRect().bottom, 402) << "laid out once, not enlarged twice";
+        EXPECT_EQ(panes.LayoutRect().bottom, c.height + 1) << "laid out once, not enlarged twice";
+        // A second drag moves the same splitter again: nothing was merged or lost.
+        panes.MoveSplitter(b, c.height / 2);
+        EXPECT_EQ(panes.Count(), 2);
+        EXPECT_GE(b->Rect().Height(), std::min(CChartAreas::kMinPaneHeight, (c.height + 1) / 2));
         panes.MoveSplitter(a, 10);  // the top pane has no splitter
         EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
     }
