@@ -180,13 +180,19 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     dc.SelectPen(old);
 }
 
-void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background)
+namespace {
+
+bool IsEmptyRow(const sInfoRow& r) { return r.first.isEmpty() && r.second.isEmpty() && !r.header; }
+
+} // namespace
+
+QSize CChartArea::InfoBoxSize(Gdi& dc, const std::vector<sInfoRow>& rows) const
 {
     if (rows.empty() || m_rect.IsEmpty())
-        return;
+        return {};
     int width = 0, height = 8;
     for (const sInfoRow& r : rows) {
-        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+        if (IsEmptyRow(r)) {
             height += 10;
             continue;
         }
@@ -194,10 +200,16 @@ void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& r
         dc.SelectFont(r.header ? m_headerFont : m_textFont);
         width = std::max(width, dc.GetTextExtent(r.first + QStringLiteral("  ") + r.second).width());
     }
-    width += 8;
-    const int paneH = m_rect.Height();
-    const int boxTop = m_rect.bottom - std::min(height, paneH);
-    const GdiRect box{m_rect.left + 1, boxTop, m_rect.left + 1 + width, m_rect.bottom};
+    return {width + 8, height};
+}
+
+void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background,
+                          const GdiRect& box)
+{
+    m_infoBox = {};
+    if (rows.empty() || box.IsEmpty())
+        return;
+    m_infoBox = box;
 
     // Darkened background with the chart showing faintly through it.
     const QColor bg = ToQColor(background);
@@ -212,12 +224,15 @@ void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& r
     p.restore();
 
     dc.SaveDC();
-    dc.SelectClipNone();
+    // Rows that do not fit stay in the box instead of running over the next one.
+    dc.SelectClipRect(box);
     dc.SetTextColor(m_frameColour);
     dc.SetBkMode(BkTransparent);
     int y = box.top + 3;
     for (const sInfoRow& r : rows) {
-        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+        if (y >= box.bottom)
+            break;
+        if (IsEmptyRow(r)) {
             y += 10;
             continue;
         }
@@ -480,6 +495,35 @@ void CChartAreas::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     for (const auto& p : m_panes)
         p->Draw(dc, times, period, localTime);
     dc.RestoreDC();
+}
+
+void CChartAreas::DrawInfo(Gdi& dc, QImage& image, const std::vector<std::vector<sInfoRow>>& rows, COLORREF background)
+{
+    std::vector<QSize> sizes(m_panes.size());
+    for (size_t i = 0; i < m_panes.size() && i < rows.size(); ++i)
+        sizes[i] = m_panes[i]->InfoBoxSize(dc, rows[i]);
+    const std::vector<GdiRect> boxes = StackInfoBoxes(sizes);
+    static const std::vector<sInfoRow> kNone;
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->DrawInfo(dc, image, i < rows.size() ? rows[i] : kNone, background, boxes[i]);
+}
+
+std::vector<GdiRect> CChartAreas::StackInfoBoxes(std::span<const QSize> sizes) const
+{
+    std::vector<GdiRect> out(m_panes.size());
+    int limit = INT_MAX;  // the top of the box below
+    for (size_t k = std::min(sizes.size(), m_panes.size()); k-- > 0;) {
+        const GdiRect& r = m_panes[k]->m_rect;
+        if (sizes[k].isEmpty() || r.IsEmpty())
+            continue;
+        const int bottom = std::min(r.bottom, limit);
+        const int top = std::max(bottom - sizes[k].height(), m_layout.top);
+        if (top >= bottom)
+            continue;
+        out[k] = {r.left + 1, top, r.left + 1 + sizes[k].width(), bottom};
+        limit = top;
+    }
+    return out;
 }
 
 } // namespace kh

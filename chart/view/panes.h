@@ -76,8 +76,13 @@ public:
 
     // Frame, grid dots over `times` and the name box.
     void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
-    // The indicators-info box at the pane's bottom left, blended over the chart in `image`.
-    void DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background);
+    // The size the indicators-info box of `rows` needs (empty without rows or without height).
+    QSize InfoBoxSize(Gdi& dc, const std::vector<sInfoRow>& rows) const;
+    // The indicators-info box in `box`, blended over the chart in `image`; rows that do not fit
+    // are cut at the box's bottom.
+    void DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background, const GdiRect& box);
+    // Where the last paint put the info box (empty when none).
+    const GdiRect& InfoBox() const { return m_infoBox; }
 
     QString GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name.left(255); }
@@ -93,6 +98,7 @@ private:
     friend class CChartAreas;
     CChartAreas& m_owner;
     GdiRect m_nameBox;
+    GdiRect m_infoBox;
     COLORREF m_frameColour = 0x323232;
     bool m_grid = true;
     QString m_name;
@@ -169,6 +175,11 @@ public:
     int DragDy() const { return m_dragDy; }
 
     void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
+    // The indicators-info boxes, `rows` per pane in list order.
+    void DrawInfo(Gdi& dc, QImage& image, const std::vector<std::vector<sInfoRow>>& rows, COLORREF background);
+    // Places for info boxes of these sizes, one per pane: each at its pane's bottom left, moved
+    // up above the box below it where they would meet, and cut at the top of the panes.
+    std::vector<GdiRect> StackInfoBoxes(std::span<const QSize> sizes) const;
 
     const GdiRect& LayoutRect() const { return m_layout; }
     const CChartTimeAxis& Axis() const { return m_axis; }

@@ -280,6 +280,35 @@ TEST(Panes, NewPanesLeaveThePricePaneItsHalf)
     }
 }
 
+// The info boxes go up from the bottom, each at its pane's bottom or above the box below it,
+// and are cut at the top of the panes.
+TEST(Panes, InfoBoxesStack)
+{
+    CChartTimeAxis axis;
+    CChartAreas panes(axis);
+    for (double w : {2, 1, 1})
+        panes.AddPane(w);
+    panes.Layout({0, 0, 600, 400});  // 0-200, 200-300, 300-401
+    const struct {
+        const char* name;
+        std::vector<QSize> sizes;
+        std::vector<GdiRect> boxes;
+    } cases[] = {
+        {"each fits its pane", {{90, 50}, {80, 60}, {70, 40}}, {{1, 150, 91, 200}, {1, 240, 81, 300}, {1, 361, 71, 401}}},
+        {"taller than their panes", {{90, 50}, {80, 150}, {70, 160}}, {{1, 41, 91, 91}, {1, 91, 81, 241}, {1, 241, 71, 401}}},
+        {"cut at the top", {{90, 120}, {80, 150}, {70, 160}}, {{1, 0, 91, 91}, {1, 91, 81, 241}, {1, 241, 71, 401}}},
+        {"no room left", {{90, 120}, {80, 250}, {70, 160}}, {{}, {1, 0, 81, 241}, {1, 241, 71, 401}}},
+        {"a pane without a box", {{90, 50}, {}, {70, 160}}, {{1, 150, 91, 200}, {}, {1, 241, 71, 401}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<GdiRect> boxes = panes.StackInfoBoxes(c.sizes);
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.name;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i], c.boxes[i]) << c.name << " pane " << i << ": " << boxes[i].left << "," << boxes[i].top
+                                            << " " << boxes[i].right << "," << boxes[i].bottom;
+    }
+}
+
 TEST(Panes, HitTests)
 {
     CChartTimeAxis axis;
