@@ -33,8 +33,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 using namespace kh;
 using namespace kh::test;
@@ -521,7 +523,9 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
     }));
     // Hovering the longest bin in sight at the right edge of the plot shows its volume. Ticks keep
     // coming, so the bins can change between reading them and hovering: the look is taken again
-    // until one holds whole. The longest of all may lie outside a small pane.
+    // until one holds whole. The longest of all may lie outside a small pane, and the price line
+    // at the last price, where the longest bins gather, answers first there: the next longest
+    // is taken then.
     CChartObjectView* pv = ViewOfKind(*view, 56);
     QPoint at;
     QString tip, title, expected;
@@ -530,34 +534,32 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         QRect pane;
         if (!pv->GetPaneRect(pane))
             return false;
-        int longest = -1;
+        std::vector<int> inSight;
         for (int b = 0; b < int(bins.count); ++b) {
             const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
-            if (y > pane.top() + 1 && y < pane.bottom() - 1 &&
-                (longest < 0 || bins.volume[size_t(b)] > bins.volume[size_t(longest)]))
-                longest = b;
+            if (y > pane.top() + 1 && y < pane.bottom() - 1)
+                inSight.push_back(b);
         }
-        if (longest < 0)
-            return false;
-        // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
-        // depends on where the served prices put it.
-        const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
-        const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
-        expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
-        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
-            at = QPoint(pv->GetPlotRight() - 3, y);
-            if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
-                return true;
+        std::stable_sort(inSight.begin(), inSight.end(),
+                         [&](int a, int b) { return bins.volume[size_t(a)] > bins.volume[size_t(b)]; });
+        for (size_t k = 0; k < inSight.size() && k < 3; ++k) {
+            const int bin = inSight[k];
+            // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
+            // depends on where the served prices put it.
+            const int yTop = pv->PriceToY(bins.lower[size_t(bin)] + bins.height);
+            const int yBottom = pv->PriceToY(bins.lower[size_t(bin)]);
+            expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(bin)], 0);
+            for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
+                at = QPoint(pv->GetPlotRight() - 3, y);
+                if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                    return true;
+            }
         }
         return false;
     }, 20000);
     EXPECT_TRUE(hovered) << "at " << at.x() << "," << at.y() << ": " << tip.toStdString() << " for "
                          << expected.toStdString();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
-    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
-                                                                        : QDir::currentPath();
-    const QString path = dir + QStringLiteral("/volume_e2e.png");
-    EXPECT_TRUE(owned->grab().save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    KeepPicture(*owned, QStringLiteral("volume_e2e.png"));
     owned->close();
 }
