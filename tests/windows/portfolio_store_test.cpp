@@ -29,6 +29,17 @@ CPortfolioRecord Position(const char* symbol, uint32_t action, float entry, floa
     return r;
 }
 
+// Writes the bytes as the portfolio file and loads it.
+PortfolioLoad LoadBytes(const QString& file, const QByteArray& bytes, uint32_t indexCount,
+                        std::vector<CPortfolioRecord>& read, float& cash, QString* error = nullptr)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return PortfolioLoad::Missing;
+    f.close();
+    return LoadPortfolioFile(file, indexCount, read, cash, error);
+}
+
 sPortfolioEntry Entry(const char* file, const char* name, uint32_t positions)
 {
     sPortfolioEntry e;
@@ -155,13 +166,9 @@ TEST(PortfolioFiles, TheFileSaysHowManyPositionsItHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
         std::vector<CPortfolioRecord> read;
         float cash = 7;
-        EXPECT_EQ(LoadPortfolioFile(file, c.indexCount, read, cash, nullptr), c.load);
+        EXPECT_EQ(LoadBytes(file, c.bytes, c.indexCount, read, cash), c.load);
         EXPECT_EQ(read.size(), c.positions);
         EXPECT_EQ(cash, c.load == PortfolioLoad::Loaded ? 1000.25f : 7.f);
         QFile::remove(file + QStringLiteral(".bad"));
@@ -227,14 +234,10 @@ TEST(PortfolioFiles, DamagedFilesAreKeptAsideWithTheirWholeEntries)
                               {"cash missing", whole.left(whole.size() - 2), 3},
                               {"a volume that is no number", nan, 1}};
     for (const FileCase& c : files) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
         std::vector<CPortfolioRecord> read;
         float cash = 7;
         QString error;
-        EXPECT_EQ(LoadPortfolioFile(file, 3, read, cash, &error), PortfolioLoad::Damaged) << c.what;
+        EXPECT_EQ(LoadBytes(file, c.bytes, 3, read, cash, &error), PortfolioLoad::Damaged) << c.what;
         EXPECT_EQ(read.size(), c.kept) << c.what;
         EXPECT_EQ(cash, 7) << "the cash of a damaged file is not taken";
         EXPECT_TRUE(QFile::exists(file + QStringLiteral(".bad"))) << c.what;
