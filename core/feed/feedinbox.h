@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -45,9 +46,9 @@ public:
     void Drop();
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_drained;
-    std::vector<uint8_t> m_inbox;
+    kh::Mutex m_lock;
+    std::condition_variable_any m_drained;
+    std::vector<uint8_t> m_inbox KH_GUARDED_BY(m_lock);
     // A call of Drain is on its way: set by whoever asked for one, cleared as Drain begins.
     std::atomic<bool> m_told{false};
     // UI thread.
