@@ -356,6 +356,10 @@ void CMainFrame::closeEvent(QCloseEvent* e)
 {
     OnClose();
     e->accept();
+    // Not QCoreApplication::quit: that asks every window to close first and gives up when one
+    // refuses, as the tool windows do (their close box only hides them).
+    if (m_endsRun)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnClose()
@@ -373,6 +377,9 @@ void CMainFrame::OnClose()
         m_settingsSaved = true;
         SaveSettings();
     }
+    // Their places and shown flags are saved: none stays on the screen without its main window.
+    if (m_ui)
+        m_ui->HideToolWindows();
 }
 
 void CMainFrame::OnDestroy()

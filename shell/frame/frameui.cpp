@@ -335,6 +335,12 @@ void CFrameUi::SavePlacements()
     }
 }
 
+void CFrameUi::HideToolWindows()
+{
+    for (const auto& [command, w] : m_toolWindows)
+        w->hide();
+}
+
 void CFrameUi::CaptureMainPlacement()
 {
     // Hidden, the window has no placement worth keeping: the next start would not show it.

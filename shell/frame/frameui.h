@@ -54,6 +54,8 @@ public:
     void ShowGuidePopup();
     // When the settings are saved: the three tool-window placement files.
     void SavePlacements();
+    // When the main window closes: every tool window leaves the screen, its shown flag kept.
+    void HideToolWindows();
     // When the main window closes, while it is still shown: the placement SaveLayout writes.
     void CaptureMainPlacement();
     // When the main window goes: "MainWndPl.dat" and "ReBar.dat". A window already hidden

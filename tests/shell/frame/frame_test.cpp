@@ -404,6 +404,52 @@ TEST(FrameToolWindows, TogglesShowHideCheckAndKeepTheirFlags)
     EXPECT_TRUE(f.Ui().ToolWindow(SymbolsExchanges)->windowTitle().startsWith(QStringLiteral("Exchanges and Symbols")));
 }
 
+// File > Exit ends the run with the tool windows shown (their close box only hides them, so
+// they refuse a close), and only after the saves of the end.
+TEST(FrameExit, ExitEndsTheRunWithToolWindowsOpenAfterTheLastSaves)
+{
+    test::TempEnv env;
+    QString folder;
+    {
+        Frame f({}, false);
+        folder = f.frame->DataFolder();
+        f.frame->SetEndsRunOnClose(true);
+        f.frame->show();
+        // A first start: the new version's description is shown.
+        EXPECT_TRUE(f.Ui().IsGuideShown());
+        const uint32_t tools[] = {Portfolios, TrafficLight, Alerts, Layers};
+        for (uint32_t id : tools) {
+            f.Router().Dispatch(id);
+            ASSERT_TRUE(f.Ui().ToolWindow(id)->isVisible()) << id;
+        }
+        QAction* exit = f.MenuItem(Exit);
+        ASSERT_TRUE(exit);
+        QTimer::singleShot(0, exit, &QAction::trigger);
+        // The run of the program: it must end by itself; a generous bound stops a hung one.
+        QObject guard;
+        bool hung = false;
+        QTimer::singleShot(60000, &guard, [&hung] {
+            hung = true;
+            QCoreApplication::exit(99);
+        });
+        QApplication::exec();
+        ASSERT_FALSE(hung) << "the program did not end after Exit";
+        EXPECT_FALSE(f.frame->isVisible());
+        for (uint32_t id : tools)
+            EXPECT_FALSE(f.Ui().ToolWindow(id)->isVisible()) << id;
+        // Shown at the end, they come back at the next start.
+        EXPECT_EQ(f.frame->Settings().ShowAlerts, 1u);
+        EXPECT_EQ(f.frame->Settings().ShowTrafficLight, 1u);
+    }
+    for (const char* file : {"AvailableIndicators.DAT", "TB_BUTTONS.DAT", "MainWndPl.dat", "ReBar.dat", "KALERTS.DAT",
+                             "PortfoliosPlace.dat", "AlertsPlace.dat", "TLightPlace.dat"})
+        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(file))) << file;
+    Frame again({}, false);
+    EXPECT_FALSE(again.Ui().IsGuideShown()) << "the description of a version already run shows again";
+    EXPECT_TRUE(again.Ui().ToolWindow(Alerts)->isVisible());
+    EXPECT_TRUE(again.Ui().ToolWindow(TrafficLight)->isVisible());
+}
+
 TEST(FrameToolWindows, ExchangesWindowStartsHiddenWhateverItsStateAtClose)
 {
     test::TempEnv env;
