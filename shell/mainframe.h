@@ -276,7 +276,7 @@ private:
     void CreateAlertsWindow();
     void CreateTrafficLight();
 
-    void SetConnectionPane(CAppCore::Connection state);
+    void SetConnectionPane(CAppCore::Connection state, bool loginMissing);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
     void WarnSyntheticOnce();
 
