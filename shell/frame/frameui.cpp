@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/exchangeswnd.h"
+#include "shell/frame/helpwindow.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/frame/messagedlgs.h"
 #include "core/app/appcore.h"
@@ -73,9 +74,6 @@ namespace {
 constexpr std::pair<uint32_t, const char*> kPlacedToolWindows[] = {{Portfolios, kPortfoliosPlacementFile},
                                                                    {Alerts, kAlertsPlacementFile},
                                                                    {TrafficLight, kTrafficLightPlacementFile}};
-
-// The address of the online manual.
-const char kManualUrl[] = "https://www.kavel.example/manual/";
 
 QRect Ltrb(int l, int t, int r, int b)
 {
@@ -385,9 +383,7 @@ bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
 void CFrameUi::RegisterHandlers()
 {
     CCommandRouter& r = *m_router;
-    r.SetHandler(HelpIndex, [this] {
-        OpenUrl(QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE))).toString());
-    });
+    r.SetHandler(HelpIndex, [this] { ShowHelp(); });
     r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection); });
     r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
     // Template commands of the active chart.
@@ -446,9 +442,9 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(SyntheticSymbols, [this] { m_frame.OpenSyntheticManager(); });
     r.SetHandler(res::cmd::Settings, [this] { m_frame.OnSystemSettings(); });
 
-    // F1 outside a dialog opens the online manual.
+    // F1 outside a dialog opens the program's own help.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_window);
-    connect(help, &QShortcut::activated, this, [this] { OpenUrl(QString::fromLatin1(kManualUrl) + QStringLiteral("index.html")); });
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 }
 
 bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
@@ -596,9 +592,27 @@ void CFrameUi::SwitchLanguage(const QString& word)
 
 void CFrameUi::ShowHelpContext(uint32_t command, uint32_t data)
 {
-    QUrl url = QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE)));
-    url.setFragment(QStringLiteral("%1-%2").arg(command).arg(data));
-    OpenUrl(url.toString());
+    ShowHelp(QStringLiteral("%1-%2").arg(command).arg(data));
+}
+
+QString CFrameUi::HelpFolder() const
+{
+    return m_helpFolder.isEmpty() ? QDir(m_frame.ProgramFolder()).filePath(QStringLiteral("help")) : m_helpFolder;
+}
+
+void CFrameUi::ShowHelp(const QString& anchor)
+{
+    const sHelpPage page = FindHelp(HelpFolder(), m_frame.Language(), res::HasLanguageModule());
+    if (page.file.isEmpty()) {
+        MessageBox(&m_window,
+                   QStringLiteral("The help is not installed: there are no help pages in %1.")
+                       .arg(QDir::toNativeSeparators(HelpFolder())),
+                   QStringLiteral("Help"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!m_help)
+        m_help = new CHelpWindow(&m_window);
+    m_help->Open(page.file, anchor, page.note);
 }
 
 void CFrameUi::ShowAbout()

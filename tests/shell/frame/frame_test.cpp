@@ -7,17 +7,21 @@
 #include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "chart/view/chartcommands.h"
+#include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panes.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
+#include "shell/frame/helpwindow.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/indicators/indtoolbar.h"
 #include "chart/model/objectview.h"
 #include "shell/indicators/layersframe.h"
+#include "shell/chartwindows.h"
 #include "shell/mainframe.h"
+#include "shell/print/printcommands.h"
 #include "shell/settings/settings.h"
 #include "core/app/appcore.h"
 #include "tests/core/catalogue_fixtures.h"
@@ -36,10 +40,15 @@
 #include <QImage>
 #include <QSvgRenderer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -579,12 +588,6 @@ TEST(FrameCommands, HelpAboutAndGuide)
     EXPECT_TRUE(f.Ui().IsGuideShown());
     EXPECT_TRUE(f.Router().IsChecked(VideoGuide));
     EXPECT_EQ(f.Ui().ToolWindow(VideoGuide)->size(), QSize(700, 500));
-    std::vector<QString> opened;
-    f.Ui().OpenUrl = [&](const QString& url) { opened.push_back(url); };
-    f.Router().Dispatch(HelpIndex);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("khh.chm"))) << opened[0].toStdString();
-
     // A click on the message pane opens the Message Center, which has nothing to show yet.
     f.boxes.Clear();
     QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
@@ -607,6 +610,117 @@ TEST(FrameCommands, HelpAboutAndGuide)
     f.frame.reset();
     Frame again({}, false);
     EXPECT_FALSE(again.Ui().IsGuideShown());
+}
+
+// Help > Help Index and F1 show the program's own pages, put beside it by the build, in a
+// window of the program; nothing goes to another program, and every link between the pages
+// leads to one that is there. Without the pages a box says so.
+TEST(FrameHelp, HelpIndexShowsTheInstalledPagesInAWindowOfTheProgram)
+{
+    Frame f;
+    const QString folder = QString::fromUtf8(KH_HELP_FOLDER);
+    f.Ui().SetHelpFolder(folder);
+    std::vector<QString> opened;
+    f.Ui().OpenUrl = [&](const QString& url) { opened.push_back(url); };
+    f.frame->show();
+
+    QAction* index = f.MenuItem(HelpIndex);
+    ASSERT_TRUE(index);
+    index->trigger();
+    CHelpWindow* help = f.Ui().HelpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    QTextBrowser* browser = help->Browser();
+    EXPECT_EQ(QFileInfo(browser->source().toLocalFile()).canonicalFilePath(),
+              QFileInfo(folder + QStringLiteral("/en/index.html")).canonicalFilePath());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Contents")));
+    EXPECT_FALSE(help->Note()->isVisible()) << "English is the interface's language";
+    EXPECT_TRUE(opened.empty());
+
+    // Every page of the help, and every link of each to another page that is there.
+    const QDir en(folder + QStringLiteral("/en"));
+    const QStringList pages = en.entryList({QStringLiteral("*.html")});
+    EXPECT_GE(pages.size(), 5);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(#[^\"]*)?\""));
+    for (const QString& page : pages) {
+        QFile file(en.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString html = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<title>"))) << page.toStdString();
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            if (!target.isEmpty())
+                EXPECT_TRUE(en.exists(target)) << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+    // A click on a link of the index opens that page here; an address outside does nothing.
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("charts.html")));
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/charts.html")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Templates")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("https://example.com/")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("../../CMakeCache.txt")));
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/charts.html")));
+    EXPECT_TRUE(opened.empty());
+
+    // F1 outside a dialog and a dialog's Help button open the same help.
+    help->hide();
+    QApplication::setActiveWindow(f.frame.get());
+    if (QTest::qWaitForWindowActive(f.frame.get())) {
+        QTest::keyClick(f.frame.get(), Qt::Key_F1);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/index.html")));
+    }
+    help->hide();
+    f.Ui().ShowHelpContext(15, 3);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(opened.empty());
+
+    // Without the pages the user is told plainly.
+    QTemporaryDir none;
+    f.Ui().SetHelpFolder(none.path());
+    f.boxes.Clear();
+    f.Router().Dispatch(HelpIndex);
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_TRUE(f.boxes.Calls()[0].text.startsWith(QStringLiteral("The help is not installed")));
+    EXPECT_TRUE(opened.empty());
+}
+
+// The help of the interface's language when its pages are there, else the English one with a
+// note saying there is none; a language whose module is not loaded leaves the program (and its
+// help) English.
+TEST(FrameHelp, TheHelpOfTheInterfaceLanguageOrANoteThatThereIsNone)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    auto page = [&](const char* language) {
+        QDir().mkpath(root + QStringLiteral("/") + QString::fromLatin1(language));
+        QFile f(root + QStringLiteral("/") + QString::fromLatin1(language) + QStringLiteral("/index.html"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>help</body></html>");
+    };
+    page("en");
+    page("de");
+    struct Case {
+        const char* language;
+        bool inUse;
+        const char* folder;
+        bool note;
+    } cases[] = {
+        {"English", true, "en", false},
+        {"Deutsch", true, "de", false},
+        {"Russian", true, "en", true},
+        {"Russian", false, "en", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const sHelpPage found = FindHelp(root, QString::fromLatin1(c.language), c.inUse);
+        EXPECT_EQ(found.file, root + QStringLiteral("/") + QString::fromLatin1(c.folder) + QStringLiteral("/index.html"));
+        EXPECT_EQ(found.note.isEmpty(), !c.note);
+        if (c.note)
+            EXPECT_EQ(found.note, QStringLiteral("There is no help in Russian; the English help is shown."));
+    }
+    QTemporaryDir empty;
+    EXPECT_TRUE(FindHelp(empty.path(), QStringLiteral("Russian"), true).file.isEmpty());
 }
 
 // The manager command warns once per run, then opens the manager each time.
