@@ -933,3 +933,213 @@ TEST(FrameIndicators, TheMainSeriesPropertiesAreItsDataSettingsSheet)
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(title, QStringLiteral("Data Settings"));
 }
+
+namespace {
+
+// Answers every modal dialog and popup menu the way a user who changes their mind does: it is
+// closed as soon as it shows. Counts them.
+class ModalCloser : public QObject {
+public:
+    ModalCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                ++closed;
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                ++closed;
+            }
+        });
+        m_timer.start(5);
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The leaf items of a menu, submenus walked.
+std::vector<QAction*> MenuItems(QMenu* menu)
+{
+    std::vector<QAction*> out;
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            const std::vector<QAction*> inner = MenuItems(a->menu());
+            out.insert(out.end(), inner.begin(), inner.end());
+        } else if (!a->isSeparator()) {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every item of the chart's context menus, of every toolbar and of the menu bar reaches a
+// handler: the chart's own commands, the frame's, or the active chart's. Each is run for real
+// on a chart of the running frame (dialogs it opens are closed at once); an item that reaches
+// nobody is a silent no-op and fails here.
+TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
+{
+    Frame f;
+    f.Ui().SetHelpFolder(QString::fromUtf8(KH_HELP_FOLDER));
+    f.Ui().OpenUrl = [](const QString&) {};
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    ModalCloser closer;
+
+    // The docked chart the commands act on: active, with an indicator and a trend line.
+    QPointer<CChartView> chart;
+    auto prepared = [&]() -> CChartView* {
+        if (f.frame->Printing().PreviewWidget())
+            f.frame->Printing().ClosePreview();
+        bool docked = false;
+        for (CChartFrame* frame : f.frame->Charts().DockedFrames())
+            docked = docked || (chart && &frame->View() == chart.data());
+        if (!chart || !docked)
+            chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+        if (!chart)
+            return nullptr;
+        f.frame->MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(chart->parentWidget()));
+        bool indicator = false, tool = false;
+        for (int i = 0; i < chart->GetObjectViewCount(); ++i) {
+            const CChartObjectView* v = chart->GetObjectViewAt(i);
+            indicator = indicator || (v->IsIndicator() && !v->IsBaseData());
+            tool = tool || v->IsTool();
+        }
+        if (!indicator)
+            chart->AddIndicatorById(2);
+        if (!tool) {
+            std::shared_ptr<CChartObject> line(f.frame->Factory().CreateTool(1));
+            std::unique_ptr<CChartObjectView> view = line->CreateView(chart);
+            if (view && f.frame->Registries().RegisterTool(line)) {
+                view->SetPane(chart->Panes().GetAt(0), line->GetDigits());
+                chart->AddObjectView(std::move(view));
+            }
+        }
+        return chart;
+    };
+    auto viewOf = [](CChartView& v, auto what) -> CChartObjectView* {
+        for (int i = 0; i < v.GetObjectViewCount(); ++i)
+            if (what(*v.GetObjectViewAt(i)))
+                return v.GetObjectViewAt(i);
+        return nullptr;
+    };
+    const auto selectNone = [](CChartView& v) { v.Select(nullptr); };
+    const auto selectSeries = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsBaseData(); })); };
+    const auto selectIndicator = [&](CChartView& v) {
+        v.Select(viewOf(v, [](auto& o) { return o.IsIndicator() && !o.IsBaseData(); }));
+    };
+    const auto selectTool = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsTool(); })); };
+    struct Menu {
+        const char* name;
+        std::function<void(CChartView&)> select;
+        std::function<QMenu*(CChartView&)> make;
+    };
+    const Menu menus[] = {
+        {"chart menu", selectNone, [](CChartView& v) { return v.MakeChartMenu(&v); }},
+        {"series menu", selectSeries, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"indicator menu", selectIndicator, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"tool menu", selectTool, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"scale menu", selectNone, [](CChartView& v) { return v.MakeScaleMenu(v.Panes().GetAt(0), &v); }},
+        {"unlink menu", selectNone, [](CChartView& v) { return v.MakeUnlinkMenu(&v); }},
+    };
+    int items = 0;
+    for (const Menu& m : menus) {
+        CChartView* v = prepared();
+        ASSERT_TRUE(v);
+        m.select(*v);
+        std::unique_ptr<QMenu> menu(m.make(*v));
+        ASSERT_TRUE(menu) << m.name;
+        std::vector<std::pair<uint32_t, QString>> entries;
+        for (QAction* a : MenuItems(menu.get()))
+            if (a->isEnabled())
+                entries.emplace_back(a->data().toUInt(), a->text());
+        menu.reset();
+        ASSERT_FALSE(entries.empty()) << m.name;
+        for (const auto& [id, text] : entries) {
+            CChartView* target = prepared();
+            ASSERT_TRUE(target);
+            m.select(*target);
+            EXPECT_TRUE(target->OnCommand(id)) << m.name << ": " << text.toStdString() << " (" << id << ")";
+            ++items;
+        }
+    }
+    EXPECT_GT(items, 80);
+
+    // The toolbars and the menu bar (the chart's, which holds the frame's), with the chart active.
+    ASSERT_TRUE(prepared());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.MenuItem(Print) != nullptr; }));
+    std::vector<QAction*> bars;
+    for (uint32_t toolbar : {res::IDR_MAINFRAME, res::IDR_TB_ACTIONS, res::IDR_TB_TIME, res::IDR_TB_CHARTS,
+                             res::IDR_TB_TOOLS, res::IDR_TB_EXTRA})
+        for (QAction* a : f.Ui().ToolBar(toolbar)->actions())
+            if (!a->isSeparator())
+                bars.push_back(a);
+    for (QAction* top : f.Ui().CommandBar()->actions())
+        for (QAction* a : MenuItems(top->menu()))
+            bars.push_back(a);
+    std::set<uint32_t> seen;
+    // Exit and the languages end the run or start it again: their handlers are there.
+    const std::set<uint32_t> endTheRun = {Exit, LangEnglish, LangRussian, LangSpanish, LangDeutsch};
+    for (QAction* a : bars) {
+        const uint32_t id = a->data().toUInt();
+        if (!seen.insert(id).second)
+            continue;
+        if (endTheRun.count(id)) {
+            EXPECT_TRUE(f.Router().HasHandler(id)) << id;
+            continue;
+        }
+        const QString text = a->text();
+        ASSERT_TRUE(prepared());
+        f.Ui().OnIdle();
+        // Greyed for good (undo, redo, a language not offered): not a silent no-op.
+        if (!a->isEnabled() || !a->isVisible())
+            continue;
+        EXPECT_NE(f.Router().Dispatch(id), Route::None) << text.toStdString() << " (" << id << ")";
+    }
+    EXPECT_GT(seen.size(), 100u);
+    if (f.Ui().IsFullScreen())
+        f.Router().Dispatch(FullScreen);
+}
+
+// The template commands and "Replicate" of a chart's own menu: the template saved from one
+// chart gives another its indicator, the layers window lists what the template brought, and
+// the copy of "Replicate" floats with the same objects.
+TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
+{
+    Frame f;
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    ModalCloser closer;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("look.kct"));
+    const TemplateFileChooser before = SetTemplateFileChooser([&](QWidget*, bool) { return file; });
+    CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(eur);
+    eur->AddIndicatorById(2);
+    ASSERT_EQ(eur->GetObjectViewCount(), 2);
+    EXPECT_TRUE(eur->OnCommand(chartcmd::kSaveTemplate));
+    ASSERT_TRUE(QFile::exists(file));
+
+    CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(gbp);
+    QTreeWidget* layers = f.frame->LayersFrame()->List();
+    ASSERT_EQ(f.frame->LayersFrame()->Chart(), gbp);
+    ASSERT_EQ(layers->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(gbp->OnCommand(chartcmd::kApplyTemplate));
+    EXPECT_EQ(gbp->GetObjectViewCount(), 2);
+    EXPECT_TRUE(gbp->Title().startsWith(QStringLiteral("GBPUSD"))) << "the chart keeps its symbol";
+    ASSERT_EQ(f.frame->LayersFrame()->Chart(), gbp);
+    EXPECT_EQ(layers->topLevelItem(0)->childCount(), 2);
+
+    const size_t floating = f.frame->Charts().FloatingFrames().size();
+    EXPECT_TRUE(gbp->OnCommand(chartcmd::kReplicate));
+    ASSERT_EQ(f.frame->Charts().FloatingFrames().size(), floating + 1);
+    EXPECT_EQ(f.frame->Charts().FloatingFrames().back()->View().GetObjectViewCount(), 2);
+    SetTemplateFileChooser(before);
+}
