@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -135,6 +136,7 @@ void CFrameUi::CreateBars()
     m_commandBar->setNativeMenuBar(false);
     m_menu = res::IDR_MAINFRAME;
     m_router->FillMenuBar(m_commandBar, m_menu);
+    WatchWindowMenu();
     m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
     for (const BandDef& b : kBands) {
         QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);
@@ -173,6 +175,59 @@ void CFrameUi::UpdateMenu()
         return;
     m_menu = menu;
     m_router->FillMenuBar(m_commandBar, menu);
+    WatchWindowMenu();
+}
+
+void CFrameUi::WatchWindowMenu()
+{
+    QAction* cascade = m_router->Action(Cascade);
+    for (QAction* top : m_commandBar->actions())
+        if (QMenu* menu = top->menu(); menu && menu->actions().contains(cascade))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+}
+
+void CFrameUi::FillWindowList(QMenu* menu)
+{
+    constexpr const char* kListed = "windowList";
+    for (QAction* a : menu->actions())
+        if (a->property(kListed).toBool()) {
+            menu->removeAction(a);
+            if (a->isSeparator())
+                delete a;
+        }
+    CMdiClient* mdi = MdiClient();
+    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(kListed, true);
+    const int count = int(std::min<qsizetype>(windows.size(), LastMdiChild - FirstMdiChild + 1));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t id = FirstMdiChild + uint32_t(i);
+        if (!m_router->HasHandler(id))
+            m_router->SetHandler(id, [this, i] { ActivateListedWindow(i); });
+        QAction* a = m_router->Action(id);
+        QString title = windows[i]->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        // The first nine are chosen by their digit, as in every MDI program.
+        a->setText(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title));
+        a->setCheckable(true);
+        a->setChecked(windows[i] == mdi->activeSubWindow());
+        a->setProperty(kListed, true);
+        menu->addAction(a);
+    }
+}
+
+void CFrameUi::ActivateListedWindow(int index)
+{
+    CMdiClient* mdi = MdiClient();
+    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
+    if (index < 0 || index >= windows.size())
+        return;
+    QMdiSubWindow* w = windows[index];
+    if (w->isMinimized())
+        w->showNormal();
+    mdi->setActiveSubWindow(w);
+    w->setFocus();
 }
 
 QToolBar* CFrameUi::ToolBar(uint32_t id) const
@@ -212,11 +267,16 @@ void CFrameUi::CreateToolWindows()
     };
     const Def defs[] = {
         {Layers, "Layers", Ltrb(25, 100, 325, 500)},
-        {TrafficLight, "Traffic Light", Ltrb(25, 100, 325, 500)},
+        // Beside the layers; the portfolios and alerts below both: none of the four covers another.
+        {TrafficLight, "Traffic Light", Ltrb(335, 100, 635, 500)},
         {VideoGuide, "Video Guide", Ltrb(25, 100, 325, 500)},
-        {Portfolios, "Portolios", Ltrb(5, 400, 525, 600)},
-        {Alerts, "Alerts", Ltrb(5, 400, 525, 600)},
+        {Portfolios, "Portolios", Ltrb(5, 510, 525, 710)},
+        // Beside the portfolios, not on them: both are often open at once.
+        {Alerts, "Alerts", Ltrb(535, 510, 1055, 710)},
     };
+    // The main window has its native window before any tool window: each then stays above it
+    // (its transient parent), even one shown at start before the main window is.
+    m_window.winId();
     for (const Def& d : defs) {
         const uint32_t command = d.command;
         auto* w = new CToolWindow(QString::fromLatin1(d.title), d.rect, [this, command] { m_router->Dispatch(command); },

@@ -123,6 +123,10 @@ private:
     void UpdateChartButtons();
     // Menu 220 while a chart is the active MDI child, menu 128 otherwise.
     void UpdateMenu();
+    // The Window menu of the bar lists the open windows each time it opens.
+    void WatchWindowMenu();
+    void FillWindowList(QMenu* menu);
+    void ActivateListedWindow(int index);
 
     IFrameUiHost& m_frame;
     QMainWindow& m_window;

@@ -1107,6 +1107,106 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
         f.Router().Dispatch(FullScreen);
 }
 
+// The Window menu lists the open windows in the order they opened, the active one checked;
+// choosing one brings it to the front.
+TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(eur && gbp);
+    QApplication::processEvents();
+    QMdiArea* mdi = f.frame->MdiClient();
+    EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
+
+    // Opened as a user opens it: a click on its title in the menu bar.
+    QMenuBar* bar = f.Ui().CommandBar();
+    QAction* title = nullptr;
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->menu()->actions().contains(f.Router().Action(Cascade)))
+            title = top;
+    ASSERT_TRUE(title);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = title->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    std::vector<QAction*> listed;
+    for (QAction* a : menu->actions()) {
+        const uint32_t id = a->data().toUInt();
+        if (id >= FirstMdiChild && id <= LastMdiChild)
+            listed.push_back(a);
+    }
+    menu->close();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0]->text().startsWith(QStringLiteral("&1 EURUSD"))) << listed[0]->text().toStdString();
+    EXPECT_TRUE(listed[1]->text().startsWith(QStringLiteral("&2 GBPUSD"))) << listed[1]->text().toStdString();
+    EXPECT_FALSE(listed[0]->isChecked());
+    EXPECT_TRUE(listed[1]->isChecked());
+
+    listed[0]->trigger();
+    EXPECT_EQ(mdi->activeSubWindow(), eur->parentWidget());
+    // A minimised window comes back when chosen.
+    qobject_cast<QMdiSubWindow*>(gbp->parentWidget())->showMinimized();
+    f.Router().Dispatch(FirstMdiChild + 1);
+    EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
+    EXPECT_FALSE(gbp->parentWidget()->isMinimized());
+}
+
+// A chart opened (New Chart's OK) while the active one is maximised opens maximised too;
+// beside a normal one it opens at its own size.
+TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    CChartView* first = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(first);
+    auto* firstFrame = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    EXPECT_FALSE(firstFrame->isMaximized());
+    CChartView* beside = f.frame->OpenChart(QStringLiteral("USDJPY"), 60);
+    ASSERT_TRUE(beside);
+    EXPECT_FALSE(beside->parentWidget()->isMaximized());
+    EXPECT_EQ(beside->parentWidget()->size(), QSize(900, 600));
+
+    mdi->setActiveSubWindow(firstFrame);
+    firstFrame->showMaximized();
+    CChartView* second = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(second);
+    QApplication::processEvents();
+    auto* secondFrame = qobject_cast<QMdiSubWindow*>(second->parentWidget());
+    EXPECT_EQ(mdi->activeSubWindow(), secondFrame);
+    EXPECT_TRUE(secondFrame->isMaximized());
+    EXPECT_EQ(secondFrame->geometry(), mdi->viewport()->rect());
+}
+
+// Tool windows stay above the main window: it is their transient parent, also for one shown
+// at start before the main window is (the guide window with the first start's "New version
+// description" among them). Layers, traffic light, Alerts and Portfolios open apart.
+TEST(FrameToolWindows, StayAboveTheMainWindowAndAlertsAndPortfoliosOpenApart)
+{
+    test::TempEnv env;
+    Frame f([](CSettingsStore& s) { s.Settings().ShowAlerts = 1; }, false);
+    QWidget* alerts = f.Ui().ToolWindow(Alerts);
+    ASSERT_TRUE(alerts->isVisible()) << "shown at start, before the main window";
+    f.frame->show();
+    for (uint32_t id : {Layers, TrafficLight, Portfolios, Alerts, SymbolsExchanges, VideoGuide}) {
+        QWidget* w = f.Ui().ToolWindow(id);
+        if (!w->isVisible())
+            f.Router().Dispatch(id);
+        ASSERT_TRUE(w->isVisible()) << id;
+        ASSERT_TRUE(w->windowHandle()) << id;
+        EXPECT_EQ(w->windowHandle()->transientParent(), f.frame->windowHandle()) << id;
+    }
+    // The four often open together cover none of each other.
+    const uint32_t apart[] = {Layers, TrafficLight, Portfolios, Alerts};
+    for (size_t i = 0; i < std::size(apart); ++i)
+        for (size_t j = i + 1; j < std::size(apart); ++j)
+            EXPECT_FALSE(f.Ui().ToolWindow(apart[i])->geometry().intersects(f.Ui().ToolWindow(apart[j])->geometry()))
+                << apart[i] << " " << apart[j];
+}
+
 // The template commands and "Replicate" of a chart's own menu: the template saved from one
 // chart gives another its indicator, the layers window lists what the template brought, and
 // the copy of "Replicate" floats with the same objects.
@@ -1142,4 +1242,28 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
     ASSERT_EQ(f.frame->Charts().FloatingFrames().size(), floating + 1);
     EXPECT_EQ(f.frame->Charts().FloatingFrames().back()->View().GetObjectViewCount(), 2);
     SetTemplateFileChooser(before);
+}
+
+// Windows the commands open lie inside the MDI area as far as they fit: a chart beside another
+// one that fills the width, the news list and a rates window; none starts off the screen.
+TEST(FrameWindow, NewWindowsOpenInsideTheArea)
+{
+    Frame f;
+    f.frame->resize(1280, 1000);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    const QRect area = mdi->viewport()->rect();
+    ASSERT_GT(area.width(), 900);
+    for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY"}) {
+        CChartView* chart = f.frame->OpenChart(QString::fromLatin1(symbol), 60);
+        ASSERT_TRUE(chart);
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(chart->parentWidget()->geometry())) << symbol;
+    }
+    for (uint32_t command : {News, Rates}) {
+        f.Router().Dispatch(command);
+        QApplication::processEvents();
+        QMdiSubWindow* opened = mdi->subWindowList(QMdiArea::CreationOrder).last();
+        EXPECT_TRUE(area.contains(opened->geometry())) << command << " " << opened->windowTitle().toStdString();
+    }
 }
