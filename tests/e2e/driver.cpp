@@ -479,13 +479,20 @@ private:
             why = QStringLiteral("the layers do not list the indicator");
             return LayersShow(m_symbol, 2);
         });
-        Act(QStringLiteral("close the dialog"), [] {
-            if (auto* dlg = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Add Indicator"))))
+        CloseDialog(QStringLiteral("Add Indicator"), QStringLiteral("close the dialog"),
+                    QStringLiteral("add indicator dialog closed"));
+    }
+
+    // Cancel of the dialog of that title, then it must have gone.
+    void CloseDialog(const QString& title, const QString& act, const QString& closed)
+    {
+        Act(act, [title] {
+            if (auto* dlg = qobject_cast<QDialog*>(VisibleWindow(title)))
                 dlg->reject();
         });
-        Wait(QStringLiteral("add indicator dialog closed"), 10000, [](QString& why) {
+        Wait(closed, 10000, [title](QString& why) {
             why = QStringLiteral("the dialog stays");
-            return !VisibleWindow(QStringLiteral("Add Indicator"));
+            return !VisibleWindow(title);
         });
     }
 
@@ -554,14 +561,7 @@ private:
             why = QStringLiteral("no \"Data Settings\" sheet");
             return VisibleWindow(QStringLiteral("Data Settings")) != nullptr;
         });
-        Act(QStringLiteral("close the sheet"), [] {
-            if (auto* sheet = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Data Settings"))))
-                sheet->reject();
-        });
-        Wait(QStringLiteral("sheet closed"), 10000, [](QString& why) {
-            why = QStringLiteral("the sheet stays");
-            return !VisibleWindow(QStringLiteral("Data Settings"));
-        });
+        CloseDialog(QStringLiteral("Data Settings"), QStringLiteral("close the sheet"), QStringLiteral("sheet closed"));
         Menu(QStringLiteral("File"), QStringLiteral("Print Preview"));
         // Printer or not, the preview takes the MDI area's place and shows the page.
         Wait(QStringLiteral("print preview shows a page"), 15000, [](QString& why) {
@@ -640,11 +640,15 @@ private:
         });
         // The program's own help, in a window of its own.
         Menu(QStringLiteral("Help"), QStringLiteral("Help Index"));
-        Wait(QStringLiteral("help shown"), 10000, [](QString& why) {
+        Wait(QStringLiteral("help shown"), 10000, [this](QString& why) {
             why = QStringLiteral("no help window with its contents");
             QWidget* help = VisibleWindow(QStringLiteral("Kavel Halvora Help"));
             auto* browser = help ? help->findChild<QTextBrowser*>() : nullptr;
-            return browser && browser->toPlainText().contains(QStringLiteral("Contents"));
+            if (!browser || !browser->toPlainText().contains(QStringLiteral("Contents")))
+                return false;
+            // Just shown, it may not be painted on the screen's picture yet: the window's own.
+            help->grab().save(m_out + QStringLiteral("/first-help-window.png"));
+            return true;
         });
         Act(QStringLiteral("close the help"), [] {
             if (QWidget* help = VisibleWindow(QStringLiteral("Kavel Halvora Help")))
