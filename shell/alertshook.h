@@ -54,6 +54,9 @@ struct sAlertsShell {
     // Repaints the charts of a symbol (empty: every chart).
     std::function<void(const QString& symbol)> refreshSymbolCharts;
     std::function<void(int context)> showHelp;
+    // A desktop notification beside the pop-up (UI thread); the frame's toasts decide whether
+    // one is shown (a session bus, the "Show Toasts notifications" setting).
+    std::function<void(const QString& title, const QString& text)> showToast;
 };
 
 class IAlertsWindow {

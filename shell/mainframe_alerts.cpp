@@ -53,6 +53,7 @@ void CMainFrame::CreateAlertsWindow()
                     v->update();
     };
     s.showHelp = [this](int context) { m_ui->ShowHelpContext(kAlertsHelpCommand, uint32_t(context)); };
+    s.showToast = [this](const QString& title, const QString& text) { ShowToast(title, text, QString()); };
     m_alerts = make(s);
 }
 

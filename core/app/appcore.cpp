@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QLocale>
 
@@ -181,6 +182,15 @@ void CAppCore::SelectServer(int& index)
 void CAppCore::OnServerList(uint32_t count, uint32_t current, const sServerRecord* records)
 {
     m_servers.Replace(std::vector<sServerRecord>(records, records + count), current);
+}
+
+void CAppCore::ShowDisconnected()
+{
+    m_connection = Connection::Disconnected;
+    // Once per connection lost: what was asked on it is answered by nobody, and the charts
+    // stop saying they load until the next login asks again.
+    if (std::exchange(m_loginHandled, false))
+        m_histories.ForgetRequests();
 }
 
 void CAppCore::OnLoginAccepted(uint32_t flags)
@@ -420,8 +430,9 @@ void CAppCore::RerequestHistories()
         SendHistoryRequest(*h);
 }
 
-void CAppCore::SendHistoryRequest(const CHistory& history)
+void CAppCore::SendHistoryRequest(CHistory& history)
 {
+    history.SetRequested(true);
     if (history.GetSource() != 0)
         m_requests.SendHistoryRequestEx(uint32_t(history.GetPeriod()), history.GetName(), history.GetSource());
     else

@@ -69,6 +69,8 @@ public:
     // The 500 ms tick: keep-alive of the connection.
     void OnTimer(FILETIME now);
     Connection ConnectionState() const { return m_connection; }
+    // The server accepted the login on this connection (message 16).
+    bool LoggedIn() const { return m_loginHandled; }
 
     // --- Stores ---
     QString DataFolder() const { return m_dataFolder; }
@@ -134,11 +136,7 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override
-    {
-        m_connection = Connection::Disconnected;
-        m_loginHandled = false;
-    }
+    void ShowDisconnected() override;
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -205,7 +203,7 @@ private:
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
     void RerequestHistories();
-    void SendHistoryRequest(const CHistory& history);
+    void SendHistoryRequest(CHistory& history);
 
     template <class F>
     void ForListeners(F f);
