@@ -72,6 +72,13 @@ CSymbol* CAlertServices::FindOrCreateSymbol(const QString& name)
     return m_shell.findOrCreateSymbol ? m_shell.findOrCreateSymbol(name) : nullptr;
 }
 
+bool CAlertServices::IsKnownSymbol(const QString& name) const
+{
+    if (m_shell.knownSymbol)
+        return m_shell.knownSymbol(name);
+    return !name.trimmed().isEmpty();
+}
+
 bool CAlertServices::EditAlertSettings(CBaseAlert& alert)
 {
     return RunAlertSettings(alert, *this);

@@ -37,6 +37,8 @@ struct sAlertsShell {
     LocalTimeZone zone;
     std::function<FILETIME()> nowUtc;
     std::function<CSymbol*(const QString& name)> findOrCreateSymbol;
+    // A symbol the dialogs take (CAppCore::IsKnownSymbol); unset, any name that is not empty.
+    std::function<bool(const QString& name)> knownSymbol;
     // The symbol of the first registered chart object on that price scale (empty: none).
     std::function<QString(uint16_t atom)> symbolOfScale;
     // Any thread: writes the order file, reports its own failure.

@@ -626,6 +626,10 @@ void CChartView::ChangeTimeframe(uint32_t command)
 void CChartView::OnSymbolTyped(const QString& text)
 {
     const sTypedSymbol typed = ParseTypedSymbol(text);
+    if (!typed.valid) {
+        MessageBox(this, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
+        return;
+    }
     const bool chooser = MainSeriesViews().size() > 1;
     CChartObjectView* view = ChooseMainSeries();
     if (!view)

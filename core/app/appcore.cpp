@@ -355,6 +355,20 @@ CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
     return symbol;
 }
 
+bool CAppCore::IsKnownSymbol(const QString& name) const
+{
+    if (name.isEmpty())
+        return false;
+    if (const CSymbol* s = m_symbols.FindByName(name); s && s->IsInfoReceived())
+        return true;
+    if (m_synthetics.FindByName(name))
+        return true;
+    for (int i = 0; i < m_symbolInfo.GetCount(); ++i)
+        if (m_symbolInfo.GetAt(i)->GetSymbolName() == name)
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- histories
 
 CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)

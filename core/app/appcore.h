@@ -100,6 +100,9 @@ public:
     // The live symbol of that name, else the synthetic symbol of that name, else a new live
     // symbol, subscribed; null when the name cannot be a symbol's.
     CSymbol* FindOrCreateSymbol(const QString& name) override;
+    // A name the server offers (its symbol catalogue or a symbol it described this run) or a
+    // synthetic symbol's; what a dialog takes as a symbol.
+    bool IsKnownSymbol(const QString& name) const;
     // The history of (symbol, period, source), opened from its file or made, and requested
     // from the server when new; null when it cannot be (the reason shown in a box). A synthetic
     // symbol's history is never requested: it is built from its legs' histories, which are
