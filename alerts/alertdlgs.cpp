@@ -9,6 +9,7 @@
 #include "resources/resources.h"
 #include "shell/services/maildlg.h"
 #include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 
 #include <optional>
 
@@ -25,7 +26,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <map>
 
 namespace kh::alerts {
@@ -84,13 +84,6 @@ const QStringList kOrderTypes = {QStringLiteral("Market"), QStringLiteral("Limit
                                  QStringLiteral("StopLimit")};
 
 } // namespace
-
-double ReadLeadingNumber(const QString& text)
-{
-    // The C library's reading, in the C locale: "12,5" is 12.
-    const QByteArray bytes = text.toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
-}
 
 void SetAlertDialog(uint32_t kind, AlertDialogMaker maker)
 {
@@ -198,6 +191,8 @@ void CAlertSettingsDlg::OnAlertHelp()
 void CAlertSettingsDlg::OnCloseCmd(int id)
 {
     if (id == 1) {
+        if (!CheckKindFields())
+            return;
         m_alert.SetName(m_name->text());
         m_alert.SetComment(m_comment->text());
         ReadKindFields();
@@ -254,11 +249,25 @@ void CPriceAlertSettingsDlg::OnChangeAlertSymbol()
     findChild<QLineEdit*>(QStringLiteral("1016"))->setFocus();
 }
 
+bool CPriceAlertSettingsDlg::CheckKindFields()
+{
+    // An alert on a name no symbol has, or at no price, could never fire.
+    const QString symbol = m_symbol->text().toUpper();
+    if (symbol.trimmed().isEmpty())
+        return RefuseField(this, m_symbol, QStringLiteral("Enter the Symbol's name"));
+    if (!m_services.IsKnownSymbol(symbol))
+        return RefuseField(this, m_symbol,
+                           QStringLiteral("Symbol: \"%1\" is not a known symbol; choose one with \"Change\u2026\".").arg(symbol));
+    if (m_price && !ReadFloat(m_price))
+        return RefuseField(this, m_price, NumberMessage(Text(kDlgPriceAlert, res::IDC_LABEL + 4, u"Price:")));
+    return true;
+}
+
 void CPriceAlertSettingsDlg::ReadKindFields()
 {
     m_alert.SetSymbol(m_symbol->text().toUpper());
     if (m_price)
-        m_alert.value = float(ReadLeadingNumber(m_price->text().left(31)));
+        m_alert.value = ReadFloat(m_price).value_or(m_alert.value);
     m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
 }
 
@@ -319,15 +328,29 @@ void CIndicatorAlertSettingsDlg::OnConditionChanged()
     m_value2->setEnabled(m_condition->currentIndex() < int(CIndicatorAlert::kAboveSource));
 }
 
+bool CIndicatorAlertSettingsDlg::LineChosen() const
+{
+    // A line is chosen when the text is that entry's; anything typed is a level.
+    const int i = m_value2->currentIndex();
+    return i >= 0 && m_value2->currentText() == m_value2->itemText(i);
+}
+
+bool CIndicatorAlertSettingsDlg::CheckKindFields()
+{
+    // Conditions against the source leave "Value 2" disabled: it keeps its level.
+    if (!m_value2->isEnabled() || LineChosen() || ReadFloat(m_value2->lineEdit()))
+        return true;
+    return RefuseField(this, m_value2->lineEdit(),
+                       NumberMessage(Text(kDlgIndicatorAlert, res::IDC_LABEL + 4, u"Value 2:")));
+}
+
 void CIndicatorAlertSettingsDlg::ReadKindFields()
 {
     m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
     m_alert.line = m_line->currentIndex();
-    // A line is chosen when the text is that entry's; anything typed is a level.
-    const int i = m_value2->currentIndex();
-    const bool line = i >= 0 && m_value2->currentText() == m_value2->itemText(i);
-    m_alert.compareLine = line ? i : -1;
-    m_alert.value = line ? 0.0f : float(ReadLeadingNumber(m_value2->currentText().left(31)));
+    const bool line = LineChosen();
+    m_alert.compareLine = line ? m_value2->currentIndex() : -1;
+    m_alert.value = line ? 0.0f : ReadFloat(m_value2->lineEdit()).value_or(m_alert.value);
 }
 
 // --- Tool ---
@@ -373,9 +396,17 @@ void CKAlertSettingsDlg::OnConditionChanged()
     m_value->setEnabled(m_condition->currentIndex() > int(CKAlert::kFalse));
 }
 
+bool CKAlertSettingsDlg::CheckKindFields()
+{
+    // TRUE and FALSE leave the value disabled: it keeps its level.
+    if (!m_value->isEnabled() || ReadFloat(m_value))
+        return true;
+    return RefuseField(this, m_value, NumberMessage(Text(kDlgKAlert, res::IDC_LABEL + 4, u"Value:")));
+}
+
 void CKAlertSettingsDlg::ReadKindFields()
 {
-    m_alert.value = float(ReadLeadingNumber(m_value->text().left(31)));
+    m_alert.value = ReadFloat(m_value).value_or(m_alert.value);
     m_alert.condition = m_condition->currentIndex() < 0 ? UINT32_MAX : uint32_t(m_condition->currentIndex());
 }
 
@@ -482,6 +513,16 @@ void CActionSound::OnChangeSound()
         m_path->setText(chosen);
 }
 
+bool CActionSound::Validate()
+{
+    if (!ReadInt(m_duration))
+        return RefuseField(this, m_duration, WholeNumberMessage(Text(kDlgActionSound, res::IDC_LABEL + 0, u"Duration")));
+    if (!ReadInt(m_interval))
+        return RefuseField(this, m_interval,
+                           WholeNumberMessage(Text(kDlgActionSound, 1116, u"Automatic re-activation in")));
+    return true;
+}
+
 void CActionSound::Apply()
 {
     SetChanged(false);
@@ -489,10 +530,10 @@ void CActionSound::Apply()
     SetFlag(m_actions.flags, kActionDialog, m_popup->isChecked());
     SetFlag(m_actions.flags, kActionSound, m_sound->isChecked());
     m_actions.continuous = m_continuous->isChecked() ? 1 : 0;
-    m_actions.rearmInterval = uint32_t(std::clamp<int64_t>(m_interval->text().trimmed().toLongLong(), 1, 10000));
+    m_actions.rearmInterval = uint32_t(std::clamp<int64_t>(ReadInt(m_interval).value_or(m_actions.rearmInterval), 1, 10000));
     SetFlag(m_actions.flags, kActionAuto, m_auto->isChecked());
     m_actions.RestartRearm();
-    m_actions.soundDuration = uint32_t(std::clamp<int64_t>(m_duration->text().trimmed().toLongLong(), 0, 1000));
+    m_actions.soundDuration = uint32_t(std::clamp<int64_t>(ReadInt(m_duration).value_or(m_actions.soundDuration), 0, 1000));
 }
 
 CActionMail::CActionMail(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
@@ -662,9 +703,27 @@ COrderDlg::COrderDlg(const OrderRecord& order, CAlertServices& services, QWidget
     top->addLayout(buttons);
 }
 
+bool COrderDlg::CheckNumbers()
+{
+    constexpr uint32_t d = kDlgOrder;
+    const struct {
+        QLineEdit* edit;
+        uint32_t label;
+        const char16_t* text;
+    } fields[] = {{m_price, res::IDC_LABEL + 4, u"Price:"},
+                  {m_stop, res::IDC_LABEL + 5, u"Stop Price:"},
+                  {m_amount, res::IDC_LABEL + 6, u"Amount (Lots):"}};
+    for (const auto& f : fields)
+        if (!ReadFloat(f.edit))
+            return RefuseField(this, f.edit, NumberMessage(Text(d, f.label, f.text)));
+    return true;
+}
+
 void COrderDlg::OnCloseCmd(int id)
 {
     if (id == 1) {
+        if (!CheckNumbers())
+            return;
         m_order.type = m_type->currentIndex() < 0 ? 0 : uint32_t(m_type->currentIndex());
         m_order.action = m_action->currentIndex() < 0 ? 0 : uint32_t(m_action->currentIndex());
         m_order.validity = m_day->isChecked() ? 0 : 1;
@@ -672,9 +731,9 @@ void COrderDlg::OnCloseCmd(int id)
         SetFieldText(m_order.security, m_symbol->text());
         if (m_services.Shell().writeDefault)
             m_services.Shell().writeDefault(QStringLiteral("TradePortfolio"), m_order.portfolio, sizeof m_order.portfolio);
-        m_order.price = float(ReadLeadingNumber(m_price->text()));
-        m_order.stopPrice = float(ReadLeadingNumber(m_stop->text()));
-        m_order.amount = float(ReadLeadingNumber(m_amount->text()));
+        m_order.price = *ReadFloat(m_price);
+        m_order.stopPrice = *ReadFloat(m_stop);
+        m_order.amount = *ReadFloat(m_amount);
     }
     done(id);
 }

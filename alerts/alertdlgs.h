@@ -61,6 +61,9 @@ public:
 protected:
     // Where a kind puts its controls.
     QFormLayout* KindRows() const { return m_rows; }
+    // OK: the kind's fields are usable; false after telling the user (the dialog stays open and
+    // the alert is left as it was).
+    virtual bool CheckKindFields() { return true; }
     // OK: the kind's fields into the alert.
     virtual void ReadKindFields() = 0;
     CAlertServices& m_services;
@@ -83,6 +86,8 @@ protected:
     // Kinds that watch a symbol with a dialog of their own (tool alerts: no price row).
     CPriceAlertSettingsDlg(CPriceAlert& alert, uint32_t dialog, bool priceRow, CAlertServices& services,
                            QWidget* parent);
+    // A known symbol, and a number in the price.
+    bool CheckKindFields() override;
     void ReadKindFields() override;
 
 private:
@@ -118,9 +123,11 @@ public:
     void OnConditionChanged();
 
 protected:
+    bool CheckKindFields() override;
     void ReadKindFields() override;
 
 private:
+    bool LineChosen() const;
     CIndicatorAlert& m_alert;
     QComboBox* m_line = nullptr;
     QComboBox* m_condition = nullptr;
@@ -149,6 +156,7 @@ public:
     void OnConditionChanged();
 
 protected:
+    bool CheckKindFields() override;
     void ReadKindFields() override;
 
 private:
@@ -168,6 +176,7 @@ class CActionSound : public CPropertyPage {
     Q_OBJECT
 public:
     CActionSound(AlertActionContext& actions, QWidget* parent = nullptr);
+    bool Validate() override;
     void Apply() override;
     void OnChangeSound();
     // Tests answer in place of the file dialog (empty: cancelled).
@@ -227,6 +236,8 @@ public:
     void reject() override { OnCloseCmd(2); }
 
 private:
+    // Price, stop price and amount read; false after refusing one.
+    bool CheckNumbers();
     OrderRecord m_order;
     CAlertServices& m_services;
     QLineEdit* m_portfolio = nullptr;
@@ -239,9 +250,5 @@ private:
     QLineEdit* m_stop = nullptr;
     QLineEdit* m_amount = nullptr;
 };
-
-// Numbers as the dialogs read them: leading blanks skipped, the text after the number ignored,
-// 0 when there is none.
-double ReadLeadingNumber(const QString& text);
 
 } // namespace kh::alerts

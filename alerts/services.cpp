@@ -72,6 +72,13 @@ CSymbol* CAlertServices::FindOrCreateSymbol(const QString& name)
     return m_shell.findOrCreateSymbol ? m_shell.findOrCreateSymbol(name) : nullptr;
 }
 
+bool CAlertServices::IsKnownSymbol(const QString& name) const
+{
+    if (m_shell.knownSymbol)
+        return m_shell.knownSymbol(name);
+    return !name.trimmed().isEmpty();
+}
+
 bool CAlertServices::EditAlertSettings(CBaseAlert& alert)
 {
     return RunAlertSettings(alert, *this);
@@ -108,9 +115,13 @@ void CAlertServices::PlaySound(const QString& path, bool loop, uint32_t stopAfte
 
 void CAlertServices::ShowNotification(const QString& text)
 {
-    Post([text] {
+    Post([text, toast = m_shell.showToast] {
+        const QString title = QStringLiteral("Kavel Alert Notification");
+        // Seen on the desktop too, when the program is covered or minimised.
+        if (toast)
+            toast(title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Not modal and without owner: several may be open, and none holds up the program.
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kavel Alert Notification"), text, QMessageBox::Ok);
+        auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box->setObjectName(QStringLiteral("AlertNotification"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowFlag(Qt::WindowStaysOnTopHint);

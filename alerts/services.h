@@ -35,6 +35,8 @@ public:
     FILETIME NowUtc() override;
     const LocalTimeZone& TimeZone() override { return m_shell.zone; }
     CSymbol* FindOrCreateSymbol(const QString& name) override;
+    // What the dialogs take as a symbol (sAlertsShell::knownSymbol).
+    bool IsKnownSymbol(const QString& name) const;
     QString SymbolOfScale(uint16_t atom) override { return m_shell.symbolOfScale ? m_shell.symbolOfScale(atom) : QString(); }
     bool EditAlertSettings(CBaseAlert& alert) override;
     int ShowActionSheet(AlertActionContext& actions) override;

@@ -152,6 +152,11 @@ bool KnownUnavailable()
     return g_knownUnavailable;
 }
 
+bool Probe()
+{
+    return !KnownUnavailable() && Read(QStringLiteral("probe"), nullptr) != Status::Unavailable;
+}
+
 void SetUnavailableNotice(std::function<void()> notice)
 {
     std::lock_guard g(g_lock);

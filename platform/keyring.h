@@ -54,6 +54,9 @@ Status Remove(const QString& key);
 
 // True once a call of this run found the keyring unavailable.
 bool KnownUnavailable();
+// Whether the keyring answers now (a read of a key nothing is filed under). A keyring already
+// found unavailable is not asked again.
+bool Probe();
 // Called once, on the UI thread, the first time a call finds the keyring unavailable: the
 // user is told that passwords are not kept. The reason itself goes to the "kh.keyring"
 // logging category (off by default).

@@ -112,10 +112,9 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             double r = 0;
             if (!value(v))
                 return "--rate takes a number";
-            const std::string s(v);
-            char* end = nullptr;
-            r = std::strtod(s.c_str(), &end);
-            if (end == s.c_str() || *end != '\0' || !std::isfinite(r) || r < 0 || r > 100000)
+            // from_chars, unlike strtod, reads "0.5" whatever the locale.
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), r);
+            if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(r) || r < 0 || r > 100000)
                 return "--rate takes a number 0..100000";
             o.rate = r;
         } else if (a == "--flags") {

@@ -58,6 +58,9 @@ inline constexpr uint32_t Cascade = 57650;
 inline constexpr uint32_t TileHorz = 57651;
 inline constexpr uint32_t TileVert = 57652;
 inline constexpr uint32_t ArrangeIcons = 57649;
+// The Window menu's list of open windows: the n-th (creation order) is FirstMdiChild + n.
+inline constexpr uint32_t FirstMdiChild = 0xFF00;
+inline constexpr uint32_t LastMdiChild = 0xFFFF;
 inline constexpr uint32_t PageNew = 32792;
 inline constexpr uint32_t PageRename = 32794;
 inline constexpr uint32_t PageSwitch = 32889;

@@ -25,6 +25,7 @@ inline constexpr uint32_t IDS_TOAST_SERVER = 206;          // "Server: "
 inline constexpr uint32_t IDS_TOAST_DISCONNECTED = 207;    // "Disconnected"
 inline constexpr uint32_t IDS_FEED_TRAFFIC = 224;          // "In: %d Kb/Out: %d Kb"
 inline constexpr uint32_t IDS_FEED_CONNECTED = 226;        // "Connected"
+inline constexpr uint32_t IDS_FEED_NOT_LOGGED_IN = 227;    // "Not logged in"
 inline constexpr uint32_t IDS_FEED_DISCONNECTED = 228;     // "Disconnected"
 // Updater
 inline constexpr uint32_t IDS_UPDATE_LOADED = 175;         // "Total: Loaded %d %% (%d bytes of %d bytes)"

@@ -130,6 +130,7 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
         {IDS_TOAST_DISCONNECTED, u"Disconnected"},
         {IDS_FEED_TRAFFIC, u"In: %d Kb/Out: %d Kb"},
         {IDS_FEED_CONNECTED, u"Connected"},
+        {IDS_FEED_NOT_LOGGED_IN, u"Not logged in"},
         {IDS_FEED_DISCONNECTED, u"Disconnected"},
     };
     return table;

@@ -16,6 +16,7 @@ PACKAGES=(
   dante-server microsocks
   dbus
   python3-aiosmtpd openssl
+  locales
 )
 
 missing=()
@@ -43,3 +44,13 @@ if [ "$stop_danted" = 1 ]; then
   if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now danted >/dev/null 2>&1 || true; fi
   if [ -f /run/danted.pid ]; then $SUDO kill "$(cat /run/danted.pid)" >/dev/null 2>&1 || true; fi
 fi
+# The interface tests also run under comma-decimal locales (German, Russian): generate them once.
+NEEDED_LOCALES=(de_DE.UTF-8 ru_RU.UTF-8)
+generate=0
+for l in "${NEEDED_LOCALES[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8"; then
+    generate=1
+    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+done
+if [ "$generate" = 1 ]; then $SUDO locale-gen --keep-existing >/dev/null; fi

@@ -37,6 +37,8 @@ struct sAlertsShell {
     LocalTimeZone zone;
     std::function<FILETIME()> nowUtc;
     std::function<CSymbol*(const QString& name)> findOrCreateSymbol;
+    // A symbol the dialogs take (CAppCore::IsKnownSymbol); unset, any name that is not empty.
+    std::function<bool(const QString& name)> knownSymbol;
     // The symbol of the first registered chart object on that price scale (empty: none).
     std::function<QString(uint16_t atom)> symbolOfScale;
     // Any thread: writes the order file, reports its own failure.
@@ -54,6 +56,9 @@ struct sAlertsShell {
     // Repaints the charts of a symbol (empty: every chart).
     std::function<void(const QString& symbol)> refreshSymbolCharts;
     std::function<void(int context)> showHelp;
+    // A desktop notification beside the pop-up (UI thread); the frame's toasts decide whether
+    // one is shown (a session bus, the "Show Toasts notifications" setting).
+    std::function<void(const QString& title, const QString& text)> showToast;
 };
 
 class IAlertsWindow {

@@ -1,9 +1,11 @@
 #include "shell/chartwindows.h"
+#include "windows/kit/pagewindows.h"
 #include "windows/rates/rateswindows.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/objectview.h"
@@ -43,10 +45,17 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
         f->resize(900, 600);
         view = &f->View();
     } else {
-        CChartFrame* f = NewChartFrame();
+        // Opened while the active window is maximised, it is maximised too, as in every MDI
+        // program; otherwise it takes its own size.
+        const QMdiSubWindow* active = m_frame.MdiClient() ? m_frame.MdiClient()->activeSubWindow() : nullptr;
+        const bool maximised = active && active->isMaximized();
+        CChartFrame* f = NewChartFrame(QSize(900, 600));
         if (!f)
             return nullptr;
-        f->resize(900, 600);
+        if (maximised)
+            f->showMaximized();
+        else
+            KeepInsideArea(f);
         view = &f->View();
     }
     view->CreateMainSeries(symbol, period, 0);
@@ -56,7 +65,7 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
     return view;
 }
 
-CChartFrame* CChartWindows::NewChartFrame()
+CChartFrame* CChartWindows::NewChartFrame(const QSize& size)
 {
     QMdiArea* mdi = m_frame.MdiClient();
     if (!mdi)
@@ -64,6 +73,8 @@ CChartFrame* CChartWindows::NewChartFrame()
     auto* f = new CChartFrame(*this, *this);
     mdi->addSubWindow(f);
     m_frames.emplace_back(f);
+    if (size.isValid())
+        f->resize(size);
     f->show();
     return f;
 }

@@ -24,8 +24,9 @@ public:
 
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
     CChartView* OpenChart(const QString& symbol, int period, bool floating = false);
-    // Empty chart frames for a page to read its records into (floating: a top-level frame).
-    CChartFrame* NewChartFrame();
+    // Empty chart frames for a page to read its records into (floating: a top-level frame). A
+    // `size` given is taken before the frame shows, so the MDI area places it at that size.
+    CChartFrame* NewChartFrame(const QSize& size = QSize());
     CChartFrameFloat* NewFloatingChart();
     // Every chart closes, locked ones too (the main window goes, or the page closes).
     void CloseAll();

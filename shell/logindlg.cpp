@@ -63,13 +63,17 @@ CLoginDlg::CLoginDlg(login::ILoginDialogs::LoginData& data, QWidget* parent) : Q
     grid->addWidget(Label(this, IDD_LOGIN, res::IDC_LABEL + 1), 1, 0);
     grid->addWidget(m_password, 1, 1);
     grid->addWidget(m_save, 2, 1);
-    // Without a keyring "Save password" cannot keep anything: the user is told why.
-    if (keyring::KnownUnavailable()) {
-        auto* note = new QLabel(QString::fromLatin1(keyring::kUnavailableText), this);
-        note->setObjectName(QStringLiteral("KeyringNote"));
-        note->setWordWrap(true);
-        grid->addWidget(note, 3, 0, 1, 2);
-    }
+    // Without a keyring "Save password" cannot keep anything: the user is told why, when the
+    // dialog opens if that is known, else as soon as the box is ticked.
+    m_keyringNote = new QLabel(QString::fromLatin1(keyring::kUnavailableText), this);
+    m_keyringNote->setObjectName(QStringLiteral("KeyringNote"));
+    m_keyringNote->setWordWrap(true);
+    m_keyringNote->setVisible(keyring::KnownUnavailable());
+    grid->addWidget(m_keyringNote, 3, 0, 1, 2);
+    connect(m_save, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && !keyring::Probe())
+            m_keyringNote->show();
+    });
 
     auto* ok = Button(this, IDD_LOGIN, 1);
     ok->setDefault(true);

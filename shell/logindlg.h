@@ -30,6 +30,7 @@ private:
     QLineEdit* m_login = nullptr;
     QLineEdit* m_password = nullptr;
     QCheckBox* m_save = nullptr;
+    QLabel* m_keyringNote = nullptr;
 };
 
 // Fills the 904-byte request form; the form is zeroed when the dialog opens. "Submit" ends

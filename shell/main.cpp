@@ -4,7 +4,6 @@
 #include "shell/mainframe.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QProcess>
 #include <QScreen>
@@ -15,22 +14,6 @@
 
 #include "chart/view/chartview.h"
 #include "resources/icons/icons.h"
-
-namespace {
-
-// The program ends with its main window: a tool window still shown (the video guide of a first
-// start) does not keep it running without one.
-class CQuitWithWindow : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -79,10 +62,9 @@ int main(int argc, char* argv[])
             if (kh::CChartView* chart = frame.OpenChart(chartSymbol, chartPeriod))
                 if (QWidget* sub = chart->parentWidget())
                     sub->showMaximized();
-        CQuitWithWindow quitWithWindow;
-        frame.installEventFilter(&quitWithWindow);
+        // The program ends with its main window, whatever tool windows are still shown.
+        frame.SetEndsRunOnClose(true);
         app.exec();
-        frame.removeEventFilter(&quitWithWindow);
         // The loop may end without the frame's close (the last window shown was a dialog, or
         // the session ended): the page and the settings are saved all the same.
         frame.close();

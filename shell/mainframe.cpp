@@ -246,10 +246,14 @@ void CMainFrame::OnTimer()
         m_outputs->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
         WarnSyntheticOnce();
-    SetConnectionPane(m_core->ConnectionState());
     const CDataFeed& feed = *m_core->DataFeed();
+    // Connected without a login (cancelled, refused, or still on its way) is not "Connected":
+    // no data comes.
+    const bool loginMissing = feed.IsConnected() && !m_core->LoggedIn();
+    SetConnectionPane(m_core->ConnectionState(), loginMissing);
     if (QLabel* state = StatusPane(res::IDS_PANE_CONNECTION))
-        state->setText(feed.GetStatusText() + u'/' + feed.GetCounterText() + QStringLiteral(" ms"));
+        state->setText((loginMissing ? res::String(res::IDS_FEED_NOT_LOGGED_IN) : feed.GetStatusText()) + u'/' +
+                       feed.GetCounterText() + QStringLiteral(" ms"));
     // The traffic pane ends with the recalculation counter, which stays 0.
     if (QLabel* traffic = StatusPane(res::IDS_PANE_TRAFFIC))
         traffic->setText(feed.GetTrafficText() + QStringLiteral("/0"));
@@ -278,12 +282,18 @@ void CMainFrame::OnSyntheticManager()
     dlg.exec();
 }
 
-void CMainFrame::SetConnectionPane(CAppCore::Connection state)
+void CMainFrame::SetConnectionPane(CAppCore::Connection state, bool loginMissing)
 {
     QLabel* pane = StatusPane(res::IDS_PANE_CONNECTION_ICON);
-    if (!pane || int(state) == m_connectionPane)
+    const int shown = int(state) * 2 + (loginMissing ? 1 : 0);
+    if (!pane || shown == m_connectionPane)
         return;
-    m_connectionPane = int(state);
+    m_connectionPane = shown;
+    if (loginMissing && state == CAppCore::Connection::Connected) {
+        pane->setPixmap(ConnectionIcon(QColor(0xE0, 0xB0, 0x20)));
+        pane->setToolTip(res::String(res::IDS_FEED_NOT_LOGGED_IN));
+        return;
+    }
     switch (state) {
     case CAppCore::Connection::Connected:
         pane->setPixmap(ConnectionIcon(QColor(0x2E, 0xA0, 0x43)));
@@ -356,6 +366,10 @@ void CMainFrame::closeEvent(QCloseEvent* e)
 {
     OnClose();
     e->accept();
+    // Not QCoreApplication::quit: that asks every window to close first and gives up when one
+    // refuses, as the tool windows do (their close box only hides them).
+    if (m_endsRun)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnClose()
@@ -373,6 +387,9 @@ void CMainFrame::OnClose()
         m_settingsSaved = true;
         SaveSettings();
     }
+    // Their places and shown flags are saved: none stays on the screen without its main window.
+    if (m_ui)
+        m_ui->HideToolWindows();
 }
 
 void CMainFrame::OnDestroy()

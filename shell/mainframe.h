@@ -71,6 +71,9 @@ public:
     // How a second copy ends; the default ends the process. Tests record the code instead.
     using ExitHandler = std::function<void(int code)>;
     void SetExitHandler(ExitHandler handler) { m_exit = std::move(handler); }
+    // The run ends with this window: once it has closed (Exit, the close box, the updater), the
+    // application's event loop ends, whatever tool windows or pop-ups are still shown.
+    void SetEndsRunOnClose(bool on) { m_endsRun = on; }
 
     // ICoreHost
     QString DataFolder() const override { return m_dataFolder; }
@@ -273,7 +276,7 @@ private:
     void CreateAlertsWindow();
     void CreateTrafficLight();
 
-    void SetConnectionPane(CAppCore::Connection state);
+    void SetConnectionPane(CAppCore::Connection state, bool loginMissing);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
     void WarnSyntheticOnce();
 
@@ -285,6 +288,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::vector<std::pair<uint32_t, QLabel*>> m_panes;
     bool m_destroyed = false;
+    bool m_endsRun = false;
     bool m_settingsSaved = false;
 
     sFeedTiming m_feedTiming;

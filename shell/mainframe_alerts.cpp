@@ -30,6 +30,7 @@ void CMainFrame::CreateAlertsWindow()
     s.appKey = m_registryPath;
     s.zone = m_zone;
     s.findOrCreateSymbol = [this](const QString& name) { return FindOrCreateSymbol(name); };
+    s.knownSymbol = [this](const QString& name) { return m_core && m_core->IsKnownSymbol(name); };
     s.symbolOfScale = [this](uint16_t atom) {
         const CChartObject* o = m_registries ? m_registries->FindChartObjectByAtom(atom) : nullptr;
         return o ? o->GetSymbolName() : QString();
@@ -53,6 +54,7 @@ void CMainFrame::CreateAlertsWindow()
                     v->update();
     };
     s.showHelp = [this](int context) { m_ui->ShowHelpContext(kAlertsHelpCommand, uint32_t(context)); };
+    s.showToast = [this](const QString& title, const QString& text) { ShowToast(title, text, QString()); };
     m_alerts = make(s);
 }
 

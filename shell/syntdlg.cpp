@@ -1,7 +1,6 @@
 #include "shell/syntdlg.h"
 
-#include <charconv>
-#include <string>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 
 namespace kh {
 
@@ -64,16 +64,6 @@ QString Number4(double v)
     return FormatNumber(float(v), 4);
 }
 
-// The leading whole number of a text, as a signed 32-bit value; 0 without one.
-int32_t ParseIntText(const QString& text)
-{
-    const std::string s = text.trimmed().toStdString();
-    size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
-    int32_t v = 0;
-    std::from_chars(s.data() + i, s.data() + s.size(), v);
-    return v;
-}
-
 // A combo's selection as an action code; an action outside the list selects nothing.
 void SelectAction(QComboBox* c, uint32_t op)
 {
@@ -81,15 +71,6 @@ void SelectAction(QComboBox* c, uint32_t op)
 }
 
 } // namespace
-
-double ParseDecimalText(const QString& text)
-{
-    const std::string s = text.trimmed().toStdString();
-    size_t i = s.size() > 0 && s[0] == '+' ? 1 : 0;
-    double v = 0;
-    std::from_chars(s.data() + i, s.data() + s.size(), v, std::chars_format::general);
-    return v;
-}
 
 // ---------------------------------------------------------------- details (276)
 
@@ -178,8 +159,10 @@ CSyntSymbolDetailDlg::CSyntSymbolDetailDlg(sSyntFields& fields, SelectSymbolFn s
     connect(m_useFirst, &QCheckBox::clicked, this, &CSyntSymbolDetailDlg::OnUseChanged);
     connect(m_useSecond, &QCheckBox::clicked, this, &CSyntSymbolDetailDlg::OnUseChanged);
     auto number = [this](QLineEdit* edit, double& field) {
+        // The calculation follows what reads; OK refuses a field that does not.
         connect(edit, &QLineEdit::textChanged, this, [this, &field](const QString& text) {
-            field = ParseDecimalText(text.left(kSymbolChars));
+            if (const std::optional<double> v = ParseNumber(text))
+                field = *v;
             UpdateCalculationText();
         });
     };
@@ -278,11 +261,29 @@ void CSyntSymbolDetailDlg::OnSelectSecond()
     }
 }
 
+bool CSyntSymbolDetailDlg::CheckNumbers()
+{
+    // The value of a symbol not used cannot be edited: it keeps what it had.
+    const struct {
+        QLineEdit* edit;
+        uint32_t label;
+    } values[] = {{m_value1, IDC_LABEL + 4}, {m_value2, IDC_LABEL + 7}, {m_constant, IDC_LABEL + 11}};
+    if (!ReadInt(m_digits))
+        return RefuseField(this, m_digits, WholeNumberMessage(DialogText(IDD_SYNT_DETAILS, IDC_LABEL + 1)));
+    for (const auto& v : values)
+        if (v.edit->isEnabled() && !ReadNumber(v.edit))
+            return RefuseField(this, v.edit, NumberMessage(DialogText(IDD_SYNT_DETAILS, v.label)));
+    return true;
+}
+
 void CSyntSymbolDetailDlg::OnCloseCmd(int id)
 {
+    if (id == 1 && !CheckNumbers())
+        return;
     m_fields.name = m_name->text().left(kSymbolChars);
     m_fields.description = m_description->text().left(kDescriptionChars);
-    m_fields.digits = uint32_t(ParseIntText(m_digits->text()));
+    if (const std::optional<int32_t> digits = ReadInt(m_digits))
+        m_fields.digits = uint32_t(*digits);
     m_fields.useFirst = m_useFirst->isChecked() ? 1 : 0;
     m_fields.useSecond = m_useSecond->isChecked() ? 1 : 0;
     // Edits count only when confirmed.

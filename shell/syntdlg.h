@@ -40,6 +40,8 @@ public:
 
 private:
     void OnInitDialog();
+    // Every number field that can be edited reads; false after refusing one.
+    bool CheckNumbers();
     void UpdateCalculationText();
     void ApplyEnabling();
 
@@ -87,8 +89,5 @@ private:
     SelectSymbolFn m_select;
     QTreeWidget* m_list = nullptr;
 };
-
-// The text of a number field as the dialog reads it: the leading decimal number, 0 without one.
-double ParseDecimalText(const QString& text);
 
 } // namespace kh

@@ -79,6 +79,8 @@ public:
         connect(add(1, QDialogButtonBox::AcceptRole, res::IDD_SHEET_COMMON), &QPushButton::clicked, this, &QDialog::accept);
         connect(add(2, QDialogButtonBox::RejectRole, res::IDD_SHEET_COMMON), &QPushButton::clicked, this, &QDialog::reject);
         connect(add(kSetAsDefault, QDialogButtonBox::ActionRole, kDialog), &QPushButton::clicked, this, [this] {
+            if (!m_table->Validate())
+                return;
             Read();
             m_tool.WriteParamDefault(m_param);
             m_tool.WriteAppearanceDefault(m_appearance);
@@ -90,6 +92,8 @@ public:
 
     void accept() override
     {
+        if (!m_table->Validate())
+            return;
         Read();
         if (const uint32_t message = FailingRule(kRules, eRulePolicy::FirstFailing, m_param, m_appearance)) {
             MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);

@@ -31,11 +31,9 @@ CToolVL::CToolVL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Cons
 
 QString CToolVL::CaptionOf(FILETIME utc)
 {
+    // Chart texts are the program's own, whatever the process locale.
     const QDateTime local = FileTimeToDateTime(utc).toLocalTime();
-    const QLocale locale;
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QLatin1String(":ss")).remove(QLatin1String(".ss"));
-    return locale.toString(local.date(), QStringLiteral("MMM dd, yyyy")) + QLatin1Char(' ') + locale.toString(local.time(), time);
+    return QLocale::c().toString(local, QStringLiteral("MMM dd, yyyy HH:mm"));
 }
 
 void CToolVL::UpdateCaption() { SetTexts(GetName(), CaptionOf(m_param.time)); }

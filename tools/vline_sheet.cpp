@@ -111,6 +111,8 @@ void CVLProp::Read()
 
 void CVLProp::accept()
 {
+    if (!m_table->Validate())
+        return;
     Read();
     if (const uint32_t message = FailingRule(kVLRules, eRulePolicy::FirstFailing, m_param, m_appearance)) {
         MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
@@ -121,6 +123,8 @@ void CVLProp::accept()
 
 void CVLProp::SetAsDefault()
 {
+    if (!m_table->Validate())
+        return;
     Read();
     m_tool.WriteParamDefault(m_param);
     m_tool.WriteAppearanceDefault(m_appearance);

@@ -6,8 +6,6 @@
 
 #include <QColorDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 
 namespace kh {
@@ -94,15 +92,6 @@ QLabel* Heading(QWidget* parent, uint32_t dialog, int id)
     f.setWeight(QFont::ExtraBold);
     l->setFont(f);
     return l;
-}
-
-std::optional<int32_t> ReadInt(const QLineEdit* edit)
-{
-    bool ok = false;
-    const int v = QLocale::c().toInt(edit->text().trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return int32_t(v);
 }
 
 void ShowDialogMessage(QWidget* owner, const QString& text)

@@ -1,12 +1,11 @@
 #pragma once
 // What the chart dialogs share: a colour swatch (a static painted with its colour while it is
 // "painted", with the dialog's own background otherwise; a click asks for a new colour), the
-// colour picker it asks (tests replace it), the bold section headings and the reading of typed
-// numbers.
+// colour picker it asks (tests replace it), the bold section headings and the dialogs' plain
+// message box.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include <QFrame>
 #include <QString>
@@ -14,7 +13,6 @@
 #include "platform/filetime.h"
 
 class QLabel;
-class QLineEdit;
 
 namespace kh {
 
@@ -54,9 +52,6 @@ private:
 
 // A section heading: "Segoe UI", 14 px, extra-bold.
 QLabel* Heading(QWidget* parent, uint32_t dialog, int id);
-
-// A typed whole number: nothing when the text is not one.
-std::optional<int32_t> ReadInt(const QLineEdit* edit);
 
 // A box with an empty caption and an OK button, owned by `owner`.
 void ShowDialogMessage(QWidget* owner, const QString& text);

@@ -69,8 +69,9 @@ bool CBaseData::HistoryLoading(int& received) const
     if (!h)
         return false;
     received = int(std::min<size_t>(h->GetCount(), size_t(INT32_MAX)));
-    // A history waits for its data from the request until its synchronisation has finished.
-    return !h->IsActive();
+    // A history waits for its data from the request until its synchronisation has finished;
+    // one never asked for (no login) waits for nothing.
+    return !h->IsActive() && h->IsRequested();
 }
 
 void CBaseData::DrawHighLowCaption(Gdi& dc, const GdiRect& rect)

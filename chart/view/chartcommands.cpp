@@ -221,6 +221,9 @@ bool CChartView::OnCommand(uint32_t id)
         }
         return true;
     case kMakeFloat: MakeFloat(); return true;
+    case kApplyTemplate: OnApplyTemplate(); return true;
+    case kSaveTemplate: OnSaveTemplate(); return true;
+    case kReplicate: OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
     case kDigitalZoom: ToggleDigitalZoom(); return true;
     case kToggleCaption: ToggleCaption(); return true;
@@ -623,6 +626,10 @@ void CChartView::ChangeTimeframe(uint32_t command)
 void CChartView::OnSymbolTyped(const QString& text)
 {
     const sTypedSymbol typed = ParseTypedSymbol(text);
+    if (!typed.valid) {
+        MessageBox(this, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
+        return;
+    }
     const bool chooser = MainSeriesViews().size() > 1;
     CChartObjectView* view = ChooseMainSeries();
     if (!view)

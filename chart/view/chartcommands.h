@@ -76,7 +76,10 @@ inline constexpr uint32_t kMakeNonFloatString = 185;
 struct sTypedSymbol {
     QString symbol;
     int period = 0;
+    // False when the period is neither a letter nor a whole number of minutes up to the limit.
+    bool valid = true;
 };
+inline constexpr int kMaxTypedMinutes = 100000000;
 sTypedSymbol ParseTypedSymbol(const QString& text);
 
 // The bar widths of "Zoom in" and "Zoom out" from the current width.

@@ -307,8 +307,7 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
                 continue;
             if (o->IsBaseData() && !dated) {
                 const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(t));
-                const QLocale locale;
-                rows.push_back({locale.toString(QDate(st.wYear, st.wMonth, st.wDay), QStringLiteral("ddd, MMM dd, yyyy")) +
+                rows.push_back({QLocale::c().toString(QDate(st.wYear, st.wMonth, st.wDay), QStringLiteral("ddd, MMM dd, yyyy")) +
                                     QLatin1Char(' ') + CChartTimeAxis::FormatTime(st),
                                 {}, true});
                 rows.push_back({});
@@ -365,8 +364,7 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
     if (mode != kCrossMarkersOnly) {
         dc.Line(x, 0, x, bottom);
         const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(barTime));
-        const QString when = QLocale().toString(QDate(st.wYear, st.wMonth, st.wDay), QLocale::ShortFormat) +
-                             QStringLiteral("  ") + CChartTimeAxis::FormatTime(st);
+        const QString when = CChartTimeAxis::FormatDate(st, true, false) + QStringLiteral("  ") + CChartTimeAxis::FormatTime(st);
         const int tw = dc.GetTextExtent(when).width();
         const int h = m_axis.Height();
         dc.Rectangle(x - (tw + 6) / 2, bottom - h + 1, x + (tw + 6) / 2, bottom);

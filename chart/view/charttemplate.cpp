@@ -343,8 +343,11 @@ void CChartView::OnApplyTemplate()
     if (fileName.isEmpty())
         return;
     SetPaintingEnabled(false);
-    ApplyTemplate(fileName);
+    const bool applied = ApplyTemplate(fileName);
     SetPaintingEnabled(true);
+    // The layers window lists the objects the template brought, not those it replaced.
+    if (applied)
+        m_host.SetLayersView(this);
     update();
 }
 

@@ -462,7 +462,7 @@ QString CChartView::GetBarTimeLabel(int index) const
 {
     const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(m_axis.GetVisibleBarTime(index)));
     const QDate d(st.wYear, st.wMonth, st.wDay);
-    return QLocale().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
+    return QLocale::c().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
            QLatin1Char(' ') + CChartTimeAxis::FormatTime(st);
 }
 

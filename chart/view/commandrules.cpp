@@ -1,7 +1,10 @@
 #include "chart/view/chartcommands.h"
 
 #include <array>
+#include <optional>
 #include <utility>
+
+#include "core/kit/helpers.h"
 
 namespace kh::chartcmd {
 
@@ -27,14 +30,12 @@ sTypedSymbol ParseTypedSymbol(const QString& text)
     case u'\u041D': out.period = 10080; return out;
     default: break;
     }
-    // Leading decimal digits, as the C library reads a number; no digits (or a sign) give 0.
-    qint64 minutes = 0;
-    for (QChar c : period) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9') || minutes > 100000000)
-            break;
-        minutes = minutes * 10 + (c.unicode() - u'0');
-    }
-    out.period = minutes > 100000000 ? 0 : int(minutes);
+    // Otherwise a whole number of minutes (0 keeps the period); any other text is no period.
+    const std::optional<int64_t> minutes = ParseWholeNumber(period);
+    if (!minutes || *minutes < 0 || *minutes > kMaxTypedMinutes)
+        out.valid = false;
+    else
+        out.period = int(*minutes);
     return out;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 #include "chart/model/chartobject.h"
@@ -293,8 +292,9 @@ void CChartTimeAxis::ZoomDragTo(int x)
 
 QString CChartTimeAxis::FormatDate(const SYSTEMTIME& t, bool withYear, bool shortForm)
 {
+    // Chart texts are the program's own, whatever the process locale.
     const QDate d(t.wYear, t.wMonth, t.wDay);
-    const QLocale locale;
+    const QLocale locale = QLocale::c();
     if (shortForm)
         return locale.toString(d, QStringLiteral("MMM dd"));
     if (withYear)
@@ -304,11 +304,7 @@ QString CChartTimeAxis::FormatDate(const SYSTEMTIME& t, bool withYear, bool shor
 
 QString CChartTimeAxis::FormatTime(const SYSTEMTIME& t)
 {
-    // The locale's short time, seconds left out whatever the locale's format holds.
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return QLocale().toString(QTime(t.wHour, t.wMinute), format.trimmed());
+    return QLocale::c().toString(QTime(t.wHour, t.wMinute), QStringLiteral("HH:mm"));
 }
 
 int CChartTimeAxis::TextWidth(const Gdi& dc, const QString& text) { return dc.GetTextExtent(text).width() + 4; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QLocale>
 
@@ -183,6 +184,15 @@ void CAppCore::OnServerList(uint32_t count, uint32_t current, const sServerRecor
     m_servers.Replace(std::vector<sServerRecord>(records, records + count), current);
 }
 
+void CAppCore::ShowDisconnected()
+{
+    m_connection = Connection::Disconnected;
+    // Once per connection lost: what was asked on it is answered by nobody, and the charts
+    // stop saying they load until the next login asks again.
+    if (std::exchange(m_loginHandled, false))
+        m_histories.ForgetRequests();
+}
+
 void CAppCore::OnLoginAccepted(uint32_t flags)
 {
     m_accountFlags = flags;
@@ -345,6 +355,20 @@ CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
     return symbol;
 }
 
+bool CAppCore::IsKnownSymbol(const QString& name) const
+{
+    if (name.isEmpty())
+        return false;
+    if (const CSymbol* s = m_symbols.FindByName(name); s && s->IsInfoReceived())
+        return true;
+    if (m_synthetics.FindByName(name))
+        return true;
+    for (int i = 0; i < m_symbolInfo.GetCount(); ++i)
+        if (m_symbolInfo.GetAt(i)->GetSymbolName() == name)
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- histories
 
 CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
@@ -420,8 +444,9 @@ void CAppCore::RerequestHistories()
         SendHistoryRequest(*h);
 }
 
-void CAppCore::SendHistoryRequest(const CHistory& history)
+void CAppCore::SendHistoryRequest(CHistory& history)
 {
+    history.SetRequested(true);
     if (history.GetSource() != 0)
         m_requests.SendHistoryRequestEx(uint32_t(history.GetPeriod()), history.GetName(), history.GetSource());
     else

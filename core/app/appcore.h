@@ -69,6 +69,8 @@ public:
     // The 500 ms tick: keep-alive of the connection.
     void OnTimer(FILETIME now);
     Connection ConnectionState() const { return m_connection; }
+    // The server accepted the login on this connection (message 16).
+    bool LoggedIn() const { return m_loginHandled; }
 
     // --- Stores ---
     QString DataFolder() const { return m_dataFolder; }
@@ -98,6 +100,9 @@ public:
     // The live symbol of that name, else the synthetic symbol of that name, else a new live
     // symbol, subscribed; null when the name cannot be a symbol's.
     CSymbol* FindOrCreateSymbol(const QString& name) override;
+    // A name the server offers (its symbol catalogue or a symbol it described this run) or a
+    // synthetic symbol's; what a dialog takes as a symbol.
+    bool IsKnownSymbol(const QString& name) const;
     // The history of (symbol, period, source), opened from its file or made, and requested
     // from the server when new; null when it cannot be (the reason shown in a box). A synthetic
     // symbol's history is never requested: it is built from its legs' histories, which are
@@ -134,11 +139,7 @@ public:
     void ShowToast(const QString& title, const QString& text, const QString& imageFile) override;
     void SelectServer(int& index) override;
     void ShowConnected() override { m_connection = Connection::Connected; }
-    void ShowDisconnected() override
-    {
-        m_connection = Connection::Disconnected;
-        m_loginHandled = false;
-    }
+    void ShowDisconnected() override;
     void ShowWaitingPing() override { m_connection = Connection::WaitingPing; }
     void OnLoginAccepted(uint32_t flags) override;
     void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records) override;
@@ -205,7 +206,7 @@ private:
     // Request 52, after every login; the system messages come with their window.
     void ResetSystemMessages();
     void RerequestHistories();
-    void SendHistoryRequest(const CHistory& history);
+    void SendHistoryRequest(CHistory& history);
 
     template <class F>
     void ForListeners(F f);

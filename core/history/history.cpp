@@ -558,6 +558,7 @@ void CHistory::BeginSync()
     std::lock_guard lock(m_barLock);
     ++m_revision;  // more than the live bar changed
     m_active.store(false, std::memory_order_release);
+    m_requested.store(false, std::memory_order_release);
     m_pending.store(0, std::memory_order_release);
     m_listEnded = false;
     for (sBar& b : m_bars)
@@ -704,6 +705,7 @@ void CHistory::FinishSync()
         // One finish per list: only the next list's end block arms it again.
         m_listEnded = false;
         m_active.store(true, std::memory_order_release);
+        m_requested.store(false, std::memory_order_release);
         m_dirty = true;
     }
     SaveSoon();

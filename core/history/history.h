@@ -111,6 +111,10 @@ public:
 
     // Synchronisation with the server.
     bool IsActive() const { return m_active.load(std::memory_order_acquire); }
+    // Its request went to the server and the answer has not ended yet: the chart says it is
+    // loading. A history nobody asked for (no login) is not loading, however inactive.
+    bool IsRequested() const { return m_requested.load(std::memory_order_acquire); }
+    void SetRequested(bool on) { m_requested.store(on, std::memory_order_release); }
     bool HasData() const { return m_hasData.load(std::memory_order_acquire); }
     int PendingCount() const { return m_pending.load(std::memory_order_acquire); }
     // A request 23/58 is about to go out: inactive, nothing pending, no marks left over.
@@ -189,6 +193,7 @@ private:
     sHistoryLinks* m_links = nullptr;
     std::atomic<bool> m_hasData{false};
     std::atomic<bool> m_active{false};
+    std::atomic<bool> m_requested{false};
     std::atomic<bool> m_synthetic{false};
     std::atomic<int> m_pending{0};
     std::atomic<FILETIME> m_lastAccess{0};

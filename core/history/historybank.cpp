@@ -344,6 +344,13 @@ void CHistoryBank::RerequestAll(const RequestSender& send)
         RequestHistory(*h, send);
 }
 
+void CHistoryBank::ForgetRequests()
+{
+    std::lock_guard lock(m_historyLock);
+    for (const auto& h : m_histories)
+        h->SetRequested(false);
+}
+
 void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
 {
     std::lock_guard lock(m_historyLock);

@@ -93,6 +93,8 @@ public:
     void RequestHistory(CHistory& history, const RequestSender& send);
     // After every login: every history is requested again.
     void RerequestAll(const RequestSender& send);
+    // The connection went: no answer to any request comes on it.
+    void ForgetRequests();
 
     // Has the synthetic histories of `leg` rebuilt (nothing without synthetics).
     void UpdateSynthetics(CHistory& leg, bool rebuild);

@@ -152,6 +152,74 @@ QString FormatDouble(double value, int decimals)
     return s;
 }
 
+namespace {
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+std::optional<double> ParseNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    // The C locale's form of the text, checked character by character: the conversion below
+    // then reads all of it or fails.
+    std::string s;
+    s.reserve(size_t(t.size()));
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        s += char(t[i++].unicode());
+    bool digits = false;
+    for (; i < t.size() && IsDigit(t[i]); ++i, digits = true)
+        s += char(t[i].unicode());
+    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+        s += '.';
+        for (++i; i < t.size() && IsDigit(t[i]); ++i, digits = true)
+            s += char(t[i].unicode());
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        s += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            s += char(t[i++].unicode());
+        const qsizetype first = i;
+        for (; i < t.size() && IsDigit(t[i]); ++i)
+            s += char(t[i].unicode());
+        if (i == first)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    // from_chars takes no '+'.
+    const size_t skip = s[0] == '+' ? 1 : 0;
+    double v = 0;
+    const auto r = std::from_chars(s.data() + skip, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v + 0.0;  // no "-0"
+}
+
+std::optional<int64_t> ParseWholeNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    std::string s;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        s += char(t[i++].unicode());
+    const qsizetype first = i;
+    for (; i < t.size() && IsDigit(t[i]); ++i)
+        s += char(t[i].unicode());
+    if (i == first || i != t.size())
+        return std::nullopt;
+    const size_t skip = s[0] == '+' ? 1 : 0;
+    int64_t v = 0;
+    const auto r = std::from_chars(s.data() + skip, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
 QString FillFormat(const QString& format, std::initializer_list<QString> values)
 {
     QString out;

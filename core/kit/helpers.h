@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include <QString>
@@ -30,6 +31,14 @@ QString FormatNumber(float value, int decimals, bool blankZeroDecimals = false);
 // Fixed notation with `decimals` places; a negative count means six, as printf has it.
 void FormatDouble(QString& out, double value, int decimals);
 QString FormatDouble(double value, int decimals);
+
+// What the user typed into a number field, read whole or not at all, whatever the process
+// locale: blanks around it, an optional sign, digits with a period or a comma as the decimal
+// mark ("12,5" is 12.5), an optional exponent ("1e3"). Nothing for any other text, an empty
+// one, or a value beyond a double; "-0" reads as 0.
+std::optional<double> ParseNumber(QStringView text);
+// The same for a whole number: blanks around, an optional sign and digits only.
+std::optional<int64_t> ParseWholeNumber(QStringView text);
 
 // A resource text with its place holders filled: each "%s" or "%d" in turn takes the next of
 // `values`; anything else of the text stays as it is (also a place holder without a value).

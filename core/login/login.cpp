@@ -298,10 +298,14 @@ void CLoginFlow::OnDemoAccountCreated(std::span<const uint8_t> payload)
     if (!r.Raw(account))
         return;
     Dialogs().ShowDemoAccountInfo(account);
-    // The login dialog opens empty, "Save password" checked, for the new account's data.
+    // The login dialog opens with the new account's login and password, "Save password"
+    // checked: OK logs in with them, or the user types others.
     m_passwordReady = false;
     m_settings.savePassword = true;
     m_settings.info = sLoginInfo{};
+    SetLogin(cp::FieldToQString(cp::Ansi, account.login, sizeof account.login),
+             cp::FieldToQString(cp::Ansi, account.password, sizeof account.password)
+                 .left(login::kMaxPasswordChars));
     Login();
 }
 

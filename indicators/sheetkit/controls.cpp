@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRadioButton>
 
 #include "chart/model/chartobject.h"
@@ -20,6 +20,7 @@
 #include "resources/resources.h"
 #include "ui/dialogkit.h"
 #include "ui/linestyle.h"
+#include "ui/numberfield.h"
 #include "ui/swatch.h"
 
 namespace kh {
@@ -28,6 +29,27 @@ namespace {
 
 // Edits of the dialogs take at most 31 characters.
 constexpr int kEditChars = 31;
+
+bool IsNumber(eCtl kind)
+{
+    return kind == eCtl::Int || kind == eCtl::Float || kind == eCtl::Double || kind == eCtl::WholeFloat;
+}
+
+bool IsWhole(eCtl kind) { return kind == eCtl::Int || kind == eCtl::WholeFloat; }
+
+// What a number control holds, as its field's type takes it: nothing when it does not read.
+std::optional<double> ReadControl(eCtl kind, const QLineEdit* edit)
+{
+    if (IsWhole(kind)) {
+        const std::optional<int32_t> v = ReadInt(edit);
+        return v ? std::optional<double>(*v) : std::nullopt;
+    }
+    if (kind == eCtl::Float) {
+        const std::optional<float> v = ReadFloat(edit);
+        return v ? std::optional<double>(*v) : std::nullopt;
+    }
+    return ReadNumber(edit);
+}
 
 template <class T>
 T Get(const uint8_t* p)
@@ -53,23 +75,6 @@ size_t FieldSize(eCtl kind)
     }
 }
 
-int ScanDigits(const QString& t, int i)
-{
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
-        ++i;
-    return i;
-}
-
-int ScanSign(const QString& t, int i) { return i < t.size() && (t[i] == u'+' || t[i] == u'-') ? i + 1 : i; }
-
-int SkipSpace(const QString& t)
-{
-    int i = 0;
-    while (i < t.size() && t[i].isSpace())
-        ++i;
-    return i;
-}
-
 template <class T>
 T Limited(T v, const sControl& c)
 {
@@ -84,43 +89,6 @@ QString SheetText(uint32_t dialog, uint32_t id)
 {
     const QString own = DialogText(dialog, id);
     return own.isEmpty() ? DialogText(res::IDD_SHEET_COMMON, id) : own;
-}
-
-int32_t ReadWhole(const QString& text)
-{
-    const int start = SkipSpace(text);
-    const int end = ScanDigits(text, ScanSign(text, start));
-    bool ok = false;
-    const qlonglong v = QLocale::c().toLongLong(text.mid(start, end - start), &ok);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return 0;
-    return int32_t(v);
-}
-
-double ReadDecimal(const QString& text)
-{
-    const QString t = text.left(kEditChars);
-    const int start = SkipSpace(t);
-    int i = ScanSign(t, start);
-    const int intEnd = ScanDigits(t, i);
-    int end = intEnd;
-    bool digits = intEnd > i;
-    if (end < t.size() && t[end] == u'.') {
-        const int fracEnd = ScanDigits(t, end + 1);
-        digits = digits || fracEnd > end + 1;
-        end = fracEnd;
-    }
-    if (!digits)
-        return 0.0;
-    if (end < t.size() && (t[end] == u'e' || t[end] == u'E')) {
-        const int expDigits = ScanSign(t, end + 1);
-        const int expEnd = ScanDigits(t, expDigits);
-        if (expEnd > expDigits)
-            end = expEnd;
-    }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t.mid(start, end - start), &ok);
-    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 CControlTable::CControlTable(QWidget* page, QGridLayout* grid, sTableContext context, std::span<const sControl> rows,
@@ -301,6 +269,25 @@ void CControlTable::Load()
     Refresh();
 }
 
+bool CControlTable::Editable(const sRow& r) const
+{
+    return r.widget->isEnabled() && (m_advanced || !r.c.advanced);
+}
+
+bool CControlTable::Validate()
+{
+    for (const sRow& r : m_rows) {
+        if (!IsNumber(r.c.kind) || !Field(r.c) || !Editable(r))
+            continue;
+        auto* edit = static_cast<QLineEdit*>(r.widget);
+        if (ReadControl(r.c.kind, edit))
+            continue;
+        QString label = r.label ? static_cast<QLabel*>(r.label)->text() : SheetText(m_ctx.dialog, uint32_t(r.c.id));
+        return RefuseField(m_page, edit, IsWhole(r.c.kind) ? WholeNumberMessage(label) : NumberMessage(label));
+    }
+    return true;
+}
+
 void CControlTable::Store()
 {
     for (const sRow& r : m_rows) {
@@ -308,16 +295,16 @@ void CControlTable::Store()
         if (!f)
             continue;
         const sControl& c = r.c;
+        // A number that does not read (Validate has refused it where the user can edit it)
+        // leaves its field as it is.
+        std::optional<double> number;
+        if (IsNumber(c.kind) && !(number = ReadControl(c.kind, static_cast<QLineEdit*>(r.widget))))
+            continue;
         switch (c.kind) {
-        case eCtl::Int: Put<int32_t>(f, Limited(ReadWhole(static_cast<QLineEdit*>(r.widget)->text()), c)); break;
-        case eCtl::Float: {
-            const double v = Limited(ReadDecimal(static_cast<QLineEdit*>(r.widget)->text()), c);
-            const double limit = std::numeric_limits<float>::max();
-            Put<float>(f, float(std::clamp(v, -limit, limit)));
-            break;
-        }
-        case eCtl::Double: Put<double>(f, Limited(ReadDecimal(static_cast<QLineEdit*>(r.widget)->text()), c)); break;
-        case eCtl::WholeFloat: Put<float>(f, float(Limited(ReadWhole(static_cast<QLineEdit*>(r.widget)->text()), c))); break;
+        case eCtl::Int: Put<int32_t>(f, Limited(int32_t(*number), c)); break;
+        case eCtl::Float: Put<float>(f, float(Limited(*number, c))); break;
+        case eCtl::Double: Put<double>(f, Limited(*number, c)); break;
+        case eCtl::WholeFloat: Put<float>(f, float(Limited(int32_t(*number), c))); break;
         case eCtl::Style:
         case eCtl::StyleNoNull: Put<int32_t>(f, static_cast<CLineStyleCombo*>(r.widget)->Style()); break;
         case eCtl::Colour: Put<uint32_t>(f, static_cast<CColourSwatch*>(r.widget)->Colour()); break;

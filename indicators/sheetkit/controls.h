@@ -2,7 +2,8 @@
 // The declarative control table of indicator pages and editors: each row binds one control of a
 // dialog to a field of the parameter or appearance block by its byte offset, so a kind's page is
 // a table, not code. `CControlTable` builds the rows into a page, shows the fields in them
-// (Load), writes what they show back (Store) and keeps the enable rules (a "Show" check enabling
+// (Load), refuses a number the user typed that does not read (Validate, ui/numberfield.h),
+// writes what they show back (Store) and keeps the enable rules (a "Show" check enabling
 // its text-colour swatch, a radio enabling its edit).
 
 #include <cstdint>
@@ -23,9 +24,9 @@ class CChartObject;
 enum class eBlock : uint8_t { Param, Appearance };
 
 enum class eCtl : uint8_t {
-    Int,          // i32 edit, read as a dialog reads a whole number (leading digits, else 0)
-    Float,        // f32 edit shown with `decimals` places, read as a decimal number (else 0)
-    Double,       // f64 edit, likewise
+    Int,          // i32 edit, a whole number
+    Float,        // f32 edit shown with `decimals` places, a number within a float's range
+    Double,       // f64 edit, likewise, a number
     WholeFloat,   // f32 edit shown and read as a whole number (the levels' width)
     Style,        // i32 pen style, with "Invisible" (5)
     StyleNoNull,  // i32 pen style, the five drawn styles only
@@ -81,11 +82,6 @@ struct sTableContext {
 // The text of a control of a dialog, else the text every sheet shares for that control id.
 QString SheetText(uint32_t dialog, uint32_t id);
 
-// Whole numbers and decimals as the dialogs read them: the leading number of the text (sign,
-// digits, for decimals a point and an exponent), 0 when there is none or it does not fit.
-int32_t ReadWhole(const QString& text);
-double ReadDecimal(const QString& text);
-
 class CControlTable : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +91,10 @@ public:
                   std::function<void()> changed);
 
     void Load();
+    // Every number control the user can edit (enabled, not folded away) reads; false after
+    // its message, with the control in front.
+    bool Validate();
+    // A number control that does not read leaves its field as it is.
     void Store();
     // The enable rules and the advanced fold.
     void Refresh();
@@ -108,6 +108,7 @@ private:
         QWidget* label = nullptr;
     };
     uint8_t* Field(const sControl& c) const;
+    bool Editable(const sRow& r) const;
     bool StateOf(int id) const;
     QWidget* m_page;
     sTableContext m_ctx;

@@ -137,6 +137,8 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
 
 void CIndicatorEditor::accept()
 {
+    if (!m_table->Validate())
+        return;
     m_table->Store();
     if (const uint32_t message = FailingRule(m_design.rules, m_design.policy, m_param, m_appearance)) {
         MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
@@ -167,6 +169,8 @@ void CIndicatorEditor::KeepFold()
 
 void CIndicatorEditor::SetAsDefault()
 {
+    if (!m_table->Validate())
+        return;
     m_table->Store();
     m_object.WriteParamDefault(m_param);
     m_object.WriteAppearanceDefault(m_appearance);

@@ -98,6 +98,8 @@ CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent)
 
 void CFiboLineDlg::accept()
 {
+    if (!m_table->Validate())
+        return;
     m_table->Store();
     QDialog::accept();
 }

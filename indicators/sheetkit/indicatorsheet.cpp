@@ -152,6 +152,8 @@ void CBlockPage::Read()
 
 bool CBlockPage::Validate()
 {
+    if (!m_table->Validate())
+        return false;
     if (m_which != eBlock::Param)
         return true;
     // A trial read: the page's copy changes only when it is applied.

@@ -92,6 +92,8 @@ CLevelSettingsDlg::CLevelSettingsDlg(const CLevel& level, QWidget* parent)
 
 void CLevelSettingsDlg::accept()
 {
+    if (!m_table->Validate())
+        return;
     m_table->Store();
     QDialog::accept();
 }

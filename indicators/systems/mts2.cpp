@@ -129,7 +129,7 @@ void CMTS2MA::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
             latest.top = s.buy ? y + 50 : y - 50;
             latest.colour = colour;
             latest.kind = s.buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
-            latest.at = QLatin1String("at ") + FormatDateTime(Host().FileTimeToLocalTime(times[i]), LocalTimeZone(QTimeZone::utc()));
+            latest.at = QLatin1String("at ") + FormatDateTime(Host().FileTimeToLocalTime(times[i]), LocalTimeZone(QTimeZone::utc()), QLocale::c());
             latest.price = QLatin1String("on price: ") + FormatNumber(price[i], GetDigits());
         }
     }

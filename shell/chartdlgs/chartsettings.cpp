@@ -3,6 +3,7 @@
 #include "chart/view/chartview.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
+#include "ui/numberfield.h"
 #include "ui/swatch.h"
 #include "ui/dialogkit.h"
 
@@ -179,6 +180,12 @@ void CChartPropDlg::EnableDependants()
 
 void CChartPropDlg::accept()
 {
+    // The seconds count only while the bar hides on hold; otherwise the field keeps its value.
+    const std::optional<int32_t> seconds = ReadInt(m_seconds);
+    if (!seconds && m_seconds->isEnabled()) {
+        RefuseField(this, m_seconds, WholeNumberMessage(QStringLiteral("Seconds")));
+        return;
+    }
     m_fields.gradient = m_gradient->isChecked() ? 1 : 0;
     m_fields.paneGradient = m_paneGradient->isChecked() ? 1 : 0;
     m_fields.showGrid = m_grid->isChecked() ? 1 : 0;
@@ -186,7 +193,7 @@ void CChartPropDlg::accept()
     m_fields.noVShift = m_vshift->isChecked() ? 1 : 0;
     const int checked = m_mode->checkedId();
     m_fields.scrollBarMode = checked == 1255 ? kScrollBarNone : checked == 1256 ? kScrollBarOnHold : kScrollBarAlwaysShown;
-    m_fields.seconds = ReadInt(m_seconds).value_or(0);
+    m_fields.seconds = seconds.value_or(m_fields.seconds);
     m_fields.label = m_label->text().left(kMaxLabelChars);
     QDialog::accept();
 }

@@ -6,8 +6,9 @@
 #include "core/kit/helpers.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
-#include "ui/swatch.h"
 #include "ui/dialogkit.h"
+#include "ui/numberfield.h"
+#include "ui/swatch.h"
 #include "ui/sheetmakers.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -80,10 +80,7 @@ bool CheckAtLeast(QWidget* page, QLineEdit* edit, const QString& what, int32_t m
     const std::optional<int32_t> v = ReadInt(edit);
     if (v && *v >= minimum)
         return true;
-    ShowDialogMessage(page, QStringLiteral("%1: enter a whole number of at least %2.").arg(what).arg(minimum));
-    edit->setFocus();
-    edit->selectAll();
-    return false;
+    return RefuseField(page, edit, QStringLiteral("%1: enter a whole number of at least %2.").arg(what).arg(minimum));
 }
 
 constexpr sColourSchema kSchemas[kColourSchemaCount] = {
@@ -430,22 +427,16 @@ CTickData::CTickData(CDataSettingsSheet& sheet)
 
 std::optional<double> CTickData::TickSize() const
 {
-    const QString text = m_tick->text().left(31).trimmed();
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v) || v < 0)
+    const std::optional<double> v = ReadNumber(m_tick);
+    if (!v || *v < 0)
         return std::nullopt;
-    return v == 0 ? 0.01 : v;  // a size of 0 would make one price level per price
+    return *v == 0 ? 0.01 : *v;  // a size of 0 would make one price level per price
 }
 
 bool CTickData::Validate()
 {
-    if (!TickSize()) {
-        ShowDialogMessage(this, QStringLiteral("Tick Size: enter a number of 0 or more."));
-        m_tick->setFocus();
-        m_tick->selectAll();
-        return false;
-    }
+    if (!TickSize())
+        return RefuseField(this, m_tick, QStringLiteral("Tick Size: enter a number of 0 or more."));
     return CheckAtLeast(this, m_filter, QStringLiteral("Filter Volume"), 0) &&
            CheckAtLeast(this, m_width, QStringLiteral("Bar's Width"), 0);
 }

@@ -4,8 +4,9 @@
 #include "core/catalogue/symbolinfo.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
-#include "ui/dialogkit.h"
 #include "shell/settings/settings.h"
+#include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ COpenChartDlg::COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, Symbo
     grid->addLayout(periods, 1, 1);
     m_minutes = new QLineEdit(this);
     Name(m_minutes, 1031);
-    m_minutes->setValidator(new QIntValidator(1, 1439, m_minutes));
+    m_minutes->setValidator(WholeNumberValidator(1, 1439, m_minutes));
     m_minutes->setMaximumWidth(60);
     m_min = new QLabel(DialogText(kDlg, 1032), this);
     Name(m_min, 1032);
@@ -217,11 +218,13 @@ void COpenChartDlg::accept()
     m_fields.templateAsDefault = m_asDefault->isChecked();
     const int id = m_periods->checkedId();
     if (id == 1024) {
-        bool ok = false;
-        const int minutes = m_minutes->text().toInt(&ok);
-        // The edit takes intraday minutes only; anything else keeps the period it had.
-        if (ok && minutes >= 1 && minutes < kPeriodDaily)
-            m_fields.period = minutes;
+        // The edit takes intraday minutes only.
+        const std::optional<int32_t> minutes = ReadInt(m_minutes);
+        if (!minutes || *minutes < 1 || *minutes >= kPeriodDaily) {
+            RefuseField(this, m_minutes, WholeNumberMessage(QStringLiteral("Minutes"), 1, kPeriodDaily - 1));
+            return;
+        }
+        m_fields.period = *minutes;
     } else {
         for (const PeriodButton& b : kPeriodButtons)
             if (b.id == id)

@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/exchangeswnd.h"
+#include "shell/frame/helpwindow.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/frame/messagedlgs.h"
 #include "core/app/appcore.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -73,9 +75,6 @@ namespace {
 constexpr std::pair<uint32_t, const char*> kPlacedToolWindows[] = {{Portfolios, kPortfoliosPlacementFile},
                                                                    {Alerts, kAlertsPlacementFile},
                                                                    {TrafficLight, kTrafficLightPlacementFile}};
-
-// The address of the online manual.
-const char kManualUrl[] = "https://www.kavel.example/manual/";
 
 QRect Ltrb(int l, int t, int r, int b)
 {
@@ -137,6 +136,7 @@ void CFrameUi::CreateBars()
     m_commandBar->setNativeMenuBar(false);
     m_menu = res::IDR_MAINFRAME;
     m_router->FillMenuBar(m_commandBar, m_menu);
+    WatchWindowMenu();
     m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
     for (const BandDef& b : kBands) {
         QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);
@@ -175,6 +175,59 @@ void CFrameUi::UpdateMenu()
         return;
     m_menu = menu;
     m_router->FillMenuBar(m_commandBar, menu);
+    WatchWindowMenu();
+}
+
+void CFrameUi::WatchWindowMenu()
+{
+    QAction* cascade = m_router->Action(Cascade);
+    for (QAction* top : m_commandBar->actions())
+        if (QMenu* menu = top->menu(); menu && menu->actions().contains(cascade))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+}
+
+void CFrameUi::FillWindowList(QMenu* menu)
+{
+    constexpr const char* kListed = "windowList";
+    for (QAction* a : menu->actions())
+        if (a->property(kListed).toBool()) {
+            menu->removeAction(a);
+            if (a->isSeparator())
+                delete a;
+        }
+    CMdiClient* mdi = MdiClient();
+    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(kListed, true);
+    const int count = int(std::min<qsizetype>(windows.size(), LastMdiChild - FirstMdiChild + 1));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t id = FirstMdiChild + uint32_t(i);
+        if (!m_router->HasHandler(id))
+            m_router->SetHandler(id, [this, i] { ActivateListedWindow(i); });
+        QAction* a = m_router->Action(id);
+        QString title = windows[i]->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        // The first nine are chosen by their digit, as in every MDI program.
+        a->setText(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title));
+        a->setCheckable(true);
+        a->setChecked(windows[i] == mdi->activeSubWindow());
+        a->setProperty(kListed, true);
+        menu->addAction(a);
+    }
+}
+
+void CFrameUi::ActivateListedWindow(int index)
+{
+    CMdiClient* mdi = MdiClient();
+    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
+    if (index < 0 || index >= windows.size())
+        return;
+    QMdiSubWindow* w = windows[index];
+    if (w->isMinimized())
+        w->showNormal();
+    mdi->setActiveSubWindow(w);
+    w->setFocus();
 }
 
 QToolBar* CFrameUi::ToolBar(uint32_t id) const
@@ -214,11 +267,16 @@ void CFrameUi::CreateToolWindows()
     };
     const Def defs[] = {
         {Layers, "Layers", Ltrb(25, 100, 325, 500)},
-        {TrafficLight, "Traffic Light", Ltrb(25, 100, 325, 500)},
+        // Beside the layers; the portfolios and alerts below both: none of the four covers another.
+        {TrafficLight, "Traffic Light", Ltrb(335, 100, 635, 500)},
         {VideoGuide, "Video Guide", Ltrb(25, 100, 325, 500)},
-        {Portfolios, "Portolios", Ltrb(5, 400, 525, 600)},
-        {Alerts, "Alerts", Ltrb(5, 400, 525, 600)},
+        {Portfolios, "Portolios", Ltrb(5, 510, 525, 710)},
+        // Beside the portfolios, not on them: both are often open at once.
+        {Alerts, "Alerts", Ltrb(535, 510, 1055, 710)},
     };
+    // The main window has its native window before any tool window: each then stays above it
+    // (its transient parent), even one shown at start before the main window is.
+    m_window.winId();
     for (const Def& d : defs) {
         const uint32_t command = d.command;
         auto* w = new CToolWindow(QString::fromLatin1(d.title), d.rect, [this, command] { m_router->Dispatch(command); },
@@ -335,6 +393,12 @@ void CFrameUi::SavePlacements()
     }
 }
 
+void CFrameUi::HideToolWindows()
+{
+    for (const auto& [command, w] : m_toolWindows)
+        w->hide();
+}
+
 void CFrameUi::CaptureMainPlacement()
 {
     // Hidden, the window has no placement worth keeping: the next start would not show it.
@@ -379,9 +443,7 @@ bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
 void CFrameUi::RegisterHandlers()
 {
     CCommandRouter& r = *m_router;
-    r.SetHandler(HelpIndex, [this] {
-        OpenUrl(QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE))).toString());
-    });
+    r.SetHandler(HelpIndex, [this] { ShowHelp(); });
     r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection); });
     r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
     // Template commands of the active chart.
@@ -440,9 +502,9 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(SyntheticSymbols, [this] { m_frame.OpenSyntheticManager(); });
     r.SetHandler(res::cmd::Settings, [this] { m_frame.OnSystemSettings(); });
 
-    // F1 outside a dialog opens the online manual.
+    // F1 outside a dialog opens the program's own help.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &m_window);
-    connect(help, &QShortcut::activated, this, [this] { OpenUrl(QString::fromLatin1(kManualUrl) + QStringLiteral("index.html")); });
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 }
 
 bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
@@ -590,9 +652,27 @@ void CFrameUi::SwitchLanguage(const QString& word)
 
 void CFrameUi::ShowHelpContext(uint32_t command, uint32_t data)
 {
-    QUrl url = QUrl::fromLocalFile(QDir(m_frame.ProgramFolder()).filePath(res::String(res::IDS_HELP_FILE)));
-    url.setFragment(QStringLiteral("%1-%2").arg(command).arg(data));
-    OpenUrl(url.toString());
+    ShowHelp(QStringLiteral("%1-%2").arg(command).arg(data));
+}
+
+QString CFrameUi::HelpFolder() const
+{
+    return m_helpFolder.isEmpty() ? QDir(m_frame.ProgramFolder()).filePath(QStringLiteral("help")) : m_helpFolder;
+}
+
+void CFrameUi::ShowHelp(const QString& anchor)
+{
+    const sHelpPage page = FindHelp(HelpFolder(), m_frame.Language(), res::HasLanguageModule());
+    if (page.file.isEmpty()) {
+        MessageBox(&m_window,
+                   QStringLiteral("The help is not installed: there are no help pages in %1.")
+                       .arg(QDir::toNativeSeparators(HelpFolder())),
+                   QStringLiteral("Help"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!m_help)
+        m_help = new CHelpWindow(&m_window);
+    m_help->Open(page.file, anchor, page.note);
 }
 
 void CFrameUi::ShowAbout()

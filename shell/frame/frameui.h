@@ -12,12 +12,15 @@
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include "shell/frame/commandrouter.h"
+#include "shell/frame/helpwindow.h"
 #include "shell/frame/placement.h"
 
+class QMenu;
 class QMenuBar;
 class QTabBar;
 class QToolBar;
@@ -54,6 +57,8 @@ public:
     void ShowGuidePopup();
     // When the settings are saved: the three tool-window placement files.
     void SavePlacements();
+    // When the main window closes: every tool window leaves the screen, its shown flag kept.
+    void HideToolWindows();
     // When the main window closes, while it is still shown: the placement SaveLayout writes.
     void CaptureMainPlacement();
     // When the main window goes: "MainWndPl.dat" and "ReBar.dat". A window already hidden
@@ -88,6 +93,14 @@ public:
 
     // The help file at a context, for the dialogs' Help buttons.
     void ShowHelpContext(uint32_t command, uint32_t data);
+    // The program's help (Help Index, F1, Help buttons): its pages in a window of the program,
+    // scrolled to `anchor` when the page has it; a box says so when no help is installed.
+    void ShowHelp(const QString& anchor = QString());
+    // Where the help's pages are: "help/" in the program's folder (tests point elsewhere).
+    QString HelpFolder() const;
+    void SetHelpFolder(const QString& folder) { m_helpFolder = folder; }
+    // The help's window once it has opened; null before.
+    CHelpWindow* HelpWindow() const { return m_help; }
     // After the status bar exists: a click on the message pane reads the messages.
     void WatchStatusPanes();
 
@@ -110,6 +123,10 @@ private:
     void UpdateChartButtons();
     // Menu 220 while a chart is the active MDI child, menu 128 otherwise.
     void UpdateMenu();
+    // The Window menu of the bar lists the open windows each time it opens.
+    void WatchWindowMenu();
+    void FillWindowList(QMenu* menu);
+    void ActivateListedWindow(int index);
 
     IFrameUiHost& m_frame;
     QMainWindow& m_window;
@@ -129,6 +146,8 @@ private:
     std::optional<WindowPlacement> m_mainPlacement;
     bool m_relaunch = false;
     bool m_guideShown = false;
+    QString m_helpFolder;
+    QPointer<CHelpWindow> m_help;
 };
 
 } // namespace kh

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -134,6 +135,10 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     Caption(this, res::IDD_ADD_INDICATOR);
     m_label = new QLabel(DialogText(res::IDD_ADD_INDICATOR, kLabel), this);
     Name(m_label, kLabel);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("IndicatorFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Type to find an indicator"));
+    m_filter->setClearButtonEnabled(true);
     m_tree = new QTreeWidget(this);
     Name(m_tree, kTree);
     m_tree->setHeaderHidden(true);
@@ -171,6 +176,7 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     right->addWidget(m_charts);
     auto* left = new QVBoxLayout;
     left->addWidget(m_label);
+    left->addWidget(m_filter);
     left->addWidget(m_tree);
     left->addWidget(m_settings);
     m_addState = new QLabel(this);
@@ -213,6 +219,7 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     OnTargetChartChanged();
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CAddIndicatorDlg::OnIndicatorChosen);
+    connect(m_filter, &QLineEdit::textChanged, this, &CAddIndicatorDlg::ApplyFilter);
     connect(m_applyTo, &QTreeWidget::currentItemChanged, this, &CAddIndicatorDlg::OnApplyToChanged);
     connect(m_charts, &QComboBox::currentIndexChanged, this, &CAddIndicatorDlg::OnTargetChartChanged);
     connect(m_lines, &QComboBox::currentIndexChanged, this, &CAddIndicatorDlg::ApplySource);
@@ -254,6 +261,39 @@ void CAddIndicatorDlg::FillTree()
             item->setData(0, kDataRole, int(r.Kind()));
         }
     m_recent->setExpanded(true);
+}
+
+void CAddIndicatorDlg::ApplyFilter(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    QTreeWidgetItem* firstShown = nullptr;
+    for (int b = 0; b < m_tree->topLevelItemCount(); ++b) {
+        QTreeWidgetItem* branch = m_tree->topLevelItem(b);
+        int shown = 0;
+        for (int i = 0; i < branch->childCount(); ++i) {
+            QTreeWidgetItem* entry = branch->child(i);
+            const bool match = wanted.isEmpty() || entry->text(0).contains(wanted, Qt::CaseInsensitive);
+            entry->setHidden(!match);
+            if (match) {
+                ++shown;
+                if (!firstShown && !wanted.isEmpty())
+                    firstShown = entry;
+            }
+        }
+        // While a text is typed, only the branches that hold a match show, opened.
+        branch->setHidden(!wanted.isEmpty() && shown == 0);
+        if (!wanted.isEmpty())
+            branch->setExpanded(shown > 0);
+    }
+    if (wanted.isEmpty()) {
+        m_recent->setExpanded(true);
+        return;
+    }
+    // The chosen entry stays only while it matches; the first match is in view.
+    if (QTreeWidgetItem* current = m_tree->currentItem(); current && current->isHidden())
+        m_tree->setCurrentItem(nullptr);
+    if (firstShown)
+        m_tree->scrollToItem(firstShown);
 }
 
 void CAddIndicatorDlg::AppendRow(CChartObject* object, const QString& title)

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -59,6 +60,8 @@ public:
     ~CAddIndicatorDlg() override;
 
     QTreeWidget* Tree() const { return m_tree; }
+    // Typing here leaves only the entries whose names hold the text (any case).
+    QLineEdit* Filter() const { return m_filter; }
     QTreeWidget* ApplyTo() const { return m_applyTo; }
     QComboBox* Lines() const { return m_lines; }
     QComboBox* Panes() const { return m_panes; }
@@ -76,6 +79,7 @@ public:
 
 private:
     void FillTree();
+    void ApplyFilter(const QString& text);
     void FillApplyTo();
     void AppendRow(CChartObject* object, const QString& title);
     void OnIndicatorChosen();
@@ -91,6 +95,7 @@ private:
     CChartView& m_chart;
     sAddIndicatorShell m_shell;
     QLabel* m_label;
+    QLineEdit* m_filter;
     QTreeWidget* m_tree;
     QTreeWidgetItem* m_recent = nullptr;
     QPushButton* m_settings;

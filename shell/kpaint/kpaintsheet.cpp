@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "ui/dialogkit.h"
 #include "ui/linestyle.h"
+#include "ui/numberfield.h"
 
 namespace kh {
 
@@ -80,14 +82,6 @@ void SelectByData(QComboBox* combo, uint32_t data)
 }
 
 uint32_t SelectedCode(const QComboBox* combo) { return combo->currentData().toUInt(); }
-
-// A decimal number as typed; 0 when it is none.
-float ReadNumber(const QLineEdit* edit)
-{
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    return ok ? float(v) : 0.f;
-}
 
 QColor Colour(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -237,12 +231,19 @@ void CKPaintProp::ApplyJoinRule()
 
 bool CKPaintProp::ValidateConditions()
 {
-    if (!m_name->text().isEmpty())
-        return true;
-    ShowPage(m_conditionsPage);
-    MessageBox(this, QStringLiteral("Assign the name to Condition"), QStringLiteral("Warning"), MB_ICONINFORMATION);
-    m_name->setFocus();
-    return false;
+    if (m_name->text().isEmpty()) {
+        ShowPage(m_conditionsPage);
+        MessageBox(this, QStringLiteral("Assign the name to Condition"), QStringLiteral("Warning"), MB_ICONINFORMATION);
+        m_name->setFocus();
+        return false;
+    }
+    // The value of a row the joins switch off cannot be edited: it keeps what it had.
+    for (const sRow& row : m_rows)
+        if (IsKPaintValueOperator(SelectedCode(row.op)) && row.value->isEnabled() && !ReadFloat(row.value)) {
+            ShowPage(m_conditionsPage);
+            return RefuseField(this, row.value, NumberMessage(QStringLiteral("Value")));
+        }
+    return true;
 }
 
 void CKPaintProp::ApplyConditions()
@@ -252,7 +253,8 @@ void CKPaintProp::ApplyConditions()
     for (int r = 0; r < sKPaintConditions::kRows; ++r) {
         b.operators[r] = SelectedCode(m_rows[r].op);
         if (IsKPaintValueOperator(b.operators[r]))
-            b.constants[r] = ReadNumber(m_rows[r].value);
+            if (const std::optional<float> v = ReadFloat(m_rows[r].value))
+                b.constants[r] = *v;
     }
     for (int j = 0; j < sKPaintConditions::kRows - 1; ++j)
         b.joins[j] = uint32_t(std::max(m_joins[j]->currentIndex(), 0));
@@ -264,7 +266,7 @@ void CKPaintProp::ApplyConditions()
 
 CPropertyPage* CKPaintProp::BuildAppearancePage()
 {
-    auto* page = new CSteppedPage(kAppearancePage, [this] { ApplyAppearance(); });
+    auto* page = new CSteppedPage(kAppearancePage, [this] { ApplyAppearance(); }, [this] { return ValidateAppearance(); });
     auto* grid = new QGridLayout(page);
     grid->addWidget(Static(QStringLiteral("Apply to:"), page), 0, 0);
     m_target = Edit(page, 1209, true);
@@ -408,9 +410,18 @@ void CKPaintProp::PickColour(uint32_t& colour)
     MarkChanged(false);
 }
 
+bool CKPaintProp::ValidateAppearance()
+{
+    if (!m_width->isEnabled() || ReadFloat(m_width))
+        return true;
+    ShowPage(m_appearancePage);
+    return RefuseField(this, m_width, NumberMessage(QStringLiteral("Width")));
+}
+
 void CKPaintProp::ApplyAppearance()
 {
-    m_line.width = ReadNumber(m_width);
+    if (const std::optional<float> width = ReadFloat(m_width))
+        m_line.width = *width;
     m_lineFields.Store();
     m_host.SetLineAppearance(m_line);
     m_appliedLine = m_line;

@@ -103,7 +103,9 @@ private:
     void PickSource(int row, bool second);
     void PickTarget();
     void PickColour(uint32_t& colour);
+    // A name, and a number in every value that can be edited; false after refusing.
     bool ValidateConditions();
+    bool ValidateAppearance();
     void ApplyConditions();
     void ApplyAppearance();
     void HandOver();

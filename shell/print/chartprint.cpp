@@ -1,6 +1,9 @@
 #include "shell/print/chartprint.h"
 
+#include <algorithm>
+
 #include <QDialog>
+#include <QDir>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPageLayout>
@@ -10,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "resources/resource.h"
 #include "resources/resources.h"
@@ -40,10 +44,20 @@ bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source)
 {
     if (page != 0)
         return false;
-    painter.save();
-    painter.drawImage(QRect(0, 0, kLogoWidth, kLogoHeight), PrintLogo());
     sChartPage content;
-    if (!source || !source(content)) {
+    const bool chart = source && source(content);
+    painter.save();
+    // A page narrower than the chart takes the whole page scaled down, logo and title with it,
+    // so nothing is cut at its right edge.
+    const int pageWidth = painter.device() ? painter.device()->width() : 0;
+    const int needed = chart ? std::max(content.chart.width(), kLogoWidth) : kLogoWidth;
+    double scale = 1.0;
+    if (pageWidth > 0 && needed > pageWidth) {
+        scale = double(pageWidth) / needed;
+        painter.scale(scale, scale);
+    }
+    painter.drawImage(QRect(0, 0, kLogoWidth, kLogoHeight), PrintLogo());
+    if (!chart) {
         painter.restore();
         return false;
     }
@@ -54,7 +68,10 @@ bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source)
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics fm(font);
-    painter.drawText(kTitleX, kTitleY + fm.ascent(), content.title.left(kMaxTitle));
+    QString title = content.title.left(kMaxTitle);
+    if (pageWidth > 0)
+        title = fm.elidedText(title, Qt::ElideRight, std::max(0, int(pageWidth / scale) - kTitleX));
+    painter.drawText(kTitleX, kTitleY + fm.ascent(), title);
     painter.translate(0, kChartTop);
     painter.drawImage(0, 0, content.chart);
     painter.restore();
@@ -109,8 +126,25 @@ void CChartPrinter::PageSetup(QWidget* owner)
     m_margins = QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k, mm.bottom() * k);
 }
 
-bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source)
+void CChartPrinter::FallBackToPdf(const QString& fileName)
 {
+    if (HasPrinter())
+        return;
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    if (!fileName.isEmpty())
+        m_printer->setOutputFileName(fileName);
+    ApplyMargins();
+}
+
+bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName)
+{
+    if (!HasPrinter()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        const QString name = pdfName.isEmpty() ? QStringLiteral("chart.pdf") : pdfName;
+        FallBackToPdf(QDir(folder).filePath(name));
+    }
     QPrintDialog dlg(m_printer.get(), owner);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setMinMax(1, 1);
@@ -133,6 +167,7 @@ bool CChartPrinter::PrintPage(const ChartPageSource& source)
 
 QPrintPreviewWidget* CChartPrinter::CreatePreview(QWidget* parent, ChartPageSource source)
 {
+    FallBackToPdf(QString());
     auto* preview = new QPrintPreviewWidget(m_printer.get(), parent);
     QObject::connect(preview, &QPrintPreviewWidget::paintRequested, preview,
                      [source = std::move(source)](QPrinter* printer) {

@@ -37,8 +37,9 @@ inline constexpr int kMaxTitle = 256;
 // The 400 x 100 logo at the top left of the page.
 const QImage& PrintLogo();
 
-// Paints page `page` with `painter`; only page 0 exists. The logo is drawn first, so a page
-// whose chart has gone keeps the logo; false then, and for any other page.
+// Paints page `page` with `painter`; only page 0 exists. A page whose chart has gone keeps the
+// logo; false then, and for any other page. On a device narrower than the chart the whole page
+// is scaled down to its width, and the title is cut with an ellipsis where the page ends.
 bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source);
 
 class CChartPrinter {
@@ -64,14 +65,18 @@ public:
     // The page set-up dialog; on OK the printer and margins it chose are kept.
     void PageSetup(QWidget* owner);
     // The print dialog (page 1 only), then the job; false when cancelled or nothing printed.
-    bool Print(QWidget* owner, const ChartPageSource& source);
+    // Without a printer the dialog offers a PDF file, `pdfName` in the user's documents folder.
+    bool Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName = QString());
     // The job alone on the current printer.
     bool PrintPage(const ChartPageSource& source);
-    // The preview of the page on the current printer, as a child of `parent`.
+    // The preview of the page on the current printer, as a child of `parent`; without a
+    // printer, on a PDF page of the same set-up.
     QPrintPreviewWidget* CreatePreview(QWidget* parent, ChartPageSource source);
 
 private:
     void ApplyMargins();
+    // No printer: the page is laid out for, and printed to, a PDF file.
+    void FallBackToPdf(const QString& fileName);
 
     std::unique_ptr<QPrinter> m_printer;
     QMarginsF m_margins{1000, 1000, 1000, 1000};

@@ -1,5 +1,7 @@
 #include "shell/print/printcommands.h"
 
+#include "chart/model/chartobject.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
@@ -22,11 +24,13 @@ namespace kh {
 
 namespace {
 
-// Asked when the page is painted: the chart may have closed since the dialog.
-ChartPageSource PageOf(IPrintHost& frame)
+// The chart the command found, asked when the page is painted: it may have closed since the
+// dialog (the page then keeps the logo only). Not looked up again then: while the preview
+// stands in for the MDI area no chart is active there.
+ChartPageSource PageOf(CChartView* chart)
 {
-    return [&frame](sChartPage& page) {
-        CChartView* view = frame.PrintableChart();
+    return [chart = QPointer<CChartView>(chart)](sChartPage& page) {
+        CChartView* view = chart.data();
         if (!view)
             return false;
         QWidget* chartFrame = view->parentWidget();
@@ -70,24 +74,31 @@ void CPrintCommands::PageSetup()
 
 void CPrintCommands::Print()
 {
-    if (!Printer().HasPrinter() || !m_frame.PrintableChart()) {
+    // Without a printer the print dialog offers a PDF file. From the preview, its chart.
+    CChartView* chart = m_preview ? m_previewChart.data() : m_frame.PrintableChart();
+    if (!chart) {
         MessageBox(&m_window, QStringLiteral("Print operation failed"), res::String(res::IDS_APP_CAPTION),
                    MB_OK | MB_ICONERROR);
         return;
     }
-    Printer().Print(QApplication::activeWindow(), PageOf(m_frame));
+    const CChartObject* series = chart->GetOnlyMainSeries();
+    const QString pdfName = series ? chartcmd::ExportFileName(series->GetName(), QStringLiteral(".pdf")) : QString();
+    Printer().Print(QApplication::activeWindow(), PageOf(chart), pdfName);
 }
 
 void CPrintCommands::Preview()
 {
     if (m_preview)
         return;
-    if (!Printer().HasPrinter() || !m_frame.PrintableChart()) {
+    // The page shows whatever printers there are: without one it is laid out as a PDF page.
+    CChartView* chart = m_frame.PrintableChart();
+    if (!chart) {
         MessageBox(&m_window, QStringLiteral("Print preview operation failed"), res::String(res::IDS_APP_CAPTION),
                    MB_OK | MB_ICONERROR);
         return;
     }
-    m_preview = Printer().CreatePreview(&m_window, PageOf(m_frame));
+    m_previewChart = chart;
+    m_preview = Printer().CreatePreview(&m_window, PageOf(chart));
     // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
     // preview is shown.
     m_keptCentral = m_window.takeCentralWidget();

@@ -17,6 +17,7 @@ class QMainWindow;
 namespace kh {
 
 class CChartPrinter;
+class CChartView;
 class IPrintHost;
 
 class CPrintCommands {
@@ -26,9 +27,11 @@ public:
     ~CPrintCommands();
 
     void PageSetup();
-    // The print dialog, then the page; without a printer or a printable chart, the failure box.
+    // The print dialog, then the page; without a printer the dialog offers a PDF file. Without
+    // a printable chart, the failure box.
     void Print();
-    // The preview takes the MDI area's place; the same failure box when nothing can be shown.
+    // The preview takes the MDI area's place, printer or not; the same failure box without a
+    // printable chart.
     void Preview();
     void ClosePreview();
 
@@ -44,6 +47,8 @@ private:
     QMainWindow& m_window;
     std::unique_ptr<CChartPrinter> m_printer;
     QPointer<QPrintPreviewWidget> m_preview;
+    // The chart the preview shows (the MDI area, hidden meanwhile, has no active one).
+    QPointer<CChartView> m_previewChart;
     // The central widget the preview stands in for, until it closes.
     QPointer<QWidget> m_keptCentral;
     QToolBar* m_previewBar = nullptr;

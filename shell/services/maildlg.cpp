@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "shell/services/maildefaults.h"
 #include "shell/services/mailsender.h"
+#include "ui/numberfield.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace kh {
 
@@ -130,12 +133,12 @@ void CMailDlg::OnInitDialog()
     m_subject->setText(FieldText(m_settings.subject));
 }
 
-void CMailDlg::ReadFields()
+bool CMailDlg::ReadFields()
 {
-    // A port that is no whole number reads as 0.
-    bool ok = false;
-    const int port = m_port->text().trimmed().toInt(&ok);
-    m_settings.port = ok ? uint32_t(port) : 0;
+    const std::optional<int32_t> port = ReadInt(m_port);
+    if (!port)
+        return RefuseField(this, m_port, WholeNumberMessage(Text(res::IDD_MAIL, res::IDC_LABEL + 1)));
+    m_settings.port = uint32_t(*port);
     m_settings.useSSL = m_ssl->isChecked() ? 1 : 0;
     SetFieldText(m_settings.server, m_server->text());
     SetFieldText(m_settings.login, m_login->text());
@@ -143,14 +146,15 @@ void CMailDlg::ReadFields()
     SetFieldText(m_settings.from, m_from->text());
     SetFieldText(m_settings.to, m_to->text());
     SetFieldText(m_settings.subject, m_subject->text());
+    return true;
 }
 
 void CMailDlg::OnCloseCmd(int id)
 {
     if (m_sending)
         return;
-    if (id == 1)
-        ReadFields();
+    if (id == 1 && !ReadFields())
+        return;
     done(id);
 }
 
@@ -161,7 +165,8 @@ void CMailDlg::reject()
 
 void CMailDlg::OnSave()
 {
-    ReadFields();
+    if (!ReadFields())
+        return;
     // A missing key writes nothing and says nothing; without a keyring the password is not kept.
     SaveDefaultMailSettings(m_appKey, m_settings);
 }
@@ -170,7 +175,8 @@ void CMailDlg::OnSendTest()
 {
     if (m_sending)
         return;
-    ReadFields();
+    if (!ReadFields())
+        return;
     QString to = FieldText(m_settings.to);
     QWidget* owner = QApplication::activeWindow();
     CSendTestEMailDlg ask(to, owner ? owner : this);

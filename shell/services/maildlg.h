@@ -28,7 +28,8 @@ public:
     void OnCloseCmd(int id);
     void OnSave();
     void OnSendTest();
-    void ReadFields();
+    // The fields into the settings; false after refusing a port that does not read.
+    bool ReadFields();
     // Cancel. Ignored while a test message is on its way.
     void reject() override;
 

@@ -2,10 +2,12 @@
 
 #include "core/feed/feedsettings.h"
 #include "core/login/login.h"
+#include "core/kit/helpers.h"
 #include "resources/resource.h"
-#include "ui/dialogkit.h"
 #include "shell/services/setupitdlg.h"
 #include "shell/settings/settings.h"
+#include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace kh {
 
@@ -56,29 +59,28 @@ QLineEdit* Edit(QWidget* page, int id, int maxChars, const QString& text)
     return e;
 }
 
-} // namespace
-
-int32_t ReadMaxBars(const QString& text)
+std::optional<uint16_t> ReadPort(const QLineEdit* edit)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    return int32_t(std::clamp<qlonglong>(ok ? v : 0, CSettingsStore::kMinChartBars, CSettingsStore::kMaxChartBars));
-}
-
-uint32_t ReadCount(const QString& text)
-{
-    bool ok = false;
-    const uint v = text.trimmed().toUInt(&ok);
-    return ok ? uint32_t(v) : 0;
-}
-
-uint16_t ReadPort(const QString& text, uint16_t previous)
-{
-    bool ok = false;
-    const uint v = text.trimmed().toUInt(&ok);
     // Port 0, or one cut to 16 bits, would point the feed at a server nobody chose.
-    return ok && v >= 1 && v <= 65535 ? uint16_t(v) : previous;
+    const std::optional<int32_t> v = ReadInt(edit);
+    return v && *v >= 1 && *v <= 65535 ? std::optional<uint16_t>(uint16_t(*v)) : std::nullopt;
 }
+
+std::optional<uint32_t> ReadCount(const QLineEdit* edit)
+{
+    const std::optional<int64_t> v = ParseWholeNumber(edit->text());
+    return v && *v >= 0 && *v <= UINT32_MAX ? std::optional<uint32_t>(uint32_t(*v)) : std::nullopt;
+}
+
+std::optional<int32_t> ReadMaxBars(const QLineEdit* edit)
+{
+    const std::optional<int64_t> v = ParseWholeNumber(edit->text());
+    if (!v)
+        return std::nullopt;
+    return int32_t(std::clamp<int64_t>(*v, CSettingsStore::kMinChartBars, CSettingsStore::kMaxChartBars));
+}
+
+} // namespace
 
 CSettingsDlg::CSettingsDlg(sSystemSettings& values, ChooseTickerFn chooseTicker, HelpFn help, QWidget* parent)
     : CPropertySheet(QString(), kWithHelp | kApplyEveryPage, parent)
@@ -101,8 +103,11 @@ CSettingsDlg::CSettingsDlg(sSystemSettings& values, ChooseTickerFn chooseTicker,
         };
     };
     const std::pair<CPropertyPage*, uint32_t> pages[] = {
-        {new CSteppedPage(int(res::IDD_SYSTEM_CONNECTION), [this] { ApplyConnection(); }), res::IDD_SYSTEM_CONNECTION},
-        {new CSteppedPage(int(res::IDD_SYSTEM_CHART), [this] { ApplyChart(); }, {}, helpAt(kChartHelp)), res::IDD_SYSTEM_CHART},
+        {new CSteppedPage(int(res::IDD_SYSTEM_CONNECTION), [this] { ApplyConnection(); }, [this] { return ValidateConnection(); }),
+         res::IDD_SYSTEM_CONNECTION},
+        {new CSteppedPage(int(res::IDD_SYSTEM_CHART), [this] { ApplyChart(); }, [this] { return ValidateChart(); },
+                          helpAt(kChartHelp)),
+         res::IDD_SYSTEM_CHART},
         {new CSteppedPage(int(res::IDD_SYSTEM_LCD), [] {}, {}, helpAt(kLcdHelp)), res::IDD_SYSTEM_LCD},
         {new CSteppedPage(int(res::IDD_SYSTEM_TRADE), [this] { ApplyTrade(); }), res::IDD_SYSTEM_TRADE}};
     CreateConnectionPage(pages[0].first);
@@ -326,17 +331,38 @@ void CSettingsDlg::OnTradeSetup()
 
 // ---------------------------------------------------------------- OK and help
 
+bool CSettingsDlg::ValidateConnection()
+{
+    // A port the user cannot edit (manual server or proxy off) keeps what it had.
+    constexpr uint32_t dlg = res::IDD_SYSTEM_CONNECTION;
+    if (m_port->isEnabled() && !ReadPort(m_port))
+        return RefuseField(this, m_port, WholeNumberMessage(DialogText(dlg, res::IDC_LABEL + 2), 1, 65535));
+    if (m_proxyPort->isEnabled() && !ReadPort(m_proxyPort))
+        return RefuseField(this, m_proxyPort, WholeNumberMessage(DialogText(dlg, 1126), 1, 65535));
+    return true;
+}
+
+bool CSettingsDlg::ValidateChart()
+{
+    constexpr uint32_t dlg = res::IDD_SYSTEM_CHART;
+    if (!ReadCount(m_processors))
+        return RefuseField(this, m_processors, WholeNumberMessage(DialogText(dlg, res::IDC_LABEL + 0)));
+    if (!ReadMaxBars(m_maxBars))
+        return RefuseField(this, m_maxBars, WholeNumberMessage(DialogText(dlg, res::IDC_LABEL + 1)));
+    return true;
+}
+
 void CSettingsDlg::ApplyConnection()
 {
     sSystemSettings& v = m_edit;
     v.manualServer = m_manual->isChecked();
     v.serverAddress = m_server->text();
-    v.serverPort = ReadPort(m_port->text(), v.serverPort);
+    v.serverPort = ReadPort(m_port).value_or(v.serverPort);
     if (m_servers->currentRow() >= 0)
         v.currentServer = m_servers->currentRow();
     v.useProxy = m_useProxy->isChecked();
     v.proxyAddress = m_proxy->text();
-    v.proxyPort = ReadPort(m_proxyPort->text(), v.proxyPort);
+    v.proxyPort = ReadPort(m_proxyPort).value_or(v.proxyPort);
     v.proxyType = m_socks4->isChecked() ? 1 : 2;
     v.login = m_login->text();
     v.savePassword = m_savePassword->isChecked();
@@ -346,8 +372,8 @@ void CSettingsDlg::ApplyConnection()
 void CSettingsDlg::ApplyChart()
 {
     sSystemSettings& v = m_edit;
-    v.useProcessors = ReadCount(m_processors->text());
-    v.maxBars = ReadMaxBars(m_maxBars->text());
+    v.useProcessors = ReadCount(m_processors).value_or(v.useProcessors);
+    v.maxBars = ReadMaxBars(m_maxBars).value_or(v.maxBars);
     v.magnet = m_magnet->isChecked();
     v.syncCrossHairs = m_sync->isChecked();
     v.msExport = m_export->isChecked();

@@ -87,6 +87,9 @@ protected:
     void OnApplied() override { m_values = m_edit; }
 
 private:
+    // A number field that does not read refuses its page with its message.
+    bool ValidateConnection();
+    bool ValidateChart();
     void ApplyConnection();
     void ApplyChart();
     void ApplyTrade();
@@ -140,11 +143,5 @@ private:
     QCheckBox* m_trade = nullptr;
     QComboBox* m_company = nullptr;
 };
-
-// Whole numbers as the numeric edits read them: what is no number reads as 0.
-int32_t ReadMaxBars(const QString& text);
-uint32_t ReadCount(const QString& text);
-// A port reads as typed when it is one (1..65535); otherwise `previous` stays.
-uint16_t ReadPort(const QString& text, uint16_t previous);
 
 } // namespace kh

@@ -5,6 +5,7 @@
 #include "alerts/alertspage.h"
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
+#include "platform/msgbox.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/alerts/owners.h"
@@ -166,11 +167,28 @@ TEST_F(Dialogs, IndicatorDialogChoosesALevelOrASecondLine)
     EXPECT_EQ(alert.line, 0);
     EXPECT_EQ(alert.compareLine, 1);
     {
+        MessageBoxRecorder boxes;
         CIndicatorAlertSettingsDlg dlg(alert, services);
         Control<QComboBox>(&dlg, 1603)->setEditText(QStringLiteral("55.5 and more"));
         dlg.OnCloseCmd(1);
+        EXPECT_EQ(dlg.result(), 0) << "a level that is no number keeps the dialog open";
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Value 2: enter a number."));
+        EXPECT_EQ(alert.compareLine, 1) << "and the alert as it was";
+        Control<QComboBox>(&dlg, 1603)->setEditText(QStringLiteral("55,5"));
+        dlg.OnCloseCmd(1);
+        EXPECT_EQ(dlg.result(), 1);
     }
     EXPECT_EQ(alert.compareLine, -1) << "a typed number is a level";
+    EXPECT_FLOAT_EQ(alert.value, 55.5f);
+    {
+        // Against the source "Value 2" cannot be edited: what it holds is not read.
+        CIndicatorAlertSettingsDlg dlg(alert, services);
+        Control<QComboBox>(&dlg, 1603)->setEditText(QStringLiteral("junk"));
+        Control<QComboBox>(&dlg, 1469)->setCurrentIndex(4);
+        dlg.OnCloseCmd(1);
+        EXPECT_EQ(dlg.result(), 1);
+    }
     EXPECT_FLOAT_EQ(alert.value, 55.5f);
 }
 
@@ -192,13 +210,22 @@ TEST_F(Dialogs, ToolAndKAlertDialogs)
 
     CLines fiber(host, {{0, 1}});
     CKAlert k(services, &fiber);
+    k.value = 3.0f;
+    MessageBoxRecorder boxes;
     CKAlertSettingsDlg dlg(k, services);
     auto* value = Control<QLineEdit>(&dlg, 1195);
     EXPECT_FALSE(value->isEnabled()) << "TRUE takes no value";
     Control<QComboBox>(&dlg, 1469)->setCurrentIndex(CKAlert::kCrossDown);
     EXPECT_TRUE(value->isEnabled());
-    value->setText(QStringLiteral("0.25"));
+    value->setText(QStringLiteral("0.25 or so"));
     dlg.OnCloseCmd(1);
+    EXPECT_EQ(dlg.result(), 0);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Value: enter a number."));
+    EXPECT_FLOAT_EQ(k.value, 3.0f);
+    value->setText(QStringLiteral("0,25"));
+    dlg.OnCloseCmd(1);
+    EXPECT_EQ(dlg.result(), 1);
     EXPECT_EQ(k.condition, CKAlert::kCrossDown);
     EXPECT_FLOAT_EQ(k.value, 0.25f);
 }

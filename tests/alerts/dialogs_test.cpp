@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "shell/services/maildefaults.h"
+#include "shell/services/orderfile.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -20,6 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 using namespace kh;
 using namespace kh::alerts;
@@ -67,8 +72,112 @@ TEST_F(DialogsTest, PriceDialogReadsItsFieldsOnOkOnly)
     EXPECT_EQ(dlg.result(), 1);
     EXPECT_EQ(alert.GetName(), QStringLiteral("Mine"));
     EXPECT_EQ(alert.GetComment(), QStringLiteral("note"));
-    EXPECT_EQ(alert.value, 12.0f) << "the comma ends the number";
+    EXPECT_EQ(alert.value, 12.5f) << "a comma is a decimal mark";
     EXPECT_EQ(alert.condition, CPriceAlert::kBelow);
+}
+
+// A price alert on a name no symbol has, or at no price, could never fire: OK refuses it with
+// the field's message, the dialog stays open and the alert is left as it was.
+TEST_F(DialogsTest, PriceDialogRefusesAnUnknownSymbolAndAPriceThatIsNoNumber)
+{
+    sAlertsShell s = shell.Shell();
+    s.knownSymbol = [](const QString& name) { return name == QStringLiteral("EURUSD"); };
+    CAlertServices services(s);
+    const struct {
+        const char* symbol;
+        const char* price;
+        const char* message;  // null: accepted
+    } cases[] = {
+        {"2 PIPS ABOVE", "", "Symbol: \"2 PIPS ABOVE\" is not a known symbol; choose one with \"Change\u2026\"."},
+        {"gbpjpy", "1.5", "Symbol: \"GBPJPY\" is not a known symbol; choose one with \"Change\u2026\"."},
+        {"", "1.5", "Enter the Symbol's name"},
+        {"EURUSD", "", "Price: enter a number."},
+        {"EURUSD", "above 1.2", "Price: enter a number."},
+        {"eurusd", " 1,0850 ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        boxes.Clear();
+        CPriceAlert alert(services);
+        CPriceAlertSettingsDlg dlg(alert, services);
+        Control<QLineEdit>(&dlg, 1016)->setText(QStringLiteral("named"));
+        Control<QLineEdit>(&dlg, 1022)->setText(QString::fromUtf8(c.symbol));
+        Control<QLineEdit>(&dlg, 1273)->setText(QString::fromUtf8(c.price));
+        dlg.OnCloseCmd(1);
+        if (c.message) {
+            EXPECT_EQ(dlg.result(), 0);
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, QString::fromUtf8(c.message));
+            EXPECT_TRUE(alert.GetSymbolName().isEmpty());
+            EXPECT_EQ(alert.GetName(), QString()) << "nothing of the dialog reaches the alert";
+            EXPECT_EQ(alert.value, 0.0f);
+        } else {
+            EXPECT_EQ(dlg.result(), 1);
+            EXPECT_TRUE(boxes.Calls().empty());
+            EXPECT_EQ(alert.GetSymbolName(), QStringLiteral("EURUSD"));
+            EXPECT_EQ(alert.value, 1.085f);
+        }
+    }
+}
+
+// Each kind of number field of the alerts' dialogs with the same typed texts: a decimal field
+// (the price, the order's prices and amount) takes a period or a comma and refuses anything
+// that is not a number a float can hold; a whole field (the sound's duration) refuses anything
+// but a whole number.
+TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
+{
+    struct Field {
+        const char* name;
+        bool whole;
+        // Types into the field, presses OK; the stored value, or nothing when the dialog stayed open.
+        std::function<std::optional<double>(const QString& typed)> run;
+    };
+    auto order = [this](int id, float OrderRecord::*field) {
+        return [this, id, field](const QString& typed) -> std::optional<double> {
+            COrderDlg dlg(OrderRecord{}, services);
+            Control<QLineEdit>(&dlg, id)->setText(typed);
+            dlg.OnCloseCmd(1);
+            return dlg.result() == 1 ? std::optional<double>(dlg.Order().*field) : std::nullopt;
+        };
+    };
+    const Field fields[] = {
+        {"price alert", false,
+         [this](const QString& typed) -> std::optional<double> {
+             CPriceAlert alert(services);
+             alert.SetSymbol(QStringLiteral("EURUSD"));
+             CPriceAlertSettingsDlg dlg(alert, services);
+             Control<QLineEdit>(&dlg, 1273)->setText(typed);
+             dlg.OnCloseCmd(1);
+             return dlg.result() == 1 ? std::optional<double>(alert.value) : std::nullopt;
+         }},
+        {"order price", false, order(1273, &OrderRecord::price)},
+        {"order stop", false, order(1277, &OrderRecord::stopPrice)},
+        {"order amount", false, order(1596, &OrderRecord::amount)},
+        {"sound duration", true,
+         [this](const QString& typed) -> std::optional<double> {
+             AlertActionContext actions(services);
+             actions.soundDuration = 9;
+             CActionProp sheet(actions, services);
+             Control<QLineEdit>(sheet.findChild<CActionSound*>(), 1188)->setText(typed);
+             sheet.accept();
+             return sheet.result() == QDialog::Accepted ? std::optional<double>(actions.soundDuration) : std::nullopt;
+         }},
+    };
+    const struct {
+        const char* typed;
+        std::optional<double> decimal, whole;
+    } cases[] = {
+        {"1.5", 1.5, {}},  {"1,5", 1.5, {}},   {"1e3", 1000.0, {}}, {"", {}, {}},
+        {"1.5abc", {}, {}}, {"-0", 0.0, 0.0}, {"nan", {}, {}},     {"1e39", {}, {}},
+    };
+    for (const Field& f : fields)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.name) + " \"" + c.typed + "\"");
+            boxes.Clear();
+            const std::optional<double> stored = f.run(QString::fromLatin1(c.typed));
+            EXPECT_EQ(stored, f.whole ? c.whole : c.decimal);
+            EXPECT_EQ(boxes.Calls().size(), stored ? 0u : 1u) << "a refusal says why";
+        }
 }
 
 TEST_F(DialogsTest, TimeDialogTakesThePickersLocalTime)
@@ -105,7 +214,7 @@ TEST_F(DialogsTest, ActionSheetClampsAndAppliesOnOk)
         uint32_t appliedInterval;
         uint32_t appliedDuration;
     };
-    const Case cases[] = {{"0", "-5", 1, 0}, {"50000", "5000", 10000, 1000}, {"abc", "7", 1, 7}, {"90", "0", 90, 0}};
+    const Case cases[] = {{"0", "-5", 1, 0}, {"50000", "5000", 10000, 1000}, {"90", "0", 90, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         AlertActionContext actions(services);
@@ -204,8 +313,8 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     Control<QLineEdit>(&dlg, 1022)->setText(QStringLiteral("SBER"));
     Control<QComboBox>(&dlg, 1164)->setCurrentIndex(3);
     Control<QComboBox>(&dlg, 1546)->setCurrentIndex(2);
-    Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("  101.25xyz"));
-    Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("none"));
+    Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("  101,25 "));
+    Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("0"));
     dlg.OnCloseCmd(1);
     const OrderRecord& o = dlg.Order();
     EXPECT_EQ(FieldText(o.portfolio), QStringLiteral("Main"));
@@ -219,6 +328,31 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     // A new alert starts with that portfolio.
     AlertActionContext fresh(services);
     EXPECT_EQ(FieldText(fresh.Order().portfolio), QStringLiteral("Main"));
+}
+
+// A user of a comma-decimal locale sees the order's numbers with a period, may type either mark,
+// and the line handed to the trading terminal is the one a C locale writes.
+TEST_F(DialogsTest, AnOrderTypedUnderACommaLocaleWritesTheSameLine)
+{
+    kh::test::ScopedLocale german("de_DE.UTF-8");
+    if (!german.Available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)";
+    OrderRecord order{};
+    SetFieldText(order.portfolio, QStringLiteral("P1"));
+    SetFieldText(order.security, QStringLiteral("XYZ"));
+    order.type = 1;
+    order.price = 0.5f;
+    COrderDlg dlg(order, services);
+    EXPECT_EQ(Control<QLineEdit>(&dlg, 1273)->text(), QStringLiteral("0.5000"));
+    Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("101,25"));
+    Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("99.5"));
+    Control<QLineEdit>(&dlg, 1596)->setText(QStringLiteral("10"));
+    dlg.OnCloseCmd(1);
+    ASSERT_EQ(dlg.result(), 1);
+    QByteArray line;
+    ASSERT_TRUE(COrderFileWriter::OrderLine(dlg.Order(), &line));
+    EXPECT_EQ(line, QByteArray("place_order?portfolio=P1&security=XYZ&action=BUY&type=LIMIT&validity=DAY&price=101.2500"
+                               "&stop_price=99.5000&amount=10"));
 }
 
 // The password of an alert's mail lives in the keyring with the default settings: a send fills

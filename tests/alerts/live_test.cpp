@@ -11,6 +11,7 @@
 #include "windows/quotes/timesales.h"
 #include "windows/quotes/trafficlight.h"
 #include "platform/msgbox.h"
+#include "platform/toasts.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/shell/mainframe_live.h"
 #include "tests/shell/services/smtp_fixture.h"
@@ -36,6 +37,7 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
     kh::test::TempEnv env;
     MessageBoxRecorder boxes;
     ScopedSoundRecorder sounds;
+    toast::ToastRecorder toasts;
     kh::test::SmtpServer smtp({});
     ASSERT_NE(smtp.Port(), 0) << smtp.Error().toStdString();
     kh::test::LoggingQuoteServer server({QStringLiteral("--rate"), QStringLiteral("20")});
@@ -76,6 +78,14 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
         EXPECT_TRUE(popup.endsWith(QStringLiteral("\r\n\r\nServed price passed")));
         ASSERT_FALSE(sounds->Calls().empty());
         EXPECT_TRUE(sounds->Calls().front().file.endsWith(QStringLiteral("Sounds/KavelAlert.wav")));
+        // The desktop hears of it too, in lines of its own.
+        const auto alertToast = [&] {
+            for (const toast::ToastCall& t : toasts.Calls())
+                if (t.title == QStringLiteral("Kavel Alert Notification"))
+                    return t;
+            return toast::ToastCall{};
+        }();
+        EXPECT_EQ(alertToast.text, QString(popup).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
         // While it is off, quotes that still pass the level fire nothing.
         const uint32_t count = eur->GetDayState().count;

@@ -1,13 +1,17 @@
 // The application core without any window: the whole road from login through the catalogue to
-// a synchronised history against the local quote server, and what it does when a history file
-// cannot be made.
+// a synchronised history against the local quote server, what it does when a history file
+// cannot be made, and which names it takes as symbols.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <memory>
+
 #include "core/app/appcore.h"
+#include "core/synthetic/syntsymbol.h"
 #include "platform/msgbox.h"
+#include "tests/core/catalogue_fixtures.h"
 #include "tests/support/core_host.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -77,4 +81,35 @@ TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
     EXPECT_NE(core.Symbols().FindByName(QStringLiteral("EURUSD")), nullptr);
     EXPECT_NE(core.FindOrCreateSymbol(QStringLiteral("DAX")), nullptr);
     EXPECT_EQ(core.Histories().GetCount(), 0);
+}
+
+// What a dialog takes as a symbol: a name of the server's catalogue, of a symbol the server
+// described, or of a synthetic symbol; a live symbol made for any typed name is not one.
+TEST(AppCore, KnownSymbolsAreTheCataloguesTheDescribedAndTheSynthetic)
+{
+    TempEnv env;
+    UseServer(FreePort());  // nobody there: nothing comes from a server
+    TestCoreHost host(env.DataHome() + QStringLiteral("/Known/"));
+    CAppCore core(host, kTestAppKey);
+    ASSERT_TRUE(core.TakeDataFolder());
+    constexpr char kNoCode[12] = {};
+    core.SymbolInfo().UpdateSymbol(MakeRecord(SymbolDef{.id = 7, .code = "GAZP"}), 0, kNoCode, kNoCode);
+    sSymbolInfoHead described{};
+    described.record = MakeRecord(SymbolDef{.id = 8, .code = "EURUSD"});
+    ASSERT_TRUE(core.FindOrCreateSymbol(QStringLiteral("EURUSD")));
+    core.FindOrCreateSymbol(QStringLiteral("EURUSD"))->SetFromFeed(described);
+    ASSERT_TRUE(core.FindOrCreateSymbol(QStringLiteral("2 PIPS ABOVE")));
+    auto synthetic = std::make_unique<CSyntSymbol>();
+    sSyntFields fields;
+    fields.name = QStringLiteral("EURGBP_S");
+    synthetic->SetFields(fields);
+    core.Synthetics().Add(std::move(synthetic));
+
+    const struct {
+        const char* name;
+        bool known;
+    } cases[] = {{"GAZP", true},          {"EURUSD", true}, {"EURGBP_S", true}, {"2 PIPS ABOVE", false},
+                 {"gazp", false},         {"", false},      {"DAX", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(core.IsKnownSymbol(QString::fromLatin1(c.name)), c.known) << c.name;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <locale.h>
+#include <optional>
 #include <vector>
 
 #include <QLocale>
@@ -133,6 +134,54 @@ TEST(FormatDouble, MatchesCFixedNotationWhateverTheLocale)
 
     QLocale::setDefault(savedQ);
     std::setlocale(LC_NUMERIC, savedC.c_str());
+}
+
+TEST(ParseNumber, ReadsTheWholeTextWithAPeriodOrACommaOrNothing)
+{
+    struct Case {
+        const char16_t* text;
+        std::optional<double> number;
+        std::optional<int64_t> whole;
+    };
+    const Case cases[] = {
+        {u"1.5", 1.5, {}},
+        {u"1,5", 1.5, {}},
+        {u"12,5", 12.5, {}},
+        {u" -101.25 ", -101.25, {}},
+        {u"+7", 7.0, 7},
+        {u"-42", -42.0, -42},
+        {u".25", 0.25, {}},
+        {u"3.", 3.0, {}},
+        {u"1e3", 1000.0, {}},
+        {u"2,5E-2", 0.025, {}},
+        {u"-0", 0.0, 0},
+        {u"1e39", 1e39, {}},
+        {u"", {}, {}},
+        {u"   ", {}, {}},
+        {u"1.5abc", {}, {}},
+        {u"12abc", {}, {}},
+        {u"abc", {}, {}},
+        {u"nan", {}, {}},
+        {u"inf", {}, {}},
+        {u"-", {}, {}},
+        {u".", {}, {}},
+        {u"1e", {}, {}},
+        {u"1,234.5", {}, {}},
+        {u"1 000", {}, {}},
+        {u"1e400", {}, {}},
+        {u"0x10", {}, {}},
+        {u"\u0661", {}, {}},  // an Arabic-Indic digit
+        {u"9223372036854775807", 9223372036854775807.0, INT64_MAX},
+        {u"9223372036854775808", 9223372036854775808.0, {}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const std::optional<double> number = ParseNumber(text);
+        EXPECT_EQ(number, c.number) << text.toStdString();
+        EXPECT_EQ(ParseWholeNumber(text), c.whole) << text.toStdString();
+        if (number)
+            EXPECT_FALSE(std::signbit(*number) && *number == 0) << text.toStdString();
+    }
 }
 
 TEST(Rounding, RoundToDecimalsAndRoundHalfUp)

@@ -7,12 +7,16 @@
 //
 // KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, add five
 //                oscillators through the "Add Indicator" dialog (the price pane keeps half
-//                the chart), open the main series' sheet, print preview, quit through the
+//                the chart), open the main series' sheet, print preview (a page, printer or
+//                not), add an indicator through the add dialog's filter, save a template from
+//                the chart's menu and apply it to a second chart, the Window menu, News, the
+//                help, then Portfolios, Alerts and the traffic light open, and quit through the
 //                menu; the window title and the chart titles go to KH_E2E_OUT/state.txt.
-//               "second": log in; the main window is shown with the same page and chart;
+//               "second": log in; the main window is shown (the start is not turned away)
+//                with the same page and charts and the tool windows left open; quit.
+//               "cancel": cancel the login; the window stays with its page and charts, the
+//                status bar says it is not logged in, and the program runs on until it is
 //                quit through the menu.
-//               "cancel": cancel the login; the window stays with its page and chart and
-//                the program runs on until it is quit through the menu.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -25,6 +29,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -38,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QScreen>
 #include <QTest>
@@ -226,12 +234,27 @@ private:
         return t;
     }
 
-    void LogIn()
+    // `save`: "Save password" is ticked first; without a keyring the dialog says at once that
+    // the password cannot be kept.
+    void LogIn(bool save = false)
     {
         Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
             why = QStringLiteral("no \"Login\" dialog");
             return VisibleWindow(QStringLiteral("Login")) != nullptr;
         });
+        if (save) {
+            Act(QStringLiteral("tick Save password"), [] {
+                if (auto* box = Child<QAbstractButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("1002")))
+                    if (!box->isChecked())
+                        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            });
+            Wait(QStringLiteral("no keyring told in the login dialog"), 10000, [](QString& why) {
+                QWidget* dlg = VisibleWindow(QStringLiteral("Login"));
+                auto* note = Child<QLabel>(dlg, QStringLiteral("KeyringNote"));
+                why = QStringLiteral("the dialog does not say the password cannot be kept");
+                return note && note->isVisible() && dlg->rect().contains(note->geometry());
+            });
+        }
         Act(QStringLiteral("type the login"), [] {
             QWidget* dlg = VisibleWindow(QStringLiteral("Login"));
             auto* name = Child<QLineEdit>(dlg, QStringLiteral("1000"));
@@ -283,9 +306,202 @@ private:
         });
     }
 
+    // The chart of `symbol` among the visible ones; null when none.
+    static QWidget* ChartOf(const QString& symbol)
+    {
+        for (QWidget* c : Charts())
+            if (ChartValue(c).startsWith(symbol))
+                return c;
+        return nullptr;
+    }
+
+    // The menu bar's menu of that title, opened by a click on it.
+    QMenu* OpenBarMenu(const QString& top)
+    {
+        QMainWindow* main = MainWindow();
+        QMenuBar* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+        if (!bar)
+            return nullptr;
+        for (QAction* a : bar->actions())
+            if (Plain(a->text()) == top && a->menu()) {
+                if (!a->menu()->isVisible())
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+                return a->menu();
+            }
+        return nullptr;
+    }
+
+    // A right click on an empty spot of the chart opens its menu (a click that lands on an
+    // object opens the object's: it is closed and the next spot tried); then the item.
+    void ChartMenu(const QString& symbol, const QString& item)
+    {
+        Act(QStringLiteral("right-click the chart of ") + symbol, [this, symbol] { RightClickChart(symbol); });
+        Wait(QStringLiteral("chart menu of ") + symbol, 15000, [this, symbol, item](QString& why) {
+            why = QStringLiteral("no chart menu with ") + item;
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup)
+                return false;
+            if (popup->objectName() != QLatin1String("247")) {
+                popup->close();
+                ++m_spot;
+                QTimer::singleShot(0, this, [this, symbol] { RightClickChart(symbol); });
+                return false;
+            }
+            m_menu = popup;
+            m_item = MenuItem(popup, item);
+            return m_item != nullptr;
+        });
+        Act(QStringLiteral("click ") + item, [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+    }
+    void RightClickChart(const QString& symbol)
+    {
+        QWidget* chart = ChartOf(symbol);
+        if (!chart)
+            return;
+        const QPoint spots[] = {{chart->width() / 2, 14}, {chart->width() / 3, chart->height() / 2},
+                                {40, 30}, {chart->width() / 4, chart->height() - 60}, {chart->width() / 2, chart->height() / 2}};
+        const QPoint at = spots[m_spot % int(std::size(spots))];
+        QTest::mouseClick(chart, Qt::RightButton, {}, at);
+    }
+
+    // The file dialog of a template command: the file is chosen as typed, then the condition.
+    void ChooseFile(const QString& name, const QString& file, std::function<bool()> done)
+    {
+        Wait(QStringLiteral("file dialog for ") + name, 10000, [](QString& why) {
+            why = QStringLiteral("no file dialog");
+            return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+        });
+        Act(QStringLiteral("choose ") + QFileInfo(file).fileName(), [file] {
+            // The name put into its field, then Enter, as a user does.
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (auto* name = Child<QLineEdit>(dlg, QStringLiteral("fileNameEdit"))) {
+                name->setFocus();
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        });
+        Wait(name, 15000, [done](QString& why) {
+            // A template is never locked here.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    if (box->text() == QLatin1String("Lock this Template?")) {
+                        if (QAbstractButton* no = box->button(QMessageBox::No))
+                            no->click();
+                        return false;
+                    }
+                    why = QStringLiteral("a message: ") + box->text();
+                    return false;
+                }
+            why = QStringLiteral("not done");
+            return done();
+        });
+    }
+
+    // The layers window shows the chart of `symbol` with at least `objects` in its first pane.
+    bool LayersShow(const QString& symbol, int objects)
+    {
+        auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
+        if (!list || list->topLevelItemCount() == 0 || list->topLevelItem(0)->childCount() < objects)
+            return false;
+        for (int i = 0; i < list->topLevelItem(0)->childCount(); ++i)
+            if (list->topLevelItem(0)->child(i)->text(0).startsWith(symbol))
+                return true;
+        return false;
+    }
+
+    // File > New Chart... of `symbol`.
+    void OpenChart(const QString& symbol)
+    {
+        Menu(QStringLiteral("File"), QStringLiteral("New Chart..."));
+        Wait(QStringLiteral("new chart dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Symbol and Timeframe\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Symbol and Timeframe")) != nullptr;
+        });
+        Act(QStringLiteral("choose ") + symbol, [symbol] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
+            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                edit->selectAll();
+                QTest::keyClicks(edit, symbol);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("chart window of ") + symbol, 20000, [symbol](QString& why) {
+            why = QStringLiteral("no chart of ") + symbol;
+            return ChartOf(symbol) && !VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
+        });
+    }
+
+    // "Add Indicator..." from the chart's menu; typing narrows the list; Moving Average is added.
+    void AddIndicatorThroughTheDialog()
+    {
+        ChartMenu(m_symbol, QStringLiteral("Add Indicator\u2026"));
+        Wait(QStringLiteral("add indicator dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Add Indicator\" dialog");
+            return VisibleWindow(QStringLiteral("Add Indicator")) != nullptr;
+        });
+        Act(QStringLiteral("type moving"), [] {
+            if (auto* filter = Child<QLineEdit>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("IndicatorFilter")))
+                QTest::keyClicks(filter, QStringLiteral("moving"));
+        });
+        Wait(QStringLiteral("indicators filtered"), 10000, [](QString& why) {
+            auto* tree = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1035"));
+            why = QStringLiteral("the list is not narrowed to the names with \"moving\"");
+            if (!tree)
+                return false;
+            QTreeWidgetItem* average = nullptr;
+            int shown = 0;
+            for (int b = 0; b < tree->topLevelItemCount(); ++b)
+                for (int i = 0; i < tree->topLevelItem(b)->childCount(); ++i) {
+                    QTreeWidgetItem* entry = tree->topLevelItem(b)->child(i);
+                    if (tree->topLevelItem(b)->isHidden() || entry->isHidden())
+                        continue;
+                    ++shown;
+                    if (!entry->text(0).contains(QStringLiteral("moving"), Qt::CaseInsensitive))
+                        return false;
+                    if (entry->text(0) == QLatin1String("Moving Average"))
+                        average = entry;
+                }
+            if (!average || shown > 12)
+                return false;
+            tree->setCurrentItem(average);
+            return true;
+        });
+        Act(QStringLiteral("click Add"), [] {
+            if (auto* add = Child<QPushButton>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1")))
+                QTest::mouseClick(add, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("indicator on the chart"), 15000, [this](QString& why) {
+            // A sheet the new indicator opens is left as it is.
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->windowTitle() != QLatin1String("Add Indicator"))
+                modal->accept();
+            why = QStringLiteral("the layers do not list the indicator");
+            return LayersShow(m_symbol, 2);
+        });
+        CloseDialog(QStringLiteral("Add Indicator"), QStringLiteral("close the dialog"),
+                    QStringLiteral("add indicator dialog closed"));
+    }
+
+    // Cancel of the dialog of that title, then it must have gone.
+    void CloseDialog(const QString& title, const QString& act, const QString& closed)
+    {
+        Act(act, [title] {
+            if (auto* dlg = qobject_cast<QDialog*>(VisibleWindow(title)))
+                dlg->reject();
+        });
+        Wait(closed, 10000, [title](QString& why) {
+            why = QStringLiteral("the dialog stays");
+            return !VisibleWindow(title);
+        });
+    }
+
     void First()
     {
-        LogIn();
+        LogIn(true);
         MainWindowShown();
         // No keyring here: the user is told once that the password is not kept.
         Wait(QStringLiteral("keyring notice"), 15000, [](QString& why) {
@@ -294,27 +510,7 @@ private:
             why = QStringLiteral("the status bar says \"%1\"").arg(shown);
             return shown.contains(QLatin1String("keyring"));
         });
-        Menu(QStringLiteral("File"), QStringLiteral("New Chart..."));
-        Wait(QStringLiteral("new chart dialog"), 10000, [](QString& why) {
-            why = QStringLiteral("no \"Choose Symbol and Timeframe\" dialog");
-            return VisibleWindow(QStringLiteral("Choose Symbol and Timeframe")) != nullptr;
-        });
-        Act(QStringLiteral("choose the symbol"), [this] {
-            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
-            if (auto* symbol = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
-                symbol->selectAll();
-                QTest::keyClicks(symbol, m_symbol);
-            }
-            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        });
-        Wait(QStringLiteral("chart window"), 20000, [this](QString& why) {
-            why = QStringLiteral("no chart of ") + m_symbol;
-            for (QWidget* c : Charts())
-                if (ChartValue(c).startsWith(m_symbol))
-                    return !VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
-            return false;
-        });
+        OpenChart(m_symbol);
         // Live prices: the last price the chart shows is a number, and it moves.
         Wait(QStringLiteral("live prices"), 90000, [this](QString& why) {
             const std::vector<QWidget*> charts = Charts();
@@ -369,48 +565,117 @@ private:
             why = QStringLiteral("no \"Data Settings\" sheet");
             return VisibleWindow(QStringLiteral("Data Settings")) != nullptr;
         });
-        Act(QStringLiteral("close the sheet"), [] {
-            if (auto* sheet = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Data Settings"))))
-                sheet->reject();
-        });
-        Wait(QStringLiteral("sheet closed"), 10000, [](QString& why) {
-            why = QStringLiteral("the sheet stays");
-            return !VisibleWindow(QStringLiteral("Data Settings"));
-        });
+        CloseDialog(QStringLiteral("Data Settings"), QStringLiteral("close the sheet"), QStringLiteral("sheet closed"));
         Menu(QStringLiteral("File"), QStringLiteral("Print Preview"));
-        // With a printer the preview takes the MDI area's place; without one the user reads why.
-        Wait(QStringLiteral("print preview"), 15000, [this](QString& why) {
-            why = QStringLiteral("neither a preview nor the failure message");
+        // Printer or not, the preview takes the MDI area's place and shows the page.
+        Wait(QStringLiteral("print preview shows a page"), 15000, [](QString& why) {
             QMainWindow* main = MainWindow();
-            if (auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr; preview && preview->isVisible()) {
-                m_previewShown = true;
-                return true;
-            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    if (box->text() != QLatin1String("Print preview operation failed")) {
-                        why = QStringLiteral("a message: ") + box->text();
-                        return false;
-                    }
-                    m_box = box;
-                    return true;
+                    why = QStringLiteral("a message: ") + box->text();
+                    return false;
                 }
-            return false;
+            auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr;
+            why = QStringLiteral("no preview");
+            return preview && preview->isVisible() && preview->pageCount() >= 1;
         });
-        Act(QStringLiteral("close the preview"), [this] {
-            if (m_box)
-                m_box->accept();
-            else if (QAbstractButton* close = ButtonTexted(MainWindow(), QStringLiteral("Close")))
+        Act(QStringLiteral("close the preview"), [] {
+            if (QAbstractButton* close = ButtonTexted(MainWindow(), QStringLiteral("Close")))
                 close->click();
         });
         Wait(QStringLiteral("preview closed"), 10000, [](QString& why) {
             QMainWindow* main = MainWindow();
             auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr;
-            why = QStringLiteral("the preview or its message stays");
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<QMessageBox*>(w) && w->isVisible())
-                    return false;
+            why = QStringLiteral("the preview stays");
             return main && !(preview && preview->isVisible()) && main->findChild<QMdiArea*>()->isVisible();
+        });
+        AddIndicatorThroughTheDialog();
+        // A template saved from the chart's menu gives another chart the same indicator.
+        const QString templateFile = m_out + QStringLiteral("/e2e-template.kct");
+        ChartMenu(m_symbol, QStringLiteral("Save Chart as Template..."));
+        ChooseFile(QStringLiteral("template saved"), templateFile,
+                   [templateFile] { return QFile::exists(templateFile) && QFile(templateFile).size() > 0; });
+        OpenChart(m_second);
+        ChartMenu(m_second, QStringLiteral("Apply Template to Chart\u2026"));
+        ChooseFile(QStringLiteral("template applied"), templateFile, [this] {
+            return LayersShow(m_second, 2);
+        });
+        // The Window menu lists both charts.
+        Wait(QStringLiteral("open menu Window"), 10000, [this](QString& why) {
+            why = QStringLiteral("no Window menu listing both charts");
+            QMenu* menu = OpenBarMenu(QStringLiteral("Window"));
+            if (!menu || !menu->isVisible())
+                return false;
+            const QStringList items = ItemTexts(menu);
+            why = QStringLiteral("the Window menu lists ") + items.join(QStringLiteral(", "));
+            if (items.filter(QRegularExpression(QStringLiteral("^1 ") + m_symbol)).isEmpty() ||
+                items.filter(QRegularExpression(QStringLiteral("^2 ") + m_second)).isEmpty())
+                return false;
+            // A popup is not yet on the screen's picture when it opens: the menu's own.
+            menu->grab().save(m_out + QStringLiteral("/first-window-menu.png"));
+            return true;
+        });
+        Act(QStringLiteral("close the Window menu"), [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        // News opens inside the window, whole.
+        Menu(QStringLiteral("Market"), QStringLiteral("News"));
+        Wait(QStringLiteral("news window on screen"), 10000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            why = QStringLiteral("no News window");
+            if (!mdi)
+                return false;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (sub->isVisible() && sub->windowTitle().startsWith(QStringLiteral("News"))) {
+                    why = QStringLiteral("the News window at %1,%2 %3x%4 leaves the area %5x%6")
+                              .arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())
+                              .arg(mdi->viewport()->width()).arg(mdi->viewport()->height());
+                    return mdi->viewport()->rect().contains(sub->geometry());
+                }
+            return false;
+        });
+        Act(QStringLiteral("close the News window"), [] {
+            if (auto* mdi = MainWindow()->findChild<QMdiArea*>())
+                for (QMdiSubWindow* sub : mdi->subWindowList())
+                    if (sub->windowTitle().startsWith(QStringLiteral("News")))
+                        sub->close();
+        });
+        // The program's own help, in a window of its own.
+        Menu(QStringLiteral("Help"), QStringLiteral("Help Index"));
+        Wait(QStringLiteral("help shown"), 10000, [this](QString& why) {
+            why = QStringLiteral("no help window with its contents");
+            QWidget* help = VisibleWindow(QStringLiteral("Kavel Halvora Help"));
+            auto* browser = help ? help->findChild<QTextBrowser*>() : nullptr;
+            if (!browser || !browser->toPlainText().contains(QStringLiteral("Contents")))
+                return false;
+            // Just shown, it may not be painted on the screen's picture yet: the window's own.
+            help->grab().save(m_out + QStringLiteral("/first-help-window.png"));
+            return true;
+        });
+        Act(QStringLiteral("close the help"), [] {
+            if (QWidget* help = VisibleWindow(QStringLiteral("Kavel Halvora Help")))
+                help->close();
+        });
+        // The tool windows that kept the program running after Exit, all open.
+        Menu(QStringLiteral("View"), QStringLiteral("Portfolios"));
+        Menu(QStringLiteral("View"), QStringLiteral("Alerts"));
+        Menu(QStringLiteral("View"), QStringLiteral("Traffic Light"));
+        Wait(QStringLiteral("portfolios, alerts and traffic light open"), 10000, [](QString& why) {
+            QWidget* portfolios = VisibleWindow(QStringLiteral("Portolios"));
+            QWidget* alerts = VisibleWindow(QStringLiteral("Alerts"));
+            QWidget* light = VisibleWindow(QStringLiteral("Traffic Light"));
+            why = QStringLiteral("portfolios %1, alerts %2, traffic light %3").arg(!!portfolios).arg(!!alerts).arg(!!light);
+            if (!portfolios || !alerts || !light)
+                return false;
+            if (portfolios->frameGeometry().intersects(alerts->frameGeometry())) {
+                why = QStringLiteral("alerts and portfolios overlap");
+                return false;
+            }
+            auto* note = light->findChild<QLabel*>(QStringLiteral("EmptyNote"));
+            why = QStringLiteral("the empty traffic light does not say how rows are added");
+            return note && note->isVisible();
         });
         Wait(QStringLiteral("remember the window"), 1000, [this](QString&) {
             QFile f(m_out + QStringLiteral("/state.txt"));
@@ -511,14 +776,17 @@ private:
     void Second()
     {
         LogIn();
+        // The first start ended with its tool windows open: this one is not turned away.
         MainWindowShown();
         SamePageAndChart();
-        // The layers window, left open by the first start, shows the chart the page brought back.
+        Wait(QStringLiteral("alerts and traffic light back"), 10000, [](QString& why) {
+            why = QStringLiteral("the tool windows shown at the end of the first start are not back");
+            return VisibleWindow(QStringLiteral("Alerts")) && VisibleWindow(QStringLiteral("Traffic Light"));
+        });
+        // The layers window, left open by the first start, shows a chart the page brought back.
         Wait(QStringLiteral("layers show the chart"), 10000, [this](QString& why) {
-            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
-            why = QStringLiteral("no Layers window listing the chart's series");
-            return list && list->topLevelItemCount() > 0 && list->topLevelItem(0)->childCount() > 0 &&
-                   list->topLevelItem(0)->child(0)->text(0).startsWith(m_symbol);
+            why = QStringLiteral("no Layers window listing a chart's series");
+            return LayersShow(m_symbol, 1) || LayersShow(m_second, 1);
         });
         Quit();
     }
@@ -539,6 +807,13 @@ private:
         });
         MainWindowShown();
         SamePageAndChart();
+        // Reached but not logged in: the status bar says so, not "Connected".
+        Wait(QStringLiteral("not logged in"), 30000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* pane = main ? main->statusBar()->findChild<QLabel*>(QStringLiteral("131")) : nullptr;
+            why = QStringLiteral("the connection pane says \"%1\"").arg(pane ? pane->text() : QString());
+            return pane && pane->text().startsWith(QStringLiteral("Not logged in/"));
+        });
         Quit();
     }
 
@@ -609,9 +884,9 @@ private:
     QPointer<QAction> m_item;
     QPointer<QTreeWidget> m_list;
     QTreeWidgetItem* m_row = nullptr;
-    QPointer<QMessageBox> m_box;
     QString m_firstPrice;
-    bool m_previewShown = false;
+    QString m_second = QStringLiteral("GBPUSD");
+    int m_spot = 0;
 };
 
 void StartDriver()

@@ -3,9 +3,14 @@
 # X server (Xvfb) with a window manager (openbox), against the local quote server, in a fresh
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, open a chart from the menu, live prices, the main series' sheet,
-#                 print preview, quit through the menu;
-#   second start: log in; the main window is shown with the same page and chart; quit;
-#   third start:  cancel the login; the window stays with its page and chart; quit.
+#                 print preview, an indicator through the add dialog's filter, a template
+#                 saved from the chart's menu and applied to a second chart, the Window menu,
+#                 News, the help, Portfolios, Alerts and the traffic light open; quit through
+#                 the menu (the program ends with the tool windows open);
+#   second start: log in; the main window is shown (not turned away as a second copy) with
+#                 the same page and charts and the tool windows; quit;
+#   third start:  cancel the login; the window stays with its page and charts and says it is
+#                 not logged in; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
@@ -81,7 +86,7 @@ run_phase() {
   [ "$code" -eq 1 ] || fail "the $phase start ended with code $code (124: still running after ${BOUND}s)"
   tail -n1 "$OUT/report.txt" | grep -q '^ok click File > Exit$' || fail "the $phase start ended before Exit"
   # Nothing for the user goes only to stderr: no keyring errors, no debug lines.
-  if grep -E 'keyring:|server list replaced' "$OUT/$phase.stderr" >&2; then
+  if grep -E 'keyring:|server list replaced|xdg-open|No document for' "$OUT/$phase.stderr" >&2; then
     fail "the $phase start wrote debug lines to stderr"
   fi
 }

@@ -144,11 +144,11 @@ TEST_F(LoginE2E, RegisteredDemoAccountLogsInAndComesBackOnlyThroughTheKeyring)
                       Click(d, 1);
                   })
             .Then(213, [&](QDialog* d) {
-                // Empty, "Save password" checked, and no placeholder: there is no saved password.
-                EXPECT_TRUE(Control<QLineEdit>(d, 1000)->text().isEmpty());
-                EXPECT_TRUE(Control<QLineEdit>(d, 1001)->text().isEmpty());
+                // The new account fills the dialog, "Save password" checked: OK alone logs in.
+                EXPECT_EQ(Control<QLineEdit>(d, 1000)->text(), demoLogin);
+                EXPECT_FALSE(Control<QLineEdit>(d, 1001)->text().isEmpty());
                 EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
-                LogIn(d, demoLogin, demoPassword, true);
+                Click(d, 1);
             });
         auto feed = StartFeed(port);
         ASSERT_TRUE(WaitAccepted());

@@ -15,7 +15,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -390,7 +393,7 @@ TEST_F(FlowFixture, DemoAccountRequestSendsTheForm)
     }
 }
 
-TEST_F(FlowFixture, CreatedDemoAccountIsShownThenTheLoginDialogOpensEmpty)
+TEST_F(FlowFixture, CreatedDemoAccountIsShownThenFillsTheLoginDialog)
 {
     login::SetLoginName(flow.Settings().info, QStringLiteral("old"));
     sDemoAccount account{};
@@ -407,10 +410,10 @@ TEST_F(FlowFixture, CreatedDemoAccountIsShownThenTheLoginDialogOpensEmpty)
                   Click(d, 1);
               })
         .Then(213, [](QDialog* d) {
-            EXPECT_TRUE(Control<QLineEdit>(d, 1000)->text().isEmpty());
+            // The new account is in the dialog: OK alone logs in with it.
+            EXPECT_EQ(Control<QLineEdit>(d, 1000)->text(), QStringLiteral("demo7"));
+            EXPECT_FALSE(Control<QLineEdit>(d, 1001)->text().isEmpty());
             EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
-            Type(d, 1000, QStringLiteral("demo7"));
-            Type(d, 1001, QStringLiteral("k3y9pass"));
             Click(d, 1);
         });
     flow.OnDemoAccountCreated(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&account), sizeof account));
@@ -543,10 +546,42 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
             // The dialog says why the password is not kept.
             auto* note = d->findChild<QLabel*>(QStringLiteral("KeyringNote"));
             ASSERT_TRUE(note);
+            EXPECT_TRUE(note->isVisible());
             EXPECT_EQ(note->text(), QString::fromLatin1(keyring::kUnavailableText));
             Click(d, 2);
         });
         restarted.Login();
+        EXPECT_TRUE(driver.Done());
+    }
+}
+
+// Nothing has asked the keyring yet (a first start): ticking "Save password" asks it, and the
+// dialog says at once when the password cannot be kept.
+TEST_F(FlowFixture, TickingSavePasswordSaysAtOnceWhenThereIsNoKeyring)
+{
+    for (const bool works : {false, true}) {
+        SCOPED_TRACE(works ? "a keyring" : "no keyring");
+        keyring::KeyringRecorder fresh;
+        fresh.SetAvailable(works);
+        ModalDriver driver;
+        driver.Then(213, [works](QDialog* d) {
+            auto* note = d->findChild<QLabel*>(QStringLiteral("KeyringNote"));
+            ASSERT_TRUE(note);
+            EXPECT_FALSE(note->isVisible()) << "nothing is known of the keyring when the dialog opens";
+            auto* save = Control<QCheckBox>(d, 1002);
+            ASSERT_FALSE(save->isChecked());
+            QTest::keyClick(save, Qt::Key_Space);
+            EXPECT_EQ(note->isVisible(), !works);
+            // It stays inside the dialog, under the box, above the buttons.
+            if (!works) {
+                d->layout()->activate();
+                EXPECT_TRUE(d->rect().contains(note->geometry()));
+                EXPECT_GE(note->geometry().top(), save->geometry().bottom());
+                EXPECT_LT(note->geometry().bottom(), Control<QPushButton>(d, 1)->geometry().top());
+            }
+            Click(d, 2);
+        });
+        flow.Login();
         EXPECT_TRUE(driver.Done());
     }
 }

@@ -112,7 +112,7 @@ TEST(SyntDetailDlg, OkStoresTheFieldsAndCancelLeavesThemAsTheyWere)
     Type(&dlg, 1016, QStringLiteral("CHANGED"));
     Type(&dlg, 1015, QStringLiteral("-2"));
     Type(&dlg, 1088, QStringLiteral("new text"));
-    Type(&dlg, 1159, QStringLiteral("3.25x"));
+    Type(&dlg, 1159, QStringLiteral("3,25"));
     Type(&dlg, 1162, QStringLiteral("GBPUSD"));
     Control<QComboBox>(&dlg, 1164)->setCurrentIndex(int(kSyntDivide));
     Check(&dlg, 1156, false);
@@ -127,6 +127,35 @@ TEST(SyntDetailDlg, OkStoresTheFieldsAndCancelLeavesThemAsTheyWere)
     expected.between = kSyntDivide;
     expected.useFirst = 0;
     EXPECT_EQ(fields, expected);
+}
+
+TEST(SyntDetailDlg, ANumberThatDoesNotReadKeepsTheDialogOpenWithItsMessage)
+{
+    const struct {
+        int id;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {1015, "4.5", "Digits: enter a whole number."},
+        {1015, "", "Digits: enter a whole number."},
+        {1159, "3.25x", "Value 1: enter a number."},
+        {1163, "", "Value 2: enter a number."},
+        {1161, "1.2.3", "Constant: enter a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MessageBoxRecorder boxes;
+        const sSyntFields before = EurJpy();
+        sSyntFields fields = before;
+        CSyntSymbolDetailDlg dlg(fields);
+        dlg.show();
+        Type(&dlg, c.id, QString::fromLatin1(c.typed));
+        Click(&dlg, 1);
+        EXPECT_EQ(dlg.result(), 0);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(fields, before);
+    }
 }
 
 TEST(SyntDetailDlg, SelectingTheSecondSymbolLeavesTheFirstAlone)

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <cstdarg>
 #include <cerrno>
 #include <cstring>
@@ -57,6 +58,15 @@ std::string Fmt(const char* f, ...)
     vsnprintf(buf, sizeof buf, f, ap);
     va_end(ap);
     return buf;
+}
+
+// Fixed notation as printf's "%.Nf" in the C locale: the recorded texts are the same whatever
+// the process locale.
+std::string Fixed(double v, int places)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    return std::string(buf, r.ptr);
 }
 
 uint32_t U32(const uint8_t* p)
@@ -113,25 +123,27 @@ void RecordingFrame::SelectServer(int& index)
 
 void RecordingFrame::OnQuote(const sQuoteRecord& q)
 {
-    Note(Fmt("quote %u %.5f %.5f %llu", q.id, double(q.bid), double(q.ask), (unsigned long long)q.time));
+    Note(Fmt("quote %u %s %s %llu", q.id, Fixed(q.bid, 5).c_str(), Fixed(q.ask, 5).c_str(),
+             (unsigned long long)q.time));
 }
 
 void RecordingFrame::OnTrade(const sTradeRecord& t, bool last)
 {
-    Note(Fmt("trade %u %.5f %u %llu last=%d", t.id, double(t.price), t.volume, (unsigned long long)t.time, int(last)));
+    Note(Fmt("trade %u %s %u %llu last=%d", t.id, Fixed(t.price, 5).c_str(), t.volume, (unsigned long long)t.time,
+             int(last)));
 }
 
-void RecordingFrame::OnStockBid(uint32_t id, float price) { Note(Fmt("stockbid %u %.5f", id, double(price))); }
-void RecordingFrame::OnStockAsk(uint32_t id, float price) { Note(Fmt("stockask %u %.5f", id, double(price))); }
+void RecordingFrame::OnStockBid(uint32_t id, float price) { Note(Fmt("stockbid %u %s", id, Fixed(price, 5).c_str())); }
+void RecordingFrame::OnStockAsk(uint32_t id, float price) { Note(Fmt("stockask %u %s", id, Fixed(price, 5).c_str())); }
 
 void RecordingFrame::OnTotalBid(const sTotalRecord& r)
 {
-    Note(Fmt("totalbid %u %.5f %u %d", r.id, double(r.price), r.size, r.lastSize));
+    Note(Fmt("totalbid %u %s %u %d", r.id, Fixed(r.price, 5).c_str(), r.size, r.lastSize));
 }
 
 void RecordingFrame::OnTotalOffer(const sTotalRecord& r)
 {
-    Note(Fmt("totaloffer %u %.5f %u %d", r.id, double(r.price), r.size, r.lastSize));
+    Note(Fmt("totaloffer %u %s %u %d", r.id, Fixed(r.price, 5).c_str(), r.size, r.lastSize));
 }
 
 void RecordingFrame::SetSymbolInfo(const uint8_t* record)
@@ -201,18 +213,18 @@ void RecordingFrame::OnTickerRecord(uint32_t id, const uint8_t* values)
 {
     float last;
     std::memcpy(&last, values + 1439 * 4, 4);
-    Note(Fmt("tickerrecord %u %.2f", id, double(last)));
+    Note(Fmt("tickerrecord %u %s", id, Fixed(last, 2).c_str()));
 }
 
 void RecordingFrame::OnDayProfile(const QString& symbol, float value, const uint8_t*, size_t size)
 {
-    Note(Fmt("dayprofile %s %.3f %zu", symbol.toStdString().c_str(), double(value), size));
+    Note(Fmt("dayprofile %s %s %zu", symbol.toStdString().c_str(), Fixed(value, 3).c_str(), size));
 }
 
 void RecordingFrame::OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
                                     const uint8_t*, size_t size)
 {
-    Note(Fmt("recorder %s %u %.3f %u %zu", symbol.toStdString().c_str(), period, double(value), filter, size));
+    Note(Fmt("recorder %s %u %s %u %zu", symbol.toStdString().c_str(), period, Fixed(value, 3).c_str(), filter, size));
 }
 
 // ---------------------------------------------------------------- StubPeer

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <clocale>
 #include <ctime>
 
 namespace kh::test {
@@ -55,6 +56,24 @@ ScopedTimeZone::~ScopedTimeZone()
     else
         qunsetenv("TZ");
     tzset();
+}
+
+ScopedLocale::ScopedLocale(const char* name)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    m_old = old ? old : "C";
+    if (!std::setlocale(LC_ALL, name))
+        return;
+    m_available = true;
+    QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+}
+
+ScopedLocale::~ScopedLocale()
+{
+    if (!m_available)
+        return;
+    std::setlocale(LC_ALL, m_old.c_str());
+    QLocale::setDefault(m_oldDefault);
 }
 
 FILETIME UtcTime(int y, int mo, int d, int h, int mi, int s)

@@ -1,8 +1,11 @@
 #pragma once
 // A private temporary world for one test: data and config folders under a temporary directory,
-// the registry pointed at a file there, and a fixed time zone and locale where asked.
+// the registry pointed at a file there, and a fixed time zone or locale where asked.
+
+#include <string>
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,6 +37,21 @@ public:
 private:
     QByteArray m_old;
     bool m_had;
+};
+
+// Puts the process in a locale for the scope of a test, as a user's session does: the C
+// library's (every category) and Qt's default. Available() is false, and nothing changed, when
+// the system lacks that locale.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    bool Available() const { return m_available; }
+
+private:
+    bool m_available = false;
+    std::string m_old;
+    QLocale m_oldDefault;
 };
 
 QByteArray ReadFile(const QString& path);

@@ -86,7 +86,17 @@ TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
     Run(tool, view.get(), 0, [&](QDialog* d) {
         CToolSheet& s = Sheet(d);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Horizontal Line Settings"));
-        TypeInto(s.Parameters(), 1273, QStringLiteral("61.25"));
+        // A price that is no number keeps the sheet open on its page, with its message.
+        boxes.Clear();
+        TypeInto(s.Parameters(), 1273, QStringLiteral("61.25 USD"));
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        Press(d, 1);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(s.Tabs()->currentWidget(), s.Parameters());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Price: enter a number."));
+        EXPECT_EQ(tool.Param().price, 55.0f);
+        TypeInto(s.Parameters(), 1273, QStringLiteral("61,25"));
         In<QLineEdit>(s.Parameters(), 1204)->setText(QString(300, u'c'));
         s.Parameters()->SetChanged();
         s.Tabs()->setCurrentWidget(s.Appearance());

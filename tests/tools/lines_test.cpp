@@ -5,6 +5,7 @@
 
 #include <QFont>
 
+#include "tests/support/temp_env.h"
 #include "tools/hline.h"
 #include "tools/kit/logfont.h"
 #include "tools/vline.h"
@@ -182,14 +183,12 @@ TEST(VerticalLine, ClassRecordHoldsTheNameAtEveryVersion)
     }
 }
 
-TEST(VerticalLine, CaptionIsTheLocalDateAndTimeWithoutSeconds)
+TEST(VerticalLine, CaptionIsTheLocalDateAndTimeWithoutSecondsWhateverTheLocale)
 {
-    // 2024-03-05 23:30:45 UTC.
+    // 2024-03-05 23:30:45 UTC is half past midnight of the 6th in Berlin.
+    const ScopedTimeZone zone("Europe/Berlin");
     const FILETIME t = FileTimeFromDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 30, 45), Qt::UTC));
-    const QDateTime local = FileTimeToDateTime(t).toLocalTime();
-    const QString caption = CToolVL::CaptionOf(t);
-    EXPECT_TRUE(caption.startsWith(QLocale().toString(local.date(), QStringLiteral("MMM dd, yyyy")))) << caption.toStdString();
-    EXPECT_FALSE(caption.contains(QStringLiteral(":45"))) << caption.toStdString();
+    EXPECT_EQ(CToolVL::CaptionOf(t), QStringLiteral("Mar 06, 2024 00:30"));
 }
 
 TEST(LogFont, RoundTripsThroughQFontByteForByte)

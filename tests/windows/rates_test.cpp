@@ -638,6 +638,18 @@ TEST_F(RatesTest, SettingsApplyOnlyOnOkAndALayoutKeepsTheLastColumn)
         EXPECT_EQ(v.ColumnWidth(c), c == 9 || (c >= 12 && c <= 21) ? 0 : CRatesView(host).ColumnWidth(c)) << c;
     SetColourPicker(oldColours);
     SetFontPicker(oldFonts);
+    {
+        // Digits that are no whole number keep the dialog open with the field's message.
+        MessageBoxRecorder boxes;
+        sRatesSettings s = v.Settings();
+        CRatesSetupDlg dlg(s);
+        dlg.show();
+        dlg.findChild<QLineEdit*>(QStringLiteral("1015"))->setText(QStringLiteral("2,5"));
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Digits in '% change': enter a whole number."));
+    }
 
     QString header = QStringLiteral("Common Group");
     CRenameGroupDlg rename(header);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -118,12 +119,26 @@ TEST_F(TrafficLight, MarksFollowTheirAlertsWhenOneGoes)
 
 TEST_F(TrafficLight, RowsComeWithTheirDialogAndGoWithTheirObjects)
 {
+    // The empty light says how rows come, with the words of the object menu's item.
+    light.resize(300, 400);
+    light.show();
+    QLabel* note = light.EmptyNote();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("\"Place Object to TrafficLight\"")));
+    // In the list's place, whole, until the first row.
+    EXPECT_FALSE(light.List()->isVisible());
+    EXPECT_TRUE(light.rect().contains(note->geometry()));
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+
     // Cancel in the row dialog still adds the row, named after the object.
     int dialogs = 0;
     light.SetRowDialog([&](sTLightRow&, QWidget*) { ++dialogs; });
     light.AddIndicatorRow(object.get());
     ASSERT_EQ(light.Rows().size(), 1u);
     EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(light.List()->isVisible());
     EXPECT_EQ(light.Rows()[0].alias, object->GetName());
     EXPECT_EQ(light.Rows()[0].line, uint32_t(object->GetDefaultLine()));
 
@@ -159,6 +174,7 @@ TEST_F(TrafficLight, RowsComeWithTheirDialogAndGoWithTheirObjects)
     EXPECT_EQ(help, CTLightFrame::kHelpContext);
     object.reset();
     EXPECT_TRUE(light.Rows().empty());
+    EXPECT_TRUE(note->isVisible());
 }
 
 TEST_F(TrafficLight, DialogsStoreAliasLineAndMark)

@@ -63,6 +63,8 @@ CToolBlockPage::CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog,
         connect(AddSaveAsDefaultRow(this, layout, dialog), &QPushButton::clicked, this, [this] { SaveAsDefault(); });
 }
 
+bool CToolBlockPage::Validate() { return m_table->Validate(); }
+
 void CToolBlockPage::Apply()
 {
     m_table->Store();
@@ -87,6 +89,8 @@ void CToolBlockPage::Apply()
 
 void CToolBlockPage::SaveAsDefault()
 {
+    if (!Validate())
+        return;
     Apply();
     if (m_which == eBlock::Param)
         m_sheet.Tool().WriteParamDefault(m_block);

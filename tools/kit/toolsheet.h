@@ -41,6 +41,7 @@ class CToolBlockPage final : public CPropertyPage {
 public:
     CToolBlockPage(CToolSheet& sheet, eBlock block, uint32_t dialog, std::vector<sControl> rows, bool saveAsDefault);
 
+    bool Validate() override;
     void Apply() override;
     void SaveAsDefault();
     std::span<uint8_t> Block() { return m_block; }

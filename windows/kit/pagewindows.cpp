@@ -1,5 +1,7 @@
 #include "windows/kit/pagewindows.h"
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -32,6 +34,20 @@ void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     mdi->addSubWindow(window);
     window->show();
+}
+
+void KeepInsideArea(QMdiSubWindow* window)
+{
+    QMdiArea* mdi = window ? window->mdiArea() : nullptr;
+    if (!mdi || !mdi->isVisible() || window->isMaximized() || window->isMinimized())
+        return;
+    const QSize area = mdi->viewport()->size();
+    const QRect r = window->geometry();
+    // A window wider or taller than the area keeps its top left corner in it.
+    const QPoint inside(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())),
+                        std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    if (inside != r.topLeft())
+        window->move(inside);
 }
 
 } // namespace kh

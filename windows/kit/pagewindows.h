@@ -56,5 +56,9 @@ std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section);
 void ClosePageWindows(QMdiArea* mdi);
 // Adds the window to the MDI area as a page window, shown.
 void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window);
+// A window a command just opened is moved, at its size, to lie inside its MDI area as far as
+// it fits (the area's placement may put it partly outside); a maximised or minimised one, or
+// one of an area not shown, is left where it is.
+void KeepInsideArea(QMdiSubWindow* window);
 
 } // namespace kh

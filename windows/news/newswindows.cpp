@@ -250,8 +250,9 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
     core->WriteNewsPage(id);
     auto* frame = new CNewsBodyFrame;
     frame->SetNewsId(int32_t(id));
-    AddPageWindow(host.MdiClient(), frame);
     frame->resize(560, 420);
+    AddPageWindow(host.MdiClient(), frame);
+    KeepInsideArea(frame);
     frame->Navigate(news::PagePath(host.DataFolder(), id));
     return frame;
 }
@@ -261,8 +262,9 @@ CNewsFrame* OpenNewsList(IWindowHost& host)
     if (!host.MdiClient())
         return nullptr;
     auto* frame = new CNewsFrame(host);
-    AddPageWindow(host.MdiClient(), frame);
     frame->resize(420, 300);
+    AddPageWindow(host.MdiClient(), frame);
+    KeepInsideArea(frame);
     frame->View().FillNewsList();
     return frame;
 }

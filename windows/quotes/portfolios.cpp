@@ -22,6 +22,7 @@
 #include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "ui/numberfield.h"
 #include "windows/kit/pagewindows.h"
 #include "windows/quotes/quotekit.h"
 
@@ -53,13 +54,6 @@ QString ActionText(uint32_t action)
     case kActionSellShort: return Label(res::IDR_PORTFOLIOS, res::kPfSellShortOnly);
     default: return {};
     }
-}
-
-float DecimalText(const QString& text)
-{
-    bool ok = false;
-    const float v = text.left(32).trimmed().toFloat(&ok);
-    return ok && std::isfinite(v) ? v : 0.0f;
 }
 
 QDateTime LocalDateTime(FILETIME local)
@@ -121,12 +115,27 @@ CAddPositionDlg::CAddPositionDlg(CPortfolioRecord& record, int decimals, const L
 
 void CAddPositionDlg::accept()
 {
+    const std::optional<float> price = ReadFloat(m_price);
+    if (!price) {
+        RefuseField(this, m_price, NumberMessage(Label(res::IDD_POSITION, 3)));
+        return;
+    }
+    const std::optional<int64_t> volume = ParseWholeNumber(m_volume->text());
+    if (!volume || *volume < 0 || *volume > UINT32_MAX) {
+        RefuseField(this, m_volume, WholeNumberMessage(Label(res::IDD_POSITION, 4), 0, UINT32_MAX));
+        return;
+    }
+    const std::optional<float> commission = ReadFloat(m_commission);
+    if (!commission) {
+        RefuseField(this, m_commission, NumberMessage(Label(res::IDD_POSITION, 5)));
+        return;
+    }
     CPortfolioRecord& r = m_record;
     r.SetSymbol(m_symbol->text().left(31));
     std::fill(std::begin(r.notes), std::end(r.notes), u'\0');
-    r.entryPrice = DecimalText(m_price->text());
-    r.commission = DecimalText(m_commission->text());
-    r.volume = float(m_volume->text().trimmed().toUInt());
+    r.entryPrice = *price;
+    r.commission = *commission;
+    r.volume = float(*volume);
     r.action = uint32_t(m_action->currentIndex() + 1);
     r.multiplier = 1.0f;
     r.lastPrice = r.entryPrice;

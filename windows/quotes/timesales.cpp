@@ -1,5 +1,9 @@
 #include "windows/quotes/timesales.h"
 
+#include <iterator>
+#include <limits>
+#include <optional>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -24,6 +28,7 @@
 #include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "ui/numberfield.h"
 #include "ui/swatch.h"
 #include "windows/quotes/portfoliostore.h"
 #include "windows/windowkinds.h"
@@ -331,7 +336,7 @@ CTSalesSetupDlg::CTSalesSetupDlg(sTSalesSettings& settings, QWidget* parent)
     auto number = [this](int id, int value) {
         auto* e = new QLineEdit(QString::number(value), this);
         e->setObjectName(QString::number(id));
-        e->setValidator(new QIntValidator(e));
+        e->setValidator(WholeNumberValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), e));
         return e;
     };
     auto* form = new QFormLayout;
@@ -369,13 +374,27 @@ CTSalesSetupDlg::CTSalesSetupDlg(sTSalesSettings& settings, QWidget* parent)
 
 void CTSalesSetupDlg::accept()
 {
-    auto value = [this](const char* id, int32_t& out) {
-        if (auto* e = findChild<QLineEdit*>(QString::fromLatin1(id)))
-            out = e->text().toInt();
-    };
-    value("1523", m_copy.filterVolume);
-    value("1524", m_copy.maxRows);
-    value("1276", m_copy.soundThreshold);
+    const struct {
+        const char* id;
+        uint32_t label;
+        int32_t& out;
+    } fields[] = {{"1523", res::IDC_LABEL + 6, m_copy.filterVolume},
+                  {"1524", res::IDC_LABEL + 7, m_copy.maxRows},
+                  {"1276", 1587, m_copy.soundThreshold}};
+    std::optional<int32_t> values[std::size(fields)];
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        auto* e = findChild<QLineEdit*>(QString::fromLatin1(fields[i].id));
+        if (!e)
+            continue;
+        values[i] = ReadInt(e);
+        if (!values[i]) {
+            RefuseField(this, e, WholeNumberMessage(SetupText(fields[i].label)));
+            return;
+        }
+    }
+    for (size_t i = 0; i < std::size(fields); ++i)
+        if (values[i])
+            fields[i].out = *values[i];
     if (auto* play = findChild<QCheckBox*>(QStringLiteral("1587")))
         m_copy.playSound = play->isChecked();
     m_settings = m_copy;

@@ -111,16 +111,42 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
     SetColumnWidths({110, 70, 80});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list);
+    // An empty light says how rows come, in the list's place until the first one.
+    m_emptyNote = new QLabel(QStringLiteral("No rows yet. To add one, right-click an indicator on a chart and choose "
+                                            "\"Place Object to TrafficLight\"."),
+                             this);
+    m_emptyNote->setObjectName(QStringLiteral("EmptyNote"));
+    m_emptyNote->setWordWrap(true);
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setMargin(12);
+    m_emptyNote->setAutoFillBackground(true);
+    m_emptyNote->setBackgroundRole(QPalette::Base);
+    m_emptyNote->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_emptyNote);
+    QAbstractItemModel* model = m_list->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &CTLightFrame::UpdateEmptyNote);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &CTLightFrame::UpdateEmptyNote);
+    connect(model, &QAbstractItemModel::modelReset, this, &CTLightFrame::UpdateEmptyNote);
+    UpdateEmptyNote();
     connect(m_list, &QWidget::customContextMenuRequested, this, &CTLightFrame::ContextMenu);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(kSettings); });
     if (CAppCore* core = m_host.Core())
         core->AddMarketListener(this);
 }
 
+void CTLightFrame::UpdateEmptyNote()
+{
+    const bool empty = m_list->topLevelItemCount() == 0;
+    m_emptyNote->setVisible(empty);
+    m_list->setVisible(!empty);
+}
+
 CTLightFrame::~CTLightFrame()
 {
     if (CAppCore* core = m_host.Core())
         core->RemoveMarketListener(this);
+    // The list empties as it goes, after this part of the window.
+    m_list->model()->disconnect(this);
 }
 
 void CTLightFrame::AddIndicatorRow(CChartObject* object)

@@ -17,6 +17,7 @@
 #include "core/app/marketlistener.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
@@ -81,6 +82,8 @@ public:
     // The light of a row (a mark).
     uint32_t Light(int row) const;
     QTreeWidget* List() const { return m_list; }
+    // Over the empty list: how rows are added.
+    QLabel* EmptyNote() const { return m_emptyNote; }
     void SetRowDialog(RowDialog dialog) { m_dialog = std::move(dialog); }
     void SetPropertiesOpener(PropertiesOpener opener) { m_properties = std::move(opener); }
     // F1: the help page of a context (the window's is kHelpContext).
@@ -105,8 +108,11 @@ private:
     static void Remember(sRow& r);
     void ContextMenu(const QPoint& at);
 
+    void UpdateEmptyNote();
+
     IWindowHost& m_host;
     QTreeWidget* m_list;
+    QLabel* m_emptyNote;
     std::vector<sRow> m_rows;  // in list order
     RowDialog m_dialog;
     PropertiesOpener m_properties;

@@ -12,6 +12,7 @@
 
 #include "platform/msgbox.h"
 #include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 #include "windows/rates/ratesdlgs.h"
 
 namespace kh {
@@ -172,16 +173,15 @@ void CAddSymbolDlg::accept()
     int32_t newPeriod = period;
     const int checked = m_periods->checkedId();
     if (checked == 1024) {
-        bool ok = false;
-        const int minutes = m_minutes->text().trimmed().toInt(&ok);
+        const std::optional<int32_t> minutes = ReadInt(m_minutes);
         // Charts divide by the period: only the minutes the dialog offers are taken.
-        if (!ok || minutes < 1 || minutes > 1439) {
+        if (!minutes || *minutes < 1 || *minutes > 1439) {
             MessageBox(this, T(0xFF02u, u"It can be any Intraday timeframe from 1 up to 1439 minutes or Daily, Weekly and Monthly."),
                        windowTitle(), MB_OK | MB_ICONWARNING);
             m_minutes->setFocus();
             return;
         }
-        newPeriod = minutes;
+        newPeriod = *minutes;
     } else {
         for (const sPeriodRadio& r : kPeriodRadios)
             if (r.id == checked)

@@ -1,5 +1,7 @@
 #include "windows/rates/ratesdlgs.h"
 
+#include <limits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
@@ -13,6 +15,7 @@
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "ui/dialogkit.h"
+#include "ui/numberfield.h"
 #include "ui/swatch.h"
 #include "windows/rates/logfont.h"
 
@@ -109,7 +112,7 @@ CRatesSetupDlg::CRatesSetupDlg(sRatesSettings& settings, QWidget* parent)
     form->addWidget(new QLabel(RatesDialogText(kDlg, 0xFF09u, u"Digits in '% change'"), this), 1, 0);
     m_digits = new QLineEdit(QString::number(m_work.digits), this);
     Name(m_digits, 1015);
-    m_digits->setValidator(new QIntValidator(m_digits));
+    m_digits->setValidator(WholeNumberValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), m_digits));
     form->addWidget(m_digits, 1, 1);
     auto* font = new QPushButton(RatesDialogText(kDlg, 1006, u"Font..."), this);
     Name(font, 1006);
@@ -128,9 +131,12 @@ void CRatesSetupDlg::ChooseFont()
 
 void CRatesSetupDlg::accept()
 {
-    // A digits edit left empty or unreadable keeps the decimals it had.
-    if (const std::optional<int32_t> digits = ReadInt(m_digits))
-        m_work.digits = *digits;
+    const std::optional<int32_t> digits = ReadInt(m_digits);
+    if (!digits) {
+        RefuseField(this, m_digits, WholeNumberMessage(RatesDialogText(kDlg, 0xFF09u, u"Digits in '% change'")));
+        return;
+    }
+    m_work.digits = *digits;
     m_work.layout = uint32_t(std::max(0, m_layout->currentIndex()));
     m_work.coloredRows = m_colored->isChecked();
     m_settings = m_work;

@@ -1,4 +1,5 @@
 #include "windows/rates/rateswindows.h"
+#include "windows/kit/pagewindows.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ CRatesFrame* CRatesWindows::NewFrame()
 CRatesFrame* CRatesWindows::Open()
 {
     CRatesFrame* frame = NewFrame();
+    KeepInsideArea(frame);
     QString why;
     if (frame->View().InitDefaultRows(&why) == CRatesView::eDefaults::Damaged)
         TellDamagedDefaults(why);

@@ -373,8 +373,16 @@ TEST_F(PaintFixture, KPaintConditionsPaintTheBars)
 
 TEST_F(PaintFixture, LoadingBoxWhileTheHistoryWaitsForData)
 {
-    // Bars are drawn, and the box tells that more are coming.
+    // Not asked for (no login): the stored bars, and no box that waits for nothing.
     Show({Bar(Minute(0), 6, 16, 4, 14)}, kStyleCandles, 20, 1, SymbolRecord(3, 2), false);
+    ASSERT_FALSE(history->IsActive());
+    Draw();
+    EXPECT_EQ(At(X(0), Y(10)), kUp);
+    EXPECT_EQ(At(200 - 115, 100 + 25), kWhite);
+
+    // Asked for: bars are drawn, and the box tells that more are coming.
+    history->SetRequested(true);
+    img = Canvas();
     Draw();
     EXPECT_EQ(At(X(0), Y(10)), kUp);
     EXPECT_EQ(At(200 - 115, 100 + 25), kBoxGrey);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -34,7 +33,6 @@ struct CommandFixture : ::testing::Test {
 
     CommandFixture()
     {
-        QLocale::setDefault(QLocale::c());
         host.dialogs = &dialogs;
         view = std::make_unique<CChartView>(host);
         view->resize(600, 400);
@@ -75,15 +73,18 @@ struct CommandFixture : ::testing::Test {
 
 TEST(ChartCommandRules, TypedSymbol)
 {
+    // A period that is neither a letter nor a whole number of minutes is no period: the box's
+    // text is refused whole.
     const struct {
         const char16_t* text;
         const char* symbol;
         int period;
+        bool valid = true;
     } cases[] = {
         {u",W", "", 10080},
         {u"EURUSD,15", "EURUSD", 15},
         {u"EURUSD", "EURUSD", 0},
-        {u"EURUSD,w", "EURUSD", 0},  // upper case only
+        {u"EURUSD,w", "EURUSD", 0, false},  // upper case only
         {u"  GBPUSD ,  D ", "GBPUSD", 1440},
         {u"X,Month", "X", 40320},
         {u"X,Q", "X", 120960},
@@ -91,18 +92,23 @@ TEST(ChartCommandRules, TypedSymbol)
         {u"X,\u041C", "X", 40320},
         {u"X,\u041A", "X", 120960},
         {u"X,\u041D", "X", 10080},
-        {u"X,abc", "X", 0},
-        {u"X,15m", "X", 15},
-        {u"X,-5", "X", 0},
+        {u"X,abc", "X", 0, false},
+        {u"X,15m", "X", 0, false},
+        {u"X,1.5", "X", 0, false},
+        {u"X,-5", "X", 0, false},
+        {u"X, 60 ", "X", 60},
+        {u"X,0", "X", 0},
         {u"X,", "X", 0},
-        {u"A,B,C", "A", 0},
+        {u"A,B,C", "A", 0, false},
         {u"", "", 0},
-        {u"X,99999999999999", "X", 0},
+        {u"X,100000000", "X", 100000000},
+        {u"X,99999999999999", "X", 0, false},
     };
     for (const auto& c : cases) {
         const sTypedSymbol t = ParseTypedSymbol(QString::fromUtf16(c.text));
         EXPECT_EQ(t.symbol.toStdString(), c.symbol) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(t.period, c.period) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(t.valid, c.valid) << QString::fromUtf16(c.text).toStdString();
     }
     // Only 31 characters are read: the period past them is lost.
     EXPECT_EQ(ParseTypedSymbol(QString(31, QLatin1Char('A')) + QStringLiteral(",5")).period, 0);
@@ -184,7 +190,7 @@ TEST_F(CommandFixture, TypedSymbolChangesTheSeries)
         const char* typed;
         const char* symbol;
         int period;
-    } cases[] = {{",W", "EURUSD", 10080}, {"GBPUSD,15", "GBPUSD", 15}, {"GBPUSD", "GBPUSD", 60}, {"GBPUSD,w", "GBPUSD", 60}};
+    } cases[] = {{",W", "EURUSD", 10080}, {"GBPUSD,15", "GBPUSD", 15}, {"GBPUSD", "GBPUSD", 60}, {"GBPUSD,0", "GBPUSD", 60}};
     for (const auto& c : cases) {
         host.registry.symbolChanges.clear();
         view->SymbolEdit()->setText(QString::fromUtf8(c.typed));
@@ -195,6 +201,16 @@ TEST_F(CommandFixture, TypedSymbolChangesTheSeries)
         EXPECT_EQ(host.registry.symbolChanges[0].symbol.toStdString(), c.symbol);
         EXPECT_EQ(host.registry.symbolChanges[0].period, c.period) << c.typed;
         EXPECT_EQ(host.registry.symbolChanges[0].source, 0);
+    }
+    // A period that does not read changes nothing and says why.
+    {
+        MessageBoxRecorder boxes;
+        host.registry.symbolChanges.clear();
+        view->SymbolEdit()->setText(QStringLiteral("GBPUSD,15m"));
+        EXPECT_TRUE(view->OnCommand(kSymbolTyped));
+        EXPECT_TRUE(host.registry.symbolChanges.empty());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."));
     }
     // Two series: the chooser decides, and a cancelled choice changes nothing.
     Open(QStringLiteral("GOLD"), 60, 50);

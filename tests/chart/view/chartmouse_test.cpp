@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,7 +181,6 @@ struct MouseFixture : ::testing::Test {
 
     MouseFixture()
     {
-        QLocale::setDefault(QLocale::c());
         view = std::make_unique<CChartView>(host);
         view->resize(kWidth, kHeight);
         // The bars go through a history file in the temporary folder and are read back.

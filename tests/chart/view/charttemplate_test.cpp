@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include "chart/view/chartlock.h"
@@ -151,7 +150,6 @@ struct TemplateFixture : ::testing::Test {
 
     TemplateFixture()
     {
-        QLocale::setDefault(QLocale::c());
         host.folder = dir.path();
         host.kinds.Add<CTemplateFiber>(CTemplateFiber::kTypeId);
     }

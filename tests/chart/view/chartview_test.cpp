@@ -14,7 +14,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
-#include <QLocale>
 #include <QMouseEvent>
 
 #include "../model/testkind.h"
@@ -41,7 +40,6 @@ struct ViewFixture : ::testing::Test {
 
     ViewFixture()
     {
-        QLocale::setDefault(QLocale::c());
         view = std::make_unique<CChartView>(host);
         view->resize(600, 400);
     }

@@ -1,7 +1,7 @@
 // The single-dialog editor base on a ZigZag-like test kind: input checks keep the dialog open
 // with their message, "Set as Default" stores unchecked, the series combos follow the choice,
 // the advanced fold is kept in its "Dialogs" value, radios enable their edits, and only OK
-// changes the object. Also the control table's readings of typed text and the No/High/Low list.
+// changes the object. Also the control table's number controls and the No/High/Low list.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "indicators/kit/kitindicator.h"
 #include "indicators/sheetkit/editor.h"
@@ -153,6 +155,33 @@ TEST_F(Editor, AWidthOutsideItsRangeKeepsTheDialogOpenWithTheMessage)
     }
 }
 
+TEST_F(Editor, ANumberThatDoesNotReadKeepsTheDialogOpenUnlessItsFieldIsSwitchedOff)
+{
+    EXPECT_TRUE(Run(true, [&](QDialog* d) {
+        TypeInto(d, 1232, QStringLiteral("7,5%"));
+        Press(d, 1);
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Deviation (percent): enter a number."));
+        Press(d, 1083);
+        EXPECT_EQ(boxes.Calls().size(), 2u) << "nor is it stored as a default";
+        TypeInto(d, 1232, QStringLiteral("7,5"));
+        Press(d, 1);
+    }));
+    EXPECT_EQ(zig.Param().percent, 7.5f);
+    EXPECT_FALSE(host.defaults.count(QStringLiteral("TestZigZagParam")));
+    // In the value mode the percent cannot be edited: what it holds is not read.
+    boxes.Clear();
+    EXPECT_TRUE(Run(true, [&](QDialog* d) {
+        TypeInto(d, 1232, QStringLiteral("junk"));
+        Press(d, 1195);
+        Press(d, 1);
+    }));
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(zig.Param().percent, 7.5f);
+    EXPECT_EQ(zig.Param().mode, 1);
+}
+
 TEST(EditorRules, FirstOrLastFailingCheckSpeaks)
 {
     constexpr sRule rules[] = {
@@ -257,20 +286,68 @@ TEST_F(Editor, AdvancedOptionsFoldIsKeptInItsDialogsValue)
     EXPECT_EQ(dialogValues[QStringLiteral("TestZigZag")], 1u) << "Cancel keeps the fold too";
 }
 
-TEST(ControlTable, ReadsTypedNumbersAsTheDialogsDo)
+// Each kind of number control with the same typed texts: stored as its field takes it (a
+// period or a comma as the decimal mark), or refused with a message named by the control's
+// label, the field left as it was.
+TEST(ControlTable, NumberControlsStoreWhatIsTypedOrRefuseIt)
 {
-    const struct {
-        const char* text;
-        int32_t whole;
-        double decimal;
-    } cases[] = {
-        {"12", 12, 12}, {"  -7x", -7, -7}, {"3.75", 3, 3.75}, {"abc", 0, 0}, {"", 0, 0},
-        {"1e3", 1, 1000}, {"-.5", 0, -0.5}, {"+4", 4, 4}, {"99999999999", 0, 99999999999.0}, {"1e999", 1, 0},
+    struct Block {
+        int32_t whole = 5;
+        float decimal = 5;
+        double wide = 5;
+        float width = 5;
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ReadWhole(QString::fromLatin1(c.text)), c.whole) << c.text;
-        EXPECT_EQ(ReadDecimal(QString::fromLatin1(c.text)), c.decimal) << c.text;
-    }
+    constexpr sControl rows[] = {
+        {.kind = eCtl::Int, .id = 1541, .offset = offsetof(Block, whole), .label = IDC_LABEL + 0},
+        {.kind = eCtl::Float, .id = 1542, .offset = offsetof(Block, decimal), .label = IDC_LABEL + 1, .decimals = 2},
+        {.kind = eCtl::Double, .id = 1543, .offset = offsetof(Block, wide), .label = IDC_LABEL + 2, .decimals = 2},
+        {.kind = eCtl::WholeFloat, .id = 1547, .offset = offsetof(Block, width), .label = IDC_LABEL + 3},
+    };
+    using Read = std::optional<double>;
+    const struct {
+        const char* typed;
+        Read whole, decimal, wide;
+    } cases[] = {
+        {"1.5", {}, 1.5, 1.5},    {"1,5", {}, 1.5, 1.5}, {"1e3", {}, 1000.0, 1000.0}, {"", {}, {}, {}},
+        {"1.5abc", {}, {}, {}},   {"-0", 0.0, 0.0, 0.0}, {"nan", {}, {}, {}},          {"1e39", {}, {}, 1e39},
+        {" 12 ", 12.0, 12.0, 12.0},
+    };
+    const struct {
+        int id;
+        const char* message;
+        double (*field)(const Block&);
+        Read (*want)(const Read& whole, const Read& decimal, const Read& wide);
+    } controls[] = {
+        {1541, "Length: enter a whole number.", [](const Block& b) { return double(b.whole); },
+         [](const Read& w, const Read&, const Read&) { return w; }},
+        {1542, "Shift X: enter a number.", [](const Block& b) { return double(b.decimal); },
+         [](const Read&, const Read& d, const Read&) { return d; }},
+        {1543, "Shift Y: enter a number.", [](const Block& b) { return b.wide; },
+         [](const Read&, const Read&, const Read& x) { return x; }},
+        {1547, "Type: enter a whole number.", [](const Block& b) { return double(b.width); },
+         [](const Read& w, const Read&, const Read&) { return w; }},
+    };
+    for (const auto& k : controls)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(k.id) + " \"" + c.typed + "\"");
+            MessageBoxRecorder boxes;
+            QWidget page;
+            auto* grid = new QGridLayout(&page);
+            Block block;
+            CControlTable table(&page, grid, {.dialog = 476, .param = {reinterpret_cast<uint8_t*>(&block), sizeof block}},
+                                rows, {});
+            In<QLineEdit>(&page, k.id)->setText(QString::fromLatin1(c.typed));
+            const Read want = k.want(c.whole, c.decimal, c.wide);
+            EXPECT_EQ(table.Validate(), want.has_value());
+            if (want) {
+                EXPECT_TRUE(boxes.Calls().empty());
+            } else {
+                ASSERT_EQ(boxes.Calls().size(), 1u);
+                EXPECT_EQ(boxes.Calls()[0].text, QString::fromLatin1(k.message));
+            }
+            table.Store();
+            EXPECT_EQ(k.field(block), want.value_or(5.0));
+        }
 }
 
 TEST(ControlTable, NoHighLowShowsANegativeOneHigher)
@@ -314,7 +391,7 @@ TEST(AppearanceFamilies, WidthsReadByTheirFormAndShowChecksEnableTheirTextColour
         {"single, decimal", SingleLineControls(eWidth::F32, offsetof(Look, single)), 1547, 1550, 1012,
          offsetof(Look, single) + 12, "2.5", 2.5f, true},
         {"single, whole", SingleLineControls(eWidth::I32, offsetof(Look, whole)), 1547, 1550, 1012,
-         offsetof(Look, whole) + 12, "2.5", 2.0f, false},
+         offsetof(Look, whole) + 12, "2", 2.0f, false},
         {"negative width", SingleLineControls(eWidth::I32, offsetof(Look, whole)), 1547, 1550, 1012,
          offsetof(Look, whole) + 12, "-5", 0.0f, false},
         {"two lines, first", TwoLineControls(offsetof(Look, two), offsetof(Look, two) + 20), 1171, 1165, 1169,

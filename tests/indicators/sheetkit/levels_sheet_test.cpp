@@ -146,23 +146,28 @@ TEST_F(LevelsPage, StyleColumnShowsThePen)
     });
 }
 
-TEST(LevelSettings, ReadsTheTextsAsTheDialogDoes)
+TEST(LevelSettings, ReadsTheTextsWholeOrRefusesThem)
 {
     const struct {
         const char* value;
         const char* width;
         double readValue;
         float readWidth;
+        const char* refused = nullptr;
     } cases[] = {
-        {"abc", "3abc", 0.0, 3.0f},
-        {"1e3", "", 1000.0, 0.0f},
-        {"-2.25", "2.9", -2.25, 2.0f},
+        {"abc", "3", 0, 0, "Value: enter a number."},
+        {"7", "3abc", 0, 0, "Width: enter a whole number."},
+        {"7", "", 0, 0, "Width: enter a whole number."},
+        {"7", "2.9", 0, 0, "Width: enter a whole number."},
+        {"1e3", "3", 1000.0, 3.0f},
+        {"-2,25", " 2 ", -2.25, 2.0f},
         // A negative width is no pen: it is kept at 0.
         {"7", "-5", 7.0, 0.0f},
         {"7", "250", 7.0, 100.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value + std::string(" / ") + c.width);
+        MessageBoxRecorder boxes;
         CLevel level(1.0);
         CLevelSettingsDlg dlg(level, nullptr);
         EXPECT_EQ(In<QLineEdit>(&dlg, 1195)->text(), QStringLiteral("1.0000"));
@@ -171,6 +176,13 @@ TEST(LevelSettings, ReadsTheTextsAsTheDialogDoes)
         In<QLineEdit>(&dlg, 1195)->setText(QString::fromLatin1(c.value));
         In<QLineEdit>(&dlg, 1547)->setText(QString::fromLatin1(c.width));
         dlg.accept();
+        if (c.refused) {
+            EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays open";
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, QString::fromLatin1(c.refused));
+            continue;
+        }
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
         dlg.CopyTo(level);
         EXPECT_EQ(level.value, c.readValue);
         EXPECT_EQ(level.width, c.readWidth);

@@ -191,6 +191,33 @@ TEST_F(ChartDlgs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
     }
 }
 
+TEST_F(ChartDlgs, SecondsThatAreNoWholeNumberAreRefusedWhileTheyCanBeEdited)
+{
+    const struct {
+        int mode;
+        const char* typed;
+        bool refused;
+        int32_t seconds;
+    } cases[] = {{1256, "2.5", true, 7}, {1256, "", true, 7}, {1256, " 12 ", false, 12}, {1255, "x", false, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        sChartAppearance a;
+        a.scrollBarMode = kScrollBarOnHold;
+        a.seconds = 7;
+        CChartPropDlg dlg(a);
+        dlg.show();
+        In<QLineEdit>(&dlg, 1200)->setText(QString::fromLatin1(c.typed));
+        Press(&dlg, c.mode);
+        Press(&dlg, 1);
+        EXPECT_EQ(dlg.result(), c.refused ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(boxes.Calls().size(), c.refused ? 1u : 0u);
+        if (c.refused)
+            EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Seconds: enter a whole number."));
+        EXPECT_EQ(a.seconds, c.seconds);
+    }
+}
+
 TEST_F(ChartDlgs, ChartSettingsCancelChangesNothing)
 {
     Series();

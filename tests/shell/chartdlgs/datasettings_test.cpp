@@ -242,7 +242,9 @@ TEST_F(Sheet, NumbersTheBuildsCannotUseAreRefused)
         {kDataPageParameters, 1574, "0"},   {kDataPageParameters, 1598, "0"},
         {kDataPageParameters, 1586, "-3"},  {kDataPageParameters, 1189, "abc"},
         {kDataPageParameters, 1191, ""},    {kDataPageParameters, 1191, "99999999999"},
+        {kDataPageParameters, 1189, "2,5"}, {kDataPageParameters, 1189, "5 bricks"},
         {kDataPageTicks, 1649, "-0.5"},     {kDataPageTicks, 1649, "x1"},
+        {kDataPageTicks, 1649, "0.25x"},
         {kDataPageTicks, 1276, "-1"},       {kDataPageTicks, 1547, "-2"},
     };
     for (const auto& c : cases) {
@@ -401,7 +403,7 @@ TEST_F(Sheet, TickDataGoesToTheFootprintSettings)
     const struct {
         const char* typed;
         double tick;
-    } sizes[] = {{"0.25", 0.25}, {"0", 0.01}, {"2", 2.0}};
+    } sizes[] = {{"0.25", 0.25}, {"0,25", 0.25}, {"0", 0.01}, {"2", 2.0}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.typed);
         recalcs = reattached = 0;

@@ -274,6 +274,35 @@ TEST(OpenChartDlg, PeriodRuleOnInit)
     EXPECT_EQ(COpenChartDlg(modify, settings, {}).windowTitle(), QStringLiteral("Modify Chart"));
 }
 
+TEST(OpenChartDlg, MinutesThatAreNoWholeNumberOfADayKeepTheDialogOpen)
+{
+    test::TempEnv env;
+    CSettingsStore settings(QStringLiteral("Software\\Kavel Group\\Corvane4"));
+    const struct {
+        const char* typed;
+        int32_t period;  // 0: refused
+    } cases[] = {{"30", 30}, {" 1439 ", 1439}, {"1,5", 0}, {"1440", 0}, {"0", 0}, {"", 0}, {"15m", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MessageBoxRecorder boxes;
+        sOpenChart fields;
+        fields.symbol = QStringLiteral("EURUSD");
+        fields.period = 15;
+        COpenChartDlg dlg(fields, settings, {});
+        dlg.open();
+        dlg.findChild<QLineEdit*>(QStringLiteral("1031"))->setText(QString::fromLatin1(c.typed));
+        dlg.accept();
+        EXPECT_EQ(dlg.isVisible(), c.period == 0);
+        EXPECT_EQ(boxes.Calls().size(), c.period == 0 ? 1u : 0u);
+        if (c.period == 0) {
+            EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Minutes: enter a whole number from 1 to 1439."));
+            dlg.reject();
+        } else {
+            EXPECT_EQ(fields.period, c.period);
+        }
+    }
+}
+
 // A window the user cannot resize: the window manager draws no resize strip under its buttons,
 // whichever parts of it are shown.
 TEST(OpenChartDlg, HasAFixedSize)

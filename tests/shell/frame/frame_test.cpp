@@ -7,17 +7,21 @@
 #include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "chart/view/chartcommands.h"
+#include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panes.h"
 #include "shell/frame/bandbar.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
+#include "shell/frame/helpwindow.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/indicators/indtoolbar.h"
 #include "chart/model/objectview.h"
 #include "shell/indicators/layersframe.h"
+#include "shell/chartwindows.h"
 #include "shell/mainframe.h"
+#include "shell/print/printcommands.h"
 #include "shell/settings/settings.h"
 #include "core/app/appcore.h"
 #include "tests/core/catalogue_fixtures.h"
@@ -36,10 +40,15 @@
 #include <QImage>
 #include <QSvgRenderer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -404,6 +413,52 @@ TEST(FrameToolWindows, TogglesShowHideCheckAndKeepTheirFlags)
     EXPECT_TRUE(f.Ui().ToolWindow(SymbolsExchanges)->windowTitle().startsWith(QStringLiteral("Exchanges and Symbols")));
 }
 
+// File > Exit ends the run with the tool windows shown (their close box only hides them, so
+// they refuse a close), and only after the saves of the end.
+TEST(FrameExit, ExitEndsTheRunWithToolWindowsOpenAfterTheLastSaves)
+{
+    test::TempEnv env;
+    QString folder;
+    {
+        Frame f({}, false);
+        folder = f.frame->DataFolder();
+        f.frame->SetEndsRunOnClose(true);
+        f.frame->show();
+        // A first start: the new version's description is shown.
+        EXPECT_TRUE(f.Ui().IsGuideShown());
+        const uint32_t tools[] = {Portfolios, TrafficLight, Alerts, Layers};
+        for (uint32_t id : tools) {
+            f.Router().Dispatch(id);
+            ASSERT_TRUE(f.Ui().ToolWindow(id)->isVisible()) << id;
+        }
+        QAction* exit = f.MenuItem(Exit);
+        ASSERT_TRUE(exit);
+        QTimer::singleShot(0, exit, &QAction::trigger);
+        // The run of the program: it must end by itself; a generous bound stops a hung one.
+        QObject guard;
+        bool hung = false;
+        QTimer::singleShot(60000, &guard, [&hung] {
+            hung = true;
+            QCoreApplication::exit(99);
+        });
+        QApplication::exec();
+        ASSERT_FALSE(hung) << "the program did not end after Exit";
+        EXPECT_FALSE(f.frame->isVisible());
+        for (uint32_t id : tools)
+            EXPECT_FALSE(f.Ui().ToolWindow(id)->isVisible()) << id;
+        // Shown at the end, they come back at the next start.
+        EXPECT_EQ(f.frame->Settings().ShowAlerts, 1u);
+        EXPECT_EQ(f.frame->Settings().ShowTrafficLight, 1u);
+    }
+    for (const char* file : {"AvailableIndicators.DAT", "TB_BUTTONS.DAT", "MainWndPl.dat", "ReBar.dat", "KALERTS.DAT",
+                             "PortfoliosPlace.dat", "AlertsPlace.dat", "TLightPlace.dat"})
+        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(file))) << file;
+    Frame again({}, false);
+    EXPECT_FALSE(again.Ui().IsGuideShown()) << "the description of a version already run shows again";
+    EXPECT_TRUE(again.Ui().ToolWindow(Alerts)->isVisible());
+    EXPECT_TRUE(again.Ui().ToolWindow(TrafficLight)->isVisible());
+}
+
 TEST(FrameToolWindows, ExchangesWindowStartsHiddenWhateverItsStateAtClose)
 {
     test::TempEnv env;
@@ -533,12 +588,6 @@ TEST(FrameCommands, HelpAboutAndGuide)
     EXPECT_TRUE(f.Ui().IsGuideShown());
     EXPECT_TRUE(f.Router().IsChecked(VideoGuide));
     EXPECT_EQ(f.Ui().ToolWindow(VideoGuide)->size(), QSize(700, 500));
-    std::vector<QString> opened;
-    f.Ui().OpenUrl = [&](const QString& url) { opened.push_back(url); };
-    f.Router().Dispatch(HelpIndex);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("khh.chm"))) << opened[0].toStdString();
-
     // A click on the message pane opens the Message Center, which has nothing to show yet.
     f.boxes.Clear();
     QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
@@ -561,6 +610,117 @@ TEST(FrameCommands, HelpAboutAndGuide)
     f.frame.reset();
     Frame again({}, false);
     EXPECT_FALSE(again.Ui().IsGuideShown());
+}
+
+// Help > Help Index and F1 show the program's own pages, put beside it by the build, in a
+// window of the program; nothing goes to another program, and every link between the pages
+// leads to one that is there. Without the pages a box says so.
+TEST(FrameHelp, HelpIndexShowsTheInstalledPagesInAWindowOfTheProgram)
+{
+    Frame f;
+    const QString folder = QString::fromUtf8(KH_HELP_FOLDER);
+    f.Ui().SetHelpFolder(folder);
+    std::vector<QString> opened;
+    f.Ui().OpenUrl = [&](const QString& url) { opened.push_back(url); };
+    f.frame->show();
+
+    QAction* index = f.MenuItem(HelpIndex);
+    ASSERT_TRUE(index);
+    index->trigger();
+    CHelpWindow* help = f.Ui().HelpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    QTextBrowser* browser = help->Browser();
+    EXPECT_EQ(QFileInfo(browser->source().toLocalFile()).canonicalFilePath(),
+              QFileInfo(folder + QStringLiteral("/en/index.html")).canonicalFilePath());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Contents")));
+    EXPECT_FALSE(help->Note()->isVisible()) << "English is the interface's language";
+    EXPECT_TRUE(opened.empty());
+
+    // Every page of the help, and every link of each to another page that is there.
+    const QDir en(folder + QStringLiteral("/en"));
+    const QStringList pages = en.entryList({QStringLiteral("*.html")});
+    EXPECT_GE(pages.size(), 5);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(#[^\"]*)?\""));
+    for (const QString& page : pages) {
+        QFile file(en.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString html = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(html.contains(QStringLiteral("<title>"))) << page.toStdString();
+        for (auto it = href.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            if (!target.isEmpty())
+                EXPECT_TRUE(en.exists(target)) << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+    // A click on a link of the index opens that page here; an address outside does nothing.
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("charts.html")));
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/charts.html")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Templates")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("https://example.com/")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("../../CMakeCache.txt")));
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/charts.html")));
+    EXPECT_TRUE(opened.empty());
+
+    // F1 outside a dialog and a dialog's Help button open the same help.
+    help->hide();
+    QApplication::setActiveWindow(f.frame.get());
+    if (QTest::qWaitForWindowActive(f.frame.get())) {
+        QTest::keyClick(f.frame.get(), Qt::Key_F1);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(browser->source().toLocalFile().endsWith(QStringLiteral("/en/index.html")));
+    }
+    help->hide();
+    f.Ui().ShowHelpContext(15, 3);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(opened.empty());
+
+    // Without the pages the user is told plainly.
+    QTemporaryDir none;
+    f.Ui().SetHelpFolder(none.path());
+    f.boxes.Clear();
+    f.Router().Dispatch(HelpIndex);
+    ASSERT_EQ(f.boxes.Calls().size(), 1u);
+    EXPECT_TRUE(f.boxes.Calls()[0].text.startsWith(QStringLiteral("The help is not installed")));
+    EXPECT_TRUE(opened.empty());
+}
+
+// The help of the interface's language when its pages are there, else the English one with a
+// note saying there is none; a language whose module is not loaded leaves the program (and its
+// help) English.
+TEST(FrameHelp, TheHelpOfTheInterfaceLanguageOrANoteThatThereIsNone)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    auto page = [&](const char* language) {
+        QDir().mkpath(root + QStringLiteral("/") + QString::fromLatin1(language));
+        QFile f(root + QStringLiteral("/") + QString::fromLatin1(language) + QStringLiteral("/index.html"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>help</body></html>");
+    };
+    page("en");
+    page("de");
+    struct Case {
+        const char* language;
+        bool inUse;
+        const char* folder;
+        bool note;
+    } cases[] = {
+        {"English", true, "en", false},
+        {"Deutsch", true, "de", false},
+        {"Russian", true, "en", true},
+        {"Russian", false, "en", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const sHelpPage found = FindHelp(root, QString::fromLatin1(c.language), c.inUse);
+        EXPECT_EQ(found.file, root + QStringLiteral("/") + QString::fromLatin1(c.folder) + QStringLiteral("/index.html"));
+        EXPECT_EQ(found.note.isEmpty(), !c.note);
+        if (c.note)
+            EXPECT_EQ(found.note, QStringLiteral("There is no help in Russian; the English help is shown."));
+    }
+    QTemporaryDir empty;
+    EXPECT_TRUE(FindHelp(empty.path(), QStringLiteral("Russian"), true).file.isEmpty());
 }
 
 // The manager command warns once per run, then opens the manager each time.
@@ -772,4 +932,338 @@ TEST(FrameIndicators, TheMainSeriesPropertiesAreItsDataSettingsSheet)
     chart->OnCommand(CLayersFrame::kProperties);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(title, QStringLiteral("Data Settings"));
+}
+
+namespace {
+
+// Answers every modal dialog and popup menu the way a user who changes their mind does: it is
+// closed as soon as it shows. Counts them.
+class ModalCloser : public QObject {
+public:
+    ModalCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                ++closed;
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                ++closed;
+            }
+        });
+        m_timer.start(5);
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The leaf items of a menu, submenus walked.
+std::vector<QAction*> MenuItems(QMenu* menu)
+{
+    std::vector<QAction*> out;
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            const std::vector<QAction*> inner = MenuItems(a->menu());
+            out.insert(out.end(), inner.begin(), inner.end());
+        } else if (!a->isSeparator()) {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every item of the chart's context menus, of every toolbar and of the menu bar reaches a
+// handler: the chart's own commands, the frame's, or the active chart's. Each is run for real
+// on a chart of the running frame (dialogs it opens are closed at once); an item that reaches
+// nobody is a silent no-op and fails here.
+TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
+{
+    Frame f;
+    f.Ui().SetHelpFolder(QString::fromUtf8(KH_HELP_FOLDER));
+    f.Ui().OpenUrl = [](const QString&) {};
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    ModalCloser closer;
+
+    // The docked chart the commands act on: active, with an indicator and a trend line.
+    QPointer<CChartView> chart;
+    auto prepared = [&]() -> CChartView* {
+        if (f.frame->Printing().PreviewWidget())
+            f.frame->Printing().ClosePreview();
+        bool docked = false;
+        for (CChartFrame* frame : f.frame->Charts().DockedFrames())
+            docked = docked || (chart && &frame->View() == chart.data());
+        if (!chart || !docked)
+            chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+        if (!chart)
+            return nullptr;
+        f.frame->MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(chart->parentWidget()));
+        bool indicator = false, tool = false;
+        for (int i = 0; i < chart->GetObjectViewCount(); ++i) {
+            const CChartObjectView* v = chart->GetObjectViewAt(i);
+            indicator = indicator || (v->IsIndicator() && !v->IsBaseData());
+            tool = tool || v->IsTool();
+        }
+        if (!indicator)
+            chart->AddIndicatorById(2);
+        if (!tool) {
+            std::shared_ptr<CChartObject> line(f.frame->Factory().CreateTool(1));
+            std::unique_ptr<CChartObjectView> view = line->CreateView(chart);
+            if (view && f.frame->Registries().RegisterTool(line)) {
+                view->SetPane(chart->Panes().GetAt(0), line->GetDigits());
+                chart->AddObjectView(std::move(view));
+            }
+        }
+        return chart;
+    };
+    auto viewOf = [](CChartView& v, auto what) -> CChartObjectView* {
+        for (int i = 0; i < v.GetObjectViewCount(); ++i)
+            if (what(*v.GetObjectViewAt(i)))
+                return v.GetObjectViewAt(i);
+        return nullptr;
+    };
+    const auto selectNone = [](CChartView& v) { v.Select(nullptr); };
+    const auto selectSeries = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsBaseData(); })); };
+    const auto selectIndicator = [&](CChartView& v) {
+        v.Select(viewOf(v, [](auto& o) { return o.IsIndicator() && !o.IsBaseData(); }));
+    };
+    const auto selectTool = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsTool(); })); };
+    struct Menu {
+        const char* name;
+        std::function<void(CChartView&)> select;
+        std::function<QMenu*(CChartView&)> make;
+    };
+    const Menu menus[] = {
+        {"chart menu", selectNone, [](CChartView& v) { return v.MakeChartMenu(&v); }},
+        {"series menu", selectSeries, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"indicator menu", selectIndicator, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"tool menu", selectTool, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
+        {"scale menu", selectNone, [](CChartView& v) { return v.MakeScaleMenu(v.Panes().GetAt(0), &v); }},
+        {"unlink menu", selectNone, [](CChartView& v) { return v.MakeUnlinkMenu(&v); }},
+    };
+    int items = 0;
+    for (const Menu& m : menus) {
+        CChartView* v = prepared();
+        ASSERT_TRUE(v);
+        m.select(*v);
+        std::unique_ptr<QMenu> menu(m.make(*v));
+        ASSERT_TRUE(menu) << m.name;
+        std::vector<std::pair<uint32_t, QString>> entries;
+        for (QAction* a : MenuItems(menu.get()))
+            if (a->isEnabled())
+                entries.emplace_back(a->data().toUInt(), a->text());
+        menu.reset();
+        ASSERT_FALSE(entries.empty()) << m.name;
+        for (const auto& [id, text] : entries) {
+            CChartView* target = prepared();
+            ASSERT_TRUE(target);
+            m.select(*target);
+            EXPECT_TRUE(target->OnCommand(id)) << m.name << ": " << text.toStdString() << " (" << id << ")";
+            ++items;
+        }
+    }
+    EXPECT_GT(items, 80);
+
+    // The toolbars and the menu bar (the chart's, which holds the frame's), with the chart active.
+    ASSERT_TRUE(prepared());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.MenuItem(Print) != nullptr; }));
+    std::vector<QAction*> bars;
+    for (uint32_t toolbar : {res::IDR_MAINFRAME, res::IDR_TB_ACTIONS, res::IDR_TB_TIME, res::IDR_TB_CHARTS,
+                             res::IDR_TB_TOOLS, res::IDR_TB_EXTRA})
+        for (QAction* a : f.Ui().ToolBar(toolbar)->actions())
+            if (!a->isSeparator())
+                bars.push_back(a);
+    for (QAction* top : f.Ui().CommandBar()->actions())
+        for (QAction* a : MenuItems(top->menu()))
+            bars.push_back(a);
+    std::set<uint32_t> seen;
+    // Exit and the languages end the run or start it again: their handlers are there.
+    const std::set<uint32_t> endTheRun = {Exit, LangEnglish, LangRussian, LangSpanish, LangDeutsch};
+    for (QAction* a : bars) {
+        const uint32_t id = a->data().toUInt();
+        if (!seen.insert(id).second)
+            continue;
+        if (endTheRun.count(id)) {
+            EXPECT_TRUE(f.Router().HasHandler(id)) << id;
+            continue;
+        }
+        const QString text = a->text();
+        ASSERT_TRUE(prepared());
+        f.Ui().OnIdle();
+        // Greyed for good (undo, redo, a language not offered): not a silent no-op.
+        if (!a->isEnabled() || !a->isVisible())
+            continue;
+        EXPECT_NE(f.Router().Dispatch(id), Route::None) << text.toStdString() << " (" << id << ")";
+    }
+    EXPECT_GT(seen.size(), 100u);
+    if (f.Ui().IsFullScreen())
+        f.Router().Dispatch(FullScreen);
+}
+
+// The Window menu lists the open windows in the order they opened, the active one checked;
+// choosing one brings it to the front.
+TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(eur && gbp);
+    QApplication::processEvents();
+    QMdiArea* mdi = f.frame->MdiClient();
+    EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
+
+    // Opened as a user opens it: a click on its title in the menu bar.
+    QMenuBar* bar = f.Ui().CommandBar();
+    QAction* title = nullptr;
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->menu()->actions().contains(f.Router().Action(Cascade)))
+            title = top;
+    ASSERT_TRUE(title);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = title->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    std::vector<QAction*> listed;
+    for (QAction* a : menu->actions()) {
+        const uint32_t id = a->data().toUInt();
+        if (id >= FirstMdiChild && id <= LastMdiChild)
+            listed.push_back(a);
+    }
+    menu->close();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0]->text().startsWith(QStringLiteral("&1 EURUSD"))) << listed[0]->text().toStdString();
+    EXPECT_TRUE(listed[1]->text().startsWith(QStringLiteral("&2 GBPUSD"))) << listed[1]->text().toStdString();
+    EXPECT_FALSE(listed[0]->isChecked());
+    EXPECT_TRUE(listed[1]->isChecked());
+
+    listed[0]->trigger();
+    EXPECT_EQ(mdi->activeSubWindow(), eur->parentWidget());
+    // A minimised window comes back when chosen.
+    qobject_cast<QMdiSubWindow*>(gbp->parentWidget())->showMinimized();
+    f.Router().Dispatch(FirstMdiChild + 1);
+    EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
+    EXPECT_FALSE(gbp->parentWidget()->isMinimized());
+}
+
+// A chart opened (New Chart's OK) while the active one is maximised opens maximised too;
+// beside a normal one it opens at its own size.
+TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    CChartView* first = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(first);
+    auto* firstFrame = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    EXPECT_FALSE(firstFrame->isMaximized());
+    CChartView* beside = f.frame->OpenChart(QStringLiteral("USDJPY"), 60);
+    ASSERT_TRUE(beside);
+    EXPECT_FALSE(beside->parentWidget()->isMaximized());
+    EXPECT_EQ(beside->parentWidget()->size(), QSize(900, 600));
+
+    mdi->setActiveSubWindow(firstFrame);
+    firstFrame->showMaximized();
+    CChartView* second = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(second);
+    QApplication::processEvents();
+    auto* secondFrame = qobject_cast<QMdiSubWindow*>(second->parentWidget());
+    EXPECT_EQ(mdi->activeSubWindow(), secondFrame);
+    EXPECT_TRUE(secondFrame->isMaximized());
+    EXPECT_EQ(secondFrame->geometry(), mdi->viewport()->rect());
+}
+
+// Tool windows stay above the main window: it is their transient parent, also for one shown
+// at start before the main window is (the guide window with the first start's "New version
+// description" among them). Layers, traffic light, Alerts and Portfolios open apart.
+TEST(FrameToolWindows, StayAboveTheMainWindowAndAlertsAndPortfoliosOpenApart)
+{
+    test::TempEnv env;
+    Frame f([](CSettingsStore& s) { s.Settings().ShowAlerts = 1; }, false);
+    QWidget* alerts = f.Ui().ToolWindow(Alerts);
+    ASSERT_TRUE(alerts->isVisible()) << "shown at start, before the main window";
+    f.frame->show();
+    for (uint32_t id : {Layers, TrafficLight, Portfolios, Alerts, SymbolsExchanges, VideoGuide}) {
+        QWidget* w = f.Ui().ToolWindow(id);
+        if (!w->isVisible())
+            f.Router().Dispatch(id);
+        ASSERT_TRUE(w->isVisible()) << id;
+        ASSERT_TRUE(w->windowHandle()) << id;
+        EXPECT_EQ(w->windowHandle()->transientParent(), f.frame->windowHandle()) << id;
+    }
+    // The four often open together cover none of each other.
+    const uint32_t apart[] = {Layers, TrafficLight, Portfolios, Alerts};
+    for (size_t i = 0; i < std::size(apart); ++i)
+        for (size_t j = i + 1; j < std::size(apart); ++j)
+            EXPECT_FALSE(f.Ui().ToolWindow(apart[i])->geometry().intersects(f.Ui().ToolWindow(apart[j])->geometry()))
+                << apart[i] << " " << apart[j];
+}
+
+// The template commands and "Replicate" of a chart's own menu: the template saved from one
+// chart gives another its indicator, the layers window lists what the template brought, and
+// the copy of "Replicate" floats with the same objects.
+TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
+{
+    Frame f;
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    ModalCloser closer;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("look.kct"));
+    const TemplateFileChooser before = SetTemplateFileChooser([&](QWidget*, bool) { return file; });
+    CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(eur);
+    eur->AddIndicatorById(2);
+    ASSERT_EQ(eur->GetObjectViewCount(), 2);
+    EXPECT_TRUE(eur->OnCommand(chartcmd::kSaveTemplate));
+    ASSERT_TRUE(QFile::exists(file));
+
+    CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
+    ASSERT_TRUE(gbp);
+    QTreeWidget* layers = f.frame->LayersFrame()->List();
+    ASSERT_EQ(f.frame->LayersFrame()->Chart(), gbp);
+    ASSERT_EQ(layers->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(gbp->OnCommand(chartcmd::kApplyTemplate));
+    EXPECT_EQ(gbp->GetObjectViewCount(), 2);
+    EXPECT_TRUE(gbp->Title().startsWith(QStringLiteral("GBPUSD"))) << "the chart keeps its symbol";
+    ASSERT_EQ(f.frame->LayersFrame()->Chart(), gbp);
+    EXPECT_EQ(layers->topLevelItem(0)->childCount(), 2);
+
+    const size_t floating = f.frame->Charts().FloatingFrames().size();
+    EXPECT_TRUE(gbp->OnCommand(chartcmd::kReplicate));
+    ASSERT_EQ(f.frame->Charts().FloatingFrames().size(), floating + 1);
+    EXPECT_EQ(f.frame->Charts().FloatingFrames().back()->View().GetObjectViewCount(), 2);
+    SetTemplateFileChooser(before);
+}
+
+// Windows the commands open lie inside the MDI area as far as they fit: a chart beside another
+// one that fills the width, the news list and a rates window; none starts off the screen.
+TEST(FrameWindow, NewWindowsOpenInsideTheArea)
+{
+    Frame f;
+    f.frame->resize(1280, 1000);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    const QRect area = mdi->viewport()->rect();
+    ASSERT_GT(area.width(), 900);
+    for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY"}) {
+        CChartView* chart = f.frame->OpenChart(QString::fromLatin1(symbol), 60);
+        ASSERT_TRUE(chart);
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(chart->parentWidget()->geometry())) << symbol;
+    }
+    for (uint32_t command : {News, Rates}) {
+        f.Router().Dispatch(command);
+        QApplication::processEvents();
+        QMdiSubWindow* opened = mdi->subWindowList(QMdiArea::CreationOrder).last();
+        EXPECT_TRUE(area.contains(opened->geometry())) << command << " " << opened->windowTitle().toStdString();
+    }
 }

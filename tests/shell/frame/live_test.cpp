@@ -1,15 +1,22 @@
 // The exchanges window of a running program against the local quote server.
 
+#include "chart/view/chartview.h"
 #include "core/catalogue/symbolinfo.h"
+#include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "resources/commands.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
+#include "tests/shell/login_support.h"
 #include "tests/shell/mainframe_live.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace kh;
 using namespace kh::test;
@@ -68,5 +75,53 @@ TEST(MessageCenterLive, KeepsTheServedMessagesAndCountsTheUnread)
     run->DataFeed()->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return run.frame->logins() >= 2 && messages.list.size() == 2; }, 30000));
     EXPECT_EQ(messages.list.size(), 2u);
+    run.Close();
+}
+
+// Cancel in the login dialog: the server is reached but nobody is logged in. The status bar
+// says so instead of "Connected", and a chart shows what it holds without a "Loading" box that
+// would wait for data nobody asked for.
+TEST(LoginCancelLive, TheStatusBarSaysNotLoggedInAndNoChartWaitsForData)
+{
+    TempEnv env;
+    MessageBoxRecorder boxes;
+    LoggingQuoteServer server({});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Cancel"), server.Port());
+    // Every dialog it meets is cancelled: the login dialog among them.
+    ModalDriver cancel;
+    ASSERT_TRUE(run->OnCreate());
+    run->resize(1000, 800);
+    run->show();
+    CChartView* chart = run->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    const auto loginCancelled = [&] {
+        const std::vector<int>& seen = cancel.Seen();
+        return std::find(seen.begin(), seen.end(), int(res::IDD_LOGIN)) != seen.end();
+    };
+    ASSERT_TRUE(WaitFor(loginCancelled, 30000)) << "no login dialog";
+    // The 500 ms tick sets the panes; whatever the connection does meanwhile, it never says
+    // "Connected" without a login.
+    QLabel* state = run->StatusPane(res::IDS_PANE_CONNECTION);
+    bool saidConnected = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            run->OnTimer();
+            saidConnected = saidConnected || state->text().startsWith(QStringLiteral("Connected/"));
+            return state->text().startsWith(QStringLiteral("Not logged in/"));
+        },
+        30000))
+        << state->text().toStdString();
+    EXPECT_FALSE(saidConnected);
+    EXPECT_NE(run->StatusPane(res::IDS_PANE_CONNECTION_ICON)->toolTip(), QStringLiteral("Connected"));
+    EXPECT_FALSE(run->Core()->LoggedIn());
+
+    // The "Loading" box is the only thing of its grey on a chart.
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int boxPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            boxPixels += image.pixel(x, y) == qRgb(0xAC, 0xAC, 0xAC) ? 1 : 0;
+    EXPECT_EQ(boxPixels, 0);
     run.Close();
 }

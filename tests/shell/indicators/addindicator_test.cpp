@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "chart/model/atoms.h"
@@ -94,6 +96,51 @@ TEST_F(AddDialogTest, TreeBranchesLabelAndRecentUseful)
     EXPECT_EQ(recent->child(0)->data(0, Qt::UserRole).toInt(), 2);
     // Order within a branch is the catalogue's.
     EXPECT_EQ(dlg.Tree()->topLevelItem(2)->child(11)->text(0), QStringLiteral("Williams %R"));
+}
+
+// Typing in the box above the tree leaves the entries whose names hold the text, in any case,
+// under their opened branches; clearing it brings the whole tree back.
+TEST_F(AddDialogTest, TypingFiltersTheEntries)
+{
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.show();
+    auto shownEntries = [&] {
+        QStringList names;
+        for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* b = dlg.Tree()->topLevelItem(i);
+            for (int j = 0; j < b->childCount(); ++j)
+                if (!b->isHidden() && !b->child(j)->isHidden())
+                    names << b->child(j)->text(0);
+        }
+        return names;
+    };
+    const int all = int(shownEntries().size());
+    ASSERT_GT(all, 80);
+    dlg.Tree()->setCurrentItem(MovingAverage(dlg));
+    ASSERT_TRUE(dlg.Pending());
+
+    QTest::keyClicks(dlg.Filter(), QStringLiteral("rSi"));
+    const QStringList found = shownEntries();
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_LT(found.size(), 10);
+    for (const QString& name : found)
+        EXPECT_TRUE(name.contains(QStringLiteral("RSI"), Qt::CaseInsensitive)) << name.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("RSI (Relative Strength Index)")));
+    for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* b = dlg.Tree()->topLevelItem(i);
+        if (!b->isHidden())
+            EXPECT_TRUE(b->isExpanded()) << b->text(0).toStdString();
+    }
+    // The chosen Moving Average no longer shows: nothing is chosen, and "Add" waits.
+    EXPECT_FALSE(dlg.Pending());
+    EXPECT_FALSE(dlg.AddButton()->isEnabled());
+
+    QTest::keyClicks(dlg.Filter(), QStringLiteral("xyz"));
+    EXPECT_TRUE(shownEntries().isEmpty());
+    dlg.Filter()->clear();
+    EXPECT_EQ(shownEntries().size(), all);
+    EXPECT_TRUE(dlg.Tree()->topLevelItem(0)->isExpanded()) << "Recent/Useful is open again";
 }
 
 TEST_F(AddDialogTest, ApplyToListLinesAndPanes)

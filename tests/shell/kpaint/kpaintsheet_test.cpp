@@ -295,6 +295,35 @@ TEST_F(SheetFixture, AnEmptyNameIsRefusedAndNothingIsApplied)
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(SheetFixture, AValueOrWidthThatIsNoNumberIsRefusedOnItsPage)
+{
+    block.SetName(QStringLiteral("Named"));
+    line.width = 2.0f;
+    Open();
+    Control<QLineEdit>(*sheet, 1573)->setText(QStringLiteral("1.5 or more"));
+    sheet->Tabs()->setCurrentIndex(1);
+    EXPECT_FALSE(sheet->ApplyPages());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Value: enter a number."));
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(host.calls.empty());
+
+    Control<QLineEdit>(*sheet, 1573)->setText(QStringLiteral("1,5"));
+    Click(Control<QCheckBox>(*sheet, 1295));  // use as indicator: the width can be edited
+    Control<QLineEdit>(*sheet, 1547)->setText(QStringLiteral("wide"));
+    sheet->Tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(sheet->ApplyPages());
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, QStringLiteral("Width: enter a number."));
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 1);
+    EXPECT_TRUE(host.calls.empty());
+
+    Control<QLineEdit>(*sheet, 1547)->setText(QStringLiteral("2,5"));
+    ASSERT_TRUE(sheet->ApplyPages());
+    EXPECT_EQ(sheet->Applied().constants[0], 1.5f);
+    EXPECT_EQ(host.line.width, 2.5f);
+}
+
 TEST_F(SheetFixture, CancelChangesNothing)
 {
     block.SetName(QStringLiteral("Kept"));

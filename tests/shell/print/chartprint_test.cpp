@@ -79,6 +79,26 @@ TEST(ChartPage, RegionsOfThePaintedPage)
     }
 }
 
+// A chart wider than the page (a screen-sized window on a narrow paper) is not cut at the
+// page's edge: the whole page is scaled to the page's width.
+TEST(ChartPage, AChartWiderThanThePageIsScaledToFitIt)
+{
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        ASSERT_TRUE(PaintChartPage(p, 0, ChartOf({900, 300}, QStringLiteral("EURUSD, 60 min - Euro vs US Dollar"))));
+    }
+    const double s = 600.0 / 900.0;
+    const int top = int(kChartTop * s), bottom = int((kChartTop + 300) * s);
+    EXPECT_EQ(page.pixelColor(2, top + 5), kChartColour);
+    EXPECT_EQ(page.pixelColor(597, (top + bottom) / 2), kChartColour) << "the chart's right edge is on the page";
+    EXPECT_NE(page.pixelColor(300, bottom + 5), kChartColour);
+    EXPECT_EQ(page.pixelColor(3, 3), PrintLogo().pixelColor(4, 4)) << "the logo scaled with it";
+    EXPECT_NE(page.pixelColor(int(kLogoWidth * s) + 5, 3), PrintLogo().pixelColor(kLogoWidth - 3, 3));
+    EXPECT_GT(DarkPixels(page, QRect(int(kTitleX * s), 0, 600 - int(kTitleX * s), int(kChartTop * s))), 50);
+}
+
 TEST(ChartPage, TitleIsCutAtItsLimit)
 {
     // A title far longer than the page: only its first 256 characters are drawn, so the

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -63,7 +65,7 @@ TEST_F(PrintFrame, FailureBoxesWhenNothingCanBePrinted)
     };
     const Case cases[] = {
         {"no chart", true, false, false},
-        {"no printer", false, true, false},
+        {"no chart and no printer", false, false, false},
         {"a floating chart is active", true, true, true},
     };
     QWidget* central = frame.centralWidget();
@@ -127,6 +129,10 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     bar->hide();
     QMdiArea* mdi = frame.MdiClient();
     QWidget* central = frame.centralWidget();
+    // The window is the active one, as the user's is (a platform that activates none shows
+    // the same page all the same).
+    QApplication::setActiveWindow(&frame);
+    (void)QTest::qWaitForWindowActive(&frame);
 
     Run(res::cmd::PrintPreview);
     ASSERT_TRUE(frame.Printing().PreviewWidget());
@@ -138,6 +144,17 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.Printing().PreviewWidget()->pageCount(), 1);
+    // The page shown holds the chart, not the logo alone, and the preview bar's Print prints
+    // that chart, though the hidden MDI area has no active chart any more.
+    const auto images = [&] {
+        QFile f(PdfPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("/Subtype /Image") : 0;
+    };
+    frame.Printing().PreviewWidget()->print();
+    EXPECT_GE(images(), 2) << "the logo and the chart";
+    QFile::remove(PdfPath());
+    Run(res::cmd::Print);
+    EXPECT_GE(images(), 2) << "the logo and the chart";
 
     Run(res::cmd::ClosePreview);
     EXPECT_FALSE(frame.Printing().PreviewWidget());
@@ -149,6 +166,42 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.Charts().Views().size(), 1u) << "the charts stay open";
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// No printer installed: the preview shows the page all the same, and Print offers a PDF file
+// named after the chart, which the user may rename in the dialog.
+TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
+{
+    QPrinter& printer = frame.Printing().Printer().Printer();
+    printer.setOutputFileName(QString());
+    printer.setPrinterName(QString());
+    ASSERT_FALSE(frame.Printing().Printer().HasPrinter());
+    ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
+
+    Run(res::cmd::PrintPreview);
+    ASSERT_TRUE(frame.Printing().PreviewWidget());
+    EXPECT_EQ(frame.centralWidget(), frame.Printing().PreviewWidget());
+    EXPECT_EQ(frame.Printing().PreviewWidget()->pageCount(), 1);
+    Run(res::cmd::ClosePreview);
+
+    QString offered;
+    frame.Printing().Printer().SetDialogRunner([&](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        if (!print)
+            return false;
+        EXPECT_EQ(print->printer()->outputFormat(), QPrinter::PdfFormat);
+        offered = print->printer()->outputFileName();
+        print->printer()->setOutputFileName(PdfPath());
+        return true;
+    });
+    Run(res::cmd::Print);
+    // Named after the chart's series, in the user's documents (or home) folder.
+    const QString name = QFileInfo(offered).fileName();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("EURUSD")) && name.endsWith(QStringLiteral(".pdf"))) << offered.toStdString();
+    EXPECT_TRUE(boxes.Calls().empty());
+    QFile f(PdfPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
 }
 
 // A chart brings the menu with the print commands; Ctrl+P and the main toolbar's button run

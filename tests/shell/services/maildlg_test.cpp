@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 using namespace kh;
 using test::Click;
@@ -127,18 +128,36 @@ TEST_F(MailDialog, ShowsTheRecordAndOkTakesWhatWasTyped)
     EXPECT_EQ(sender.calls, 0);
 }
 
-TEST_F(MailDialog, PortReadAsASignedWholeNumber)
+TEST_F(MailDialog, PortReadAsASignedWholeNumberOrRefused)
 {
-    const std::pair<QString, uint32_t> cases[] = {
+    // Anything else keeps the dialog open with the port's message; nor is it saved or used.
+    const struct {
+        QString typed;
+        std::optional<uint32_t> port;
+    } cases[] = {
         {QStringLiteral("-1"), 0xFFFFFFFFu}, {QStringLiteral(" 25 "), 25u}, {QStringLiteral("65561"), 65561u},
-        {QStringLiteral("abc"), 0u},          {QString(), 0u},                {QStringLiteral("99999999999"), 0u},
+        {QStringLiteral("abc"), {}},          {QString(), {}},                {QStringLiteral("99999999999"), {}},
+        {QStringLiteral("25,0"), {}},
     };
-    for (const auto& [typed, port] : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        boxes.Clear();
         sMailSettings s = Stored();
         CMailDlg dlg(s, kApp, sender.Fn());
-        Control<QLineEdit>(&dlg, 1120)->setText(typed);
+        Control<QLineEdit>(&dlg, 1120)->setText(c.typed);
         dlg.OnCloseCmd(1);
-        EXPECT_EQ(dlg.Settings().port, port) << typed.toStdString();
+        if (c.port) {
+            EXPECT_EQ(dlg.result(), 1);
+            EXPECT_EQ(dlg.Settings().port, *c.port);
+            continue;
+        }
+        EXPECT_EQ(dlg.result(), 0);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Port: enter a whole number."));
+        EXPECT_EQ(dlg.Settings().port, 465u);
+        dlg.OnSave();
+        EXPECT_EQ(boxes.Calls().size(), 2u);
+        EXPECT_FALSE(reg::Key::Open(kApp)->QueryBinary(QStringLiteral("Mail"))) << "Save as Default refuses it too";
     }
 }
 

@@ -1,6 +1,7 @@
 // The "System Settings" sheet driven offscreen: what each page shows and enables, what OK reads
 // back (the numeric edits as a table), Cancel, the LCD lines and the order folder.
 
+#include "platform/msgbox.h"
 #include "shell/services/setupitdlg.h"
 #include "shell/system/settingsdlg.h"
 #include "tests/shell/login_support.h"
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace kh;
@@ -219,10 +221,14 @@ TEST(SettingsSheet, OkReadsEveryPageBack)
     EXPECT_EQ(v, want);
 }
 
-TEST(SettingsSheet, NumericEditsReadAsTheyAreTyped)
+TEST(SettingsSheet, NumericEditsReadWholeNumbersOrRefuseThem)
 {
-    // Maximum bars are clamped to 100..15,000; the processor count is stored as typed, what is
-    // no number reads as 0; a port that is no port keeps the one the feed has.
+    // Maximum bars are clamped to 100..15,000; the processor count is stored as typed; a port
+    // is 1..65535. Anything that is not a whole number keeps the sheet open with the field's
+    // message and changes nothing.
+    constexpr const char* kBars = "Maximum Bars in Charts: enter a whole number.";
+    constexpr const char* kCount = "[0 - Max available]: enter a whole number.";
+    constexpr const char* kPort = "Port: enter a whole number from 1 to 65535.";
     const struct {
         uint32_t page;
         int id;
@@ -231,29 +237,34 @@ TEST(SettingsSheet, NumericEditsReadAsTheyAreTyped)
         uint32_t sSystemSettings::*fieldU;
         uint16_t sSystemSettings::*field16;
         int64_t want;
+        const char* refused = nullptr;
     } cases[] = {
         {kCharts, 1635, "50", &sSystemSettings::maxBars, nullptr, nullptr, 100},
         {kCharts, 1635, "20000", &sSystemSettings::maxBars, nullptr, nullptr, 15000},
         {kCharts, 1635, "100", &sSystemSettings::maxBars, nullptr, nullptr, 100},
         {kCharts, 1635, "15000", &sSystemSettings::maxBars, nullptr, nullptr, 15000},
-        {kCharts, 1635, "7777", &sSystemSettings::maxBars, nullptr, nullptr, 7777},
+        {kCharts, 1635, " 7777 ", &sSystemSettings::maxBars, nullptr, nullptr, 7777},
         {kCharts, 1635, "-5", &sSystemSettings::maxBars, nullptr, nullptr, 100},
-        {kCharts, 1635, "lots", &sSystemSettings::maxBars, nullptr, nullptr, 100},
-        {kCharts, 1635, "", &sSystemSettings::maxBars, nullptr, nullptr, 100},
         {kCharts, 1635, "999999999", &sSystemSettings::maxBars, nullptr, nullptr, 15000},
+        {kCharts, 1635, "lots", &sSystemSettings::maxBars, nullptr, nullptr, 2500, kBars},
+        {kCharts, 1635, "", &sSystemSettings::maxBars, nullptr, nullptr, 2500, kBars},
+        {kCharts, 1635, "5000,5", &sSystemSettings::maxBars, nullptr, nullptr, 2500, kBars},
+        {kCharts, 1635, "5000x", &sSystemSettings::maxBars, nullptr, nullptr, 2500, kBars},
         {kCharts, 1432, "64", nullptr, &sSystemSettings::useProcessors, nullptr, 64},
         {kCharts, 1432, "0", nullptr, &sSystemSettings::useProcessors, nullptr, 0},
-        {kCharts, 1432, "four", nullptr, &sSystemSettings::useProcessors, nullptr, 0},
-        {kCharts, 1432, "-1", nullptr, &sSystemSettings::useProcessors, nullptr, 0},
+        {kCharts, 1432, "four", nullptr, &sSystemSettings::useProcessors, nullptr, 2, kCount},
+        {kCharts, 1432, "-1", nullptr, &sSystemSettings::useProcessors, nullptr, 2, kCount},
         {kConnection, 1120, "4004", nullptr, nullptr, &sSystemSettings::serverPort, 4004},
         {kConnection, 1120, "65535", nullptr, nullptr, &sSystemSettings::serverPort, 65535},
-        {kConnection, 1120, "70000", nullptr, nullptr, &sSystemSettings::serverPort, 4003},
-        {kConnection, 1120, "0", nullptr, nullptr, &sSystemSettings::serverPort, 4003},
-        {kConnection, 1120, "", nullptr, nullptr, &sSystemSettings::serverPort, 4003},
+        {kConnection, 1120, "70000", nullptr, nullptr, &sSystemSettings::serverPort, 4003, kPort},
+        {kConnection, 1120, "0", nullptr, nullptr, &sSystemSettings::serverPort, 4003, kPort},
+        {kConnection, 1120, "", nullptr, nullptr, &sSystemSettings::serverPort, 4003, kPort},
         {kConnection, 1127, "1090", nullptr, nullptr, &sSystemSettings::proxyPort, 1090},
-        {kConnection, 1127, "x", nullptr, nullptr, &sSystemSettings::proxyPort, 1080},
+        {kConnection, 1127, "x", nullptr, nullptr, &sSystemSettings::proxyPort, 1080, kPort},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " \"" + c.typed + "\"");
+        MessageBoxRecorder boxes;
         sSystemSettings v = Sample();
         {
             Sheet s(v);
@@ -262,11 +273,36 @@ TEST(SettingsSheet, NumericEditsReadAsTheyAreTyped)
                 s.ClickOn(kConnection, 1121);
             }
             s.TypeOn(c.page, c.id, QString::fromLatin1(c.typed));
+            s.Page(kTrade);
             Click(&s.dlg, 1);
+            EXPECT_EQ(s.dlg.result(), c.refused ? QDialog::Rejected : QDialog::Accepted);
+            if (c.refused) {
+                ASSERT_EQ(boxes.Calls().size(), 1u);
+                EXPECT_EQ(boxes.Calls()[0].text, QString::fromLatin1(c.refused));
+                EXPECT_EQ(s.dlg.Pages()->currentWidget(), s.dlg.Pages()->findChild<QWidget*>(QString::number(c.page)))
+                    << "the field's page is in front";
+                EXPECT_EQ(v, Sample());
+            }
         }
         const int64_t got = c.field32 ? v.*c.field32 : c.fieldU ? int64_t(v.*c.fieldU) : int64_t(v.*c.field16);
-        EXPECT_EQ(got, c.want) << c.id << " \"" << c.typed << "\"";
+        EXPECT_EQ(got, c.want);
     }
+}
+
+TEST(SettingsSheet, APortThatCannotBeEditedKeepsItsValue)
+{
+    // The server is chosen from the list and no proxy is used: the port edits are switched off
+    // and what they hold is not read.
+    MessageBoxRecorder boxes;
+    sSystemSettings v = Sample();
+    Sheet s(v);
+    s.ClickOn(kConnection, 1115);
+    s.TypeOn(kConnection, 1120, QStringLiteral("none"));
+    s.ClickOn(kConnection, 1116);
+    Click(&s.dlg, 1);
+    EXPECT_EQ(s.dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(v.serverPort, 4003);
 }
 
 TEST(SettingsSheet, CancelLeavesTheBlockAsItWas)
