@@ -125,6 +125,41 @@ TEST_F(TickerTest, AHighlightLastsTheDelayAfterTheLatestPrice)
     EXPECT_EQ(window->Count("HighlightEnd"), 1u);
 }
 
+TEST_F(TickerTest, PricesKeepComingWhileAWindowHoldsANestedEventLoop)
+{
+    // A window whose price event runs a nested event loop (a box, a dialog): the prices that
+    // come meanwhile are applied as they come, not queued behind the handler.
+    auto [watched, window] = Watch("EURX");
+    const CTickerProxyPtr proxy = watched;
+    Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay}));
+    window->Take();
+    struct Modal : CKVObject {
+        std::function<void()> loop;
+        void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t, uintptr_t, uintptr_t) override
+        {
+            if (lo == ev::evTickerLast && loop)
+                std::exchange(loop, {})();
+        }
+    };
+    auto modal = std::make_shared<Modal>();
+    proxy->Subscribe(modal, ev::evTickerLast, 0);
+    constexpr int kInside = 300;
+    std::vector<double> seen;
+    modal->loop = [&] {
+        for (int i = 1; i <= kInside; ++i) {
+            Dispatch(2, QuoteMessage(9, 1.0f + float(i) * 0.001f, 1.0f + float(i) * 0.001f, kDay + FILETIME(i)));
+            seen.push_back(proxy->GetLast());
+        }
+    };
+    Dispatch(2, QuoteMessage(9, 1.0f, 1.0f, kDay));
+    ASSERT_EQ(seen.size(), size_t(kInside));
+    for (int i = 1; i <= kInside; ++i)
+        ASSERT_DOUBLE_EQ(seen[size_t(i - 1)], Mid(1.0f + float(i) * 0.001f, 1.0f + float(i) * 0.001f)) << i;
+    EXPECT_LE(proxy->Ticker()->QueuePeak(), 1u);
+    EXPECT_EQ(proxy->Ticker()->GetVolume(), uint64_t(kInside + 1)) << "every price counted once";
+    EXPECT_EQ(window->Count("Last"), size_t(kInside + 1));
+}
+
 TEST_F(TickerTest, ASnapshotSetsTheDayFromTheRecordRoundedToTheDecimals)
 {
     struct Case {
