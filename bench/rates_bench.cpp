@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/catalogue/symbolinfo.h"
 #include "core/feed/feedrecords.h"
 #include "platform/datafolder.h"
 #include "platform/record.h"
@@ -78,18 +77,16 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
     if (!frame)
         return;
-    CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
-    if (!bench::WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
-        state.SkipWithError("the catalogue did not arrive");
+    const QStringList names = bench::CatalogueNames(state, *frame, kSymbols);
+    if (names.isEmpty())
         return;
-    }
     frame->Ui().Router().Dispatch(res::cmd::Rates);
     CRatesFrame* window = frame->RatesWindows()->Frames().front();
     window->resize(1800, 1000);
     CRatesView& view = window->View();
     view.RemoveAllRows();
-    for (int i = 0; i < kSymbols; ++i)
-        view.AddRow(catalogue.GetAt(i)->GetSymbolName(), 0);
+    for (const QString& name : names)
+        view.AddRow(name, 0);
     auto* core = frame->Core();
     auto quotes = [&] {
         return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgTrade);
@@ -128,14 +125,9 @@ void QuotesWithAndWithoutWindows(benchmark::State& state)
     std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile + QStringLiteral("Both"), g_port);
     if (!frame)
         return;
-    CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
-    if (!bench::WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
-        state.SkipWithError("the catalogue did not arrive");
+    const QStringList names = bench::CatalogueNames(state, *frame, kSymbols);
+    if (names.isEmpty())
         return;
-    }
-    QStringList names;
-    for (int i = 0; i < kSymbols; ++i)
-        names << catalogue.GetAt(i)->GetSymbolName();
     // The core keeps them subscribed whatever the windows do.
     for (const QString& name : names)
         frame->Core()->FindOrCreateSymbol(name);

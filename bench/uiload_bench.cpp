@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/catalogue/symbolinfo.h"
 #include "core/feed/feedrecords.h"
 #include "platform/datafolder.h"
 #include "platform/record.h"
@@ -65,6 +65,35 @@ double ResidentMb()
     return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1 << 20) : 0;
 }
 
+// How late a 16 ms timer fires while the event loop runs for `ms`: how often it fired, the 50th
+// and 99th percentile and the largest, in ms, into the counters. `onFire` runs at each firing.
+void TimerLateness(benchmark::State& state, int ms, const std::function<void()>& onFire = {})
+{
+    std::vector<double> late;
+    QElapsedTimer clock;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    qint64 last = 0;
+    clock.start();
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        late.push_back(std::max(0.0, double(now - last) / 1e6 - kTimerMs));
+        last = now;
+        if (onFire)
+            onFire();
+    });
+    timer.start(kTimerMs);
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    timer.stop();
+    std::sort(late.begin(), late.end());
+    auto at = [&](double q) { return late.empty() ? 0.0 : late[std::min(late.size() - 1, size_t(q * double(late.size())))]; };
+    state.counters["fired"] = double(late.size());
+    state.counters["late_p50_ms"] = at(0.50);
+    state.counters["late_p99_ms"] = at(0.99);
+    state.counters["late_max_ms"] = late.empty() ? 0.0 : late.back();
+}
+
 void TimerLatenessUnderBlast(benchmark::State& state)
 {
     std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
@@ -91,36 +120,14 @@ void TimerLatenessUnderBlast(benchmark::State& state)
     bench::WaitFor(synchronised, 60'000);
     state.counters["synchronised"] = synchronised() ? 1 : 0;
 
-    std::vector<double> late;
-    late.reserve(size_t(kRunMs / kTimerMs) + 16);
     const double rssStart = ResidentMb();
     double rssMax = rssStart;
     uint64_t quotesInRun = 0;
     for (auto _ : state) {
         const uint64_t before = quotes();
-        QElapsedTimer clock;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        qint64 last = 0;
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            late.push_back(std::max(0.0, double(now - last) / 1e6 - kTimerMs));
-            last = now;
-            rssMax = std::max(rssMax, ResidentMb());
-        });
-        timer.start(kTimerMs);
-        while (clock.elapsed() < kRunMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        timer.stop();
+        TimerLateness(state, kRunMs, [&] { rssMax = std::max(rssMax, ResidentMb()); });
         quotesInRun = quotes() - before;
     }
-    std::sort(late.begin(), late.end());
-    auto at = [&](double q) { return late.empty() ? 0.0 : late[std::min(late.size() - 1, size_t(q * double(late.size())))]; };
-    state.counters["fired"] = double(late.size());
-    state.counters["late_p50_ms"] = at(0.50);
-    state.counters["late_p99_ms"] = at(0.99);
-    state.counters["late_max_ms"] = late.empty() ? 0.0 : late.back();
     state.counters["quotes_per_s"] = double(quotesInRun) * 1000.0 / kRunMs;
     state.counters["rss_start_mb"] = rssStart;
     state.counters["rss_max_mb"] = rssMax;
@@ -128,32 +135,6 @@ void TimerLatenessUnderBlast(benchmark::State& state)
     frame.reset();
 }
 BENCHMARK(TimerLatenessUnderBlast)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// How late a 16 ms timer fires while the event loop runs for `ms`: 50th and 99th percentile and
-// the largest, in ms, into the counters.
-void TimerLateness(benchmark::State& state, int ms)
-{
-    std::vector<double> late;
-    QElapsedTimer clock;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    qint64 last = 0;
-    clock.start();
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        late.push_back(std::max(0.0, double(now - last) / 1e6 - kTimerMs));
-        last = now;
-    });
-    timer.start(kTimerMs);
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    timer.stop();
-    std::sort(late.begin(), late.end());
-    auto at = [&](double q) { return late.empty() ? 0.0 : late[std::min(late.size() - 1, size_t(q * double(late.size())))]; };
-    state.counters["late_p50_ms"] = at(0.50);
-    state.counters["late_p99_ms"] = at(0.99);
-    state.counters["late_max_ms"] = late.empty() ? 0.0 : late.back();
-}
 
 void MarketWatchOfTenThousandTiles(benchmark::State& state)
 {
@@ -168,16 +149,14 @@ void MarketWatchOfTenThousandTiles(benchmark::State& state)
     std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile + QStringLiteral("Tiles"), port);
     if (!frame)
         return;
-    CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
-    if (!bench::WaitFor([&] { return catalogue.GetCount() >= kTiles; }, 120'000)) {
-        state.SkipWithError("the catalogue did not arrive");
+    const QStringList names = bench::CatalogueNames(state, *frame, kTiles);
+    if (names.isEmpty())
         return;
-    }
     CMarketWatchFrame* watch = OpenMarketWatch(*frame);
     watch->resize(1200, 900);
     watch->View().ClearTiles();
-    for (int i = 0; i < kTiles; ++i)
-        watch->View().AddAfterLast(catalogue.GetAt(i)->GetSymbolName());
+    for (const QString& name : names)
+        watch->View().AddAfterLast(name);
     auto* feed = frame->Core()->DataFeed();
     auto quotes = [&] { return feed->HandledMessages(msg::msgQuote) + feed->HandledMessages(msg::msgTrade); };
     bench::WaitFor([&] { return quotes() > 20'000; }, 60'000);
