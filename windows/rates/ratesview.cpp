@@ -81,51 +81,12 @@ int PercentDecimals(uint32_t digits) { return std::clamp(int32_t(digits), 0, 10)
 
 } // namespace
 
-// ---------------------------------------------------------------- listener
-
-void CRatesListener::OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t, uintptr_t)
-{
-    std::lock_guard g(m_lock);
-    sPending& p = m_pending[sender.get()];
-    p.lo |= lo;
-    p.hi |= hi;
-    if (m_posted || !m_target)
-        return;
-    m_posted = true;
-    // Under the lock: the view detaches under it before it goes.
-    QObject* target = m_target;
-    QMetaObject::invokeMethod(target, [target] { static_cast<CRatesView*>(target)->OnTickerWake(); },
-                              Qt::QueuedConnection);
-}
-
-std::unordered_map<const CKVObject*, CRatesListener::sPending> CRatesListener::Take()
-{
-    std::lock_guard g(m_lock);
-    m_posted = false;
-    return std::exchange(m_pending, {});
-}
-
-void CRatesListener::Detach()
-{
-    std::lock_guard g(m_lock);
-    m_target = nullptr;
-    m_pending.clear();
-}
-
 // ---------------------------------------------------------------- view
 
 CRatesView::CRatesView(IRatesHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)), m_listener(std::make_shared<CRatesListener>(this)),
-      m_pace(new QTimer(this))
+    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)),
+      m_listener(CPacedListener::Make(this, [this](const CPacedListener::Pending& p) { ApplyTickerEvents(p); }))
 {
-    m_pace->setSingleShot(true);
-    m_pace->setInterval(kPaceMs);
-    connect(m_pace, &QTimer::timeout, this, [this] {
-        if (std::exchange(m_wakeDue, false)) {
-            TakeTickerEvents();
-            m_pace->start();
-        }
-    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list->SetSource(this);
     QStringList captions;
@@ -383,38 +344,30 @@ void CRatesView::ApplyRowTexts(sRow& row, uint32_t lo)
         set(kRcDescription, p.GetDescriptionText());
 }
 
-void CRatesView::OnTickerWake()
-{
-    if (m_pace->isActive()) {
-        m_wakeDue = true;
-        return;
-    }
-    TakeTickerEvents();
-    m_pace->start();
-}
-
 void CRatesView::TakeTickerEvents()
 {
-    const auto pending = m_listener->Take();
+    m_listener->ApplyNow();
+}
+
+void CRatesView::ApplyTickerEvents(const CPacedListener::Pending& pending)
+{
     // A row whose prices or flash changed is repainted whole (its colours, its drawn cells); the
     // other rows look as they did.
     QRegion dirty;
     const int width = m_list->viewport()->width();
-    for (const auto& [sender, bits] : pending) {
-        const uint32_t lo = bits.lo & ev::kRatesOnProxyLo;
-        const uint32_t hi = bits.hi & ev::kRatesOnProxyHi;
+    for (sRow& row : m_rows) {
+        const auto it = row.proxy ? pending.find(row.proxy.get()) : pending.end();
+        if (it == pending.end())
+            continue;
+        const uint32_t lo = it->second.lo & ev::kRatesOnProxyLo;
+        const uint32_t hi = it->second.hi & ev::kRatesOnProxyHi;
         if (!lo && !hi)
             continue;
-        const bool repaint = (lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd);
-        for (sRow& row : m_rows) {
-            if (!row.proxy || row.proxy.get() != sender)
-                continue;
-            ApplyRowTexts(row, lo);
-            if (repaint) {
-                const QRect r = m_list->visualItemRect(row.item);
-                if (r.isValid())
-                    dirty += QRect(0, r.top(), width, r.height());
-            }
+        ApplyRowTexts(row, lo);
+        if ((lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd)) {
+            const QRect r = m_list->visualItemRect(row.item);
+            if (r.isValid())
+                dirty += QRect(0, r.top(), width, r.height());
         }
     }
     if (!dirty.isEmpty())
