@@ -222,6 +222,8 @@ TEST_F(RatesTest, UnusableValuesAreMendedAndShortRecordsFailThePage)
         {"a symbol name without its end", changed([](RecordFields& s) { s.rows.push_back({QByteArray(64, 'A'), 0}); }), false},
         {"a group name without its end", changed([](RecordFields& s) { s.headers = {QByteArray(256, 'B')}; }), false},
         {"a font name without its end", changed([](RecordFields& s) { s.face = QString(40, u'F'); }), false},
+        {"more rows than a window shows", changed([](RecordFields& s) { s.rows.assign(kMostRatesRows + 1, {Name("EURX"), 0}); }),
+         false},
         {"groups past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt, 5000000); }, true},
         {"rows past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt + 4 + 256, 5000000); }, true},
         {"a record cut in its colours", [] { return RecordBytes(93, RecordFields{}).left(8 + 200 + 92 + 10); }, true},
@@ -242,6 +244,7 @@ TEST_F(RatesTest, UnusableValuesAreMendedAndShortRecordsFailThePage)
         ASSERT_EQ(windows.Frames().size(), 2u);
         CRatesView& mended = windows.Frames()[0]->View();
         ASSERT_GE(mended.RowCount(), 1) << "the mended window keeps its rows";
+        EXPECT_LE(mended.RowCount(), int(kMostRatesRows)) << "rows past what a window shows are left out";
         EXPECT_EQ(mended.RowName(0), QStringLiteral("EURX"));
         EXPECT_EQ(Rows(windows.Frames()[1]->View()), QStringList{QStringLiteral("EURX@0")}) << "the next one reads";
         ASSERT_EQ(boxes.Calls().size(), 1u);

@@ -151,11 +151,16 @@ eRecordRead ReadRatesRecord(QIODevice& f, uint32_t version, sRatesRecord& r, QSt
     r.partial = true;
     r.rows.clear();
     const qint64 rowBytes = kNameBytes + (r.hasGroups ? 4 : 0);
+    // Rows past what a window shows are read past and left out.
+    if (rows > kMostRatesRows)
+        damaged(QStringLiteral("%1 rows \u2192 the first %2 (a rates window shows at most %2)").arg(rows).arg(kMostRatesRows));
     for (uint32_t i = 0; i < rows; ++i) {
         sRatesRow row;
         row.raw = f.read(kNameBytes);
         if (row.raw.size() != kNameBytes || (r.hasGroups && !Get(f, row.group)))
             return cut(qint64(rows) > qint64(i) + Left(f) / rowBytes + 1 ? "rows (its count reaches past them)" : "rows");
+        if (i >= kMostRatesRows)
+            continue;
         if (!FixedText(row.raw.constData(), kRatesNameChars, row.name)) {
             row.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(row.raw.constData()), kRatesNameChars - 1);
             row.raw.clear();
