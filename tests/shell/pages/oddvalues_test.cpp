@@ -3,6 +3,7 @@
 // largest number, NaN, infinity) open with every object, each value brought to one the kind takes
 // and said once, and save back a file that opens again unchanged.
 
+#include "tests/support/bars.h"
 #include "tests/support/temp_env.h"
 
 #include "chart/model/chartobject.h"
@@ -73,22 +74,7 @@ protected:
         frame->resize(500, 350);
         frame->show();
         frame->ActiveWorkspace()->CloseAllWindows();
-        std::vector<sBar> bars(300);
-        uint32_t seed = 12345;
-        float price = 1.1f;
-        for (size_t i = 0; i < bars.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            sBar& b = bars[i];
-            b.time = 133'500'000'000'000'000ull + FILETIME(i) * 60 * kFileTimePerSecond;
-            b.open1 = price;
-            price += (float(seed >> 8) / float(1u << 24) - 0.5f) * 0.002f;
-            b.close1 = price;
-            b.high1 = std::max(b.open1, price) + 0.0003f;
-            b.low1 = std::min(b.open1, price) - 0.0003f;
-            b.volume = 10 + seed % 100;
-            b.ticks = 1 + seed % 10;
-            b.flags = kBarValid;
-        }
+        const std::vector<sBar> bars = kh::test::WalkBars(300);
         CHistory* h = frame->FindOrCreateHistory(kSymbol, 1, 0);
         ASSERT_NE(h, nullptr);
         h->BeginSync();
