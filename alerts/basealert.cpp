@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "chart/model/paramfix.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "alerts/alertio.h"
@@ -63,6 +64,20 @@ bool CBaseAlert::Read(QIODevice& file, int version)
     m_name = name;
     m_comment = comment;
     return m_actions.Read(file, version);
+}
+
+void CBaseAlert::TakeLoadedValue(float& value)
+{
+    if (std::isfinite(value))
+        return;
+    const float was = value;
+    value = 0.0f;
+    m_enabled.store(0);
+    m_actions.flags &= ~uint32_t(kActionAuto);
+    QString who = GetName();
+    if (who.isEmpty())
+        who = QStringLiteral("Alert");
+    CLoadNotesScope::Add(who, QStringLiteral("Value %1 \u2192 0, switched off").arg(NoteNumber(was)));
 }
 
 QString CBaseAlert::SwitchOffOutsideActions()
@@ -167,6 +182,7 @@ bool CPriceAlert::Read(QIODevice& file, int version)
     if (!Get(file, value) || !Get(file, condition) || !GetText<kSymbolChars>(file, name))
         return false;
     SetSymbol(name);
+    TakeLoadedValue(value);
     return true;
 }
 

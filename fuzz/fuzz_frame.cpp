@@ -14,6 +14,7 @@
 #include "core/catalogue/symbolinfo.h"
 #include "core/history/history.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/bars.h"
 #include "platform/registry.h"
 #include "shell/mainframe.h"
 #include "shell/pages/workspace.h"
@@ -61,22 +62,7 @@ CMainFrame& Frame()
     g_frame = &frame;
     CloseCharts();
     // A walk of one-minute bars, as a history from the server leaves them.
-    std::vector<sBar> bars(300);
-    uint32_t seed = 12345;
-    float price = 1.1f;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        sBar& b = bars[i];
-        b.time = 133'500'000'000'000'000ull + FILETIME(i) * 60 * kFileTimePerSecond;
-        b.open1 = price;
-        price += (float(seed >> 8) / float(1u << 24) - 0.5f) * 0.002f;
-        b.close1 = price;
-        b.high1 = std::max(b.open1, price) + 0.0003f;
-        b.low1 = std::min(b.open1, price) - 0.0003f;
-        b.volume = 10 + seed % 100;
-        b.ticks = 1 + seed % 10;
-        b.flags = kBarValid;
-    }
+    const std::vector<sBar> bars = kh::test::WalkBars(300);
     CHistory* h = frame.FindOrCreateHistory(QString::fromLatin1(kBarsSymbol), kBarsPeriod, 0);
     Check(h != nullptr, "the main window makes a history");
     h->BeginSync();

@@ -58,12 +58,9 @@ CToolChannel::CToolChannel(IChartHost& host) : CAnchorTrioTool(host, kDescriptor
     InitLevels(*this, {0.5f}, QString::fromUtf16(kLevelsKey));
 }
 
-void CToolChannel::SanitiseParams(std::span<uint8_t> block) const
+void CToolChannel::FixParams(CParamFix& fix) const
 {
-    sChannelParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitiseTrio(p.anchors);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixTrio(fix, fix.Block<sChannelParam>().anchors);
 }
 
 bool CToolChannel::AddPoint(FILETIME time, float value, int snap)

@@ -96,7 +96,11 @@ protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override
+    {
+        return FixRatios(block, offsetof(sChannelAppearance, values), 16);
+    }
 
 private:
     double LinePriceAt(int line, double x) const;

@@ -39,7 +39,7 @@ public:
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
-    void SanitiseOwn(sHLParam& p) const override { p.price = SafePrice(p.price); }
+    void FixOwn(CParamFix& fix, sHLParam& p) const override { p.price = FixedPrice(fix, p.price, "Price"); }
 
 private:
     int m_plotEnd = 0, m_lineY = 0;

@@ -79,7 +79,7 @@ public:
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     sTextParam m_param;

@@ -116,7 +116,7 @@ protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     // The points as circles with their labels; rectangles and hit indexes kept when `rects`.

@@ -10,6 +10,7 @@
 #include "chart/model/chartio.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "chart/model/paramfix.h"
 #include "core/history/history.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
@@ -826,9 +827,12 @@ bool CBaseData::Load(QIODevice& file, int version)
         float amount = 0;
         if (!chartio::Get(file, amount))
             return false;
-        m_kagiAmount = std::clamp(amount, 1.0f, 10000.0f);
-        if (amount != amount)
-            m_kagiAmount = 1.0f;
+        // Every Kagi build sets it again; a stored one is kept as it is unless it is no amount at
+        // all, so that a page saves back what it held.
+        if (std::isfinite(amount) && amount > 0)
+            m_kagiAmount = amount;
+        else
+            CLoadNotesScope::Add(GetName(), QStringLiteral("Kagi Amount %1 \u2192 %2").arg(NoteNumber(amount), NoteNumber(m_kagiAmount)));
     }
     if (version >= kVersionDelimiterColour && !chartio::Get(file, m_delimiterColour))
         return false;

@@ -6,6 +6,7 @@
 #include "chart/model/charthost.h"
 #include "chart/model/chartio.h"
 #include "chart/model/objectparts.h"
+#include "chart/model/paramfix.h"
 #include "chart/model/objectview.h"
 #include "platform/codepage.h"
 
@@ -353,12 +354,19 @@ bool CChartObject::LoadLinkedObjects(QIODevice& file, int version)
         return true;
     if (qint64(count) > chartio::Remaining(file))
         return false;
+    QStringList notes;
     for (int32_t i = 0; i < count; ++i) {
         std::shared_ptr<ILinkedLevel> level = m_host.CreateLevel();
         if (!level || !level->Read(file, version))
             return false;
-        m_linked.push_back(std::move(level));
+        QStringList changed;
+        const bool drawn = level->FixLoaded(changed);
+        for (const QString& c : changed)
+            notes << QStringLiteral("Pane Level %1 ").arg(i + 1) + c;
+        if (drawn)
+            m_linked.push_back(std::move(level));
     }
+    CLoadNotesScope::Add(GetName(), notes);
     return true;
 }
 

@@ -195,6 +195,9 @@ public:
     virtual std::vector<uint8_t> NewAppearance(int version) const = 0;
     virtual uint32_t GetAppearanceSize(int version) const = 0;
     virtual void UpgradeAppearance(int version, std::vector<uint8_t>& block) {}
+    // A view's appearance block read from a file (after UpgradeAppearance): what the kind cannot
+    // draw with (a width that is not a number) mended; one line per change.
+    virtual QStringList FixAppearance(std::vector<uint8_t>& block) const { return {}; }
     virtual void ApplyAppearance(const std::vector<uint8_t>& block) {}
 
     // --- Properties (the sheets are the UI layer's: ui/sheetmakers.h) ---

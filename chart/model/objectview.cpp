@@ -404,6 +404,7 @@ bool CChartObjectView::Load(QIODevice& file, int version)
     }
     std::memcpy(m_words, words, sizeof words);
     m_object->UpgradeAppearance(version, block);
+    CLoadNotesScope::Add(m_object->GetName(), m_object->FixAppearance(block));
     m_appearance = std::move(block);
     m_appearanceSize = uint32_t(m_appearance.size());
     return true;

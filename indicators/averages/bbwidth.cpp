@@ -39,9 +39,11 @@ CBBWidth::CBBWidth(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param
 }
 
 // The deviation sums run over L bars at every bar: a length past the bound (or NaN) is refused.
-bool CBBWidth::CheckParams(std::span<const uint8_t> block) const
+void CBBWidth::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sBBWidthParam>(block).length <= 100000.0f;
+    sBBWidthParam& p = fix.Block<sBBWidthParam>();
+    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
+    fix.Finite(p.deviations, "Deviations");
 }
 
 QString CBBWidth::MakeLabel() const

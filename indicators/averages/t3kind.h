@@ -28,6 +28,12 @@ public:
 protected:
     CT3Kind(IChartHost& host, const sIndicatorDescriptor& descriptor);
     QString MakeLabel() const override { return MakeLabel(m_param); }
+    void FixParams(CParamFix& fix) const override
+    {
+        sT3Param& p = fix.Block<sT3Param>();
+        fix.Finite(p.length, "Length");
+        fix.Finite(p.volumeFactor, "Volume Factor");
+    }
 
     sT3Param m_param;
     sLineF m_appearance = kAppearanceDefaults;

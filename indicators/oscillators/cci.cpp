@@ -76,7 +76,7 @@ CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_a
     Construct();
 }
 
-bool CCCI::CheckParams(std::span<const uint8_t> block) const { return LengthInRange(BlockOf<sCCIParam>(block).length); }
+void CCCI::FixParams(CParamFix& fix) const { fix.Length(fix.Block<sCCIParam>().length, "Length"); }
 
 void CCCI::Compute()
 {

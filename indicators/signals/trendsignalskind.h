@@ -24,7 +24,7 @@ public:
     static constexpr int32_t kAheadCode = 750;
 
     const sTrendSignalsParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index ? m_param.low : m_param.high; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;

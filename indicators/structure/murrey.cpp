@@ -88,9 +88,10 @@ CMurrey::CMurrey(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     SetDigits(2);  // until the source's digits are taken over
 }
 
-bool CMurrey::CheckParams(std::span<const uint8_t> block) const
+void CMurrey::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sMurreyParam>(block).length);
+    sMurreyParam& p = fix.Block<sMurreyParam>();
+    fix.Length(p.length, "Length");
 }
 
 const float* CMurrey::GetSeries(int line) const

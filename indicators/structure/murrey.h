@@ -44,7 +44,7 @@ public:
     explicit CMurrey(IChartHost& host);
 
     const sMurreyParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     const float* GetSeries(int line) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;

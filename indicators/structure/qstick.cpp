@@ -50,11 +50,12 @@ CQStick::CQStick(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     SetDigits(2);  // until the source's digits are taken over
 }
 
-bool CQStick::CheckParams(std::span<const uint8_t> block) const
+void CQStick::FixParams(CParamFix& fix) const
 {
-    // Lengths below 1 have the average's own meaning; a window past any chart is refused.
-    const sQStickParam p = BlockOf<sQStickParam>(block);
-    return std::isfinite(p.length) && p.length <= 100000.0f && p.type >= 0 && p.type <= 4;
+    // Lengths below 1 have the average's own meaning; a window past any chart is not.
+    sQStickParam& p = fix.Block<sQStickParam>();
+    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
+    fix.Choice(p.type, "Type", 0, 4);
 }
 
 void CQStick::Compute()

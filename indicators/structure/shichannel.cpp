@@ -146,10 +146,10 @@ CSHIChannel::CSHIChannel(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_p
     InitLevels(*this, {0.382f, 0.618f}, QStringLiteral("SHIFibo"));
 }
 
-bool CSHIChannel::CheckParams(std::span<const uint8_t> block) const
+void CSHIChannel::FixParams(CParamFix& fix) const
 {
-    // The half-width sizes every fractal's window.
-    return BlockOf<sSHIChannelParam>(block).fractalBars <= 100000;
+    // The half-width sizes every fractal's window; 0 and below go by the period.
+    fix.Length(fix.Block<sSHIChannelParam>().fractalBars, "Fractal Bars", INT32_MIN, kMaxKindLength);
 }
 
 void CSHIChannel::Compute()
@@ -290,8 +290,10 @@ bool CSHIChannel::Load(QIODevice& file, int version)
     // What the record carries replaces the object's only once all of it was read.
     if (m_legacyLoaded)
         m_legacy = m_loadedLegacy;
-    if (m_levelsLoaded)
+    if (m_levelsLoaded) {
+        CLoadNotesScope::Add(GetName(), FixLevelList(m_loadedLevels, kMaxLevelRatio, true));
         ReplaceLevels(*this, m_loadedLevels);
+    }
     m_loadedLevels.clear();
     return true;
 }

@@ -63,7 +63,7 @@ public:
 
     const sSHIChannelParam& Param() const { return m_param; }
     const std::optional<sSHIChannel>& Channel() const { return m_channel; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void SetSource(CChartObject* source, int) override { m_source = source; }
     int GetSourceSeries(int index) const override { return index == 1 ? m_param.low : m_param.high; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;

@@ -89,10 +89,12 @@ CATRX::CATRX(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_app
     SetShortName(QStringLiteral("ATRX"));
 }
 
-bool CATRX::CheckParams(std::span<const uint8_t> block) const
+void CATRX::FixParams(CParamFix& fix) const
 {
-    const sATRXParam p = BlockOf<sATRXParam>(block);
-    return LengthInRange(p.period) && p.barsBack >= 0 && std::isfinite(p.factor);
+    sATRXParam& p = fix.Block<sATRXParam>();
+    fix.Length(p.period, "Period");
+    fix.Range(p.barsBack, "Bars Back", 0, INT32_MAX);
+    fix.Finite(p.factor, "Factor");
 }
 
 QString CATRX::MakeLabel() const

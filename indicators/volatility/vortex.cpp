@@ -69,9 +69,9 @@ CVortex::CVortex(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     Construct();
 }
 
-bool CVortex::CheckParams(std::span<const uint8_t> block) const
+void CVortex::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sVortexParam>(block).period, 0);
+    fix.Length(fix.Block<sVortexParam>().period, "Period", 0);
 }
 
 void CVortex::Compute()

@@ -11,6 +11,11 @@
 
 #include <QBuffer>
 
+#include <functional>
+#include <limits>
+
+#include "chart/model/paramfix.h"
+
 using namespace kh;
 using namespace kh::alerts;
 using kh::alerts::test::RecordingServices;
@@ -237,6 +242,49 @@ TEST_F(ObjectAlerts, RecordsReadBackWholeAndFailWhenCutShort)
         // The kind's fields follow the base and action records.
         const QByteArray plain = Written(*std::make_unique<CTimeAlert>(services));
         EXPECT_EQ(bytes.size(), plain.size() - 12 + kindBytes[n]) << n;
+    }
+}
+
+// A value that is no number (an older file, a damaged one) cannot be compared with: the alert is
+// kept with 0 and switched off for good, so that it fires on nothing it was not set for, and the
+// load says so; the next save writes what it holds.
+TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
+{
+    CLines owner(host, {{1, 2}});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::function<std::unique_ptr<alerts::CBaseAlert>()> makers[] = {
+        [&] { return std::make_unique<CIndicatorAlert>(services, &owner); },
+        [&] { return std::make_unique<CKAlert>(services, &owner); },
+        [&] { return std::make_unique<CPriceAlert>(services); },
+    };
+    auto valueOf = [](alerts::CBaseAlert& a) -> float& {
+        if (auto* i = dynamic_cast<CIndicatorAlert*>(&a))
+            return i->value;
+        if (auto* k = dynamic_cast<CKAlert*>(&a))
+            return k->value;
+        return static_cast<CPriceAlert&>(a).value;
+    };
+    for (const auto& make : makers) {
+        for (float odd : {nan, inf, -inf}) {
+            auto a = make();
+            a->SetName(QStringLiteral("odd"));
+            a->Actions().flags = kActionSound | kActionAuto;
+            valueOf(*a) = odd;
+            const QByteArray bytes = Written(*a);
+            auto back = make();
+            CLoadNotesScope notes;
+            ASSERT_TRUE(ReadBack(*back, bytes));
+            EXPECT_EQ(valueOf(*back), 0.0f);
+            EXPECT_FALSE(back->IsEnabled());
+            EXPECT_EQ(back->Actions().flags, uint32_t(kActionSound)) << "no re-arm brings it back";
+            ASSERT_EQ(notes.Lines().size(), 1u);
+            EXPECT_TRUE(notes.Lines()[0].startsWith(QStringLiteral("odd: Value "))) << notes.Lines()[0].toStdString();
+            EXPECT_TRUE(notes.Lines()[0].endsWith(QStringLiteral("\u2192 0, switched off"))) << notes.Lines()[0].toStdString();
+            auto again = make();
+            ASSERT_TRUE(ReadBack(*again, Written(*back)));
+            EXPECT_EQ(Written(*again), Written(*back));
+            EXPECT_EQ(notes.Lines().size(), 1u) << "what it saved reads without a change";
+        }
     }
 }
 

@@ -188,16 +188,14 @@ protected:
     {
         return LoadAnchorPeriods(file, version, m_period1, m_period2, m_attach1, m_attach2);
     }
-    void SanitiseParams(std::span<uint8_t> block) const override
+    void FixParams(CParamFix& fix) const override
     {
-        P p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.price1 = SafePrice(p.price1);
-        p.price2 = SafePrice(p.price2);
-        SanitiseOwn(p);
-        std::memcpy(block.data(), &p, sizeof p);
+        P& p = fix.Block<P>();
+        p.price1 = FixedPrice(fix, p.price1, "Price 1");
+        p.price2 = FixedPrice(fix, p.price2, "Price 2");
+        FixOwn(fix, p);
     }
-    virtual void SanitiseOwn(P&) const {}
+    virtual void FixOwn(CParamFix&, P&) const {}
 
     P m_param;
     sLineF m_appearance;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRegion>
@@ -498,22 +499,43 @@ CRatesView::eDefaults CRatesView::InitDefaultRows(QString* why)
         AddRow(QStringLiteral("USDJPY"), 0);
         return eDefaults::Missing;
     }
+    bool kept = false;
     if (opened == StoreFileOpen::Opened) {
         QBuffer f(&bytes);
         f.open(QIODevice::ReadOnly);
         uint32_t version = 0;
         sRatesRecord record;
-        if (f.read(reinterpret_cast<char*>(&version), 4) != 4)
+        if (f.read(reinterpret_cast<char*>(&version), 4) != 4) {
             reason = QStringLiteral("the file is empty");
-        else if (version == 0 || version > kRatesRecordVersion)
+        } else if (version == 0 || version > kRatesRecordVersion) {
             reason = QStringLiteral("version %1 is not one this program reads").arg(version);
-        else if (ReadRatesRecord(f, version, record, &reason) == eRecordRead::Ok) {
-            ApplyRecord(record);
-            return eDefaults::Read;
+        } else {
+            const eRecordRead read = ReadRatesRecord(f, version, record, &reason);
+            if (read != eRecordRead::Short && f.atEnd()) {
+                ApplyRecord(record);
+                if (why)
+                    *why = reason;
+                return read == eRecordRead::Ok ? eDefaults::Read : eDefaults::Mended;
+            }
+            if (read != eRecordRead::Short) {
+                reason = QStringLiteral("%1 bytes follow the record").arg(f.bytesAvailable());
+                record.partial = true;
+            }
+            // The rows read before the damage are the user's list: they stay.
+            if (record.partial) {
+                ApplyRecord(record);
+                kept = true;
+                reason += QStringLiteral("; the %1 rows read before it are kept").arg(record.rows.size());
+            }
         }
     }
-    RemoveAllRows();
-    SetFileAside(path);
+    if (!kept) {
+        RemoveAllRows();
+        reason += QStringLiteral("; the window opens empty");
+    }
+    const QString aside = SetFileAside(path);
+    if (!aside.isEmpty())
+        reason += QStringLiteral("; the damaged file is kept as %1").arg(QFileInfo(aside).fileName());
     if (why)
         *why = reason;
     return eDefaults::Damaged;

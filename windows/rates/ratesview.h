@@ -111,7 +111,9 @@ public:
     sRatesRecord MakeRecord() const;
     // "Defaults/Rates.dft": read into the window, or the two default rows when it is missing; a
     // damaged file leaves the window empty, is set aside and `why` says what was wrong.
-    enum class eDefaults { Read, Missing, Damaged };
+    // Mended: read, with values that could not be used changed (`why` says which); Damaged: set
+    // aside, with the groups and rows read before the damage kept (`why` says how many).
+    enum class eDefaults { Read, Missing, Mended, Damaged };
     eDefaults InitDefaultRows(QString* why = nullptr);
     bool SaveAsDefault(QString* why = nullptr) const;
 

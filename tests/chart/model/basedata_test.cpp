@@ -550,15 +550,23 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         shortIn.open(QIODevice::ReadOnly);
         EXPECT_FALSE(series->Load(shortIn, c.version));
     }
-    // Kagi amounts read are held between 1 and 10000.
-    for (auto [stored, held] : {std::pair{0.0005f, 1.0f}, std::pair{20000.0f, 10000.0f}}) {
+    // A Kagi amount read is kept as it stands, so that a page saves back what it held (0.005 is
+    // the amount of a 50-point break at 4 digits); one that is no amount takes the series' own.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (auto [stored, held] : {std::pair{0.005f, 0.005f}, std::pair{0.0005f, 0.0005f}, std::pair{20000.0f, 20000.0f},
+                                std::pair{nan, 0.005f}, std::pair{inf, 0.005f}, std::pair{-1.0f, 0.005f}, std::pair{0.0f, 0.005f}}) {
+        SCOPED_TRACE(stored);
         RecordFields odd;
         odd.kagi = stored;
+        const QByteArray record = odd.Record(93);
         QBuffer in;
-        in.setData(odd.Record(60));
+        in.setData(record);
         in.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(series->Load(in, 60));
-        EXPECT_EQ(series->GetKagiAmount(), held);
+        CBaseData loaded(host);
+        ASSERT_TRUE(loaded.Load(in, 93));
+        EXPECT_EQ(loaded.GetKagiAmount(), held);
+        if (held == stored)
+            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
     }
 }
 

@@ -142,22 +142,28 @@ TEST_F(MovingTest, TextsShowValueChangeAndLockedLabel)
     EXPECT_EQ(ma.GetLabel(), QStringLiteral("S: 1"));
 }
 
-TEST_F(MovingTest, ClassRecordIsExactlyTheBlockAndRefusesShortOrUnsafeRecords)
+TEST_F(MovingTest, ClassRecordIsExactlyTheBlockRefusesShortRecordsAndMendsUnsafeOnes)
 {
     CMoving ma(host);
     const QByteArray saved = Written([&](QIODevice& f) { return ma.Save(f); });
     EXPECT_EQ(saved, QByteArray(reinterpret_cast<const char*>(ma.ParamBytes().data()), 20));
 
-    sMovingParam unsafe{0, 5, 0, 0, -2'000'000'000};
-    const QByteArray records[] = {saved.left(19), Bytes(unsafe)};
-    for (const QByteArray& r : records) {
-        QBuffer b;
-        b.setData(r);
-        b.open(QIODevice::ReadOnly);
-        CMoving loaded(host);
-        EXPECT_FALSE(loaded.Load(b, 93));
-        EXPECT_EQ(loaded.Param().shiftX, 0);
-    }
+    QBuffer b;
+    b.setData(saved.left(19));
+    b.open(QIODevice::ReadOnly);
+    CMoving loaded(host);
+    EXPECT_FALSE(loaded.Load(b, 93));
+    EXPECT_EQ(loaded.Param().shiftX, 0);
+
+    // A shift past any chart is brought to the largest; the rest of the block stays as read.
+    const sMovingParam unsafe{0, 5, 0, 0, -2'000'000'000};
+    QBuffer u;
+    u.setData(Bytes(unsafe));
+    u.open(QIODevice::ReadOnly);
+    CMoving mended(host);
+    ASSERT_TRUE(mended.Load(u, 93));
+    EXPECT_EQ(mended.Param().shiftX, -CIndicator::kMaxShift);
+    EXPECT_EQ(mended.Param().length, 5.0f);
 }
 
 // The indicator's record in a page's indicator section and in a template's chart section, with

@@ -95,19 +95,17 @@ struct FamilyTest : ::testing::Test, KindFixture {
         }
     }
 
-    // A record one byte short, and each unsafe block, fail the load and change nothing.
+    // A record one byte short fails the load and changes nothing; each unsafe block loads with
+    // what the kind refuses mended.
     template <class K>
     void ExpectRecordsRefused(const std::vector<QByteArray>& unsafe)
     {
         K kind(host);
         const QByteArray saved = Written([&](QIODevice& f) { return kind.Save(f); });
         EXPECT_EQ(saved.size(), qsizetype(kind.ParamBytes().size()));
-        std::vector<QByteArray> records = unsafe;
-        records.push_back(saved.left(saved.size() - 1));
-        for (const QByteArray& r : records) {
-            SCOPED_TRACE(r.toHex().toStdString());
+        {
             QBuffer b;
-            b.setData(r);
+            b.setData(saved.left(saved.size() - 1));
             b.open(QIODevice::ReadOnly);
             K loaded(host);
             const QString label = loaded.GetLabel();
@@ -115,6 +113,8 @@ struct FamilyTest : ::testing::Test, KindFixture {
             EXPECT_EQ(Hex(loaded.ParamBytes()), Hex(K(host).ParamBytes()));
             EXPECT_EQ(loaded.GetLabel(), label);
         }
+        for (const QByteArray& r : unsafe)
+            ExpectLoadsMended<K>(host, r);
     }
 
     // Each block names series the source does not have (an index past its lines): the first
