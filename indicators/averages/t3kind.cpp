@@ -1,5 +1,7 @@
 #include "indicators/averages/t3kind.h"
 
+#include <cmath>
+
 #include "core/kit/helpers.h"
 #include "indicators/averages/blocks.h"
 
@@ -16,6 +18,12 @@ QString CT3Kind::MakeLabel(const sT3Param& p)
     if (p.shift != 0)
         label += QStringLiteral(", %1").arg(p.shift);
     return label;
+}
+
+bool CT3Kind::CheckParams(std::span<const uint8_t> block) const
+{
+    const sT3Param p = BlockOf<sT3Param>(block);
+    return p.length > 0.0f && std::isfinite(p.length) && p.type >= 1 && p.type <= 6;
 }
 
 } // namespace kh

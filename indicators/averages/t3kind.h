@@ -24,6 +24,9 @@ public:
     const sT3Param& Param() const { return m_param; }
     // "W: 10, 0.700": the prefix is picked by the pass count as the averaging methods name them.
     static QString MakeLabel(const sT3Param& p);
+    // A block that would calculate nothing (no length above 0, a pass count outside 1..6) is
+    // refused, so the line never stays under a label it was not made with.
+    bool CheckParams(std::span<const uint8_t> block) const override;
 
 protected:
     CT3Kind(IChartHost& host, const sIndicatorDescriptor& descriptor);

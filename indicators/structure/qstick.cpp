@@ -52,9 +52,13 @@ CQStick::CQStick(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
 
 bool CQStick::CheckParams(std::span<const uint8_t> block) const
 {
-    // Lengths below 1 have the average's own meaning; a window past any chart is refused.
+    // A length the average cannot take would calculate nothing and leave the old line under the
+    // new label: only the exponential average takes a length below 1. A window past any chart
+    // is refused.
     const sQStickParam p = BlockOf<sQStickParam>(block);
-    return std::isfinite(p.length) && p.length <= 100000.0f && p.type >= 0 && p.type <= 4;
+    if (!(p.length > 0.0f) || !(p.length <= 100000.0f) || p.type < 0 || p.type > 4)
+        return false;
+    return p.type == 1 || p.length >= 1.0f;
 }
 
 void CQStick::Compute()
