@@ -36,9 +36,10 @@ inline bool WriteLevelList(QIODevice& file, const CChartObject& object)
 {
     if (!chartio::Put(file, uint32_t(object.GetLevelCount())))
         return false;
+    // A short write (a full disk) fails the save.
     for (int i = 0; i < object.GetLevelCount(); ++i)
-        if (const sLevelLine* l = object.GetLevel(i))
-            l->Write(file);
+        if (const sLevelLine* l = object.GetLevel(i); l && !l->Write(file))
+            return false;
     return true;
 }
 
