@@ -46,7 +46,8 @@ void Put(uint8_t* p, T v)
 size_t FieldSize(eCtl kind)
 {
     switch (kind) {
-    case eCtl::Double: return 8;
+    case eCtl::Double:
+    case eCtl::FloatDouble: return 8;
     case eCtl::Heading:
     case eCtl::Label: return 0;
     default: return 4;
@@ -147,6 +148,7 @@ CControlTable::CControlTable(QWidget* page, QGridLayout* grid, sTableContext con
         case eCtl::Int:
         case eCtl::Float:
         case eCtl::Double:
+        case eCtl::FloatDouble:
         case eCtl::WholeFloat: {
             auto* e = new QLineEdit(page);
             e->setMaxLength(kEditChars);
@@ -266,7 +268,8 @@ void CControlTable::Load()
         switch (c.kind) {
         case eCtl::Int: static_cast<QLineEdit*>(r.widget)->setText(QString::number(Get<int32_t>(f))); break;
         case eCtl::Float: static_cast<QLineEdit*>(r.widget)->setText(FormatNumber(Get<float>(f), c.decimals)); break;
-        case eCtl::Double: static_cast<QLineEdit*>(r.widget)->setText(FormatDouble(Get<double>(f), c.decimals)); break;
+        case eCtl::Double:
+        case eCtl::FloatDouble: static_cast<QLineEdit*>(r.widget)->setText(FormatDouble(Get<double>(f), c.decimals)); break;
         case eCtl::WholeFloat: {
             const float w = Get<float>(f);
             const int32_t whole = std::isfinite(w) ? int32_t(std::clamp(w, -2.0e9f, 2.0e9f)) : 0;
@@ -310,10 +313,15 @@ void CControlTable::Store()
         const sControl& c = r.c;
         switch (c.kind) {
         case eCtl::Int: Put<int32_t>(f, Limited(ReadWhole(static_cast<QLineEdit*>(r.widget)->text()), c)); break;
-        case eCtl::Float: {
+        case eCtl::Float:
+        case eCtl::FloatDouble: {
             const double v = Limited(ReadDecimal(static_cast<QLineEdit*>(r.widget)->text()), c);
             const double limit = std::numeric_limits<float>::max();
-            Put<float>(f, float(std::clamp(v, -limit, limit)));
+            const float narrow = float(std::clamp(v, -limit, limit));
+            if (c.kind == eCtl::Float)
+                Put<float>(f, narrow);
+            else
+                Put<double>(f, double(narrow));
             break;
         }
         case eCtl::Double: Put<double>(f, Limited(ReadDecimal(static_cast<QLineEdit*>(r.widget)->text()), c)); break;
