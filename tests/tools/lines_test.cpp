@@ -188,7 +188,7 @@ TEST(VerticalLine, CaptionIsTheLocalDateAndTimeWithoutSeconds)
     const FILETIME t = FileTimeFromDateTime(QDateTime(QDate(2024, 3, 5), QTime(23, 30, 45), Qt::UTC));
     const QDateTime local = FileTimeToDateTime(t).toLocalTime();
     const QString caption = CToolVL::CaptionOf(t);
-    EXPECT_TRUE(caption.startsWith(QLocale().toString(local.date(), QStringLiteral("MMM dd, yyyy")))) << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith(QLocale::c().toString(local.date(), QStringLiteral("MMM dd, yyyy")))) << caption.toStdString();
     EXPECT_FALSE(caption.contains(QStringLiteral(":45"))) << caption.toStdString();
 }
 
