@@ -29,6 +29,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
 // a file whose loss in a power cut loses nothing, such as a new store file still empty.
 bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// The same, synced, for a file that must never be written through a link: whatever stands at
+// `path` (a link too) is replaced by the new file; where a link leads is never touched.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
 enum class NewFileResult { Written, Exists, Failed };
 
 // Publishes `data` as a new file at `path`, whole or not at all, and never over a file that is

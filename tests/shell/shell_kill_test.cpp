@@ -1,8 +1,9 @@
 // Kill -9 during the terminal's own saves: the main window in kh-shell-kill-driver saves pages
-// (Ctrl+N bursts and deletions), a chart template, the indicator usage counts and settings all
-// the time and is killed at random moments, 50 times. After each kill every file is whole, and
-// the next start shows what was saved last: the value of the save under way when the kill came
-// or the one before it.
+// (Ctrl+N bursts and deletions), a chart template, the indicator usage counts, settings and a
+// portfolio's positions all the time and is killed at random moments, 50 times: after a random
+// number of saves began and a few milliseconds into the next. After each kill every file is
+// whole, and the next start shows what was saved last: the value of the save under way when the
+// kill came or the one before it.
 
 #include <csignal>
 #include <map>
@@ -19,6 +20,7 @@
 #include "platform/datafolder.h"
 #include "shell/charts/availableindicators.h"
 #include "tests/support/temp_env.h"
+#include "windows/quotes/portfoliostore.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -58,7 +60,8 @@ void ExpectFilesWhole(const QString& folder, const QString& log)
     for (const QString& sub : {QString(), QStringLiteral("Backup/")})
         for (const QString& name : QDir(pages + sub).entryList({QStringLiteral("*.kpg")}, QDir::Files))
             EXPECT_TRUE(WholePage(ReadFile(pages + sub + name))) << (sub + name).toStdString();
-    const QStringList aside = QDir(pages).entryList({QStringLiteral("*.bad*")}, QDir::Files);
+    QStringList aside = QDir(pages).entryList({QStringLiteral("*.bad*")}, QDir::Files);
+    aside += QDir(PortfoliosFolder(folder)).entryList({QStringLiteral("*.bad*")}, QDir::Files);
     EXPECT_TRUE(aside.isEmpty()) << "nothing was found damaged, yet " << aside.join(u' ').toStdString()
                                  << " was set aside; the run said:\n"
                                  << Warnings(log).toStdString();
@@ -94,7 +97,19 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
     const unsigned seed = std::random_device{}();
     std::printf("kill moments from seed %u\n", seed);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(0, 600);
+    // A kill comes after a number of saves began and a moment into the next, whatever the
+    // machine's speed.
+    std::uniform_int_distribution<int> begun(0, 12);
+    std::uniform_int_distribution<int> moment(0, 40);
+    // A portfolio with cash, which nothing in the window changes: every start must show it.
+    const QString kCash = QStringLiteral("1000.25");
+    {
+        sPortfolioEntry entry;
+        entry.fileName = QStringLiteral("20240105_101112013.kpf");
+        SetFixedText(entry.header.name, 256, QStringLiteral("Killed"));
+        ASSERT_TRUE(SavePortfolioIndex(folder, {entry}, nullptr));
+        ASSERT_TRUE(SavePortfolioFile(PortfoliosFolder(folder) + entry.fileName, entry.header, {}, kCash.toFloat(), nullptr));
+    }
 
     // Per kind of save: pages (their count), template (its background), usage, beat.
     std::map<QString, Save> saves;
@@ -137,6 +152,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         EXPECT_EQ(start.at(QStringLiteral("boxes")), QStringLiteral("0")) << told.toStdString();
         EXPECT_EQ(start.at(QStringLiteral("warnings")), QStringLiteral("0"));
         EXPECT_NE(start.at(QStringLiteral("template")), QStringLiteral("-2")) << "the template applies";
+        EXPECT_EQ(start.at(QStringLiteral("cash")), kCash) << "the portfolio's cash";
         for (auto& [kind, save] : saves) {
             const QString now = start.at(kind);
             EXPECT_TRUE(now == save.committed || (save.open && now == save.inflight))
@@ -145,7 +161,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         }
         if (saves.count(QStringLiteral("pages")) && start.at(QStringLiteral("pages")) == saves[QStringLiteral("pages")].committed)
             EXPECT_EQ(start.at(QStringLiteral("names")), names);
-        for (const char* kind : {"pages", "template", "usage", "beat"})
+        for (const char* kind : {"pages", "template", "usage", "beat", "portfolio"})
             saves[QLatin1String(kind)] = Save{start.at(QLatin1String(kind)), {}, false};
         names = start.at(QStringLiteral("names"));
         if (testing::Test::HasFailure() || kill == kKills) {
@@ -154,7 +170,13 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
             break;
         }
 
-        const int ms = moment(random);
+        const int started = begun(random), ms = moment(random);
+        t.restart();
+        while (out.count("begin ") < started && driver.state() == QProcess::Running) {
+            ASSERT_LT(t.elapsed(), 120000) << "the driver began no save";
+            driver.waitForReadyRead(100);
+            out += driver.readAllStandardOutput();
+        }
         t.restart();
         while (t.elapsed() < ms && driver.state() == QProcess::Running)
             driver.waitForReadyRead(std::max<int>(1, ms - int(t.elapsed())));
@@ -179,7 +201,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
                     names = words.size() > 2 ? QString::fromUtf8(words[2]) : QString();
             }
         }
-        std::printf("kill %d at %d ms after the start, %d saves so far\n", kill + 1, ms, saved);
+        std::printf("kill %d after %d saves began and %d ms, %d saves so far\n", kill + 1, started, ms, saved);
         ExpectFilesWhole(folder, log);
     }
     EXPECT_GT(saved, kKills) << "the kills came during saves";
