@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 class QTabWidget;
 
@@ -95,10 +96,13 @@ public:
 protected:
     // After the pages applied (OK or Apply): what the sheet does with what they wrote.
     virtual void OnApplied() {}
+    // F1, wherever the focus is, does what Help does (the page showing's help, if it has one).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class CPropertyPage;
     void Refresh();
+    void ShowHelp();
     std::vector<CPropertyPage*> Applying() const;
     unsigned m_options;
     bool m_adding = false;

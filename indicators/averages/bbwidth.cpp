@@ -29,6 +29,7 @@ const sIndicatorDescriptor CBBWidth::kDescriptor = {
     .scaleKey = u"ScaleBBWidth",
     .valueChange = false,
     .sheetCaption = u"BBWidth (Bollinger Bands Width) Settings",
+    .nameAtom = u"BBWidth",
 };
 
 // Four digits until the source's are taken over.

@@ -25,6 +25,7 @@ const sIndicatorDescriptor CBollinger::kDescriptor = {
     .labelBeforeDefaults = true,
     .valueChange = false,
     .sheetCaption = u"Bollinger Bands Settings",
+    .nameAtom = u"Bollinger",
 };
 
 CBollinger::CBollinger(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }

@@ -31,6 +31,7 @@ const sIndicatorDescriptor CKeltner::kDescriptor = {
     .ui = eUi::Editor,
     .sheetCaption = u"Keltner Channel Properties",
     .dialogsName = u"KeltnerChannel",
+    .nameAtom = u"KeltnerChannel",
 };
 
 CKeltner::CKeltner(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }

@@ -26,6 +26,7 @@ const sIndicatorDescriptor CBWAlligator::kDescriptor = {
     .paramSize = sizeof(sBWAlligatorParam),
     .appearanceSize = sizeof(sBWAlligatorLook),
     .outputs = kAlligatorOutputs,
+    .preferredSourceLine = 5,
     .widthAtLeastOne = false,
     .valueChange = false,
     .ui = eUi::Editor,

@@ -54,6 +54,8 @@ public:
         return CKitIndicator::GetValueText(line == 1 ? 1 : 0, bar, withPrefix);
     }
     COLORREF GetColor() const override { return kNoColor; }
+    // Its values are no prices: its alerts offer no comparison with the source.
+    bool HasSourceConditions() const override { return false; }
 
 protected:
     QString MakeLabel() const override { return {}; }

@@ -33,6 +33,8 @@ public:
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
     COLORREF GetColor() const override { return kNoColor; }
+    // Its lines are never drawn: no selection marks on them.
+    int GetPlotStyle(int, CChartObjectView*) const override { return 2; }
 
     // The shift of line 1 and whether the ahead markers are on, from a block.
     int Shift1(const sTrendSignalsParam& p) const { return HasAheadCode() && p.moveYlo > kAheadCode ? p.moveYlo - kAheadCode : p.moveYlo; }

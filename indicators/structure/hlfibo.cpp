@@ -26,6 +26,7 @@ const sIndicatorDescriptor CHLFibo::kDescriptor = {
     .paramSize = sizeof(sHLFiboParam),
     .appearanceSize = sizeof(sHLFiboAppearance),
     .outputs = kHLFiboOutputs,
+    .preferredSourceLine = 1,
     .seriesField = offsetof(sHLFiboParam, high),
     .sheetCaption = u"High-Low Fibonacci Settings",
 };

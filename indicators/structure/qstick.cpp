@@ -52,10 +52,14 @@ CQStick::CQStick(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
 
 void CQStick::FixParams(CParamFix& fix) const
 {
-    // Lengths below 1 have the average's own meaning; a window past any chart is not.
+    // A length the average cannot take would calculate nothing and leave the old line under the
+    // new label: only the exponential average takes a length below 1 (above 0). A window past
+    // any chart is not taken either.
     sQStickParam& p = fix.Block<sQStickParam>();
-    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
     fix.Choice(p.type, "Type", 0, 4);
+    fix.FiniteRange(p.length, "Length", p.type == 1 ? 0.0 : 1.0, kMaxKindLength);
+    if (!(p.length > 0.0f))
+        fix.Positive(p.length, "Length");
 }
 
 void CQStick::Compute()

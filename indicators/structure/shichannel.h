@@ -69,6 +69,7 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    COLORREF GetColor() const override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;
@@ -79,6 +80,7 @@ protected:
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
 
 private:
+    std::optional<std::array<float, 3>> LinesAt(int bar) const;
     sSHIChannelParam m_param;
     sSHIChannelAppearance m_appearance;
     sSHILegacyFibo m_legacy, m_loadedLegacy;

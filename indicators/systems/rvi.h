@@ -48,6 +48,9 @@ public:
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     int GetPlotStyle(int line, CChartObjectView* view) const override;
+    // Its name alone, and no comparison of its values with the source's in its alerts.
+    QString GetDisplayName() const override { return GetName(); }
+    bool HasSourceConditions() const override { return false; }
 
 protected:
     QString MakeLabel() const override;

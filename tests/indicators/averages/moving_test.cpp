@@ -81,6 +81,9 @@ TEST_F(MovingTest, CalculatesThroughItsSourceWithBothShifts)
     const Case cases[] = {
         {"plain", {0, 3, 0, 0, 0}, {1, 1.5f, 2, 3, 4, 5}, QStringLiteral("S: 3")},
         {"forward 2", {0, 3, 0, 0, 2}, {1, 1, 1, 1.5f, 2, 3, 4, 5}, QStringLiteral("S: 3, 2")},
+        // The last two bars have no average of their own: they keep the line's last value, which
+        // the last-value label, the value text and the price marker read there.
+        {"back 2", {0, 3, 0, 0, -2}, {2, 3, 4, 5, 5, 5}, QStringLiteral("S: 3, -2")},
         {"2 percent up", {0, 3, 2, 0, 0}, {1.02f, 1.53f, 2.04f, 3.06f, 4.08f, 5.1f}, QStringLiteral("S: 3")},
         {"2 in value units", {0, 3, 2, CMoving::kValueUnits, 0}, {3, 3.5f, 4, 5, 6, 7}, QStringLiteral("S: 3")},
         {"exponential 12.5", {0, 12.5f, 0, 1, 0}, {}, QStringLiteral("E: 12.500")},
