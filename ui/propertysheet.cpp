@@ -60,7 +60,9 @@ CPropertySheet::CPropertySheet(const QString& title, unsigned options, QWidget* 
         m_help = SheetButton(this, QStringLiteral("Help"), kHelp);
         buttons->addWidget(m_help);
         connect(m_help, &QPushButton::clicked, this, [this] {
-            if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
+            if (m_sheetHelp)
+                m_sheetHelp();
+            else if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
                 page->Help();
         });
     }
@@ -155,8 +157,14 @@ void CPropertySheet::Refresh()
         m_apply->setEnabled(IsChanged());
     if (m_help) {
         const CPropertyPage* page = CurrentPropertyPage();
-        m_help->setEnabled(page && page->HasHelp());
+        m_help->setEnabled(m_sheetHelp || (page && page->HasHelp()));
     }
+}
+
+void CPropertySheet::SetSheetHelp(std::function<void()> help)
+{
+    m_sheetHelp = std::move(help);
+    Refresh();
 }
 
 } // namespace kh
