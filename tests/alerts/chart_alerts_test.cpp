@@ -90,6 +90,14 @@ private:
     std::map<uint32_t, bool> m_enabled;
 };
 
+QStringList TabTitles(const QTabWidget& tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs.count(); ++i)
+        titles << tabs.tabText(i);
+    return titles;
+}
+
 struct ChartAlerts : ::testing::Test {
     kh::test::TempEnv env;
     MessageBoxRecorder boxes;
@@ -281,8 +289,7 @@ TEST_F(ChartAlerts, TheMainSeriesSheetHasLevelsAndAlertsPages)
     driver.Then(0, [&](QDialog* d) {
         auto* sheet = d->findChild<QTabWidget*>();
         ASSERT_TRUE(sheet);
-        for (int i = 0; i < sheet->count(); ++i)
-            tabs << sheet->tabText(i);
+        tabs = TabTitles(*sheet);
         // A level on the Levels page, an alert on the Alerts page: the series' at once.
         sheet->setCurrentIndex(2);
         driver.Then(483, [](QDialog* l) { kh::test::Click(l, 1); });
@@ -317,8 +324,7 @@ TEST_F(ChartAlerts, AFiberAboutToBePlacedTakesAlertsOnItsSheet)
         driver.Then(0, [&](QDialog* d) {
             auto* sheet = d->findChild<QTabWidget*>();
             ASSERT_TRUE(sheet);
-            for (int i = 0; i < sheet->count(); ++i)
-                tabs << sheet->tabText(i);
+            tabs = TabTitles(*sheet);
             kh::test::Type(d, 1016, QStringLiteral("Mine"));
             sheet->setCurrentIndex(3);
             driver.Then(kDlgKAlert, [](QDialog* a) { kh::test::Click(a, 1); });

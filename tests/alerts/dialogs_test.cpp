@@ -218,7 +218,7 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     ASSERT_EQ(shell.defaults[QStringLiteral("TradePortfolio")].size(), 1024u);
     // A new alert starts with that portfolio.
     AlertActionContext fresh(services);
-    EXPECT_EQ(FieldText(fresh.Order().portfolio), QStringLiteral("Main"));
+    EXPECT_EQ(FieldText(fresh.Settings().order.portfolio), QStringLiteral("Main"));
 }
 
 // The password of an alert's mail lives in the keyring with the default settings: a send fills

@@ -52,6 +52,25 @@ TEST(ToolKinds, HeaderNamesAndChartFlagsOfEveryKind)
 
 namespace {
 
+// A chart whose scale holds the fixture's bars (the regression lines fit their closes).
+class SeriesChart : public FakeChart {
+public:
+    CChartObject* FindSeriesOfScale(ATOM) const override { return series; }
+    CChartObject* series = nullptr;
+};
+
+// The tool on `chart` in `pane` (prices low..high), selected, with its kind's appearance.
+std::unique_ptr<CChartObjectView> ShowOn(CKitTool& tool, SeriesChart& chart, FakePane& pane, float low, float high)
+{
+    std::unique_ptr<CChartObjectView> view = tool.CreateView(&chart);
+    FixInPane(*view, pane, low, high);
+    view->GetScale()->LockRange();
+    const std::vector<uint8_t> look = tool.NewAppearance(0);
+    view->SetAppearance(look.data(), uint32_t(look.size()));
+    view->SetSelected(true);
+    return view;
+}
+
 // The points of the pane, every third pixel, where the view hits the tool.
 std::vector<QPoint> Hits(CChartObjectView& view)
 {
@@ -80,18 +99,18 @@ TEST(ToolKinds, ATwoChartToolIsHitWhereEachChartDrawsIt)
         for (const auto& [bar, price] : clicks)
             if (tool->AddPoint(Minute(bar), price, -1))
                 break;
-        std::unique_ptr<CChartObjectView> a = f.Placed(*tool, true);
-        // The second chart: bars half as wide, prices on a scale twice as tall.
-        FakeChart chartB;
-        chartB.times = f.chart.times;
-        chartB.barWidth = 10;
-        FakePane paneB;
-        std::unique_ptr<CChartObjectView> b = tool->CreateView(&chartB);
-        FixInPane(*b, paneB, 0, 200);
-        b->GetScale()->LockRange();
-        const std::vector<uint8_t> look = tool->NewAppearance(0);
-        b->SetAppearance(look.data(), uint32_t(look.size()));
-        b->SetSelected(true);
+        // The first chart as the fixture lays out its bars; the second with bars half as wide
+        // and prices on a scale twice as tall.
+        SeriesChart chartA, chartB;
+        for (SeriesChart* c : {&chartA, &chartB}) {
+            c->times = f.chart.times;
+            c->series = &f.series;
+        }
+        chartA.barWidth = f.chart.barWidth;
+        chartB.barWidth = f.chart.barWidth / 2;
+        FakePane paneA, paneB;
+        std::unique_ptr<CChartObjectView> a = ShowOn(*tool, chartA, paneA, 0, 100);
+        std::unique_ptr<CChartObjectView> b = ShowOn(*tool, chartB, paneB, 0, 200);
 
         f.Painted(*tool, *a);
         const std::vector<QPoint> inA = Hits(*a);

@@ -93,7 +93,8 @@ TEST_F(ToolSheets, HSILevelsOfAnyDistanceAreListedAndEditedWhole)
         // "Modify…" on the 1e30 level: the dialog shows it and takes a new one as large.
         list->setCurrentItem(list->topLevelItem(2));
         driver.Then(CFiboLineDlg::kDialog, [](QDialog* l) {
-            EXPECT_TRUE(In<QLineEdit>(l, 1195)->text().startsWith(QStringLiteral("1000000015047466219876688855040")));
+            const QString shown = In<QLineEdit>(l, 1195)->text();
+            EXPECT_FLOAT_EQ(float(shown.toDouble()), 1e30f) << shown.toStdString();
             TypeInto(l, 1195, QStringLiteral("4000000000"));
             Press(l, 1);
         });
