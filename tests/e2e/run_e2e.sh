@@ -3,7 +3,8 @@
 # X server (Xvfb) with a window manager (openbox), against the local quote server, in a fresh
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, open a chart from the menu, live prices, a horizontal line whose
-#                 alert is set through its context menu and fires, the main series' sheet,
+#                 alert is set through its context menu and fires, five oscillators, the
+#                 main series' sheet,
 #                 print preview, quit through the menu;
 #   second start: log in; the main window is shown with the same page and chart; quit;
 #   third start:  cancel the login; the window stays with its page and chart; quit.

@@ -10,6 +10,7 @@
 #include "core/kit/helpers.h"
 #include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
 #include "shell/chartwindows.h"
@@ -32,8 +33,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 using namespace kh;
 using namespace kh::test;
@@ -57,6 +60,17 @@ LastBar LastOf(CBaseData& s)
         b.close = s.GetSeries(3)[b.count - 1];
     }
     return b;
+}
+
+// Saves a picture of the window beside the test's output and names it on stdout; its path.
+QString KeepPicture(QWidget& window, const QString& file)
+{
+    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
+                                                                        : QDir::currentPath();
+    const QString path = dir + u'/' + file;
+    EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+    std::printf("screenshot: %s\n", qPrintable(path));
+    return path;
 }
 
 // Answers the popups and modal windows that open while the test waits in one: each step is
@@ -160,12 +174,7 @@ TEST_F(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
     }));
     EXPECT_EQ(view->GetLastBarTime(), LastOf(*series).time);
 
-    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
-                                                                        : QDir::currentPath();
-    const QString path = dir + QStringLiteral("/chart_e2e.png");
-    EXPECT_TRUE(frame.grab().save(path));
-    RecordProperty("screenshot", path.toStdString());
-    std::printf("screenshot: %s\n", qPrintable(path));
+    RecordProperty("screenshot", KeepPicture(frame, QStringLiteral("chart_e2e.png")).toStdString());
 
     frame.close();
 }
@@ -406,6 +415,65 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     frame.close();
 }
 
+// Five oscillators added through the chart, each into a pane of its own: the price pane keeps
+// half the chart; splitter drags with the mouse, however far, close no pane and move no
+// oscillator; the "Show Indicators Info" boxes stack. A picture of the window is kept.
+TEST_F(ChartEndToEnd, FiveOscillatorsLeaveThePricePaneHalfTheChart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("EURUSD"));
+    ASSERT_NE(view, nullptr);
+    const uint32_t kinds[] = {3, 11, 4, 7, 12};  // RSI, MACD, Stochastic, CCI, Momentum
+    QStringList sheets;
+    for (uint32_t kind : kinds) {
+        CModalSteps answer({PressOk(&sheets)});
+        view->AddIndicatorById(kind);
+        WaitFor([&] { return answer.Done(); }, 5000);
+    }
+    const CChartAreas& panes = view->Panes();
+    ASSERT_EQ(panes.Count(), 6);
+    auto ownPanes = [&] {
+        for (size_t i = 0; i < std::size(kinds); ++i) {
+            CChartObjectView* ov = ViewOfKind(*view, kinds[i]);
+            EXPECT_TRUE(ov && view->IndexOfPane(ov->GetPane()) == int(i) + 1) << kinds[i];
+        }
+        for (int i = 0; i < panes.Count(); ++i)
+            EXPECT_GE(panes.GetAt(i)->Rect().Height(), CChartAreas::kMinPaneHeight - 1) << "pane " << i;
+    };
+    ownPanes();
+    const int height = panes.GetAt(5)->Rect().bottom - panes.GetAt(0)->Rect().top;
+    EXPECT_GE(2 * panes.GetAt(0)->Rect().Height(), height - 2);
+
+    // The user drags the MACD pane's splitter far up, the last one far down, and back.
+    const int x = view->width() / 3;
+    auto drag = [&](int pane, int to) {
+        const int from = panes.GetAt(pane)->Rect().top;
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x, from));
+        QTest::mouseMove(view, QPoint(x, (from + to) / 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x, to));
+        view->repaint();
+    };
+    drag(2, -2000);
+    ownPanes();
+    drag(5, 5000);
+    ownPanes();
+    const int middle = (panes.GetAt(4)->Rect().top + panes.GetAt(5)->Rect().bottom) / 2;
+    drag(5, middle);
+    ownPanes();
+    EXPECT_NEAR(panes.GetAt(5)->Rect().top, middle, 1);
+
+    view->OnCommand(chartcmd::kIndicatorsInfo);
+    view->repaint();
+    for (int i = 0; i + 1 < panes.Count(); ++i) {
+        const GdiRect& box = panes.GetAt(i)->InfoBox();
+        EXPECT_FALSE(box.IsEmpty()) << "pane " << i;
+        EXPECT_LE(box.bottom, panes.GetAt(i + 1)->InfoBox().top) << "box " << i << " runs into the next";
+    }
+
+    KeepPicture(*owned, QStringLiteral("panes_e2e.png"));
+    owned->close();
+}
+
 // The volume family on a traded symbol of the local quote server: every kind is added through
 // the chart, calculated by the pool from the served bars, and shows data (the server fills the
 // volumes, the buy/sell splits, the open interest and the bid/offer totals of its trade bars).
@@ -455,7 +523,9 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
     }));
     // Hovering the longest bin in sight at the right edge of the plot shows its volume. Ticks keep
     // coming, so the bins can change between reading them and hovering: the look is taken again
-    // until one holds whole. The longest of all may lie outside a small pane.
+    // until one holds whole. The longest of all may lie outside a small pane, and the price line
+    // at the last price, where the longest bins gather, answers first there: the next longest
+    // is taken then.
     CChartObjectView* pv = ViewOfKind(*view, 56);
     QPoint at;
     QString tip, title, expected;
@@ -464,34 +534,32 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         QRect pane;
         if (!pv->GetPaneRect(pane))
             return false;
-        int longest = -1;
+        std::vector<int> inSight;
         for (int b = 0; b < int(bins.count); ++b) {
             const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
-            if (y > pane.top() + 1 && y < pane.bottom() - 1 &&
-                (longest < 0 || bins.volume[size_t(b)] > bins.volume[size_t(longest)]))
-                longest = b;
+            if (y > pane.top() + 1 && y < pane.bottom() - 1)
+                inSight.push_back(b);
         }
-        if (longest < 0)
-            return false;
-        // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
-        // depends on where the served prices put it.
-        const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
-        const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
-        expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
-        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
-            at = QPoint(pv->GetPlotRight() - 3, y);
-            if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
-                return true;
+        std::stable_sort(inSight.begin(), inSight.end(),
+                         [&](int a, int b) { return bins.volume[size_t(a)] > bins.volume[size_t(b)]; });
+        for (size_t k = 0; k < inSight.size() && k < 3; ++k) {
+            const int bin = inSight[k];
+            // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
+            // depends on where the served prices put it.
+            const int yTop = pv->PriceToY(bins.lower[size_t(bin)] + bins.height);
+            const int yBottom = pv->PriceToY(bins.lower[size_t(bin)]);
+            expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(bin)], 0);
+            for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
+                at = QPoint(pv->GetPlotRight() - 3, y);
+                if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                    return true;
+            }
         }
         return false;
     }, 20000);
     EXPECT_TRUE(hovered) << "at " << at.x() << "," << at.y() << ": " << tip.toStdString() << " for "
                          << expected.toStdString();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
-    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
-                                                                        : QDir::currentPath();
-    const QString path = dir + QStringLiteral("/volume_e2e.png");
-    EXPECT_TRUE(owned->grab().save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    KeepPicture(*owned, QStringLiteral("volume_e2e.png"));
     owned->close();
 }
