@@ -84,11 +84,13 @@ QString CBaseAlert::SwitchOffOutsideActions()
 {
     // The rest of the record stays as read: the user switches these on again in the sheet.
     QStringList off;
-    if (m_actions.flags & kActionEMail)
-        off << QStringLiteral("EMAIL");
-    if (m_actions.flags & kActionTrade)
-        off << QStringLiteral("TRADE");
-    m_actions.flags &= ~uint32_t(kActionEMail | kActionTrade);
+    m_actions.Change([&](sActionSettings& s) {
+        if (s.flags & kActionEMail)
+            off << QStringLiteral("EMAIL");
+        if (s.flags & kActionTrade)
+            off << QStringLiteral("TRADE");
+        s.flags &= ~uint32_t(kActionEMail | kActionTrade);
+    });
     return off.join(QStringLiteral(", "));
 }
 

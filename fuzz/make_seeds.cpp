@@ -636,7 +636,7 @@ int main(int argc, char** argv)
         price.SetSymbol(QStringLiteral("EURUSD"));
         price.value = 1.0925f;
         price.SetComment(QStringLiteral("Breakout"));
-        price.Actions().flags |= alerts::kActionEMail | alerts::kActionAuto;
+        price.Actions().SetFlags(price.Actions().Flags() | alerts::kActionEMail | alerts::kActionAuto);
         alerts::CTimeAlert time(services);
         time.repeat = alerts::CTimeAlert::kWorkDays;
         Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes(alerts::kDefaultWidths, {&price, &time}));

@@ -251,8 +251,11 @@ float CToolChannel::GetPriceAtCurrentTime(int line) const
     CChartObjectView* view = GetCurrentView();
     if (!view || !m_painted || !view->GetChart())
         return 0.0f;
+    // The anchors' x afresh: a channel just dropped gives its new price before its next paint.
+    const double xs[3] = {view->TimeToX(Time(1), 0), view->TimeToX(Time(2), 0), view->TimeToX(Time(3), 0)};
     const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    return SafePrice(float(LinePriceAt(line == 0 ? 1 : 2, xl)));
+    return SafePrice(float(channel::LinePrice(line == 0 ? 1 : 2, xl, xs, m_param.anchors.price1,
+                                              m_param.anchors.price2, m_param.anchors.price3)));
 }
 
 // --- Class record extras ---

@@ -87,6 +87,7 @@ public:
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
     FILETIME GetEndTime() const override;
     float GetPriceAtCurrentTime(int line) const override;
+    bool HasLinePrice() const override { return true; }
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;

@@ -72,7 +72,7 @@ sTextCover TextCover(uint32_t content, int x, int y, int textWidth, int textHeig
 const sToolDescriptor CToolText::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CToolText",
-    .headerName = u"TextTool",
+    .headerName = u"Text Tool",
     .nameString = u"TextTool",
     .kindName = u"Text Tool",
     .outputName = u"Text",

@@ -201,9 +201,11 @@ float CToolSuperWave::GetPriceAtCurrentTime(int) const
     CChartObjectView* view = GetCurrentView();
     if (!view || !m_painted || !view->GetChart())
         return 0.0f;
-    const float xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    const double k = m_x1 == m_x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (double(m_x2) - m_x1);
-    return SafePrice(float((xl - m_x1) * k + m_param.price1));
+    // The anchors' x afresh, as the line lies now.
+    const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
+    const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
+    const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
+    return SafePrice(float((xl - x1) * k + m_param.price1));
 }
 
 // --- Texts and times ---

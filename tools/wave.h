@@ -101,6 +101,7 @@ public:
     FILETIME GetLastTime() override;
     FILETIME GetEndTime() const override;
     float GetPriceAtCurrentTime(int line) const override;
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;

@@ -42,7 +42,9 @@ QPushButton* SheetButton(QDialog* sheet, const QString& text, int id)
 
 void CPropertySheet::ShowHelp()
 {
-    if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
+    if (m_sheetHelp)
+        m_sheetHelp();
+    else if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
         page->Help();
 }
 
@@ -168,8 +170,14 @@ void CPropertySheet::Refresh()
         m_apply->setEnabled(IsChanged());
     if (m_help) {
         const CPropertyPage* page = CurrentPropertyPage();
-        m_help->setEnabled(page && page->HasHelp());
+        m_help->setEnabled(m_sheetHelp || (page && page->HasHelp()));
     }
+}
+
+void CPropertySheet::SetSheetHelp(std::function<void()> help)
+{
+    m_sheetHelp = std::move(help);
+    Refresh();
 }
 
 } // namespace kh

@@ -90,6 +90,9 @@ public:
     // Validates, then applies the pages; false, with the refusing page shown and nothing
     // applied, when one refuses.
     bool ApplyAll();
+    // One help for every page (a sheet with kWithHelp): it answers the Help button whatever page
+    // shows, in place of the pages' own.
+    void SetSheetHelp(std::function<void()> help);
 
     void accept() override;
 
@@ -112,6 +115,7 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_apply = nullptr;
     QPushButton* m_help = nullptr;
+    std::function<void()> m_sheetHelp;
 };
 
 } // namespace kh

@@ -195,6 +195,18 @@ void CChartObject::CreateAlert()
         AttachAlert(std::move(alert));
 }
 
+void CChartObject::UpdateAlertRows()
+{
+    std::vector<CBaseAlert*> alerts;
+    {
+        std::lock_guard g(m_alertLock);
+        for (const auto& a : m_alerts)
+            alerts.push_back(a.get());
+    }
+    for (CBaseAlert* a : alerts)
+        m_host.UpdateAlertRow(a);
+}
+
 void CChartObject::CheckAlerts()
 {
     // Held across the checks: an alert fired on a worker never sees its list change under it.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "chart/model/paramfix.h"
 
@@ -300,6 +301,49 @@ TEST_F(ObjectAlerts, DetachingAnAlertTakesItOffItsOwner)
     a->DetachFromOwner();
     EXPECT_EQ(owner.GetAlertCount(), 0);
     EXPECT_EQ(host.forgotten.size(), 1u);
+}
+
+// An indicator alert is checked and fired on the recalculation worker that has just calculated
+// its owner, while the UI thread may apply the action sheet: each firing acts on one whole set
+// of settings, and nothing is read while it is written (ThreadSanitizer sees the suite too).
+TEST_F(ObjectAlerts, ActionSettingsAppliedWhileAWorkerFiresReachEachFiringWhole)
+{
+    CLines owner(host, {{1, 2}});
+    auto alert = std::make_unique<CIndicatorAlert>(services, &owner);
+    alert->line = 0;
+    alert->value = 0;  // above 0: it holds on every check
+    alert->Actions().Change([](sActionSettings& s) {
+        s.flags = kActionSound;
+        s.soundPath = QStringLiteral("Sounds\\0.wav");
+        s.soundDuration = 0;
+    });
+    CIndicatorAlert* a = alert.get();
+    owner.AttachAlert(std::move(alert));
+    constexpr int kRounds = 300;
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            a->SetEnabled(true);
+            owner.CheckAlerts();
+        }
+    });
+    for (int i = 1; i <= kRounds; ++i)
+        a->Actions().Change([&](sActionSettings& s) {
+            s.flags = kActionSound;
+            s.soundPath = QStringLiteral("Sounds\\%1.wav").arg(i);
+            s.soundDuration = uint32_t(i);
+        });
+    worker.join();
+    int sounds = 0;
+    for (const QString& e : services.effects) {
+        if (!e.startsWith(QStringLiteral("sound ")))
+            continue;
+        ++sounds;
+        // "sound Sounds\N.wav loop=0 stop=M": the path and the duration of one apply.
+        const QString n = e.section(u'\\', 1).section(u'.', 0, 0);
+        const QString m = e.section(QStringLiteral("stop="), 1);
+        EXPECT_EQ(n, m) << e.toStdString();
+    }
+    EXPECT_EQ(sounds, kRounds) << "each check fired once";
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(StoreFixture, StoreOfVersion3HasNoWidths)
     EXPECT_EQ(price.GetName(), QStringLiteral("old"));
     EXPECT_EQ(price.value, 1.5f);
     EXPECT_EQ(price.condition, CPriceAlert::kBelow);
-    EXPECT_EQ(price.Actions().rearmInterval, 600u);
+    EXPECT_EQ(price.Actions().Settings().rearmInterval, 600u);
     EXPECT_EQ(price.GetSymbolName(), QStringLiteral("EURUSD"));
 }
 

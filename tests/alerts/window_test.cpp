@@ -222,8 +222,10 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
 {
     auto t = std::make_unique<CTimeAlert>(*services);
     t->SetTargetTime(shell.now + 60 * kFileTimePerSecond);
-    t->Actions().flags = kActionAuto;
-    t->Actions().rearmInterval = 30;
+    t->Actions().Change([](sActionSettings& s) {
+        s.flags = kActionAuto;
+        s.rearmInterval = 30;
+    });
     t->Actions().nextRearm = shell.now + 3600 * kFileTimePerSecond;
     CTimeAlert* alert = t.get();
     view->AddOwnedAlert(std::move(t));
@@ -300,7 +302,7 @@ TEST_F(AlertsWindowTest, DamagedStoreKeepsWhatWasReadAndIsToldOnce)
 TEST_F(AlertsWindowTest, FiringOnAWorkerNeverWaitsForTheUiThread)
 {
     ChartAlert chart(*services);
-    chart.Actions().flags = kActionDialog | kActionSound | kActionTrade | kActionEMail;
+    chart.Actions().SetFlags(kActionDialog | kActionSound | kActionTrade | kActionEMail);
     view->AddAlert(&chart);
     // The UI thread blocks until the worker is done, as it does while the pool recalculates.
     std::thread worker([&] {
@@ -343,9 +345,11 @@ TEST_F(AlertsWindowTest, WhatStandsInPlaceOfTheStoreNeverHangsTheWindow)
 TEST_F(AlertsWindowTest, SoundStopsAfterItsDurationWithThePopupStillOpen)
 {
     ChartAlert chart(*services);
-    chart.Actions().flags = kActionDialog | kActionSound;
-    chart.Actions().continuous = 1;
-    chart.Actions().soundDuration = 1;
+    chart.Actions().Change([](sActionSettings& s) {
+        s.flags = kActionDialog | kActionSound;
+        s.continuous = 1;
+        s.soundDuration = 1;
+    });
     view->AddAlert(&chart);
     chart.Fire();
     ASSERT_TRUE(kh::test::WaitFor([&] { return sounds->Playing(); }));

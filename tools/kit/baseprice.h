@@ -34,6 +34,7 @@ public:
     FILETIME GetLastTime() override { return FileTimeNow(); }
     FILETIME GetEndTime() const override { return FileTimeNow(); }
     float GetPriceAtCurrentTime(int) const override { return m_param.basePrice; }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override
     {
         SetTexts(GetName(), QLatin1String("Price: ") + FormatNumber(m_param.basePrice, GetDigits()));

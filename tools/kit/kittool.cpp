@@ -12,6 +12,7 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/objectview.h"
 #include "indicators/kit/levellist.h"
+#include "platform/msgbox.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -128,6 +129,20 @@ void CKitTool::BeginDrag(int x, int y)
 void CKitTool::MoveTo(int x, int y, FILETIME time, float value, CChartObjectView* view, int snap)
 {
     Drop(m_hitPart, x, y, time, SafePrice(value), view, snap);
+    // The alerts window shows the moved line's price at once.
+    UpdateAlertRows();
+}
+
+void CKitTool::CreateAlert()
+{
+    if (!HasLinePrice()) {
+        MessageBox(nullptr,
+                   QStringLiteral("An alert watches the price of a tool's line: %1 has no such line.")
+                       .arg(GetDisplayName()),
+                   QStringLiteral("Set Alert"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CChartObject::CreateAlert();
 }
 
 std::vector<uint8_t> CKitTool::NewAppearance(int) const

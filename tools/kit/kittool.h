@@ -68,6 +68,8 @@ public:
     FILETIME GetEndTime() const override = 0;
     // The line's price at the chart's last bar for tool alerts; 0 when the kind has none.
     float GetPriceAtCurrentTime(int line) const override { return 0.0f; }
+    // The kind has a line whose price its alerts watch (kinds without one refuse alerts).
+    virtual bool HasLinePrice() const { return false; }
     virtual void UpdateCaption() = 0;
     // After the Parameters page gave the tool a new block (the trend line re-fits its anchors).
     virtual void ParamsApplied() {}
@@ -87,6 +89,8 @@ public:
     QString GetDisplayName() const override;
     CChartObject* GetSource() const override { return nullptr; }
     void CopyFrom(const CChartObject& other) override;
+    // A kind without a line price says why it takes no alert.
+    void CreateAlert() override;
     void Calculate() override {}
     void SyncWithSource() override {}
     int GetBarCount() const override { return 0; }

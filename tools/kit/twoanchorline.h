@@ -55,14 +55,19 @@ public:
         const FILETIME t1 = m_param.time1, t2 = m_param.time2;
         return m_param.extendRight ? FileTimeNow() : std::max(t1, t2);
     }
-    // The line's price at the chart's last bar; 0 before the first paint.
+    // The line's price at the chart's last bar; 0 before the first paint. The anchors' x are
+    // taken afresh, so a line just dropped gives its new price before it is painted again.
     float GetPriceAtCurrentTime(int) const override
     {
         CChartObjectView* view = GetCurrentView();
         if (!view || !m_drawn || !view->GetChart())
             return 0.0f;
-        return PriceAtX(view->TimeToX(view->GetChart()->GetLastBarTime(), 0));
+        const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
+        const double x = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
+        const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
+        return SafePrice(float(m_param.price1 + (x - x1) * k));
     }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
     int CheckPoint(int, int x, int y, CChartObjectView* view) override
     {
