@@ -249,9 +249,15 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
         if (!s)
             return;
         // A history learns its symbol's id (and session) here: live prices carry only the id.
-        m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+        const std::vector<CHistory*> changed = m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
         m_intraday.SetSymbolId(s->GetName(), s->GetId());
         ForListeners([s](IMarketListener& l) { l.OnSymbolInformed(*s); });
+        // The charts of those histories take the decimals, kind and session now, not at the next
+        // price: a closed market sends none.
+        for (CHistory* h : changed) {
+            ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
+            RequestRecalc(h->GetName(), h->GetPeriod());
+        }
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
     }

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 
@@ -112,9 +113,9 @@ struct ChartEndToEnd : ::testing::Test {
     std::unique_ptr<CMainFrame> owned;
     QString folder;
 
-    void Start()
+    void Start(const QStringList& serverArgs = {})
     {
-        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
+        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder, serverArgs));
         owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
         ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
     }
@@ -168,6 +169,33 @@ TEST_F(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
     std::printf("screenshot: %s\n", qPrintable(path));
 
     frame.close();
+}
+
+// A market that is closed sends no prices: a new chart still builds its bars with its symbol's
+// decimals once the symbol's record has come, and its scale shows them.
+TEST_F(ChartEndToEnd, ANewChartTakesItsSymbolsDecimalsWithoutALivePrice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--rate"), QStringLiteral("0")}));
+    CChartView* view = owned->OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_NE(view, nullptr);
+    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+    ASSERT_NE(series, nullptr);
+    CChartObjectView* sv = view->GetObjectViewAt(0);
+    ASSERT_TRUE(sv && sv->GetScale());
+    EXPECT_TRUE(WaitFor([&] { return LastOf(*series).count > 100 && series->GetDigits() == 5; }, 20000))
+        << "digits " << series->GetDigits() << ", bars " << LastOf(*series).count;
+    EXPECT_TRUE(WaitFor([&] { return sv->GetScale()->GetDigits() == 5; })) << sv->GetScale()->GetDigits();
+    {
+        std::lock_guard lock(series->BufferLock());
+        const float* close = series->GetSeries(3);
+        int fractional = 0;
+        for (int i = 0; i < series->GetBarCount(); ++i) {
+            EXPECT_EQ(close[i], RoundToDecimals(close[i], 5)) << "bar " << i;
+            fractional += close[i] != std::round(close[i]);
+        }
+        EXPECT_GT(fractional, 0) << "the prices are not rounded to whole numbers";
+    }
+    owned->close();
 }
 
 // The user types a symbol and period into the chart's corner box, zooms and scrolls with the
