@@ -8,6 +8,7 @@
 #include "core/history/historysync.h"
 #include "core/kit/weeklylog.h"
 #include "core/news/newspage.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -66,7 +67,11 @@ CAppCore::~CAppCore()
 
 bool CAppCore::TakeDataFolder()
 {
-    return TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner());
+    if (!TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner()))
+        return false;
+    // A run killed during a save left its temporary file; no other copy writes here now.
+    RemoveLeftTempFiles(m_dataFolder, true);
+    return true;
 }
 
 void CAppCore::Start(const sFeedTiming& timing)
