@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -91,18 +92,21 @@ TEST_F(TickerTest, EachUpdateReachesAWindowOnTheProxyAsItsEventsInOrder)
         {"message 101", 101, SideMessage(9, 0.96f, 6, 0), {"Ask"}},
         {"a quote of another symbol", 2, QuoteMessage(77, 2, 2, kDay + 3'000'000'000), {}},
     };
+    // Started before each quote or trade of the symbol (they start the highlight), so it never
+    // runs short of the highlight's delay however slowly the steps go.
+    QElapsedTimer sinceLastPrice;
     for (const Step& s : steps) {
+        if (std::find(s.events.begin(), s.events.end(), "Last") != s.events.end())
+            sinceLastPrice.start();
         Dispatch(s.type, s.payload);
         EXPECT_EQ(window->Take(), s.events) << s.what;
     }
     EXPECT_FALSE(window->withArguments) << "relayed events carry no arguments";
 
     // The highlight ends once, the delay after the last price, on the UI thread.
-    QElapsedTimer sinceLastPrice;
-    sinceLastPrice.start();
     EXPECT_TRUE(proxy->IsHighlighted());
     ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
-    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 15);  // the last price came a moment before the clock started
+    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 5);
     EXPECT_FALSE(proxy->IsHighlighted());
     EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 1; }, 3 * kHighlightMs));
     EXPECT_EQ(window->Take(), (Events{"HighlightEnd"}));
@@ -114,12 +118,24 @@ TEST_F(TickerTest, AHighlightLastsTheDelayAfterTheLatestPrice)
 {
     auto [proxy, window] = Watch("EURX");
     Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay}));
-    Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 1));
-    // Another price before the first expiry starts the delay again.
-    EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, kHighlightMs / 2));
-    Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 2));
-    QElapsedTimer sinceLastPrice;
-    sinceLastPrice.start();
+    // Another price before the first expiry starts the delay again. The highlight's timer runs on
+    // this thread: a second price dispatched before it ended comes before its expiry. A machine
+    // so slow that the first one ended anyway (after its full delay) gets another try.
+    QElapsedTimer sinceFirstPrice, sinceLastPrice;
+    bool second = false;
+    for (int attempt = 0; attempt < 20 && !second; ++attempt) {
+        sinceFirstPrice.start();
+        Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 1 + 2 * attempt));
+        if (WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, kHighlightMs / 2)) {
+            EXPECT_GE(sinceFirstPrice.elapsed(), kHighlightMs - 5) << "a highlight ended early";
+            window->Take();
+            continue;
+        }
+        sinceLastPrice.start();
+        Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 2 + 2 * attempt));
+        second = true;
+    }
+    ASSERT_TRUE(second);
     ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
     EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 5);
     EXPECT_EQ(window->Count("HighlightEnd"), 1u);

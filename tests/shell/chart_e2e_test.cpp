@@ -10,6 +10,8 @@
 #include "core/kit/helpers.h"
 #include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "platform/record.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
 #include "shell/chartwindows.h"
@@ -481,34 +483,39 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         view->repaint();
         return view->LastPaintWasFull();
     }));
-    // Hovering the longest bin in sight at the right edge of the plot shows its volume. Ticks keep
-    // coming, so the bins can change between reading them and hovering: the look is taken again
-    // until one holds whole. The longest of all may lie outside a small pane.
+    // Hovering the longest bin at the plot's right edge shows its volume. A bin is a pixel or
+    // less in a small pane that spans the series and the VWAP bands, so the pane is set to span
+    // five bins around it. Ticks keep coming, so the bins can change between reading them and
+    // hovering: the look is taken again until one holds whole.
     CChartObjectView* pv = ViewOfKind(*view, 56);
+    CPriceScale* scale = pv->GetScale() ? pv->GetScale()->GetRoot() : nullptr;
+    ASSERT_NE(scale, nullptr);
     QPoint at;
     QString tip, title, expected;
     const bool hovered = WaitFor([&] {
         const sVolumeBins bins = profile->Bins();
         QRect pane;
-        if (!pv->GetPaneRect(pane))
+        if (!pv->GetPaneRect(pane) || bins.count <= 0 || !(bins.height > 0))
             return false;
-        int longest = -1;
-        for (int b = 0; b < int(bins.count); ++b) {
-            const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
-            if (y > pane.top() + 1 && y < pane.bottom() - 1 &&
-                (longest < 0 || bins.volume[size_t(b)] > bins.volume[size_t(longest)]))
+        int longest = 0;
+        for (int b = 1; b < int(bins.count); ++b)
+            if (bins.volume[size_t(b)] > bins.volume[size_t(longest)])
                 longest = b;
-        }
-        if (longest < 0)
+        const double low = bins.lower[size_t(longest)] - 2.0 * bins.height, high = low + 5.0 * bins.height;
+        RecordWriter range;
+        range.U32(0).F64(high).F64(low).F64((pane.height() - 8) / (high - low));
+        RecordReader r(range.Data().data(), range.Size());
+        if (!scale->ReadRange(r))
             return false;
-        // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
-        // depends on where the served prices put it.
+        view->repaint();
         const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
         const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
         expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
-        for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
-            at = QPoint(pv->GetPlotRight() - 3, y);
-            if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+        // A point of the bin's row at the plot's right edge where the profile, not a candle of
+        // the series, is what the pointer is over.
+        for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; --x) {
+            at = QPoint(x, (yTop + yBottom) / 2);
+            if (pv->HitTest(at.x(), at.y()) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
                 return true;
         }
         return false;

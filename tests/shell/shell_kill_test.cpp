@@ -1,8 +1,9 @@
 // Kill -9 during the terminal's own saves: the main window in kh-shell-kill-driver saves pages
 // (Ctrl+N bursts and deletions), a chart template, the indicator usage counts and settings all
-// the time and is killed at random moments, 50 times. After each kill every file is whole, and
-// the next start shows what was saved last: the value of the save under way when the kill came
-// or the one before it.
+// the time and is killed right after it said it began a save, a random one of its first saves,
+// 12 times: every kill lands in or just after a save, however fast the machine. After each kill
+// every file is whole, and the next start shows what was saved last: the value of the save under
+// way when the kill came or the one before it.
 
 #include <csignal>
 #include <map>
@@ -94,12 +95,13 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
     const unsigned seed = std::random_device{}();
     std::printf("kill moments from seed %u\n", seed);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(0, 600);
+    // The save whose beginning the kill follows: never the first, so one save ended before.
+    std::uniform_int_distribution<int> aim(2, 16);
 
     // Per kind of save: pages (their count), template (its background), usage, beat.
     std::map<QString, Save> saves;
     QString names;  // the page files of the last index saved
-    constexpr int kKills = 50;
+    constexpr int kKills = 12;
     int saved = 0;
     for (int kill = 0; kill <= kKills; ++kill) {
         SCOPED_TRACE(testing::Message() << "start after kill " << kill);
@@ -154,11 +156,15 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
             break;
         }
 
-        const int ms = moment(random);
+        const int target = aim(random);
         t.restart();
-        while (t.elapsed() < ms && driver.state() == QProcess::Running)
-            driver.waitForReadyRead(std::max<int>(1, ms - int(t.elapsed())));
-        ASSERT_EQ(driver.state(), QProcess::Running);
+        for (int begun = int(out.count("\nbegin ")) + int(out.startsWith("begin ")); begun < target;) {
+            ASSERT_EQ(driver.state(), QProcess::Running) << "the driver ended by itself, code " << driver.exitCode();
+            ASSERT_LT(t.elapsed(), 60000) << "the driver began " << begun << " saves in a minute";
+            driver.waitForReadyRead(100);
+            out += driver.readAllStandardOutput();
+            begun = int(out.count("\nbegin ")) + int(out.startsWith("begin "));
+        }
         ::kill(pid_t(driver.processId()), SIGKILL);
         ASSERT_TRUE(driver.waitForFinished(10000));
         out += driver.readAllStandardOutput();
@@ -179,8 +185,8 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
                     names = words.size() > 2 ? QString::fromUtf8(words[2]) : QString();
             }
         }
-        std::printf("kill %d at %d ms after the start, %d saves so far\n", kill + 1, ms, saved);
+        std::printf("kill %d after save %d began, %d saves so far\n", kill + 1, target, saved);
         ExpectFilesWhole(folder, log);
     }
-    EXPECT_GT(saved, kKills) << "the kills came during saves";
+    EXPECT_GE(saved, kKills) << "a save ended before each kill";
 }
