@@ -1,5 +1,7 @@
 #include "alerts/basealert.h"
 
+#include <optional>
+
 #include <QStringList>
 
 #include "core/kit/helpers.h"
@@ -19,6 +21,18 @@ namespace {
 int SecondOfDay(const SYSTEMTIME& t)
 {
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+uint32_t DayKey(const SYSTEMTIME& t)
+{
+    return uint32_t(t.wYear) * 10000 + uint32_t(t.wMonth) * 100 + t.wDay;
+}
+
+// -1 when a lies on an earlier local day than b, 0 on the same, 1 on a later one.
+int LocalDayOrder(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    const uint32_t x = DayKey(a), y = DayKey(b);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 } // namespace
@@ -179,6 +193,8 @@ void CTimeAlert::SetTargetTime(FILETIME utc)
 {
     m_target = utc;
     m_targetLocal = Local(utc);
+    // A new time may fire again today.
+    m_firedDay = 0;
 }
 
 QString CTimeAlert::GetName() const
@@ -229,23 +245,44 @@ int CTimeAlert::Check(int onlyEnabled)
     }
     if (repeat > kEachMonth)
         return 0;
+    // The clock was stepped back (or did not move): no time passed since the last check.
+    if (m_lastCheck <= m_previousCheck)
+        return 0;
+    const SYSTEMTIME before = Local(m_previousCheck);
     const SYSTEMTIME last = Local(m_lastCheck);
-    if (repeat == kWorkDays && (last.wDayOfWeek == 0 || last.wDayOfWeek == 6))
-        return 0;
-    if (repeat == kEachWeek && last.wDayOfWeek != m_targetLocal.wDayOfWeek)
-        return 0;
-    if (repeat == kEachMonth && last.wDay != m_targetLocal.wDay)
-        return 0;
-    const int previous = SecondOfDay(Local(m_previousCheck));
     const int target = SecondOfDay(m_targetLocal);
-    const int now = SecondOfDay(last);
-    // Checks that span midnight wrap around: the target lies after the one or before the other.
-    const bool due = previous <= now ? previous < target && target <= now : target > previous || target <= now;
-    if (!due || m_previousCheck == m_lastCheck)
+    // The local day on which the checks passed the target, if they did. Within one day only a
+    // forward move passes it (local time goes back when the clocks do); across midnight the
+    // target lies after the earlier check on its day or before the later one on its.
+    std::optional<SYSTEMTIME> day;
+    const int dayOrder = LocalDayOrder(before, last);
+    if (dayOrder == 0 && SecondOfDay(before) < target && target <= SecondOfDay(last))
+        day = last;
+    else if (dayOrder < 0 && target <= SecondOfDay(last) && IsRepeatDay(last))
+        day = last;
+    else if (dayOrder < 0 && target > SecondOfDay(before) && IsRepeatDay(before))
+        day = before;
+    if (!day || !IsRepeatDay(*day))
         return 0;
+    // Once per day: when the clocks go back, or are set back, the same local time comes again.
+    const uint32_t key = DayKey(*day);
+    if (key == m_firedDay)
+        return 0;
+    m_firedDay = key;
     m_firedByRepeat = true;
     SetEnabled(false);
     return 1;
+}
+
+bool CTimeAlert::IsRepeatDay(const SYSTEMTIME& day) const
+{
+    switch (repeat) {
+    case kWorkDays: return day.wDayOfWeek != 0 && day.wDayOfWeek != 6;
+    case kEachDay: return true;
+    case kEachWeek: return day.wDayOfWeek == m_targetLocal.wDayOfWeek;
+    case kEachMonth: return day.wDay == m_targetLocal.wDay;
+    default: return false;
+    }
 }
 
 void CTimeAlert::ToggleEnabled()

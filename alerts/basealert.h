@@ -130,11 +130,15 @@ public:
 
 private:
     SYSTEMTIME Local(FILETIME utc) const;
+    // The repeat mode's day test on a local day.
+    bool IsRepeatDay(const SYSTEMTIME& day) const;
     FILETIME m_target;
     FILETIME m_previousCheck;
     FILETIME m_lastCheck;
     SYSTEMTIME m_targetLocal;
     bool m_firedByRepeat = false;
+    // The local day (yyyymmdd) a repeating alert last fired for; 0: none since its time was set.
+    uint32_t m_firedDay = 0;
 };
 
 } // namespace kh::alerts

@@ -170,10 +170,12 @@ NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data
     return NewFileResult::Written;
 }
 
-bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error)
+namespace {
+
+bool WriteByRename(const QString& path, const QByteArray& data, bool sync, QString* error)
 {
     QByteArray temp;
-    int err = WriteTemp(path, data, false, temp);
+    int err = WriteTemp(path, data, sync, temp);
     if (err == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
         err = errno;
         ::unlink(temp.constData());
@@ -181,6 +183,18 @@ bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QS
     if (err != 0 && error)
         *error = QStringLiteral("%1: cannot write (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err)));
     return err == 0;
+}
+
+} // namespace
+
+bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error)
+{
+    return WriteByRename(path, data, false, error);
+}
+
+bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error)
+{
+    return WriteByRename(path, data, true, error);
 }
 
 } // namespace kh

@@ -29,8 +29,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
 // a file whose loss in a power cut loses nothing, such as a new store file still empty.
 bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// The writers below put the bytes in a hidden ".NAME.RANDOM.tmp" beside NAME first; a process
-// killed before the rename leaves it there. Removes such files from `folder` and, when
+// The same, synced, for a file that must never be written through a link: whatever stands at
+// `path` (a link too) is replaced by the new file; where a link leads is never touched.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// The writers here but WriteFileAtomically put the bytes in a hidden ".NAME.RANDOM.tmp" beside
+// NAME first; a process killed before the rename leaves it there. Removes such files from `folder` and, when
 // `recursive`, its sub-folders (links are never followed). Run before anything of the folder is
 // written. Returns how many went.
 int RemoveLeftTempFiles(const QString& folder, bool recursive);

@@ -82,6 +82,15 @@ std::string FromQString(CodePage cp, const QString& text)
     return FromUtf16(cp, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+bool Represents(CodePage cp, const QString& text)
+{
+    const Table& t = TableFor(cp);
+    for (QChar c : text)
+        if (t.fromWide.find(char16_t(c.unicode())) == t.fromWide.end())
+            return false;
+    return true;
+}
+
 QString FieldToQString(CodePage cp, const char* field, size_t width)
 {
     size_t n = 0;

@@ -20,6 +20,8 @@ QString ToQString(CodePage cp, std::string_view bytes);
 // UTF-16 to bytes; characters the code page lacks become '?'.
 std::string FromUtf16(CodePage cp, std::u16string_view text);
 std::string FromQString(CodePage cp, const QString& text);
+// True when every character of `text` has a byte in the code page (nothing becomes '?').
+bool Represents(CodePage cp, const QString& text);
 
 // A fixed-width text field of a record: read up to the first NUL or the field's end,
 // so an unterminated field never runs past its bytes.

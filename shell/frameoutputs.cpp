@@ -12,6 +12,8 @@
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "core/app/appcore.h"
+#include "platform/msgbox.h"
+#include "platform/uithread.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
@@ -109,8 +111,18 @@ void CFrameOutputs::ApplySettings()
 {
     const sMainSettings& s = m_frame.Settings();
     m_ms->SetEachQuote(s.EachQuotes != 0);
-    m_ms->SetFolder(s.MSFolder.value_or(QString::fromLatin1(metastock::kDefaultFolder)), m_frame.DataFolder());
+    const QString folder = s.MSFolder.value_or(QString::fromLatin1(metastock::kDefaultFolder));
+    m_ms->SetFolder(folder, m_frame.DataFolder());
     m_ms->SetEnabled(s.EnableExport != 0);
+    // A folder the export refuses is told once for each setting, while the export is on.
+    if (const QString why = m_ms->FolderRefusal(); m_ms->Enabled() && !why.isEmpty() && folder != m_toldFolder) {
+        m_toldFolder = folder;
+        void* owner = m_frame.MessageBoxOwner();
+        const QString text = QStringLiteral("The MetaStock folder \"%1\" is not used: %2.\nNothing is exported until "
+                                            "another folder is set.")
+                                 .arg(folder.trimmed(), why);
+        PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("MetaStock"), MB_OK | MB_ICONWARNING); });
+    }
     sLcdSettings lcd;
     // A damaged file shows the default symbols; the settings sheet writes it anew.
     const LcdLoad load = LoadLcdSettings(m_frame.DataFolder(), lcd);

@@ -65,6 +65,7 @@ private:
     CTourFrame* m_tour = nullptr;
     QPointer<CPortfoliosView> m_portfolios;
     bool m_newVersionShown = false;
+    QString m_toldFolder;  // the last MetaStock folder setting told as refused
 };
 
 } // namespace kh

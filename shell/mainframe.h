@@ -168,7 +168,7 @@ public:
     void PlaceOrder(const OrderRecord& order)
     {
         const sMainSettings& s = m_settings.Settings();
-        kh::PlaceOrder({s.EnableTrade, s.TradeCompany, s.TradeFolder}, order, this);
+        m_orders.Place({s.EnableTrade, s.TradeCompany, s.TradeFolder}, order, this);
     }
     // Runs on any thread; false with the reason in errorText.
     bool SendEMail(const QString& body, QString& errorText, const sMailSettings& settings) const
@@ -296,6 +296,8 @@ private:
     // Read once at start-up: every local time of the program is shown in it.
     const LocalTimeZone m_zone;
     CSettingsStore m_settings;
+    // Before everything that fires alerts: it goes after them, writing what they placed.
+    COrderQueue m_orders;
     std::unique_ptr<CAppCore> m_core;
     std::unique_ptr<CUpdateUi> m_updateUi;
     sGlyphStrip m_glyphs;

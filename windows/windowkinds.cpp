@@ -43,6 +43,20 @@ bool ReadRecordU32(QIODevice& file, uint32_t& value)
     return file.read(reinterpret_cast<char*>(&value), 4) == 4;
 }
 
+bool CheckWindowCount(QIODevice& file, uint32_t count, const QString& what, QString& error)
+{
+    const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+    if (qint64(count) > left / kRecordPlacement) {
+        error = QStringLiteral("the %1 window count (%2) is damaged").arg(what).arg(count);
+        return false;
+    }
+    if (count > kMostPageWindows) {
+        error = QStringLiteral("the page holds %1 %2 windows; a page opens at most %3").arg(count).arg(what).arg(kMostPageWindows);
+        return false;
+    }
+    return true;
+}
+
 bool windows_detail::Register(sWindowKind kind) { return BuiltInWindowKinds().Add(std::move(kind)); }
 
 bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QString& what, const CWindowKinds& kinds,
@@ -54,6 +68,8 @@ bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QStri
         error = QStringLiteral("the file ends in the %1 windows").arg(what);
         return false;
     }
+    if (!CheckWindowCount(file, count, what, error))
+        return false;
     if (count != 0) {
         const sWindowKind* kind = kinds.FindSection(section);
         if (!kind || !kind->readRecord) {

@@ -74,6 +74,13 @@ bool ReadKeptSection(QIODevice& file, uint32_t version, int section, const QStri
 
 // Every window record starts with the window's placement.
 inline constexpr qint64 kRecordPlacement = 44;
+// Windows of one kind a page opens: each is a window of the MDI area, and a page holding more is
+// damage, not a page (thousands of them would hold the program for minutes).
+inline constexpr uint32_t kMostPageWindows = 64;
+
+// A page section's window count, checked against the bytes left (a record is at least its
+// placement) and the bound; false with `error` set.
+bool CheckWindowCount(QIODevice& file, uint32_t count, const QString& what, QString& error);
 
 // For the record readers: skip n bytes, or read a u32; false when fewer bytes are left.
 bool SkipRecordBytes(QIODevice& file, qint64 n);

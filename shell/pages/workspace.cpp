@@ -295,6 +295,9 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
             uint32_t count = 0;
             if (!Get(f, count))
                 return fail(QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(s.what)));
+            // Checked before the first window opens: each is an MDI window.
+            if (!CheckWindowCount(f, count, QLatin1String(s.what), error))
+                return fail(error);
             for (uint32_t i = 0; i < count; ++i)
                 if (!kind->loadRecord(*m_frame.WindowHost(), f, version))
                     return fail(QStringLiteral("the %1 window %2 is damaged").arg(QLatin1String(s.what)).arg(i + 1));

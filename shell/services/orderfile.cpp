@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 namespace kh {
@@ -78,13 +79,33 @@ COrderFileWriter::COrderFileWriter(OrderSettings settings, OrderClock clock)
 {
 }
 
-bool COrderFileWriter::OrderLine(const OrderRecord& order, QByteArray* line)
+QString COrderFileWriter::Refusal(const OrderRecord& order)
 {
     // Truncation toward zero; values the 32-bit "%d" cannot carry are no order.
     const float amount = order.amount;
-    if (!std::isfinite(amount) || amount >= 2147483648.0f || amount <= -2147483904.0f)
+    if (!std::isfinite(amount) || amount >= 2147483648.0f)
+        return QStringLiteral("the amount %1 is no whole number of lots").arg(double(amount));
+    if (amount < 0)
+        return QStringLiteral("the amount %1 is negative").arg(double(amount));
+    if (order.action >= std::size(kActions))
+        return QStringLiteral("it has no action");
+    if (order.type >= std::size(kTypes))
+        return QStringLiteral("it has no order type");
+    if (!std::isfinite(order.price) || !std::isfinite(order.stopPrice))
+        return QStringLiteral("its price is no number");
+    // The terminal would get '?' in their place: another portfolio or security.
+    if (!cp::Represents(cp::Ansi, FieldText(order.portfolio)))
+        return QStringLiteral("the portfolio \"%1\" has characters the order file cannot hold").arg(FieldText(order.portfolio));
+    if (!cp::Represents(cp::Ansi, FieldText(order.security)))
+        return QStringLiteral("the security \"%1\" has characters the order file cannot hold").arg(FieldText(order.security));
+    return {};
+}
+
+bool COrderFileWriter::OrderLine(const OrderRecord& order, QByteArray* line)
+{
+    if (!Refusal(order).isEmpty())
         return false;
-    const auto lots = int32_t(amount);
+    const auto lots = int32_t(order.amount);
 
     QByteArray out = "place_order?portfolio=";
     AppendValue(out, FieldText(order.portfolio));
@@ -125,7 +146,7 @@ COrderFileWriter::Result COrderFileWriter::Write(const OrderRecord& order, QStri
     };
     QByteArray line;
     if (!OrderLine(order, &line))
-        return fail(QStringLiteral("amount %1 is no whole number of lots").arg(double(order.amount)));
+        return fail(Refusal(order));
     QString folder = m_settings.tradeFolder;
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
@@ -156,20 +177,95 @@ COrderFileWriter::Result COrderFileWriter::Write(const OrderRecord& order, QStri
     return fail(why);
 }
 
-void PlaceOrder(const OrderSettings& settings, const OrderRecord& order, void* boxOwner, const OrderClock& clock)
+namespace {
+
+void Tell(void* boxOwner, const QString& text)
 {
-    QString error;
-    if (COrderFileWriter(settings, clock).Write(order, nullptr, &error) != COrderFileWriter::Result::Failed)
-        return;
-    qWarning("trade order not written: %s", qPrintable(error));
-    auto show = [boxOwner] {
-        MessageBox(boxOwner, QStringLiteral("Cannot write trade file"),
-                   QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR);
-    };
+    auto show = [boxOwner, text] { MessageBox(boxOwner, text, QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR); };
     if (IsUiThread())
         show();
     else
         PostToUi(show);
+}
+
+bool TellRefusal(const OrderRecord& order, void* boxOwner)
+{
+    const QString refused = COrderFileWriter::Refusal(order);
+    if (refused.isEmpty())
+        return false;
+    qWarning("trade order refused: %s", qPrintable(refused));
+    Tell(boxOwner, QStringLiteral("The trade order was not written: %1.").arg(refused));
+    return true;
+}
+
+bool Enabled(const OrderSettings& settings) { return settings.enableTrade != 0 && settings.tradeCompany == 1; }
+
+} // namespace
+
+void PlaceOrder(const OrderSettings& settings, const OrderRecord& order, void* boxOwner, const OrderClock& clock)
+{
+    if (!Enabled(settings) || TellRefusal(order, boxOwner))
+        return;
+    QString error;
+    if (COrderFileWriter(settings, clock).Write(order, nullptr, &error) != COrderFileWriter::Result::Failed)
+        return;
+    qWarning("trade order not written: %s", qPrintable(error));
+    Tell(boxOwner, QStringLiteral("Cannot write trade file"));
+}
+
+// ---------------------------------------------------------------- the queue
+
+COrderQueue::COrderQueue(OrderClock clock) : m_clock(WithDefaults(std::move(clock))) {}
+
+COrderQueue::~COrderQueue()
+{
+    {
+        std::lock_guard g(m_lock);
+        m_stop = true;
+        // The frame that owned the boxes is going.
+        for (sJob& job : m_jobs)
+            job.boxOwner = nullptr;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void COrderQueue::Place(const OrderSettings& settings, const OrderRecord& order, void* boxOwner)
+{
+    if (!Enabled(settings) || TellRefusal(order, boxOwner))
+        return;
+    {
+        std::lock_guard g(m_lock);
+        m_jobs.push_back({settings, order, boxOwner});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+    }
+    m_wake.notify_one();
+}
+
+void COrderQueue::Flush()
+{
+    std::unique_lock g(m_lock);
+    m_done.wait(g, [this] { return m_jobs.empty() && !m_writing; });
+}
+
+void COrderQueue::Run()
+{
+    std::unique_lock g(m_lock);
+    for (;;) {
+        m_wake.wait(g, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        const sJob job = m_jobs.front();
+        m_jobs.pop_front();
+        m_writing = true;
+        g.unlock();
+        PlaceOrder(job.settings, job.order, job.boxOwner, m_clock);
+        g.lock();
+        m_writing = false;
+        m_done.notify_all();
+    }
 }
 
 } // namespace kh

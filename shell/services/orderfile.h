@@ -2,7 +2,11 @@
 // Order files for the external trading terminal: one line in a file of its own, named by the UTC
 // second it was written, dropped into the terminal's folder.
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,10 +43,13 @@ public:
     // the next second and takes its name, so two orders in one second both reach the terminal.
     Result Write(const OrderRecord& order, QString* path = nullptr, QString* error = nullptr) const;
 
+    // Why the order is no order the terminal should get: no action or type, a negative amount
+    // or one no line can carry (not finite, or beyond 32 bits), a price that is no number, a
+    // portfolio or security the ANSI code page cannot write. Empty when it can be written.
+    static QString Refusal(const OrderRecord& order);
     // The line, in the ANSI code page, with no line end. The portfolio and security are
     // percent-encoded where they would change the line's structure, so no value adds or
-    // overrides a parameter. False (line untouched) when the amount is no whole number of lots
-    // the line can carry (not finite, or beyond 32 bits).
+    // overrides a parameter. False (line untouched) when the order is refused.
     static bool OrderLine(const OrderRecord& order, QByteArray* line);
     // "YYYYMMDD_HHMMSS.NEW" of a UTC time.
     static QString FileName(const QDateTime& utc);
@@ -52,10 +59,44 @@ private:
     OrderClock m_clock;
 };
 
-// CMainFrame::PlaceOrder's work: writes the order file and, when it cannot be written, shows
-// "Cannot write trade file" owned by boxOwner (the main window). Runs on any thread; the box is
-// posted to the UI thread when called from another.
+// Writes the order file and, when it cannot be written, shows "Cannot write trade file" owned by
+// boxOwner (the main window); a refused order is never written and the box says why. Runs on any
+// thread; the box is posted to the UI thread when called from another.
 void PlaceOrder(const OrderSettings& settings, const OrderRecord& order, void* boxOwner = nullptr,
                 const OrderClock& clock = {});
+
+// CMainFrame::PlaceOrder's work: orders are written on a thread of their own, one after the other
+// in the order they came, so an alert firing never waits for a file name of the next second. An
+// order is checked as it comes: a refused one is told at once and never queued.
+class COrderQueue {
+public:
+    explicit COrderQueue(OrderClock clock = {});
+    // Writes what is still queued (its boxes without an owner), then ends the thread.
+    ~COrderQueue();
+    COrderQueue(const COrderQueue&) = delete;
+    COrderQueue& operator=(const COrderQueue&) = delete;
+
+    // Any thread.
+    void Place(const OrderSettings& settings, const OrderRecord& order, void* boxOwner);
+    // Returns once every order placed before is written or has failed.
+    void Flush();
+
+private:
+    struct sJob {
+        OrderSettings settings;
+        OrderRecord order;
+        void* boxOwner;
+    };
+    void Run();
+
+    const OrderClock m_clock;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<sJob> m_jobs;
+    bool m_writing = false;
+    bool m_stop = false;
+    std::thread m_thread;  // started with the first order
+};
 
 } // namespace kh

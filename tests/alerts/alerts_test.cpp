@@ -247,6 +247,69 @@ TEST_F(TimeAlertTest, RepeatingTargetAtMidnightFiresAcrossTheDayChange)
     EXPECT_EQ(CheckAt(2026, 3, 4, 0, 0, 30), 1);
 }
 
+TEST(TimeAlertClock, RepeatingAlertFiresOncePerDayWhenTheClocksGoBack)
+{
+    // The checks run every few seconds over spans of the real clock (UTC); a span that starts
+    // before the previous one ended is the clock stepped back.
+    struct Span {
+        QDateTime from, to;
+    };
+    struct Case {
+        const char* what;
+        const char* zone;
+        uint32_t repeat;
+        QDateTime target;  // local, in the zone
+        std::vector<Span> spans;
+        int fires;
+    };
+    const auto utc = [](int mo, int d, int h, int mi, int y = 2025) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc());
+    };
+    const QTimeZone berlin("Europe/Berlin"), newYork("America/New_York");
+    const auto local = [](const QTimeZone& z, int mo, int d, int h, int mi, int y = 2025) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi), z);
+    };
+    // Berlin goes back from 03:00 CEST to 02:00 CET on 2025-10-26 (01:00 UTC), New York from
+    // 02:00 EDT to 01:00 EST on 2025-11-02 (06:00 UTC); Berlin skips 02:00-03:00 on 2026-03-29.
+    const Case cases[] = {
+        {"Berlin, each day at 02:00", "Europe/Berlin", CTimeAlert::kEachDay, local(berlin, 10, 20, 2, 0),
+         {{utc(10, 25, 22, 0), utc(10, 26, 3, 0)}}, 1},
+        {"Berlin, each day at 02:30", "Europe/Berlin", CTimeAlert::kEachDay, local(berlin, 10, 20, 2, 30),
+         {{utc(10, 25, 22, 0), utc(10, 26, 3, 0)}}, 1},
+        {"Berlin, Sundays at 02:30", "Europe/Berlin", CTimeAlert::kEachWeek, local(berlin, 10, 19, 2, 30),
+         {{utc(10, 25, 22, 0), utc(10, 26, 3, 0)}}, 1},
+        {"New York, each day at 01:30", "America/New_York", CTimeAlert::kEachDay, local(newYork, 10, 20, 1, 30),
+         {{utc(11, 2, 3, 0), utc(11, 2, 8, 0)}}, 1},
+        {"Berlin, 02:30 in the hour that is skipped", "Europe/Berlin", CTimeAlert::kEachDay,
+         local(berlin, 3, 20, 2, 30, 2026), {{utc(3, 28, 23, 0, 2026), utc(3, 29, 3, 0, 2026)}}, 1},
+        {"the clock set back ten minutes after the alert", "Europe/Berlin", CTimeAlert::kEachDay,
+         local(berlin, 3, 2, 10, 0), {{utc(3, 3, 8, 55), utc(3, 3, 9, 5)}, {utc(3, 3, 8, 55), utc(3, 3, 9, 10)}}, 1},
+        {"the clock set back over midnight after a midnight alert", "Europe/Berlin", CTimeAlert::kEachDay,
+         local(berlin, 3, 2, 0, 0), {{utc(3, 3, 22, 55), utc(3, 3, 23, 5)}, {utc(3, 3, 22, 50), utc(3, 3, 23, 10)}},
+         1},
+        {"set back, then the next day", "Europe/Berlin", CTimeAlert::kEachDay, local(berlin, 3, 2, 10, 0),
+         {{utc(3, 3, 8, 55), utc(3, 3, 9, 5)}, {utc(3, 3, 8, 0), utc(3, 4, 9, 5)}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingServices services;
+        services.zone = LocalTimeZone(QTimeZone(c.zone));
+        CTimeAlert alert(services);
+        alert.SetTargetTime(FileTimeFromDateTime(c.target));
+        alert.repeat = c.repeat;
+        int fires = 0;
+        for (const Span& span : c.spans)
+            for (QDateTime t = span.from; t <= span.to; t = t.addSecs(5)) {
+                services.now = FileTimeFromDateTime(t);
+                if (alert.Check(1)) {
+                    ++fires;
+                    alert.Fire();
+                }
+            }
+        EXPECT_EQ(fires, c.fires);
+    }
+}
+
 TEST_F(TimeAlertTest, TextsAndRecord)
 {
     Target(2026, 3, 6, 9, 30, 0);

@@ -1,10 +1,11 @@
 // kh-shell-kill-driver PROFILE REGISTRY: the main window as the terminal runs it (offscreen, no
 // quote server), saving all the time: Ctrl+N bursts (each new page saves the one it leaves, then
-// itself and the index), page deletions, chart template saves, indicator usage-count saves and
-// settings writes. The kill test kills it at random moments.
+// itself and the index), page deletions, chart template saves, indicator usage-count saves,
+// settings writes and positions added to and deleted from the shown portfolio (its file, then
+// the portfolios' index). The kill test kills it at random moments.
 //
-// It prints the boxes of its start ("box TEXT"), what it starts with, "start pages=N names=A,B usage=N template=N beat=N boxes=N
-// warnings=N", then for every save "begin KIND VALUE" before it and "end KIND" once it is on
+// It prints the boxes of its start ("box TEXT"), what it starts with, "start pages=N names=A,B usage=N template=N beat=N
+// portfolio=N cash=X boxes=N warnings=N", then for every save "begin KIND VALUE" before it and "end KIND" once it is on
 // disk, so the next start can be held against what was saved.
 
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "chart/view/chartview.h"
@@ -20,6 +22,7 @@
 #include "platform/storefile.h"
 #include "shell/chartwindows.h"
 #include "shell/charts/availableindicators.h"
+#include "shell/frameoutputs.h"
 #include "shell/mainframe.h"
 #include "shell/pages/pagecommands.h"
 #include "shell/pages/workspace.h"
@@ -31,6 +34,7 @@ namespace {
 const QString kKey = QStringLiteral("Software\\Kavel Group\\KillTest");
 const char* const kSymbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF"};
 constexpr int kMostPages = 8;
+constexpr size_t kMostPositions = 6;
 constexpr qsizetype kTemplateBackgroundAt = 20;
 
 void Say(const QString& line)
@@ -99,14 +103,28 @@ int main(int argc, char** argv)
     const qint64 templ = TemplateState(frame, templatePath);
     std::optional<reg::Key> key = reg::Key::Create(kKey);
     uint32_t beat = key ? key->QueryDword(QStringLiteral("Beat")).value_or(0) : 0;
+    CPortfoliosView* portfolios = frame.Outputs() ? frame.Outputs()->Portfolios() : nullptr;
+    if (!portfolios || portfolios->Portfolios().empty())
+        return 4;
+    const CPortfolio& portfolio = *portfolios->Portfolios()[size_t(portfolios->Shown())];
+    portfolios->SetPositionDialog([](CPortfolioRecord& r, int, QWidget*) {
+        static int made = 0;
+        ++made;
+        r.SetSymbol(QString::fromLatin1(kSymbols[made % 4]));
+        r.entryPrice = r.lastPrice = float(made);
+        r.volume = float(made % 100 + 1);
+        return true;
+    });
     for (const MessageBoxCall& call : boxes.Calls())
         Say(QStringLiteral("box %1").arg(call.text));
-    Say(QStringLiteral("start pages=%1 names=%2 usage=%3 template=%4 beat=%5 boxes=%6 warnings=%7")
+    Say(QStringLiteral("start pages=%1 names=%2 usage=%3 template=%4 beat=%5 portfolio=%6 cash=%7 boxes=%8 warnings=%9")
             .arg(frame.Pages().Workspaces().Count())
             .arg(PageNames(frame))
             .arg(usage)
             .arg(templ)
             .arg(beat)
+            .arg(portfolio.positions.size())
+            .arg(double(portfolio.cash), 0, 'g', 9)
             .arg(boxes.Calls().size())
             .arg(settings.LoadWarnings().size()));
 
@@ -143,6 +161,16 @@ int main(int argc, char** argv)
         if (frame.Catalogue().SaveUsage())
             Say(QStringLiteral("end usage"));
         ++usage;
+        // A position added to the portfolio (its file, then the index), and the oldest deleted.
+        Say(QStringLiteral("begin portfolio %1").arg(portfolio.positions.size() + 1));
+        portfolios->OnCommand(CPortfoliosView::kAddPosition);
+        Say(QStringLiteral("end portfolio"));
+        if (portfolio.positions.size() > kMostPositions) {
+            portfolios->List()->setCurrentItem(portfolios->List()->topLevelItem(0));
+            Say(QStringLiteral("begin portfolio %1").arg(portfolio.positions.size() - 1));
+            portfolios->OnCommand(CPortfoliosView::kDeletePosition);
+            Say(QStringLiteral("end portfolio"));
+        }
         Say(QStringLiteral("begin beat %1").arg(beat + 1));
         if (key && key->SetDword(QStringLiteral("Beat"), ++beat) == reg::Status::Success && settings.Flush())
             Say(QStringLiteral("end beat"));

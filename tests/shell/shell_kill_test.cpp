@@ -1,9 +1,10 @@
 // Kill -9 during the terminal's own saves: the main window in kh-shell-kill-driver saves pages
-// (Ctrl+N bursts and deletions), a chart template, the indicator usage counts and settings all
-// the time and is killed right after it said it began a save, a random one of its first saves,
-// 12 times: every kill lands in or just after a save, however fast the machine. After each kill
-// every file is whole, and the next start shows what was saved last: the value of the save under
-// way when the kill came or the one before it.
+// (Ctrl+N bursts and deletions), a chart template, the indicator usage counts, settings and a
+// portfolio's positions all the time and is killed at random moments, 12 times: after a random
+// number of saves began (two at least, so one ended) and a few milliseconds into the next, so
+// every kill lands in or near a save however fast the machine. After each kill every file is
+// whole, and the next start shows what was saved last: the value of the save under way when the
+// kill came or the one before it.
 
 #include <csignal>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/datafolder.h"
 #include "shell/charts/availableindicators.h"
 #include "tests/support/temp_env.h"
+#include "windows/quotes/portfoliostore.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -59,7 +61,8 @@ void ExpectFilesWhole(const QString& folder, const QString& log)
     for (const QString& sub : {QString(), QStringLiteral("Backup/")})
         for (const QString& name : QDir(pages + sub).entryList({QStringLiteral("*.kpg")}, QDir::Files))
             EXPECT_TRUE(WholePage(ReadFile(pages + sub + name))) << (sub + name).toStdString();
-    const QStringList aside = QDir(pages).entryList({QStringLiteral("*.bad*")}, QDir::Files);
+    QStringList aside = QDir(pages).entryList({QStringLiteral("*.bad*")}, QDir::Files);
+    aside += QDir(PortfoliosFolder(folder)).entryList({QStringLiteral("*.bad*")}, QDir::Files);
     EXPECT_TRUE(aside.isEmpty()) << "nothing was found damaged, yet " << aside.join(u' ').toStdString()
                                  << " was set aside; the run said:\n"
                                  << Warnings(log).toStdString();
@@ -95,8 +98,19 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
     const unsigned seed = std::random_device{}();
     std::printf("kill moments from seed %u\n", seed);
     std::mt19937 random(seed);
-    // The save whose beginning the kill follows: never the first, so one save ended before.
-    std::uniform_int_distribution<int> aim(2, 16);
+    // A kill comes after a number of saves began and a moment into the next, whatever the
+    // machine's speed.
+    std::uniform_int_distribution<int> begun(2, 12);
+    std::uniform_int_distribution<int> moment(0, 40);
+    // A portfolio with cash, which nothing in the window changes: every start must show it.
+    const QString kCash = QStringLiteral("1000.25");
+    {
+        sPortfolioEntry entry;
+        entry.fileName = QStringLiteral("20240105_101112013.kpf");
+        SetFixedText(entry.header.name, 256, QStringLiteral("Killed"));
+        ASSERT_TRUE(SavePortfolioIndex(folder, {entry}, nullptr));
+        ASSERT_TRUE(SavePortfolioFile(PortfoliosFolder(folder) + entry.fileName, entry.header, {}, kCash.toFloat(), nullptr));
+    }
 
     // Per kind of save: pages (their count), template (its background), usage, beat.
     std::map<QString, Save> saves;
@@ -139,6 +153,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         EXPECT_EQ(start.at(QStringLiteral("boxes")), QStringLiteral("0")) << told.toStdString();
         EXPECT_EQ(start.at(QStringLiteral("warnings")), QStringLiteral("0"));
         EXPECT_NE(start.at(QStringLiteral("template")), QStringLiteral("-2")) << "the template applies";
+        EXPECT_EQ(start.at(QStringLiteral("cash")), kCash) << "the portfolio's cash";
         for (auto& [kind, save] : saves) {
             const QString now = start.at(kind);
             EXPECT_TRUE(now == save.committed || (save.open && now == save.inflight))
@@ -147,7 +162,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         }
         if (saves.count(QStringLiteral("pages")) && start.at(QStringLiteral("pages")) == saves[QStringLiteral("pages")].committed)
             EXPECT_EQ(start.at(QStringLiteral("names")), names);
-        for (const char* kind : {"pages", "template", "usage", "beat"})
+        for (const char* kind : {"pages", "template", "usage", "beat", "portfolio"})
             saves[QLatin1String(kind)] = Save{start.at(QLatin1String(kind)), {}, false};
         names = start.at(QStringLiteral("names"));
         if (testing::Test::HasFailure() || kill == kKills) {
@@ -156,15 +171,17 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
             break;
         }
 
-        const int target = aim(random);
+        const int started = begun(random), ms = moment(random);
         t.restart();
-        for (int begun = int(out.count("\nbegin ")) + int(out.startsWith("begin ")); begun < target;) {
-            ASSERT_EQ(driver.state(), QProcess::Running) << "the driver ended by itself, code " << driver.exitCode();
-            ASSERT_LT(t.elapsed(), 60000) << "the driver began " << begun << " saves in a minute";
+        while (out.count("begin ") < started && driver.state() == QProcess::Running) {
+            ASSERT_LT(t.elapsed(), 120000) << "the driver began no save";
             driver.waitForReadyRead(100);
             out += driver.readAllStandardOutput();
-            begun = int(out.count("\nbegin ")) + int(out.startsWith("begin "));
         }
+        t.restart();
+        while (t.elapsed() < ms && driver.state() == QProcess::Running)
+            driver.waitForReadyRead(std::max<int>(1, ms - int(t.elapsed())));
+        ASSERT_EQ(driver.state(), QProcess::Running);
         ::kill(pid_t(driver.processId()), SIGKILL);
         ASSERT_TRUE(driver.waitForFinished(10000));
         out += driver.readAllStandardOutput();
@@ -185,7 +202,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
                     names = words.size() > 2 ? QString::fromUtf8(words[2]) : QString();
             }
         }
-        std::printf("kill %d after save %d began, %d saves so far\n", kill + 1, target, saved);
+        std::printf("kill %d after %d saves began and %d ms, %d saves so far\n", kill + 1, started, ms, saved);
         ExpectFilesWhole(folder, log);
     }
     EXPECT_GE(saved, kKills) << "a save ended before each kill";

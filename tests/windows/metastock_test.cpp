@@ -6,8 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +22,7 @@
 #include "tests/chart/model/seriesfixtures.h"
 #include "tests/support/temp_env.h"
 #include "platform/atomicfile.h"
+#include "platform/codepage.h"
 #include "windows/metastock/metastock.h"
 #include "windows/metastock/seriesexport.h"
 
@@ -58,14 +62,25 @@ TEST(MetaStockNames, PeriodsToLettersAndNames)
 TEST(MetaStockNames, FolderSettingsStayInTheirFolder)
 {
     const QString data = QStringLiteral("/d/KavelHalvora/");
+    const QString home = QStringLiteral("/home/u");
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\KAVEL\\MS", "/d/KavelHalvora/MetaStock/KAVEL/MS"},
         {"d:/Quotes", "/d/KavelHalvora/MetaStock/Quotes"},
         {"C:\\", "/d/KavelHalvora/MetaStock"},
         {"Export\\Daily", "/d/KavelHalvora/MetaStock/Export/Daily"},
         {"ms/out", "/d/KavelHalvora/ms/out"},
-        {"/srv/metastock/", "/srv/metastock"},
-        {"/srv/./ms", "/srv/ms"},
+        {"/home/u/metastock/", "/home/u/metastock"},
+        {"/home/u/./ms", "/home/u/ms"},
+        {"/home/u", "/home/u"},
+        {"/d/KavelHalvora/out", "/d/KavelHalvora/out"},
+        // Absolute folders outside the user's own.
+        {"/etc", ""},
+        {"  /etc  ", ""},
+        {"//etc//", ""},
+        {"/etc/./", ""},
+        {"/srv/metastock", ""},
+        {"/home/user2/ms", ""},
+        {"/d/KavelHalvoraX", ""},
         {"C:\\KAVEL\\..\\..\\etc", ""},
         {"../outside", ""},
         {"/srv/../etc", ""},
@@ -73,8 +88,32 @@ TEST(MetaStockNames, FolderSettingsStayInTheirFolder)
         {"   ", ""},
         {"/", ""},
     };
-    for (const auto& [setting, folder] : cases)
-        EXPECT_EQ(ExportFolder(QString::fromLatin1(setting), data), QLatin1String(folder)) << setting;
+    for (const auto& [setting, folder] : cases) {
+        QString why = QStringLiteral("untouched");
+        EXPECT_EQ(ExportFolder(QString::fromLatin1(setting), data, &why, home), QLatin1String(folder)) << setting;
+        EXPECT_EQ(why.isEmpty(), *folder != 0) << setting << ": " << why.toStdString();
+    }
+}
+
+TEST(MetaStockNames, EveryNameHasADirectoryNameOfItsOwn)
+{
+    // Names the code page writes whole in 16 bytes stand as they are.
+    for (const char* name : {"EURUSD", "EURUSD_15", "ABCDEFGHIJKLMNOP", "\xc9" "CU"})
+        EXPECT_EQ(DirectoryName(QString::fromLatin1(name)), QString::fromLatin1(name)) << name;
+    // Others become at most 14 characters the code page writes, different for different names.
+    const QStringList others = {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"),
+                                QStringLiteral("\u0421\u0431\u0435\u0440"), QStringLiteral("\u0413\u0430\u0437\u043f"),
+                                QStringLiteral("AB "), QStringLiteral("\u65e5\u672c")};
+    QSet<QString> seen;
+    for (const QString& name : others) {
+        const QString d = DirectoryName(name);
+        EXPECT_EQ(d.size(), std::min<qsizetype>(name.size(), 7) + 7) << d.toStdString();
+        EXPECT_TRUE(cp::Represents(cp::Ansi, d)) << d.toStdString();
+        EXPECT_EQ(DirectoryName(name), d) << "the same every time";
+        seen.insert(d);
+    }
+    EXPECT_EQ(seen.size(), others.size());
+    EXPECT_TRUE(DirectoryName(others[0]).startsWith(QStringLiteral("ABCDEFG~")));
 }
 
 // Two bars of known prices as the main series makes them.
@@ -229,7 +268,8 @@ TEST_F(MetaStockFolder, TheSameSeriesReusesItsEntryAndALongNameIsFoundAgain)
     }
     EXPECT_EQ(ms.EntryCount(), 3);
     const QByteArray master = File("MASTER");
-    EXPECT_EQ(master.mid(kMasterHeader + 2 * kMasterRecord + 36, 16), QByteArray("VERYLONGSYMBOLNA"));
+    EXPECT_EQ(master.mid(kMasterHeader + 2 * kMasterRecord + 36, 16), DirectoryName(longName).toLatin1() + "  ");
+    EXPECT_TRUE(DirectoryName(longName).startsWith(QStringLiteral("VERYLON~")));
     EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/F3.DAT")));
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/F4.DAT")));
 
@@ -240,6 +280,63 @@ TEST_F(MetaStockFolder, TheSameSeriesReusesItsEntryAndALongNameIsFoundAgain)
     EXPECT_EQ(again.EntryCount(), 3);
     ASSERT_TRUE(again.ExportSeries(Daily(QStringLiteral("EURUSD"), {{1240305, 1, 1, 1, 1, 1}}, 'W')));
     EXPECT_EQ(again.EntryCount(), 3);
+}
+
+TEST_F(MetaStockFolder, SeriesWhoseNamesLookAlikeKeepDataFilesOfTheirOwn)
+{
+    // Each group's names were one entry and one data file when cut to 16 bytes or written with
+    // '?' for the letters the ANSI code page lacks.
+    const std::vector<QStringList> groups = {
+        {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"), QStringLiteral("ABCDEFGHIJKLMNOP")},
+        {QStringLiteral("\u0421\u0431\u0435\u0440"), QStringLiteral("\u0413\u0430\u0437\u043f"), QStringLiteral("????")},
+        {QStringLiteral("AB"), QStringLiteral("AB ")},
+    };
+    float date = 1240301;
+    std::map<QString, float> firstDates;
+    for (int round = 0; round < 2; ++round)
+        for (const QStringList& group : groups)
+            for (const QString& name : group) {
+                if (round == 0)
+                    firstDates[name] = date++;
+                ASSERT_TRUE(ms.ExportSeries(Daily(name, {{firstDates[name], 1, 1, 1, 1, 1}}))) << name.toStdString();
+            }
+    ASSERT_EQ(ms.EntryCount(), int(firstDates.size())) << "found again in the second round";
+    // Every data file holds the series of its own entry.
+    QSet<uint32_t> dates;
+    for (int n = 1; n <= ms.EntryCount(); ++n) {
+        const QByteArray f = File(QStringLiteral("F%1.DAT").arg(n).toLatin1().constData());
+        ASSERT_EQ(f.size(), 2 * 24) << n;
+        uint32_t first = 0;
+        std::memcpy(&first, f.constData() + 24, 4);
+        dates.insert(first);
+    }
+    EXPECT_EQ(dates.size(), firstDates.size());
+    CMsManager again;
+    again.SetFolder(QStringLiteral("C:\\KAVEL\\MS"), data);
+    again.SetEnabled(true);
+    for (const auto& [name, first] : firstDates)
+        ASSERT_TRUE(again.ExportSeries(Daily(name, {{first, 1, 1, 1, 1, 1}})));
+    EXPECT_EQ(again.EntryCount(), int(firstDates.size())) << "read from the directory files";
+}
+
+TEST_F(MetaStockFolder, LinksInTheFolderAreNeverFollowed)
+{
+    ASSERT_TRUE(ms.ExportSeries(Daily(QStringLiteral("EURUSD"), {{1240301, 1, 1, 1, 1, 1}})));
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside"));
+    for (const char* name : {"MASTER", "EMASTER", "F1.DAT"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteFileAtomically(outside, "not MetaStock's"));
+        const QString path = Folder() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(outside, path));
+        ms.OpenMasterFiles();
+        ASSERT_TRUE(ms.ExportSeries(Daily(QStringLiteral("EURUSD"), {{1240302, 1, 1, 1, 1, 1}})));
+        EXPECT_EQ(test::ReadFile(outside), "not MetaStock's");
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(File("MASTER").size(), kMasterHeader + kMasterRecord);
+        EXPECT_EQ(File("F1.DAT").size(), 2 * 24);
+    }
 }
 
 TEST_F(MetaStockFolder, The256thSeriesIsNotExported)

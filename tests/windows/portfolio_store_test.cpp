@@ -29,6 +29,17 @@ CPortfolioRecord Position(const char* symbol, uint32_t action, float entry, floa
     return r;
 }
 
+// Writes the bytes as the portfolio file and loads it.
+PortfolioLoad LoadBytes(const QString& file, const QByteArray& bytes, uint32_t indexCount,
+                        std::vector<CPortfolioRecord>& read, float& cash, QString* error = nullptr)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return PortfolioLoad::Missing;
+    f.close();
+    return LoadPortfolioFile(file, indexCount, read, cash, error);
+}
+
 sPortfolioEntry Entry(const char* file, const char* name, uint32_t positions)
 {
     sPortfolioEntry e;
@@ -125,6 +136,45 @@ TEST(PortfolioFiles, WrittenByteForByteAndReadBack)
     EXPECT_EQ(LoadPortfolioFile(file + QStringLiteral("x"), 2, back, cash, nullptr), PortfolioLoad::Missing);
 }
 
+TEST(PortfolioFiles, TheFileSaysHowManyPositionsItHolds)
+{
+    // A kill between the file's replacement and the index's leaves the index's count one off;
+    // the file holds. A file whose own count is wrong (an older writer) reads by the index's.
+    TempEnv env;
+    const QString file = env.Root() + QStringLiteral("/20240105_101112013.kpf");
+    std::vector<CPortfolioRecord> four;
+    for (const char* symbol : {"A", "B", "C", "D"})
+        four.push_back(Position(symbol, kActionBuy, 10, 1, 0));
+    auto bytes = [&](uint32_t ownCount, size_t positions) {
+        sPortfolioHeader h;
+        h.positions = ownCount;
+        return PortfolioFileBytes(h, std::vector<CPortfolioRecord>(four.begin(), four.begin() + long(positions)), 1000.25f);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        uint32_t indexCount;
+        PortfolioLoad load;
+        size_t positions;
+    };
+    const Case cases[] = {
+        {"a position added, the index not written", bytes(4, 4), 3, PortfolioLoad::Loaded, 4},
+        {"a position deleted, the index not written", bytes(2, 2), 3, PortfolioLoad::Loaded, 2},
+        {"the file's count wrong, the index's right", bytes(9, 3), 3, PortfolioLoad::Loaded, 3},
+        {"both counts wrong", bytes(9, 3), 5, PortfolioLoad::Damaged, 3},
+        {"a byte after the cash", bytes(3, 3) + 'x', 3, PortfolioLoad::Damaged, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPortfolioRecord> read;
+        float cash = 7;
+        EXPECT_EQ(LoadBytes(file, c.bytes, c.indexCount, read, cash), c.load);
+        EXPECT_EQ(read.size(), c.positions);
+        EXPECT_EQ(cash, c.load == PortfolioLoad::Loaded ? 1000.25f : 7.f);
+        QFile::remove(file + QStringLiteral(".bad"));
+    }
+}
+
 TEST(PortfolioFiles, DamagedFilesAreKeptAsideWithTheirWholeEntries)
 {
     TempEnv env;
@@ -184,14 +234,10 @@ TEST(PortfolioFiles, DamagedFilesAreKeptAsideWithTheirWholeEntries)
                               {"cash missing", whole.left(whole.size() - 2), 3},
                               {"a volume that is no number", nan, 1}};
     for (const FileCase& c : files) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
         std::vector<CPortfolioRecord> read;
         float cash = 7;
         QString error;
-        EXPECT_EQ(LoadPortfolioFile(file, 3, read, cash, &error), PortfolioLoad::Damaged) << c.what;
+        EXPECT_EQ(LoadBytes(file, c.bytes, 3, read, cash, &error), PortfolioLoad::Damaged) << c.what;
         EXPECT_EQ(read.size(), c.kept) << c.what;
         EXPECT_EQ(cash, 7) << "the cash of a damaged file is not taken";
         EXPECT_TRUE(QFile::exists(file + QStringLiteral(".bad"))) << c.what;

@@ -200,7 +200,10 @@ TEST_F(LiveQuotes, MarketWatchRecordsComeBackByteForByte)
         delete frame;
     }
     // Short and damaged records fail and leave no window.
-    for (const QByteArray& bad : {placement.left(40), placement + U32(2) + QByteArray(100, 'x'), placement + U32(5000000)}) {
+    // More tiles than a window holds, however many bytes follow.
+    const QByteArray tooMany = placement + U32(1001) + QByteArray(1001 * 72 + 4, '\0');
+    for (const QByteArray& bad : {placement.left(40), placement + U32(2) + QByteArray(100, 'x'), placement + U32(5000000),
+                                  tooMany}) {
         QBuffer in;
         in.setData(bad);
         in.open(QIODevice::ReadOnly);

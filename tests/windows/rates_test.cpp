@@ -221,6 +221,8 @@ TEST_F(RatesTest, DamagedRecordsOpenEmptyWindowsAndShortOnesFailThePage)
         {"a symbol name without its end", changed([](RecordFields& s) { s.rows[0].name = QByteArray(64, 'A'); }), false},
         {"a group name without its end", changed([](RecordFields& s) { s.headers = {QByteArray(256, 'B')}; }), false},
         {"a font name without its end", changed([](RecordFields& s) { s.face = QString(40, u'F'); }), false},
+        {"more rows than a window shows", changed([](RecordFields& s) { s.rows.assign(kMostRatesRows + 1, {Name("EURX"), 0}); }),
+         false},
         {"groups past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt, 5000000); }, true},
         {"rows past the end", [] { return Patched(RecordBytes(93, RecordFields{}), kGroupCountAt + 4 + 256, 5000000); }, true},
         {"a record cut in its colours", [] { return RecordBytes(93, RecordFields{}).left(8 + 200 + 92 + 10); }, true},

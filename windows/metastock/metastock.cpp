@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
@@ -51,6 +55,27 @@ std::string StoredName(const std::string& name)
     return s;
 }
 
+// True when a link stands at the path (whatever it points to).
+bool IsLink(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The path without a trailing slash.
+QString Unslashed(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool IsWithin(const QString& path, const QString& folder)
+{
+    const QString f = Unslashed(QDir::cleanPath(folder));
+    return !f.isEmpty() && (path == f || path.startsWith(f == QLatin1String("/") ? f : f + QLatin1Char('/')));
+}
+
 bool IsWindowsStyle(const QString& s)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
@@ -80,14 +105,40 @@ QString SeriesName(const QString& symbol, int period)
     return period < 1440 ? QStringLiteral("%1_%2").arg(symbol).arg(period) : symbol;
 }
 
-QString ExportFolder(const QString& setting, const QString& dataFolder)
+QString DirectoryName(const QString& name)
 {
+    const std::string ansi = Ansi(name);
+    if (ansi.size() <= 16 && cp::Represents(cp::Ansi, name) && StoredName(ansi) == ansi)
+        return name;
+    // Base 36 of the hash's first 32 bits, 6 characters.
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
+    uint32_t h = 0;
+    for (int i = 0; i < 4; ++i)
+        h = h << 8 | uint8_t(hash[i]);
+    QString tag;
+    for (int i = 0; i < 6; ++i, h /= 36)
+        tag.prepend(QLatin1Char("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[h % 36]));
+    QString prefix;
+    for (QChar c : name.left(7))
+        prefix += cp::Represents(cp::Ansi, QString(c)) && c != QLatin1Char(' ') ? c : QLatin1Char('_');
+    return prefix + QLatin1Char('~') + tag;
+}
+
+QString ExportFolder(const QString& setting, const QString& dataFolder, QString* refusal, const QString& homeFolder)
+{
+    auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return QString();
+    };
+    if (refusal)
+        refusal->clear();
     const QString text = setting.trimmed();
     if (text.isEmpty())
-        return {};
+        return refuse(QStringLiteral("no folder is set"));
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return {};
+            return refuse(QStringLiteral("it holds a control character"));
     QString rest = text;
     QString base;
     if (IsWindowsStyle(text)) {
@@ -100,13 +151,18 @@ QString ExportFolder(const QString& setting, const QString& dataFolder)
     QStringList parts;
     for (const QString& part : rest.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".."))
-            return {};
+            return refuse(QStringLiteral("it leads out of its folder with \"..\""));
         if (part != QLatin1String("."))
             parts << part;
     }
-    if (base.isEmpty())
-        return parts.isEmpty() ? QString() : QLatin1Char('/') + parts.join(QLatin1Char('/'));
-    return parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    if (!base.isEmpty())
+        return parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    // An absolute folder: only one of the user's own, the home folder or the data folder.
+    const QString folder = QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    const QString home = homeFolder.isEmpty() ? QDir::homePath() : homeFolder;
+    if (parts.isEmpty() || !(IsWithin(folder, home) || IsWithin(folder, dataFolder)))
+        return refuse(QStringLiteral("%1 is neither in the home folder nor in the data folder").arg(folder));
+    return folder;
 }
 
 QByteArray NotifyBlock(uint8_t fileNumber, const QString& fullName, const QString& name, char letter,
@@ -142,7 +198,7 @@ void CMsManager::SetEnabled(bool on)
 
 void CMsManager::SetFolder(const QString& setting, const QString& dataFolder)
 {
-    m_folder = ExportFolder(setting, dataFolder);
+    m_folder = ExportFolder(setting, dataFolder, &m_refusal);
     if (m_enabled)
         OpenMasterFiles();
 }
@@ -232,8 +288,10 @@ void CMsManager::OpenMasterFiles()
     constexpr qint64 kMasterMax = kMasterHeader + 256 * kMasterRecord;
     constexpr qint64 kEmasterMax = kEmasterHeader + 256 * kEmasterRecord;
     QByteArray m, e;
-    const StoreFileOpen mo = ReadStoreFile(master, kMasterMax, m);
-    const StoreFileOpen eo = ReadStoreFile(emaster, kEmasterMax, e);
+    // A link in their place is never followed: it is set aside and the files start anew.
+    const bool links = IsLink(master) || IsLink(emaster);
+    const StoreFileOpen mo = links ? StoreFileOpen::Refused : ReadStoreFile(master, kMasterMax, m);
+    const StoreFileOpen eo = links ? StoreFileOpen::Refused : ReadStoreFile(emaster, kEmasterMax, e);
     if (mo == StoreFileOpen::Missing && eo == StoreFileOpen::Missing) {
         WriteMasterFiles(nullptr);
         return;
@@ -268,8 +326,9 @@ bool CMsManager::WriteMasterFiles(QString* error)
     QByteArray emaster(reinterpret_cast<const char*>(m_emasterHeader.data()), kEmasterHeader);
     for (const auto& r : m_emaster)
         emaster.append(reinterpret_cast<const char*>(r.data()), kEmasterRecord);
-    return WriteFileAtomically(m_folder + QStringLiteral("/MASTER"), master, error) &&
-           WriteFileAtomically(m_folder + QStringLiteral("/EMASTER"), emaster, error);
+    // Each replaces whatever stands at its name, a link too, and never writes where a link leads.
+    return ReplaceFileAtomically(m_folder + QStringLiteral("/MASTER"), master, error) &&
+           ReplaceFileAtomically(m_folder + QStringLiteral("/EMASTER"), emaster, error);
 }
 
 bool CMsManager::ExportSeries(const sSeriesExport& series, QString* error)
@@ -279,7 +338,8 @@ bool CMsManager::ExportSeries(const sSeriesExport& series, QString* error)
     if (series.letter != 'I' && series.letter != 'D' && series.letter != 'W' && series.letter != 'M')
         return false;
     std::lock_guard g(m_exportLock);
-    const std::string name = Ansi(series.name);
+    // The name the directory holds: one of its own for every series, whatever the name.
+    const std::string name = Ansi(DirectoryName(series.name));
     const std::string stored = StoredName(name);
     const uint8_t letter = uint8_t(series.letter);
     const int fields = series.Fields();
@@ -359,7 +419,7 @@ bool CMsManager::ExportSeries(const sSeriesExport& series, QString* error)
             std::copy_n(firstDate, 4, &x[64]);
             std::copy_n(lastDate, 4, &x[72]);
         }
-        NotifyReader(NotifyBlock(r[0], series.name, series.name, series.letter, series.interval, m_folder));
+        NotifyReader(NotifyBlock(r[0], series.name, DirectoryName(series.name), series.letter, series.interval, m_folder));
     }
     return WriteMasterFiles(error) && written;
 }

@@ -2,7 +2,8 @@
 // The MetaStock export: a folder of MetaStock-format files for the charts the user has open, the
 // directory files "MASTER" (53-byte header and records) and "EMASTER" (192 bytes each) and one
 // data file "F<n>.DAT" per exported symbol and period, rewritten whole with the chart's bars as
-// MBF singles. Every file is replaced atomically. A running MetaStock would be told through its
+// MBF singles. Every file is replaced atomically, in its place: a link there is replaced, never
+// followed out of the folder. A running MetaStock would be told through its
 // external-data interface (a named shared-memory block and a broadcast); that interface does not
 // exist on Linux, so the block is built and the telling is a no-op (NotifyReader). UI thread.
 
@@ -38,12 +39,21 @@ bool PeriodLetter(int period, char& letter, uint8_t& interval);
 // "EURUSD_15" below 1440 minutes, the symbol alone from there.
 QString SeriesName(const QString& symbol, int period);
 
+// The name a series has in the directory files: the name itself when the ANSI code page writes
+// it whole in 16 bytes (no trailing blank); else its first 7 characters ('_' for one the code
+// page lacks), '~' and 6 characters of a hash of the whole name, so that two series never share
+// an entry and its data file, however long their names or whatever their letters.
+QString DirectoryName(const QString& name);
+
 // The export folder of a "MSFolder" setting. A Windows-style path (a drive letter or
 // backslashes, such as the default "C:\KAVEL\MS") becomes a folder under the data folder's
 // "MetaStock" ("<data>/MetaStock/KAVEL/MS"), a relative one a folder under the data folder; an
-// absolute path is taken as it stands. Empty when the setting holds "..", a control character or
-// nothing usable: then nothing is exported.
-QString ExportFolder(const QString& setting, const QString& dataFolder);
+// absolute path only when it lies in the user's own folders, the home folder (`homeFolder`,
+// empty: the user's) or the data folder. Empty, with `refusal` saying why, when the setting holds
+// "..", a control character, an absolute folder elsewhere or nothing usable: then nothing is
+// exported.
+QString ExportFolder(const QString& setting, const QString& dataFolder, QString* refusal = nullptr,
+                     const QString& homeFolder = {});
 
 // One series to export: its name and period, and its bars as the chart series makes them
 // (6 MBF words a bar for D, W and M: date, O, H, L, C, V; 7 for I: date, time, O, H, L, C, V),
@@ -76,12 +86,13 @@ public:
     void SetFolder(const QString& setting, const QString& dataFolder);
     bool Enabled() const { return m_enabled; }
     bool EachQuote() const { return m_eachQuote; }
-    // The mapped folder; empty when the setting was refused.
+    // The mapped folder; empty when the setting was refused, and why.
     QString Folder() const { return m_folder; }
+    QString FolderRefusal() const { return m_refusal; }
 
     // Makes the folder and reads "MASTER" and "EMASTER"; a folder with MASTER but no EMASTER,
-    // or damaged directory files, starts both anew (the damaged ones are set aside). Nothing
-    // while disabled.
+    // damaged directory files or a link in their place starts both anew (the damaged ones and
+    // the links are set aside; a link is never followed). Nothing while disabled.
     void OpenMasterFiles();
     // Once a minute from the timer: true when `now` lies more than 60 s after the last export
     // time, or before it; the last export time becomes `now`. False while disabled.
@@ -112,6 +123,7 @@ private:
     bool m_enabled = false;
     bool m_eachQuote = false;
     QString m_folder;
+    QString m_refusal;
     std::array<uint8_t, metastock::kMasterHeader> m_masterHeader{};
     std::array<uint8_t, metastock::kEmasterHeader> m_emasterHeader{};
     std::vector<std::array<uint8_t, metastock::kMasterRecord>> m_master;

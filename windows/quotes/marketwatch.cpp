@@ -33,8 +33,8 @@ int GridPosition(int64_t cell)
     return int(std::clamp<int64_t>(cell * kTileSize, INT32_MIN, INT32_MAX));
 }
 
-// A record of more tiles than this is damage, not a window.
-constexpr uint32_t kMostTiles = 100000;
+// Tiles of one window (each a live symbol): a record with more is damage, not a window.
+constexpr uint32_t kMostTiles = 1000;
 
 void DrawTile(Gdi& dc, const CMWItem& tile, const QFont& normal, const QFont& bold)
 {

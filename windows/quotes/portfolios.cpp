@@ -249,8 +249,10 @@ void CPortfoliosView::LoadPositions(CPortfolio& p)
         // What is left is written back whole, so the next start finds a good file.
         SavePortfolio(p);
         SaveIndex();
-    } else if (load == PortfolioLoad::Loaded) {
+    } else if (load == PortfolioLoad::Loaded && p.header.positions != p.positions.size()) {
+        // The file was replaced and the index not (a kill between the two): the file holds.
         p.header.positions = uint32_t(p.positions.size());
+        SaveIndex();
     }
     p.attached.assign(p.positions.size(), nullptr);
     if (CAppCore* core = m_host.Core())
@@ -316,8 +318,10 @@ void CPortfoliosView::AddPortfolio()
     m_shown = index;
     m_tabs->setCurrentIndex(index);
     m_switching = false;
-    SavePortfolio(*m_portfolios.back());
+    // The index first: a kill before the file is written leaves a portfolio without a file,
+    // which reads as the new empty one, not a file no index names.
     SaveIndex();
+    SavePortfolio(*m_portfolios.back());
     FillList();
 }
 

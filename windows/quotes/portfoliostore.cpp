@@ -1,5 +1,6 @@
 #include "windows/quotes/portfoliostore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -188,8 +189,24 @@ bool SavePortfolioIndex(const QString& dataFolder, const std::vector<sPortfolioE
     return WriteFileAtomically(folder + QStringLiteral("Portfolios.idx"), PortfolioIndexBytes(entries), error);
 }
 
-bool ParsePortfolioFile(const QByteArray& bytes, uint32_t count, std::vector<CPortfolioRecord>& positions, float& cash,
-                        QString* why)
+namespace {
+
+// The number of positions the bytes hold: the file's own count when its size is exactly that
+// many records and the cash, else the index's count when that fits (a file of an older writer),
+// else the larger, read until the damage (whole records before it are kept).
+uint32_t PositionsHeld(const QByteArray& bytes, uint32_t indexCount)
+{
+    constexpr qint64 kHeader = qint64(sizeof(sPortfolioHeader));
+    uint32_t own = 0;
+    std::memcpy(&own, bytes.constData() + offsetof(sPortfolioHeader, positions), 4);
+    auto fits = [&](uint32_t n) { return kHeader + qint64(n) * kPortfolioRecordSize + 4 == bytes.size(); };
+    return fits(own) ? own : fits(indexCount) ? indexCount : std::max(own, indexCount);
+}
+
+} // namespace
+
+bool ParsePortfolioFile(const QByteArray& bytes, uint32_t indexCount, std::vector<CPortfolioRecord>& positions,
+                        float& cash, QString* why)
 {
     positions.clear();
     qint64 at = qint64(sizeof(sPortfolioHeader));
@@ -198,6 +215,7 @@ bool ParsePortfolioFile(const QByteArray& bytes, uint32_t count, std::vector<CPo
             *why = QStringLiteral("the header is cut short");
         return false;
     }
+    const uint32_t count = PositionsHeld(bytes, indexCount);
     for (uint32_t i = 0; i < count; ++i) {
         CPortfolioRecord r;
         const bool whole = i < kMostPositions && at + kPortfolioRecordSize <= bytes.size();
@@ -223,11 +241,16 @@ bool ParsePortfolioFile(const QByteArray& bytes, uint32_t count, std::vector<CPo
             *why = QStringLiteral("the cash is missing");
         return false;
     }
+    if (at != bytes.size()) {
+        if (why)
+            *why = QStringLiteral("bytes follow the cash");
+        return false;
+    }
     cash = c;
     return true;
 }
 
-PortfolioLoad LoadPortfolioFile(const QString& path, uint32_t count, std::vector<CPortfolioRecord>& positions,
+PortfolioLoad LoadPortfolioFile(const QString& path, uint32_t indexCount, std::vector<CPortfolioRecord>& positions,
                                 float& cash, QString* error)
 {
     positions.clear();
@@ -237,7 +260,7 @@ PortfolioLoad LoadPortfolioFile(const QString& path, uint32_t count, std::vector
     const StoreFileOpen opened = ReadStoreFile(path, most, bytes, &why);
     if (opened == StoreFileOpen::Missing)
         return PortfolioLoad::Missing;
-    if (opened == StoreFileOpen::Opened && ParsePortfolioFile(bytes, count, positions, cash, &why))
+    if (opened == StoreFileOpen::Opened && ParsePortfolioFile(bytes, indexCount, positions, cash, &why))
         return PortfolioLoad::Loaded;
     Damaged(path, why, error);
     return PortfolioLoad::Damaged;

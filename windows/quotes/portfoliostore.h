@@ -83,16 +83,19 @@ PortfolioLoad LoadPortfolioIndex(const QString& dataFolder, std::vector<sPortfol
 QByteArray PortfolioIndexBytes(const std::vector<sPortfolioEntry>& entries);
 bool SavePortfolioIndex(const QString& dataFolder, const std::vector<sPortfolioEntry>& entries, QString* error);
 
-// A portfolio's positions, `count` of them as its index entry says. Damaged: the whole records
-// before the damage are kept, the cash is not read, the file is set aside.
-PortfolioLoad LoadPortfolioFile(const QString& path, uint32_t count, std::vector<CPortfolioRecord>& positions,
+// A portfolio's positions and cash. The file says how many positions it holds (its header's
+// count); the index's count, which a kill between the two writes may leave behind, is used only
+// for a file whose own count does not match its size when the index's does. Every read checks the
+// bytes left, and nothing may follow the cash. Damaged: the whole records before the damage are
+// kept, the cash is not read, the file is set aside.
+PortfolioLoad LoadPortfolioFile(const QString& path, uint32_t indexCount, std::vector<CPortfolioRecord>& positions,
                                 float& cash, QString* error);
 QByteArray PortfolioFileBytes(const sPortfolioHeader& header, const std::vector<CPortfolioRecord>& positions, float cash);
 bool SavePortfolioFile(const QString& path, const sPortfolioHeader& header,
                        const std::vector<CPortfolioRecord>& positions, float cash, QString* error);
 
 // Parses a portfolio file's bytes (no file handling): false at the first damage.
-bool ParsePortfolioFile(const QByteArray& bytes, uint32_t count, std::vector<CPortfolioRecord>& positions, float& cash,
+bool ParsePortfolioFile(const QByteArray& bytes, uint32_t indexCount, std::vector<CPortfolioRecord>& positions, float& cash,
                         QString* why);
 bool ParsePortfolioIndex(const QByteArray& bytes, std::vector<sPortfolioEntry>& entries, QString* why);
 

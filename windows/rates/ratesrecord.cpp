@@ -134,6 +134,8 @@ eRecordRead ReadRatesRecord(QIODevice& f, uint32_t version, sRatesRecord& r, QSt
     const qint64 rowBytes = kNameBytes + (r.hasGroups ? 4 : 0);
     if (qint64(rows) > Left(f) / rowBytes)
         return cut("rows");
+    if (rows > kMostRatesRows)
+        damaged(QStringLiteral("it holds %1 rows; a rates window shows at most %2").arg(rows).arg(kMostRatesRows));
     r.rows.assign(rows, {});
     for (sRatesRow& row : r.rows) {
         row.raw = f.read(kNameBytes);

@@ -7,6 +7,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/uithread.h"
+#include "windows/windowkinds.h"
 
 namespace kh {
 
@@ -53,6 +54,10 @@ bool CRatesWindows::ReadSection(QIODevice& file, uint32_t version, QString& erro
     const qint64 left = file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
     if (qint64(count) > left / kLeastRecord) {
         error = QStringLiteral("the rates window count is damaged");
+        return false;
+    }
+    if (count > kMostPageWindows) {
+        error = QStringLiteral("the page holds %1 rates windows; a page opens at most %2").arg(count).arg(kMostPageWindows);
         return false;
     }
     QStringList damaged;

@@ -317,6 +317,13 @@ TEST_F(SavedPage, DamagedPagesAreRefusedAndLeaveNothingOpen)
         {"source index out of range", [](QByteArray& b) { PutAt(b, 36, int32_t(7)); Reseal(b); }, "names no object"},
         {"unknown type id", [](QByteArray& b) { PutAt(b, 40, uint32_t(55555)); Reseal(b); }, "unknown object type"},
         {"rates windows past the end", [](QByteArray& b) { PutAt(b, 16, uint32_t(0xFFFFFFFF)); Reseal(b); }, "rates"},
+        // Window counts are checked before a window opens: one changed byte is no thousand windows.
+        {"market watch windows past the end", [](QByteArray& b) { PutAt(b, 20, uint32_t(0x10000)); Reseal(b); },
+         "market watch window count"},
+        {"news windows past the end", [](QByteArray& b) { PutAt(b, 24, uint32_t(185 << 8)); Reseal(b); },
+         "news window count"},
+        {"time & sales windows past the end", [](QByteArray& b) { PutAt(b, 28, uint32_t(0xFFFFFFFF)); Reseal(b); },
+         "time & sales window count"},
         {"bytes behind the last section", [](QByteArray& b) { b.append("xx"); Reseal(b); }, "follow"},
         {"empty", [](QByteArray& b) { b.clear(); }, "empty"},
     };
@@ -476,6 +483,24 @@ TEST_F(SavedPage, NewsWindowsOfAPageComeBackByteForByte)
                                        Reseal(b);
                                    },
                                    "news window 2"});
+    EXPECT_TRUE(NewsFrames(f).empty());
+    // More windows of a kind than a page opens: refused before the first one opens.
+    QByteArray many(reinterpret_cast<const char*>(&kMostPageWindows), 4);
+    for (uint32_t i = 0; i < kMostPageWindows; ++i)
+        many += NewsRecord(QRect(10, 20, 400, 300), 120, 250, 1, 0);
+    QByteArray most = good;
+    most.replace(24, 4, many);
+    Reseal(most);
+    ASSERT_TRUE(page->Deserialize(most)) << page->LastError().toStdString();
+    EXPECT_EQ(NewsFrames(f).size(), size_t(kMostPageWindows));
+    page->CloseAllWindows();
+    ExpectRefused(f, most, {"one window more than a page opens", [&](QByteArray& b) {
+                                const uint32_t more = kMostPageWindows + 1;
+                                b.insert(28 + 60, NewsRecord(QRect(0, 0, 300, 200), 90, 200, 1, 0));
+                                PutAt(b, 24, more);
+                                Reseal(b);
+                            },
+                            "a page opens at most 64"});
     EXPECT_TRUE(NewsFrames(f).empty());
 
     // Version 61: the placement and the widths only; caption shown, filter off.

@@ -11,6 +11,8 @@
 #include <QDir>
 
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -86,12 +88,12 @@ TEST(OrderLine, WordsNumbersAndEncodedValues)
         {"amount truncated, price rounded to four places",
          Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 1, 2, 1, 1.23456f, 12.34567f, 2.9f),
          head + "P1&security=XYZ&action=SELL&type=STOP&validity=GTC&price=1.2346&stop_price=12.3457&amount=2"},
-        {"negative amount truncated toward zero",
-         Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 2, 3, 0, 0.f, 0.f, -2.9f),
-         head + "P1&security=XYZ&action=SELLSHORT&type=STOPLIMIT&validity=DAY&price=0.0000&stop_price=0.0000&amount=-2"},
-        {"codes outside their tables leave only the key",
-         Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 5, 4, 5, 1.f, 2.f, 3.f),
-         head + "P1&security=XYZ&action=&type=&validity=&price=1.0000&stop_price=2.0000&amount=3"},
+        {"less than a lot truncated toward zero",
+         Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 2, 3, 0, 0.f, 0.f, 0.9f),
+         head + "P1&security=XYZ&action=SELLSHORT&type=STOPLIMIT&validity=DAY&price=0.0000&stop_price=0.0000&amount=0"},
+        {"a validity outside its table leaves only the key",
+         Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 0, 0, 5, 1.f, 2.f, 3.f),
+         head + "P1&security=XYZ&action=BUY&type=MARKET&validity=&price=1.0000&stop_price=2.0000&amount=3"},
         {"last words", Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 3, 0, 1, 1.f, 2.f, 3.f),
          head + "P1&security=XYZ&action=CLOSESHORT&type=MARKET&validity=GTC&price=1.0000&stop_price=2.0000&amount=3"},
         {"CLOSEALL", Order(QStringLiteral("P1"), QStringLiteral("XYZ"), 4, 0, 0, 1.f, 2.f, 3.f),
@@ -113,9 +115,6 @@ TEST(OrderLine, WordsNumbersAndEncodedValues)
          Order(QStringLiteral("50%+1#x;y\tz\x7f"), QStringLiteral("A"), 0, 0, 0, 1.f, 0.f, 1.f),
          head + "50%25%2B1%23x%3By%09z%7F&security=A&action=BUY&type=MARKET&validity=DAY&price=1.0000"
                 "&stop_price=0.0000&amount=1"},
-        {"a letter the ANSI code page lacks becomes an encoded question mark",
-         Order(QStringLiteral("\u0416"), QStringLiteral("A"), 0, 0, 0, 1.f, 0.f, 1.f),
-         head + "%3F&security=A&action=BUY&type=MARKET&validity=DAY&price=1.0000&stop_price=0.0000&amount=1"},
     };
     const QList<QByteArray> keys = {"portfolio", "security", "action", "type", "validity", "price", "stop_price",
                                     "amount"};
@@ -138,21 +137,44 @@ TEST(OrderLine, FullWidthFieldsWithoutTerminator)
     EXPECT_TRUE(line.contains("portfolio=" + QByteArray(512, 'p') + "&security=" + QByteArray(128, 's') + "&action="));
 }
 
-TEST(OrderLine, AmountsNoLineCanCarryAreNoOrder)
+TEST(OrderLine, OrdersTheTerminalShouldNotGetAreRefused)
 {
-    for (float amount : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), 2147483648.f, 3e9f, -3e9f}) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(OrderRecord&)> change;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no action", [](OrderRecord& o) { o.action = 5; }, "no action"},
+        {"no order type", [](OrderRecord& o) { o.type = 4; }, "no order type"},
+        {"a negative amount", [](OrderRecord& o) { o.amount = -2.9f; }, "negative"},
+        {"less than a lot below zero", [](OrderRecord& o) { o.amount = -0.5f; }, "negative"},
+        {"an amount that is no number", [nan](OrderRecord& o) { o.amount = nan; }, "no whole number"},
+        {"an infinite amount", [inf](OrderRecord& o) { o.amount = inf; }, "no whole number"},
+        {"an amount past 32 bits", [](OrderRecord& o) { o.amount = 2147483648.f; }, "no whole number"},
+        {"price=inf", [inf](OrderRecord& o) { o.price = inf; }, "price"},
+        {"a stop price that is no number", [nan](OrderRecord& o) { o.stopPrice = nan; }, "price"},
+        {"a portfolio the ANSI code page lacks", [](OrderRecord& o) { SetFieldText(o.portfolio, QStringLiteral("\u0416\u0416")); },
+         "portfolio"},
+        {"a security the ANSI code page lacks", [](OrderRecord& o) { SetFieldText(o.security, QStringLiteral("\u65e5")); },
+         "security"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         OrderRecord o = PlainOrder();
-        o.amount = amount;
+        c.change(o);
         QByteArray line = "untouched";
-        EXPECT_FALSE(COrderFileWriter::OrderLine(o, &line)) << amount;
+        EXPECT_FALSE(COrderFileWriter::OrderLine(o, &line));
         EXPECT_EQ(line, "untouched");
+        EXPECT_TRUE(COrderFileWriter::Refusal(o).contains(QLatin1String(c.why))) << COrderFileWriter::Refusal(o).toStdString();
     }
     OrderRecord o = PlainOrder();
-    o.amount = -2147483648.f;
+    o.amount = 2147483520.f;  // the largest float below 2^31
     QByteArray line;
     ASSERT_TRUE(COrderFileWriter::OrderLine(o, &line));
-    EXPECT_TRUE(line.endsWith("&amount=-2147483648"));
+    EXPECT_TRUE(line.endsWith("&amount=2147483520"));
+    EXPECT_TRUE(COrderFileWriter::Refusal(PlainOrder()).isEmpty());
 }
 
 TEST(OrderFileName, UtcSecondOfWriting)
@@ -245,13 +267,60 @@ TEST_F(OrderFolder, MissingFolderShowsTheBoxOncePerOrder)
     EXPECT_TRUE(Files().isEmpty());
 }
 
-TEST_F(OrderFolder, AnOrderNoLineCanCarryIsReportedAndNotWritten)
+TEST_F(OrderFolder, ARefusedOrderIsToldAndNotWritten)
 {
     OrderRecord o = PlainOrder();
-    o.amount = std::nanf("");
+    o.price = std::numeric_limits<float>::infinity();
     PlaceOrder(Settings(), o, nullptr, clock.Get());
-    EXPECT_EQ(boxes.Calls().size(), 1u);
+    COrderQueue(clock.Get()).Place(Settings(), o, nullptr);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    for (const auto& call : boxes.Calls()) {
+        EXPECT_EQ(call.text, QStringLiteral("The trade order was not written: its price is no number."));
+        EXPECT_EQ(call.caption, QStringLiteral("Trade Order Error"));
+    }
     EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(OrderFolder, OrdersOfOneSecondAreWrittenOffThePlacingThreadInTheirOrder)
+{
+    // The writer's wait for the next second holds until the test lets it go: placing never
+    // waits for it.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool go = false;
+    int waiting = 0;
+    OrderClock held{[this, &lock] {
+                        std::lock_guard g(lock);
+                        return clock.now;
+                    },
+                    [&](int ms) {
+                        std::unique_lock g(lock);
+                        ++waiting;
+                        changed.notify_all();
+                        changed.wait(g, [&] { return go; });
+                        clock.now = clock.now.addMSecs(ms);
+                    }};
+    COrderQueue queue(held);
+    const QString securities[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (const QString& security : securities) {
+        OrderRecord o = PlainOrder();
+        SetFieldText(o.security, security);
+        queue.Place(Settings(), o, nullptr);
+    }
+    {
+        std::unique_lock g(lock);
+        ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(60), [&] { return waiting > 0; }))
+            << "the second order waits for the next second on the writer's thread";
+        go = true;
+    }
+    changed.notify_all();
+    queue.Flush();
+    const QStringList files = Files();
+    ASSERT_EQ(files, (QStringList{QStringLiteral("20240305_070809.NEW"), QStringLiteral("20240305_070810.NEW"),
+                                  QStringLiteral("20240305_070811.NEW")}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(test::ReadFile(dir.filePath(files[i])).contains("security=" + securities[i].toLatin1())) << i;
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 TEST_F(OrderFolder, FromAnotherThreadTheBoxIsPostedToTheUiThread)
