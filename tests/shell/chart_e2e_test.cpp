@@ -197,6 +197,11 @@ TEST_F(ChartEndToEnd, ANewChartTakesItsSymbolsDecimalsWithoutALivePrice)
         }
         EXPECT_GT(fractional, 0) << "the prices are not rounded to whole numbers";
     }
+    // The chart as the user sees it, when a folder for pictures is given.
+    if (qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR")) {
+        view->repaint();
+        EXPECT_TRUE(owned->grab().save(qEnvironmentVariable("KH_SCREENSHOT_DIR") + QStringLiteral("/decimals_e2e.png")));
+    }
     owned->close();
 }
 
