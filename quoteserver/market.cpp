@@ -26,9 +26,11 @@ double Unit(uint64_t h)  // [-1, 1]
 
 double PriceModel::Price(const Symbol& s, uint32_t source, FILETIME t) const
 {
-    // Value noise on six time scales, from a quarter hour to two years.
-    static constexpr double kScale[] = {900, 4 * 3600, 2 * 86400, 14 * 86400, 90 * 86400, 730 * 86400};
-    static constexpr double kAmplitude[] = {0.0015, 0.004, 0.012, 0.03, 0.08, 0.2};
+    // Value noise on nine time scales, from ten seconds to two years. Between two knots the
+    // curve is straight, so the finest scale is as short as the shortest bar: with a quarter
+    // hour the closes of the 5-minute bars of a quarter lay on one line.
+    static constexpr double kScale[] = {10, 60, 300, 900, 4 * 3600, 2 * 86400, 14 * 86400, 90 * 86400, 730 * 86400};
+    static constexpr double kAmplitude[] = {0.0001, 0.0003, 0.0006, 0.0015, 0.004, 0.012, 0.03, 0.08, 0.2};
     const double seconds = double(t / kFileTimePerSecond);
     const uint64_t key = Mix(Mix(m_seed, s.id), source);
     double x = 0;

@@ -435,6 +435,9 @@ void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
         gdi.GradientFillH({m_rect.right - m_stripWidth, m_rect.top, m_rect.right, m_rect.bottom}, m_gradientColour1,
                           m_gradientColour2);
     gdi.SaveDC();
+    // Ticks and numbers stay in the pane: the one above the top value, or any the user has
+    // dragged out, would print over the neighbouring pane's.
+    gdi.IntersectClipRect({0, m_rect.top, std::max(right, m_rect.right) + 1, m_rect.bottom});
     gdi.SelectPen(GdiPen::Solid(colour));
     gdi.SetTextColor(colour);
     gdi.SetBkMode(BkTransparent);
@@ -458,7 +461,9 @@ void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
     bool first = true;
     for (int count = 0; count < 1001; ++count) {
         const int y = ValueToY(v);
-        if (first || lastY - y > 15) {
+        // Nor a number past the top value, which the pane's top would cut in half.
+        const bool inside = y >= m_rect.top && y < m_rect.bottom && v <= m_topValue + m_minorStep * 0.5;
+        if (inside && (first || lastY - y > 15)) {
             gdi.TextOut(right, y - 9, FormatNumber(float(v), m_digits));
             lastY = y;
             first = false;

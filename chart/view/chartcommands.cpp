@@ -428,9 +428,17 @@ void CChartView::AddObjectView(std::unique_ptr<CChartObjectView> view)
 
 CChartArea* CChartView::AddArea(double weight)
 {
-    CChartArea* pane = m_panes.AddPane(weight);
+    CChartArea* pane = m_panes.AddPane(weight, PricePane());
     Layout();
     return pane;
+}
+
+CChartArea* CChartView::PricePane() const
+{
+    for (const auto& v : m_views)
+        if (v->IsBaseData())
+            return PaneOf(v.get());
+    return nullptr;
 }
 
 void CChartView::AddIndicatorById(uint32_t typeId)

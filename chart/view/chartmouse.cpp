@@ -350,11 +350,14 @@ void CChartView::OnMouseMove(int x, int y, bool shift, bool buttonDown)
                 first->GetScale()->ScrollDrag(x, y);
         update();
         break;
-    case kDragSplitter:
+    case kDragSplitter: {
+        // The line shows where the splitter will stop.
+        const auto [lowest, highest] = m_panes.SplitterRange(m_dragPane);
         m_lastDragX = x;
-        m_lastDragY = y;
+        m_lastDragY = m_dragPane ? std::clamp(y, lowest, highest) : y;
         update();
         break;
+    }
     case kDragScale:
         if (m_dragPane)
             if (CChartObjectView* first = FindFirstViewInPane(m_dragPane); first && first->GetScale())
@@ -473,6 +476,17 @@ void CChartView::OnLButtonDown(int x, int y)
         return;
     }
 
+    // The splitter cursor promised a splitter: an object running past it or the price strip
+    // under it would take the press and the drag, and an indicator dropped into the other
+    // pane leaves its own.
+    if (CChartArea* split = m_panes.SplitterAt(x, y)) {
+        m_dragPane = split;
+        m_interaction = kDragSplitter;
+        SetChartCursor(kCursorSplitter);
+        m_lastDragX = m_lastDragY = -1;
+        return;
+    }
+
     m_dragPane = m_panes.PaneAt(x, y);
     if (m_dragPane && m_dragPane->IsOnPriceStrip(x, y)) {
         m_interaction = kDragScale;
@@ -508,12 +522,7 @@ void CChartView::OnLButtonDown(int x, int y)
 
     CChartArea* pane = m_panes.PaneAt(x, y);
     if (m_interaction == kDragNone && pane) {
-        if (CChartArea* split = m_panes.SplitterAt(x, y)) {
-            m_dragPane = split;
-            m_interaction = kDragSplitter;
-            SetChartCursor(kCursorSplitter);
-            m_lastDragX = m_lastDragY = -1;
-        } else if (pane->IsOnNameBox(x, y)) {
+        if (pane->IsOnNameBox(x, y)) {
             m_interaction = kDragPaneMove;
             m_dragPane = pane;
             SetChartCursor(kCursorDrag);
@@ -733,7 +742,7 @@ CChartObjectView* CChartView::SelectObjectAt(int x, int y, bool& menuShown)
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
     if (!IsChartUnusable(*this))
         for (const auto& v : m_views)
-            if (v->IsVisible() && (!v->IsTool() || m_toolsShown) && v->HitTest(x, y))
+            if (IsHitAt(*v, x, y))
                 m_mouse.hits.push_back(v.get());
     if (m_mouse.hits.empty())
         return nullptr;

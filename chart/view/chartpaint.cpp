@@ -297,9 +297,10 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
 {
     const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
     bool dated = false;
+    std::vector<std::vector<sInfoRow>> panes(size_t(m_panes.Count()));
     for (int i = 0; i < m_panes.Count(); ++i) {
         CChartArea* pane = m_panes.GetAt(i);
-        std::vector<sInfoRow> rows;
+        std::vector<sInfoRow>& rows = panes[size_t(i)];
         for (const auto& v : m_views) {
             CChartObject* o = v->GetObject();
             if (v->GetPane() != pane || !o || !o->IsIndicator())
@@ -321,8 +322,8 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
                 rows.push_back({o->GetLineName(line) + QLatin1Char(':'), o->GetValueText(line, bar, 0), false});
             rows.push_back({});
         }
-        pane->DrawInfo(dc, image, rows, m_background);
     }
+    m_panes.DrawInfo(dc, image, panes, m_background);
 }
 
 void CChartView::PaintCornerIcons(Gdi& dc)

@@ -142,7 +142,7 @@ CChartObjectView* CChartView::AddObjectView(CChartObject* object, CChartArea* pa
         return nullptr;
     std::unique_ptr<CChartObjectView> view = object->CreateView(this);
     if (!pane) {
-        pane = m_panes.AddPane(newPaneWeight);
+        pane = m_panes.AddPane(newPaneWeight, PricePane());
         GdiRect r = m_panes.LayoutRect();
         r.bottom -= 1;
         m_panes.Layout(r);
@@ -426,9 +426,21 @@ CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
     if (x >= width() - CChartArea::kStripWidth || IsChartUnusable(*this))
         return nullptr;
     for (const auto& v : m_views)
-        if (v->IsVisible() && (!v->IsTool() || m_toolsShown) && v->HitTest(x, y))
+        if (IsHitAt(*v, x, y))
             return v.get();
     return nullptr;
+}
+
+bool CChartView::IsHitAt(CChartObjectView& view, int x, int y) const
+{
+    if (!view.IsVisible() || (view.IsTool() && !m_toolsShown))
+        return false;
+    // Drawn inside its pane only: a histogram reaches down to its zero line, which may lie in
+    // the panes below, where a press would pick it up and drop it into theirs.
+    if (!view.IsTool())
+        if (const CChartArea* pane = PaneOf(&view); pane && !pane->Contains(x, y))
+            return false;
+    return view.HitTest(x, y) != 0;
 }
 
 bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const

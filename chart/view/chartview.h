@@ -117,7 +117,8 @@ public:
     // A new chart of that symbol and period: the main series (shared with other charts of the
     // same symbol, period and source), its pane, the layout and the title.
     CChartObject* CreateMainSeries(const QString& symbol, int period, int source);
-    // Adds a view of an object to a pane (a new pane of that weight when `pane` is null).
+    // Adds a view of an object to a pane (when `pane` is null, a new pane of that weight that
+    // leaves the price pane at least half the chart).
     CChartObjectView* AddObjectView(CChartObject* object, CChartArea* pane, double newPaneWeight = 1.0);
     // Removes the views of that object (the registry is not told).
     void DropObject(CChartObject* object);
@@ -157,6 +158,9 @@ public:
     int IndexOfPane(const IChartPane* pane) const;
     QString GetPaneName(int index) const;
     CChartObjectView* ObjectViewAt(int x, int y) const;
+    // Whether the point hits that view as the user sees it: shown, and an indicator or series
+    // only inside its own pane.
+    bool IsHitAt(CChartObjectView& view, int x, int y) const;
     COLORREF GetBackgroundColor() const { return m_background; }
     bool IsPipsMeterOn() const { return m_pipsMeter; }
     int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }
@@ -354,7 +358,10 @@ public:
     void AddIndicatorById(uint32_t typeId);
     // Appends a made view (the drawing order ends with it).
     void AddObjectView(std::unique_ptr<CChartObjectView> view);
+    // A new pane of that weight that leaves the price pane at least half the chart.
     CChartArea* AddArea(double weight);
+    // The pane of the chart's first main series (null without one).
+    CChartArea* PricePane() const;
     CChartObjectView* AddFiber(std::shared_ptr<CChartObject> fiber);
     void DropSymbol(const QString& symbol);
     void SetSymbol(const QString& symbol, int period);

@@ -180,13 +180,19 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     dc.SelectPen(old);
 }
 
-void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background)
+namespace {
+
+bool IsEmptyRow(const sInfoRow& r) { return r.first.isEmpty() && r.second.isEmpty() && !r.header; }
+
+} // namespace
+
+QSize CChartArea::InfoBoxSize(Gdi& dc, const std::vector<sInfoRow>& rows) const
 {
     if (rows.empty() || m_rect.IsEmpty())
-        return;
+        return {};
     int width = 0, height = 8;
     for (const sInfoRow& r : rows) {
-        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+        if (IsEmptyRow(r)) {
             height += 10;
             continue;
         }
@@ -194,10 +200,16 @@ void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& r
         dc.SelectFont(r.header ? m_headerFont : m_textFont);
         width = std::max(width, dc.GetTextExtent(r.first + QStringLiteral("  ") + r.second).width());
     }
-    width += 8;
-    const int paneH = m_rect.Height();
-    const int boxTop = m_rect.bottom - std::min(height, paneH);
-    const GdiRect box{m_rect.left + 1, boxTop, m_rect.left + 1 + width, m_rect.bottom};
+    return {width + 8, height};
+}
+
+void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background,
+                          const GdiRect& box)
+{
+    m_infoBox = {};
+    if (rows.empty() || box.IsEmpty())
+        return;
+    m_infoBox = box;
 
     // Darkened background with the chart showing faintly through it.
     const QColor bg = ToQColor(background);
@@ -212,12 +224,15 @@ void CChartArea::DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& r
     p.restore();
 
     dc.SaveDC();
-    dc.SelectClipNone();
+    // Rows that do not fit stay in the box instead of running over the next one.
+    dc.SelectClipRect(box);
     dc.SetTextColor(m_frameColour);
     dc.SetBkMode(BkTransparent);
     int y = box.top + 3;
     for (const sInfoRow& r : rows) {
-        if (r.first.isEmpty() && r.second.isEmpty() && !r.header) {
+        if (y >= box.bottom)
+            break;
+        if (IsEmptyRow(r)) {
             y += 10;
             continue;
         }
@@ -245,6 +260,37 @@ CChartArea* CChartAreas::AddPane(double weight)
     pane->SetGridFlag(m_grid);
     m_panes.push_back(std::move(pane));
     return m_panes.back().get();
+}
+
+CChartArea* CChartAreas::AddPane(double weight, const CChartArea* main)
+{
+    double sum = 0;
+    for (const auto& p : m_panes)
+        sum += p->m_weight;
+    CChartArea* added = AddPane(weight);
+    if (IndexOf(main) < 0 || !(sum > 0))
+        return added;
+    const double kept = main->m_weight;
+    const double share = std::min(0.5, kept / sum);
+    if (!(share > 0) || kept / (sum + added->m_weight) >= share)
+        return added;
+    // The weights of the other panes together, so that the main pane keeps its share.
+    const double rest = kept * (1 - share) / share;
+    int others = 0;
+    double before = 0;
+    for (const auto& p : m_panes)
+        if (p.get() != main && p.get() != added && p->m_weight > 0) {
+            ++others;
+            before += p->m_weight;
+        }
+    added->m_weight = before > 0 ? rest / (others + 1) : rest;
+    if (before > 0) {
+        const double f = (rest - added->m_weight) / before;
+        for (const auto& p : m_panes)
+            if (p.get() != main && p.get() != added)
+                p->m_weight *= f;
+    }
+    return added;
 }
 
 void CChartAreas::Layout(const GdiRect& rect)
@@ -316,7 +362,9 @@ void CChartAreas::MoveSplitter(CChartArea* pane, int y)
     CChartArea* a = m_panes[size_t(i - 1)].get();
     CChartArea* b = pane;
     const int top = a->m_rect.top, bottom = b->m_rect.bottom;
-    double e = bottom == top ? 0 : double(y - top) / double(bottom - top);
+    const auto [lowest, highest] = SplitterRange(pane);
+    y = std::clamp(y, lowest, highest);
+    double e = bottom <= top ? 0 : double(y - top) / double(bottom - top);
     e = std::clamp(e, 0.0, 1.0);
     const double sum = a->m_weight + b->m_weight;
     a->m_weight = sum * e;
@@ -324,6 +372,16 @@ void CChartAreas::MoveSplitter(CChartArea* pane, int y)
     GdiRect r = m_layout;
     r.bottom -= 1;
     Layout(r);
+}
+
+std::pair<int, int> CChartAreas::SplitterRange(const CChartArea* pane) const
+{
+    const int i = IndexOf(pane);
+    if (i < 1)
+        return {0, 0};
+    const int top = m_panes[size_t(i - 1)]->m_rect.top, bottom = pane->m_rect.bottom;
+    const int keep = std::max(0, std::min(kMinPaneHeight, (bottom - top) / 2));
+    return {top + keep, std::max(top + keep, bottom - keep)};
 }
 
 void CChartAreas::SwapPanes(CChartArea* a, CChartArea* b)
@@ -440,6 +498,35 @@ void CChartAreas::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     for (const auto& p : m_panes)
         p->Draw(dc, times, period, localTime);
     dc.RestoreDC();
+}
+
+void CChartAreas::DrawInfo(Gdi& dc, QImage& image, const std::vector<std::vector<sInfoRow>>& rows, COLORREF background)
+{
+    std::vector<QSize> sizes(m_panes.size());
+    for (size_t i = 0; i < m_panes.size() && i < rows.size(); ++i)
+        sizes[i] = m_panes[i]->InfoBoxSize(dc, rows[i]);
+    const std::vector<GdiRect> boxes = StackInfoBoxes(sizes);
+    static const std::vector<sInfoRow> kNone;
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->DrawInfo(dc, image, i < rows.size() ? rows[i] : kNone, background, boxes[i]);
+}
+
+std::vector<GdiRect> CChartAreas::StackInfoBoxes(std::span<const QSize> sizes) const
+{
+    std::vector<GdiRect> out(m_panes.size());
+    int limit = INT_MAX;  // the top of the box below
+    for (size_t k = std::min(sizes.size(), m_panes.size()); k-- > 0;) {
+        const GdiRect& r = m_panes[k]->m_rect;
+        if (sizes[k].isEmpty() || r.IsEmpty())
+            continue;
+        const int bottom = std::min(r.bottom, limit);
+        const int top = std::max(bottom - sizes[k].height(), m_layout.top);
+        if (top >= bottom)
+            continue;
+        out[k] = {r.left + 1, top, r.left + 1 + sizes[k].width(), bottom};
+        limit = top;
+    }
+    return out;
 }
 
 } // namespace kh

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include "chart/model/chartwindow.h"
@@ -74,8 +76,13 @@ public:
 
     // Frame, grid dots over `times` and the name box.
     void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
-    // The indicators-info box at the pane's bottom left, blended over the chart in `image`.
-    void DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background);
+    // The size the indicators-info box of `rows` needs (empty without rows or without height).
+    QSize InfoBoxSize(Gdi& dc, const std::vector<sInfoRow>& rows) const;
+    // The indicators-info box in `box`, blended over the chart in `image`; rows that do not fit
+    // are cut at the box's bottom.
+    void DrawInfo(Gdi& dc, QImage& image, const std::vector<sInfoRow>& rows, COLORREF background, const GdiRect& box);
+    // Where the last paint put the info box (empty when none).
+    const GdiRect& InfoBox() const { return m_infoBox; }
 
     QString GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name.left(255); }
@@ -91,6 +98,7 @@ private:
     friend class CChartAreas;
     CChartAreas& m_owner;
     GdiRect m_nameBox;
+    GdiRect m_infoBox;
     COLORREF m_frameColour = 0x323232;
     bool m_grid = true;
     QString m_name;
@@ -109,6 +117,8 @@ class CChartAreas {
 public:
     static constexpr int kDeadZone = 30;
     static constexpr int kMaxDragOffset = 500;
+    // A splitter stops this far from the other edges of its two panes, so neither closes.
+    static constexpr int kMinPaneHeight = 24;
 
     // `axis` gives the pitch and margins the panes draw with; it outlives the list.
     explicit CChartAreas(const CChartTimeAxis& axis);
@@ -117,6 +127,10 @@ public:
     CChartAreas& operator=(const CChartAreas&) = delete;
 
     CChartArea* AddPane(double weight);
+    // A new pane at the bottom that leaves `main` (the price pane) at least half the height,
+    // or its share before when that was less. Past that the new pane takes an even part of
+    // the rest and the other panes give it up in proportion. A null `main` adds as above.
+    CChartArea* AddPane(double weight, const CChartArea* main);
     void Layout(const GdiRect& rect);
     int Count() const { return int(m_panes.size()); }
     CChartArea* GetAt(int index) const;
@@ -126,7 +140,11 @@ public:
     bool IsOnNameBox(int x, int y) const;
     // The first pane's strip width after setting it to 65; 65 without panes.
     int PriceScaleWidth() const;
+    // Moves the splitter on the top edge of `pane`; it stops kMinPaneHeight from the other
+    // edges of the two panes (at their middle when they are lower together).
     void MoveSplitter(CChartArea* pane, int y);
+    // Where the splitter of `pane` can be dragged: [first, second].
+    std::pair<int, int> SplitterRange(const CChartArea* pane) const;
     void SwapPanes(CChartArea* a, CChartArea* b);
     void MarkAllUnused();
     // Removes the panes not in use, last to first, laying out again after each.
@@ -157,6 +175,11 @@ public:
     int DragDy() const { return m_dragDy; }
 
     void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
+    // The indicators-info boxes, `rows` per pane in list order.
+    void DrawInfo(Gdi& dc, QImage& image, const std::vector<std::vector<sInfoRow>>& rows, COLORREF background);
+    // Places for info boxes of these sizes, one per pane: each at its pane's bottom left, moved
+    // up above the box below it where they would meet, and cut at the top of the panes.
+    std::vector<GdiRect> StackInfoBoxes(std::span<const QSize> sizes) const;
 
     const GdiRect& LayoutRect() const { return m_layout; }
     const CChartTimeAxis& Axis() const { return m_axis; }

@@ -5,9 +5,10 @@
 // takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
 // report; a failure ends the process with code 3.
 //
-// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, open the main
-//                series' sheet, print preview, quit through the menu; the window title and
-//                the chart titles go to KH_E2E_OUT/state.txt.
+// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, add five
+//                oscillators through the "Add Indicator" dialog (the price pane keeps half
+//                the chart), open the main series' sheet, print preview, quit through the
+//                menu; the window title and the chart titles go to KH_E2E_OUT/state.txt.
 //               "second": log in; the main window is shown with the same page and chart;
 //                quit through the menu.
 //               "cancel": cancel the login; the window stays with its page and chart and
@@ -19,6 +20,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -326,6 +329,7 @@ private:
                 m_firstPrice = value;
             return value != m_firstPrice;
         });
+        FiveOscillators();
         Menu(QStringLiteral("View"), QStringLiteral("Layers"));
         Wait(QStringLiteral("layers window"), 10000, [this](QString& why) {
             why = QStringLiteral("no Layers window listing the chart's series");
@@ -416,6 +420,92 @@ private:
             return true;
         });
         Quit();
+    }
+
+    // The toolbar's "Add Indicator" button on the chart, five oscillators added one after
+    // another in the dialog, then the panes as the screen shows them: the price pane keeps
+    // half of the chart.
+    void FiveOscillators()
+    {
+        Act(QStringLiteral("click Add Indicator"), [] {
+            QMainWindow* main = MainWindow();
+            for (QToolBar* bar : main ? main->findChildren<QToolBar*>() : QList<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (Plain(a->text()).startsWith(QLatin1String("Add Indicator")) && bar->widgetForAction(a)) {
+                        QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+                        return;
+                    }
+        });
+        Wait(QStringLiteral("add indicator dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Add Indicator\" dialog");
+            return VisibleWindow(QStringLiteral("Add Indicator")) != nullptr;
+        });
+        const QString names[] = {QStringLiteral("RSI (Relative Strength Index)"), QStringLiteral("MACD"),
+                                 QStringLiteral("Stochastic (Fast/Slow)"), QStringLiteral("CCI (Commodity Channel Index)"),
+                                 QStringLiteral("Momentum")};
+        int added = 0;
+        for (const QString& name : names) {
+            ++added;
+            Wait(QStringLiteral("add ") + name, 10000, [name, added](QString& why) {
+                QWidget* dlg = VisibleWindow(QStringLiteral("Add Indicator"));
+                QComboBox* areas = nullptr;
+                for (QComboBox* c : dlg ? dlg->findChildren<QComboBox*>() : QList<QComboBox*>())
+                    if (c->findText(QStringLiteral("New area")) >= 0)
+                        areas = c;
+                // The price pane, the panes added so far and "New area".
+                if (areas && areas->count() == added + 2)
+                    return true;
+                why = QStringLiteral("no new pane for ") + name;
+                if (!areas || areas->count() != added + 1)
+                    return false;
+                // The entry in its branch of the indicators (the list of what they apply to has no
+                // branches, and names the indicators added so far).
+                for (QTreeWidget* tree : dlg->findChildren<QTreeWidget*>())
+                    for (QTreeWidgetItem* item : tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)) {
+                        if (!item->parent())
+                            continue;
+                        tree->scrollToItem(item);
+                        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+                        if (tree->currentItem() == item)
+                            if (QAbstractButton* add = ButtonTexted(dlg, QStringLiteral("Add")); add && add->isEnabled())
+                                QTest::mouseClick(add, Qt::LeftButton);
+                        return false;
+                    }
+                return false;
+            });
+        }
+        Act(QStringLiteral("close the dialog"), [] {
+            if (QAbstractButton* close = ButtonTexted(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("Close")))
+                QTest::mouseClick(close, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("five oscillators"), 15000, [](QString& why) {
+            if (VisibleWindow(QStringLiteral("Add Indicator"))) {
+                why = QStringLiteral("the dialog stays");
+                return false;
+            }
+            const std::vector<QWidget*> charts = Charts();
+            if (charts.empty()) {
+                why = QStringLiteral("no chart");
+                return false;
+            }
+            // Pane tops and the time axis are rows of the frame colour across the plot.
+            const QImage img = charts.front()->grab().toImage();
+            const QRgb frame = qRgb(0x32, 0x32, 0x32);
+            std::vector<int> rows;
+            for (int y = 0; y < img.height(); ++y) {
+                int on = 0, all = 0;
+                for (int x = 10; x < img.width() - 80; ++x, ++all)
+                    on += img.pixel(x, y) == frame;
+                if (all > 0 && on * 10 >= all * 9 && (rows.empty() || rows.back() + 1 < y))
+                    rows.push_back(y);
+            }
+            why = QStringLiteral("%1 pane edges").arg(rows.size());
+            if (rows.size() < 7)
+                return false;
+            const int price = rows[1] - rows[0], chart = rows.back() - rows[0];
+            why = QStringLiteral("the price pane is %1 of %2 px").arg(price).arg(chart);
+            return 2 * price >= chart - 2;
+        });
     }
 
     void Second()

@@ -3,6 +3,7 @@
 
 #include "wire_helpers.h"
 
+#include "quoteserver/catalogue.h"
 #include "quoteserver/history.h"
 #include "quoteserver/intraday.h"
 
@@ -17,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <string>
 
 using namespace kh::test;
 using namespace kh::test::wire;
@@ -665,5 +667,34 @@ TEST(QuoteServerHistory, SnapshotComesFirstWithEveryBarTheBlocksAnnounce)
         }
         EXPECT_EQ(U32(p, 356), total);
         EXPECT_EQ(Slice(p, 360, 64), last);
+    }
+}
+
+// Each bar's close is a point of its own on the price curve: within a quarter hour the closes of
+// the shorter bars do not lie on one straight run, so a line chart bends at every bar.
+TEST(QuoteServerHistory, EveryShortBarClosesOffTheLineOfItsNeighbours)
+{
+    const kh::qs::Catalogue catalogue;
+    const kh::qs::PriceModel model(7);
+    const kh::qs::HistoryMaker maker(model, 0);
+    const uint64_t now = (uint64_t(kMonday) + 3 * 86400 + 12 * 3600 + kUnixToFileTimeSeconds) * 10'000'000ull;
+    for (const char* code : {"EURUSD", "SBER", "BTCUSD"}) {
+        const kh::qs::Symbol* s = catalogue.FindByCode(code);
+        ASSERT_NE(s, nullptr) << code;
+        for (const int32_t period : {-10, 1, 5}) {
+            SCOPED_TRACE(std::string(code) + " " + std::to_string(period));
+            std::vector<float> closes;
+            for (const auto& bucket : maker.Range(*s, period, 0, 300, now))
+                for (const kh::qs::Bar& b : bucket.bars)
+                    closes.push_back(b.close);
+            ASSERT_GE(closes.size(), 100u);
+            // Three closes in a row on one line, to the last digit.
+            const double point = std::pow(10.0, -double(s->decimals));
+            int straight = 0;
+            const size_t n = std::min<size_t>(closes.size(), 300);
+            for (size_t i = closes.size() - n; i + 2 < closes.size(); ++i)
+                straight += std::abs(double(closes[i + 2]) - 2 * double(closes[i + 1]) + double(closes[i])) <= 1.5 * point;
+            EXPECT_LT(straight, int(n) / 5);
+        }
     }
 }

@@ -12,6 +12,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "platform/record.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
 #include "shell/chartwindows.h"
@@ -35,8 +36,10 @@
 #include <QTimer>
 
 #include <cmath>
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 using namespace kh;
 using namespace kh::test;
@@ -60,6 +63,17 @@ LastBar LastOf(CBaseData& s)
         b.close = s.GetSeries(3)[b.count - 1];
     }
     return b;
+}
+
+// Saves a picture of the window beside the test's output and names it on stdout; its path.
+QString KeepPicture(QWidget& window, const QString& file)
+{
+    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
+                                                                        : QDir::currentPath();
+    const QString path = dir + u'/' + file;
+    EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+    std::printf("screenshot: %s\n", qPrintable(path));
+    return path;
 }
 
 // Answers the popups and modal windows that open while the test waits in one: each step is
@@ -163,12 +177,7 @@ TEST_F(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
     }));
     EXPECT_EQ(view->GetLastBarTime(), LastOf(*series).time);
 
-    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
-                                                                        : QDir::currentPath();
-    const QString path = dir + QStringLiteral("/chart_e2e.png");
-    EXPECT_TRUE(frame.grab().save(path));
-    RecordProperty("screenshot", path.toStdString());
-    std::printf("screenshot: %s\n", qPrintable(path));
+    RecordProperty("screenshot", KeepPicture(frame, QStringLiteral("chart_e2e.png")).toStdString());
 
     frame.close();
 }
@@ -197,11 +206,8 @@ TEST_F(ChartEndToEnd, ANewChartTakesItsSymbolsDecimalsWithoutALivePrice)
         }
         EXPECT_GT(fractional, 0) << "the prices are not rounded to whole numbers";
     }
-    // The chart as the user sees it, when a folder for pictures is given.
-    if (qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR")) {
-        view->repaint();
-        EXPECT_TRUE(owned->grab().save(qEnvironmentVariable("KH_SCREENSHOT_DIR") + QStringLiteral("/decimals_e2e.png")));
-    }
+    view->repaint();
+    KeepPicture(*owned, QStringLiteral("decimals_e2e.png"));
     owned->close();
 }
 
@@ -441,6 +447,65 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     frame.close();
 }
 
+// Five oscillators added through the chart, each into a pane of its own: the price pane keeps
+// half the chart; splitter drags with the mouse, however far, close no pane and move no
+// oscillator; the "Show Indicators Info" boxes stack. A picture of the window is kept.
+TEST_F(ChartEndToEnd, FiveOscillatorsLeaveThePricePaneHalfTheChart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChartView* view = OpenFilledChart(QStringLiteral("EURUSD"));
+    ASSERT_NE(view, nullptr);
+    const uint32_t kinds[] = {3, 11, 4, 7, 12};  // RSI, MACD, Stochastic, CCI, Momentum
+    QStringList sheets;
+    for (uint32_t kind : kinds) {
+        CModalSteps answer({PressOk(&sheets)});
+        view->AddIndicatorById(kind);
+        WaitFor([&] { return answer.Done(); }, 5000);
+    }
+    const CChartAreas& panes = view->Panes();
+    ASSERT_EQ(panes.Count(), 6);
+    auto ownPanes = [&] {
+        for (size_t i = 0; i < std::size(kinds); ++i) {
+            CChartObjectView* ov = ViewOfKind(*view, kinds[i]);
+            EXPECT_TRUE(ov && view->IndexOfPane(ov->GetPane()) == int(i) + 1) << kinds[i];
+        }
+        for (int i = 0; i < panes.Count(); ++i)
+            EXPECT_GE(panes.GetAt(i)->Rect().Height(), CChartAreas::kMinPaneHeight - 1) << "pane " << i;
+    };
+    ownPanes();
+    const int height = panes.GetAt(5)->Rect().bottom - panes.GetAt(0)->Rect().top;
+    EXPECT_GE(2 * panes.GetAt(0)->Rect().Height(), height - 2);
+
+    // The user drags the MACD pane's splitter far up, the last one far down, and back.
+    const int x = view->width() / 3;
+    auto drag = [&](int pane, int to) {
+        const int from = panes.GetAt(pane)->Rect().top;
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(x, from));
+        QTest::mouseMove(view, QPoint(x, (from + to) / 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(x, to));
+        view->repaint();
+    };
+    drag(2, -2000);
+    ownPanes();
+    drag(5, 5000);
+    ownPanes();
+    const int middle = (panes.GetAt(4)->Rect().top + panes.GetAt(5)->Rect().bottom) / 2;
+    drag(5, middle);
+    ownPanes();
+    EXPECT_NEAR(panes.GetAt(5)->Rect().top, middle, 1);
+
+    view->OnCommand(chartcmd::kIndicatorsInfo);
+    view->repaint();
+    for (int i = 0; i + 1 < panes.Count(); ++i) {
+        const GdiRect& box = panes.GetAt(i)->InfoBox();
+        EXPECT_FALSE(box.IsEmpty()) << "pane " << i;
+        EXPECT_LE(box.bottom, panes.GetAt(i + 1)->InfoBox().top) << "box " << i << " runs into the next";
+    }
+
+    KeepPicture(*owned, QStringLiteral("panes_e2e.png"));
+    owned->close();
+}
+
 // The volume family on a traded symbol of the local quote server: every kind is added through
 // the chart, calculated by the pool from the served bars, and shows data (the server fills the
 // volumes, the buy/sell splits, the open interest and the bid/offer totals of its trade bars).
@@ -488,10 +553,12 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         view->repaint();
         return view->LastPaintWasFull();
     }));
-    // Hovering the longest bin at the plot's right edge shows its volume. A bin is a pixel or
-    // less in a small pane that spans the series and the VWAP bands, so the pane is set to span
-    // five bins around it. Ticks keep coming, so the bins can change between reading them and
-    // hovering: the look is taken again until one holds whole.
+    // Hovering one of the longest bins at the plot's right edge shows its volume. A bin is a pixel
+    // or less in a small pane that spans the series and the VWAP bands, so the pane is set to
+    // span five bins around the longest. Ticks keep coming, so the bins can change between
+    // reading them and hovering: the look is taken again until one holds whole. The price line
+    // at the last price, where the longest bins gather, answers first there: the next longest
+    // is taken then.
     CChartObjectView* pv = ViewOfKind(*view, 56);
     CPriceScale* scale = pv->GetScale() ? pv->GetScale()->GetRoot() : nullptr;
     ASSERT_NE(scale, nullptr);
@@ -513,25 +580,33 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         if (!scale->ReadRange(r))
             return false;
         view->repaint();
-        const int yTop = pv->PriceToY(bins.lower[size_t(longest)] + bins.height);
-        const int yBottom = pv->PriceToY(bins.lower[size_t(longest)]);
-        expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(longest)], 0);
-        // A point of the bin's row at the plot's right edge where the profile, not a candle of
-        // the series, is what the pointer is over.
-        for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; --x) {
-            at = QPoint(x, (yTop + yBottom) / 2);
-            if (pv->HitTest(at.x(), at.y()) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
-                return true;
+        std::vector<int> inSight;
+        for (int b = 0; b < int(bins.count); ++b) {
+            const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
+            if (y > pane.top() + 1 && y < pane.bottom() - 1)
+                inSight.push_back(b);
+        }
+        std::stable_sort(inSight.begin(), inSight.end(),
+                         [&](int a, int b) { return bins.volume[size_t(a)] > bins.volume[size_t(b)]; });
+        for (size_t k = 0; k < inSight.size() && k < 3; ++k) {
+            const int bin = inSight[k];
+            const int yTop = pv->PriceToY(bins.lower[size_t(bin)] + bins.height);
+            const int yBottom = pv->PriceToY(bins.lower[size_t(bin)]);
+            expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(bin)], 0);
+            // A point of the bin's rows at the plot's right edge where the profile, not a candle
+            // or the price line of the series, is what the pointer is over.
+            for (int y = std::min(yTop, yBottom); y <= std::max(yTop, yBottom); ++y)
+                for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; x -= 3) {
+                    at = QPoint(x, y);
+                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                        return true;
+                }
         }
         return false;
     }, 20000);
     EXPECT_TRUE(hovered) << "at " << at.x() << "," << at.y() << ": " << tip.toStdString() << " for "
                          << expected.toStdString();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Volume Profile"))) << title.toStdString();
-    const QString dir = qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR") ? qEnvironmentVariable("KH_SCREENSHOT_DIR")
-                                                                        : QDir::currentPath();
-    const QString path = dir + QStringLiteral("/volume_e2e.png");
-    EXPECT_TRUE(owned->grab().save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
+    KeepPicture(*owned, QStringLiteral("volume_e2e.png"));
     owned->close();
 }

@@ -216,6 +216,20 @@ TEST_F(PaintFixture, PriceLineAtTheLastBuiltPrice)
     EXPECT_EQ(At(399, y), kWhite);
 }
 
+// The line of a 5-minute chart bends at every bar's close, not every third.
+TEST_F(PaintFixture, TheLineRunsThroughEveryClose)
+{
+    const float closes[] = {10, 14, 9, 15, 8, 12, 11, 16, 7};
+    std::vector<sBar> bars;
+    for (int i = 0; i < int(std::size(closes)); ++i)
+        bars.push_back(Close(Minute(5 * i), closes[i]));
+    Show(bars, kStyleLinear, 2, 5);
+    Draw();
+    // Every vertex starts the next run (the line's very last pixel is left out, as GDI does).
+    for (int i = 0; i + 1 < int(std::size(closes)); ++i)
+        EXPECT_EQ(At(X(i), Y(closes[i])), kShadow) << "bar " << i;
+}
+
 TEST_F(PaintFixture, PointAndFigureColumnsAndPitBars)
 {
     sBaseDataAppearance a = series.ObjectAppearance();

@@ -559,6 +559,28 @@ TEST(PriceScale, StripPixels)
     EXPECT_EQ(At(gi, 134, 66), 0xFFFFFFu);
 }
 
+// Neither a tick nor a number leaves the scale's pane, where it would print over the next
+// pane's: not the label above the top value, not those of a zoomed scale.
+TEST(PriceScale, StripStaysInItsPane)
+{
+    for (const bool zoomed : {false, true}) {
+        auto s = Scale(0, 0, 24, {0, 100, 200, 168});
+        s->SetGradient(false);
+        if (zoomed) {
+            s->BeginDrag(150, 130);
+            s->ZoomDrag(0, 130 - 45);
+            Feed(*s, 0, 24);
+        }
+        Canvas c(200, 268);
+        c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
+        s->DrawStrip(*c.gdi, 200, 0x000000);
+        const QImage& img = c.Done();
+        EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above, zoomed " << zoomed;
+        EXPECT_FALSE(InkInRows(img, 0, 200, 168, 267, 0xFFFFFF)) << "below, zoomed " << zoomed;
+        EXPECT_TRUE(InkInRows(img, 140, 200, 100, 167, 0xFFFFFF)) << "numbers in the pane, zoomed " << zoomed;
+    }
+}
+
 TEST(PriceScale, ValueLabelPixels)
 {
     LabelPane pane;

@@ -528,6 +528,74 @@ TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
     EXPECT_EQ(Pane(0), second);
 }
 
+// Two indicator panes under the price pane; the upper one a histogram, which reaches from its
+// bars down to its zero line far below the pane. A press on the splitter under it moves the
+// splitter, however far, without closing a pane or taking the indicator into the other pane; a
+// press in the lower pane does not pick the histogram of the pane above.
+TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
+{
+    view->AddIndicatorById(CTestKind::kTypeId);
+    view->AddIndicatorById(CTestKind::kTypeId);
+    ASSERT_EQ(view->Panes().Count(), 3);
+    CChartArea* upper = Pane(1);
+    CChartArea* lower = Pane(2);
+    CChartObjectView* histogram = view->FindFirstViewInPane(upper);
+    CChartObjectView* line = view->FindFirstViewInPane(lower);
+    ASSERT_TRUE(histogram && line);
+    sTestKindParam p = static_cast<CTestKind*>(histogram->GetObject())->Param();
+    p.plotStyle = CIndicator::kHistogram;
+    histogram->GetObject()->SetPropertiesBlock(&p, sizeof p);
+    histogram->GetObject()->Calculate();
+    line->GetObject()->Calculate();
+    Paint();
+    const int x = 450;
+    auto inOwnPanes = [&] {
+        EXPECT_EQ(view->Panes().Count(), 3);
+        EXPECT_EQ(histogram->GetPane(), upper);
+        EXPECT_EQ(line->GetPane(), lower);
+    };
+
+    const int y = lower->Rect().top - 2;
+    ASSERT_TRUE(histogram->HitTest(x, y)) << "the histogram runs through the splitter";
+    const struct {
+        const char* name;
+        int to;
+    } drags[] = {{"far down", 5000}, {"far up", -5000}, {"back", 300}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        const int from = lower->Rect().top - 2;
+        Press({x, from});
+        EXPECT_EQ(view->InteractionMode(), CChartView::kDragSplitter);
+        Move({x, d.to});
+        Release({x, d.to});
+        Paint();
+        inOwnPanes();
+        // To the pixel the layout rounds away.
+        EXPECT_GE(upper->Rect().Height(), CChartAreas::kMinPaneHeight - 1);
+        EXPECT_GE(lower->Rect().Height(), CChartAreas::kMinPaneHeight - 1);
+    }
+    EXPECT_NEAR(lower->Rect().top, 300, 1);
+    // A right click there still opens a menu.
+    const size_t menus = host.menus.size();
+    Press({x, lower->Rect().top}, Qt::RightButton);
+    Release({x, lower->Rect().top}, Qt::RightButton);
+    EXPECT_EQ(host.menus.size(), menus + 1);
+    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+
+    // In the lower pane, away from its own line, the histogram above is not there to pick.
+    QPoint free(x, -1);
+    for (int y2 = lower->Rect().top + 8; y2 < lower->Rect().bottom - 4 && free.y() < 0; ++y2)
+        if (!line->HitTest(x, y2))
+            free.setY(y2);
+    ASSERT_GE(free.y(), 0);
+    ASSERT_TRUE(histogram->HitTest(free.x(), free.y())) << "its bars reach down to their zero line";
+    Press(free);
+    EXPECT_NE(view->SelectedObjectView(), histogram);
+    Move({free.x() + 5, Pane(0)->Rect().top + 40});
+    Release({free.x() + 5, Pane(0)->Rect().top + 40});
+    inOwnPanes();
+}
+
 // An indicator dropped on the time axis gets a pane of its own named after it, unless the chart
 // is locked by another account; an unusable chart offers nothing to pick.
 TEST_F(MouseFixture, LockRulesForPickingAndMovingStudies)

@@ -17,7 +17,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 
+#include "../model/testkind.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panesrecord.h"
@@ -404,6 +406,39 @@ TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
     EXPECT_EQ(Dark(busy, QRect(600 - 60, 0, 60, axisTop)), 0) << "no price scale";
     Paint();
     EXPECT_TRUE(view->LastPaintWasFull());
+}
+
+// Three indicator panes too low for their "Show Indicators Info" boxes: the boxes stack up
+// from the bottom, none over another, and nothing of them lands outside them.
+TEST_F(ViewFixture, IndicatorsInfoBoxesStack)
+{
+    view->resize(600, 300);
+    Open(QStringLiteral("TEST"), 1, 300);
+    for (int i = 0; i < 3; ++i)
+        view->AddIndicatorById(CTestKind::kTypeId);
+    ASSERT_EQ(view->Panes().Count(), 4);
+    Paint();  // a new pane's first frame stops short of its strip
+    const QImage off = Paint();
+    view->OnCommand(chartcmd::kIndicatorsInfo);
+    const QImage on = Paint();
+
+    std::vector<GdiRect> boxes;
+    for (int i = 0; i < view->Panes().Count(); ++i) {
+        const GdiRect& box = view->Panes().GetAt(i)->InfoBox();
+        EXPECT_FALSE(box.IsEmpty()) << "pane " << i;
+        boxes.push_back(box);
+    }
+    EXPECT_GT(boxes[3].Height(), view->Panes().GetAt(3)->Rect().Height()) << "the case needs boxes that do not fit";
+    EXPECT_EQ(boxes[3].bottom, view->Panes().GetAt(3)->Rect().bottom);
+    for (size_t i = 0; i + 1 < boxes.size(); ++i)
+        EXPECT_LE(boxes[i].bottom, boxes[i + 1].top) << "box " << i << " runs into the next";
+    int outside = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            if (on.pixel(x, y) != off.pixel(x, y) &&
+                std::none_of(boxes.begin(), boxes.end(), [&](const GdiRect& b) { return b.Contains(x, y); }))
+                ++outside;
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)

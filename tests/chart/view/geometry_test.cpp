@@ -210,25 +210,102 @@ TEST(Panes, AllWeightsZeroLeavesThePanes)
     EXPECT_EQ(panes.GetAt(0)->Rect().bottom, 101);
 }
 
-TEST(Panes, SplitterMovesKeepTheSum)
+TEST(Panes, SplitterMovesKeepTheSumAndNeverCloseAPane)
 {
     CChartTimeAxis axis;
     const struct {
+        int height;  // of the two panes, 3:1
         int y;
-        double upper, lower;
-    } cases[] = {{-50, 0, 4}, {1000, 4, 0}, {201, 2, 2}};
+        int upper;  // the upper pane's height after the move
+    } cases[] = {
+        {401, 201, 201},
+        {401, -50, CChartAreas::kMinPaneHeight},
+        {401, 1000, 402 - CChartAreas::kMinPaneHeight},
+        {401, 10, CChartAreas::kMinPaneHeight},
+        {401, 390, 402 - CChartAreas::kMinPaneHeight},
+        {29, -50, 15},  // lower together than two minimum heights: they meet in the middle
+        {29, 1000, 15},
+    };
     for (const auto& c : cases) {
         CChartAreas panes(axis);
         CChartArea* a = panes.AddPane(3);
         CChartArea* b = panes.AddPane(1);
-        panes.Layout({0, 0, 600, 401});
+        panes.Layout({0, 0, 600, c.height});
         panes.MoveSplitter(b, c.y);
-        EXPECT_NEAR(a->Weight(), c.upper, 0.02) << c.y;
-        EXPECT_NEAR(b->Weight(), c.lower, 0.02) << c.y;
+        EXPECT_NEAR(a->Rect().Height(), c.upper, 1) << c.height << " " << c.y;
+        EXPECT_NEAR(b->Rect().Height(), c.height + 1 - c.upper, 1) << c.height << " " << c.y;
         EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
-        EXPECT_EQ(panes.LayoutRect().bottom, 402) << "laid out once, not enlarged twice";
+        EXPECT_EQ(panes.LayoutRect().bottom, c.height + 1) << "laid out once, not enlarged twice";
+        // A second drag moves the same splitter again: nothing was merged or lost.
+        panes.MoveSplitter(b, c.height / 2);
+        EXPECT_EQ(panes.Count(), 2);
+        EXPECT_GE(b->Rect().Height(), std::min(CChartAreas::kMinPaneHeight, (c.height + 1) / 2));
         panes.MoveSplitter(a, 10);  // the top pane has no splitter
         EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
+    }
+}
+
+// Oscillators added one after another: the price pane keeps half the chart (or the smaller
+// share the user gave it), the new pane an even part of the rest, a page's weights as stored.
+TEST(Panes, NewPanesLeaveThePricePaneItsHalf)
+{
+    CChartTimeAxis axis;
+    const struct {
+        const char* name;
+        std::vector<double> weights;  // before the adds
+        int main;                     // index of the price pane, -1 for none
+        int adds;                     // panes of weight 0.5 added
+        std::vector<double> shares;   // of every pane afterwards
+    } cases[] = {
+        {"one", {1}, 0, 1, {2 / 3.0, 1 / 3.0}},
+        {"two", {1}, 0, 2, {0.5, 0.25, 0.25}},
+        {"five", {1}, 0, 5, {0.5, 0.1, 0.1, 0.1, 0.1, 0.1}},
+        {"a smaller share kept", {0.4, 0.6}, 0, 1, {0.4, 0.3, 0.3}},
+        {"others keep their proportions", {2, 1.5, 0.5}, 0, 1, {0.5, 0.25, 0.25 / 3, 0.5 / 3}},
+        {"the price pane lower down", {0.5, 1}, 1, 2, {1 / 6.0, 0.5, 1 / 6.0, 1 / 6.0}},
+        {"no price pane", {1}, -1, 3, {0.4, 0.2, 0.2, 0.2}},
+        {"an empty pane stays empty", {1, 0}, 0, 3, {0.5, 0, 1 / 6.0, 1 / 6.0, 1 / 6.0}},
+        {"only empty panes beside it", {0.2, 0}, 0, 1, {0.5, 0, 0.5}},
+    };
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        for (double w : c.weights)
+            panes.AddPane(w);
+        for (int i = 0; i < c.adds; ++i)
+            panes.AddPane(0.5, panes.GetAt(c.main));
+        panes.Layout({0, 0, 600, 700});
+        ASSERT_EQ(panes.Count(), int(c.shares.size())) << c.name;
+        for (int i = 0; i < panes.Count(); ++i)
+            EXPECT_NEAR(panes.GetAt(i)->HeightFraction(), c.shares[size_t(i)], 1e-9) << c.name << " pane " << i;
+    }
+}
+
+// The info boxes go up from the bottom, each at its pane's bottom or above the box below it,
+// and are cut at the top of the panes.
+TEST(Panes, InfoBoxesStack)
+{
+    CChartTimeAxis axis;
+    CChartAreas panes(axis);
+    for (double w : {2, 1, 1})
+        panes.AddPane(w);
+    panes.Layout({0, 0, 600, 400});  // 0-200, 200-300, 300-401
+    const struct {
+        const char* name;
+        std::vector<QSize> sizes;
+        std::vector<GdiRect> boxes;
+    } cases[] = {
+        {"each fits its pane", {{90, 50}, {80, 60}, {70, 40}}, {{1, 150, 91, 200}, {1, 240, 81, 300}, {1, 361, 71, 401}}},
+        {"taller than their panes", {{90, 50}, {80, 150}, {70, 160}}, {{1, 41, 91, 91}, {1, 91, 81, 241}, {1, 241, 71, 401}}},
+        {"cut at the top", {{90, 120}, {80, 150}, {70, 160}}, {{1, 0, 91, 91}, {1, 91, 81, 241}, {1, 241, 71, 401}}},
+        {"no room left", {{90, 120}, {80, 250}, {70, 160}}, {{}, {1, 0, 81, 241}, {1, 241, 71, 401}}},
+        {"a pane without a box", {{90, 50}, {}, {70, 160}}, {{1, 150, 91, 200}, {}, {1, 241, 71, 401}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<GdiRect> boxes = panes.StackInfoBoxes(c.sizes);
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.name;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i], c.boxes[i]) << c.name << " pane " << i << ": " << boxes[i].left << "," << boxes[i].top
+                                            << " " << boxes[i].right << "," << boxes[i].bottom;
     }
 }
 
