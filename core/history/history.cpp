@@ -20,6 +20,14 @@ constexpr int64_t kMinute = 600'000'000;      // 100-ns units
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 
+// A record a history had before its symbol's came: every byte but the name zero.
+bool IsBlankRecord(const sSymbolRecord& record)
+{
+    sSymbolRecord blank{};
+    std::memcpy(blank.code, record.code, sizeof blank.code);
+    return std::memcmp(&blank, &record, sizeof record) == 0;
+}
+
 } // namespace
 
 bool HeaderNameMatches(const sSymbolRecord& record, const QString& name)
@@ -114,6 +122,7 @@ CHistory::LoadResult CHistory::Load(QString* error)
     std::lock_guard lock(m_barLock);
     ++m_revision;  // more than the live bar changed
     m_header = header;
+    m_recordKnown = !IsBlankRecord(header.symbol);
     m_bars = std::move(bars);
     SetSymbolId(header.symbol.id);
     m_hasData.store(header.hasData != 0, std::memory_order_release);
@@ -423,6 +432,7 @@ bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, con
         std::lock_guard lock(m_barLock);
         ++m_revision;  // more than the live bar changed
         m_header.symbol = info.symbol;
+        m_recordKnown = true;
         SetSymbolId(info.symbol.id);
         if (m_bars.empty() && info.count > 0) {
             m_bars.assign(info.count, sBar{});
@@ -441,6 +451,7 @@ void CHistory::SetSymbolRecord(const sSymbolRecord& record)
     std::memcpy(code, m_header.symbol.code, sizeof code);
     m_header.symbol = record;
     std::memcpy(m_header.symbol.code, code, sizeof code);
+    m_recordKnown = true;
     SetSymbolId(record.id);
     m_dirty = true;
 }
@@ -472,9 +483,11 @@ sSymbolRecord CHistory::GetSymbolRecord() const
     return m_header.symbol;
 }
 
-void CHistory::GetInfoRecord(sHistoryInfo& out) const
+void CHistory::GetInfoRecord(sHistoryInfo& out, bool* recordKnown) const
 {
     std::lock_guard lock(m_barLock);
+    if (recordKnown)
+        *recordKnown = m_recordKnown;
     out = sHistoryInfo{};
     out.symbol = m_header.symbol;
     out.period = uint32_t(m_period);

@@ -89,7 +89,9 @@ public:
     uint32_t GetSource() const { return m_source; }
     uint32_t GetSymbolId() const { return m_symbolId.load(std::memory_order_relaxed); }
     sSymbolRecord GetSymbolRecord() const;
-    void GetInfoRecord(sHistoryInfo& out) const;
+    // `recordKnown`, when given: whether the symbol's record has come (from the server, or with
+    // the file), so its decimals and kind mean something; a new history holds only its name.
+    void GetInfoRecord(sHistoryInfo& out, bool* recordKnown = nullptr) const;
     std::vector<sBar> CopyBars() const;
     // Where the bars stand (sBarsStamp).
     sBarsStamp Stamp() const;
@@ -183,6 +185,7 @@ private:
     float m_last[3] = {0.f, 0.f, 0.f};
     bool m_listEnded = false;
     bool m_dirty = false;
+    bool m_recordKnown = false;  // under the bar lock; see GetInfoRecord
 
     std::mutex m_saveLock;  // before the bar lock
     std::atomic<uint32_t> m_symbolId{0};

@@ -200,6 +200,12 @@ bool CWorkspace::Serialize(QByteArray& out)
     out.clear();
     QBuffer f(&out);
     f.open(QIODevice::WriteOnly);
+    return Serialize(f);
+}
+
+bool CWorkspace::Serialize(QBuffer& f)
+{
+    QByteArray& out = f.buffer();
     CChartWindows& charts = m_frame.Charts();
     CChartRegistries& registries = m_frame.Registries();
     const std::vector<CChartFrame*> docked = charts.DockedFrames();

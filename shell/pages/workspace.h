@@ -15,6 +15,8 @@
 
 #include "windows/windowkinds.h"
 
+class QBuffer;
+
 namespace kh {
 
 class IChartShell;
@@ -47,6 +49,8 @@ public:
     // The active page's windows and objects as page bytes; false (with LastError) when a
     // section cannot be written or the body is too large.
     bool Serialize(QByteArray& out);
+    // The same through `device`, a buffer over the bytes (the header is sealed in them at the end).
+    bool Serialize(QBuffer& device);
     // Reads page bytes into the frame's (empty) windows and registries. On failure whatever was
     // opened is closed again and LastError says why. Values the page's objects cannot use are
     // mended as they are read (LastLoadNotes, one line each) and told in one message.

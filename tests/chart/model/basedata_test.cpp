@@ -215,6 +215,35 @@ TEST_F(SeriesFixture, LoadBarsBuildsFromTheInfoRecord)
     EXPECT_EQ(series->GetLongDescription(), QString::fromUtf8("Пример [two]"));
 }
 
+// A new chart is calculated before its symbol's record comes, often before its bars: it keeps its
+// digits and builds the prices as they are, then takes the record's decimals at the next
+// calculation, whatever came in between.
+TEST_F(SeriesFixture, TheDecimalsComeWithTheSymbolsRecordWhenEverItArrives)
+{
+    history = std::make_unique<CHistory>(QStringLiteral("TEST"), 1, 0, QString());
+    series->SetDataSource(history.get());
+    series->SetSymbolAndPeriod(QStringLiteral("TEST"), 1);
+    series->LoadBars();
+    series->Calculate();  // on attaching: no bars, no record
+    EXPECT_EQ(series->GetDigits(), 4);
+
+    history->BeginSync();
+    history->AddPending();
+    const std::vector<sBar> bars = {Close(Minute(0), 1.23456f), Close(Minute(1), 1.23467f)};
+    history->AddHistoryPart(bars);
+    history->CompareBlock(sHistoryBlockHead{}, 0);
+    series->Calculate();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(series->GetDigits(), 4) << "no decimals of a record that has not come";
+    EXPECT_FLOAT_EQ(At(kLineClose, 1), 1.23467f) << "not rounded to a whole number";
+
+    history->SetSymbolRecord(SymbolRecord(3, 3));
+    series->Calculate();
+    EXPECT_EQ(series->GetDigits(), 3);
+    EXPECT_FLOAT_EQ(At(kLineClose, 0), 1.235f);
+    EXPECT_FLOAT_EQ(At(kLineClose, 1), 1.235f);
+}
+
 TEST_F(SeriesFixture, QuoteKindsOfTheRecordChooseTheSides)
 {
     const sBar q = Quote(Minute(0), {1, 1, 1, 1.2f}, {1, 1, 1, 1.4f});
