@@ -595,20 +595,7 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     uint32_t crc = 0;
     if (bucket) {
         std::lock_guard lock(m_barLock);
-        ++m_revision;  // more than the live bar changed
-        size_t start = m_bars.size(), end = m_bars.size();
-        for (size_t i = 0; i < m_bars.size(); ++i) {
-            if (!m_bars[i].IsValid())
-                continue;
-            const bool inside = HistoryBucketKey(m_period, m_bars[i].time) == bucket;
-            if (start == m_bars.size()) {
-                if (inside)
-                    start = i;
-            } else if (!inside) {
-                end = i;
-                break;
-            }
-        }
+        const auto [start, end] = BucketRunLocked(*bucket);
         if (start < end) {
             crc = ComputeCrc32(&m_bars[start], (end - start) * sizeof(sBar));
             for (size_t i = start; i < end; ++i) {
@@ -622,6 +609,39 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     return crc == head.crc;
 }
 
+std::pair<size_t, size_t> CHistory::BucketRunLocked(uint64_t bucket)
+{
+    sBucketRuns& c = m_bucketRuns;
+    const bool current = c.revision == m_revision && c.count == m_bars.size() &&
+                         (m_bars.empty() || (c.first == m_bars.front().time && c.last == m_bars.back().time));
+    if (!current) {
+        c.runs.clear();
+        size_t start = m_bars.size();
+        uint64_t key = 0;
+        for (size_t i = 0; i < m_bars.size(); ++i) {
+            if (!m_bars[i].IsValid())
+                continue;
+            const std::optional<uint64_t> k = HistoryBucketKey(m_period, m_bars[i].time);
+            const uint64_t here = k.value_or(~uint64_t(0));
+            if (start < m_bars.size() && here == key)
+                continue;
+            if (start < m_bars.size())
+                c.runs.try_emplace(key, start, i);
+            start = i;
+            key = here;
+        }
+        if (start < m_bars.size())
+            c.runs.try_emplace(key, start, m_bars.size());
+        c.count = m_bars.size();
+        c.first = m_bars.empty() ? 0 : m_bars.front().time;
+        c.last = m_bars.empty() ? 0 : m_bars.back().time;
+    }
+    ++m_revision;  // more than the live bar changed (the marks); the runs stay as they are
+    c.revision = m_revision;
+    const auto it = c.runs.find(bucket);
+    return it == c.runs.end() ? std::pair<size_t, size_t>{m_bars.size(), m_bars.size()} : it->second;
+}
+
 bool CHistory::AddHistoryPart(std::span<const sBar> bars)
 {
     int pending = m_pending.load(std::memory_order_acquire);
@@ -633,8 +653,7 @@ bool CHistory::AddHistoryPart(std::span<const sBar> bars)
     {
         std::lock_guard lock(m_barLock);
         ++m_revision;  // more than the live bar changed
-        for (const sBar& b : bars)
-            MergeLocked(b);
+        MergePartLocked(bars);
         m_dirty = true;
     }
     FinishSync();
@@ -668,6 +687,48 @@ void CHistory::MergeLocked(const sBar& bar)
         return;
     }
     m_bars.insert(it, b);
+    CapLocked();
+}
+
+// The part's bars in time order (of two with one time the later, as merging them one at a time
+// would keep), merged with the bars in one pass: a part of the oldest bars no longer moves every
+// bar once for each of its own.
+void CHistory::MergePartLocked(std::span<const sBar> bars)
+{
+    if (bars.empty())
+        return;
+    std::vector<sBar> part(bars.begin(), bars.end());
+    for (sBar& b : part)
+        b.flags |= kBarConfirmed;
+    auto earlier = [](const sBar& a, const sBar& b) { return a.time < b.time; };
+    if (!std::is_sorted(part.begin(), part.end(), earlier))
+        std::stable_sort(part.begin(), part.end(), earlier);
+    size_t kept = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        if (kept > 0 && part[kept - 1].time == part[i].time)
+            --kept;
+        part[kept++] = part[i];
+    }
+    part.resize(kept);
+    if (m_bars.size() == 1 && !m_bars[0].IsValid())  // the empty placeholder
+        m_bars.clear();
+    if (m_bars.empty() || m_bars.back().time < part.front().time) {
+        m_bars.insert(m_bars.end(), part.begin(), part.end());
+    } else {
+        std::vector<sBar> merged;
+        merged.reserve(m_bars.size() + part.size());
+        size_t a = 0, b = 0;
+        while (a < m_bars.size() || b < part.size()) {
+            if (b == part.size() || (a < m_bars.size() && m_bars[a].time < part[b].time)) {
+                merged.push_back(m_bars[a++]);
+            } else {
+                if (a < m_bars.size() && m_bars[a].time == part[b].time)
+                    ++a;
+                merged.push_back(part[b++]);
+            }
+        }
+        m_bars.swap(merged);
+    }
     CapLocked();
 }
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -155,6 +157,9 @@ private:
     bool HasCurrentLocked() const;
     void CapLocked();
     void MergeLocked(const sBar& bar);
+    void MergePartLocked(std::span<const sBar> bars);
+    // The bars of a bucket: the first run of valid bars whose times fall in it.
+    std::pair<size_t, size_t> BucketRunLocked(uint64_t bucket);
     void Directions(float first, float second);
     int64_t SessionStart(int64_t dayIndex) const;
     int64_t DayIndex(FILETIME t) const;
@@ -186,6 +191,15 @@ private:
     bool m_listEnded = false;
     bool m_dirty = false;
     bool m_recordKnown = false;  // under the bar lock; see GetInfoRecord
+    // Each bucket's first run of bars, found in one pass over the bars and kept while they stay
+    // as they were (the revision, count and end times they were found at): a list of blocks then
+    // costs one pass, not one per block.
+    struct sBucketRuns {
+        uint64_t revision = 0;
+        size_t count = 0;
+        FILETIME first = 0, last = 0;
+        std::unordered_map<uint64_t, std::pair<size_t, size_t>> runs;
+    } m_bucketRuns;
 
     std::mutex m_saveLock;  // before the bar lock
     std::atomic<uint32_t> m_symbolId{0};
