@@ -73,7 +73,7 @@ void CBaseAlert::TakeLoadedValue(float& value)
     const float was = value;
     value = 0.0f;
     m_enabled.store(0);
-    m_actions.flags &= ~uint32_t(kActionAuto);
+    m_actions.Change([](sActionSettings& s) { s.flags &= ~uint32_t(kActionAuto); });
     QString who = GetName();
     if (who.isEmpty())
         who = QStringLiteral("Alert");

@@ -269,7 +269,7 @@ TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
         for (float odd : {nan, inf, -inf}) {
             auto a = make();
             a->SetName(QStringLiteral("odd"));
-            a->Actions().flags = kActionSound | kActionAuto;
+            a->Actions().SetFlags(kActionSound | kActionAuto);
             valueOf(*a) = odd;
             const QByteArray bytes = Written(*a);
             auto back = make();
@@ -277,7 +277,7 @@ TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
             ASSERT_TRUE(ReadBack(*back, bytes));
             EXPECT_EQ(valueOf(*back), 0.0f);
             EXPECT_FALSE(back->IsEnabled());
-            EXPECT_EQ(back->Actions().flags, uint32_t(kActionSound)) << "no re-arm brings it back";
+            EXPECT_EQ(back->Actions().Settings().flags, uint32_t(kActionSound)) << "no re-arm brings it back";
             ASSERT_EQ(notes.Lines().size(), 1u);
             EXPECT_TRUE(notes.Lines()[0].startsWith(QStringLiteral("odd: Value "))) << notes.Lines()[0].toStdString();
             EXPECT_TRUE(notes.Lines()[0].endsWith(QStringLiteral("\u2192 0, switched off"))) << notes.Lines()[0].toStdString();
