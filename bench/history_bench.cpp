@@ -226,7 +226,7 @@ void BM_HistoryDownloadMerge(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     double merge = 0, yardstick = 0;
     for (auto _ : state) {
-        CHistory h(Name(0), 1, 0, dir.path() + u"/merge.khhm");
+        CHistory h(Name(0), 1, 0, dir.path() + QStringLiteral("/merge.khhm"));
         if (resync) {
             h.BeginSync();
             h.AddPending();
