@@ -11,8 +11,7 @@ inline constexpr float kKamaSlow = 0.06451613f;
 
 // k[i] = x[i] for the first n bars; then, with the efficiency ratio
 // e = |x[i] − x[i − n]| / Σ |x[j] − x[j − 1]| (j = i − n + 1 … i; a sum of 0 reads 0.0001),
-// sc = e · (fast − slow) + slow and k[i] = k[i − 1] + sc² (x[i] − k[i − 1]). In f32, but
-// for the window's sum (double, moved one bar at a time).
+// sc = e · (fast − slow) + slow and k[i] = k[i − 1] + sc² (x[i] − k[i − 1]). All in f32.
 // A period below 1 has no window: nothing is written.
 void CalcKAMA(FloatIn x, FloatOut k, int n);
 

@@ -6,7 +6,6 @@
 
 #include "chart/model/kinds.h"
 #include "chart/model/signal.h"
-#include "chart/model/windowsum.h"
 #include "indicators/averages/kamacalc.h"
 
 namespace kh {
@@ -47,30 +46,28 @@ void CalcKAMABinary(std::span<const float> x, std::span<float> wave, int n, doub
     for (size_t i = 0; i < warm; ++i)
         wave[i] = 0.0f;
     float low = x[warm - 1], high = x[warm - 1];
-    auto square = [&k](int64_t j) {
-        const float d = k[size_t(j)] - k[size_t(j - 1)];
-        return d * d;
-    };
-    ForEachWindowSum(int64_t(warm), int64_t(bars), n, square, [&](int64_t at, double sum) {
-        const float squares = float(sum);
-        const size_t i = size_t(at);
+    for (size_t i = warm; i < bars; ++i) {
+        float squares = 0.0f;
+        for (size_t j = i - size_t(n) + 1; j <= i; ++j) {
+            const float d = k[j] - k[j - 1];
+            squares += d * d;
+        }
         const float threshold = float(std::sqrt(double(squares / float(n))) * filter / 100.0);
         if (k[i] < k[i - 1])
             low = k[i];
         if (k[i] > k[i - 1])
             high = k[i];
         wave[i] = k[i] - low > threshold ? 1.0f : high - k[i] > threshold ? -1.0f : 0.0f;
-    });
+    }
 }
 
 CKAMABinary::CKAMABinary(IChartHost& host) : CSourceGlyphKind(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // A period of 1..100000 (below 1 the window would reach before bar 0) and a finite filter.
-void CKAMABinary::FixParams(CParamFix& fix) const
+bool CKAMABinary::CheckParams(std::span<const uint8_t> block) const
 {
-    sKAMABinaryParam& p = fix.Block<sKAMABinaryParam>();
-    fix.Length(p.period, "Period");
-    fix.Finite(p.filter, "Filter");
+    const sKAMABinaryParam p = BlockOf<sKAMABinaryParam>(block);
+    return LengthInRange(p.period) && std::isfinite(p.filter);
 }
 
 QString CKAMABinary::MakeLabel() const

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 #include "chart/model/kinds.h"
 #include "chart/model/signal.h"
@@ -23,52 +22,26 @@ constexpr sOutputLine kMACDDiamondOutputs[] = {
 };
 constexpr sDefaultLevel kMACDDiamondLevels[] = {{0.0, 1.0f, 2, 0x323232}};
 
-// One side's run of differences beyond 0 and the extreme of 0 and the run's values. The run's
-// bars whose value can still become its extreme (ahead of every later bar), oldest first, so a
-// run slid one bar on finds its extreme without scanning itself again.
+// One side's run of differences beyond 0 and the extreme of 0 and the run's values.
 struct sRun {
     int64_t length = 0;
     double extreme = 0;
-    std::vector<size_t> candidates;
-    size_t head = 0;  // candidates before it have left the run
 };
 
 // Moves the run to bar i: reset, grown by d[i], or (neither) slid one bar on at its length.
-// Values that are not numbers are never the extreme.
 void StepRun(sRun& r, std::span<const float> d, size_t i, bool reset, bool grow, bool low)
 {
-    auto beats = [low](double a, double b) { return low ? a < b : a > b; };  // a is the more extreme
+    auto pick = [low](double a, double b) { return low ? std::min(a, b) : std::max(a, b); };
     if (reset) {
-        r.length = 0;
-        r.extreme = 0;
-        r.candidates.clear();
-        r.head = 0;
-        return;
-    }
-    if (!grow && r.length == 0)
-        return;
-    if (grow)
+        r = {};
+    } else if (grow) {
         ++r.length;
-    const size_t start = i + 1 - size_t(r.length);
-    while (r.head < r.candidates.size() && r.candidates[r.head] < start)
-        ++r.head;
-    if (r.head > 64 && r.head * 2 > r.candidates.size()) {
-        r.candidates.erase(r.candidates.begin(), r.candidates.begin() + std::ptrdiff_t(r.head));
-        r.head = 0;
-    }
-    if (!std::isnan(d[i])) {
-        while (r.candidates.size() > r.head && !beats(d[r.candidates.back()], d[i]))
-            r.candidates.pop_back();
-        r.candidates.push_back(i);
-    }
-    if (r.head == r.candidates.size()) {
-        r.candidates.clear();
-        r.head = 0;
+        r.extreme = pick(r.extreme, d[i]);
+    } else if (r.length > 0) {
         r.extreme = 0;
-        return;
+        for (size_t j = i + 1 - size_t(r.length); j <= i; ++j)
+            r.extreme = pick(r.extreme, d[j]);
     }
-    const double best = d[r.candidates[r.head]];
-    r.extreme = beats(best, 0.0) ? best : 0.0;
 }
 } // namespace
 
@@ -107,7 +80,7 @@ void CalcMACDDiamondSignals(std::span<const float> d, std::span<float> buy, std:
         buyDone = buyDone || buyArmed;
         if (i > 5 && di > d[i - 5]) {
             buyDone = buyArmed = false;
-            StepRun(down, d, i, true, false, true);
+            down = {};
         }
         if (i > 2 && up.extreme - di >= b.tripUp && up.extreme > b.noiseUp)
             sellArmed = true;
@@ -115,7 +88,7 @@ void CalcMACDDiamondSignals(std::span<const float> d, std::span<float> buy, std:
         sellDone = sellDone || sellArmed;
         if (i > 5 && di < d[i - 5]) {
             sellDone = sellArmed = false;
-            StepRun(up, d, i, true, false, false);
+            up = {};
         }
     }
 }
@@ -127,14 +100,11 @@ CMACDDiamond::CMACDDiamond(IChartHost& host) : CSourceGlyphKind(host, kDescripto
 }
 
 // The three periods 1..100000, one of the two calculations, finite bands.
-void CMACDDiamond::FixParams(CParamFix& fix) const
+bool CMACDDiamond::CheckParams(std::span<const uint8_t> block) const
 {
-    sMACDDiamondParam& p = fix.Block<sMACDDiamondParam>();
-    FixMACDPeriods(fix, p.fast, p.slow, p.signal, p.type);
-    fix.Finite(p.noiseUp, "Noise Up");
-    fix.Finite(p.noiseDown, "Noise Down");
-    fix.Finite(p.tripUp, "Trip Up");
-    fix.Finite(p.tripDown, "Trip Down");
+    const sMACDDiamondParam p = BlockOf<sMACDDiamondParam>(block);
+    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type) && std::isfinite(p.noiseUp) &&
+           std::isfinite(p.noiseDown) && std::isfinite(p.tripUp) && std::isfinite(p.tripDown);
 }
 
 QString CMACDDiamond::MakeLabel() const

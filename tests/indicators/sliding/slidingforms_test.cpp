@@ -1,8 +1,8 @@
-// The kinds whose windows move one bar at a time against the same formulas summed over the whole
-// window at every bar (the form they had before), over 100,000 bars of a walk with flat stretches,
-// bars without volume, days, and a few values that are not numbers: the same values to single-
-// precision rounding (and at least as near the values worked out in double), and the same marks
-// and waves.
+// VWAP, whose window moves one bar at a time, against the same formula summed over the whole
+// window at every bar (the form it had before), and the VK lines against their single-precision
+// form, over 100,000 bars of a walk with flat stretches, bars without volume, days, and a few
+// values that are not numbers: the same values to single-precision rounding, and at least as near
+// the values worked out in double.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "indicators/averages/kamacalc.h"
-#include "indicators/macd/kamabinary.h"
-#include "indicators/macd/macddiamond.h"
 #include "indicators/systems/vkcalc.h"
 #include "indicators/volume/volumecalc.h"
 
@@ -72,96 +69,6 @@ void DirectVWAP(std::span<const float> price, std::span<const float> volume, std
     }
 }
 
-void DirectKAMA(FloatIn x, FloatOut k, int n)
-{
-    const int64_t bars = int64_t(x.size());
-    for (int64_t i = 0; i < std::min<int64_t>(n, bars); ++i)
-        k[size_t(i)] = x[size_t(i)];
-    for (int64_t i = n; i < bars; ++i) {
-        const float change = x[size_t(i)] - x[size_t(i - n)];
-        float volatility = 0.0f;
-        for (int64_t j = i - n + 1; j <= i; ++j)
-            volatility += std::fabs(x[size_t(j)] - x[size_t(j - 1)]);
-        if (volatility == 0.0f)
-            volatility = 0.0001f;
-        const float sc = std::fabs(change / volatility) * kKamaFastLessSlow + kKamaSlow;
-        const float prev = k[size_t(i - 1)];
-        k[size_t(i)] = prev + sc * sc * (x[size_t(i)] - prev);
-    }
-}
-
-// The wave over a given adaptive average, so the wave's own window is compared alone.
-void DirectKAMABinaryWave(const std::vector<float>& x, const std::vector<float>& k, std::vector<float>& wave, int n,
-                          double filter)
-{
-    const size_t bars = x.size(), warm = std::min(size_t(n), bars);
-    for (size_t i = 0; i < warm; ++i)
-        wave[i] = 0.0f;
-    float low = x[warm - 1], high = x[warm - 1];
-    for (size_t i = warm; i < bars; ++i) {
-        float squares = 0.0f;
-        for (size_t j = i - size_t(n) + 1; j <= i; ++j) {
-            const float d = k[j] - k[j - 1];
-            squares += d * d;
-        }
-        const float threshold = float(std::sqrt(double(squares / float(n))) * filter / 100.0);
-        if (k[i] < k[i - 1])
-            low = k[i];
-        if (k[i] > k[i - 1])
-            high = k[i];
-        wave[i] = k[i] - low > threshold ? 1.0f : high - k[i] > threshold ? -1.0f : 0.0f;
-    }
-}
-
-struct sDirectRun {
-    int64_t length = 0;
-    double extreme = 0;
-};
-
-void DirectStepRun(sDirectRun& r, std::span<const float> d, size_t i, bool reset, bool grow, bool low)
-{
-    auto pick = [low](double a, double b) { return low ? std::min(a, b) : std::max(a, b); };
-    if (reset) {
-        r = {};
-    } else if (grow) {
-        ++r.length;
-        r.extreme = pick(r.extreme, d[i]);
-    } else if (r.length > 0) {
-        r.extreme = 0;
-        for (size_t j = i + 1 - size_t(r.length); j <= i; ++j)
-            r.extreme = pick(r.extreme, d[j]);
-    }
-}
-
-void DirectDiamondSignals(std::span<const float> d, std::span<float> buy, std::span<float> sell, const sDiamondBands& b)
-{
-    const size_t n = d.size();
-    sDirectRun down, up;
-    bool buyArmed = false, buyDone = false, sellArmed = false, sellDone = false;
-    buy[0] = sell[0] = 0.0f;
-    for (size_t i = 1; i < n; ++i) {
-        const double di = d[i];
-        DirectStepRun(down, d, i, di > b.noiseDown, di < 0, true);
-        DirectStepRun(up, d, i, di < b.noiseUp, di > 0, false);
-        if (i > 2 && down.extreme - di <= b.tripDown && down.extreme < b.noiseDown)
-            buyArmed = true;
-        buy[i] = buyArmed && !buyDone ? 1.0f : 0.0f;
-        buyDone = buyDone || buyArmed;
-        if (i > 5 && di > d[i - 5]) {
-            buyDone = buyArmed = false;
-            down = {};
-        }
-        if (i > 2 && up.extreme - di >= b.tripUp && up.extreme > b.noiseUp)
-            sellArmed = true;
-        sell[i] = sellArmed && !sellDone ? 1.0f : 0.0f;
-        sellDone = sellDone || sellArmed;
-        if (i > 5 && di < d[i - 5]) {
-            sellDone = sellArmed = false;
-            up = {};
-        }
-    }
-}
-
 template <class T>
 void DirectVKLines(std::span<const float> x, int length, std::span<float> up, std::span<float> down)
 {
@@ -198,9 +105,9 @@ constexpr size_t kBars = 100'000;
 // A walk around 1.1 (a currency) with one-minute bars of 1,440 to a day, flat stretches without
 // volume, a few days of heavy trading, and three prices that are not numbers.
 struct Walk {
-    std::vector<float> price, volume, difference;
+    std::vector<float> price, volume;
     std::vector<int64_t> days;
-    Walk() : price(kBars), volume(kBars), difference(kBars), days(kBars)
+    Walk() : price(kBars), volume(kBars), days(kBars)
     {
         std::mt19937 random(20261215);
         std::normal_distribution<double> step(0.0, 0.0004);
@@ -213,12 +120,9 @@ struct Walk {
             price[i] = float(p);
             volume[i] = flat ? 0.0f : traded(random) * (i / 1440 % 17 == 3 ? 1000.0f : 1.0f);
             days[i] = int64_t(i / 1440);
-            difference[i] = float(step(random) * 0.5);
         }
-        for (const size_t bad : {31'000u, 31'001u, 77'777u}) {
+        for (const size_t bad : {31'000u, 31'001u, 77'777u})
             price[bad] = std::nanf("");
-            difference[bad] = std::nanf("");
-        }
     }
 };
 
@@ -273,40 +177,6 @@ TEST(SlidingForms, VWAPRollingAndAnchored)
         ExpectSame(a, a2, 1.0f, "average", &ae);
         ExpectSame(u, u2, 1.0f, "upper", &ue);
         ExpectSame(l, l2, 1.0f, "lower", &le);
-    }
-}
-
-TEST(SlidingForms, KAMAAndItsBinaryWave)
-{
-    const Walk& w = Bars();
-    for (const int n : {10, 1, 300}) {
-        SCOPED_TRACE(n);
-        std::vector<float> k(kBars), k2(kBars);
-        DirectKAMA(w.price, k, n);
-        CalcKAMA(w.price, k2, n);
-        ExpectSame(k, k2, 1.0f, "KAMA");
-        // The wave over the moved average against the wave summed over that same average: a
-        // threshold met to the last bit may tip either way, so a bar may differ only where it was.
-        std::vector<float> wave(kBars), wave2(kBars);
-        DirectKAMABinaryWave(w.price, k2, wave, n, 15.0);
-        CalcKAMABinary(w.price, wave2, n, 15.0);
-        size_t differ = 0;
-        for (size_t i = 0; i < kBars; ++i)
-            differ += wave[i] != wave2[i];
-        EXPECT_LE(differ, 2u) << "bars whose wave differs";
-    }
-}
-
-TEST(SlidingForms, MACDDiamondMarksAreTheSame)
-{
-    const Walk& w = Bars();
-    for (const sDiamondBands& b : {sDiamondBands{0.0001, -0.0001, 0.00009, -0.00009},
-                                   sDiamondBands{0.0, 0.0, 0.0, 0.0}, sDiamondBands{0.0003, -0.0002, 0.0001, 0.00005}}) {
-        std::vector<float> buy(kBars), sell(kBars), buy2(kBars), sell2(kBars);
-        DirectDiamondSignals(w.difference, buy, sell, b);
-        CalcMACDDiamondSignals(w.difference, buy2, sell2, b);
-        EXPECT_EQ(buy, buy2);
-        EXPECT_EQ(sell, sell2);
     }
 }
 
