@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <QFile>
 
@@ -714,19 +715,25 @@ void CHistory::MergePartLocked(std::span<const sBar> bars)
         m_bars.clear();
     if (m_bars.empty() || m_bars.back().time < part.front().time) {
         m_bars.insert(m_bars.end(), part.begin(), part.end());
-    } else {
+        CapLocked();
+        return;
+    }
+    // Bars of times the history holds are replaced where they stand (a list synchronised again
+    // brings mostly those); only the others are merged in.
+    size_t missing = 0;
+    for (const sBar& b : part) {
+        const auto it = std::lower_bound(m_bars.begin(), m_bars.end(), b.time,
+                                         [](const sBar& x, FILETIME t) { return x.time < t; });
+        if (it != m_bars.end() && it->time == b.time)
+            *it = b;
+        else
+            part[missing++] = b;
+    }
+    part.resize(missing);
+    if (!part.empty()) {
         std::vector<sBar> merged;
         merged.reserve(m_bars.size() + part.size());
-        size_t a = 0, b = 0;
-        while (a < m_bars.size() || b < part.size()) {
-            if (b == part.size() || (a < m_bars.size() && m_bars[a].time < part[b].time)) {
-                merged.push_back(m_bars[a++]);
-            } else {
-                if (a < m_bars.size() && m_bars[a].time == part[b].time)
-                    ++a;
-                merged.push_back(part[b++]);
-            }
-        }
+        std::merge(m_bars.begin(), m_bars.end(), part.begin(), part.end(), std::back_inserter(merged), earlier);
         m_bars.swap(merged);
     }
     CapLocked();
