@@ -156,11 +156,11 @@ TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
         {"sound duration", true,
          [this](const QString& typed) -> std::optional<double> {
              AlertActionContext actions(services);
-             actions.soundDuration = 9;
+             actions.Change([](sActionSettings& s) { s.soundDuration = 9; });
              CActionProp sheet(actions, services);
              Control<QLineEdit>(sheet.findChild<CActionSound*>(), 1188)->setText(typed);
              sheet.accept();
-             return sheet.result() == QDialog::Accepted ? std::optional<double>(actions.soundDuration) : std::nullopt;
+             return sheet.result() == QDialog::Accepted ? std::optional<double>(actions.Settings().soundDuration) : std::nullopt;
          }},
     };
     const struct {

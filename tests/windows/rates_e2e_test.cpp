@@ -173,7 +173,7 @@ TEST(RatesEndToEnd, FiveServedSymbolsTickAndFlashSurviveAReloadAndARestartAndDri
         ASSERT_NE(sales, nullptr) << "no time and sales window opened";
         ASSERT_NE(sales->View().Symbol(), nullptr);
         EXPECT_EQ(sales->View().Symbol()->GetName(), QStringLiteral("SBER"));
-        EXPECT_TRUE(WaitFor([&] { return sales->View().List()->topLevelItemCount() > 0; }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return sales->View().List()->model()->rowCount() > 0; }, 20000));
         sales->close();
 
         // Linked by a drop on the window, the chart follows the selected row.
