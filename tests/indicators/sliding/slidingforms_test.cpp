@@ -1,8 +1,8 @@
 // VWAP, whose window moves one bar at a time, against the same formula summed over the whole
-// window at every bar (the form it had before), and the VK lines against their single-precision
-// form, over 100,000 bars of a walk with flat stretches, bars without volume, days, and a few
-// values that are not numbers: the same values to single-precision rounding, and at least as near
-// the values worked out in double.
+// window at every bar (the form it had before), over 100,000 bars of a walk with flat stretches,
+// bars without volume, days, and a few values that are not numbers: the same values to single-
+// precision rounding, and at least as near the values worked out in double. The VK lines against
+// their single-precision form, and in a flat market.
 
 #include <gtest/gtest.h>
 
@@ -182,19 +182,40 @@ TEST(SlidingForms, VWAPRollingAndAnchored)
 
 TEST(SlidingForms, VKLines)
 {
-    const Walk& w = Bars();
+    // A walk without flat stretches: the lines as they were, to single-precision rounding as the
+    // oscillator magnifies it (it divides by the window's mean deviation, a rounding step of the
+    // mean moves it by about 1e-4), and at least as near the values worked out in double.
+    std::vector<float> walk(kBars);
+    std::mt19937 random(7);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (float& v : walk)
+        v = float(p = std::max(0.2, p + step(random)));
     for (const int length : {14, 1, 2, 60}) {
         SCOPED_TRACE(length);
         std::vector<float> u(kBars), d(kBars), u2(kBars), d2(kBars), ue(kBars), de(kBars);
-        DirectVKLines<float>(w.price, length, u, d);
-        DirectVKLines<double>(w.price, length, ue, de);
-        vk::CalcVKLines(w.price, length, u2, d2);
-        // The summed form's float mean of a flat window missed its value, so it swung widely
-        // where the oscillator is 0: the moved form is nearer the double values there. As a flat
-        // stretch ends the oscillator divides by a mean deviation near 0, which magnifies single-
-        // precision rounding in either form: near is 1e-3 here.
+        DirectVKLines<float>(walk, length, u, d);
+        DirectVKLines<double>(walk, length, ue, de);
+        vk::CalcVKLines(walk, length, u2, d2);
         ExpectSame(u, u2, 1.0f, "up", &ue, 1e-3f);
         ExpectSame(d, d2, 1.0f, "down", &de, 1e-3f);
+    }
+}
+
+TEST(SlidingForms, AFlatMarketLeavesTheVKLinesAtOne)
+{
+    // Once the windows hold one price only the oscillator is 0 and both lines 1. Summed in single
+    // precision the window's mean missed the price, the deviation was a rounding step and the
+    // oscillator ±66.7: the lines stood near 1.95 and 0.51 in a market that did not move.
+    for (const float price : {1.1f, 0.7f, 123.45f, 1.23456f, 4321.5f}) {
+        for (const int length : {14, 60}) {
+            std::vector<float> flat(400, price), up(400), down(400);
+            vk::CalcVKLines(flat, length, up, down);
+            for (size_t i = size_t(length); i < flat.size(); ++i) {
+                ASSERT_EQ(up[i], 1.0f) << price << " length " << length << " bar " << i;
+                ASSERT_EQ(down[i], 1.0f) << price << " length " << length << " bar " << i;
+            }
+        }
     }
 }
 
