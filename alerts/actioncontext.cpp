@@ -20,68 +20,147 @@ constexpr int kNotificationChars = 16383;
 
 } // namespace
 
-AlertActionContext::AlertActionContext(IAlertServices& services) : m_services(services), m_soundPath(kDefaultSound)
+AlertActionContext::AlertActionContext(IAlertServices& services) : m_services(services)
 {
-    m_mail.port = 25;
-    m_order.tradeVia = 1;
-    m_order.amount = 1.0f;
-    m_order.price = 0.0f;
-    SetFieldText(m_order.portfolio, services.TradePortfolio());
+    m_settings.soundPath = kDefaultSound;
+    m_settings.mail.port = 25;
+    m_settings.order.tradeVia = 1;
+    m_settings.order.amount = 1.0f;
+    m_settings.order.price = 0.0f;
+    SetFieldText(m_settings.order.portfolio, services.TradePortfolio());
     sMailSettings stored{};
     if (services.DefaultMail(stored))
-        m_mail = stored;
+        m_settings.mail = stored;
+}
+
+sActionSettings AlertActionContext::Settings() const
+{
+    std::lock_guard g(m_lock);
+    return m_settings;
+}
+
+void AlertActionContext::Change(const std::function<void(sActionSettings&)>& edit)
+{
+    std::lock_guard g(m_lock);
+    edit(m_settings);
+    m_settings.soundPath = m_settings.soundPath.left(kSoundPathChars - 1);
+}
+
+uint32_t AlertActionContext::Flags() const
+{
+    std::lock_guard g(m_lock);
+    return m_settings.flags;
+}
+
+void AlertActionContext::SetFlags(uint32_t flags)
+{
+    std::lock_guard g(m_lock);
+    m_settings.flags = flags;
+}
+
+QString AlertActionContext::GetSoundPath() const
+{
+    std::lock_guard g(m_lock);
+    return m_settings.soundPath;
+}
+
+void AlertActionContext::SetSoundPath(const QString& path)
+{
+    Change([&](sActionSettings& s) { s.soundPath = path; });
+}
+
+QString AlertActionContext::GetMailFrom() const
+{
+    std::lock_guard g(m_lock);
+    return FieldText(m_settings.mail.from);
+}
+
+QString AlertActionContext::GetMailTo() const
+{
+    std::lock_guard g(m_lock);
+    return FieldText(m_settings.mail.to);
+}
+
+QString AlertActionContext::GetMailSubject() const
+{
+    std::lock_guard g(m_lock);
+    return FieldText(m_settings.mail.subject);
+}
+
+void AlertActionContext::SetMailTo(const QString& to)
+{
+    std::lock_guard g(m_lock);
+    SetFieldText(m_settings.mail.to, to);
+}
+
+void AlertActionContext::SetMailSubject(const QString& subject)
+{
+    std::lock_guard g(m_lock);
+    SetFieldText(m_settings.mail.subject, subject);
 }
 
 bool AlertActionContext::Read(QIODevice& file, int version)
 {
-    if (!Get(file, flags) || !Get(file, m_mail))
-        return false;
-    if (version >= kOrderSinceVersion && !Get(file, m_order))
-        return false;
+    // Read into a copy: fields read before a short read keep their new values, as before.
+    sActionSettings s = Settings();
+    auto keep = [&](bool ok) {
+        std::lock_guard g(m_lock);
+        m_settings = s;
+        return ok;
+    };
+    if (!Get(file, s.flags) || !Get(file, s.mail))
+        return keep(false);
+    if (version >= kOrderSinceVersion && !Get(file, s.order))
+        return keep(false);
     if (version >= kRearmTimeSinceVersion && !Get(file, nextRearm))
-        return false;
+        return keep(false);
     if (version > kRearmTimeSinceVersion) {
         uint32_t interval = 0;
         if (!Get(file, interval))
-            return false;
+            return keep(false);
         // Stored in minutes before the seconds came; a huge count of minutes stays in range.
-        rearmInterval = version < kRearmSecondsSinceVersion ? uint32_t(std::min<uint64_t>(uint64_t(interval) * 60, UINT32_MAX))
-                                                            : interval;
+        s.rearmInterval = version < kRearmSecondsSinceVersion
+                              ? uint32_t(std::min<uint64_t>(uint64_t(interval) * 60, UINT32_MAX))
+                              : interval;
     }
-    if (version >= kDurationSinceVersion && !Get(file, soundDuration))
-        return false;
+    if (version >= kDurationSinceVersion && !Get(file, s.soundDuration))
+        return keep(false);
     char16_t path[kSoundPathChars];
     if (!Get(file, path))
-        return false;
-    m_soundPath = FieldText(path).replace(u'/', u'\\');
-    return true;
+        return keep(false);
+    s.soundPath = FieldText(path).replace(u'/', u'\\');
+    return keep(true);
 }
 
 bool AlertActionContext::Write(QIODevice& file) const
 {
-    sMailSettings mail = m_mail;
+    const sActionSettings s = Settings();
+    sMailSettings mail = s.mail;
     std::memset(mail.password, 0, sizeof mail.password);
     char16_t path[kSoundPathChars];
-    SetFieldText(path, m_soundPath);
-    return Put(file, flags) && Put(file, mail) && Put(file, m_order) && Put(file, nextRearm) && Put(file, rearmInterval)
-           && Put(file, soundDuration) && Put(file, path);
+    SetFieldText(path, s.soundPath);
+    return Put(file, s.flags) && Put(file, mail) && Put(file, s.order) && Put(file, nextRearm)
+           && Put(file, s.rearmInterval) && Put(file, s.soundDuration) && Put(file, path);
 }
 
 void AlertActionContext::Execute(const QString& text)
 {
+    // One copy for the whole firing: the sheet may apply new settings meanwhile.
+    const sActionSettings s = Settings();
     m_services.BringToFront();
-    if (flags & kActionEMail)
-        StartMail(text, 0);
-    if (flags & kActionSound)
-        m_services.PlaySound(m_soundPath, continuous != 0, soundDuration);
-    if (flags & kActionDialog)
+    if (s.flags & kActionEMail)
+        StartMail(s.mail, text, 0);
+    if (s.flags & kActionSound)
+        m_services.PlaySound(s.soundPath, s.continuous != 0, s.soundDuration);
+    if (s.flags & kActionDialog)
         StartNotification(text);
-    if (flags & kActionTrade)
-        m_services.PlaceOrder(m_order);
+    if (s.flags & kActionTrade)
+        m_services.PlaceOrder(s.order);
 }
 
 QString AlertActionContext::GetActionsText() const
 {
+    const uint32_t flags = Flags();
     QStringList words;
     const std::pair<uint32_t, const char*> order[] = {{kActionDialog, "DIALOG"}, {kActionSound, "SOUND"},
                                                       {kActionPaint | kActionMark, "VISUAL"}, {kActionEMail, "EMAIL"},
@@ -94,7 +173,7 @@ QString AlertActionContext::GetActionsText() const
 
 bool AlertActionContext::CheckRearm(FILETIME now)
 {
-    if (!(flags & kActionAuto) || now < nextRearm)
+    if (!(Flags() & kActionAuto) || now < nextRearm)
         return false;
     RestartRearm();
     return true;
@@ -102,7 +181,8 @@ bool AlertActionContext::CheckRearm(FILETIME now)
 
 void AlertActionContext::RestartRearm()
 {
-    nextRearm = m_services.NowUtc() + uint64_t(rearmInterval) * kFileTimePerSecond;
+    const uint32_t interval = Settings().rearmInterval;
+    nextRearm = m_services.NowUtc() + uint64_t(interval) * kFileTimePerSecond;
 }
 
 QString MailBody(const QDateTime& local, const QString& text)
@@ -121,9 +201,14 @@ QString NotificationText(const QString& alertText)
 
 void AlertActionContext::StartMail(const QString& text, uint32_t flagWord)
 {
+    StartMail(Settings().mail, text, flagWord);
+}
+
+void AlertActionContext::StartMail(const sMailSettings& mail, const QString& text, uint32_t flagWord)
+{
     sMailJob job;
     job.lane = m_mailLane;
-    job.mail = m_mail;
+    job.mail = mail;
     job.body = MailBody(FileTimeToDateTime(m_services.NowUtc()).toLocalTime(), text);
     job.flagWord = flagWord;
     m_services.StartMail(std::move(job));

@@ -89,6 +89,18 @@ public:
     virtual void RedrawAlertsWindow() = 0;
 };
 
+// What the action sheet edits and a firing reads. A firing may read it on a recalculation
+// worker while the sheet writes it, so the block keeps it behind its lock and hands out copies.
+struct sActionSettings {
+    uint32_t flags = kActionSound | kActionDialog;
+    uint32_t continuous = 0;
+    uint32_t rearmInterval = 600;
+    uint32_t soundDuration = 0;
+    QString soundPath;
+    sMailSettings mail{};
+    OrderRecord order{};
+};
+
 class AlertActionContext {
 public:
     explicit AlertActionContext(IAlertServices& services);
@@ -112,31 +124,30 @@ public:
     void StartMail(const QString& text, uint32_t flagWord);
     void StartNotification(const QString& text);
 
-    QString GetSoundPath() const { return m_soundPath; }
-    void SetSoundPath(const QString& path) { m_soundPath = path.left(kSoundPathChars - 1); }
-    QString GetMailFrom() const { return FieldText(m_mail.from); }
-    QString GetMailTo() const { return FieldText(m_mail.to); }
-    QString GetMailSubject() const { return FieldText(m_mail.subject); }
-    void SetMailTo(const QString& to) { SetFieldText(m_mail.to, to); }
-    void SetMailSubject(const QString& subject) { SetFieldText(m_mail.subject, subject); }
+    // The settings, copied under the lock; changed under it (any thread may read meanwhile).
+    // `edit` only assigns: it runs with the lock held.
+    sActionSettings Settings() const;
+    void Change(const std::function<void(sActionSettings&)>& edit);
+    uint32_t Flags() const;
+    void SetFlags(uint32_t flags);
+    QString GetSoundPath() const;
+    void SetSoundPath(const QString& path);
+    QString GetMailFrom() const;
+    QString GetMailTo() const;
+    QString GetMailSubject() const;
+    void SetMailTo(const QString& to);
+    void SetMailSubject(const QString& subject);
 
-    // Fields the sheet's pages read and write directly.
-    uint32_t flags = kActionSound | kActionDialog;
-    uint32_t continuous = 0;
+    // The next automatic re-arm (UI thread only: the alerts window's timer and the sheet).
     FILETIME nextRearm = 0;
-    uint32_t rearmInterval = 600;
-    uint32_t soundDuration = 0;
-    sMailSettings& Mail() { return m_mail; }
-    const sMailSettings& Mail() const { return m_mail; }
-    OrderRecord& Order() { return m_order; }
-    const OrderRecord& Order() const { return m_order; }
     IAlertServices& Services() const { return m_services; }
 
 private:
+    void StartMail(const sMailSettings& mail, const QString& text, uint32_t flagWord);
+
     IAlertServices& m_services;
-    QString m_soundPath;
-    sMailSettings m_mail{};
-    OrderRecord m_order{};
+    mutable std::mutex m_lock;  // a leaf
+    sActionSettings m_settings;
     std::shared_ptr<std::mutex> m_mailLane = std::make_shared<std::mutex>();
 };
 

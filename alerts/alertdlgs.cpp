@@ -462,15 +462,16 @@ CActionSound::CActionSound(AlertActionContext& actions, QWidget* parent)
     ChooseFile = [](QWidget* owner, const QString& current) {
         return QFileDialog::getOpenFileName(owner, QString(), current, QStringLiteral("Wave Sound Files (*.wav)"));
     };
-    m_popup = Check(this, d, 1540, u"Display Popup Notification", actions.flags & kActionDialog);
-    m_sound = Check(this, d, 1285, u"Play sound", actions.flags & kActionSound);
-    m_path = Named(new QLineEdit(actions.GetSoundPath(), this), 1587);
+    const sActionSettings s = actions.Settings();
+    m_popup = Check(this, d, 1540, u"Display Popup Notification", s.flags & kActionDialog);
+    m_sound = Check(this, d, 1285, u"Play sound", s.flags & kActionSound);
+    m_path = Named(new QLineEdit(s.soundPath, this), 1587);
     m_path->setReadOnly(true);
     auto* change = Push(this, d, 1047, u"Change");
-    m_continuous = Check(this, d, 1626, u"Continuous", actions.continuous != 0);
-    m_duration = Named(new QLineEdit(QString::number(actions.soundDuration), this), 1188);
-    m_auto = Check(this, d, 1116, u"Automatic re-activation in", actions.flags & kActionAuto);
-    m_interval = Named(new QLineEdit(QString::number(actions.rearmInterval), this), 1618);
+    m_continuous = Check(this, d, 1626, u"Continuous", s.continuous != 0);
+    m_duration = Named(new QLineEdit(QString::number(s.soundDuration), this), 1188);
+    m_auto = Check(this, d, 1116, u"Automatic re-activation in", s.flags & kActionAuto);
+    m_interval = Named(new QLineEdit(QString::number(s.rearmInterval), this), 1618);
     connect(m_popup, &QCheckBox::clicked, this, [this] { FollowBoxes(); });
     connect(m_sound, &QCheckBox::clicked, this, [this] { FollowBoxes(); });
     connect(change, &QPushButton::clicked, this, &CActionSound::OnChangeSound);
@@ -526,21 +527,29 @@ bool CActionSound::Validate()
 void CActionSound::Apply()
 {
     SetChanged(false);
-    m_actions.SetSoundPath(m_path->text());
-    SetFlag(m_actions.flags, kActionDialog, m_popup->isChecked());
-    SetFlag(m_actions.flags, kActionSound, m_sound->isChecked());
-    m_actions.continuous = m_continuous->isChecked() ? 1 : 0;
-    m_actions.rearmInterval = uint32_t(std::clamp<int64_t>(ReadInt(m_interval).value_or(m_actions.rearmInterval), 1, 10000));
-    SetFlag(m_actions.flags, kActionAuto, m_auto->isChecked());
+    const QString path = m_path->text();
+    const bool popup = m_popup->isChecked(), sound = m_sound->isChecked(), rearm = m_auto->isChecked();
+    const uint32_t continuous = m_continuous->isChecked() ? 1 : 0;
+    const sActionSettings now = m_actions.Settings();
+    const auto interval = uint32_t(std::clamp<int64_t>(ReadInt(m_interval).value_or(now.rearmInterval), 1, 10000));
+    const auto duration = uint32_t(std::clamp<int64_t>(ReadInt(m_duration).value_or(now.soundDuration), 0, 1000));
+    m_actions.Change([&](sActionSettings& s) {
+        s.soundPath = path;
+        SetFlag(s.flags, kActionDialog, popup);
+        SetFlag(s.flags, kActionSound, sound);
+        s.continuous = continuous;
+        s.rearmInterval = interval;
+        SetFlag(s.flags, kActionAuto, rearm);
+        s.soundDuration = duration;
+    });
     m_actions.RestartRearm();
-    m_actions.soundDuration = uint32_t(std::clamp<int64_t>(ReadInt(m_duration).value_or(m_actions.soundDuration), 0, 1000));
 }
 
 CActionMail::CActionMail(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
     : CPropertyPage(kDlgActionMail, parent), m_actions(actions), m_services(services)
 {
     constexpr uint32_t d = kDlgActionMail;
-    m_send = Check(this, d, 1527, u"Send EMail", actions.flags & kActionEMail);
+    m_send = Check(this, d, 1527, u"Send EMail", actions.Flags() & kActionEMail);
     auto* setup = Push(this, d, 1048, u"EMail Setup\u2026");
     auto* test = Push(this, d, 1051, u"Send Test Message");
     m_to = Named(new QLineEdit(this), 1528);
@@ -582,7 +591,9 @@ void CActionMail::OnEMailSetup()
 {
     const sAlertsShell& shell = m_services.Shell();
     CMailDlg::SendFn send = shell.sendEMail;
-    EditMailSettings(m_actions.Mail(), shell.appKey, send, window());
+    sMailSettings mail = m_actions.Settings().mail;
+    EditMailSettings(mail, shell.appKey, send, window());
+    m_actions.Change([&](sActionSettings& s) { s.mail = mail; });
     ShowMail();
 }
 
@@ -595,16 +606,20 @@ void CActionMail::OnSendTest()
 void CActionMail::Apply()
 {
     SetChanged(false);
-    SetFlag(m_actions.flags, kActionEMail, m_send->isChecked());
-    m_actions.SetMailTo(m_to->text());
-    m_actions.SetMailSubject(m_subject->text());
+    const bool send = m_send->isChecked();
+    const QString to = m_to->text(), subject = m_subject->text();
+    m_actions.Change([&](sActionSettings& s) {
+        SetFlag(s.flags, kActionEMail, send);
+        SetFieldText(s.mail.to, to);
+        SetFieldText(s.mail.subject, subject);
+    });
 }
 
 CActionTOrder::CActionTOrder(AlertActionContext& actions, CAlertServices& services, QWidget* parent)
     : CPropertyPage(kDlgActionTrade, parent), m_actions(actions), m_services(services)
 {
     constexpr uint32_t d = kDlgActionTrade;
-    m_trade = Check(this, d, 1611, u"Place trade order", actions.flags & kActionTrade);
+    m_trade = Check(this, d, 1611, u"Place trade order", actions.Flags() & kActionTrade);
     m_setup = Push(this, d, 1612, u"Order Setup\u2026");
     m_setup->setEnabled(m_trade->isChecked());
     connect(m_trade, &QCheckBox::clicked, this, [this] {
@@ -620,15 +635,18 @@ CActionTOrder::CActionTOrder(AlertActionContext& actions, CAlertServices& servic
 
 void CActionTOrder::OnOrderSetup()
 {
-    COrderDlg dlg(m_actions.Order(), m_services, window());
-    if (dlg.exec() == 1)
-        m_actions.Order() = dlg.Order();
+    COrderDlg dlg(m_actions.Settings().order, m_services, window());
+    if (dlg.exec() == 1) {
+        const OrderRecord order = dlg.Order();
+        m_actions.Change([&](sActionSettings& s) { s.order = order; });
+    }
 }
 
 void CActionTOrder::Apply()
 {
     SetChanged(false);
-    SetFlag(m_actions.flags, kActionTrade, m_trade->isChecked());
+    const bool trade = m_trade->isChecked();
+    m_actions.Change([&](sActionSettings& s) { SetFlag(s.flags, kActionTrade, trade); });
 }
 
 // --- The order dialog ---

@@ -20,8 +20,8 @@ constexpr uint32_t kWidthsSinceVersion = 4;
 bool ParseAlertsStore(const QByteArray& bytes, IAlertServices& services, sAlertsStore& store, QString* error)
 {
     store = {};
+    // What was read before the damage stays.
     auto fail = [&](const QString& why) {
-        store = {};
         if (error)
             *error = why;
         return false;
@@ -32,22 +32,30 @@ bool ParseAlertsStore(const QByteArray& bytes, IAlertServices& services, sAlerts
     uint32_t version = 0, reserved = 0, count = 0;
     if (!Get(file, version) || !Get(file, reserved))
         return fail(QStringLiteral("the header is cut short"));
-    if (version > kStoreVersion)
+    // A newer layout cannot be trusted to read as this one: none of its alerts are taken.
+    if (version > kStoreVersion) {
+        if (!file.skip(12) || !Get(file, store.counted))
+            store.counted = 0;
         return fail(QStringLiteral("version %1 is newer than this program's").arg(version));
+    }
+    ColumnWidths widths = kDefaultWidths;
     if (version >= kWidthsSinceVersion) {
-        for (uint32_t& w : store.widths)
+        for (uint32_t& w : widths)
             if (!Get(file, w))
                 return fail(QStringLiteral("the header is cut short"));
     }
+    store.widths = widths;
     if (!Get(file, count))
         return fail(QStringLiteral("the header is cut short"));
-    // Every entry takes more than a kind word: a count beyond the file is damage.
-    if (qint64(count) * 4 > file.bytesAvailable())
-        return fail(QStringLiteral("it counts %1 alerts but holds fewer").arg(count));
+    store.counted = count;
+    // Every entry takes more than a kind word: a count beyond the file is damage, and the
+    // entries there are are read up to it.
+    const bool countFits = qint64(count) * 4 <= file.bytesAvailable();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t kind = 0;
         if (!Get(file, kind))
-            return fail(QStringLiteral("alert %1 is missing").arg(i + 1));
+            return fail(countFits ? QStringLiteral("alert %1 is missing").arg(i + 1)
+                                  : QStringLiteral("it counts %1 alerts but holds fewer").arg(count));
         std::unique_ptr<CBaseAlert> alert;
         if (kind == kPriceAlert)
             alert = std::make_unique<CPriceAlert>(services);
@@ -60,7 +68,7 @@ bool ParseAlertsStore(const QByteArray& bytes, IAlertServices& services, sAlerts
         store.alerts.push_back(std::move(alert));
     }
     if (file.bytesAvailable() != 0)
-        return fail(QStringLiteral("bytes follow the last alert"));
+        return fail(QStringLiteral("%1 bytes follow the last alert").arg(file.bytesAvailable()));
     return true;
 }
 
@@ -74,10 +82,19 @@ StoreLoad LoadAlertsStore(const QString& path, IAlertServices& services, sAlerts
         return StoreLoad::Missing;
     if (opened == StoreFileOpen::Opened && ParseAlertsStore(bytes, services, store, &why))
         return StoreLoad::Loaded;
+    QString read;
+    if (store.counted)
+        read = QStringLiteral("%1 of its %2 alerts were read").arg(store.alerts.size()).arg(store.counted);
+    else
+        read = store.alerts.empty() ? QStringLiteral("no alert was read")
+                                    : QStringLiteral("%1 alerts were read").arg(store.alerts.size());
     const QString aside = SetFileAside(path);
+    store.keepFile = aside.isEmpty();
     if (error)
-        *error = aside.isEmpty() ? QStringLiteral("%1: %2").arg(path, why)
-                                 : QStringLiteral("%1: %2; it was kept as %3").arg(path, why, aside);
+        *error = aside.isEmpty()
+                     ? QStringLiteral("%1: %2; %3. The file could not be set aside and is not written over.")
+                           .arg(path, why, read)
+                     : QStringLiteral("%1: %2; %3. The damaged file is kept as %4.").arg(path, why, read, aside);
     return StoreLoad::Damaged;
 }
 

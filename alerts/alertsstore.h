@@ -1,7 +1,9 @@
 #pragma once
 // "KALERTS.DAT", the alerts window's store of its price and time alerts: version, a reserved
 // word, the three column widths, a count and each alert as its kind and its record. Written
-// whole and atomically; a file that does not read whole is set aside as ".bad".
+// whole and atomically. A file that does not read whole keeps every alert read before the
+// damage and is set aside as ".bad", so the next save never writes over the only copy of the
+// alerts that were not read.
 
 #include <array>
 #include <memory>
@@ -24,17 +26,24 @@ inline constexpr ColumnWidths kDefaultWidths = {80, 80, 180};
 struct sAlertsStore {
     ColumnWidths widths = kDefaultWidths;
     std::vector<std::unique_ptr<CBaseAlert>> alerts;
+    // How many alerts the file says it holds (0 when its header is cut).
+    uint32_t counted = 0;
+    // A damaged file that could not be set aside: nothing may be written in its place.
+    bool keepFile = false;
 };
 
 enum class StoreLoad {
     Missing,
     Loaded,
-    // Not read: set aside (`error` says why and where it went); `store` stays empty.
+    // Damaged: `store` holds the alerts read before the damage, the file is set aside (`error`
+    // says why, how many were read and where the file went; `store.keepFile` when it could not
+    // be moved).
     Damaged,
 };
 
 StoreLoad LoadAlertsStore(const QString& path, IAlertServices& services, sAlertsStore& store, QString* error = nullptr);
-// The store from bytes; false (and `store` empty) when they are not a whole store.
+// The store from bytes; false when they are not a whole store, with `store` holding the header
+// and the alerts read before the damage.
 bool ParseAlertsStore(const QByteArray& bytes, IAlertServices& services, sAlertsStore& store, QString* error = nullptr);
 
 // Price and time alerts of `alerts` in their order; the others travel with their chart objects.

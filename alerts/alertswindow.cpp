@@ -1,5 +1,6 @@
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
+#include "chart/model/paramfix.h"
 
 #include "core/app/appcore.h"
 #include "core/symbols/symbol.h"
@@ -448,15 +449,20 @@ bool CAlertsView::LoadAlerts()
         return false;
     sAlertsStore store;
     QString error;
+    CLoadNotesScope notes;
     const StoreLoad result = LoadAlertsStore(m_storePath, m_services, store, &error);
-    if (result == StoreLoad::Damaged) {
-        // Told once, after the window is up: the box runs the event loop.
+    // Told once, after the window is up: the box runs the event loop.
+    QString text;
+    if (result == StoreLoad::Damaged)
+        text = QStringLiteral("The alerts store is damaged: %1").arg(error);
+    if (const QString changed = notes.Message(QStringLiteral("alerts store")); !changed.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + changed;
+    if (!text.isEmpty()) {
         QWidget* owner = m_services.Shell().mainWindow;
-        const QString text = QStringLiteral("The alerts could not be read: %1.\nThe list starts empty.").arg(error);
         PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("Alerts"), MB_OK | MB_ICONWARNING); });
-        return false;
     }
-    if (result != StoreLoad::Loaded)
+    m_storeKept = store.keepFile;
+    if (result == StoreLoad::Missing)
         return false;
     for (int i = 0; i < 3; ++i)
         m_list->setColumnWidth(i, int(store.widths[size_t(i)] & 0xFFFF));
@@ -465,13 +471,14 @@ bool CAlertsView::LoadAlerts()
         m_owned.push_back(std::move(a));
         AddAlert(raw);
     }
-    return true;
+    return result == StoreLoad::Loaded;
 }
 
 bool CAlertsView::SaveAlerts()
 {
     m_saveScheduled = false;
-    if (m_storePath.isEmpty())
+    // A damaged store that could not be set aside holds alerts that were not read.
+    if (m_storePath.isEmpty() || m_storeKept)
         return false;
     ColumnWidths widths;
     for (int i = 0; i < 3; ++i)
@@ -485,7 +492,7 @@ bool CAlertsView::SaveAlerts()
 
 void CAlertsView::ScheduleSave()
 {
-    if (m_saveScheduled || m_storePath.isEmpty())
+    if (m_saveScheduled || m_storePath.isEmpty() || m_storeKept)
         return;
     m_saveScheduled = true;
     QTimer::singleShot(0, this, [this] {

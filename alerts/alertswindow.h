@@ -135,6 +135,7 @@ private:
     std::vector<CTimeAlert*> m_timeAlerts;
     CStoreAlerts m_storeAlerts;
     bool m_saveScheduled = false;
+    bool m_storeKept = false;  // the damaged store could not be set aside: never written over
 };
 
 // The kind an indicator's record holds (none until its layer sets a maker).

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "chart/model/paramfix.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "alerts/alertio.h"
@@ -65,15 +66,31 @@ bool CBaseAlert::Read(QIODevice& file, int version)
     return m_actions.Read(file, version);
 }
 
+void CBaseAlert::TakeLoadedValue(float& value)
+{
+    if (std::isfinite(value))
+        return;
+    const float was = value;
+    value = 0.0f;
+    m_enabled.store(0);
+    m_actions.Change([](sActionSettings& s) { s.flags &= ~uint32_t(kActionAuto); });
+    QString who = GetName();
+    if (who.isEmpty())
+        who = QStringLiteral("Alert");
+    CLoadNotesScope::Add(who, QStringLiteral("Value %1 \u2192 0, switched off").arg(NoteNumber(was)));
+}
+
 QString CBaseAlert::SwitchOffOutsideActions()
 {
     // The rest of the record stays as read: the user switches these on again in the sheet.
     QStringList off;
-    if (m_actions.flags & kActionEMail)
-        off << QStringLiteral("EMAIL");
-    if (m_actions.flags & kActionTrade)
-        off << QStringLiteral("TRADE");
-    m_actions.flags &= ~uint32_t(kActionEMail | kActionTrade);
+    m_actions.Change([&](sActionSettings& s) {
+        if (s.flags & kActionEMail)
+            off << QStringLiteral("EMAIL");
+        if (s.flags & kActionTrade)
+            off << QStringLiteral("TRADE");
+        s.flags &= ~uint32_t(kActionEMail | kActionTrade);
+    });
     return off.join(QStringLiteral(", "));
 }
 
@@ -167,6 +184,7 @@ bool CPriceAlert::Read(QIODevice& file, int version)
     if (!Get(file, value) || !Get(file, condition) || !GetText<kSymbolChars>(file, name))
         return false;
     SetSymbol(name);
+    TakeLoadedValue(value);
     return true;
 }
 

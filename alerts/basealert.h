@@ -62,6 +62,11 @@ public:
     void TryRearm(FILETIME now);
 
 protected:
+    // A value read from a record that is not a finite number: it becomes 0 and the alert is
+    // switched off for good (no automatic re-arm), so that it fires on nothing it was not set
+    // for; the load's notes say so.
+    void TakeLoadedValue(float& value);
+
     IAlertServices& m_services;
 
 private:

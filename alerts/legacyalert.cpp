@@ -64,23 +64,16 @@ bool CAlert::Save(QIODevice& file) const
 {
     char16_t symbol[32];
     SetFieldText(symbol, m_symbolName);
-    char16_t text[512];
-    Put(file, symbol);
-    SetFieldText(text, comment);
-    Put(file, text);
-    Put(file, condition);
-    SetFieldText(text, name);
-    Put(file, text);
-    Put(file, soundFile);
-    Put(file, reserved1);
-    Put(file, reserved2);
-    Put(file, enabled);
+    char16_t commentText[512];
+    SetFieldText(commentText, comment);
+    char16_t nameText[512];
+    SetFieldText(nameText, name);
     sMailSettings m = mail;
     std::fill(std::begin(m.password), std::end(m.password), u'\0');
-    Put(file, m);
-    Put(file, placeOrder);
-    Put(file, order);
-    return true;
+    // A short write fails the record: the file it goes into is not one to keep.
+    return Put(file, symbol) && Put(file, commentText) && Put(file, condition) && Put(file, nameText) &&
+           Put(file, soundFile) && Put(file, reserved1) && Put(file, reserved2) && Put(file, enabled) && Put(file, m) &&
+           Put(file, placeOrder) && Put(file, order);
 }
 
 } // namespace kh::alerts

@@ -182,8 +182,11 @@ void CIndicatorAlert::DetachFromOwner()
 
 bool CIndicatorAlert::Read(QIODevice& file, int version)
 {
-    return CBaseAlert::Read(file, version) && Get(file, value) && Get(file, condition) && Get(file, line)
-           && Get(file, compareLine);
+    if (!CBaseAlert::Read(file, version) || !Get(file, value) || !Get(file, condition) || !Get(file, line) ||
+        !Get(file, compareLine))
+        return false;
+    TakeLoadedValue(value);
+    return true;
 }
 
 bool CIndicatorAlert::Write(QIODevice& file) const
@@ -341,7 +344,10 @@ void CKAlert::DetachFromOwner()
 
 bool CKAlert::Read(QIODevice& file, int version)
 {
-    return CBaseAlert::Read(file, version) && Get(file, value) && Get(file, condition);
+    if (!CBaseAlert::Read(file, version) || !Get(file, value) || !Get(file, condition))
+        return false;
+    TakeLoadedValue(value);
+    return true;
 }
 
 bool CKAlert::Write(QIODevice& file) const

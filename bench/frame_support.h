@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/quoteserver_support.h"
+#include "core/app/appcore.h"
+#include "core/catalogue/symbolinfo.h"
 #include "platform/datafolder.h"
 #include "shell/mainframe.h"
 
@@ -37,6 +39,21 @@ inline std::unique_ptr<CMainFrame> StartFrame(benchmark::State& state, const QSt
     frame->resize(1920, 1080);
     frame->show();
     return frame;
+}
+
+// The first `count` symbols of the server's catalogue once it arrived; empty with the benchmark
+// skipped when it does not.
+inline QStringList CatalogueNames(benchmark::State& state, CMainFrame& frame, int count)
+{
+    CSymbolInfoBank& catalogue = frame.Core()->SymbolInfo();
+    if (!WaitFor([&] { return catalogue.GetCount() >= count; }, 120'000)) {
+        state.SkipWithError("the catalogue did not arrive");
+        return {};
+    }
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << catalogue.GetAt(i)->GetSymbolName();
+    return names;
 }
 
 } // namespace kh::bench

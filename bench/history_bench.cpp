@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -199,6 +202,71 @@ void BM_ApplyQuoteNewBar(benchmark::State& state)
     state.SetLabel(saver ? "saver thread (the program)" : "written on the calling thread");
 }
 BENCHMARK(BM_ApplyQuoteNewBar)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A download of 5,500 one-minute bars: the server's list of four-hour blocks compared with what
+// the history holds, then the parts of the blocks merged in the order they arrive (0 oldest
+// first, 1 newest first, 2 shuffled), into an empty history (range 1 = 0) or over 5,500 bars that
+// all differ (1). Beside it in the same loop, the yardstick: the same bars copied and sorted.
+void BM_HistoryDownloadMerge(benchmark::State& state)
+{
+    const int order = int(state.range(0));
+    const bool resync = state.range(1) != 0;
+    QTemporaryDir dir;
+    const std::vector<sBar> served = MakeBars(kHistoryMaxBars, 2.0f), held = MakeBars(kHistoryMaxBars, 1.0f);
+    std::vector<std::vector<sBar>> parts;
+    for (const sBar& b : served) {
+        if (parts.empty() || HistoryBucketKey(1, parts.back().front().time) != HistoryBucketKey(1, b.time))
+            parts.emplace_back();
+        parts.back().push_back(b);
+    }
+    if (order == 1)
+        std::reverse(parts.begin(), parts.end());
+    if (order == 2)
+        std::shuffle(parts.begin(), parts.end(), std::mt19937(7));
+    using Clock = std::chrono::steady_clock;
+    double merge = 0, yardstick = 0;
+    for (auto _ : state) {
+        CHistory h(Name(0), 1, 0, dir.path() + QStringLiteral("/merge.khhm"));
+        if (resync) {
+            h.BeginSync();
+            h.AddPending();
+            h.AddHistoryPart(held);
+        }
+        const auto t0 = Clock::now();
+        h.BeginSync();
+        for (const std::vector<sBar>& part : parts) {
+            sHistoryBlockHead head{};
+            head.period = 1;
+            head.time = part.front().time;
+            head.crc = 1;
+            if (!h.CompareBlock(head, 0))
+                h.CompareBlock(head, 1);
+            h.AddPending();
+        }
+        for (const std::vector<sBar>& part : parts)
+            h.AddHistoryPart(part);
+        const auto t1 = Clock::now();
+        std::vector<sBar> copy;
+        for (const std::vector<sBar>& part : parts)
+            copy.insert(copy.end(), part.begin(), part.end());
+        std::sort(copy.begin(), copy.end(), [](const sBar& a, const sBar& b) { return a.time < b.time; });
+        benchmark::DoNotOptimize(copy.data());
+        const auto t2 = Clock::now();
+        const double m = std::chrono::duration<double>(t1 - t0).count(), y = std::chrono::duration<double>(t2 - t1).count();
+        merge += m;
+        yardstick += y;
+        state.SetIterationTime(m);
+        benchmark::DoNotOptimize(h.GetCount());
+    }
+    state.counters["copy_sort_us"] = benchmark::Counter(yardstick * 1e6 / double(state.iterations()));
+    state.counters["x_copy_sort"] = benchmark::Counter(yardstick > 0 ? merge / yardstick : 0);
+    static const char* const kOrders[] = {"oldest first", "newest first", "shuffled"};
+    state.SetLabel(std::string(kOrders[order]) + (resync ? ", over 5,500 bars" : ", empty history"));
+}
+BENCHMARK(BM_HistoryDownloadMerge)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

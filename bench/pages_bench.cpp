@@ -1,6 +1,9 @@
 // A page of 20 charts of 5,000 one-minute bars each: its bytes, its save (file and thumbnail),
 // and its load (windows, objects, histories bound and every series rebuilt), beside a plain
 // atomic write of the same bytes.
+// A page of quote windows read back: a market watch of N tiles, a rates window of 2N rows, and
+// 64 news and 64 time and sales windows (the most a page opens of a kind); time per tile stays
+// the same as N grows when loading is linear.
 
 #include "bench/bench_support.h"
 
@@ -19,6 +22,13 @@
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
 #include "shell/pages/workspace.h"
+#include "windows/news/newswindows.h"
+#include "windows/quotes/marketwatch.h"
+#include "windows/quotes/timesales.h"
+#include "windows/rates/rateswindows.h"
+#include "windows/windowkinds.h"
+#include "resources/commands.h"
+#include "shell/frame/frameui.h"
 
 using namespace kh;
 
@@ -100,6 +110,44 @@ void BM_LoadPage(benchmark::State& state)
     state.counters["charts"] = double(World().frame->Charts().Views().size());
 }
 BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond);
+
+// Runs last: the charts of the page above are closed for it.
+void BM_LoadQuoteWindowsPage(benchmark::State& state)
+{
+    const int tiles = int(state.range(0)), rows = 2 * tiles;
+    CMainFrame& frame = *World().frame;
+    World().Page().CloseAllWindows();
+    CMarketWatchFrame* watch = OpenMarketWatch(frame);
+    watch->View().ClearTiles();
+    for (int i = 0; i < tiles; ++i)
+        watch->View().AddAfterLast(QStringLiteral("T%1").arg(i));
+    frame.Ui().Router().Dispatch(res::cmd::Rates);
+    CRatesView& rates = frame.RatesWindows()->Frames().back()->View();
+    rates.RemoveAllRows();
+    for (int i = 0; i < rows; ++i)
+        rates.AddRow(QStringLiteral("R%1").arg(i), 0);
+    for (uint32_t i = 0; i < kMostPageWindows; ++i) {
+        OpenNewsList(frame);
+        OpenTimeSales(frame, QStringLiteral("S%1").arg(i));
+    }
+    QByteArray bytes;
+    if (!World().Page().Serialize(bytes)) {
+        state.SkipWithError("the page did not write");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        World().Page().CloseAllWindows();
+        state.ResumeTiming();
+        if (!World().Page().Deserialize(bytes))
+            state.SkipWithError("the page did not load");
+    }
+    state.counters["tiles"] = tiles;
+    state.counters["rows"] = rows;
+    state.counters["bytes"] = double(bytes.size());
+    World().Page().CloseAllWindows();
+}
+BENCHMARK(BM_LoadQuoteWindowsPage)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,16 +1,23 @@
-// The rates window under a full quote stream: the main frame (offscreen) with one rates window of
-// 200 served symbols, the quote server sending prices for every one of them as fast as the socket
-// takes them. Reports the share of the UI thread's time spent on the window (its posted ticker
-// events, its cells, its painting) over 10 s, and the quotes the core took meanwhile.
+// The quote windows under a full quote stream: the main frame (offscreen) logged in to the quote
+// server sending prices for 200 symbols as fast as the socket takes them.
+//  - RatesWindowUnderFullRate: one rates window of the 200 symbols; the share of the UI thread's
+//    time spent on the window (its ticker events, its cells, its painting) over 10 s, and the
+//    quotes the core took meanwhile.
+//  - QuotesWithAndWithoutWindows: the quotes the core takes per second with no quote window (the
+//    200 symbols subscribed by the core alone) and with a rates window of the 200 and a market
+//    watch of 200 tiles open, in alternating rounds of one run, so a disturbed moment does not
+//    skew one side only; the ratio of the medians.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/frame_support.h"
 #include "bench/quoteserver_support.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -19,13 +26,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/catalogue/symbolinfo.h"
 #include "core/feed/feedrecords.h"
 #include "platform/datafolder.h"
 #include "platform/record.h"
 #include "resources/commands.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
+#include "windows/quotes/marketwatch.h"
 #include "windows/rates/rateswindows.h"
 
 using namespace kh;
@@ -70,18 +77,16 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
     if (!frame)
         return;
-    CSymbolInfoBank& catalogue = frame->Core()->SymbolInfo();
-    if (!bench::WaitFor([&] { return catalogue.GetCount() >= kSymbols; }, 30'000)) {
-        state.SkipWithError("the catalogue did not arrive");
+    const QStringList names = bench::CatalogueNames(state, *frame, kSymbols);
+    if (names.isEmpty())
         return;
-    }
     frame->Ui().Router().Dispatch(res::cmd::Rates);
     CRatesFrame* window = frame->RatesWindows()->Frames().front();
     window->resize(1800, 1000);
     CRatesView& view = window->View();
     view.RemoveAllRows();
-    for (int i = 0; i < kSymbols; ++i)
-        view.AddRow(catalogue.GetAt(i)->GetSymbolName(), 0);
+    for (const QString& name : names)
+        view.AddRow(name, 0);
     auto* core = frame->Core();
     auto quotes = [&] {
         return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgTrade);
@@ -106,6 +111,66 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     frame.reset();
 }
 BENCHMARK(RatesWindowUnderFullRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void QuotesWithAndWithoutWindows(benchmark::State& state)
+{
+    constexpr int kRounds = 5;
+    constexpr int kSettleMs = 1000, kMeasureMs = 2000;
+    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile + QStringLiteral("Both"), g_port);
+    if (!frame)
+        return;
+    const QStringList names = bench::CatalogueNames(state, *frame, kSymbols);
+    if (names.isEmpty())
+        return;
+    // The core keeps them subscribed whatever the windows do.
+    for (const QString& name : names)
+        frame->Core()->FindOrCreateSymbol(name);
+    auto* feed = frame->Core()->DataFeed();
+    auto quotes = [&] { return feed->HandledMessages(msg::msgQuote) + feed->HandledMessages(msg::msgTrade); };
+    bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
+    auto rate = [&] {
+        bench::WaitFor([] { return false; }, kSettleMs);
+        const uint64_t before = quotes();
+        QElapsedTimer clock;
+        clock.start();
+        bench::WaitFor([] { return false; }, kMeasureMs);
+        return double(quotes() - before) * 1e9 / double(clock.nsecsElapsed());
+    };
+    std::vector<double> bare, windows;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            bare.push_back(rate());
+            frame->Ui().Router().Dispatch(res::cmd::Rates);
+            CRatesFrame* rates = frame->RatesWindows()->Frames().back();
+            rates->resize(1800, 700);
+            CRatesView& view = rates->View();
+            view.RemoveAllRows();
+            for (const QString& name : names)
+                view.AddRow(name, 0);
+            CMarketWatchFrame* watch = OpenMarketWatch(*frame);
+            watch->resize(4 * kTileSize + 12, 4 * kTileSize + 32);
+            watch->View().ClearTiles();
+            for (const QString& name : names)
+                watch->View().AddAfterLast(name);
+            windows.push_back(rate());
+            delete watch;
+            rates->close();
+            bench::WaitFor([&] { return frame->RatesWindows()->Frames().empty(); }, 5000);
+        }
+    }
+    state.counters["bare_quotes_per_s"] = Median(bare);
+    state.counters["windows_quotes_per_s"] = Median(windows);
+    state.counters["bare_over_windows"] = Median(windows) > 0 ? Median(bare) / Median(windows) : 0;
+    frame->close();
+    frame.reset();
+}
+BENCHMARK(QuotesWithAndWithoutWindows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CQuietAlertServices services;
     sAlertsStore store;
     const StoreLoad loaded = LoadAlertsStore(path, services, store);
-    if (loaded != StoreLoad::Loaded) {
-        fuzz::Check(store.alerts.empty(), "a store that does not read lists nothing");
-        fuzz::Check(loaded == StoreLoad::Missing || !QFile::exists(path), "a damaged store is set aside");
+    if (loaded == StoreLoad::Missing)
         return 0;
-    }
+    if (loaded == StoreLoad::Damaged)
+        fuzz::Check(store.keepFile || !QFile::exists(path), "a damaged store is set aside");
+    // What was read, whole store or the alerts before the damage, saves and reads back the same.
     for (const auto& a : store.alerts)
         fuzz::Check(a->Kind() == kPriceAlert || a->Kind() == kTimeAlert, "only price and time alerts are stored");
 

@@ -1,16 +1,15 @@
 // The stored default blocks a new chart reads ("BaseDataParam", 48 bytes, and
-// "BaseDataAppearance", 52 bytes, in the settings' "Default" key): a chart opened over 300 bars
-// with them, calculated and painted. Input: the parameter block, then the appearance block; a
-// block cut short is stored short, which the chart refuses for its built-in one.
+// "BaseDataAppearance", 52 bytes, in the settings' "Default" key): a new main series of 300 bars
+// made with them on a chart, calculated and painted. Input: the parameter block, then the
+// appearance block; a block cut short is stored short, which the chart refuses for its built-in
+// one.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "chart/view/chartview.h"
 #include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/chartwindows.h"
 #include "shell/mainframe.h"
 
 using namespace kh;
@@ -22,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t param = std::min(size, kParam);
     f.WriteDefaultValue(QStringLiteral("BaseDataParam"), data, param);
     f.WriteDefaultValue(QStringLiteral("BaseDataAppearance"), data + param, std::min(size - param, kAppearance));
-    CChartView* view = f.Charts().OpenChart(QString::fromLatin1(fuzz::kBarsSymbol), fuzz::kBarsPeriod);
-    fuzz::Check(view != nullptr, "a chart opens");
-    f.RecalcSymbol(QString(), -10);
-    view->grab();
-    fuzz::CloseCharts();
+    fuzz::ResetKeptChart();
+    fuzz::PaintChart(fuzz::KeptChart());
     return 0;
 }

@@ -1,8 +1,8 @@
 // Every indicator kind of the program with stored default blocks from the input: the first byte
 // picks the kind, the rest is its "<stem>Param" then its "<stem>Appearance" (each may be short or
-// long, as a damaged settings file holds them). The object is put on a chart of 300 bars,
-// calculated and painted, its record written and read back, and the read record written again
-// to the same bytes.
+// long, as a damaged settings file holds them). The object is put on a chart of 300 bars (kept
+// from input to input), calculated and painted, its record written and read back, and the read
+// record written again to the same bytes; then it leaves the chart.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,18 +24,6 @@ using namespace kh;
 
 namespace {
 
-const std::vector<uint32_t>& Kinds()
-{
-    static const std::vector<uint32_t> kinds = [] {
-        std::vector<uint32_t> v;
-        for (uint32_t id = 2; id < 2'000'000; id = id < 200 ? id + 1 : id * 10)
-            if (BuiltInObjectKinds().Has(id))
-                v.push_back(id);
-        return v;
-    }();
-    return kinds;
-}
-
 QByteArray Record(const CChartObject& o)
 {
     QBuffer b;
@@ -48,10 +36,10 @@ QByteArray Record(const CChartObject& o)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || Kinds().empty())
+    if (size < 1 || fuzz::IndicatorKinds().empty())
         return 0;
     CMainFrame& f = fuzz::Frame();
-    const uint32_t id = Kinds()[data[0] % Kinds().size()];
+    const uint32_t id = fuzz::IndicatorKinds()[data[0] % fuzz::IndicatorKinds().size()];
     std::unique_ptr<CChartObject> probe = f.Factory().CreateChartObject(id);
     auto* kit = dynamic_cast<CKitIndicator*>(probe.get());
     if (!kit)
@@ -65,17 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.WriteDefaultValue(stem + QLatin1String("Appearance"), rest + param, std::min<size_t>(left - param, d.appearanceSize + 4));
     probe.reset();
 
-    CChartView* view = f.Charts().OpenChart(QString::fromLatin1(fuzz::kBarsSymbol), fuzz::kBarsPeriod);
-    fuzz::Check(view != nullptr, "a chart opens");
-    CChartObject* main = view->GetOnlyMainSeries();
-    fuzz::Check(main != nullptr, "the chart has its series");
+    CChartView& view = fuzz::KeptChart();
+    static CChartObject* const main = fuzz::ResetKeptChart();
     std::unique_ptr<CChartObject> made = f.Factory().CreateChartObject(id);
     made->SetSource(main, main->GetDefaultLine());
     CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
-    view->AddObjectView(o, o->HasOwnPane() ? nullptr : view->Panes().GetAt(0), 0.5);
-    view->Layout();
+    view.AddObjectView(o, o->HasOwnPane() ? nullptr : view.Panes().GetAt(0), 0.5);
+    view.Layout();
     f.RecalcSymbol(QString(), -10);
-    view->grab();
+    fuzz::PaintChart(view);
 
     const QByteArray record = Record(*o);
     QBuffer b;
@@ -86,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(read.object != nullptr, "a written record reads back");
     fuzz::Check(Record(*read.object) == record, "and writes the same bytes");
 
-    fuzz::CloseCharts();
+    // The indicator goes as the chart's delete takes it; the series stays for the next input.
+    view.DropObject(o);
+    f.Registries().ReleaseChartObject(o);
+    view.RemoveEmptyPanes();
+    fuzz::Check(f.Registries().GetChartObjectCount() == 1, "the chart is back to its series");
     f.WriteDefaultValue(stem + QLatin1String("Param"), nullptr, 0);
     f.WriteDefaultValue(stem + QLatin1String("Appearance"), nullptr, 0);
     return 0;

@@ -40,6 +40,7 @@ struct Host : IKPaintSheetHost {
     bool HasChartView() const override { return true; }
     bool PickIndicator(sKPaintOperand&, bool&, int, QWidget*) override { return false; }
     bool ChooseColour(uint32_t&, QWidget*) override { return false; }
+    void ShowHelp(uint32_t) override {}
     int applied = 0;
 };
 

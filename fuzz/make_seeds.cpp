@@ -64,6 +64,7 @@
 #include "windows/quotes/portfoliostore.h"
 #include "alerts/quietservices.h"
 #include "windows/metastock/metastock.h"
+#include "shell/services/records.h"
 #include "windows/news/newswindows.h"
 #include "chart/model/basedata.h"
 
@@ -358,70 +359,44 @@ QByteArray UpdateRecord(char pick, const qs::Bytes& frame = {})
 void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
 {
     CMainFrame& f = fuzz::Frame();
-    const QString symbol = QString::fromLatin1(fuzz::kBarsSymbol);
-    CChartView* first = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod);
-    CChartView* second = f.Charts().OpenChart(symbol, fuzz::kBarsPeriod, true);
-    if (!first || !second)
-        Fail("the main window opens no chart");
-    // Taken before the second series joins: the chart then has no only main series.
-    CChartObject* firstSeries = first->GetOnlyMainSeries();
-    // A second series in a pane of its own.
-    std::unique_ptr<CChartObject> made = f.Factory().CreateChartObject(1);
-    if (auto* main = dynamic_cast<IMainSeries*>(made.get())) {
-        main->SetSymbolAndPeriod(symbol, fuzz::kBarsPeriod);
-        CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
-        first->AddObjectView(o, nullptr);
-        first->Layout();
+    // Pages of one part each: small, so their mutations load fast.
+    for (unsigned part : {fuzz::kSeedIndicators, fuzz::kSeedTools, fuzz::kSeedQuotes}) {
+        fuzz::OpenSeedPage(part);
+        QByteArray bytes;
+        if (!f.ActiveWorkspace() || !f.ActiveWorkspace()->Serialize(bytes))
+            Fail("a page of one part cannot be written");
+        Put(corpus("fuzz_page_file"), '\0' + bytes);
+        fuzz::CloseCharts();
     }
-    // A Moving Average with a level over the first chart's series.
-    if (CChartObject* series = firstSeries) {
-        std::unique_ptr<CChartObject> ma = f.Factory().CreateChartObject(2);
-        if (!ma)
-            Fail("the factory makes no Moving Average");
-        ma->SetSource(series, 3);
-        ma->AddLinkedObject(std::make_shared<CLevel>(1.1, 2.0f, 1, 0x00C000));
-        CChartObject* o = f.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(ma)));
-        first->AddObjectView(o, first->Panes().GetAt(0));
-    }
-    // A trend line, a horizontal and a vertical line, the Fibonacci tools, a channel, a pitchfork,
-    // a figure, a text, HSI, the trade plan and the regression lines on the first chart's series:
-    // the tool section and the chart's references to tools.
-    if (CChartObject* series = firstSeries) {
-        std::lock_guard lock(series->BufferLock());
-        const int n = series->GetBarCount();
-        const std::span<const FILETIME> times = static_cast<CIndicator*>(series)->GetTimes();
-        const float* close = series->GetSeries(3);
-        for (uint32_t kind : {1u, 4u, 7u, 2u, 3u, 5u, 6u, 8u, 9u, 10u, 11u, 14u, 12u, 13u, 16u}) {
-            std::unique_ptr<CChartObject> made = f.Factory().CreateTool(kind);
-            auto* tool = dynamic_cast<IDrawingTool*>(made.get());
-            if (!tool || n < 2 || int(times.size()) < n || !close)
-                Fail("the factory makes no drawing tool, or the series has no bars");
-            tool->BindScaleAtom(series->GetScaleAtom());
-            // As many clicks as the kind takes: a third one for the channel, the
-            // extension and the pitchfork.
-            const int clicks[] = {n / 3, n - 1, n / 2};
-            for (int c = 0; c < 3 && !tool->AddPoint(times[size_t(clicks[c])], close[clicks[c]], c == 1 ? 1 : -1); ++c) {
-            }
-            CChartObject* o = f.Registries().RegisterTool(std::shared_ptr<CChartObject>(std::move(made)));
-            first->AddObjectView(o, first->Panes().GetAt(0));
-        }
-    }
-    first->SetLabel(QStringLiteral("seed"));
-    f.RecalcSymbol(QString(), -10);
-    // A news list with its filter on.
-    if (CNewsFrame* news = OpenNewsList(*f.WindowHost()))
-        news->View().OnCommand(CNewsView::kSimpleFilter);
-    // A rates window with a second group, saved as the defaults too.
-    CRatesView& rates = f.RatesWindows()->Open()->View();
-    rates.AddRow(QStringLiteral("SBER"), rates.AddGroup(QStringLiteral("Shares")));
-    if (!rates.SaveAsDefault())
+    CChartView* first = fuzz::OpenSeedPage();
+    // The rates window, saved as the defaults too.
+    const std::vector<CRatesFrame*> ratesFrames = f.RatesWindows()->Frames();
+    if (ratesFrames.empty() || !ratesFrames.front()->View().SaveAsDefault())
         Fail("the rates defaults cannot be written");
     Put(corpus("fuzz_rates_file"), ReadAll(f.DataFolder() + QStringLiteral("Defaults/Rates.dft")));
+    // The alerts of the page's Moving Average, trend line and fiber, as their records hold them
+    // (the first byte picks the owner, the second the version: 93).
+    for (const auto& [pick, kind, tool] : {std::tuple{0, 2u, false}, std::tuple{1, 1u, true}, std::tuple{2, 1000000u, false}}) {
+        CChartRegistries& r = f.Registries();
+        const int count = tool ? r.GetToolCount() : r.GetChartObjectCount();
+        for (int i = 0; i < count; ++i) {
+            CChartObject* o = tool ? r.GetToolAt(i) : r.GetChartObjectAt(i);
+            if (!o || o->GetTypeId() != kind || o->GetAlertCount() == 0)
+                continue;
+            QBuffer alerts;
+            alerts.open(QIODevice::WriteOnly);
+            if (!o->SaveAlerts(alerts))
+                Fail("an object's alerts cannot be written");
+            Put(corpus("fuzz_object_alerts"), QByteArray(1, char(pick)) + char(93 - 39) + alerts.data());
+            break;
+        }
+    }
     CWorkspace* page = f.ActiveWorkspace();
     QByteArray bytes;
     if (!page || !page->Serialize(bytes))
         Fail("the page cannot be written");
     Put(corpus("fuzz_page_file"), '\0' + bytes);
+    Put(corpus("fuzz_page_file"), '\3' + bytes);
     page->SetName(QStringLiteral("Majors"));
     page->SetDescription(QStringLiteral("Two charts"));
     f.Pages().Workspaces().AddNew();
@@ -446,11 +421,11 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
     // Each indicator kind with its built-in blocks (the first byte picks the kind).
     const QString indicators = corpus("fuzz_indicator_blocks");
     uint8_t pick = 0;
-    for (uint32_t id = 2; id <= 101; ++id) {
+    for (uint32_t id : fuzz::IndicatorKinds()) {
         std::unique_ptr<CChartObject> o = f.Factory().CreateChartObject(id);
         auto* kit = dynamic_cast<CKitIndicator*>(o.get());
         if (!kit)
-            continue;
+            Fail("an indicator kind is no kit indicator");
         const auto p = kit->ParamBytes();
         const auto a = kit->AppearanceBytes();
         Put(indicators, char(pick++) + QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(p.size())) +
@@ -636,7 +611,7 @@ int main(int argc, char** argv)
         price.SetSymbol(QStringLiteral("EURUSD"));
         price.value = 1.0925f;
         price.SetComment(QStringLiteral("Breakout"));
-        price.Actions().flags |= alerts::kActionEMail | alerts::kActionAuto;
+        price.Actions().SetFlags(price.Actions().Flags() | alerts::kActionEMail | alerts::kActionAuto);
         alerts::CTimeAlert time(services);
         time.repeat = alerts::CTimeAlert::kWorkDays;
         Put(corpus("fuzz_alerts_file"), alerts::AlertsStoreBytes(alerts::kDefaultWidths, {&price, &time}));
@@ -659,6 +634,45 @@ int main(int argc, char** argv)
         const QByteArray emaster = ReadAll(ms.Folder() + QStringLiteral("/EMASTER"));
         const uint16_t split = uint16_t(master.size());
         Put(corpus("fuzz_metastock_files"), QByteArray(reinterpret_cast<const char*>(&split), 2) + master + emaster);
+    }
+    // The export: folder settings of each form, and a daily and an intraday series in one run.
+    {
+        const QString exports = corpus("fuzz_metastock_export");
+        for (const char* setting : {"C:\\KAVEL\\MS", "ms", "/srv/metastock", " ./a//b/ "})
+            Put(exports, '\0' + QByteArray(setting));
+        QByteArray run = "\1";
+        for (const auto& [name, letter, interval] : {std::tuple{"EURUSD", 1, 0}, std::tuple{"EURUSD_15", 0, 14}}) {
+            run += char(std::strlen(name)) + QByteArray(name) + char(letter) + char(interval) + char(2);
+            for (int bar = 0; bar < 2; ++bar) {
+                run += BytesOf(ToMbfSingle(1240301.f + float(bar)));
+                if (letter == 0)  // intraday bars carry their time
+                    run += BytesOf(ToMbfSingle(1000.f));
+                for (float v : {1.5f, 2.f, 1.f, 1.75f, 300.f})
+                    run += BytesOf(ToMbfSingle(v));
+            }
+        }
+        Put(exports, run);
+    }
+    // An alert's e-mail and order: the settings and body, the order record.
+    {
+        sMailSettings mail{};
+        SetFieldText(mail.server, QStringLiteral("smtp.example.com"));
+        SetFieldText(mail.from, QStringLiteral("alerts@example.com"));
+        SetFieldText(mail.to, QStringLiteral("trader@example.com"));
+        SetFieldText(mail.subject, QStringLiteral("EURUSD above 1.0925"));
+        mail.port = 587;
+        const QString body = QStringLiteral("Price alert: EURUSD\r\nBid 1.0926 = above 1.0925\r\n");
+        Put(corpus("fuzz_mail_order"), '\0' + BytesOf(mail) +
+                                          QByteArray(reinterpret_cast<const char*>(body.utf16()), body.size() * 2));
+        OrderRecord order{};
+        SetFieldText(order.portfolio, QStringLiteral("MAIN"));
+        SetFieldText(order.security, QStringLiteral("EURUSD"));
+        order.action = 1;
+        order.type = 1;
+        order.price = 1.0925f;
+        order.amount = 3;
+        order.tradeVia = 1;
+        Put(corpus("fuzz_mail_order"), '\1' + BytesOf(order));
     }
     reg::Store::Instance().Flush();
     Put(corpus("fuzz_registry_file"), ReadAll(reg::Store::Instance().File()));

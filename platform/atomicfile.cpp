@@ -1,8 +1,10 @@
 #include "platform/atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -87,6 +89,18 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
+// ".NAME.RANDOM.tmp": RANDOM is a 32-bit number in base 36.
+const QRegularExpression& TempNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,7}\\.tmp$"));
+    return pattern;
+}
+
+QString TempNameFor(const QString& finalName)
+{
+    return u'.' + finalName + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+}
+
 // Writes `data` to a hidden temporary file beside `path` (fsync'ed when `sync`): 0 and its name,
 // or the error.
 int WriteTemp(const QString& path, const QByteArray& data, bool sync, QByteArray& temp)
@@ -94,8 +108,7 @@ int WriteTemp(const QString& path, const QByteArray& data, bool sync, QByteArray
     const QFileInfo info(path);
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.'
-                                 + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
+        temp = QFile::encodeName(info.absolutePath() + u'/' + TempNameFor(info.fileName()));
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -116,6 +129,28 @@ int WriteTemp(const QString& path, const QByteArray& data, bool sync, QByteArray
 }
 
 } // namespace
+
+int RemoveLeftTempFiles(const QString& folder, bool recursive)
+{
+    int removed = 0;
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        if (e.isSymLink())
+            continue;
+        if (e.isDir()) {
+            if (recursive)
+                removed += RemoveLeftTempFiles(e.filePath(), true);
+            continue;
+        }
+        if (!e.isFile() || !TempNamePattern().match(e.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(e.filePath()))
+            ++removed;
+    }
+    return removed;
+}
 
 NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {

@@ -33,6 +33,12 @@ bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QS
 // `path` (a link too) is replaced by the new file; where a link leads is never touched.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// The writers here but WriteFileAtomically put the bytes in a hidden ".NAME.RANDOM.tmp" beside
+// NAME first; a process killed before the rename leaves it there. Removes such files from `folder` and, when
+// `recursive`, its sub-folders (links are never followed). Run before anything of the folder is
+// written. Returns how many went.
+int RemoveLeftTempFiles(const QString& folder, bool recursive);
+
 enum class NewFileResult { Written, Exists, Failed };
 
 // Publishes `data` as a new file at `path`, whole or not at all, and never over a file that is

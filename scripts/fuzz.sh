@@ -32,7 +32,8 @@ scratch_base=/dev/shm
 scratch="$(mktemp -d "$scratch_base/kh-fuzz.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 export KH_FUZZ_SCRATCH="$scratch"
-# Leaks of Qt's one-time allocations are not ours to fix (as in the test suite).
+# Leaks of Qt's one-time allocations are not ours to fix (as in the test suite); libFuzzer's own
+# leak check (-detect_leaks) is off too, or it runs every input that allocates twice.
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -44,7 +45,7 @@ run_target() {
   mkdir -p "$corpus" "$findings/$t"
   if [ -d "$work/seeds/$t" ]; then cp "$work/seeds/$t/"* "$corpus/"; fi
   echo "== $t: $budget s from $(ls "$corpus" | wc -l) seeds"
-  if "$bin/$t" -max_total_time="$budget" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if "$bin/$t" -max_total_time="$budget" -max_len=131072 -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
       -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" >"$log" 2>&1; then
     echo ok >"$work/$t.result"
   else

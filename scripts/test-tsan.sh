@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the threaded suites (the recalculation pool, the data feed, the chart services) with
+# Builds the threaded suites (the recalculation pool, the data feed, the chart services, the alerts) with
 # ThreadSanitizer and runs them. Only their targets are built. Left out for now (GTEST_FILTER in the
 # test preset): the cases with the quote server as a child process, where ThreadSanitizer reports
 # fields its lock guards as if the lock were new (under study).

@@ -289,8 +289,13 @@ void CChartWindows::OnHistoryUpdated(const CHistory& history)
 
 void CChartWindows::OnHistorySnapshot(const CHistory& history)
 {
-    for (CChartView* v : Views())
-        v->InvalidateIfShowing(history.GetName());
+    // The symbol's record may have come with it: tools and scales take the series' digits.
+    for (CChartView* v : Views()) {
+        if (!v->ShowsSymbol(history.GetName()))
+            continue;
+        v->RefreshObjectStates();
+        v->update();
+    }
 }
 
 void* CChartWindows::MessageBoxOwner() { return &m_frame; }

@@ -124,10 +124,11 @@ void CFrameOutputs::ApplySettings()
         PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("MetaStock"), MB_OK | MB_ICONWARNING); });
     }
     sLcdSettings lcd;
-    // A damaged file shows the default symbols; the settings sheet writes it anew.
+    // A damaged file shows the names read before the damage (the default symbols when there are
+    // none); the settings sheet writes it anew.
     const LcdLoad load = LoadLcdSettings(m_frame.DataFolder(), lcd);
     CAppCore* core = m_frame.Core();
-    m_lcd->SetLines(lcd.lineMode, load == LcdLoad::Damaged ? CLcdKeyboard::DefaultSymbols() : lcd.symbols,
+    m_lcd->SetLines(lcd.lineMode, load == LcdLoad::Damaged && lcd.symbols.isEmpty() ? CLcdKeyboard::DefaultSymbols() : lcd.symbols,
                     [core](const QString& name) { return core->FindOrCreateSymbol(name); });
 }
 

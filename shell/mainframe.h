@@ -161,6 +161,7 @@ public:
     // and the traffic light.
     void AddAlert(CBaseAlert* alert, bool ask) override;
     void ForgetAlert(CBaseAlert* alert) override;
+    void UpdateAlertRow(CBaseAlert* alert) override;
     void RemoveFromTrafficLight(CChartObject* object) override;
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
@@ -183,7 +184,6 @@ public:
     IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
     // A new price alert for the symbol after its dialog; a row shown again; the list repainted.
     void NewPriceAlert(const QString& symbol);
-    void UpdateAlertRow(CBaseAlert* alert);
     void RedrawAlertsWindow();
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---

@@ -1,12 +1,10 @@
 #include "shell/rateshost.h"
 
-#include <QMainWindow>
-#include <QStatusBar>
-
 #include "core/app/appcore.h"
 #include "core/tickers/tickerspool.h"
 #include "shell/frame/chartdlgs.h"
 #include "shell/frameservices.h"
+#include "windows/quotes/timesales.h"
 
 namespace kh {
 
@@ -25,10 +23,11 @@ void* CRatesHost::MessageBoxOwner() { return m_shell.MessageBoxOwner(); }
 
 void CRatesHost::OpenChartDialog(const QString& name) { m_frame.OpenChartDialog(name); }
 
-// The time and sales window is not built yet.
-void CRatesHost::SetTimeSalesSymbol(const QString&)
+// A new time and sales window of the page, following the symbol.
+void CRatesHost::SetTimeSalesSymbol(const QString& name)
 {
-    m_shell.Window().statusBar()->showMessage(QStringLiteral("This window is not available yet"), 5000);
+    if (IWindowHost* host = m_shell.WindowHost())
+        OpenTimeSales(*host, name);
 }
 
 void CRatesHost::NewPriceAlert(const QString& name)

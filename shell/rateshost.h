@@ -1,7 +1,6 @@
 #pragma once
 // What the rates windows get of the main window: ticker proxies from the core's pool, the data
-// folder, the chart and ticker dialogs, new price alerts, and the status-bar word for the time
-// and sales window, not built yet.
+// folder, the chart and ticker dialogs, new price alerts and new time and sales windows.
 
 #include <functional>
 

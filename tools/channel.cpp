@@ -58,12 +58,9 @@ CToolChannel::CToolChannel(IChartHost& host) : CAnchorTrioTool(host, kDescriptor
     InitLevels(*this, {0.5f}, QString::fromUtf16(kLevelsKey));
 }
 
-void CToolChannel::SanitiseParams(std::span<uint8_t> block) const
+void CToolChannel::FixParams(CParamFix& fix) const
 {
-    sChannelParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitiseTrio(p.anchors);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixTrio(fix, fix.Block<sChannelParam>().anchors);
 }
 
 bool CToolChannel::AddPoint(FILETIME time, float value, int snap)
@@ -254,8 +251,11 @@ float CToolChannel::GetPriceAtCurrentTime(int line) const
     CChartObjectView* view = GetCurrentView();
     if (!view || !m_painted || !view->GetChart())
         return 0.0f;
+    // The anchors' x afresh: a channel just dropped gives its new price before its next paint.
+    const double xs[3] = {view->TimeToX(Time(1), 0), view->TimeToX(Time(2), 0), view->TimeToX(Time(3), 0)};
     const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    return SafePrice(float(LinePriceAt(line == 0 ? 1 : 2, xl)));
+    return SafePrice(float(channel::LinePrice(line == 0 ? 1 : 2, xl, xs, m_param.anchors.price1,
+                                              m_param.anchors.price2, m_param.anchors.price3)));
 }
 
 // --- Class record extras ---

@@ -87,6 +87,7 @@ public:
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
     FILETIME GetEndTime() const override;
     float GetPriceAtCurrentTime(int line) const override;
+    bool HasLinePrice() const override { return true; }
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
@@ -96,7 +97,11 @@ protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override
+    {
+        return FixRatios(block, offsetof(sChannelAppearance, values), 16);
+    }
 
 private:
     double LinePriceAt(int line, double x) const;

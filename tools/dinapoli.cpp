@@ -52,12 +52,9 @@ CToolDiNapoliR::CToolDiNapoliR(IChartHost& host)
     m_font = MakeGdiFont(QStringLiteral("Book Antiqua"), 14);
 }
 
-void CToolDiNapoliR::SanitiseParams(std::span<uint8_t> block) const
+void CToolDiNapoliR::FixParams(CParamFix& fix) const
 {
-    sAnchorPair p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitisePair(p);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixPair(fix, fix.Block<sAnchorPair>());
 }
 
 COLORREF CToolDiNapoliR::GetColor() const

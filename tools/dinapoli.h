@@ -52,7 +52,11 @@ public:
 
 protected:
     bool MissesRightOf(int x) const override { return x > RightAnchorX(); }
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override
+    {
+        return FixRatios(block, offsetof(sDiNapoliAppearance, values), 8);
+    }
 
 private:
     sAnchorPair m_param;

@@ -38,12 +38,9 @@ CToolFiboE::CToolFiboE(IChartHost& host) : CAnchorTrioTool(host, kDescriptor, m_
     m_font = MakeGdiFont(QStringLiteral("Book Antiqua"), 15);
 }
 
-void CToolFiboE::SanitiseParams(std::span<uint8_t> block) const
+void CToolFiboE::FixParams(CParamFix& fix) const
 {
-    sAnchorTrio p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitiseTrio(p);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixTrio(fix, fix.Block<sAnchorTrio>());
 }
 
 FILETIME CToolFiboE::GetEndTime() const

@@ -27,12 +27,9 @@ CToolFiboFan::CToolFiboFan(IChartHost& host) : CAnchorPairTool(host, kDescriptor
     InitLevels(*this, {0.382f, 0.5f, 0.618f}, QString::fromUtf16(kLevelsKey));
 }
 
-void CToolFiboFan::SanitiseParams(std::span<uint8_t> block) const
+void CToolFiboFan::FixParams(CParamFix& fix) const
 {
-    sAnchorPair p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitisePair(p);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixPair(fix, fix.Block<sAnchorPair>());
 }
 
 QString CToolFiboFan::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)

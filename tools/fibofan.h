@@ -38,7 +38,7 @@ public:
 protected:
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     sAnchorPair m_param;

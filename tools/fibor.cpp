@@ -53,12 +53,9 @@ CToolFiboR::CToolFiboR(IChartHost& host)
     m_font = MakeGdiFont(QStringLiteral("Segoe UI"), 15);
 }
 
-void CToolFiboR::SanitiseParams(std::span<uint8_t> block) const
+void CToolFiboR::FixParams(CParamFix& fix) const
 {
-    sFiboRParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitisePair(p.anchors);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixPair(fix, fix.Block<sFiboRParam>().anchors);
 }
 
 void CToolFiboR::SetSameStyle(bool on)

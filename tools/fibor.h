@@ -87,7 +87,11 @@ protected:
     bool LoadExtras(QIODevice& file, int version) override;
     bool SaveAfterDigits(QIODevice& file) const override;
     bool LoadAfterDigits(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override
+    {
+        return FixRatios(block, offsetof(sFiboRAppearance, values), 16);
+    }
 
 private:
     sFiboRParam m_param;

@@ -94,13 +94,11 @@ CToolFigure::CToolFigure(IChartHost& host) : CKitTool(host, kDescriptor, &m_para
     m_appearance.text[std::size(m_appearance.text) - 1] = 0;
 }
 
-void CToolFigure::SanitiseParams(std::span<uint8_t> block) const
+void CToolFigure::FixParams(CParamFix& fix) const
 {
-    sFigureParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price1 = SafePrice(p.price1);
-    p.price2 = SafePrice(p.price2);
-    std::memcpy(block.data(), &p, sizeof p);
+    sFigureParam& p = fix.Block<sFigureParam>();
+    p.price1 = FixedPrice(fix, p.price1, "Price 1");
+    p.price2 = FixedPrice(fix, p.price2, "Price 2");
 }
 
 sFigureAppearance CToolFigure::Look(const CChartObjectView* view) const

@@ -82,7 +82,7 @@ public:
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     // The shape of `kind` over the box with the selected pen and brush.

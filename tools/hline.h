@@ -6,6 +6,7 @@
 
 #include <QFont>
 
+#include "chart/model/kinds.h"
 #include "tools/kit/labelledline.h"
 
 namespace kh {
@@ -21,6 +22,7 @@ static_assert(sizeof(sHLParam) == 612);
 class CToolHL final : public CLabelledLineTool<sHLParam> {
 public:
     static constexpr uint32_t kTypeId = 4;
+    static constexpr uint32_t kKindFlags = kKindOffersAlert;
     static const sToolDescriptor kDescriptor;
 
     explicit CToolHL(IChartHost& host);
@@ -29,6 +31,7 @@ public:
     FILETIME GetLastTime() override;
     FILETIME GetEndTime() const override;
     float GetPriceAtCurrentTime(int) const override { return m_param.price; }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
@@ -39,7 +42,7 @@ public:
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
-    void SanitiseOwn(sHLParam& p) const override { p.price = SafePrice(p.price); }
+    void FixOwn(CParamFix& fix, sHLParam& p) const override { p.price = FixedPrice(fix, p.price, "Price"); }
 
 private:
     int m_plotEnd = 0, m_lineY = 0;

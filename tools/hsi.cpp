@@ -145,8 +145,14 @@ bool CToolHSI::LoadAfterDigits(QIODevice& file, int version)
     std::vector<sLevelLine> levels;
     if (!chartio::Get(file, same) || !ReadLevelList(file, levels))
         return false;
-    for (sLevelLine& l : levels)
-        l.value = SafePrice(l.value);
+    QStringList notes;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        CParamFix fix({}, {});
+        levels[i].value = FixedPrice(fix, levels[i].value, "Price");
+        for (const QString& n : fix.Notes())
+            notes << QStringLiteral("Level %1 ").arg(i + 1) + n;
+    }
+    CLoadNotesScope::Add(GetName(), notes);
     m_sameStyle = same != 0;
     ReplaceLevels(*this, levels);
     return true;

@@ -3,6 +3,7 @@
 // levels at once: each through the Fibonacci line dialog, all of them given the base line's
 // attributes while "Same Style/Color for all levels" is checked, stored as "HSILines".
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/kit/helpers.h"
 #include "indicators/sheetkit/fibolevels.h"
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
@@ -37,6 +39,12 @@ std::vector<sControl> HSIParams(const CKitTool& tool)
 
 std::vector<sControl> HSIAppearance(const CKitTool&) { return ToolLineControls(true); }
 
+QString DistanceText(float distance)
+{
+    const double whole = std::trunc(double(distance));
+    return FormatDouble(whole == 0 ? 0.0 : whole, 0);  // no "-0"
+}
+
 class CHSILevelsPage final : public CPropertyPage {
 public:
     CHSILevelsPage(CToolHSI& tool, sSheetServices services)
@@ -44,15 +52,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         m_list = new QTreeWidget(this);
-        Name(m_list, 1019);
-        m_list->setColumnCount(2);
-        m_list->setHeaderLabels({DialogText(kLevelsDialog, res::IDC_LABEL + 0), DialogText(kLevelsDialog, res::IDC_LABEL + 1)});
-        m_list->setRootIsDecorated(false);
-        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_list->setAllColumnsShowFocus(true);
-        m_list->setColumnWidth(0, 150);
-        m_list->setColumnWidth(1, 70);
-        m_list->setItemDelegate(MakeLevelStyleSample(m_shown, m_list));
+        SetUpLevelList(m_list, m_shown);
         layout->addWidget(m_list);
         m_same = new QCheckBox(DialogText(kLevelsDialog, 1660), this);
         Name(m_same, 1660);
@@ -106,7 +106,8 @@ public:
     }
 
 private:
-    // The rows from the tool's levels ("%d" of each distance), and the charts repainted.
+    // The rows from the tool's levels (each distance as a whole number, cut towards zero, however
+    // large), and the charts repainted.
     void Refresh()
     {
         m_shown.clear();
@@ -115,7 +116,7 @@ private:
         const int selected = m_list->currentIndex().row();
         m_list->clear();
         for (const sLevelLine& l : m_shown)
-            m_list->addTopLevelItem(new QTreeWidgetItem({QString::number(int(l.value))}));
+            m_list->addTopLevelItem(new QTreeWidgetItem({DistanceText(l.value)}));
         if (selected >= 0 && selected < m_list->topLevelItemCount())
             m_list->setCurrentItem(m_list->topLevelItem(selected));
         if (m_services.refreshSymbolCharts)

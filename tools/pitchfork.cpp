@@ -106,14 +106,12 @@ void CToolPitchfork::SetAnchor(int anchor, FILETIME time, float price)
     (anchor == 1 ? m_param.price1 : anchor == 2 ? m_param.price2 : m_param.price3) = SafePrice(price);
 }
 
-void CToolPitchfork::SanitiseParams(std::span<uint8_t> block) const
+void CToolPitchfork::FixParams(CParamFix& fix) const
 {
-    sPitchforkParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price1 = SafePrice(p.price1);
-    p.price2 = SafePrice(p.price2);
-    p.price3 = SafePrice(p.price3);
-    std::memcpy(block.data(), &p, sizeof p);
+    sPitchforkParam& p = fix.Block<sPitchforkParam>();
+    p.price1 = FixedPrice(fix, p.price1, "Price 1");
+    p.price2 = FixedPrice(fix, p.price2, "Price 2");
+    p.price3 = FixedPrice(fix, p.price3, "Price 3");
 }
 
 // --- Creation ---

@@ -89,7 +89,7 @@ protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     void SetAnchor(int anchor, FILETIME time, float price);

@@ -85,10 +85,12 @@ CToolRegression::CToolRegression(IChartHost& host) : CTwoAnchorLine(host, kDescr
     Construct();
 }
 
-void CToolRegression::SanitiseOwn(sRegressionParam& p) const
+void CToolRegression::FixOwn(CParamFix& fix, sRegressionParam& p) const
 {
-    if (!std::isfinite(p.channelWidth))
+    if (const double w = p.channelWidth; !std::isfinite(w)) {
         p.channelWidth = 1.0;
+        fix.NoteChange("Channel Width", w, 1.0);
+    }
 }
 
 bool CToolRegression::FitBetween(const CChartObjectView& view, FILETIME from, FILETIME to,

@@ -53,7 +53,7 @@ public:
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
 
 protected:
-    void SanitiseOwn(sRegressionParam& p) const override;
+    void FixOwn(CParamFix& fix, sRegressionParam& p) const override;
 
 private:
     // The fit of the host's values between the two times; false when either is not on its bars.

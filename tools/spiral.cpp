@@ -59,12 +59,9 @@ CToolSpiral::CToolSpiral(IChartHost& host)
     Construct();
 }
 
-void CToolSpiral::SanitiseParams(std::span<uint8_t> block) const
+void CToolSpiral::FixParams(CParamFix& fix) const
 {
-    sSpiralParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    SanitisePair(p.anchors);
-    std::memcpy(block.data(), &p, sizeof p);
+    FixPair(fix, fix.Block<sSpiralParam>().anchors);
 }
 
 QString CToolSpiral::GetCursorValueAsText(const QString&, FILETIME time, CChartObjectView* view)

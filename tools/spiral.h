@@ -55,7 +55,7 @@ public:
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
 
 protected:
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     sSpiralParam m_param;

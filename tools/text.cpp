@@ -72,7 +72,7 @@ sTextCover TextCover(uint32_t content, int x, int y, int textWidth, int textHeig
 const sToolDescriptor CToolText::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CToolText",
-    .headerName = u"TextTool",
+    .headerName = u"Text Tool",
     .nameString = u"TextTool",
     .kindName = u"Text Tool",
     .outputName = u"Text",
@@ -86,14 +86,13 @@ const sToolDescriptor CToolText::kDescriptor = {
 
 CToolText::CToolText(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_colour) { Construct(); }
 
-void CToolText::SanitiseParams(std::span<uint8_t> block) const
+void CToolText::FixParams(CParamFix& fix) const
 {
-    sTextParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price = SafePrice(p.price);
-    p.font.Sanitise();
-    p.text[std::size(p.text) - 1] = 0;
-    std::memcpy(block.data(), &p, sizeof p);
+    sTextParam& p = fix.Block<sTextParam>();
+    p.price = FixedPrice(fix, p.price, "Price");
+    for (const QString& n : p.font.Sanitise())
+        fix.Note(n);
+    FixText(fix, p.text, "Text");
 }
 
 COLORREF CToolText::ColourOf(const CChartObjectView* view) const

@@ -70,6 +70,7 @@ public:
     FILETIME GetLastTime() override { return FileTimeNow(); }
     FILETIME GetEndTime() const override { return FileTimeNow(); }
     float GetPriceAtCurrentTime(int) const override { return m_param.price; }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
@@ -79,7 +80,7 @@ public:
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     sTextParam m_param;

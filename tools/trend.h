@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "chart/model/kinds.h"
 #include "tools/kit/twoanchorline.h"
 
 namespace kh {
@@ -29,6 +30,7 @@ static_assert(sizeof(sTrendParam) == 32);
 class CToolTrend final : public CTwoAnchorLine<sTrendParam> {
 public:
     static constexpr uint32_t kTypeId = 1;
+    static constexpr uint32_t kKindFlags = kKindOffersAlert;
     static const sToolDescriptor kDescriptor;
     static constexpr sLineF kAppearanceDefaults{1, 0xFFFFFF, 0, 2.0f, 0x004080};
 

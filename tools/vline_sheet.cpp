@@ -22,16 +22,19 @@
 #include "tools/kit/vleditor.h"
 #include "tools/vline.h"
 #include "ui/dialogkit.h"
+#include "ui/swatch.h"
 
 namespace kh {
 
 namespace {
 
+constexpr int kLineColour = 1549;
+
 constexpr sControl kVLControls[] = {
     {.kind = eCtl::Check, .id = 1371, .offset = offsetof(sVLParam, commentOnLeft)},
     {.kind = eCtl::Float, .id = 1547, .offset = 12, .block = eBlock::Appearance, .label = res::IDC_LABEL + 0, .decimals = 1},
     {.kind = eCtl::StyleNoNull, .id = 1548, .offset = 8, .block = eBlock::Appearance, .label = res::IDC_LABEL + 1},
-    {.kind = eCtl::Colour, .id = 1549, .offset = 16, .block = eBlock::Appearance, .label = res::IDC_LABEL + 2},
+    {.kind = eCtl::Colour, .id = kLineColour, .offset = 16, .block = eBlock::Appearance, .label = res::IDC_LABEL + 2},
     {.kind = eCtl::Check, .id = 1550, .offset = 0, .block = eBlock::Appearance},
     {.kind = eCtl::Colour, .id = 1012, .offset = 4, .block = eBlock::Appearance, .label = 1560, .enabledBy = 1550},
 };
@@ -76,8 +79,15 @@ CVLProp::CVLProp(const sSheetRequest& request, CToolVL& tool)
     connect(font, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, ToQFont(m_font), this);
-        if (ok)
-            m_font = FromQFont(f, m_font);
+        if (!ok)
+            return;
+        m_font = FromQFont(f, m_font);
+        // The font dialog here has no colour of its own: the line colour is asked next.
+        if (auto* swatch = findChild<CColourSwatch*>(QString::number(kLineColour))) {
+            COLORREF c = swatch->Colour();
+            if (PickColour(c, this))
+                swatch->SetColour(c);
+        }
     });
 
     auto* buttons = new QDialogButtonBox(this);

@@ -62,13 +62,11 @@ void CToolSuperWave::SetBeginDialog(BeginDialog dialog) { BeginHook() = std::mov
 
 CToolSuperWave::CToolSuperWave(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-void CToolSuperWave::SanitiseParams(std::span<uint8_t> block) const
+void CToolSuperWave::FixParams(CParamFix& fix) const
 {
-    sWaveParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    p.price1 = SafePrice(p.price1);
-    p.price2 = SafePrice(p.price2);
-    std::memcpy(block.data(), &p, sizeof p);
+    sWaveParam& p = fix.Block<sWaveParam>();
+    p.price1 = FixedPrice(fix, p.price1, "Price 1");
+    p.price2 = FixedPrice(fix, p.price2, "Price 2");
 }
 
 COLORREF CToolSuperWave::GetColor() const
@@ -203,9 +201,11 @@ float CToolSuperWave::GetPriceAtCurrentTime(int) const
     CChartObjectView* view = GetCurrentView();
     if (!view || !m_painted || !view->GetChart())
         return 0.0f;
-    const float xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    const double k = m_x1 == m_x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (double(m_x2) - m_x1);
-    return SafePrice(float((xl - m_x1) * k + m_param.price1));
+    // The anchors' x afresh, as the line lies now.
+    const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
+    const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
+    const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
+    return SafePrice(float((xl - x1) * k + m_param.price1));
 }
 
 // --- Texts and times ---
@@ -291,12 +291,16 @@ bool CToolSuperWave::Load(QIODevice& file, int version)
     if (count > kMaxPoints || qint64(count) * qint64(sizeof(sWavePointRecord)) > chartio::Remaining(file))
         return false;
     std::vector<sWavePoint> points(count);
+    QStringList notes;
     for (sWavePoint& p : points) {
         sWavePointRecord r;
         if (!ReadExact(file, &r, sizeof r))
             return false;
         p.time = r.time;
-        p.price = SafePrice(r.price);
+        CParamFix fix({}, {});
+        p.price = FixedPrice(fix, r.price, "Price");
+        for (const QString& n : fix.Notes())
+            notes << QStringLiteral("Point %1 ").arg(&p - points.data() + 1) + n;
         std::copy(std::begin(r.label), std::end(r.label), p.label);
         p.label[std::size(p.label) - 1] = 0;
         p.circleColor = r.circleColor;
@@ -304,6 +308,7 @@ bool CToolSuperWave::Load(QIODevice& file, int version)
         p.word = r.word;
         p.hitIndex = -1;
     }
+    CLoadNotesScope::Add(GetName(), notes);
     m_points = std::move(points);
     m_rects.clear();
     m_hitIndex = -1;

@@ -101,6 +101,7 @@ public:
     FILETIME GetLastTime() override;
     FILETIME GetEndTime() const override;
     float GetPriceAtCurrentTime(int line) const override;
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
@@ -116,7 +117,7 @@ protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
     bool SaveExtras(QIODevice& file) const override;
     bool LoadExtras(QIODevice& file, int version) override;
-    void SanitiseParams(std::span<uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 private:
     // The points as circles with their labels; rectangles and hit indexes kept when `rects`.

@@ -3,6 +3,7 @@
 #include "ui/dialogkit.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +40,23 @@ QPushButton* SheetButton(QDialog* sheet, const QString& text, int id)
 
 } // namespace
 
+void CPropertySheet::ShowHelp()
+{
+    if (m_sheetHelp)
+        m_sheetHelp();
+    else if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
+        page->Help();
+}
+
+void CPropertySheet::keyPressEvent(QKeyEvent* event)
+{
+    if (m_help && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 CPropertySheet::CPropertySheet(const QString& title, unsigned options, QWidget* parent)
     : QDialog(parent), m_options(options), m_tabs(new QTabWidget(this))
 {
@@ -59,10 +77,7 @@ CPropertySheet::CPropertySheet(const QString& title, unsigned options, QWidget* 
     if (options & kWithHelp) {
         m_help = SheetButton(this, QStringLiteral("Help"), kHelp);
         buttons->addWidget(m_help);
-        connect(m_help, &QPushButton::clicked, this, [this] {
-            if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
-                page->Help();
-        });
+        connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(); });
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -155,8 +170,14 @@ void CPropertySheet::Refresh()
         m_apply->setEnabled(IsChanged());
     if (m_help) {
         const CPropertyPage* page = CurrentPropertyPage();
-        m_help->setEnabled(page && page->HasHelp());
+        m_help->setEnabled(m_sheetHelp || (page && page->HasHelp()));
     }
+}
+
+void CPropertySheet::SetSheetHelp(std::function<void()> help)
+{
+    m_sheetHelp = std::move(help);
+    Refresh();
 }
 
 } // namespace kh

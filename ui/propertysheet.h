@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 class QTabWidget;
 
@@ -89,16 +90,22 @@ public:
     // Validates, then applies the pages; false, with the refusing page shown and nothing
     // applied, when one refuses.
     bool ApplyAll();
+    // One help for every page (a sheet with kWithHelp): it answers the Help button whatever page
+    // shows, in place of the pages' own.
+    void SetSheetHelp(std::function<void()> help);
 
     void accept() override;
 
 protected:
     // After the pages applied (OK or Apply): what the sheet does with what they wrote.
     virtual void OnApplied() {}
+    // F1, wherever the focus is, does what Help does (the page showing's help, if it has one).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class CPropertyPage;
     void Refresh();
+    void ShowHelp();
     std::vector<CPropertyPage*> Applying() const;
     unsigned m_options;
     bool m_adding = false;
@@ -108,6 +115,7 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_apply = nullptr;
     QPushButton* m_help = nullptr;
+    std::function<void()> m_sheetHelp;
 };
 
 } // namespace kh

@@ -32,10 +32,22 @@ void ModifiedCCI(benchmark::State& state)
     });
 }
 
+// CCI by length: read at 14 against Moving/0/14 (averages_bench.cpp), the carried pass over the
+// same window; the mean deviation has to visit each window's bars, the average does not.
+void CCILength(benchmark::State& state)
+{
+    BenchKind<CCCI>(state, [&](CCCI& c) {
+        sCCIParam p = c.Param();
+        p.length = int32_t(state.range(0));
+        c.ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+    });
+}
+
 KH_BENCH_KIND(CADMI);
 KH_BENCH_KIND(CASI);
 KH_BENCH_KIND(CCCI);
 BENCHMARK(ModifiedCCI)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CCILength)->Arg(14)->Arg(200)->Unit(benchmark::kMicrosecond);
 KH_BENCH_KIND(CClarity);
 KH_BENCH_KIND(CDeMarker);
 KH_BENCH_KIND(CPercentR);

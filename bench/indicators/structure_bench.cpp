@@ -33,6 +33,17 @@ BENCHMARK_TEMPLATE(Structure, CMurrey)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Structure, CHLFibo)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Structure, CSHIChannel)->Unit(benchmark::kMicrosecond);
 
+// SHI Channel spanning 20,000 bars with a fractal half-width as wide: the fractal search stays
+// linear in the bars however wide the windows.
+void SHIWideFractals(benchmark::State& state)
+{
+    BenchKind<CSHIChannel>(state, [](CSHIChannel& k) {
+        const sSHIChannelParam p{1, 2, 20000, 20000};
+        k.ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+    });
+}
+BENCHMARK(SHIWideFractals)->Unit(benchmark::kMillisecond);
+
 // Pivots on every day of the history, not only the last.
 void PivotEveryDay(benchmark::State& state)
 {

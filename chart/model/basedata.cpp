@@ -10,6 +10,7 @@
 #include "chart/model/chartio.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "chart/model/paramfix.h"
 #include "core/history/history.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
@@ -259,8 +260,14 @@ bool CBaseData::IsTwoSided() const
     return m_twoSided;
 }
 
-void CBaseData::TakeInfo(const sHistoryInfo& info)
+void CBaseData::TakeInfo(const sHistoryInfo& info, bool known)
 {
+    if (!known) {
+        // Decimals of 0 would round every price to a whole number until the record came.
+        std::lock_guard g(BufferLock());
+        m_roundToDigits = false;
+        return;
+    }
     {
         std::lock_guard g(m_textLock);
         m_description = FieldText(cp::CodePage::Cp1251, info.symbol.description);
@@ -270,6 +277,7 @@ void CBaseData::TakeInfo(const sHistoryInfo& info)
     // The record's kinds 2..4 carry one price; every other kind carries bid and ask.
     m_twoSided = !IsSinglePriceKind(info.symbol.quoteKind);
     SetDigits(int(info.symbol.decimals));
+    m_roundToDigits = true;
     m_session.startHour = info.symbol.startHour;
     m_session.startMinute = info.symbol.startMinute;
     m_session.endHour = info.symbol.endHour;
@@ -284,13 +292,12 @@ void CBaseData::Calculate()
     if (!h)
         return;
     {
+        // Every build starts from the record as it is now: it may have come since the last one.
         std::lock_guard g(m_buildLock);
-        if (!m_haveInfo) {
-            sHistoryInfo info;
-            h->GetInfoRecord(info);
-            TakeInfo(info);
-            m_haveInfo = true;
-        }
+        sHistoryInfo info;
+        bool known = false;
+        h->GetInfoRecord(info, &known);
+        TakeInfo(info, known);
     }
     BuildStyleBars();
     const CSymbol* symbol = m_symbol.load();
@@ -299,11 +306,15 @@ void CBaseData::Calculate()
 
 void CBaseData::LoadBars(const sHistoryInfo& info)
 {
+    LoadBars(info, true);
+}
+
+void CBaseData::LoadBars(const sHistoryInfo& info, bool known)
+{
     {
         std::lock_guard g(m_buildLock);
-        TakeInfo(info);
-        m_haveInfo = info.count != 0;
-        if (!m_haveInfo)
+        TakeInfo(info, known);
+        if (info.count == 0)
             return;
     }
     BuildStyleBars();
@@ -316,8 +327,9 @@ void CBaseData::LoadBars()
     if (!history)
         return;
     sHistoryInfo info{};
-    history->GetInfoRecord(info);
-    LoadBars(info);
+    bool known = false;
+    history->GetInfoRecord(info, &known);
+    LoadBars(info, known);
 }
 
 namespace {
@@ -341,6 +353,10 @@ sStyleParams CBaseData::StyleParams() const
     p.forexMode = m_param.forexMode;
     p.twoSided = IsTwoSided();
     p.digits = CChartObject::GetDigits();
+    {
+        std::lock_guard g(BufferLock());
+        p.roundToDigits = m_roundToDigits;
+    }
     p.kagiBreak = m_param.kagiBreak;
     p.renkoBrick = m_param.renkoBrick;
     p.lineBreakLines = m_param.lineBreakLines;
@@ -387,10 +403,8 @@ void CBaseData::BuildStyleBars()
     m_dataReady.store(true);
 
     const sStyleParams p = StyleParams();
-    if (!m_param.inverted && UpdateNewestRows(*h, p, chartMax)) {
-        m_haveInfo = false;
+    if (!m_param.inverted && UpdateNewestRows(*h, p, chartMax))
         return;
-    }
     sBarsStamp stamp;
     std::vector<sBar> bars;
     h->CopyBarsInto(bars, &stamp);
@@ -398,7 +412,6 @@ void CBaseData::BuildStyleBars()
     BuildStyledSeries(bars, p, s);
     if (m_param.inverted)
         InvertStyledSeries(s);
-    m_haveInfo = false;
     {
         std::lock_guard g(BufferLock());
         m_lastPrice = bars.empty() ? 0.f : LastPriceOf(bars.back(), p);
@@ -826,9 +839,12 @@ bool CBaseData::Load(QIODevice& file, int version)
         float amount = 0;
         if (!chartio::Get(file, amount))
             return false;
-        m_kagiAmount = std::clamp(amount, 1.0f, 10000.0f);
-        if (amount != amount)
-            m_kagiAmount = 1.0f;
+        // Every Kagi build sets it again; a stored one is kept as it is unless it is no amount at
+        // all, so that a page saves back what it held.
+        if (std::isfinite(amount) && amount > 0)
+            m_kagiAmount = amount;
+        else
+            CLoadNotesScope::Add(GetName(), QStringLiteral("Kagi Amount %1 \u2192 %2").arg(NoteNumber(amount), NoteNumber(m_kagiAmount)));
     }
     if (version >= kVersionDelimiterColour && !chartio::Get(file, m_delimiterColour))
         return false;

@@ -241,7 +241,10 @@ public:
 private:
     struct sPaintTools;
 
-    void TakeInfo(const sHistoryInfo& info);
+    // Takes what the history's record tells, when the symbol's record has come (`known`);
+    // before that the series keeps its digits and builds without rounding to them.
+    void TakeInfo(const sHistoryInfo& info, bool known);
+    void LoadBars(const sHistoryInfo& info, bool known);
     // The built series replaces the old one in one step; the old one's storage is kept for the
     // next build. Under the build lock.
     void PutInPlace(sStyledSeries& s, int chartMax) KH_REQUIRES(m_buildLock);
@@ -301,7 +304,7 @@ private:
     int32_t m_quoteKind = 2;        // the record's quote kind + 1
     bool m_twoSided = false;        // bars carry ask prices beside the bid prices
     sSessionTimes m_session;
-    bool m_haveInfo = false;        // taken again after each build
+    bool m_roundToDigits = true;    // the digits came with the symbol's record
 
     // The build. Builds never overlap; each takes the buffer lock only to put its result in place.
     kh::Mutex m_buildLock;

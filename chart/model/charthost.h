@@ -38,6 +38,8 @@ public:
     // Alerts window and traffic light. AddAlert runs the alert's dialog first when `ask` is set.
     virtual void AddAlert(CBaseAlert* alert, bool ask) = 0;
     virtual void ForgetAlert(CBaseAlert* alert) = 0;
+    // The alert's row in the alerts window shows its texts again (a tool moved under it).
+    virtual void UpdateAlertRow(CBaseAlert* alert) = 0;
     virtual void RemoveFromTrafficLight(CChartObject* object) = 0;
 
     // Kinds of later layers that an object record holds: the indicator alert owned by `owner`

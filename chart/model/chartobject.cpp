@@ -6,6 +6,7 @@
 #include "chart/model/charthost.h"
 #include "chart/model/chartio.h"
 #include "chart/model/objectparts.h"
+#include "chart/model/paramfix.h"
 #include "chart/model/objectview.h"
 #include "platform/codepage.h"
 
@@ -194,6 +195,18 @@ void CChartObject::CreateAlert()
         AttachAlert(std::move(alert));
 }
 
+void CChartObject::UpdateAlertRows()
+{
+    std::vector<CBaseAlert*> alerts;
+    {
+        std::lock_guard g(m_alertLock);
+        for (const auto& a : m_alerts)
+            alerts.push_back(a.get());
+    }
+    for (CBaseAlert* a : alerts)
+        m_host.UpdateAlertRow(a);
+}
+
 void CChartObject::CheckAlerts()
 {
     // Held across the checks: an alert fired on a worker never sees its list change under it.
@@ -353,12 +366,19 @@ bool CChartObject::LoadLinkedObjects(QIODevice& file, int version)
         return true;
     if (qint64(count) > chartio::Remaining(file))
         return false;
+    QStringList notes;
     for (int32_t i = 0; i < count; ++i) {
         std::shared_ptr<ILinkedLevel> level = m_host.CreateLevel();
         if (!level || !level->Read(file, version))
             return false;
-        m_linked.push_back(std::move(level));
+        QStringList changed;
+        const bool drawn = level->FixLoaded(changed);
+        for (const QString& c : changed)
+            notes << QStringLiteral("Pane Level %1 ").arg(i + 1) + c;
+        if (drawn)
+            m_linked.push_back(std::move(level));
     }
+    CLoadNotesScope::Add(GetName(), notes);
     return true;
 }
 

@@ -195,6 +195,9 @@ public:
     virtual std::vector<uint8_t> NewAppearance(int version) const = 0;
     virtual uint32_t GetAppearanceSize(int version) const = 0;
     virtual void UpgradeAppearance(int version, std::vector<uint8_t>& block) {}
+    // A view's appearance block read from a file (after UpgradeAppearance): what the kind cannot
+    // draw with (a width that is not a number) mended; one line per change.
+    virtual QStringList FixAppearance(std::vector<uint8_t>& block) const { return {}; }
     virtual void ApplyAppearance(const std::vector<uint8_t>& block) {}
 
     // --- Properties (the sheets are the UI layer's: ui/sheetmakers.h) ---
@@ -209,6 +212,8 @@ public:
     // --- Alerts ---
     // Makes an indicator alert, runs its dialog and attaches it on OK.
     virtual void CreateAlert();
+    // Every alert's row in the alerts window shows its texts again, in list order.
+    void UpdateAlertRows();
     virtual bool HasSourceConditions() const { return true; }
     int GetAlertCount() const;
     CBaseAlert* GetAlert(int index) const;
@@ -268,6 +273,9 @@ public:
     // The shell services this object was made with.
     IChartHost& Host() const { return m_host; }
     void SetCurrentView(CChartObjectView* view) { m_currentView = view; }
+    // The view whose paint the object's pixel caches (a tool's hit positions) come from.
+    const CChartObjectView* GetPaintedView() const { return m_paintedView; }
+    void SetPaintedView(const CChartObjectView* view) { m_paintedView = view; }
 
     // Use count: each view, each registered dependant, each KPaint fiber. Returns the new count.
     int AddUse() { return ++m_useCount; }
@@ -316,6 +324,7 @@ private:
     uint32_t m_typeId = 0;
     char16_t m_kindName[kKindNameChars] = {};
     CChartObjectView* m_currentView = nullptr;
+    const CChartObjectView* m_paintedView = nullptr;  // UI thread only
     std::atomic<int> m_calculated{0};
     CPtrList m_markers;
     mutable std::recursive_mutex m_alertLock;

@@ -191,10 +191,11 @@ void PlainRow(const sBar& b, const sStyleParams& p, bool pit, sStyledSeries& s, 
 {
     auto line = [&](int n) -> float& { return s.lines[size_t(n)][i]; };
     const Ohlc m = ModePrices(b, p);
-    line(kLineOpen) = RoundToDecimals(m.o, p.digits);
-    line(kLineHigh) = RoundToDecimals(m.h, p.digits);
-    line(kLineLow) = RoundToDecimals(m.l, p.digits);
-    line(kLineClose) = RoundToDecimals(m.c, p.digits);
+    auto round = [&p](float v) { return p.roundToDigits ? RoundToDecimals(v, p.digits) : v; };
+    line(kLineOpen) = round(m.o);
+    line(kLineHigh) = round(m.h);
+    line(kLineLow) = round(m.l);
+    line(kLineClose) = round(m.c);
     s.times[i] = b.time;
     if (pit && p.twoSided) {
         // Pit bars split the volume by the side it traded on.
@@ -221,7 +222,7 @@ void SmoothedRow(const sBar& b, const sStyleParams& p, bool range, sStyledSeries
     const Ohlc m = range ? ModePrices(b, p) : FirstSide(b);
     float open;
     if (i == 0)
-        open = range ? RoundToDecimals(m.o, s.digits) : m.o;
+        open = range && p.roundToDigits ? RoundToDecimals(m.o, s.digits) : m.o;
     else
         open = (s.lines[kLineOpen][i - 1] + s.lines[kLineClose][i - 1]) / 2;
     const float close = (m.o + m.h + m.l + m.c) / 4;

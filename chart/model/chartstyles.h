@@ -71,6 +71,7 @@ struct sStyleParams {
     int32_t forexMode = kModeIndex;
     bool twoSided = false;
     int digits = 4;
+    bool roundToDigits = true;  // false while the symbol's decimals are not known
     int32_t kagiBreak = 50;   // in points
     int32_t renkoBrick = 50;  // in points
     int32_t lineBreakLines = 3;

@@ -484,6 +484,11 @@ void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vs
         break;
     }
     }
+    // A backward shift leaves the last |shift| bars without an average of their own: they repeat
+    // the line's last value, which the last-value label and the texts read there.
+    if (s < 0 && n + s > 0 && n + s - 1 < ny)
+        for (Index j = n + s; j < std::min(n, ny); ++j)
+            y[size_t(j)] = y[size_t(n + s - 1)];
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "chart/model/kinds.h"
 
+#include <algorithm>
+
 #include "chart/model/chartobject.h"
 
 namespace kh {
@@ -15,6 +17,16 @@ std::unique_ptr<CChartObject> CChartObjectKinds::Create(uint32_t typeId, IChartH
 {
     auto it = m_kinds.find(typeId & kTypeIdMask);
     return it == m_kinds.end() ? nullptr : it->second.maker(host);
+}
+
+std::vector<uint32_t> CChartObjectKinds::Ids() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_kinds.size());
+    for (const auto& [id, entry] : m_kinds)
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 uint32_t CChartObjectKinds::Flags(uint32_t typeId) const

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace kh {
 
@@ -67,6 +68,8 @@ public:
     std::unique_ptr<CChartObject> Create(uint32_t typeId, IChartHost& host) const;
     bool Has(uint32_t typeId) const { return m_kinds.count(typeId & kTypeIdMask) != 0; }
     size_t Count() const { return m_kinds.size(); }
+    // Every registered id, in order.
+    std::vector<uint32_t> Ids() const;
     // The kind's `KindFlags`; 0 for an id without a kind.
     uint32_t Flags(uint32_t typeId) const;
 

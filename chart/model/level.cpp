@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/model/chartio.h"
+#include "chart/model/paramfix.h"
 #include "chart/model/gdi.h"
 #include "chart/model/objectview.h"
 
@@ -39,6 +40,19 @@ bool CLevel::Read(QIODevice& file, int version)
     }
     return chartio::Get(file, showMarker) && chartio::Get(file, markerTextColor) && chartio::Get(file, penStyle) &&
            chartio::Get(file, width) && chartio::Get(file, lineColor);
+}
+
+bool CLevel::FixLoaded(QStringList& notes)
+{
+    if (!std::isfinite(value)) {
+        notes << QStringLiteral("Value %1 \u2192 left out").arg(NoteNumber(value));
+        return false;
+    }
+    if (!(width >= 0 && std::isfinite(width))) {
+        notes << QStringLiteral("Width %1 \u2192 1").arg(NoteNumber(width));
+        width = 1.0f;
+    }
+    return true;
 }
 
 void CLevel::Draw(Gdi& dc, CChartObjectView* view)

@@ -24,6 +24,9 @@ public:
 
     bool Write(QIODevice& file) const override;
     bool Read(QIODevice& file, int version) override;
+    // A value that is not a number cannot be drawn; a width that is not a finite number of at
+    // least 0 becomes 1.
+    bool FixLoaded(QStringList& notes) override;
     // Under the objects of the pane: the line across the plot area, then its label.
     void Draw(Gdi& dc, CChartObjectView* view) override;
 

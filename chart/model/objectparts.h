@@ -9,6 +9,7 @@ namespace kh { class Gdi; }
 #include "platform/filetime.h"
 
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -43,6 +44,9 @@ public:
     virtual ~ILinkedLevel() = default;
     virtual bool Write(QIODevice& file) const = 0;
     virtual bool Read(QIODevice& file, int version) = 0;
+    // After a read: false when the level holds nothing that can be drawn (it is left out); a
+    // value it can mend is mended, and each change added to `notes` ("Width NaN → 1").
+    virtual bool FixLoaded(QStringList& notes) { return true; }
     virtual void Draw(Gdi& dc, CChartObjectView* view) = 0;
 };
 

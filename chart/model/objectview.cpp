@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QImage>
+#include <QPainter>
+
 #include "chart/model/chartio.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
@@ -40,6 +43,9 @@ CChartObjectView::~CChartObjectView()
 {
     if (m_object && m_object->GetCurrentView() == this)
         m_object->SetCurrentView(nullptr);
+    // A later view at this address must not take this one's pixels for its own.
+    if (m_object && m_object->GetPaintedView() == this)
+        m_object->SetPaintedView(nullptr);
 }
 
 void CChartObjectView::ResetRange()
@@ -142,7 +148,28 @@ int CChartObjectView::HitTest(int x, int y)
     if (m_object->IsIndicator())
         bar = static_cast<CIndicator*>(m_object)->FindBar(m_chart->GetVisibleBarTime(bar));
     std::lock_guard g(m_object->BufferLock());
+    // A tool this chart cannot draw is not hit here.
+    if (m_object->IsTool() && !PlaceForThisView())
+        return 0;
     return m_object->CheckPoint(bar, x, y, this);
+}
+
+bool CChartObjectView::PlaceForThisView()
+{
+    if (!m_chart || !m_object)
+        return false;
+    if (!m_object->IsTool() || m_object->GetPaintedView() == this)
+        return true;
+    const int n = m_chart->GetVisibleBarCount();
+    if (n == 0)
+        return false;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    Gdi dc(painter);
+    std::lock_guard g(m_object->BufferLock());
+    m_object->Paint(dc, m_chart->GetVisibleBarTime(0), m_chart->GetVisibleBarTime(n - 1), this);
+    m_object->SetPaintedView(this);
+    return true;
 }
 
 QString CChartObjectView::GetCursorText(const QString& timeText, FILETIME barTime)
@@ -164,6 +191,7 @@ void CChartObjectView::Paint(Gdi& dc)
             m_pane->ClipToArea(dc);
         std::lock_guard g(m_object->BufferLock());
         m_object->Paint(dc, m_chart->GetVisibleBarTime(0), m_chart->GetVisibleBarTime(n - 1), this);
+        m_object->SetPaintedView(this);
     } else if (m_object->IsBaseData()) {
         m_object->DrawStatusBox(dc, this);
     }
@@ -404,6 +432,7 @@ bool CChartObjectView::Load(QIODevice& file, int version)
     }
     std::memcpy(m_words, words, sizeof words);
     m_object->UpgradeAppearance(version, block);
+    CLoadNotesScope::Add(m_object->GetName(), m_object->FixAppearance(block));
     m_appearance = std::move(block);
     m_appearanceSize = uint32_t(m_appearance.size());
     return true;

@@ -78,6 +78,10 @@ public:
     int DragTo(int part, FILETIME time, float price, int bar, int arg);
     int SnapToPrice(QPoint& point, FILETIME barTime);
     int HitTest(int x, int y);
+    // A tool keeps the pixels of its last paint for hit tests and drops; when another chart
+    // drew it last, it is drawn again for this view (out of sight), so it is hit where this
+    // chart shows it. False when this chart has no bars to place it on.
+    bool PlaceForThisView();
     QString GetCursorText(const QString& timeText, FILETIME barTime);
     void Paint(Gdi& dc);
     void SetAppearance(const void* block, uint32_t size);

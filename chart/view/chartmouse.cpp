@@ -621,8 +621,11 @@ void CChartView::OnLButtonUp(int x, int y)
                 CChartObjectView* first = FindFirstViewInPane(pane);
                 float v = first ? first->YToPrice(y) : 0.f;
                 const int snap = SnapToHighLow(t, v, pane, m_cursorX, y);
-                if (auto* tool = dynamic_cast<IDrawingTool*>(o))
+                if (auto* tool = dynamic_cast<IDrawingTool*>(o)) {
+                    // The drop reads the pixels the tool has in this chart.
+                    m_selected->PlaceForThisView();
                     tool->MoveTo(m_cursorX, y, t, v, m_selected, snap);
+                }
                 m_lastDragX = m_cursorX;
                 m_lastDragY = y;
             }

@@ -270,7 +270,7 @@ bool CChartView::Load(QIODevice& f, int version)
     Layout();
     m_axis.SetColour(panes.textColour);
     m_axis.SetScrollOffset(scroll);
-    m_panes.SetScrollCopy(scroll, true);
+    m_panes.SetScrollCopy(m_axis.ScrollOffset(), true);
 
     for (sStagedEntry& e : entries) {
         if (e.object->IsBaseData())

@@ -21,6 +21,7 @@
 #include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
+#include "chart/model/paramfix.h"
 #include "chart/model/templateobjects.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
@@ -164,6 +165,8 @@ bool CChartView::ReadTemplate(QIODevice& f)
         return false;
     };
     const QString shortRead = QStringLiteral("The template is cut short.");
+    // Values its objects cannot use are mended as they are read and said once, at the end.
+    CLoadNotesScope notes;
     sStagedTemplate t;
     auto bad = [&](const QString& why) {
         if (t.badPane)
@@ -287,6 +290,8 @@ bool CChartView::ReadTemplate(QIODevice& f)
     Layout();
     UpdateTitle();
     update();
+    if (const QString text = notes.Message(QStringLiteral("template")); !text.isEmpty())
+        MessageBox(this, text, kWarningCaption, MB_OK | MB_ICONWARNING);
     return true;
 }
 

@@ -271,9 +271,8 @@ void CChartView::RelinkScales()
 void CChartView::SetScrollOffset(int offset, bool panesKeep)
 {
     const int limit = std::max(3, m_axis.VisibleBars() - m_axis.ExtraLeftBars() - 10);
-    const int s = std::min(offset, limit);
-    m_axis.SetScrollOffset(s);
-    m_panes.SetScrollCopy(s, panesKeep);
+    m_axis.SetScrollOffset(std::min(offset, limit));
+    m_panes.SetScrollCopy(m_axis.ScrollOffset(), panesKeep);
 }
 
 void CChartView::RemoveEmptyPanes()

@@ -474,8 +474,11 @@ void CChartAreas::DragTo(int x, int y)
     }
     if (moveX) {
         const double pitch = m_axis.PixelsPerMinute() * m_axis.Period();
-        if (pitch != 0)
-            m_dragValue = std::min(kMaxDragOffset, int(m_dragDx / pitch + m_scrollCopy));
+        if (pitch != 0) {
+            // A pitch of a tiny fraction of a pixel (periods of a damaged page) moves billions of bars.
+            const double value = m_dragDx / pitch + m_scrollCopy;
+            m_dragValue = int(std::clamp(value, double(-CChartTimeAxis::kMaxScrollBars), double(kMaxDragOffset)));
+        }
     }
     if (m_deadY) {
         if (m_dragDy > -kDeadZone && m_dragDy < kDeadZone)

@@ -6,6 +6,7 @@
 // UI thread only. Series are read under their buffer locks; between two builds the conversions use
 // the last timeline.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     static constexpr int kDefaultRightMargin = 80;
     static constexpr double kMinBarWidth = 1.0;
     static constexpr double kMaxBarWidth = 50.0;
+    // Farther than any series has bars, either way: the offset's sums stay in range.
+    static constexpr int kMaxScrollBars = 1 << 20;
 
     CChartTimeAxis();
 
@@ -71,7 +74,8 @@ public:
     }
     double DragBarWidth() const { return m_dragBarWidth; }
     int ScrollOffset() const { return m_scrollOffset; }
-    void SetScrollOffset(int offset) { m_scrollOffset = offset; }
+    // Clamped to ±kMaxScrollBars.
+    void SetScrollOffset(int offset) { m_scrollOffset = std::clamp(offset, -kMaxScrollBars, kMaxScrollBars); }
     int ExtraLeftBars() const { return m_extraLeftBars; }
     int VisibleBars() const { return m_visibleBars; }
     int BarTimeCount() const { return int(m_times.size()); }

@@ -9,6 +9,7 @@
 #include "core/history/historysync.h"
 #include "core/kit/weeklylog.h"
 #include "core/news/newspage.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -67,7 +68,11 @@ CAppCore::~CAppCore()
 
 bool CAppCore::TakeDataFolder()
 {
-    return TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner());
+    if (!TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner()))
+        return false;
+    // A run killed during a save left its temporary file; no other copy writes here now.
+    RemoveLeftTempFiles(m_dataFolder, true);
+    return true;
 }
 
 void CAppCore::Start(const sFeedTiming& timing)
@@ -259,9 +264,15 @@ void CAppCore::SetSymbolInfo(const uint8_t* record1216)
         if (!s)
             return;
         // A history learns its symbol's id (and session) here: live prices carry only the id.
-        m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
+        const std::vector<CHistory*> changed = m_histories.ApplySymbolRecord(s->GetName(), s->GetRecord());
         m_intraday.SetSymbolId(s->GetName(), s->GetId());
         ForListeners([s](IMarketListener& l) { l.OnSymbolInformed(*s); });
+        // The charts of those histories take the decimals, kind and session now, not at the next
+        // price: a closed market sends none.
+        for (CHistory* h : changed) {
+            ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
+            RequestRecalc(h->GetName(), h->GetPeriod());
+        }
     } catch (...) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("CMainFrame::SetSymbolInfo Exception"));
     }

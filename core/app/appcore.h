@@ -57,7 +57,8 @@ public:
     CAppCore& operator=(const CAppCore&) = delete;
 
     // One running copy per data folder: false, after the box, when another copy holds it.
-    // Before any file of the folder is touched.
+    // Before any file of the folder is touched; it then removes the temporary files of saves a
+    // killed run left.
     bool TakeDataFolder();
     // The start-up road: server list, catalogue and histories from their files, the feed's
     // settings, the current server, the history saver and the feed's reader.

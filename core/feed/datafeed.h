@@ -42,8 +42,11 @@ struct sFeedTiming {
     FILETIME dropAfter = 35 * kFileTimePerSecond;
     // Received bytes waiting for the UI thread beyond which the reader stops reading until the
     // UI thread catches up, so a busy UI thread slows the server through TCP instead of
-    // filling memory.
-    size_t inboxLimitBytes = 16u << 20;
+    // filling memory. With the socket's receive buffer it is the most a burst can queue before
+    // the windows: a few tenths of a second of the UI thread's work, not minutes.
+    size_t inboxLimitBytes = 512u << 10;
+    // The socket's receive buffer (SO_RCVBUF; 0: the system's, which grows to many megabytes).
+    int socketReceiveBytes = 256 << 10;
 };
 
 namespace feed {
@@ -165,6 +168,9 @@ public:
     uint64_t BytesSent() const { return m_bytesSent; }
     // Frames and messages dropped because they did not fit their type's layout.
     uint64_t DroppedMessages() const { return m_dropped; }
+    // Received bytes not dispatched yet, and the most there were at once.
+    size_t PendingBytes() const { return m_inbox.WaitingBytes(); }
+    size_t PeakPendingBytes() const { return m_inbox.PeakWaitingBytes(); }
     // Messages of `type` handed to their handler so far.
     uint64_t HandledMessages(uint16_t type) const;
     FILETIME LastReceipt() const { return m_lastReceipt; }

@@ -146,7 +146,7 @@ int CDataFeed::Connect(const QString& address, uint16_t port)
     uint32_t addr = 0;
     if (!net::ResolveIPv4(HostBytes(address), &addr))
         return -1;
-    int fd = net::ConnectIPv4(addr, port, m_timing.connectTimeoutMs, m_wakeFd);
+    int fd = net::ConnectIPv4(addr, port, m_timing.connectTimeoutMs, m_wakeFd, nullptr, m_timing.socketReceiveBytes);
     if (fd >= 0)
         AdoptSocket(fd);
     return fd;

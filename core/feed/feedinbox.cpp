@@ -1,5 +1,7 @@
 #include "core/feed/feedinbox.h"
 
+#include <algorithm>
+
 namespace kh {
 
 bool CFeedInbox::Put(std::vector<uint8_t>& batch)
@@ -12,6 +14,9 @@ bool CFeedInbox::Put(std::vector<uint8_t>& batch)
             m_inbox.swap(batch);
         else
             m_inbox.insert(m_inbox.end(), batch.begin(), batch.end());
+        const size_t waiting = m_inbox.size() + m_dispatchLeft;
+        if (waiting > m_peak.load(std::memory_order_relaxed))
+            m_peak.store(waiting, std::memory_order_relaxed);
     }
     batch.clear();
     // After the bytes are in: a Drain that cleared the flag before this takes them.
@@ -21,8 +26,14 @@ bool CFeedInbox::Put(std::vector<uint8_t>& batch)
 void CFeedInbox::WaitBelow(size_t limit, const std::function<bool()>& stopped)
 {
     std::unique_lock g(m_lock);
-    if (m_inbox.size() > limit)
-        m_drained.wait(g, [&]() KH_REQUIRES(m_lock) { return m_inbox.size() <= limit / 2 || stopped(); });
+    if (m_inbox.size() + m_dispatchLeft > limit)
+        m_drained.wait(g, [&]() KH_REQUIRES(m_lock) { return m_inbox.size() + m_dispatchLeft <= limit / 2 || stopped(); });
+}
+
+size_t CFeedInbox::WaitingBytes() const
+{
+    std::lock_guard g(m_lock);
+    return m_inbox.size() + m_dispatchLeft;
 }
 
 void CFeedInbox::WakeReader()
@@ -52,6 +63,18 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
     bool tookInbox = false;
     unsigned handled = 0;
     std::vector<uint8_t> message;
+    // The reader learns how far the dispatch got now and then, and as the turn ends.
+    auto tellReader = [this] {
+        {
+            std::lock_guard g(m_lock);
+            m_dispatchLeft = m_dispatching.size() - std::min(m_dispatchPos, m_dispatching.size());
+        }
+        m_drained.notify_all();
+    };
+    struct TurnEnd {
+        decltype(tellReader)& tell;
+        ~TurnEnd() { tell(); }
+    } turnEnd{tellReader};
     while (running()) {
         if (m_dispatchPos + 2 > m_dispatching.size()) {
             m_dispatching.clear();
@@ -64,14 +87,18 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
             {
                 std::lock_guard g(m_lock);
                 m_dispatching.swap(m_inbox);
+                m_dispatchLeft = m_dispatching.size();
             }
-            m_drained.notify_all();
             if (m_dispatching.size() < 2)
                 break;
         }
-        if (++handled % kClockEvery == 0 && std::chrono::steady_clock::now() - started >= budget) {
-            another();
-            break;
+        if (++handled % kClockEvery == 0) {
+            if (std::chrono::steady_clock::now() - started >= budget) {
+                another();
+                break;
+            }
+            if (handled % (kClockEvery * 32) == 0)
+                tellReader();
         }
         const size_t n = size_t(m_dispatching[m_dispatchPos] | (m_dispatching[m_dispatchPos + 1] << 8));
         if (m_dispatchPos + 2 + n > m_dispatching.size()) {
@@ -98,6 +125,7 @@ void CFeedInbox::Drop()
     {
         std::lock_guard g(m_lock);
         gone.swap(m_inbox);
+        m_dispatchLeft = 0;
     }
     m_drained.notify_all();
 }

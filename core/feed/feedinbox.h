@@ -1,8 +1,9 @@
 #pragma once
 // The hand-over of received messages from the reader thread to the UI thread. The reader puts
 // whole batches of frames (u16 N, body) in; the UI thread takes them out one message at a time.
-// Past a limit of waiting bytes the reader waits until the UI thread has taken half, so a busy
-// UI thread slows the server through TCP instead of filling memory.
+// Past a limit of waiting bytes (put in and not yet dispatched) the reader waits until the UI
+// thread has taken half, so a busy UI thread slows the server through TCP instead of filling
+// memory, and what it shows stays as close behind the wire as that limit.
 
 #include <atomic>
 #include <chrono>
@@ -22,8 +23,11 @@ public:
     // word to it is on its way since it last began to dispatch.
     bool Put(std::vector<uint8_t>& batch);
     // Reader thread, after telling the UI thread: while more than `limit` bytes wait, waits
-    // until half of them were taken or `stopped`.
+    // until half of them were dispatched or `stopped`.
     void WaitBelow(size_t limit, const std::function<bool()>& stopped);
+    // Bytes put in and not dispatched yet, and the most there were when a batch came in.
+    size_t WaitingBytes() const;
+    size_t PeakWaitingBytes() const { return m_peak.load(std::memory_order_relaxed); }
     // Wakes a reader waiting in Put (after its stop condition changed).
     void WakeReader();
     // Runs the stop condition change under the inbox lock, so a reader about to wait sees it.
@@ -46,9 +50,12 @@ public:
     void Drop();
 
 private:
-    kh::Mutex m_lock;
+    mutable kh::Mutex m_lock;
     std::condition_variable_any m_drained;
     std::vector<uint8_t> m_inbox KH_GUARDED_BY(m_lock);
+    // What the UI thread took and has not dispatched yet (it counts down as a turn goes).
+    size_t m_dispatchLeft KH_GUARDED_BY(m_lock) = 0;
+    std::atomic<size_t> m_peak{0};
     // A call of Drain is on its way: set by whoever asked for one, cleared as Drain begins.
     std::atomic<bool> m_told{false};
     // UI thread.

@@ -68,7 +68,7 @@ bool ResolveIPv4(const std::string& host, uint32_t* addrNetOrder)
     return true;
 }
 
-int ConnectIPv4(uint32_t addrNetOrder, uint16_t port, int timeoutMs, int wakeFd, Io* why)
+int ConnectIPv4(uint32_t addrNetOrder, uint16_t port, int timeoutMs, int wakeFd, Io* why, int receiveBuffer)
 {
     Io dummy;
     Io& result = why ? *why : dummy;
@@ -79,6 +79,8 @@ int ConnectIPv4(uint32_t addrNetOrder, uint16_t port, int timeoutMs, int wakeFd,
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);

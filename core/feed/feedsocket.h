@@ -23,7 +23,10 @@ enum class Io {
 bool ResolveIPv4(const std::string& host, uint32_t* addrNetOrder);
 
 // A new non-blocking TCP socket connected to addr:port, or -1 (errno kept). `wakeFd` may be -1.
-int ConnectIPv4(uint32_t addrNetOrder, uint16_t port, int timeoutMs, int wakeFd, Io* why = nullptr);
+// `receiveBuffer` > 0 fixes the socket's receive buffer (before the connection, so the window
+// is sized for it).
+int ConnectIPv4(uint32_t addrNetOrder, uint16_t port, int timeoutMs, int wakeFd, Io* why = nullptr,
+                int receiveBuffer = 0);
 
 // Exactly `size` bytes, looping over partial transfers, within `timeoutMs` in all (< 0: none).
 Io RecvExact(int fd, void* data, size_t size, int timeoutMs, int wakeFd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <QFile>
 
@@ -19,6 +20,14 @@ namespace {
 constexpr int64_t kMinute = 600'000'000;      // 100-ns units
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
+
+// A record a history had before its symbol's came: every byte but the name zero.
+bool IsBlankRecord(const sSymbolRecord& record)
+{
+    sSymbolRecord blank{};
+    std::memcpy(blank.code, record.code, sizeof blank.code);
+    return std::memcmp(&blank, &record, sizeof record) == 0;
+}
 
 } // namespace
 
@@ -114,6 +123,7 @@ CHistory::LoadResult CHistory::Load(QString* error)
     std::lock_guard lock(m_barLock);
     ++m_revision;  // more than the live bar changed
     m_header = header;
+    m_recordKnown = !IsBlankRecord(header.symbol);
     m_bars = std::move(bars);
     SetSymbolId(header.symbol.id);
     m_hasData.store(header.hasData != 0, std::memory_order_release);
@@ -423,6 +433,7 @@ bool CHistory::ApplySnapshot(const sHistoryInfo& info, const QString& text1, con
         std::lock_guard lock(m_barLock);
         ++m_revision;  // more than the live bar changed
         m_header.symbol = info.symbol;
+        m_recordKnown = true;
         SetSymbolId(info.symbol.id);
         if (m_bars.empty() && info.count > 0) {
             m_bars.assign(info.count, sBar{});
@@ -441,6 +452,7 @@ void CHistory::SetSymbolRecord(const sSymbolRecord& record)
     std::memcpy(code, m_header.symbol.code, sizeof code);
     m_header.symbol = record;
     std::memcpy(m_header.symbol.code, code, sizeof code);
+    m_recordKnown = true;
     SetSymbolId(record.id);
     m_dirty = true;
 }
@@ -472,9 +484,11 @@ sSymbolRecord CHistory::GetSymbolRecord() const
     return m_header.symbol;
 }
 
-void CHistory::GetInfoRecord(sHistoryInfo& out) const
+void CHistory::GetInfoRecord(sHistoryInfo& out, bool* recordKnown) const
 {
     std::lock_guard lock(m_barLock);
+    if (recordKnown)
+        *recordKnown = m_recordKnown;
     out = sHistoryInfo{};
     out.symbol = m_header.symbol;
     out.period = uint32_t(m_period);
@@ -582,20 +596,7 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     uint32_t crc = 0;
     if (bucket) {
         std::lock_guard lock(m_barLock);
-        ++m_revision;  // more than the live bar changed
-        size_t start = m_bars.size(), end = m_bars.size();
-        for (size_t i = 0; i < m_bars.size(); ++i) {
-            if (!m_bars[i].IsValid())
-                continue;
-            const bool inside = HistoryBucketKey(m_period, m_bars[i].time) == bucket;
-            if (start == m_bars.size()) {
-                if (inside)
-                    start = i;
-            } else if (!inside) {
-                end = i;
-                break;
-            }
-        }
+        const auto [start, end] = BucketRunLocked(*bucket);
         if (start < end) {
             crc = ComputeCrc32(&m_bars[start], (end - start) * sizeof(sBar));
             for (size_t i = start; i < end; ++i) {
@@ -609,6 +610,39 @@ bool CHistory::CompareBlock(const sHistoryBlockHead& head, int mode)
     return crc == head.crc;
 }
 
+std::pair<size_t, size_t> CHistory::BucketRunLocked(uint64_t bucket)
+{
+    sBucketRuns& c = m_bucketRuns;
+    const bool current = c.revision == m_revision && c.count == m_bars.size() &&
+                         (m_bars.empty() || (c.first == m_bars.front().time && c.last == m_bars.back().time));
+    if (!current) {
+        c.runs.clear();
+        size_t start = m_bars.size();
+        uint64_t key = 0;
+        for (size_t i = 0; i < m_bars.size(); ++i) {
+            if (!m_bars[i].IsValid())
+                continue;
+            const std::optional<uint64_t> k = HistoryBucketKey(m_period, m_bars[i].time);
+            const uint64_t here = k.value_or(~uint64_t(0));
+            if (start < m_bars.size() && here == key)
+                continue;
+            if (start < m_bars.size())
+                c.runs.try_emplace(key, start, i);
+            start = i;
+            key = here;
+        }
+        if (start < m_bars.size())
+            c.runs.try_emplace(key, start, m_bars.size());
+        c.count = m_bars.size();
+        c.first = m_bars.empty() ? 0 : m_bars.front().time;
+        c.last = m_bars.empty() ? 0 : m_bars.back().time;
+    }
+    ++m_revision;  // more than the live bar changed (the marks); the runs stay as they are
+    c.revision = m_revision;
+    const auto it = c.runs.find(bucket);
+    return it == c.runs.end() ? std::pair<size_t, size_t>{m_bars.size(), m_bars.size()} : it->second;
+}
+
 bool CHistory::AddHistoryPart(std::span<const sBar> bars)
 {
     int pending = m_pending.load(std::memory_order_acquire);
@@ -620,8 +654,7 @@ bool CHistory::AddHistoryPart(std::span<const sBar> bars)
     {
         std::lock_guard lock(m_barLock);
         ++m_revision;  // more than the live bar changed
-        for (const sBar& b : bars)
-            MergeLocked(b);
+        MergePartLocked(bars);
         m_dirty = true;
     }
     FinishSync();
@@ -655,6 +688,54 @@ void CHistory::MergeLocked(const sBar& bar)
         return;
     }
     m_bars.insert(it, b);
+    CapLocked();
+}
+
+// The part's bars in time order (of two with one time the later, as merging them one at a time
+// would keep), merged with the bars in one pass: a part of the oldest bars no longer moves every
+// bar once for each of its own.
+void CHistory::MergePartLocked(std::span<const sBar> bars)
+{
+    if (bars.empty())
+        return;
+    std::vector<sBar> part(bars.begin(), bars.end());
+    for (sBar& b : part)
+        b.flags |= kBarConfirmed;
+    auto earlier = [](const sBar& a, const sBar& b) { return a.time < b.time; };
+    if (!std::is_sorted(part.begin(), part.end(), earlier))
+        std::stable_sort(part.begin(), part.end(), earlier);
+    size_t kept = 0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        if (kept > 0 && part[kept - 1].time == part[i].time)
+            --kept;
+        part[kept++] = part[i];
+    }
+    part.resize(kept);
+    if (m_bars.size() == 1 && !m_bars[0].IsValid())  // the empty placeholder
+        m_bars.clear();
+    if (m_bars.empty() || m_bars.back().time < part.front().time) {
+        m_bars.insert(m_bars.end(), part.begin(), part.end());
+        CapLocked();
+        return;
+    }
+    // Bars of times the history holds are replaced where they stand (a list synchronised again
+    // brings mostly those); only the others are merged in.
+    size_t missing = 0;
+    for (const sBar& b : part) {
+        const auto it = std::lower_bound(m_bars.begin(), m_bars.end(), b.time,
+                                         [](const sBar& x, FILETIME t) { return x.time < t; });
+        if (it != m_bars.end() && it->time == b.time)
+            *it = b;
+        else
+            part[missing++] = b;
+    }
+    part.resize(missing);
+    if (!part.empty()) {
+        std::vector<sBar> merged;
+        merged.reserve(m_bars.size() + part.size());
+        std::merge(m_bars.begin(), m_bars.end(), part.begin(), part.end(), std::back_inserter(merged), earlier);
+        m_bars.swap(merged);
+    }
     CapLocked();
 }
 

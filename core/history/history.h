@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -89,7 +91,9 @@ public:
     uint32_t GetSource() const { return m_source; }
     uint32_t GetSymbolId() const { return m_symbolId.load(std::memory_order_relaxed); }
     sSymbolRecord GetSymbolRecord() const;
-    void GetInfoRecord(sHistoryInfo& out) const;
+    // `recordKnown`, when given: whether the symbol's record has come (from the server, or with
+    // the file), so its decimals and kind mean something; a new history holds only its name.
+    void GetInfoRecord(sHistoryInfo& out, bool* recordKnown = nullptr) const;
     std::vector<sBar> CopyBars() const;
     // Where the bars stand (sBarsStamp).
     sBarsStamp Stamp() const;
@@ -153,6 +157,9 @@ private:
     bool HasCurrentLocked() const KH_REQUIRES(m_barLock);
     void CapLocked() KH_REQUIRES(m_barLock);
     void MergeLocked(const sBar& bar) KH_REQUIRES(m_barLock);
+    void MergePartLocked(std::span<const sBar> bars) KH_REQUIRES(m_barLock);
+    // The bars of a bucket: the first run of valid bars whose times fall in it.
+    std::pair<size_t, size_t> BucketRunLocked(uint64_t bucket) KH_REQUIRES(m_barLock);
     void Directions(float first, float second) KH_REQUIRES(m_barLock);
     int64_t SessionStart(int64_t dayIndex) const KH_REQUIRES(m_barLock);
     int64_t DayIndex(FILETIME t) const KH_REQUIRES(m_barLock);
@@ -186,6 +193,16 @@ private:
     float m_last[3] KH_GUARDED_BY(m_barLock) = {0.f, 0.f, 0.f};
     bool m_listEnded KH_GUARDED_BY(m_barLock) = false;
     bool m_dirty KH_GUARDED_BY(m_barLock) = false;
+    bool m_recordKnown KH_GUARDED_BY(m_barLock) = false;  // see GetInfoRecord
+    // Each bucket's first run of bars, found in one pass over the bars and kept while they stay
+    // as they were (the revision, count and end times they were found at): a list of blocks then
+    // costs one pass, not one per block.
+    struct sBucketRuns {
+        uint64_t revision = 0;
+        size_t count = 0;
+        FILETIME first = 0, last = 0;
+        std::unordered_map<uint64_t, std::pair<size_t, size_t>> runs;
+    } m_bucketRuns KH_GUARDED_BY(m_barLock);
 
     kh::Mutex m_saveLock KH_ACQUIRED_BEFORE(m_barLock);
     std::atomic<uint32_t> m_symbolId{0};

@@ -288,12 +288,13 @@ void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
         ApplyTotal(RecordAt<sTotalRecord>(payload), true);
 }
 
-void CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
+std::vector<CHistory*> CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
 {
+    std::vector<CHistory*> changed;
     std::lock_guard lock(m_historyLock);
     const auto named = m_byName.find(name);
     if (named == m_byName.end())
-        return;
+        return changed;
     for (CHistory* h : named->second) {
         if (h->IsSynthetic())
             continue;
@@ -301,9 +302,12 @@ void CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& r
         sSymbolRecord current = h->GetSymbolRecord();
         sSymbolRecord wanted = record;
         std::memcpy(wanted.code, current.code, sizeof wanted.code);
-        if (std::memcmp(&wanted, &current, sizeof wanted) != 0)
+        if (std::memcmp(&wanted, &current, sizeof wanted) != 0) {
             h->SetSymbolRecord(record);
+            changed.push_back(h);
+        }
     }
+    return changed;
 }
 
 CHistory* CHistoryBank::ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source)

@@ -79,7 +79,8 @@ public:
     void ApplyTotal(const sTotalRecord& record, bool offer);
     // Message 5 for the symbol `name`: its histories take the record (id and session) and keep
     // their own name bytes; an unchanged record leaves a file alone. Synthetics are skipped.
-    void ApplySymbolRecord(const QString& name, const sSymbolRecord& record);
+    // Returns the histories whose record changed (histories stay for the whole run).
+    std::vector<CHistory*> ApplySymbolRecord(const QString& name, const sSymbolRecord& record);
     // Message 24 for the first history of the record's name, period and `source`; that
     // history, or null when there is none or the record was refused.
     CHistory* ApplyMessage24(const sHistoryInfo& info, const QString& text1, const QString& text2, uint32_t source);

@@ -1,5 +1,6 @@
 #include "core/kit/kvobject.h"
 
+#include <array>
 #include <atomic>
 #include <new>
 
@@ -53,18 +54,33 @@ void CKVObject::Unsubscribe(const CKVObjectPtr& subscriber)
 
 void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
 {
-    std::vector<std::shared_ptr<sSubscription>> copy;
+    // Only the entries whose masks meet the event are copied, into room on the stack for the
+    // usual few: a price event passes through several objects, and most have one or two
+    // subscribers, many of them not listening to it.
+    constexpr size_t kOnStack = 8;
+    std::array<std::shared_ptr<sSubscription>, kOnStack> near;
+    std::vector<std::shared_ptr<sSubscription>> far;
+    size_t count = 0;
     {
         std::lock_guard g(m_lock);
-        copy = m_subscriptions;
+        for (const auto& s : m_subscriptions) {
+            const uint32_t mLo = std::atomic_ref(s->maskLo).load(std::memory_order_relaxed);
+            const uint32_t mHi = std::atomic_ref(s->maskHi).load(std::memory_order_relaxed);
+            if (!((mLo & lo) | (mHi & hi)))
+                continue;
+            if (count < kOnStack)
+                near[count] = s;
+            else
+                far.push_back(s);
+            ++count;
+        }
     }
+    if (count == 0)
+        return;
     CKVObjectPtr self = weak_from_this().lock();
-    for (const auto& s : copy) {
-        const uint32_t mLo = std::atomic_ref(s->maskLo).load(std::memory_order_relaxed);
-        const uint32_t mHi = std::atomic_ref(s->maskHi).load(std::memory_order_relaxed);
-        if (!((mLo & lo) | (mHi & hi)))
-            continue;
-        if (auto sub = s->subscriber.lock())
+    for (size_t i = 0; i < count; ++i) {
+        const sSubscription& s = i < kOnStack ? *near[i] : *far[i - kOnStack];
+        if (auto sub = s.subscriber.lock())
             sub->OnNotify(self, lo, hi, p1, p2);
     }
 }

@@ -37,10 +37,21 @@ QString sNewsItem::Headline() const
 
 void CNewsList::AddHeadline(const uint8_t* record296)
 {
+    if (m_items.size() >= kMostItems) {
+        m_items.pop_front();
+        ++m_dropped;
+    }
     sNewsItem& item = m_items.emplace_back();
     std::memcpy(item.record.data(), record296, item.record.size());
     if (m_listener)
-        m_listener->OnNewsHeadline(item);
+        m_listener->OnNewsHeadline(item, m_dropped + m_items.size() - 1);
+}
+
+const sNewsItem* CNewsList::AtSerial(uint64_t serial) const
+{
+    if (serial < m_dropped || serial - m_dropped >= m_items.size())
+        return nullptr;
+    return &m_items[size_t(serial - m_dropped)];
 }
 
 const sNewsItem* CNewsList::SetBody(uint32_t id, uint32_t length, const uint8_t* text)
@@ -57,12 +68,12 @@ const sNewsItem* CNewsList::SetBody(uint32_t id, uint32_t length, const uint8_t*
     return &*it;
 }
 
-void CNewsList::MarkRead(size_t index)
+void CNewsList::MarkRead(uint64_t serial)
 {
-    if (index >= m_items.size())
+    if (serial < m_dropped || serial - m_dropped >= m_items.size())
         return;
     const uint32_t read = 1;
-    std::memcpy(m_items[index].record.data() + kFlagAt, &read, 4);
+    std::memcpy(m_items[size_t(serial - m_dropped)].record.data() + kFlagAt, &read, 4);
 }
 
 const sNewsItem* CNewsList::Find(uint32_t id) const

@@ -59,7 +59,7 @@ void CDHistory::Publish()
 {
     // Kept up by every change of the bars, so a tick costs no walk over them.
     size_t drop = 0;
-    while (kDHistoryHeaderSize + m_barBytes > size_t(kMaxIntradayFileSize) && drop < m_bars.size())
+    while (kDHistoryHeaderSize + m_barBytes > m_fileLimit && drop < m_bars.size())
         m_barBytes -= BarRecordSize(m_bars[drop++]);
     m_bars.erase(m_bars.begin(), m_bars.begin() + ptrdiff_t(drop));
     m_barCount.store(int(m_bars.size()), std::memory_order_release);

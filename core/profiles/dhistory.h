@@ -82,6 +82,10 @@ public:
     // consistent set of bars.
     bool MergeServerBars(std::span<const uint8_t> payload, QString* error = nullptr);
 
+    // The most its file may hold, kMaxIntradayFileSize; a test fills a smaller one.
+    void SetFileLimit(size_t bytes) { m_fileLimit = bytes; }
+    size_t FileLimit() const { return m_fileLimit; }
+
     // The ".DHD" file: where Load reads and Save writes (empty: none).
     void SetFilePath(const QString& path) { m_path = path; }
     QString FilePath() const { return m_path; }
@@ -143,6 +147,7 @@ private:
     bool m_reset = true;
     std::vector<sDHistoryBar> m_bars;
     size_t m_barBytes = 0;  // the bars' records in the file
+    size_t m_fileLimit = size_t(kMaxIntradayFileSize);
     std::atomic<int> m_barCount{0};
     uint64_t m_processed = 0;
     QString m_path;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <QMetaObject>
 #include <QThread>
@@ -61,6 +62,12 @@ QString WholeText(int64_t v)
     return QString::number(qint64(v));
 }
 
+int64_t SteadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 void CTicker::TimerDeleter::operator()(QTimer* timer) const
@@ -81,12 +88,15 @@ CTicker::~CTicker()
 {
     m_timer.reset();
     if (CTickersPoolPtr pool = m_setup.pool.lock())
-        pool->OnTickerGone(m_name);
+        pool->OnTickerGone(m_name, GetId());
 }
 
 void CTicker::SetId(uint32_t id)
 {
-    m_id.store(id, std::memory_order_relaxed);
+    const uint32_t old = m_id.exchange(id, std::memory_order_relaxed);
+    if (old != id)
+        if (CTickersPoolPtr pool = m_setup.pool.lock())
+            pool->OnTickerId(*this, old, id);
     if (m_timer)
         return;
     m_timer.reset(new QTimer);
@@ -103,12 +113,11 @@ void CTicker::SetId(uint32_t id)
 void CTicker::SetDigits(int32_t decimals)
 {
     std::unique_lock g(m_fieldsLock);
+    // The other texts keep the decimals they were made with.
+    FormatTextsLocked();
     m_decimals.store(decimals, std::memory_order_relaxed);
     m_textDecimals = TextDecimals(decimals);
-    m_lastText = PriceTextLocked(m_last);
-    m_openText = PriceTextLocked(m_open);
-    m_highText = PriceTextLocked(m_high);
-    m_lowText = PriceTextLocked(m_low);
+    m_staleTexts |= kTextLast | kTextOpen | kTextHigh | kTextLow;
 }
 
 void CTicker::Resubscribe()
@@ -136,21 +145,28 @@ void CTicker::OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t p1, uin
 
 void CTicker::PushPacket(std::unique_ptr<sTickerPacket> packet)
 {
-    std::lock_guard g(m_queueLock);
+    std::unique_lock g(m_queueLock);
+    // Only a drain of another thread can fall behind this one; its own drains never wait.
+    m_room.wait(g, [this] {
+        return m_queue.size() < kMostQueuedPackets || m_drainDepth == 0 || m_drainer == std::this_thread::get_id();
+    });
     m_queue.push_back(std::move(packet));
+    m_queuePeak = std::max(m_queuePeak, m_queue.size());
 }
 
 std::unique_ptr<sTickerPacket> CTicker::PopPacket()
 {
     std::lock_guard g(m_queueLock);
-    // Cleared at the moment the queue is found empty, so a packet pushed by another thread
-    // after this is drained by that thread.
-    m_draining = false;
-    if (m_queue.empty())
+    m_room.notify_all();
+    if (m_queue.empty()) {
+        // The drain ends at the moment the queue is found empty, so a packet pushed by another
+        // thread after this is drained by that thread.
+        if (m_drainDepth > 0 && --m_drainDepth == 0)
+            m_drainer = {};
         return nullptr;
+    }
     std::unique_ptr<sTickerPacket> packet = std::move(m_queue.front());
     m_queue.pop_front();
-    m_draining = true;
     return packet;
 }
 
@@ -158,9 +174,10 @@ void CTicker::DrainPackets()
 {
     {
         std::lock_guard g(m_queueLock);
-        if (m_draining)
+        if (m_drainDepth > 0 && m_drainer != std::this_thread::get_id())
             return;
-        m_draining = true;
+        m_drainer = std::this_thread::get_id();
+        ++m_drainDepth;
     }
     try {
         while (std::unique_ptr<sTickerPacket> packet = PopPacket())
@@ -168,9 +185,17 @@ void CTicker::DrainPackets()
     } catch (...) {
         // A failed packet must not leave the queue marked as being drained for ever.
         std::lock_guard g(m_queueLock);
-        m_draining = false;
+        if (--m_drainDepth == 0)
+            m_drainer = {};
+        m_room.notify_all();
         throw;
     }
+}
+
+size_t CTicker::QueuePeak() const
+{
+    std::lock_guard g(m_queueLock);
+    return m_queuePeak;
 }
 
 void CTicker::ApplyPacket(const sTickerPacket& packet)
@@ -234,19 +259,16 @@ void CTicker::ApplySnapshot(const sTickerPacket& packet)
         m_extra1Text = PriceTextLocked(h.extras.highest);
         m_extra2Text = PriceTextLocked(h.extras.lowest);
         m_open = open;
-        m_openText = PriceTextLocked(open);
         m_high = high;
-        m_highText = PriceTextLocked(high);
         m_low = low;
-        m_lowText = PriceTextLocked(low);
+        m_staleTexts |= kTextOpen | kTextHigh | kTextLow;
     }
     SetLast(last);
     {
         std::unique_lock g(m_fieldsLock);
         m_volume = h.day.count;
-        m_volumeText = WholeText(int64_t(m_volume));
         m_lastSize = TruncatedOrZero(std::bit_cast<float>(h.day.word2));
-        m_lastSizeText = WholeText(m_lastSize);
+        m_staleTexts |= kTextVolume | kTextLastSize;
         m_dayNumber = DayNumberLocked(h.day.dayStart);
     }
     SetPrevClose(prevClose);
@@ -273,8 +295,6 @@ void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
     const FILETIME time = LoadU64(d + 12);
     // A quote's price is the mid, the sum taken in single precision.
     const double price = trade ? double(first) : double(first + std::bit_cast<float>(second)) * 0.5;
-    // The time text's zone is applied before the lock is taken.
-    const SYSTEMTIME local = FileTimeToSystemTime(m_setup.zone.UtcToLocal(time));
     bool highChanged = false, lowChanged = false;
     {
         std::unique_lock g(m_fieldsLock);
@@ -282,7 +302,7 @@ void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
         if (day != m_dayNumber) {
             m_dayNumber = day;
             m_open = m_high = m_low = price;
-            m_openText = m_highText = m_lowText = PriceTextLocked(price);
+            m_staleTexts |= kTextOpen | kTextHigh | kTextLow;
             m_volume = 0;
             m_prevClose = m_last;
         }
@@ -306,18 +326,13 @@ void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
             m_bidSize.store(0, std::memory_order_relaxed);
             m_ask = std::bit_cast<float>(second);
             m_askSize.store(0, std::memory_order_relaxed);
-            m_bidText = PriceTextLocked(m_bid);
-            m_askText = PriceTextLocked(m_ask);
+            m_staleTexts |= kTextBid | kTextAsk;
         }
-        m_timeText = QString::asprintf("%02d:%02d:%02d", local.wHour, local.wMinute, local.wSecond);
-        m_lastText = PriceTextLocked(m_last);
-        m_volumeText = WholeText(int64_t(m_volume));
-        m_lastSizeText = WholeText(m_lastSize);
+        m_staleTexts |= kTextTime | kTextLast | kTextVolume | kTextLastSize | kTextChange;
         if (highChanged)
-            m_highText = PriceTextLocked(m_high);
+            m_staleTexts |= kTextHigh;
         if (lowChanged)
-            m_lowText = PriceTextLocked(m_low);
-        RefreshChangeTextLocked();
+            m_staleTexts |= kTextLow;
         m_receiveTime = FileTimeNow();
     }
     m_highlight.store(1, std::memory_order_relaxed);
@@ -345,15 +360,15 @@ void CTicker::ApplySide(const sTickerPacket& packet, bool ask)
         if (ask) {
             m_ask = price;
             m_askSize.store(size, std::memory_order_relaxed);
-            m_askText = PriceTextLocked(price);
+            m_staleTexts |= kTextAsk;
         } else {
             m_bid = price;
             m_bidSize.store(size, std::memory_order_relaxed);
-            m_bidText = PriceTextLocked(price);
+            m_staleTexts |= kTextBid;
         }
         if (lastSize != 0) {
             m_lastSize = lastSize;
-            m_lastSizeText = WholeText(m_lastSize);
+            m_staleTexts |= kTextLastSize;
         }
     }
     Notify(ask ? ev::evTickerAsk : ev::evTickerBid, 0);
@@ -364,8 +379,7 @@ void CTicker::SetLast(double x)
     std::unique_lock g(m_fieldsLock);
     m_last = x;
     ComputeChangeLocked();
-    m_lastText = PriceTextLocked(x);
-    RefreshChangeTextLocked();
+    m_staleTexts |= kTextLast | kTextChange;
 }
 
 void CTicker::SetPrevClose(double x)
@@ -375,7 +389,7 @@ void CTicker::SetPrevClose(double x)
         m_prevClose = x;
         ComputeChangeLocked();
         // The text follows the change it shows (a snapshot sets the last before the close).
-        RefreshChangeTextLocked();
+        m_staleTexts |= kTextChange;
     }
     Notify(ev::evTickerPrevClose, 0);
 }
@@ -392,11 +406,49 @@ void CTicker::ComputeChangeLocked()
     m_changePercent = m_prevClose != 0 ? m_change / m_prevClose * 100 : 0;
 }
 
-void CTicker::RefreshChangeTextLocked()
+void CTicker::FormatTextsLocked() const
 {
-    m_changeText = PriceTextLocked(m_change);
-    if (m_change > 0)
-        m_changeText.prepend(u'+');
+    const uint32_t stale = std::exchange(m_staleTexts, 0u);
+    if (!stale)
+        return;
+    if (stale & kTextLast)
+        m_lastText = PriceTextLocked(m_last);
+    if (stale & kTextOpen)
+        m_openText = PriceTextLocked(m_open);
+    if (stale & kTextHigh)
+        m_highText = PriceTextLocked(m_high);
+    if (stale & kTextLow)
+        m_lowText = PriceTextLocked(m_low);
+    if (stale & kTextBid)
+        m_bidText = PriceTextLocked(m_bid);
+    if (stale & kTextAsk)
+        m_askText = PriceTextLocked(m_ask);
+    if (stale & kTextChange) {
+        m_changeText = PriceTextLocked(m_change);
+        if (m_change > 0)
+            m_changeText.prepend(u'+');
+    }
+    if (stale & kTextVolume)
+        m_volumeText = WholeText(int64_t(m_volume));
+    if (stale & kTextLastSize)
+        m_lastSizeText = WholeText(m_lastSize);
+    if (stale & kTextTime) {
+        const SYSTEMTIME local =
+            FileTimeToSystemTime(m_setup.zone.UtcToLocal(m_lastTime.load(std::memory_order_relaxed)));
+        m_timeText = QString::asprintf("%02d:%02d:%02d", local.wHour, local.wMinute, local.wSecond);
+    }
+}
+
+QString CTicker::Text(QString CTicker::*field, uint32_t bit) const
+{
+    {
+        std::shared_lock g(m_fieldsLock);
+        if (!(m_staleTexts & bit))
+            return this->*field;
+    }
+    std::unique_lock g(m_fieldsLock);
+    FormatTextsLocked();
+    return this->*field;
 }
 
 QString CTicker::PriceTextLocked(double value) const
@@ -408,18 +460,40 @@ QString CTicker::PriceTextLocked(double value) const
 
 void CTicker::ArmHighlight()
 {
-    QTimer* timer = m_timer.get();
-    if (!timer)
+    if (!m_timer)
         return;  // no symbol record yet
-    // Started again, a pending expiry is replaced.
+    // The end moves on; a running timer finds it when it fires and waits the rest.
+    const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(m_setup.highlightDelay).count();
+    m_highlightEnd.store(SteadyNanos() + delay, std::memory_order_release);
+    if (!m_timerRunning.exchange(true, std::memory_order_acq_rel))
+        StartTimer(m_setup.highlightDelay);
+}
+
+void CTicker::StartTimer(std::chrono::milliseconds interval)
+{
+    QTimer* timer = m_timer.get();
     if (timer->thread() == QThread::currentThread())
-        timer->start();
+        timer->start(interval);
     else
-        QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(timer, [timer, interval] { timer->start(interval); }, Qt::QueuedConnection);
 }
 
 void CTicker::OnHighlightTimer()
 {
+    // Never early: the highlight lasts its whole delay after the latest price.
+    auto left = [this] { return m_highlightEnd.load(std::memory_order_acquire) - SteadyNanos(); };
+    if (const int64_t ns = left(); ns > 0) {
+        StartTimer(std::chrono::milliseconds((ns + 999'999) / 1'000'000));
+        return;
+    }
+    m_timerRunning.store(false, std::memory_order_release);
+    // A price that came from another thread while the flag was still set found the timer
+    // running: it is started again for it.
+    if (const int64_t ns = left(); ns > 0) {
+        if (!m_timerRunning.exchange(true, std::memory_order_acq_rel))
+            StartTimer(std::chrono::milliseconds((ns + 999'999) / 1'000'000));
+        return;
+    }
     m_highlight.store(0, std::memory_order_relaxed);
     const uint32_t id = GetId();
     Notify(0, ev::evTickerHighlightEnd, uintptr_t(&id), sizeof id);
@@ -500,20 +574,26 @@ KH_TICKER_READER(uint64_t, GetVolume, m_volume)
 KH_TICKER_READER(int64_t, GetLastSize, m_lastSize)
 KH_TICKER_READER(FILETIME, GetReceiveTime, m_receiveTime)
 KH_TICKER_READER(int32_t, GetDayNumberOfLastUpdate, m_dayNumber)
-KH_TICKER_READER(QString, GetLastText, m_lastText)
-KH_TICKER_READER(QString, GetOpenText, m_openText)
-KH_TICKER_READER(QString, GetHighText, m_highText)
-KH_TICKER_READER(QString, GetLowText, m_lowText)
-KH_TICKER_READER(QString, GetBidText, m_bidText)
-KH_TICKER_READER(QString, GetAskText, m_askText)
-KH_TICKER_READER(QString, GetChangeText, m_changeText)
-KH_TICKER_READER(QString, GetVolumeText, m_volumeText)
-KH_TICKER_READER(QString, GetLastSizeText, m_lastSizeText)
-KH_TICKER_READER(QString, GetTimeText, m_timeText)
 KH_TICKER_READER(QString, GetHighExText, m_extra1Text)
 KH_TICKER_READER(QString, GetLowExText, m_extra2Text)
 
 #undef KH_TICKER_READER
+
+#define KH_TICKER_TEXT(Name, field, bit) \
+    QString CTicker::Name() const { return Text(&CTicker::field, bit); }
+
+KH_TICKER_TEXT(GetLastText, m_lastText, kTextLast)
+KH_TICKER_TEXT(GetOpenText, m_openText, kTextOpen)
+KH_TICKER_TEXT(GetHighText, m_highText, kTextHigh)
+KH_TICKER_TEXT(GetLowText, m_lowText, kTextLow)
+KH_TICKER_TEXT(GetBidText, m_bidText, kTextBid)
+KH_TICKER_TEXT(GetAskText, m_askText, kTextAsk)
+KH_TICKER_TEXT(GetChangeText, m_changeText, kTextChange)
+KH_TICKER_TEXT(GetVolumeText, m_volumeText, kTextVolume)
+KH_TICKER_TEXT(GetLastSizeText, m_lastSizeText, kTextLastSize)
+KH_TICKER_TEXT(GetTimeText, m_timeText, kTextTime)
+
+#undef KH_TICKER_TEXT
 
 QString CTicker::GetChangePercentText(int decimals) const
 {

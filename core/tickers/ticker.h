@@ -11,11 +11,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -58,6 +60,7 @@ struct sTickerSetup {
     std::weak_ptr<CTickersPool> pool;  // its symbol's subscription; the purge when it goes
     LocalTimeZone zone;                // the time text's zone
     std::chrono::milliseconds highlightDelay{2000};
+    uint64_t serial = 0;               // the pool's order of making
 };
 
 class CTicker final : public CKVObject {
@@ -65,6 +68,8 @@ public:
     static constexpr int kMinutes = 1440;
     static constexpr uint32_t kUnknownQuoteKind = 127;
     static constexpr int32_t kNoTickDirection = 255;
+    // Packets a thread may queue while another applies them; a further one waits for room.
+    static constexpr size_t kMostQueuedPackets = 256;
 
     explicit CTicker(const QString& name, sTickerSetup setup = {});
     // Unsubscribes the symbol and has the pool drop its entry.
@@ -73,6 +78,7 @@ public:
     // The server's id of the symbol, from its record; the first one makes the highlight timer.
     void SetId(uint32_t id);
     uint32_t GetId() const { return m_id.load(std::memory_order_relaxed); }
+    uint64_t Serial() const { return m_setup.serial; }
     // Decimals of the prices (0..9 for rounded prices); the price texts are formatted again.
     void SetDigits(int32_t decimals);
     int32_t GetDigits() const { return m_decimals.load(std::memory_order_relaxed); }
@@ -82,10 +88,16 @@ public:
     void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
 
     // --- Packets: pushed and drained on the thread that delivered the feed event ---
+    // Waits while the queue is full and another thread applies it.
     void PushPacket(std::unique_ptr<sTickerPacket> packet);
+    // The oldest packet for the drain under way; nothing ends that drain (or its nested call).
     std::unique_ptr<sTickerPacket> PopPacket();
-    // Applies every queued packet; a thread that finds another draining leaves it the work.
+    // Applies every queued packet; a thread that finds another draining leaves it the work. The
+    // draining thread itself drains again when it gets here from inside a packet's events (a
+    // nested event loop), so prices never wait for a handler to return.
     void DrainPackets();
+    // The most packets that waited at once.
+    size_t QueuePeak() const;
     // Message 63: 1440 little-endian f32, one per minute of the UTC day. No event.
     void SetMinuteValues(const uint8_t* values1440);
 
@@ -154,11 +166,28 @@ private:
     void SetDescription(const QString& text);
     void OnHighlightTimer();
     void ArmHighlight();
+    void StartTimer(std::chrono::milliseconds interval);
+
+    // The texts a writer changed are formatted when they are first read: prices may change many
+    // times between two looks of a window.
+    enum : uint32_t {
+        kTextLast = 1u << 0,
+        kTextOpen = 1u << 1,
+        kTextHigh = 1u << 2,
+        kTextLow = 1u << 3,
+        kTextBid = 1u << 4,
+        kTextAsk = 1u << 5,
+        kTextChange = 1u << 6,
+        kTextVolume = 1u << 7,
+        kTextLastSize = 1u << 8,
+        kTextTime = 1u << 9,
+    };
+    QString Text(QString CTicker::*field, uint32_t bit) const;
 
     // Under the fields lock.
     int32_t DayNumberLocked(FILETIME t) const;
     void ComputeChangeLocked();
-    void RefreshChangeTextLocked();
+    void FormatTextsLocked() const;
     QString PriceTextLocked(double value) const;
 
     struct TimerDeleter {
@@ -172,9 +201,10 @@ private:
     mutable std::shared_mutex m_fieldsLock;
     int m_textDecimals = 0;
     QString m_description;
-    QString m_lastText, m_highText, m_lowText, m_openText;
-    QString m_volumeText, m_lastSizeText, m_timeText;
-    QString m_bidText, m_askText, m_changeText;
+    mutable QString m_lastText, m_highText, m_lowText, m_openText;
+    mutable QString m_volumeText, m_lastSizeText, m_timeText;
+    mutable QString m_bidText, m_askText, m_changeText;
+    mutable uint32_t m_staleTexts = 0;  // the texts whose numbers changed since they were formatted
     QString m_extra1Text, m_extra2Text;
     double m_bid = 0, m_ask = 0;
     double m_open = 0, m_high = 0, m_low = 0, m_last = 0;
@@ -198,13 +228,19 @@ private:
     std::atomic<int32_t> m_sessionStart{0};
     std::atomic<int32_t> m_wrapOffset{0};
 
-    // The packet queue; the draining flag lets one thread apply at a time.
-    std::mutex m_queueLock;
+    // The packet queue; one thread applies at a time (the drainer, with its nested drains).
+    mutable std::mutex m_queueLock;
+    std::condition_variable m_room;
     std::deque<std::unique_ptr<sTickerPacket>> m_queue;
-    bool m_draining = false;
+    std::thread::id m_drainer;
+    int m_drainDepth = 0;
+    size_t m_queuePeak = 0;
 
-    // Lives on the thread that set the first id (the UI thread); expires there.
+    // Lives on the thread that set the first id (the UI thread); expires there. A price moves
+    // the end of the highlight on; the timer, once running, looks at that end when it fires.
     std::unique_ptr<QTimer, TimerDeleter> m_timer;
+    std::atomic<int64_t> m_highlightEnd{0};  // steady clock, nanoseconds
+    std::atomic<bool> m_timerRunning{false};
 
     std::array<double, kMinutes> m_minuteValues{};
 };

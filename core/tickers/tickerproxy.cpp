@@ -12,7 +12,7 @@ CTickerProxy::CTickerProxy(const QString& name, const CKVObjectPtr& requester, c
 CTickerProxy::~CTickerProxy()
 {
     if (CTickersPoolPtr pool = m_pool.lock())
-        pool->RemoveDeadTickers();
+        pool->OnProxyGone(m_ticker->GetSymbolName());
 }
 
 void CTickerProxy::SubscribeToTicker()

@@ -1,5 +1,6 @@
 #include "core/tickers/tickerspool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -74,7 +75,7 @@ std::shared_ptr<CTickersPool> CTickersPool::Self()
 
 sTickerSetup CTickersPool::Setup()
 {
-    return {Self(), m_zone, m_highlightDelay};
+    return {Self(), m_zone, m_highlightDelay, m_nextSerial++};
 }
 
 // ---------------------------------------------------------------- feed events
@@ -149,18 +150,22 @@ void CTickersPool::QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t s
 
 CTickerPtr CTickersPool::Lookup(const QString& name, uint32_t id)
 {
-    sTickerQuery query;
-    query.name = name;
-    query.id = id;
-    CTickerPtr result;
-    Query(ev::evTickerQuery, uintptr_t(&query), kTickerQuerySize, [&](const CKVObjectPtr& candidate) {
-        if (!query.found)
-            return false;
-        result = std::dynamic_pointer_cast<CTicker>(candidate);
-        query.found = result ? 1 : 0;  // only a ticker answers for a ticker
-        return bool(result);
-    });
-    return result;
+    if (id != 0) {
+        const auto it = m_tickersById.find(id);
+        if (it != m_tickersById.end())
+            for (const sIdEntry& e : it->second)
+                if (CTickerPtr t = e.ticker.lock())
+                    return t;
+        return nullptr;
+    }
+    const auto it = m_tickersByName.find(name);
+    return it != m_tickersByName.end() ? it->second.lock() : nullptr;
+}
+
+CTickerProxyPtr CTickersPool::LookupProxy(const QString& name)
+{
+    const auto it = m_proxiesByName.find(name);
+    return it != m_proxiesByName.end() ? it->second.lock() : nullptr;
 }
 
 CTickerPtr CTickersPool::FindTicker(const QString& name, uint32_t id)
@@ -179,6 +184,7 @@ CTickerPtr CTickersPool::SubscribeTicker(const QString& name)
         if (!ticker) {
             ticker = std::make_shared<CTicker>(name, Setup());
             Subscribe(ticker, ev::kTickerOnPoolLo, ev::kTickerOnPoolHi);
+            m_tickersByName[name] = ticker;
             made = true;
         }
     }
@@ -191,25 +197,57 @@ CTickerPtr CTickersPool::SubscribeTicker(const QString& name)
 CTickerProxyPtr CTickersPool::SubscribeProxy(const QString& name, const CKVObjectPtr& requester)
 {
     WalkScope walk(*this);
-    sTickerQuery query;
-    query.name = name;
-    CTickerProxyPtr proxy;
-    Query(ev::evProxyQuery, uintptr_t(&query), kTickerQuerySize, [&](const CKVObjectPtr& candidate) {
-        if (!query.found)
-            return false;
-        proxy = std::dynamic_pointer_cast<CTickerProxy>(candidate);
-        query.found = proxy ? 1 : 0;
-        return bool(proxy);
-    });
-    if (proxy)
+    if (CTickerProxyPtr proxy = LookupProxy(name))
         return proxy;
-    proxy = std::make_shared<CTickerProxy>(name, requester, Self());
+    auto proxy = std::make_shared<CTickerProxy>(name, requester, Self());
     Subscribe(proxy, ev::kProxyOnPoolLo, ev::kProxyOnPoolHi);
+    m_proxiesByName[name] = proxy;
     proxy->SubscribeToTicker();
     return proxy;
 }
 
+void CTickersPool::OnTickerId(CTicker& ticker, uint32_t oldId, uint32_t newId)
+{
+    const std::weak_ptr<CTicker> self = std::static_pointer_cast<CTicker>(ticker.shared_from_this());
+    std::lock_guard g(SubscriptionLock());
+    // Its own entry and those of the dead go.
+    auto mine = [&self](const sIdEntry& e) {
+        return e.ticker.expired() || (!e.ticker.owner_before(self) && !self.owner_before(e.ticker));
+    };
+    if (oldId != 0) {
+        if (auto it = m_tickersById.find(oldId); it != m_tickersById.end()) {
+            std::erase_if(it->second, mine);
+            if (it->second.empty())
+                m_tickersById.erase(it);
+        }
+    }
+    if (newId == 0)
+        return;
+    std::vector<sIdEntry>& list = m_tickersById[newId];
+    std::erase_if(list, mine);
+    // Oldest first.
+    const auto at = std::find_if(list.begin(), list.end(), [&](const sIdEntry& e) { return e.serial > ticker.Serial(); });
+    list.insert(at, sIdEntry{ticker.Serial(), self});
+}
+
+void CTickersPool::PurgeIndex()
+{
+    std::erase_if(m_tickersByName, [](const auto& e) { return e.second.expired(); });
+    std::erase_if(m_proxiesByName, [](const auto& e) { return e.second.expired(); });
+    for (auto it = m_tickersById.begin(); it != m_tickersById.end();) {
+        std::erase_if(it->second, [](const sIdEntry& e) { return e.ticker.expired(); });
+        it = it->second.empty() ? m_tickersById.erase(it) : std::next(it);
+    }
+}
+
 void CTickersPool::RemoveDeadTickers()
+{
+    std::lock_guard g(SubscriptionLock());
+    PurgeIndex();
+    PurgeSubscriptions();
+}
+
+void CTickersPool::PurgeSubscriptions()
 {
     std::lock_guard g(SubscriptionLock());
     if (m_walkDepth > 0)
@@ -225,10 +263,32 @@ void CTickersPool::SubscribeSymbol(const QString& name)
     Request(true, name);
 }
 
-void CTickersPool::OnTickerGone(const QString& name)
+void CTickersPool::OnTickerGone(const QString& name, uint32_t id)
 {
+    {
+        // The going ticker's own entries, at once: the next lookup of its symbol or id finds
+        // nothing or a ticker made since.
+        std::lock_guard g(SubscriptionLock());
+        if (auto it = m_tickersByName.find(name); it != m_tickersByName.end() && it->second.expired())
+            m_tickersByName.erase(it);
+        if (auto it = m_tickersById.find(id); it != m_tickersById.end()) {
+            std::erase_if(it->second, [](const sIdEntry& e) { return e.ticker.expired(); });
+            if (it->second.empty())
+                m_tickersById.erase(it);
+        }
+    }
     Request(false, name);
-    RemoveDeadTickers();
+    PurgeSubscriptions();
+}
+
+void CTickersPool::OnProxyGone(const QString& name)
+{
+    {
+        std::lock_guard g(SubscriptionLock());
+        if (auto it = m_proxiesByName.find(name); it != m_proxiesByName.end() && it->second.expired())
+            m_proxiesByName.erase(it);
+    }
+    PurgeSubscriptions();
 }
 
 void CTickersPool::Request(bool subscribe, const QString& name)

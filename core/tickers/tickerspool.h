@@ -1,7 +1,8 @@
 #pragma once
 // The tickers pool turns the data feed's quote events into ticker updates and finds or makes
-// tickers and proxies. It keeps no index: its tickers and proxies are its own subscribers, held
-// weakly, and a lookup asks each in turn. Proxies and other holders own the tickers.
+// tickers and proxies. Its tickers and proxies are its own subscribers, held weakly (the login
+// reaches every ticker that way); a lookup finds them by hash, by id or by name, as every feed
+// event needs one. Proxies and other holders own the tickers.
 //
 // The pool is subscribed to the feed; feed events, lookups and packets run on the UI thread.
 // Tickers and proxies may be released on any thread.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -67,7 +69,11 @@ public:
     void SubscribeSymbol(const QString& name);
     // A ticker ends: request 225 for its symbol unless another ticker of it lives, and the
     // purge; inside a lookup both wait for the lookup's end, so the list being walked stays whole.
-    void OnTickerGone(const QString& name);
+    void OnTickerGone(const QString& name, uint32_t id);
+    // A ticker took another id (its symbol record): the lookups by id follow.
+    void OnTickerId(CTicker& ticker, uint32_t oldId, uint32_t newId);
+    // A proxy ends: its entries go.
+    void OnProxyGone(const QString& name);
 
 private:
     class WalkScope;
@@ -77,6 +83,10 @@ private:
     };
 
     CTickerPtr Lookup(const QString& name, uint32_t id);
+    CTickerProxyPtr LookupProxy(const QString& name);
+    // Drop the index entries, and the subscriptions, of tickers and proxies that no longer live.
+    void PurgeIndex();
+    void PurgeSubscriptions();
     void Request(bool subscribe, const QString& name);
     void Send(const sPendingRequest& request);
     std::shared_ptr<CTickersPool> Self();
@@ -94,6 +104,20 @@ private:
     int m_walkDepth = 0;
     bool m_purgeDue = false;
     std::vector<sPendingRequest> m_pending;
+
+    // The lookups' index, under the subscription lock. Tickers by name (one lives per name) and
+    // by id (every ticker of an id, oldest first: the oldest answers, as it would in the order
+    // of the subscriptions), proxies by name. Entries of the dead go with the purge.
+    // No strong reference is taken while the index changes: the last one let go there would end
+    // a ticker, whose end changes the index.
+    struct sIdEntry {
+        uint64_t serial;
+        std::weak_ptr<CTicker> ticker;
+    };
+    std::unordered_map<QString, std::weak_ptr<CTicker>> m_tickersByName;
+    std::unordered_map<uint32_t, std::vector<sIdEntry>> m_tickersById;
+    std::unordered_map<QString, std::weak_ptr<CTickerProxy>> m_proxiesByName;
+    uint64_t m_nextSerial = 1;
 };
 
 using CTickersPoolPtr = std::shared_ptr<CTickersPool>;

@@ -29,6 +29,7 @@ const sIndicatorDescriptor CBBWidth::kDescriptor = {
     .scaleKey = u"ScaleBBWidth",
     .valueChange = false,
     .sheetCaption = u"BBWidth (Bollinger Bands Width) Settings",
+    .nameAtom = u"BBWidth",
 };
 
 // Four digits until the source's are taken over.
@@ -39,9 +40,11 @@ CBBWidth::CBBWidth(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param
 }
 
 // The deviation sums run over L bars at every bar: a length past the bound (or NaN) is refused.
-bool CBBWidth::CheckParams(std::span<const uint8_t> block) const
+void CBBWidth::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sBBWidthParam>(block).length <= 100000.0f;
+    sBBWidthParam& p = fix.Block<sBBWidthParam>();
+    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
+    fix.Finite(p.deviations, "Deviations");
 }
 
 QString CBBWidth::MakeLabel() const

@@ -25,14 +25,17 @@ const sIndicatorDescriptor CBollinger::kDescriptor = {
     .labelBeforeDefaults = true,
     .valueChange = false,
     .sheetCaption = u"Bollinger Bands Settings",
+    .nameAtom = u"Bollinger",
 };
 
 CBollinger::CBollinger(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // The deviation sums run over L bars at every bar: a length past the bound (or NaN) is refused.
-bool CBollinger::CheckParams(std::span<const uint8_t> block) const
+void CBollinger::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sBollingerParam>(block).length <= 100000.0f;
+    sBollingerParam& p = fix.Block<sBollingerParam>();
+    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
+    fix.Finite(p.deviations, "Deviations");
 }
 
 QString CBollinger::MakeLabel() const { return averages::MethodLabel(m_param.type, m_param.length, 4); }

@@ -31,7 +31,7 @@ public:
     explicit CBollinger(IChartHost& host);
 
     const sBollingerParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override;

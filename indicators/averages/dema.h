@@ -45,6 +45,13 @@ public:
 protected:
     QString MakeLabel() const override;
     void Compute() override;
+    void FixParams(CParamFix& fix) const override
+    {
+        sDEMAParam& p = fix.Block<sDEMAParam>();
+        fix.Finite(p.length1, "Length 1");
+        fix.Finite(p.length2, "Length 2");
+        fix.Finite(p.length3, "Length 3");
+    }
 
 private:
     sDEMAParam m_param;

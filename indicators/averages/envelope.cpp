@@ -31,9 +31,9 @@ const sIndicatorDescriptor CEnvelope::kDescriptor = {
 CEnvelope::CEnvelope(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // The weighted and least-squares averages run over L bars at every bar.
-bool CEnvelope::CheckParams(std::span<const uint8_t> block) const
+void CEnvelope::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sEnvelopeParam>(block).length <= 100000.0f;
+    fix.FiniteRange(fix.Block<sEnvelopeParam>().length, "Length", -kMaxKindLength, kMaxKindLength);
 }
 
 QString CEnvelope::MakeLabel() const { return averages::MethodLabel(m_param.type, m_param.length, 2); }

@@ -24,7 +24,7 @@ public:
     explicit CEnvelope(IChartHost& host);
 
     const sEnvelopeParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override;

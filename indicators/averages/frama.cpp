@@ -85,9 +85,12 @@ CFRAMA::CFRAMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m
 
 // The ranges are searched over T bars at every bar; T of 0 or below means empty halves and the
 // fast constant throughout.
-bool CFRAMA::CheckParams(std::span<const uint8_t> block) const
+void CFRAMA::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sFRAMAParam>(block).period <= 100000;
+    sFRAMAParam& p = fix.Block<sFRAMAParam>();
+    fix.Length(p.period, "Period", INT32_MIN);
+    fix.Finite(p.fast, "Fast");
+    fix.Finite(p.slow, "Slow");
 }
 
 QString CFRAMA::MakeLabel() const

@@ -37,7 +37,7 @@ public:
     explicit CFRAMA(IChartHost& host);
 
     const sFRAMAParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override;

@@ -31,6 +31,7 @@ public:
 protected:
     QString MakeLabel() const override { return QString::asprintf("%1.4f", double(m_param.price)); }
     void Compute() override;
+    void FixParams(CParamFix& fix) const override { fix.Finite(fix.Block<sHMIParam>().price, "Price"); }
 
 private:
     sHMIParam m_param;

@@ -31,14 +31,17 @@ const sIndicatorDescriptor CKeltner::kDescriptor = {
     .ui = eUi::Editor,
     .sheetCaption = u"Keltner Channel Properties",
     .dialogsName = u"KeltnerChannel",
+    .nameAtom = u"KeltnerChannel",
 };
 
 CKeltner::CKeltner(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // The weighted and least-squares averages run over L bars at every bar.
-bool CKeltner::CheckParams(std::span<const uint8_t> block) const
+void CKeltner::FixParams(CParamFix& fix) const
 {
-    return averages::BlockOf<sKeltnerParam>(block).length <= 100000.0f;
+    sKeltnerParam& p = fix.Block<sKeltnerParam>();
+    fix.FiniteRange(p.length, "Length", -kMaxKindLength, kMaxKindLength);
+    fix.Finite(p.percent, "Percent");
 }
 
 QString CKeltner::MakeLabel() const

@@ -36,7 +36,7 @@ public:
     explicit CKeltner(IChartHost& host);
 
     const sKeltnerParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     // Line 0 is the upper band here, 1 the centre line, 2 the lower band.
     QString GetValueText(int line, int bar, int withPrefix) const override;

@@ -2,6 +2,8 @@
 // rows and the data series fold under "Show advanced options".
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 
 #include "indicators/averages/keltner.h"
 #include "indicators/sheetkit/editor.h"
@@ -18,14 +20,13 @@ constexpr eBlock A = eBlock::Appearance;
 constexpr int kCentre = offsetof(sKeltnerAppearance, centre), kUpper = offsetof(sKeltnerAppearance, upper),
               kLower = offsetof(sKeltnerAppearance, lower);
 
-// One width edit for the three lines: it shows and sets the upper record's, the one every line
-// is drawn with.
+// One width edit for the three lines: it shows the centre record's and goes into all three.
 constexpr sControl kKeltnerControls[] = {
     {.kind = eCtl::Float, .id = 1541, .offset = offsetof(sKeltnerParam, length), .label = IDC_LABEL + 0, .decimals = 3},
     {.kind = eCtl::Float, .id = 1278, .offset = offsetof(sKeltnerParam, percent), .label = IDC_LABEL + 1, .decimals = 2},
     {.kind = eCtl::Enum, .id = 1546, .offset = offsetof(sKeltnerParam, type), .label = IDC_LABEL + 2,
      .firstItem = res::IDS_CALC_SIMPLE, .items = 2},
-    {.kind = eCtl::Int, .id = 1547, .offset = kUpper + 12, .block = A, .label = IDC_LABEL + 3},
+    {.kind = eCtl::Int, .id = 1547, .offset = kCentre + 12, .block = A, .label = IDC_LABEL + 3},
     {.kind = eCtl::StyleNoNull, .id = 1175, .offset = kUpper + 8, .block = A, .label = IDC_LABEL + 4},
     {.kind = eCtl::StyleNoNull, .id = 1548, .offset = kCentre + 8, .block = A, .label = IDC_LABEL + 5},
     {.kind = eCtl::StyleNoNull, .id = 1174, .offset = kLower + 8, .block = A, .label = IDC_LABEL + 6},
@@ -45,13 +46,22 @@ constexpr sControl kKeltnerControls[] = {
 
 // The width first, then the length; the first failing check speaks.
 constexpr sRule kKeltnerRules[] = {
-    {.block = A, .offset = kUpper + 12, .type = eField::I32, .lo = 0, .hi = 100, .message = res::IDS_WIDTH_RANGE},
+    {.block = A, .offset = kCentre + 12, .type = eField::I32, .lo = 0, .hi = 100, .message = res::IDS_WIDTH_RANGE},
     {.offset = offsetof(sKeltnerParam, length), .type = eField::F32, .lo = 1, .hi = 1000, .message = res::IDS_LENGTH_RANGE},
 };
 
+void OneWidthForAllLines(std::span<uint8_t> appearance)
+{
+    if (appearance.size() < sizeof(sKeltnerAppearance))
+        return;
+    std::memcpy(appearance.data() + kUpper + 12, appearance.data() + kCentre + 12, 4);
+    std::memcpy(appearance.data() + kLower + 12, appearance.data() + kCentre + 12, 4);
+}
+
 bool OpenKeltnerEditor(const sSheetRequest& request)
 {
-    return RunIndicatorEditor(request, {.dialog = 298, .controls = kKeltnerControls, .rules = kKeltnerRules});
+    return RunIndicatorEditor(request, {.dialog = 298, .controls = kKeltnerControls, .rules = kKeltnerRules,
+                                        .correctAppearance = OneWidthForAllLines});
 }
 
 } // namespace

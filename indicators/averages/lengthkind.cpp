@@ -13,10 +13,9 @@ CLengthKind::CLengthKind(IChartHost& host, const sIndicatorDescriptor& descripto
     std::memcpy(m_appearance, line, sizeof m_appearance);
 }
 
-bool CLengthKind::CheckParams(std::span<const uint8_t> block) const
+void CLengthKind::FixParams(CParamFix& fix) const
 {
-    const sLengthParam p = averages::BlockOf<sLengthParam>(block);
-    return LengthInRange(p.length, m_shape.minLength);
+    fix.Length(fix.Block<sLengthParam>().length, "Length", m_shape.minLength);
 }
 
 void CLengthKind::UpgradeAppearance(int version, std::vector<uint8_t>& block)

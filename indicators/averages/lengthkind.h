@@ -18,7 +18,7 @@ static_assert(sizeof(sLengthParam) == 8);
 class CLengthKind : public CKitIndicator {
 public:
     const sLengthParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
 
 protected:

@@ -29,11 +29,12 @@ const sIndicatorDescriptor CMoving::kDescriptor = {
 
 CMoving::CMoving(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CMoving::CheckParams(std::span<const uint8_t> block) const
+void CMoving::FixParams(CParamFix& fix) const
 {
-    sMovingParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    return IsShiftAllowed(p.shiftX);
+    sMovingParam& p = fix.Block<sMovingParam>();
+    fix.Finite(p.length, "Length");
+    fix.Finite(p.shiftY, "Shift Y");
+    fix.Range(p.shiftX, "Shift X", -kMaxShift, kMaxShift);
 }
 
 QString CMoving::MakeLabel(const sMovingParam& p)

@@ -28,7 +28,7 @@ public:
     explicit CMoving(IChartHost& host);
 
     const sMovingParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     // "S: 21", "E: 12.500", "W: 14, 3".
     static QString MakeLabel(const sMovingParam& p);
 

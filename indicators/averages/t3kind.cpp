@@ -1,5 +1,7 @@
 #include "indicators/averages/t3kind.h"
 
+#include <cmath>
+
 #include "core/kit/helpers.h"
 #include "indicators/averages/blocks.h"
 

@@ -28,6 +28,15 @@ public:
 protected:
     CT3Kind(IChartHost& host, const sIndicatorDescriptor& descriptor);
     QString MakeLabel() const override { return MakeLabel(m_param); }
+    void FixParams(CParamFix& fix) const override
+    {
+        // A length above 0 and a pass count of 1..6, or the line would calculate nothing and
+        // stay under a label it was not made with.
+        sT3Param& p = fix.Block<sT3Param>();
+        fix.Positive(p.length, "Length");
+        fix.Finite(p.volumeFactor, "Volume Factor");
+        fix.Choice(p.type, "Passes", 1, 6);
+    }
 
     sT3Param m_param;
     sLineF m_appearance = kAppearanceDefaults;

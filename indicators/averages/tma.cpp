@@ -28,9 +28,9 @@ const sIndicatorDescriptor CTMA::kDescriptor = {
 CTMA::CTMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // Below one bar the first average would be left unwritten and the second would average it.
-bool CTMA::CheckParams(std::span<const uint8_t> block) const
+void CTMA::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(averages::BlockOf<sTMAParam>(block).period);
+    fix.Length(fix.Block<sTMAParam>().period, "Period");
 }
 
 void CTMA::Compute()

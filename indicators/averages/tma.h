@@ -25,7 +25,7 @@ public:
     explicit CTMA(IChartHost& host);
 
     const sTMAParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return QStringLiteral("Length: %1").arg(m_param.period); }

@@ -97,6 +97,28 @@ bool CKitIndicator::ApplyParams(std::span<const uint8_t> block)
     return true;
 }
 
+bool CKitIndicator::CheckParams(std::span<const uint8_t> block) const
+{
+    CParamFix fix(block, block);
+    FixParams(fix);
+    return !fix.Changed();
+}
+
+QStringList CKitIndicator::AdjustParams(std::span<uint8_t> block) const
+{
+    const std::span<const uint8_t> defaults(m_param, m_desc.paramSize);
+    CParamFix fix(block, defaults);
+    FixParams(fix);
+    fix.CopyTo(block);
+    QStringList notes = fix.Notes();
+    // A kind that refuses what its fix does not mend keeps its defaults whole.
+    if (!CheckParams(block)) {
+        std::memcpy(block.data(), defaults.data(), std::min(block.size(), defaults.size()));
+        notes << QStringLiteral("settings that cannot be used \u2192 the defaults");
+    }
+    return notes;
+}
+
 void CKitIndicator::WriteParamDefault(std::span<const uint8_t> block) const
 {
     Host().WriteDefaultValue(Text(m_desc.stem) + QLatin1String("Param"), block.data(), block.size());
@@ -383,6 +405,26 @@ std::vector<uint8_t> CKitIndicator::NewAppearance(int) const
     return {m_appearance, m_appearance + m_desc.appearanceSize};
 }
 
+QStringList CKitIndicator::FixAppearance(std::vector<uint8_t>& block) const
+{
+    QStringList notes;
+    for (const sOutputLine& o : m_desc.outputs) {
+        const size_t at = size_t(o.lineRecord) + offsetof(sLineF, width);
+        if (o.lineRecord < 0 || o.width != eWidth::F32 || at + 4 > block.size() || at + 4 > m_desc.appearanceSize)
+            continue;
+        float w = 0, own = 1.0f;
+        std::memcpy(&w, block.data() + at, 4);
+        if (w >= 0 && std::isfinite(w))
+            continue;
+        std::memcpy(&own, m_appearance + at, 4);
+        if (!(own >= 0 && std::isfinite(own)))
+            own = 1.0f;
+        std::memcpy(block.data() + at, &own, 4);
+        notes << QStringLiteral("%1 Width %2 \u2192 %3").arg(Text(o.name), NoteNumber(w), NoteNumber(own));
+    }
+    return notes;
+}
+
 // --- Class record ---
 
 bool CKitIndicator::Save(QIODevice& file) const
@@ -398,8 +440,10 @@ bool CKitIndicator::ReadParamRecord(QIODevice& file, int, std::span<uint8_t> blo
 bool CKitIndicator::Load(QIODevice& file, int version)
 {
     std::vector<uint8_t> block(m_param, m_param + m_desc.paramSize);
-    if (!ReadParamRecord(file, version, block) || !CheckParams(block))
+    if (!ReadParamRecord(file, version, block))
         return false;
+    // The bytes are all there: a value the kind cannot use costs that value, not the object.
+    CLoadNotesScope::Add(GetName(), AdjustParams(block));
     {
         std::lock_guard g(BufferLock());
         std::memcpy(m_param, block.data(), block.size());

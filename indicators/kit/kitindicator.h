@@ -3,7 +3,7 @@
 // appearance blocks (owned by the kind, reached here as bytes), its output buffers and its
 // default levels, and gives every slot the chart, the pool and the files call — source sync,
 // range, painting, hit test, texts, price markers, exact-size records, stored defaults — from
-// the kind's descriptor. A kind adds its blocks, `Compute`, `MakeLabel` and `CheckParams`, and
+// the kind's descriptor. A kind adds its blocks, `Compute`, `MakeLabel` and `FixParams`, and
 // overrides a slot only where it draws or reads differently.
 //
 // The kind's constructor fills its blocks with the built-in defaults in its member
@@ -19,14 +19,12 @@
 #include <QString>
 
 #include "chart/model/indicator.h"
+#include "chart/model/paramfix.h"
 #include "indicators/kit/descriptor.h"
 
 namespace kh {
 
 class Gdi;
-
-// Longest window, period or smoothing a block may ask for: it sizes loops and buffers.
-inline constexpr int64_t kMaxKindLength = 100000;
 
 // A stored length within [low, high]; a fractional one is compared as it stands, NaN fails.
 template <class T>
@@ -69,9 +67,16 @@ public:
     virtual void WriteAppearanceDefault(std::span<const uint8_t> block) const;
     // The stored appearance default's name: "<stem>Appearance" unless the kind names another.
     QString AppearanceKey() const;
-    // Whether the kind can calculate and draw with this parameter block (lengths, shifts and
-    // counts that size buffers or loops); loaded and stored blocks that fail are refused.
-    virtual bool CheckParams(std::span<const uint8_t> block) const { return true; }
+    // The kind's rule for its parameter block: every field it cannot calculate or draw with
+    // (lengths, shifts and counts that size buffers or loops, codes that pick a branch, numbers
+    // that must be finite) brought to the nearest value it takes, or to the default.
+    virtual void FixParams(CParamFix& fix) const {}
+    // Whether the kind can calculate and draw with this block as it stands: the fix leaves it
+    // alone. Sheets refuse what fails; stored defaults that fail keep the built-in block.
+    virtual bool CheckParams(std::span<const uint8_t> block) const;
+    // A block read from a record, made usable: each value the kind refuses brought to the nearest
+    // one it takes (the defaults where there is none); what changed, one line per value.
+    QStringList AdjustParams(std::span<uint8_t> block) const;
     // Fields of the object its appearance page edits though they live outside the appearance
     // block (TRIX's plot type): their bytes, which the page keeps after its copy of the block,
     // and taking them back on Apply (false: refused, nothing changed).
@@ -94,6 +99,8 @@ public:
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
     COLORREF GetColor() const override;
     std::vector<uint8_t> NewAppearance(int version) const override;
+    // Line widths (f32 records) that are not a finite number of at least 0 take the kind's own.
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override;
     uint32_t GetAppearanceSize(int) const override { return m_desc.appearanceSize; }
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;

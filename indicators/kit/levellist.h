@@ -11,6 +11,7 @@
 
 #include "chart/model/chartio.h"
 #include "chart/model/chartobject.h"
+#include "chart/model/paramfix.h"
 
 namespace kh {
 
@@ -31,14 +32,50 @@ inline bool ReadLevelList(QIODevice& file, std::vector<sLevelLine>& out)
     return true;
 }
 
-// False when the count is not written (the records' writes are not checked, as files have it).
+// Ratios beyond this are no level of a drawing.
+constexpr float kMaxLevelRatio = 1e6f;
+
+// Levels read from a record, made usable: a ratio that is not a number is dropped, one beyond
+// ±`maxRatio` brought to the bound, and (for lists drawn with float widths) a width that is not
+// a finite number of at least 0 becomes 1. What changed, one line per level.
+inline QStringList FixLevelList(std::vector<sLevelLine>& levels, float maxRatio, bool floatWidths)
+{
+    QStringList notes;
+    std::vector<sLevelLine> kept;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        sLevelLine l = levels[i];
+        const QString which = QStringLiteral("Level %1").arg(i + 1);
+        if (l.value != l.value) {
+            notes << which + QStringLiteral(" Ratio NaN \u2192 left out");
+            continue;
+        }
+        if (!(std::abs(l.value) <= maxRatio)) {
+            const float was = l.value;
+            l.value = was > 0 ? maxRatio : -maxRatio;
+            notes << which + QStringLiteral(" Ratio %1 \u2192 %2").arg(NoteNumber(was), NoteNumber(l.value));
+        }
+        if (const float w = l.line.WidthF(); floatWidths && !(w >= 0 && std::isfinite(w))) {
+            l.line.SetWidthF(1.0f);
+            notes << which + QStringLiteral(" Width %1 \u2192 1").arg(NoteNumber(w));
+        }
+        kept.push_back(l);
+    }
+    levels = std::move(kept);
+    return notes;
+}
+
+// The count and every record; false on a short write (a page or template written short is not
+// saved). A list that changes under the write cannot happen: levels change on the UI thread.
 inline bool WriteLevelList(QIODevice& file, const CChartObject& object)
 {
-    if (!chartio::Put(file, uint32_t(object.GetLevelCount())))
+    const int count = object.GetLevelCount();
+    if (!chartio::Put(file, uint32_t(count)))
         return false;
-    for (int i = 0; i < object.GetLevelCount(); ++i)
-        if (const sLevelLine* l = object.GetLevel(i))
-            l->Write(file);
+    for (int i = 0; i < count; ++i) {
+        const sLevelLine* l = object.GetLevel(i);
+        if (!l || !l->Write(file))
+            return false;
+    }
     return true;
 }
 

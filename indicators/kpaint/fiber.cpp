@@ -132,6 +132,8 @@ void CFiber::ReleaseParts()
     }
     if (CChartObject* target = m_parts[kTargetSlot].object)
         target->RemoveMarker(this);
+    // The objects may go now: a later object at one's address is none of the fiber's.
+    m_parts = {};
 }
 
 void CFiber::ClearValues()

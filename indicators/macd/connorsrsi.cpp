@@ -77,11 +77,12 @@ const sIndicatorDescriptor CConnorsRSI::kDescriptor = {
 CConnorsRSI::CConnorsRSI(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // Each period 1..100000 (a rank length of 0 would divide by zero).
-bool CConnorsRSI::CheckParams(std::span<const uint8_t> block) const
+void CConnorsRSI::FixParams(CParamFix& fix) const
 {
-    sConnorsRSIParam p;
-    std::memcpy(&p, block.data(), sizeof p);
-    return LengthInRange(p.rsi) && LengthInRange(p.streak) && LengthInRange(p.rank);
+    sConnorsRSIParam& p = fix.Block<sConnorsRSIParam>();
+    fix.Length(p.rsi, "RSI Length");
+    fix.Length(p.streak, "Streak Length");
+    fix.Length(p.rank, "Rank Length");
 }
 
 QString CConnorsRSI::MakeLabel() const

@@ -18,7 +18,6 @@ constexpr sOutputLine kEWOOutputs[] = {
 };
 constexpr sDefaultLevel kEWOLevels[] = {{0.0, 1.0f, 2, 0x323232}};
 
-bool MethodUsable(int32_t m) { return LengthInRange(m, 0, 4); }
 } // namespace
 
 const sIndicatorDescriptor CEWO::kDescriptor = {
@@ -67,11 +66,14 @@ CEWO::CEWO(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 
 // The three lengths 1..100000 and averaging methods the kernel knows; a band length of 0 or
 // below would leave the outputs unwritten.
-bool CEWO::CheckParams(std::span<const uint8_t> block) const
+void CEWO::FixParams(CParamFix& fix) const
 {
-    const sEWOParam p = BlockOf<sEWOParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.band) && MethodUsable(p.fastMethod) &&
-           MethodUsable(p.slowMethod);
+    sEWOParam& p = fix.Block<sEWOParam>();
+    fix.Length(p.fast, "Fast");
+    fix.Length(p.slow, "Slow");
+    fix.Length(p.band, "Band");
+    fix.Choice(p.fastMethod, "Fast Method", 0, 4);
+    fix.Choice(p.slowMethod, "Slow Method", 0, 4);
 }
 
 void CEWO::Compute()

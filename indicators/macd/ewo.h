@@ -42,7 +42,7 @@ public:
     explicit CEWO(IChartHost& host);
 
     const sEWOParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     // Only the oscillator is hit: inside its bar as a histogram, near it otherwise.

@@ -64,10 +64,11 @@ void CalcKAMABinary(std::span<const float> x, std::span<float> wave, int n, doub
 CKAMABinary::CKAMABinary(IChartHost& host) : CSourceGlyphKind(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
 // A period of 1..100000 (below 1 the window would reach before bar 0) and a finite filter.
-bool CKAMABinary::CheckParams(std::span<const uint8_t> block) const
+void CKAMABinary::FixParams(CParamFix& fix) const
 {
-    const sKAMABinaryParam p = BlockOf<sKAMABinaryParam>(block);
-    return LengthInRange(p.period) && std::isfinite(p.filter);
+    sKAMABinaryParam& p = fix.Block<sKAMABinaryParam>();
+    fix.Length(p.period, "Period");
+    fix.Finite(p.filter, "Filter");
 }
 
 QString CKAMABinary::MakeLabel() const

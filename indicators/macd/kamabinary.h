@@ -39,7 +39,7 @@ public:
     explicit CKAMABinary(IChartHost& host);
 
     const sKAMABinaryParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
 

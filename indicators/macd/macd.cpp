@@ -42,10 +42,10 @@ CMACD::CMACD(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_a
 }
 
 // The three periods 1..100000 and one of the two calculations (another computes nothing).
-bool CMACD::CheckParams(std::span<const uint8_t> block) const
+void CMACD::FixParams(CParamFix& fix) const
 {
-    const sMACDParam p = BlockOf<sMACDParam>(block);
-    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type);
+    sMACDParam& p = fix.Block<sMACDParam>();
+    FixMACDPeriods(fix, p.fast, p.slow, p.signal, p.type);
 }
 
 QString CMACD::MakeLabel() const

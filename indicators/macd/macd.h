@@ -39,7 +39,7 @@ public:
     explicit CMACD(IChartHost& host);
 
     const sMACDParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     COLORREF GetColor() const override { return kNoColor; }
     QString GetValueText(int line, int bar, int withPrefix) const override;

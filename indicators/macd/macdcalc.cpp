@@ -44,9 +44,12 @@ void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, Float
         difference[i] = line[i] - signal[i];
 }
 
-bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type)
+void FixMACDPeriods(CParamFix& fix, int32_t& fast, int32_t& slow, int32_t& signalLength, int32_t& type)
 {
-    return LengthInRange(fast) && LengthInRange(slow) && LengthInRange(signalLength) && (type == 0 || type == 1);
+    fix.Length(fast, "Fast EMA");
+    fix.Length(slow, "Slow EMA");
+    fix.Length(signalLength, "Signal");
+    fix.Choice(type, "Type", 0, 1);
 }
 
 QString MACDLabel(int32_t type, int fast, int slow, int signalLength, const char* tail)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "chart/model/kernels.h"
+#include "chart/model/paramfix.h"
 
 namespace kh {
 
@@ -21,8 +22,9 @@ void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow
 void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, FloatOut difference, int fast, int slow,
                                 int signalLength, int type);
 
-// The three periods 1..100000 and one of the two types (another computes nothing).
-bool MACDPeriodsUsable(int64_t fast, int64_t slow, int64_t signalLength, int32_t type);
+// The three periods brought within 1..100000 and the type to one of the two (another computes
+// nothing).
+void FixMACDPeriods(CParamFix& fix, int32_t& fast, int32_t& slow, int32_t& signalLength, int32_t& type);
 // "E: " or "S: " by the type, then "fast, slow, signal" and `tail`.
 QString MACDLabel(int32_t type, int fast, int slow, int signalLength, const char* tail = "");
 

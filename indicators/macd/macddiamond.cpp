@@ -100,11 +100,14 @@ CMACDDiamond::CMACDDiamond(IChartHost& host) : CSourceGlyphKind(host, kDescripto
 }
 
 // The three periods 1..100000, one of the two calculations, finite bands.
-bool CMACDDiamond::CheckParams(std::span<const uint8_t> block) const
+void CMACDDiamond::FixParams(CParamFix& fix) const
 {
-    const sMACDDiamondParam p = BlockOf<sMACDDiamondParam>(block);
-    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type) && std::isfinite(p.noiseUp) &&
-           std::isfinite(p.noiseDown) && std::isfinite(p.tripUp) && std::isfinite(p.tripDown);
+    sMACDDiamondParam& p = fix.Block<sMACDDiamondParam>();
+    FixMACDPeriods(fix, p.fast, p.slow, p.signal, p.type);
+    fix.Finite(p.noiseUp, "Noise Up");
+    fix.Finite(p.noiseDown, "Noise Down");
+    fix.Finite(p.tripUp, "Trip Up");
+    fix.Finite(p.tripDown, "Trip Down");
 }
 
 QString CMACDDiamond::MakeLabel() const

@@ -54,7 +54,7 @@ public:
     explicit CMACDDiamond(IChartHost& host);
 
     const sMACDDiamondParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     COLORREF GetColor() const override { return kNoColor; }
     // Line 1 the signal; every other line the MACD.

@@ -51,11 +51,13 @@ COscillator::COscillator(IChartHost& host) : CKitIndicator(host, kDescriptor, &m
 
 // Lengths 1..100000 (a fraction below 1 has no simple average and no sensible exponential one)
 // and one of the two types each; another type would leave the averages uncomputed.
-bool COscillator::CheckParams(std::span<const uint8_t> block) const
+void COscillator::FixParams(CParamFix& fix) const
 {
-    const sOscillatorParam p = BlockOf<sOscillatorParam>(block);
-    return LengthInRange(p.length1) && LengthInRange(p.length2) && (p.type1 == 0 || p.type1 == 1) &&
-           (p.type2 == 0 || p.type2 == 1);
+    sOscillatorParam& p = fix.Block<sOscillatorParam>();
+    fix.Length(p.length1, "Length 1");
+    fix.Length(p.length2, "Length 2");
+    fix.Choice(p.type1, "Type 1", 0, 1);
+    fix.Choice(p.type2, "Type 2", 0, 1);
 }
 
 QString COscillator::MakeLabel() const

@@ -40,7 +40,7 @@ public:
     explicit COscillator(IChartHost& host);
 
     const sOscillatorParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     // A loaded object is labelled "Simple: 21" / "Exp: 21"; an edited one "Simple, 21".
     bool Load(QIODevice& file, int version) override;

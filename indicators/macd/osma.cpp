@@ -36,10 +36,10 @@ COsMA::COsMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_a
     SetDigits(4);  // until the source's digits are taken over
 }
 
-bool COsMA::CheckParams(std::span<const uint8_t> block) const
+void COsMA::FixParams(CParamFix& fix) const
 {
-    const sOsMAParam p = BlockOf<sOsMAParam>(block);
-    return MACDPeriodsUsable(p.fast, p.slow, p.signal, p.type);
+    sOsMAParam& p = fix.Block<sOsMAParam>();
+    FixMACDPeriods(fix, p.fast, p.slow, p.signal, p.type);
 }
 
 QString COsMA::MakeLabel() const

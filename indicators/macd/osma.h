@@ -35,7 +35,7 @@ public:
     explicit COsMA(IChartHost& host);
 
     const sOsMAParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     COLORREF GetColor() const override { return kNoColor; }
 

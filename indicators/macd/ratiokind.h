@@ -38,10 +38,7 @@ class CRatioKind : public CFamilyKind {
 public:
     const sRatioParam& Param() const { return m_param; }
     bool HasSourceConditions() const override { return false; }
-    bool CheckParams(std::span<const uint8_t> block) const override
-    {
-        return LengthInRange(BlockOf<sRatioParam>(block).length);
-    }
+    void FixParams(CParamFix& fix) const override { fix.Length(fix.Block<sRatioParam>().length, "Length"); }
 
 protected:
     CRatioKind(IChartHost& host, const sIndicatorDescriptor& d, float offset, float trailValue)

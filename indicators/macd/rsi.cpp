@@ -43,12 +43,12 @@ const sIndicatorDescriptor CRSI::kDescriptor = {
 
 CRSI::CRSI(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CRSI::CheckParams(std::span<const uint8_t> block) const
+void CRSI::FixParams(CParamFix& fix) const
 {
-    sRSIParam p;
-    std::memcpy(&p, block.data(), sizeof p);
     // 0 has a meaning (all zeros); between 0 and 1 the smoothing would run backwards.
-    return p.period == 0.0f || LengthInRange(p.period);
+    float& period = fix.Block<sRSIParam>().period;
+    if (period != 0.0f)
+        fix.Length(period, "Period");
 }
 
 uint32_t CRSI::GetAppearanceSize(int version) const

@@ -44,7 +44,7 @@ public:
 
     const sRSIParam& Param() const { return m_param; }
     bool HasSourceConditions() const override { return false; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     uint32_t GetAppearanceSize(int version) const override;
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
 

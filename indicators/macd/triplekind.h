@@ -20,11 +20,7 @@ class CTripleKind : public CKitIndicator {
 public:
     const sTripleParam& Param() const { return m_param; }
     // 1..100000: below 1 the average's weight leaves 0..1 (and −1 divides by zero).
-    bool CheckParams(std::span<const uint8_t> block) const override
-    {
-        const float l = BlockOf<sTripleParam>(block).length;
-        return LengthInRange(l);
-    }
+    void FixParams(CParamFix& fix) const override { fix.Length(fix.Block<sTripleParam>().length, "Length"); }
 
 protected:
     CTripleKind(IChartHost& host, const sIndicatorDescriptor& d) : CKitIndicator(host, d, &m_param, &m_appearance) {}

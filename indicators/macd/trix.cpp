@@ -62,8 +62,7 @@ bool CTRIX::Save(QIODevice& file) const
     return CTripleKind::Save(file) && file.write(reinterpret_cast<const char*>(&m_plotType), 4) == 4;
 }
 
-// The plot type follows the block from version 52; an unknown one fails the load and changes
-// nothing (the block is taken only after this returns).
+// The plot type follows the block from version 52; an unknown one keeps the object's.
 bool CTRIX::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block)
 {
     if (!CTripleKind::ReadParamRecord(file, version, block))
@@ -71,10 +70,11 @@ bool CTRIX::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> blo
     if (version < kPlotTypeVersion)
         return true;
     int32_t type = 0;
-    if (file.read(reinterpret_cast<char*>(&type), 4) != 4 || type < kLine || type > kDots)
+    if (file.read(reinterpret_cast<char*>(&type), 4) != 4)
         return false;
-    // A block the kind refuses fails the load after this; the plot type is kept only with a good one.
-    if (CheckParams(block))
+    if (type < kLine || type > kDots)
+        CLoadNotesScope::Add(GetName(), QStringLiteral("Plot Type %1 \u2192 %2").arg(type).arg(m_plotType));
+    else
         m_plotType = type;
     return true;
 }

@@ -21,7 +21,6 @@ constexpr sOutputLine kVisualMACDOutputs[] = {
     {u"Signal2 Line", -1, eWidth::I32, CIndicator::kLine, u"  [Signal2]: ", nullptr, false},
 };
 
-bool MethodUsable(int32_t m) { return LengthInRange(m, 0, 4); }
 } // namespace
 
 const sIndicatorDescriptor CVisualMACD::kDescriptor = {
@@ -64,11 +63,16 @@ CVisualMACD::CVisualMACD(IChartHost& host)
 }
 
 // Four periods of 1..100000 and methods the kernel knows.
-bool CVisualMACD::CheckParams(std::span<const uint8_t> block) const
+void CVisualMACD::FixParams(CParamFix& fix) const
 {
-    const sVisualMACDParam p = BlockOf<sVisualMACDParam>(block);
-    return LengthInRange(p.ma1) && LengthInRange(p.ma2) && LengthInRange(p.signal1) && LengthInRange(p.signal2) &&
-           MethodUsable(p.method) && MethodUsable(p.signal1Method) && MethodUsable(p.signal2Method);
+    sVisualMACDParam& p = fix.Block<sVisualMACDParam>();
+    fix.Length(p.ma1, "MA 1");
+    fix.Length(p.ma2, "MA 2");
+    fix.Length(p.signal1, "Signal 1");
+    fix.Length(p.signal2, "Signal 2");
+    fix.Choice(p.method, "Method", 0, 4);
+    fix.Choice(p.signal1Method, "Signal 1 Method", 0, 4);
+    fix.Choice(p.signal2Method, "Signal 2 Method", 0, 4);
 }
 
 QString CVisualMACD::MakeLabel() const

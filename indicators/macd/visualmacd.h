@@ -49,7 +49,7 @@ public:
     explicit CVisualMACD(IChartHost& host);
 
     const sVisualMACDParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     COLORREF GetColor() const override { return kNoColor; }
     // MA1 and MA2 at the bar, one a line; no heading and no label.
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;

@@ -60,7 +60,7 @@ void CalcADMI(std::span<const float> high, std::span<const float> low, std::span
 
 CADMI::CADMI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {}) { Construct(); }
 
-bool CADMI::CheckParams(std::span<const uint8_t> block) const { return LengthInRange(BlockOf<sADMIParam>(block).length); }
+void CADMI::FixParams(CParamFix& fix) const { fix.Length(fix.Block<sADMIParam>().length, "Length"); }
 
 QString CADMI::MakeLabel() const { return QStringLiteral("Len: %1").arg(m_param.length); }
 

@@ -37,7 +37,7 @@ public:
     explicit CADMI(IChartHost& host);
 
     const sADMIParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     COLORREF GetColor() const override { return kNoColor; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;

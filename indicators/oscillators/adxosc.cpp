@@ -57,10 +57,11 @@ void CalcADXosc(std::span<const float> high, std::span<const float> low, std::sp
 // Source conditions are offered, as for any indicator that does not say otherwise.
 CADXosc::CADXosc(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {}, true) { Construct(); }
 
-bool CADXosc::CheckParams(std::span<const uint8_t> block) const
+void CADXosc::FixParams(CParamFix& fix) const
 {
-    const sADXoscParam p = BlockOf<sADXoscParam>(block);
-    return LengthInRange(p.maPeriod) && LengthInRange(p.dmPeriod);
+    sADXoscParam& p = fix.Block<sADXoscParam>();
+    fix.Length(p.maPeriod, "MA Period");
+    fix.Length(p.dmPeriod, "DM Period");
 }
 
 void CADXosc::Compute()

@@ -34,7 +34,7 @@ public:
     explicit CADXosc(IChartHost& host);
 
     const sADXoscParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     QString GetValueText(int line, int bar, int) const override { return COscillatorKind::GetValueText(line, bar, 1); }
 
 protected:

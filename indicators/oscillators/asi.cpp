@@ -40,10 +40,10 @@ CASI::CASI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_a
     SetTexts(GetName(), QStringLiteral("Limit: 5.0"));
 }
 
-bool CASI::CheckParams(std::span<const uint8_t> block) const
+void CASI::FixParams(CParamFix& fix) const
 {
     // The limit divides every step: 0, negative or not finite gives no line at all.
-    return SwingLimitAllowed(BlockOf<sASIParam>(block).limit);
+    fix.Positive(fix.Block<sASIParam>().limit, "Limit Move");
 }
 
 QString CASI::MakeLabel() const { return QStringLiteral("Limit: ") + QString::number(double(m_param.limit), 'f', 4); }

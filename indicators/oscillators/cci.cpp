@@ -1,5 +1,6 @@
 #include "indicators/oscillators/cci.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,29 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
     .nameAtom = u"CCI",
 };
 
+namespace {
+// Each bar's mean and mean deviation over its window, summed in float from its own bar back, as
+// the values were always made. B bars at once run their sums side by side (the same order within
+// each bar), so the additions of one bar no longer wait on each other.
+constexpr size_t kCCIBlock = 8;
+
+template <size_t B, class Finish>
+void CCIWindows(std::span<const float> x, size_t i, size_t len, Finish finish)
+{
+    float sum[B] = {}, centre[B], dev[B] = {};
+    for (size_t j = 0; j < len; ++j)
+        for (size_t k = 0; k < B; ++k)
+            sum[k] += x[i + k - j];
+    for (size_t k = 0; k < B; ++k)
+        centre[k] = sum[k] / float(len);
+    for (size_t j = 0; j < len; ++j)
+        for (size_t k = 0; k < B; ++k)
+            dev[k] += float(std::fabs(double(x[i + k - j]) - double(centre[k])));
+    for (size_t k = 0; k < B; ++k)
+        finish(i + k, centre[k], dev[k]);
+}
+} // namespace
+
 void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
              std::span<const float> close, std::span<float> out, int length, bool modified)
 {
@@ -53,22 +77,17 @@ void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<co
     }
     const size_t len = size_t(length);
     const float divisor = float(length) / 0.015f;
-    for (size_t i = 0; i < n; ++i) {
-        if (i < len) {
-            out[i] = 0.0f;
-            continue;
-        }
-        float sum = 0.0f;
-        for (size_t j = 0; j < len; ++j)
-            sum += x[i - j];
-        const float centre = sum / float(length);
-        float dev = 0.0f;
-        for (size_t j = 0; j < len; ++j)
-            dev += float(std::fabs(double(x[i - j]) - double(centre)));
+    std::fill_n(out.begin(), std::min(n, len), 0.0f);
+    auto finish = [&](size_t i, float centre, float dev) {
         dev /= divisor;
         const float p = modified ? (ll[i] + hh[i] + close[i]) / 3.0f : x[i];
         out[i] = dev != 0.0f ? (p - centre) / dev : 0.0f;
-    }
+    };
+    size_t i = len;
+    for (; i + kCCIBlock <= n; i += kCCIBlock)
+        CCIWindows<kCCIBlock>(x, i, len, finish);
+    for (; i < n; ++i)
+        CCIWindows<1>(x, i, len, finish);
 }
 
 CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})
@@ -76,7 +95,7 @@ CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_a
     Construct();
 }
 
-bool CCCI::CheckParams(std::span<const uint8_t> block) const { return LengthInRange(BlockOf<sCCIParam>(block).length); }
+void CCCI::FixParams(CParamFix& fix) const { fix.Length(fix.Block<sCCIParam>().length, "Length"); }
 
 void CCCI::Compute()
 {

@@ -39,7 +39,7 @@ public:
     explicit CCCI(IChartHost& host);
 
     const sCCIParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return QString::number(m_param.length); }

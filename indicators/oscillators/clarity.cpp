@@ -68,10 +68,12 @@ CClarity::CClarity(IChartHost& host)
     Construct();
 }
 
-bool CClarity::CheckParams(std::span<const uint8_t> block) const
+void CClarity::FixParams(CParamFix& fix) const
 {
-    const sClarityParam p = BlockOf<sClarityParam>(block);
-    return LengthInRange(p.smoothing) && LengthInRange(p.rsiLength) && LengthInRange(p.volatility);
+    sClarityParam& p = fix.Block<sClarityParam>();
+    fix.Length(p.smoothing, "Smoothing");
+    fix.Length(p.rsiLength, "RSI Length");
+    fix.Length(p.volatility, "Volatility Length");
 }
 
 } // namespace kh

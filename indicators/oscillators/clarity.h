@@ -39,7 +39,7 @@ public:
     explicit CClarity(IChartHost& host);
 
     const sClarityParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return QStringLiteral("%1, %2").arg(m_param.smoothing).arg(m_param.rsiLength); }

@@ -80,9 +80,9 @@ CDeMarker::CDeMarker(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_p
     Construct();
 }
 
-bool CDeMarker::CheckParams(std::span<const uint8_t> block) const
+void CDeMarker::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sDeMarkerParam>(block).length);
+    fix.Length(fix.Block<sDeMarkerParam>().length, "Length");
 }
 
 void CDeMarker::SetSource(CChartObject* source, int) { m_source = source; }

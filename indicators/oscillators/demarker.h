@@ -46,7 +46,7 @@ public:
     explicit CDeMarker(IChartHost& host);
 
     const sDeMarkerParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     // The source only: both series indices stay as the block has them.
     void SetSource(CChartObject* source, int inputSeries) override;
     int GetSourceSeries(int index) const override { return index ? m_param.downSeries : m_param.upSeries; }

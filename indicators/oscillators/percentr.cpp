@@ -53,9 +53,9 @@ CPercentR::CPercentR(IChartHost& host)
     Construct();
 }
 
-bool CPercentR::CheckParams(std::span<const uint8_t> block) const
+void CPercentR::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sPercentRParam>(block).period);
+    fix.Length(fix.Block<sPercentRParam>().period, "Period");
 }
 
 void CPercentR::Compute() { CalcPercentR(SeriesInput(), Input(m_param.high), Input(m_param.low), Output(0), m_param.period); }

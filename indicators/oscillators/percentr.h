@@ -35,7 +35,7 @@ public:
     explicit CPercentR(IChartHost& host);
 
     const sPercentRParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return QString::number(m_param.period); }

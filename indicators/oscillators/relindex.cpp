@@ -27,6 +27,7 @@ const sIndicatorDescriptor CRelIndex::kDescriptor = {
     .widthAtLeastOne = false,
     .ui = eUi::Editor,
     .sheetCaption = u"Relative Index Properties",
+    .dialogsName = u"RelIndex",
     .nameAtom = u"RelIndex",
 };
 

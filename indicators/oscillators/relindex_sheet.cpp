@@ -35,7 +35,8 @@ constexpr sRule kRules[] = {
 
 bool OpenRelIndexEditor(const sSheetRequest& request)
 {
-    return RunIndicatorEditor(request, {.dialog = 422, .controls = kControls, .rules = kRules});
+    // No fold: the dialog is always whole, and its "Dialogs" value says so.
+    return RunIndicatorEditor(request, {.dialog = 422, .controls = kControls, .rules = kRules, .fold = eFold::None});
 }
 
 } // namespace

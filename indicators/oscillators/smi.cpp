@@ -36,10 +36,13 @@ CSMI::CSMI(IChartHost& host)
     Construct();
 }
 
-bool CSMI::CheckParams(std::span<const uint8_t> block) const
+void CSMI::FixParams(CParamFix& fix) const
 {
-    const sSMIParam p = BlockOf<sSMIParam>(block);
-    return LengthInRange(p.k) && LengthInRange(p.smoothing1) && LengthInRange(p.smoothing2) && LengthInRange(p.d);
+    sSMIParam& p = fix.Block<sSMIParam>();
+    fix.Length(p.k, "%K Length");
+    fix.Length(p.smoothing1, "First Smoothing");
+    fix.Length(p.smoothing2, "Second Smoothing");
+    fix.Length(p.d, "%D Length");
 }
 
 QString CSMI::MakeLabel() const

@@ -34,7 +34,7 @@ public:
     explicit CSMI(IChartHost& host);
 
     const sSMIParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override;

@@ -78,10 +78,12 @@ CSTC::CSTC(IChartHost& host)
     Construct();
 }
 
-bool CSTC::CheckParams(std::span<const uint8_t> block) const
+void CSTC::FixParams(CParamFix& fix) const
 {
-    const sSTCParam p = BlockOf<sSTCParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.cycle);
+    sSTCParam& p = fix.Block<sSTCParam>();
+    fix.Length(p.fast, "Fast Length");
+    fix.Length(p.slow, "Slow Length");
+    fix.Length(p.cycle, "Cycle");
 }
 
 QString CSTC::MakeLabel() const

@@ -36,7 +36,7 @@ public:
     explicit CSTC(IChartHost& host);
 
     const sSTCParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override;

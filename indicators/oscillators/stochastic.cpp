@@ -47,10 +47,12 @@ void CStochastic::SetSlow(bool slow)
     RebuildLabel();
 }
 
-bool CStochastic::CheckParams(std::span<const uint8_t> block) const
+void CStochastic::FixParams(CParamFix& fix) const
 {
-    const sStochParam p = BlockOf<sStochParam>(block);
-    return LengthInRange(p.k) && LengthInRange(p.d) && LengthInRange(p.slowing);
+    sStochParam& p = fix.Block<sStochParam>();
+    fix.Length(p.k, "%K Periods");
+    fix.Length(p.d, "%D Periods");
+    fix.Length(p.slowing, "Slowing");
 }
 
 QString CStochastic::GetDisplayName() const

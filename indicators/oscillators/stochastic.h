@@ -41,7 +41,7 @@ public:
     const sStochParam& Param() const { return m_block.param; }
     bool IsSlow() const { return m_block.slow != 0; }
     void SetSlow(bool slow);
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     QString GetDisplayName() const override;
     COLORREF GetColor() const override { return kNoColor; }
     // "StochParam" (32 bytes) and "StochParamSlow" (4 bytes).

@@ -45,9 +45,9 @@ CSwing::CSwing(IChartHost& host)
     SetTexts(GetName(), QStringLiteral(", 5"));
 }
 
-bool CSwing::CheckParams(std::span<const uint8_t> block) const
+void CSwing::FixParams(CParamFix& fix) const
 {
-    return SwingLimitAllowed(BlockOf<sSwingParam>(block).limit);
+    fix.Positive(fix.Block<sSwingParam>().limit, "Limit Move");
 }
 
 QString CSwing::MakeLabel() const { return FormatNumber(m_param.limit, 3); }

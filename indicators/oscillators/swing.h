@@ -37,7 +37,7 @@ public:
     explicit CSwing(IChartHost& host);
 
     const sSwingParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
 
 protected:

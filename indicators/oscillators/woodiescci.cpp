@@ -105,11 +105,13 @@ CSuperWoodiesCCI::CSuperWoodiesCCI(IChartHost& host) : COscillatorKind(host, kDe
     Construct();
 }
 
-bool CSuperWoodiesCCI::CheckParams(std::span<const uint8_t> block) const
+void CSuperWoodiesCCI::FixParams(CParamFix& fix) const
 {
-    // 0 and below have a meaning (the bar alone); only windows past the bound are refused.
-    const sWoodiesCCIParam p = BlockOf<sWoodiesCCIParam>(block);
-    return p.cciPeriod <= kMaxKindLength && p.tcciPeriod <= kMaxKindLength && p.lsmaPeriod <= kMaxKindLength;
+    // 0 and below have a meaning (the bar alone); only windows past the bound are brought back.
+    sWoodiesCCIParam& p = fix.Block<sWoodiesCCIParam>();
+    fix.Length(p.cciPeriod, "CCI Period", INT32_MIN);
+    fix.Length(p.tcciPeriod, "TCCI Period", INT32_MIN);
+    fix.Length(p.lsmaPeriod, "LSMA Period", INT32_MIN);
 }
 
 void CSuperWoodiesCCI::Compute()

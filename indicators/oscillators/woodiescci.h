@@ -43,7 +43,7 @@ public:
 
     const sWoodiesCCIParam& Param() const { return m_param; }
     std::span<const float> Trend() const { return m_trend; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     QString GetValueText(int, int, int) const override { return {}; }
     // Its defaults are read but never written: "Save as Default" on its pages does nothing.
     void WriteParamDefault(std::span<const uint8_t>) const override {}

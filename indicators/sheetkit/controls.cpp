@@ -32,7 +32,8 @@ constexpr int kEditChars = 31;
 
 bool IsNumber(eCtl kind)
 {
-    return kind == eCtl::Int || kind == eCtl::Float || kind == eCtl::Double || kind == eCtl::WholeFloat;
+    return kind == eCtl::Int || kind == eCtl::Float || kind == eCtl::Double || kind == eCtl::FloatDouble ||
+           kind == eCtl::WholeFloat;
 }
 
 bool IsWhole(eCtl kind) { return kind == eCtl::Int || kind == eCtl::WholeFloat; }
@@ -44,7 +45,7 @@ std::optional<double> ReadControl(eCtl kind, const QLineEdit* edit)
         const std::optional<int32_t> v = ReadInt(edit);
         return v ? std::optional<double>(*v) : std::nullopt;
     }
-    if (kind == eCtl::Float) {
+    if (kind == eCtl::Float || kind == eCtl::FloatDouble) {
         const std::optional<float> v = ReadFloat(edit);
         return v ? std::optional<double>(*v) : std::nullopt;
     }
@@ -68,7 +69,8 @@ void Put(uint8_t* p, T v)
 size_t FieldSize(eCtl kind)
 {
     switch (kind) {
-    case eCtl::Double: return 8;
+    case eCtl::Double:
+    case eCtl::FloatDouble: return 8;
     case eCtl::Heading:
     case eCtl::Label: return 0;
     default: return 4;
@@ -115,6 +117,7 @@ CControlTable::CControlTable(QWidget* page, QGridLayout* grid, sTableContext con
         case eCtl::Int:
         case eCtl::Float:
         case eCtl::Double:
+        case eCtl::FloatDouble:
         case eCtl::WholeFloat: {
             auto* e = new QLineEdit(page);
             e->setMaxLength(kEditChars);
@@ -234,7 +237,8 @@ void CControlTable::Load()
         switch (c.kind) {
         case eCtl::Int: static_cast<QLineEdit*>(r.widget)->setText(QString::number(Get<int32_t>(f))); break;
         case eCtl::Float: static_cast<QLineEdit*>(r.widget)->setText(FormatNumber(Get<float>(f), c.decimals)); break;
-        case eCtl::Double: static_cast<QLineEdit*>(r.widget)->setText(FormatDouble(Get<double>(f), c.decimals)); break;
+        case eCtl::Double:
+        case eCtl::FloatDouble: static_cast<QLineEdit*>(r.widget)->setText(FormatDouble(Get<double>(f), c.decimals)); break;
         case eCtl::WholeFloat: {
             const float w = Get<float>(f);
             const int32_t whole = std::isfinite(w) ? int32_t(std::clamp(w, -2.0e9f, 2.0e9f)) : 0;
@@ -303,6 +307,7 @@ void CControlTable::Store()
         switch (c.kind) {
         case eCtl::Int: Put<int32_t>(f, Limited(int32_t(*number), c)); break;
         case eCtl::Float: Put<float>(f, float(Limited(*number, c))); break;
+        case eCtl::FloatDouble: Put<double>(f, double(float(Limited(*number, c)))); break;
         case eCtl::Double: Put<double>(f, Limited(*number, c)); break;
         case eCtl::WholeFloat: Put<float>(f, float(Limited(int32_t(*number), c))); break;
         case eCtl::Style:

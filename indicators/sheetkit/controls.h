@@ -27,6 +27,7 @@ enum class eCtl : uint8_t {
     Int,          // i32 edit, a whole number
     Float,        // f32 edit shown with `decimals` places, a number within a float's range
     Double,       // f64 edit, likewise, a number
+    FloatDouble,  // f64 edit whose typed value passes through an f32 first (0.1 kept as float 0.1)
     WholeFloat,   // f32 edit shown and read as a whole number (the levels' width)
     Style,        // i32 pen style, with "Invisible" (5)
     StyleNoNull,  // i32 pen style, the five drawn styles only

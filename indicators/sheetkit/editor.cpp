@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,11 +99,12 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
         layout->addWidget(m_flag);
     }
 
-    if (d.dialogsName) {
+    if (d.dialogsName && design.fold != eFold::None) {
         m_fold = new QCheckBox(SheetText(design.dialog, kAdvanced), this);
         Name(m_fold, kAdvanced);
-        const bool open = request.services.readDialogValue &&
-                          request.services.readDialogValue(QString::fromUtf16(d.dialogsName)) != 0;
+        const bool open = design.fold == eFold::Open ||
+                          (request.services.readDialogValue &&
+                           request.services.readDialogValue(QString::fromUtf16(d.dialogsName)) != 0);
         m_fold->setChecked(open);
         m_table->SetAdvancedShown(open);
         layout->addWidget(m_fold);
@@ -115,7 +117,7 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
 
     auto* row = new QHBoxLayout;
     QPushButton* setDefault = EditorButton(this, design.dialog, kSetAsDefault);
-    QPushButton* help = EditorButton(this, design.dialog, kHelp);
+    QPushButton* help = m_help = EditorButton(this, design.dialog, kHelp);
     QPushButton* ok = EditorButton(this, design.dialog, 1);
     QPushButton* cancel = EditorButton(this, design.dialog, 2);
     ok->setDefault(true);
@@ -135,11 +137,29 @@ CIndicatorEditor::CIndicatorEditor(const sSheetRequest& request, CKitIndicator& 
     });
 }
 
-void CIndicatorEditor::accept()
+void CIndicatorEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        m_help->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CIndicatorEditor::Store()
 {
     if (!m_table->Validate())
-        return;
+        return false;
     m_table->Store();
+    if (m_design.correctAppearance)
+        m_design.correctAppearance(m_appearance);
+    return true;
+}
+
+void CIndicatorEditor::accept()
+{
+    if (!Store())
+        return;
     if (const uint32_t message = FailingRule(m_design.rules, m_design.policy, m_param, m_appearance)) {
         MessageBox(this, res::String(message), res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
         return;
@@ -163,15 +183,14 @@ void CIndicatorEditor::reject()
 void CIndicatorEditor::KeepFold()
 {
     const char16_t* name = m_object.Descriptor().dialogsName;
-    if (m_fold && name && m_request.services.writeDialogValue)
-        m_request.services.writeDialogValue(QString::fromUtf16(name), m_fold->isChecked() ? 1 : 0);
+    if (name && m_request.services.writeDialogValue && (m_fold || m_design.fold == eFold::None))
+        m_request.services.writeDialogValue(QString::fromUtf16(name), !m_fold || m_fold->isChecked() ? 1 : 0);
 }
 
 void CIndicatorEditor::SetAsDefault()
 {
-    if (!m_table->Validate())
+    if (!Store())
         return;
-    m_table->Store();
     m_object.WriteParamDefault(m_param);
     m_object.WriteAppearanceDefault(m_appearance);
 }

@@ -19,6 +19,8 @@
 #include "ui/sheetmakers.h"
 
 class QCheckBox;
+class QKeyEvent;
+class QPushButton;
 
 namespace kh {
 
@@ -48,12 +50,20 @@ struct sEditorFlag {
     void (*set)(CKitIndicator& object, bool on) = nullptr;
 };
 
+// How the "Show advanced options" box of a kind with a "Dialogs" value starts: from the stored
+// value, ticked every time (the dialog opens whole), or absent (always whole; 1 is stored).
+enum class eFold : uint8_t { Stored, Open, None };
+
 struct sEditorDesign {
     uint32_t dialog = 0;
     std::span<const sControl> controls;
     std::span<const sRule> rules;
     eRulePolicy policy = eRulePolicy::FirstFailing;
     const sEditorFlag* flag = nullptr;
+    eFold fold = eFold::Stored;
+    // The kind's corrections of the typed appearance before it is checked and kept (one edit
+    // feeding several records); may be null.
+    void (*correctAppearance)(std::span<uint8_t> appearance) = nullptr;
 };
 
 // The message of the check that speaks; 0 when all pass.
@@ -79,9 +89,15 @@ public:
     // The state of the editor's flag box (false without one).
     bool FlagChecked() const;
 
+protected:
+    // F1, wherever the focus is, does what Help does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // The fold's state goes to the kind's "Dialogs" value when the dialog ends.
     void KeepFold();
+    // The controls into the copies, with the kind's corrections.
+    bool Store();
     sSheetRequest m_request;
     CKitIndicator& m_object;
     sEditorDesign m_design;
@@ -90,6 +106,7 @@ private:
     CControlTable* m_table;
     QCheckBox* m_fold = nullptr;
     QCheckBox* m_flag = nullptr;
+    QPushButton* m_help = nullptr;
 };
 
 // Runs the kind's editor modally; on OK the object takes the parameters and the view the

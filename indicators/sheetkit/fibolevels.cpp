@@ -45,15 +45,24 @@ int WholeWidth(const sLevelLine& l)
 
 QString RatioText(const sLevelLine& l) { return FormatNumber(l.value, 3); }
 
-// The "Style" column: a sample of the level's pen.
+// The rows of a level list: grey and white by turns (row 0 grey), the "Style" column a sample
+// of the level's pen on the row's colour, grid lines between the cells.
 class CFiboStyleSample final : public QStyledItemDelegate {
 public:
     CFiboStyleSample(const std::vector<sLevelLine>& levels, QObject* parent) : QStyledItemDelegate(parent), m_levels(levels) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.column() != 1 || index.row() < 0 || size_t(index.row()) >= m_levels.size()) {
+        const bool hasLevel = index.row() >= 0 && size_t(index.row()) < m_levels.size();
+        if (!hasLevel) {
             QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(option.rect, LevelRowColour(index.row()));
+        if (index.column() != 1) {
+            // The text on the row's colour; a selected row keeps its highlight.
+            QStyledItemDelegate::paint(painter, option, index);
+            Grid(painter, option);
             return;
         }
         const sLevelLine& l = m_levels[size_t(index.row())];
@@ -68,17 +77,38 @@ public:
             dc.SelectPen(old);
         }
         painter->restore();
+        Grid(painter, option);
     }
 
 private:
+    static void Grid(QPainter* painter, const QStyleOptionViewItem& option)
+    {
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+
     const std::vector<sLevelLine>& m_levels;
 };
 
 } // namespace
 
-QStyledItemDelegate* MakeLevelStyleSample(const std::vector<sLevelLine>& levels, QObject* parent)
+QColor LevelRowColour(int row) { return row % 2 == 0 ? QColor(0xDC, 0xDC, 0xDC) : QColor(Qt::white); }
+
+void SetUpLevelList(QTreeWidget* list, const std::vector<sLevelLine>& levels)
 {
-    return new CFiboStyleSample(levels, parent);
+    Name(list, 1019);
+    list->setColumnCount(2);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    list->setColumnWidth(0, 150);
+    list->setColumnWidth(1, 70);
+    list->setItemDelegate(new CFiboStyleSample(levels, list));
 }
 
 CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent)
@@ -131,15 +161,7 @@ CFiboLevelsPage::CFiboLevelsPage(CChartObject& object, QString key, uint32_t dia
             m_levels.push_back(*l);
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget(this);
-    Name(m_list, 1019);
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({DialogText(dialog, IDC_LABEL + 0), DialogText(dialog, IDC_LABEL + 1)});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setColumnWidth(0, 150);
-    m_list->setColumnWidth(1, 70);
-    m_list->setItemDelegate(new CFiboStyleSample(m_levels, m_list));
+    SetUpLevelList(m_list, m_levels);
     for (const sLevelLine& l : m_levels)
         m_list->addTopLevelItem(new QTreeWidgetItem({RatioText(l)}));
     layout->addWidget(m_list);

@@ -18,8 +18,8 @@
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
 
-class QStyledItemDelegate;
 class QCheckBox;
+class QColor;
 class QTreeWidget;
 
 namespace kh {
@@ -50,8 +50,11 @@ private:
     CControlTable* m_table;
 };
 
-// A "Style" column drawing a sample of each level's pen (row i: levels[i]); the list outlives it.
-QStyledItemDelegate* MakeLevelStyleSample(const std::vector<sLevelLine>& levels, QObject* parent);
+// The level list of a page (1019): two columns, "Line" (150 pixels) and "Style" (70), no header,
+// single selection of whole rows, rows grey (0xDCDCDC, row 0) and white by turns, the "Style"
+// column a sample of each level's pen (row i: levels[i]; the vector outlives the list).
+void SetUpLevelList(QTreeWidget* list, const std::vector<sLevelLine>& levels);
+QColor LevelRowColour(int row);
 
 // Runs the dialog on the level; true, with the level changed, when it ended with OK.
 bool EditFiboLine(sLevelLine& level, QWidget* parent);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "chart/model/objectview.h"
@@ -137,8 +138,14 @@ CBlockPage::CBlockPage(CIndicatorSheet& sheet, eBlock block, uint32_t dialog, st
     m_table = new CControlTable(this, grid, ctx, rows, [this] { SetChanged(); });
     layout->addStretch();
 
-    QPushButton* save = AddSaveAsDefaultRow(this, layout, dialog);
-    connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
+    // A page without a field has nothing to store: no "Save as Default" there.
+    const bool fields = std::any_of(rows.begin(), rows.end(), [](const sControl& c) {
+        return c.kind != eCtl::Heading && c.kind != eCtl::Label;
+    });
+    if (fields) {
+        QPushButton* save = AddSaveAsDefaultRow(this, layout, dialog);
+        connect(save, &QPushButton::clicked, this, [this] { SaveAsDefault(); });
+    }
 }
 
 void CBlockPage::Read()
@@ -233,6 +240,13 @@ CIndicatorSheet::CIndicatorSheet(const sSheetRequest& request, CKitIndicator& ob
             tabs.insert(tabs.begin() + std::clamp<ptrdiff_t>(extra.position, 0, ptrdiff_t(tabs.size())), {page, extra.dialog});
     for (const sTab& t : tabs)
         AddPage(t.page, DialogText(t.dialog, 0));
+    // The Appearance page announces itself changed the first time it opens, so Apply lights.
+    connect(Tabs(), &QTabWidget::currentChanged, this, [this](int) {
+        if (!m_appearanceOpened && CurrentPropertyPage() == m_appearance) {
+            m_appearanceOpened = true;
+            m_appearance->SetChanged();
+        }
+    });
     ShowPage(request.startPage ? static_cast<CPropertyPage*>(m_appearance) : m_params);
 }
 

@@ -123,6 +123,7 @@ private:
     CBlockPage* m_appearance;
     CLevelsIndicator* m_levels;
     CPropertyPage* m_alerts;
+    bool m_appearanceOpened = false;
 };
 
 // Runs the kind's sheet modally; true when it ended with OK. False, with nothing shown, when the

@@ -26,6 +26,7 @@ const sIndicatorDescriptor CBWAlligator::kDescriptor = {
     .paramSize = sizeof(sBWAlligatorParam),
     .appearanceSize = sizeof(sBWAlligatorLook),
     .outputs = kAlligatorOutputs,
+    .preferredSourceLine = 5,
     .widthAtLeastOne = false,
     .valueChange = false,
     .ui = eUi::Editor,
@@ -38,13 +39,15 @@ CBWAlligator::CBWAlligator(IChartHost& host) : CKitIndicator(host, kDescriptor, 
     Construct();
 }
 
-bool CBWAlligator::CheckParams(std::span<const uint8_t> block) const
+void CBWAlligator::FixParams(CParamFix& fix) const
 {
-    const sBWAlligatorParam p = BlockOf<sBWAlligatorParam>(block);
-    for (int l = 0; l < 3; ++l)
-        if (!LengthInRange(p.length[l]) || !IsShiftAllowed(p.shift[l]))
-            return false;
-    return true;
+    sBWAlligatorParam& p = fix.Block<sBWAlligatorParam>();
+    static const char* const kLength[3] = {"Jaw Length", "Teeth Length", "Lips Length"};
+    static const char* const kShift[3] = {"Jaw Shift", "Teeth Shift", "Lips Shift"};
+    for (int l = 0; l < 3; ++l) {
+        fix.Length(p.length[l], kLength[l]);
+        fix.Range(p.shift[l], kShift[l], -kMaxShift, kMaxShift);
+    }
 }
 
 QString CBWAlligator::MakeLabel() const

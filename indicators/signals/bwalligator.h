@@ -28,7 +28,7 @@ public:
     explicit CBWAlligator(IChartHost& host);
 
     const sBWAlligatorParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     // Green, red, then blue.
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;

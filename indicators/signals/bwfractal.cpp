@@ -71,10 +71,11 @@ void CalcBWFractals(std::span<const float> h, std::span<const float> l, std::spa
 
 CBWFractal::CBWFractal(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CBWFractal::CheckParams(std::span<const uint8_t> block) const
+void CBWFractal::FixParams(CParamFix& fix) const
 {
-    const sBWFractalParam p = BlockOf<sBWFractalParam>(block);
-    return LengthInRange(p.before, -100000) && LengthInRange(p.after, -100000);
+    sBWFractalParam& p = fix.Block<sBWFractalParam>();
+    fix.Length(p.before, "Bars Before", -kMaxKindLength);
+    fix.Length(p.after, "Bars After", -kMaxKindLength);
 }
 
 void CBWFractal::Compute()

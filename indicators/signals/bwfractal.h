@@ -37,7 +37,7 @@ public:
     explicit CBWFractal(IChartHost& host);
 
     const sBWFractalParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index ? m_param.down : m_param.up; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;

@@ -71,7 +71,10 @@ void CalcCoG(std::span<const float> x, const sCoGOut& out, int length, float upp
 
 CCoG::CCoG(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CCoG::CheckParams(std::span<const uint8_t> block) const { return LengthInRange(BlockOf<sCoGParam>(block).length); }
+void CCoG::FixParams(CParamFix& fix) const
+{
+    fix.Length(fix.Block<sCoGParam>().length, "Length");
+}
 
 void CCoG::Compute()
 {

@@ -45,7 +45,7 @@ public:
     explicit CCoG(IChartHost& host);
 
     const sCoGParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     // Line 1 the signal line, any other the main line.
@@ -54,6 +54,8 @@ public:
         return CKitIndicator::GetValueText(line == 1 ? 1 : 0, bar, withPrefix);
     }
     COLORREF GetColor() const override { return kNoColor; }
+    // Its values are no prices: its alerts offer no comparison with the source.
+    bool HasSourceConditions() const override { return false; }
 
 protected:
     QString MakeLabel() const override { return {}; }

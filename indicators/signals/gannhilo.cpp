@@ -28,9 +28,9 @@ const sIndicatorDescriptor CGannHiLo::kDescriptor = {
 
 CGannHiLo::CGannHiLo(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CGannHiLo::CheckParams(std::span<const uint8_t> block) const
+void CGannHiLo::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sGannHiLoParam>(block).length);
+    fix.Length(fix.Block<sGannHiLoParam>().length, "Length");
 }
 
 void CGannHiLo::Compute()

@@ -25,7 +25,7 @@ public:
     explicit CGannHiLo(IChartHost& host);
 
     const sGannHiLoParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     // The label first, then the heading; no "Locked".
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
 

@@ -79,9 +79,9 @@ CHeikenAshiMA::CHeikenAshiMA(IChartHost& host) : CKitIndicator(host, kDescriptor
     Construct();
 }
 
-bool CHeikenAshiMA::CheckParams(std::span<const uint8_t> block) const
+void CHeikenAshiMA::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sHeikenAshiMAParam>(block).length);
+    fix.Length(fix.Block<sHeikenAshiMAParam>().length, "Length");
 }
 
 QString CHeikenAshiMA::MakeLabel() const

@@ -43,7 +43,7 @@ public:
     explicit CHeikenAshiMA(IChartHost& host);
 
     const sHeikenAshiMAParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     const float* GetSeries(int line) const override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;

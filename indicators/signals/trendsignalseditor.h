@@ -17,9 +17,9 @@ using res::IDC_LABEL;
     {.kind = eCtl::Int, .id = 1202, .offset = offsetof(sTrendSignalsParam, moveYlo), .label = IDC_LABEL + 0},       \
         {.kind = eCtl::Int, .id = 1261, .offset = offsetof(sTrendSignalsParam, moveBlu), .label = IDC_LABEL + 1},   \
         {.kind = eCtl::Int, .id = 1260, .offset = offsetof(sTrendSignalsParam, ssp), .label = IDC_LABEL + 2},       \
-        {.kind = eCtl::Double, .id = 1571, .offset = offsetof(sTrendSignalsParam, kmin), .label = IDC_LABEL + 3,    \
+        {.kind = eCtl::FloatDouble, .id = 1571, .offset = offsetof(sTrendSignalsParam, kmin), .label = IDC_LABEL + 3,    \
          .decimals = 3},                                                                                            \
-        {.kind = eCtl::Double, .id = 1262, .offset = offsetof(sTrendSignalsParam, kmax), .label = IDC_LABEL + 4,    \
+        {.kind = eCtl::FloatDouble, .id = 1262, .offset = offsetof(sTrendSignalsParam, kmax), .label = IDC_LABEL + 4,    \
          .decimals = 3},                                                                                            \
         {.kind = eCtl::Colour, .id = 1009, .offset = offsetof(sTrendSignalsLook, up), .block = eBlock::Appearance,  \
          .label = IDC_LABEL + 5},                                                                                   \

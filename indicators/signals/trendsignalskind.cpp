@@ -41,10 +41,16 @@ CTrendSignalsKind::CTrendSignalsKind(IChartHost& host, const sIndicatorDescripto
 {
 }
 
-bool CTrendSignalsKind::CheckParams(std::span<const uint8_t> block) const
+void CTrendSignalsKind::FixParams(CParamFix& fix) const
 {
-    const sTrendSignalsParam p = BlockOf<sTrendSignalsParam>(block);
-    return LengthInRange(p.ssp) && IsShiftAllowed(Shift1(p)) && IsShiftAllowed(p.moveBlu) && LengthInRange(p.smooth, 0);
+    sTrendSignalsParam& p = fix.Block<sTrendSignalsParam>();
+    fix.Length(p.ssp, "SSP");
+    // The kinds with the ahead code keep it above the shift.
+    fix.Range(p.moveYlo, "Shift 1", -kMaxShift, kMaxShift + (HasAheadCode() ? kAheadCode : 0));
+    fix.Range(p.moveBlu, "Shift 2", -kMaxShift, kMaxShift);
+    fix.Finite(p.kmin, "Kmin");
+    fix.Finite(p.kmax, "Kmax");
+    fix.Length(p.smooth, "Smoothing", 0);
 }
 
 // Refreshes the visible bars; the glyphs never widen the scale.

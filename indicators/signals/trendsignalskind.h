@@ -24,7 +24,7 @@ public:
     static constexpr int32_t kAheadCode = 750;
 
     const sTrendSignalsParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index ? m_param.low : m_param.high; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
@@ -33,6 +33,8 @@ public:
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
     COLORREF GetColor() const override { return kNoColor; }
+    // Its lines are never drawn: no selection marks on them.
+    int GetPlotStyle(int, CChartObjectView*) const override { return 2; }
 
     // The shift of line 1 and whether the ahead markers are on, from a block.
     int Shift1(const sTrendSignalsParam& p) const { return HasAheadCode() && p.moveYlo > kAheadCode ? p.moveYlo - kAheadCode : p.moveYlo; }

@@ -47,6 +47,12 @@ public:
 protected:
     QString MakeLabel() const override { return MakeLabel(m_param); }
     void Compute() override;
+    void FixParams(CParamFix& fix) const override
+    {
+        sZigZagParam& p = fix.Block<sZigZagParam>();
+        fix.Finite(p.percent, "Percent");
+        fix.Finite(p.value, "Value");
+    }
 
 private:
     struct sVertex {

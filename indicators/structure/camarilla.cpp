@@ -96,11 +96,14 @@ CCamarilla::CCamarilla(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_par
     SetShortName(QStringLiteral("Camarilla"));
 }
 
-bool CCamarilla::CheckParams(std::span<const uint8_t> block) const
+void CCamarilla::FixParams(CParamFix& fix) const
 {
     // The hours place every day boundary.
-    const sCamarillaParam p = BlockOf<sCamarillaParam>(block);
-    return p.startHour <= 23 && p.endHour <= 23 && p.startMinute <= 59 && p.endMinute <= 59;
+    sCamarillaParam& p = fix.Block<sCamarillaParam>();
+    fix.Range(p.startHour, "Start Hour", 0, 23);
+    fix.Range(p.endHour, "End Hour", 0, 23);
+    fix.Range(p.startMinute, "Start Minute", 0, 59);
+    fix.Range(p.endMinute, "End Minute", 0, 59);
 }
 
 void CCamarilla::Compute()

@@ -34,10 +34,12 @@ CDRange::CDRange(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     SetShortName(QStringLiteral("DRange"));
 }
 
-bool CDRange::CheckParams(std::span<const uint8_t> block) const
+void CDRange::FixParams(CParamFix& fix) const
 {
-    const sDRangeParam p = BlockOf<sDRangeParam>(block);
-    return LengthInRange(p.length1) && LengthInRange(p.length2) && LengthInRange(p.length3);
+    sDRangeParam& p = fix.Block<sDRangeParam>();
+    fix.Length(p.length1, "Length 1");
+    fix.Length(p.length2, "Length 2");
+    fix.Length(p.length3, "Length 3");
 }
 
 void CDRange::Compute()

@@ -33,7 +33,7 @@ public:
     explicit CDRange(IChartHost& host);
 
     const sDRangeParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
 
 protected:

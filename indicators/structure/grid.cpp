@@ -57,12 +57,17 @@ CGrid::CGrid(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_app
     Construct();
 }
 
-bool CGrid::CheckParams(std::span<const uint8_t> block) const
+void CGrid::FixParams(CParamFix& fix) const
 {
     // The line count bounds the painting loops; the hours place every day boundary.
-    const sGridParam p = BlockOf<sGridParam>(block);
-    return p.lines <= kMaxLines && p.mode >= 0 && p.mode <= 3 && p.startHour <= 23 && p.endHour <= 23 &&
-           p.startMinute <= 59 && std::isfinite(p.step) && std::isfinite(p.fixedBase);
+    sGridParam& p = fix.Block<sGridParam>();
+    fix.Range(p.lines, "Lines", INT32_MIN, kMaxLines);
+    fix.Choice(p.mode, "Mode", 0, 3);
+    fix.Range(p.startHour, "Start Hour", 0, 23);
+    fix.Range(p.endHour, "End Hour", 0, 23);
+    fix.Range(p.startMinute, "Start Minute", 0, 59);
+    fix.Finite(p.step, "Step");
+    fix.Finite(p.fixedBase, "Fixed Base");
 }
 
 void CGrid::Compute()

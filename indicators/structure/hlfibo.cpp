@@ -26,6 +26,7 @@ const sIndicatorDescriptor CHLFibo::kDescriptor = {
     .paramSize = sizeof(sHLFiboParam),
     .appearanceSize = sizeof(sHLFiboAppearance),
     .outputs = kHLFiboOutputs,
+    .preferredSourceLine = 1,
     .seriesField = offsetof(sHLFiboParam, high),
     .sheetCaption = u"High-Low Fibonacci Settings",
 };
@@ -47,10 +48,13 @@ CHLFibo::CHLFibo(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     InitLevels(*this, {0.382f, 0.5f, 0.618f, 1.382f}, QStringLiteral("HLFibo"));
 }
 
-bool CHLFibo::CheckParams(std::span<const uint8_t> block) const
+void CHLFibo::FixParams(CParamFix& fix) const
 {
-    const sHLFiboParam p = BlockOf<sHLFiboParam>(block);
-    return p.size == sizeof(sHLFiboParam) && LengthInRange(p.length);
+    sHLFiboParam& p = fix.Block<sHLFiboParam>();
+    fix.Exactly(p.size, "Record Size", uint32_t(sizeof(sHLFiboParam)));
+    fix.Length(p.length, "Length");
+    for (float& r : p.ratios)
+        fix.Finite(r, "Ratio");
 }
 
 void CHLFibo::Compute()
@@ -125,6 +129,10 @@ bool CHLFibo::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> b
     m_loadedLevels.clear();
     if (!CFamilyKind::ReadParamRecord(file, version, block))
         return false;
+    // The record says its own size: another one is a layout this reader does not know, and
+    // nothing after it can be found.
+    if (BlockOf<sHLFiboParam>(block).size != sizeof(sHLFiboParam))
+        return false;
     if (version < kFirstLevelVersion)
         return true;
     m_levelsLoaded = ReadLevelList(file, m_loadedLevels);
@@ -136,8 +144,10 @@ bool CHLFibo::Load(QIODevice& file, int version)
     if (!CFamilyKind::Load(file, version))
         return false;
     // The record's list replaces the object's only once the whole record was read and accepted.
-    if (m_levelsLoaded)
+    if (m_levelsLoaded) {
+        CLoadNotesScope::Add(GetName(), FixLevelList(m_loadedLevels, kMaxLevelRatio, false));
         ReplaceLevels(*this, m_loadedLevels);
+    }
     m_loadedLevels.clear();
     return true;
 }

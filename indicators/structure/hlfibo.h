@@ -48,7 +48,7 @@ public:
 
     const sHLFiboParam& Param() const { return m_param; }
     int Anchor() const { return m_anchor; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index == 1 ? m_param.low : m_param.high; }
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;

@@ -79,12 +79,15 @@ CIchimoku::CIchimoku(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param
     SetShortName(QStringLiteral("Ichimoku"));
 }
 
-bool CIchimoku::CheckParams(std::span<const uint8_t> block) const
+void CIchimoku::FixParams(CParamFix& fix) const
 {
-    // The shifts size the cloud buffers and bound the writes: negative ones are refused.
-    const sIchimokuParam p = BlockOf<sIchimokuParam>(block);
-    return LengthInRange(p.tenkan) && LengthInRange(p.kijun) && LengthInRange(p.kumo2) &&
-           LengthInRange(p.shift1, 0, kMaxShift) && LengthInRange(p.shift2, 0, kMaxShift);
+    // The shifts size the cloud buffers and bound the writes: never negative.
+    sIchimokuParam& p = fix.Block<sIchimokuParam>();
+    fix.Length(p.tenkan, "Tenkan-sen");
+    fix.Length(p.kijun, "Kijun-sen");
+    fix.Length(p.kumo2, "Senkou Span B");
+    fix.Length(p.shift1, "Cloud Shift", 0, kMaxShift);
+    fix.Length(p.shift2, "Chikou Shift", 0, kMaxShift);
 }
 
 int CIchimoku::OutputShift(int line) const

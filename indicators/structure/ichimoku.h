@@ -50,7 +50,7 @@ public:
     explicit CIchimoku(IChartHost& host);
 
     const sIchimokuParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int) const override { return m_param.close; }
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;

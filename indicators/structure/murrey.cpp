@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "chart/model/kinds.h"
 #include "indicators/structure/edgenames.h"
@@ -88,9 +89,10 @@ CMurrey::CMurrey(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     SetDigits(2);  // until the source's digits are taken over
 }
 
-bool CMurrey::CheckParams(std::span<const uint8_t> block) const
+void CMurrey::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sMurreyParam>(block).length);
+    sMurreyParam& p = fix.Block<sMurreyParam>();
+    fix.Length(p.length, "Length");
 }
 
 const float* CMurrey::GetSeries(int line) const
@@ -103,26 +105,38 @@ void CMurrey::Compute()
     const std::span<const float> high = Input(m_param.high), low = Input(m_param.low);
     if (Input(m_param.data).empty() || high.empty() || low.empty())
         return;
-    // The range of the last `length` bars, from the last bar's own values.
+    // The range of the last `length` bars; a bar that is no number is left out.
     const size_t n = std::min(high.size(), low.size());
     const size_t from = n - std::min(n, size_t(m_param.length));
-    float h = high[n - 1], l = low[n - 1];
+    float h = -std::numeric_limits<float>::infinity(), l = std::numeric_limits<float>::infinity();
     for (size_t i = from; i < n; ++i) {
-        h = std::max(h, high[i]);
-        l = std::min(l, low[i]);
+        if (std::isfinite(high[i]))
+            h = std::max(h, high[i]);
+        if (std::isfinite(low[i]))
+            l = std::min(l, low[i]);
     }
     // No octave (a flat or unusable range): every line 0, nothing stale left.
-    const std::array<float, kMurreyLines> lines = MurreyLines(h, l).value_or(std::array<float, kMurreyLines>{});
+    const auto octave = MurreyLines(h, l);
+    const std::array<float, kMurreyLines> lines = octave.value_or(std::array<float, kMurreyLines>{});
     for (int k = 0; k < kMurreyLines; ++k) {
         const std::span<float> out = Output(k);
         std::fill(out.begin(), out.end(), lines[size_t(k)]);
     }
+    m_octave = octave.has_value();
+}
+
+void CMurrey::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits)
+{
+    if (m_octave)
+        CFamilyKind::GetMinMax(first, last, min, max, digits);
 }
 
 void CMurrey::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    std::lock_guard g(BufferLock());
+    // The outputs may hold fewer bars than the source gained since the last calculation.
+    const int n = std::min(GetBarCount(), int(OutputValues(0).size()));
+    if (!view || n <= 0 || !m_octave)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sMurreyAppearance a = BlockOf<sMurreyAppearance>(AppearanceOf(view));
@@ -143,7 +157,7 @@ void CMurrey::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
     const std::span<const FILETIME> times = GetTimes();
     if (!times.empty() && m_firstVisible >= 0 && m_lastVisible >= 0) {
         int pen = 2;
-        for (int i = std::min(m_lastVisible, int(times.size()) - 1); i >= m_firstVisible; i -= 4) {
+        for (int i = std::min({m_lastVisible, int(times.size()) - 1, n - 1}); i >= m_firstVisible; i -= 4) {
             dc.SelectPen(pens[size_t(pen)]);
             const int x = int(view->TimeToX(times[size_t(i)], GetPeriod()));
             dc.Line(x, view->PriceToY(OutputValues(0)[size_t(i)]), x, view->PriceToY(OutputValues(12)[size_t(i)]));
@@ -164,6 +178,8 @@ void CMurrey::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
 int CMurrey::CheckPoint(int bar, int x, int y, CChartObjectView*)
 {
     std::lock_guard g(BufferLock());
+    if (!m_octave || bar + 1 >= int(OutputValues(0).size()))
+        return 0;
     for (int k = 0; k < kMurreyLines; ++k)
         if (IsNearLine(bar, OutputValues(k).data(), x, y))
             return 1;

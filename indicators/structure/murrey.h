@@ -4,6 +4,7 @@
 // names at the plot's right edge and a vertical mark every fourth bar.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -44,10 +45,11 @@ public:
     explicit CMurrey(IChartHost& host);
 
     const sMurreyParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     const float* GetSeries(int line) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
     COLORREF GetColor() const override { return kNoColor; }
@@ -59,6 +61,8 @@ protected:
 private:
     sMurreyParam m_param;
     sMurreyAppearance m_appearance;
+    // False while the range gives no octave: the lines of 0 are then neither drawn, hit nor ranged.
+    std::atomic<bool> m_octave{false};
 };
 
 } // namespace kh

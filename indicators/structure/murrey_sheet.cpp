@@ -27,7 +27,7 @@ constexpr sControl kMurreyParams[] = {
 constexpr sControl kMurreyAppearance[] = {
     {.kind = eCtl::Float, .id = 1547, .offset = offsetof(sLineF, width), .block = A, .label = IDC_LABEL + 0,
      .decimals = 1, .lo = 0, .hi = 100},
-    {.kind = eCtl::StyleNoNull, .id = 1548, .offset = offsetof(sLineF, penStyle), .block = A, .label = IDC_LABEL + 1},
+    {.kind = eCtl::Style, .id = 1548, .offset = offsetof(sLineF, penStyle), .block = A, .label = IDC_LABEL + 1},
     {.kind = eCtl::Colour, .id = 1561, .offset = Colour(0), .block = A, .label = IDC_LABEL + 2},
     {.kind = eCtl::Colour, .id = 1568, .offset = Colour(1), .block = A, .label = IDC_LABEL + 3},
     {.kind = eCtl::Colour, .id = 1553, .offset = Colour(2), .block = A, .label = IDC_LABEL + 4},

@@ -74,11 +74,14 @@ CParabolicSAR::CParabolicSAR(IChartHost& host) : CKitIndicator(host, kDescriptor
     Construct();
 }
 
-bool CParabolicSAR::CheckParams(std::span<const uint8_t> block) const
+void CParabolicSAR::FixParams(CParamFix& fix) const
 {
-    // Factors are taken as typed (no range); the type picks a loop bound.
-    const int32_t type = BlockOf<sParSARParam>(block).type;
-    return type == 0 || type == 1;
+    // Factors are taken as typed, but as numbers; the type picks a loop bound.
+    sParSARParam& p = fix.Block<sParSARParam>();
+    fix.Finite(p.start, "Start");
+    fix.Finite(p.step, "Step");
+    fix.Finite(p.stop, "Maximum");
+    fix.Choice(p.type, "Type", 0, 1);
 }
 
 void CParabolicSAR::SetSource(CChartObject* source, int)

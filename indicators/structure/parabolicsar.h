@@ -38,7 +38,7 @@ public:
     explicit CParabolicSAR(IChartHost& host);
 
     const sParSARParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     // The inputs are the source's high and low (series 1 and 2) whatever the block says.
     void SetSource(CChartObject* source, int) override;
     int GetSourceSeries(int) const override { return m_param.high; }

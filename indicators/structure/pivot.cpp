@@ -118,10 +118,10 @@ CPivot::CPivot(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_a
     SetShortName(QStringLiteral("Pivot"));
 }
 
-bool CPivot::CheckParams(std::span<const uint8_t> block) const
+void CPivot::FixParams(CParamFix& fix) const
 {
-    // The hour places every day boundary; one outside the clock is refused.
-    return PivotHourAllowed(BlockOf<sPivotParam>(block).dayStartHour);
+    // The hour places every day boundary.
+    fix.Range(fix.Block<sPivotParam>().dayStartHour, "Day Start Hour", 0, 23);
 }
 
 void CPivot::Compute()
@@ -226,9 +226,7 @@ bool CPivot::ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> bl
     uint8_t flag = m_currentDayOnly;
     if (version >= 93 && file.read(reinterpret_cast<char*>(&flag), 1) != 1)
         return false;
-    // Taken only with a block the kind accepts (the load fails whole otherwise).
-    if (CheckParams(block))
-        m_currentDayOnly = flag;
+    m_currentDayOnly = flag;
     return true;
 }
 

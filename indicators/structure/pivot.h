@@ -32,7 +32,7 @@ public:
     const sPivotParam& Param() const { return m_param; }
     bool CurrentDayOnly() const { return m_currentDayOnly != 0; }
     void SetCurrentDayOnly(bool on) { m_currentDayOnly = on ? 1 : 0; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int) const override { return m_param.closeSeries; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;

@@ -20,7 +20,7 @@ bool OpenPivotEditor(const sSheetRequest& request)
     if (!dynamic_cast<CPivot*>(&request.object))
         return false;
     return RunIndicatorEditor(request, {.dialog = kPivotEditorDialog, .controls = kPivotEditorControls,
-                                        .rules = kPivotEditorRules, .flag = &kCurrentDayOnly});
+                                        .rules = kPivotEditorRules, .flag = &kCurrentDayOnly, .fold = eFold::Open});
 }
 
 } // namespace

@@ -50,11 +50,16 @@ CQStick::CQStick(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     SetDigits(2);  // until the source's digits are taken over
 }
 
-bool CQStick::CheckParams(std::span<const uint8_t> block) const
+void CQStick::FixParams(CParamFix& fix) const
 {
-    // Lengths below 1 have the average's own meaning; a window past any chart is refused.
-    const sQStickParam p = BlockOf<sQStickParam>(block);
-    return std::isfinite(p.length) && p.length <= 100000.0f && p.type >= 0 && p.type <= 4;
+    // A length the average cannot take would calculate nothing and leave the old line under the
+    // new label: only the exponential average takes a length below 1 (above 0). A window past
+    // any chart is not taken either.
+    sQStickParam& p = fix.Block<sQStickParam>();
+    fix.Choice(p.type, "Type", 0, 4);
+    fix.FiniteRange(p.length, "Length", p.type == 1 ? 0.0 : 1.0, kMaxKindLength);
+    if (!(p.length > 0.0f))
+        fix.Positive(p.length, "Length");
 }
 
 void CQStick::Compute()

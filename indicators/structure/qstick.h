@@ -41,7 +41,7 @@ public:
     explicit CQStick(IChartHost& host);
 
     const sQStickParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index == 0 ? m_param.first : m_param.second; }
     void SetSource(CChartObject* source, int) override { m_source = source; }
     bool HasSourceConditions() const override { return false; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <limits>
 
 #include <QIODevice>
 
@@ -32,20 +34,48 @@ int HalfWidthOfPeriod(int minutes)
     }
 }
 
-// Whether bar b is the newest extreme of its window b + w .. b - w (bar 0 never takes part).
-bool IsFractal(std::span<const float> values, int b, int w, bool lows)
+// Which bars are fractals: the newest extreme of their window b - w .. b + w (bar 0 never takes
+// part, a bar that is no number neither is one nor counts). Each bar is compared with the best of
+// the w bars on either side, kept by a sliding window, so the search is linear in the bars
+// however wide the windows.
+std::vector<bool> Fractals(std::span<const float> values, int w, bool lows)
 {
     const int n = int(values.size());
-    int winner = -1;
-    float best = 0;
-    for (int i = std::min(b + w, n - 1); i >= std::max(b - w, 1); --i) {
-        const float v = values[size_t(i)];
-        if (winner < 0 || (lows ? v < best : v > best)) {
-            winner = i;
-            best = v;
-        }
+    std::vector<bool> out(size_t(std::max(n, 0)), false);
+    if (n < 2)
+        return out;
+    auto better = [lows](float a, float b) { return lows ? a < b : a > b; };
+    // best[b]: the best number among bars b + 1 .. b + w (newer) or b - w .. b - 1 (older).
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> newer(size_t(n), none), older(size_t(n), none);
+    std::deque<int> q;  // bars whose values get worse from front to back
+    auto push = [&](int i) {
+        if (std::isnan(values[size_t(i)]))
+            return;
+        while (!q.empty() && !better(values[size_t(q.back())], values[size_t(i)]))
+            q.pop_back();
+        q.push_back(i);
+    };
+    for (int b = n - 2; b >= 1; --b) {
+        push(b + 1);
+        while (!q.empty() && q.front() > b + w)
+            q.pop_front();
+        if (!q.empty())
+            newer[size_t(b)] = values[size_t(q.front())];
     }
-    return winner == b;
+    q.clear();
+    for (int b = 2; b < n; ++b) {
+        push(b - 1);
+        while (!q.empty() && q.front() < b - w)
+            q.pop_front();
+        if (!q.empty())
+            older[size_t(b)] = values[size_t(q.front())];
+    }
+    for (int b = 1; b < n; ++b) {
+        const float v = values[size_t(b)], nw = newer[size_t(b)], ol = older[size_t(b)];
+        out[size_t(b)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
+    }
+    return out;
 }
 } // namespace
 
@@ -88,12 +118,14 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     const int span = p.allBars > 0 && p.allBars <= n ? p.allBars : n;
     // A window wider than the bars finds what the bars give: bounded by them.
     const int w = std::min(p.fractalBars > 0 ? p.fractalBars : HalfWidthOfPeriod(periodMinutes), n);
+    const std::vector<bool> lowFractal = Fractals(low.first(size_t(n)), w, true),
+                            highFractal = Fractals(high.first(size_t(n)), w, false);
     enum class eKind { Undecided, Low, High } kind = eKind::Undecided;
     int p1 = 0, p2 = 0;
     float v1 = 0, v2 = 0;
     for (int pos = 3; pos < span && p2 == 0; ++pos) {
         const int b = n - pos;
-        if (kind != eKind::High && IsFractal(low, b, w, true)) {
+        if (kind != eKind::High && lowFractal[size_t(b)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::Low;
                 p1 = pos;
@@ -104,7 +136,7 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
             v2 = low[size_t(b)];
             break;
         }
-        if (kind != eKind::Low && IsFractal(high, b, w, false)) {
+        if (kind != eKind::Low && highFractal[size_t(b)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::High;
                 p1 = pos;
@@ -118,6 +150,8 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     if (p2 == 0)
         return std::nullopt;
     const float o = (v2 - v1) / float(p2 - p1);
+    // e and d: the two lines at the last bar (position 1); a line reads x + (j - 1) * o at
+    // position j.
     const float e = v1 - float(p1 - 1) * o;
     // The outermost opposite price over the positions to the second fractal.
     const bool highs = kind == eKind::High;
@@ -125,13 +159,13 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     float d = opposite[size_t(n - 3)] - 2 * o;
     for (int j = 4; j <= p2; ++j) {
         const float v = opposite[size_t(n - j)];
-        if (highs ? v < d + float(j) * o : v > d + float(j) * o)
-            d = v - float(j) * o;
+        if (highs ? v < d + float(j - 1) * o : v > d + float(j - 1) * o)
+            d = v - float(j - 1) * o;
     }
     sSHIChannel c;
     c.slope = o;
     const int start = n - span, end = n - 1;
-    sSHILine fractal{start, end, e + float(span) * o, e};
+    sSHILine fractal{start, end, e + float(span - 1) * o, e};
     sSHILine other{start, end, d + float(span - 1) * o, d};
     c.middle = {start, end, (fractal.startValue + other.startValue) / 2, (e + d) / 2};
     c.upper = other.startValue > fractal.startValue ? other : fractal;
@@ -146,10 +180,10 @@ CSHIChannel::CSHIChannel(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_p
     InitLevels(*this, {0.382f, 0.618f}, QStringLiteral("SHIFibo"));
 }
 
-bool CSHIChannel::CheckParams(std::span<const uint8_t> block) const
+void CSHIChannel::FixParams(CParamFix& fix) const
 {
-    // The half-width sizes every fractal's window.
-    return BlockOf<sSHIChannelParam>(block).fractalBars <= 100000;
+    // The half-width sizes every fractal's window; 0 and below go by the period.
+    fix.Length(fix.Block<sSHIChannelParam>().fractalBars, "Fractal Bars", INT32_MIN, kMaxKindLength);
 }
 
 void CSHIChannel::Compute()
@@ -195,16 +229,15 @@ void CSHIChannel::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView
         return;
     const sSHIChannelAppearance a = BlockOf<sSHIChannelAppearance>(AppearanceOf(view));
     const int period = GetPeriod();
-    const int right = view->GetPlotRight();
     const int x1 = int(view->TimeToX(times[size_t(c->upper.startBar)], period));
     const int x2 = int(view->TimeToX(times[size_t(c->upper.endBar)], period));
-    const float k = x2 != x1 ? (c->upper.endValue - c->upper.startValue) / float(x2 - x1) : 1.0f;
     struct sEnds {
         QPoint start, end;
     };
-    // Each line from its start to x2 at the height the line reaches at the right edge.
+    // Each line through its own values at the channel's first and last bars, wherever the
+    // plot's right edge lies.
     auto ends = [&](const sSHILine& l) {
-        return sEnds{{x1, view->PriceToY(l.startValue)}, {x2, view->PriceToY(l.startValue + float(right - x1) * k)}};
+        return sEnds{{x1, view->PriceToY(l.startValue)}, {x2, view->PriceToY(l.endValue)}};
     };
     const sEnds up = ends(c->upper), down = ends(c->lower), mid = ends(c->middle);
     view->ClipToPlotArea(dc);
@@ -231,19 +264,38 @@ void CSHIChannel::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView
     }
     dc.SelectPen(old);
     view->ClipToPane(dc);
-    const float u = OutputValues(0)[size_t(n - 1)], l = OutputValues(1)[size_t(n - 1)];
+    const float u = c->upper.endValue, l = c->lower.endValue;
     view->DrawPriceLabel(dc, a.up.showMarker, a.up.lineColor, a.up.markerTextColor, u, GetDigits());
     view->DrawPriceLabel(dc, a.down.showMarker, a.down.lineColor, a.down.markerTextColor, l, GetDigits());
     view->DrawPriceLabel(dc, a.middle.showMarker, a.middle.lineColor, a.middle.markerTextColor, (u + l) / 2, GetDigits());
 }
 
+COLORREF CSHIChannel::GetColor() const
+{
+    const CChartObjectView* view = GetCurrentView();
+    return view ? BlockOf<sSHIChannelAppearance>(AppearanceOf(view)).up.lineColor : kNoColor;
+}
+
+// The lines at a bar as the series hold them (0 outside the channel's bars), the middle halfway.
+std::optional<std::array<float, 3>> CSHIChannel::LinesAt(int bar) const
+{
+    const std::span<const float> up = OutputValues(0), down = OutputValues(1);
+    if (bar < 0 || size_t(bar) >= up.size() || size_t(bar) >= down.size())
+        return std::nullopt;
+    const float u = up[size_t(bar)], d = down[size_t(bar)];
+    return std::array<float, 3>{u, (u + d) / 2, d};
+}
+
 int CSHIChannel::CheckPoint(int bar, int, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());
-    if (!view || !m_channel || bar < 0 || bar >= GetBarCount() - 1)
+    if (!view || !m_channel || bar < m_channel->upper.startBar || bar >= GetBarCount() - 1)
         return 0;
-    for (const sSHILine* l : {&m_channel->upper, &m_channel->lower, &m_channel->middle})
-        if (std::abs(view->PriceToY(l->At(bar)) - y) <= 6)
+    const auto lines = LinesAt(bar);
+    if (!lines)
+        return 0;
+    for (float v : *lines)
+        if (std::abs(view->PriceToY(v) - y) <= 6)
             return 1;
     return 0;
 }
@@ -252,10 +304,9 @@ QString CSHIChannel::GetCursorValueAsText(const QString&, FILETIME barTime, CCha
 {
     const int bar = FindBar(barTime);
     std::lock_guard g(BufferLock());
-    const sSHIChannel c = m_channel.value_or(sSHIChannel{});
-    return QLatin1String("     Up: ") + FormatNumber(c.upper.At(bar), GetDigits()) + QLatin1String("\nMiddle: ") +
-           FormatNumber(c.middle.At(bar), GetDigits()) + QLatin1String("\n  Down: ") +
-           FormatNumber(c.lower.At(bar), GetDigits());
+    const std::array<float, 3> v = LinesAt(bar).value_or(std::array<float, 3>{});
+    return QLatin1String("     Up: ") + FormatNumber(v[0], GetDigits()) + QLatin1String("\nMiddle: ") +
+           FormatNumber(v[1], GetDigits()) + QLatin1String("\n  Down: ") + FormatNumber(v[2], GetDigits());
 }
 
 bool CSHIChannel::Save(QIODevice& file) const
@@ -290,8 +341,10 @@ bool CSHIChannel::Load(QIODevice& file, int version)
     // What the record carries replaces the object's only once all of it was read.
     if (m_legacyLoaded)
         m_legacy = m_loadedLegacy;
-    if (m_levelsLoaded)
+    if (m_levelsLoaded) {
+        CLoadNotesScope::Add(GetName(), FixLevelList(m_loadedLevels, kMaxLevelRatio, true));
         ReplaceLevels(*this, m_loadedLevels);
+    }
     m_loadedLevels.clear();
     return true;
 }

@@ -63,12 +63,13 @@ public:
 
     const sSHIChannelParam& Param() const { return m_param; }
     const std::optional<sSHIChannel>& Channel() const { return m_channel; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void SetSource(CChartObject* source, int) override { m_source = source; }
     int GetSourceSeries(int index) const override { return index == 1 ? m_param.low : m_param.high; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    COLORREF GetColor() const override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;
@@ -79,6 +80,7 @@ protected:
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;
 
 private:
+    std::optional<std::array<float, 3>> LinesAt(int bar) const;
     sSHIChannelParam m_param;
     sSHIChannelAppearance m_appearance;
     sSHILegacyFibo m_legacy, m_loadedLegacy;

@@ -169,10 +169,10 @@ CCandles::CCandles(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param
     Construct();
 }
 
-bool CCandles::CheckParams(std::span<const uint8_t> block) const
+void CCandles::FixParams(CParamFix& fix) const
 {
     // Trend 0 is meaningful (no bar is in a trend); a negative one would read past the bars.
-    return LengthInRange(BlockOf<sCandlesParam>(block).trend, 0);
+    fix.Length(fix.Block<sCandlesParam>().trend, "Trend", 0);
 }
 
 void CCandles::SyncWithSource()

@@ -7,6 +7,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
+#include "platform/filetime.h"
 
 namespace kh {
 
@@ -69,6 +70,18 @@ void CMKS6::Compute()
     if (std::min({size_t(GetBarCount()), times.size(), values.size()}) < 2)
         return;
     m_anchors = FindMKS6Anchors(times.first(std::min(times.size(), size_t(GetBarCount()))), values, m_param);
+}
+
+FILETIME CMKS6::GetLastTime()
+{
+    std::lock_guard g(BufferLock());
+    FILETIME earliest = 0;
+    for (const sMKS6Line& l : m_anchors)
+        if (l.Complete()) {
+            const FILETIME t = std::min(l.first.time, l.second.time);
+            earliest = earliest == 0 ? t : std::min(earliest, t);
+        }
+    return earliest != 0 ? earliest : FileTimeNow();
 }
 
 // Asks for the visible bars only; the caller's range is never widened.

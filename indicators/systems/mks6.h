@@ -63,6 +63,9 @@ public:
     const sMKS6Param& Param() const { return m_param; }
     const std::array<sMKS6Line, 4>& Anchors() const { return m_anchors; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
+    // The earliest anchor of its complete lines, so the chart scrolls back to where they start;
+    // with none, the present (it pulls nothing back).
+    FILETIME GetLastTime() override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;

@@ -40,10 +40,13 @@ CMTS1Stochastic::CMTS1Stochastic(IChartHost& host) : CKitIndicator(host, kDescri
     Construct();
 }
 
-bool CMTS1Stochastic::CheckParams(std::span<const uint8_t> block) const
+void CMTS1Stochastic::FixParams(CParamFix& fix) const
 {
-    const sMTS1Param p = BlockOf<sMTS1Param>(block);
-    return p.kPeriod <= 100000 && p.dPeriod <= 100000;
+    sMTS1Param& p = fix.Block<sMTS1Param>();
+    fix.Length(p.kPeriod, "%K Period", INT32_MIN);
+    fix.Length(p.dPeriod, "%D Period", INT32_MIN);
+    fix.Finite(p.lowerOffset, "Lower Offset");
+    fix.Finite(p.upperOffset, "Upper Offset");
 }
 
 QString CMTS1Stochastic::MakeLabel() const

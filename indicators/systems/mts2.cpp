@@ -67,10 +67,10 @@ CMTS2MA::CMTS2MA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, 
     SetDigits(4);
 }
 
-bool CMTS2MA::CheckParams(std::span<const uint8_t> block) const
+void CMTS2MA::FixParams(CParamFix& fix) const
 {
-    const sMTS2Param p = BlockOf<sMTS2Param>(block);
-    return std::ranges::all_of(p.length, [](int32_t l) { return l <= 100000; });
+    for (int32_t& l : fix.Block<sMTS2Param>().length)
+        fix.Length(l, "Length", INT32_MIN);
 }
 
 QString CMTS2MA::MakeLabel() const

@@ -78,9 +78,11 @@ CRVI::CRVI(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 }
 
 // The window sums run over the period at every bar.
-bool CRVI::CheckParams(std::span<const uint8_t> block) const
+void CRVI::FixParams(CParamFix& fix) const
 {
-    return BlockOf<sRVIParam>(block).period <= 100000;
+    sRVIParam& p = fix.Block<sRVIParam>();
+    fix.Length(p.period, "Period", INT32_MIN);
+    fix.Finite(p.multiplier, "Multiplier");
 }
 
 QString CRVI::MakeLabel() const

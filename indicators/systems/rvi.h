@@ -44,10 +44,13 @@ public:
     explicit CRVI(IChartHost& host);
 
     const sRVIParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     int GetPlotStyle(int line, CChartObjectView* view) const override;
+    // Its name alone, and no comparison of its values with the source's in its alerts.
+    QString GetDisplayName() const override { return GetName(); }
+    bool HasSourceConditions() const override { return false; }
 
 protected:
     QString MakeLabel() const override;

@@ -58,10 +58,12 @@ CSuperOsc::CSuperOsc(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_par
 }
 
 // The averages run over each length.
-bool CSuperOsc::CheckParams(std::span<const uint8_t> block) const
+void CSuperOsc::FixParams(CParamFix& fix) const
 {
-    const sSuperOscParam p = BlockOf<sSuperOscParam>(block);
-    return p.length1 <= 100000 && p.length2 <= 100000 && p.length3 <= 100000;
+    sSuperOscParam& p = fix.Block<sSuperOscParam>();
+    fix.Length(p.length1, "Length 1", INT32_MIN);
+    fix.Length(p.length2, "Length 2", INT32_MIN);
+    fix.Length(p.length3, "Length 3", INT32_MIN);
 }
 
 QString CSuperOsc::MakeLabel() const

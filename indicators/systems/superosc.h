@@ -39,7 +39,7 @@ public:
     explicit CSuperOsc(IChartHost& host);
 
     const sSuperOscParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
 

@@ -44,10 +44,11 @@ CVK2::CVK2(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_app
 }
 
 // The windows run over each length; a length below 1 has no window.
-bool CVK2::CheckParams(std::span<const uint8_t> block) const
+void CVK2::FixParams(CParamFix& fix) const
 {
-    const sVK2Param p = BlockOf<sVK2Param>(block);
-    return LengthInRange(p.length1) && LengthInRange(p.length2);
+    sVK2Param& p = fix.Block<sVK2Param>();
+    fix.Length(p.length1, "Length 1");
+    fix.Length(p.length2, "Length 2");
 }
 
 QString CVK2::MakeLabel() const

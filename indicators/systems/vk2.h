@@ -17,7 +17,7 @@ public:
     explicit CVK2(IChartHost& host);
 
     const sVK2Param& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     // The heading, a blank line and line 1's value.

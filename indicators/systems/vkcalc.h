@@ -1,7 +1,7 @@
 #pragma once
 // The VK lines shared by VK_ALL_2 and VK Difference: a CCI-like oscillator of one series over
 // windows of P − 1 bars, averaged over P bars, as e^(avg/100) and e^(−avg/100). Single
-// precision in the order written; the exponential in double.
+// precision in the order written but for the mean's sum; the exponential in double.
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,12 @@ inline void CalcVKLines(std::span<const float> x, int length, std::span<float> u
     constexpr float kFactor = 0.015f;  // 0x3C75C28F
     std::vector<float> osc(n, 0.0f);
     for (size_t i = std::max<size_t>(m, 1); m > 0 && i < n; ++i) {
-        float sum = 0;
+        // The mean's sum in double: a flat window's mean is then its value, and its oscillator 0
+        // (in single precision it missed the value and swung the lines widely).
+        double sum = 0;
         for (size_t j = 0; j < m; ++j)
             sum += x[i - j];
-        const float mean = sum / float(m);
+        const float mean = float(sum / double(m));
         float dev = 0;
         for (size_t j = 0; j < m; ++j)
             dev += std::fabs(x[i - j] - mean);
@@ -40,8 +42,9 @@ inline void CalcVKLines(std::span<const float> x, int length, std::span<float> u
         for (size_t j = 0; j < p; ++j)
             s += osc[i - j];
         s /= float(p);
-        up[i] = float(std::exp(double(s / 100.0f)));
-        down[i] = float(std::exp(double(s / -100.0f)));
+        const double e = std::exp(double(s / 100.0f));  // e^(-s/100) is its reciprocal
+        up[i] = float(e);
+        down[i] = float(1.0 / e);
     }
 }
 

@@ -56,10 +56,13 @@ CVKdiff::CVKdiff(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, 
     Construct();
 }
 
-bool CVKdiff::CheckParams(std::span<const uint8_t> block) const
+void CVKdiff::FixParams(CParamFix& fix) const
 {
-    const sVKdiffParam p = BlockOf<sVKdiffParam>(block);
-    return LengthInRange(p.length1) && LengthInRange(p.length2);
+    sVKdiffParam& p = fix.Block<sVKdiffParam>();
+    fix.Length(p.length1, "Length 1");
+    fix.Length(p.length2, "Length 2");
+    fix.Finite(p.f1, "Factor 1");
+    fix.Finite(p.f2, "Factor 2");
 }
 
 QString CVKdiff::MakeLabel() const

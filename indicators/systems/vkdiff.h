@@ -22,7 +22,7 @@ public:
     explicit CVKdiff(IChartHost& host);
 
     const sVKdiffParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     int GetPlotStyle(int, CChartObjectView*) const override { return kHistogram; }

@@ -35,10 +35,7 @@ constexpr sIndicatorDescriptor AroonDescriptor(sIndicatorDescriptor d)
 class CAroonKind : public CFamilyKind {
 public:
     const sAroonParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override
-    {
-        return LengthInRange(BlockOf<sAroonParam>(block).period);
-    }
+    void FixParams(CParamFix& fix) const override { fix.Length(fix.Block<sAroonParam>().period, "Period"); }
     // The high series; the low series for a non-zero index.
     int GetSourceSeries(int index) const override { return index ? m_param.low : m_param.high; }
     // A loaded object shows the period alone ("14"); new and edited ones "Period: 14".

@@ -34,9 +34,9 @@ CATR::CATR(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_appea
     SetDigits(4);  // until the source's digits are taken over
 }
 
-bool CATR::CheckParams(std::span<const uint8_t> block) const
+void CATR::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sATRParam>(block).length);
+    fix.Length(fix.Block<sATRParam>().length, "Length");
 }
 
 void CATR::Compute()

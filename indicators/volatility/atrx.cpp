@@ -53,6 +53,9 @@ void CalcATRXStops(std::span<const float> close, std::span<const float> high, st
     const float f = p.factor;
     float up = 0, dn = 0;
     int dir = 1;
+    // After a flip the new stop starts from its own first bar's candidate, whatever the size or
+    // sign of the prices.
+    bool fresh = false;
     for (size_t j = start; j < n; ++j) {
         const float price = p.typicalPrice ? (high[j] + low[j] + close[j]) / 3.0f : close[j];
         if (j == start) {
@@ -62,22 +65,24 @@ void CalcATRXStops(std::span<const float> close, std::span<const float> high, st
         }
         const float candLong = price - f * atr[j], candShort = price + f * atr[j];
         if (dir == 1) {
-            if (candLong > up)
+            if (fresh || candLong > up)
                 up = candLong;
+            fresh = false;
             longStop[j] = up;
             shortStop[j] = 0;
             if (longStop[j] > low[j]) {
                 dir = -1;
-                dn = 10000000.0f;
+                fresh = true;
             }
         } else {
-            if (dn > candShort)
+            if (fresh || dn > candShort)
                 dn = candShort;
+            fresh = false;
             shortStop[j] = dn;
             longStop[j] = 0;
             if (high[j] > shortStop[j]) {
                 dir = 1;
-                up = 0;
+                fresh = true;
             }
         }
     }
@@ -89,10 +94,12 @@ CATRX::CATRX(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m_app
     SetShortName(QStringLiteral("ATRX"));
 }
 
-bool CATRX::CheckParams(std::span<const uint8_t> block) const
+void CATRX::FixParams(CParamFix& fix) const
 {
-    const sATRXParam p = BlockOf<sATRXParam>(block);
-    return LengthInRange(p.period) && p.barsBack >= 0 && std::isfinite(p.factor);
+    sATRXParam& p = fix.Block<sATRXParam>();
+    fix.Length(p.period, "Period");
+    fix.Range(p.barsBack, "Bars Back", 0, INT32_MAX);
+    fix.Finite(p.factor, "Factor");
 }
 
 QString CATRX::MakeLabel() const

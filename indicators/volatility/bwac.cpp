@@ -33,10 +33,12 @@ CBWAC::CBWAC(IChartHost& host) : CBWHistogram(host, kDescriptor, &m_param, &m_ap
     SetDigits(4);  // until the source's digits are taken over
 }
 
-bool CBWAC::CheckParams(std::span<const uint8_t> block) const
+void CBWAC::FixParams(CParamFix& fix) const
 {
-    const sBWACParam p = BlockOf<sBWACParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow) && LengthInRange(p.signal);
+    sBWACParam& p = fix.Block<sBWACParam>();
+    fix.Length(p.fast, "Fast");
+    fix.Length(p.slow, "Slow");
+    fix.Length(p.signal, "Signal");
 }
 
 void CBWAC::Compute() { CalcAccelerator(SeriesInput(), Output(0), m_param.fast, m_param.slow, m_param.signal); }

@@ -22,7 +22,7 @@ public:
     explicit CBWAC(IChartHost& host);
 
     const sBWACParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return LengthsLabel(m_param.fast, m_param.slow); }

@@ -30,10 +30,11 @@ CBWAO::CBWAO(IChartHost& host) : CBWHistogram(host, kDescriptor, &m_param, &m_ap
     SetDigits(4);  // until the source's digits are taken over
 }
 
-bool CBWAO::CheckParams(std::span<const uint8_t> block) const
+void CBWAO::FixParams(CParamFix& fix) const
 {
-    const sBWAOParam p = BlockOf<sBWAOParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow);
+    sBWAOParam& p = fix.Block<sBWAOParam>();
+    fix.Length(p.fast, "Fast");
+    fix.Length(p.slow, "Slow");
 }
 
 void CBWAO::Compute() { CalcAwesome(SeriesInput(), Output(0), m_param.fast, m_param.slow); }

@@ -21,7 +21,7 @@ public:
     explicit CBWAO(IChartHost& host);
 
     const sBWAOParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
 
 protected:
     QString MakeLabel() const override { return LengthsLabel(m_param.fast, m_param.slow); }

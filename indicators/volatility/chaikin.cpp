@@ -58,11 +58,12 @@ CChaikin::CChaikin(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, 
     SetShortName(QStringLiteral("Chaikin"));
 }
 
-bool CChaikin::CheckParams(std::span<const uint8_t> block) const
+void CChaikin::FixParams(CParamFix& fix) const
 {
     // Lengths below 1 weigh the newest value by more than 1 (0) or divide by zero (-1).
-    const sChaikinParam p = BlockOf<sChaikinParam>(block);
-    return LengthInRange(p.fast) && LengthInRange(p.slow);
+    sChaikinParam& p = fix.Block<sChaikinParam>();
+    fix.Length(p.fast, "Fast");
+    fix.Length(p.slow, "Slow");
 }
 
 QString CChaikin::MakeLabel() const { return QString::asprintf("%1.1f, %1.1f", m_param.fast, m_param.slow); }

@@ -31,7 +31,7 @@ public:
     explicit CChaikin(IChartHost& host);
 
     const sChaikinParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
 
 protected:

@@ -34,11 +34,10 @@ CPriceChannel::CPriceChannel(IChartHost& host)
     SetShortName(QStringLiteral("PriceChannel"));
 }
 
-bool CPriceChannel::CheckParams(std::span<const uint8_t> block) const
+void CPriceChannel::FixParams(CParamFix& fix) const
 {
-    // Periods of 1 or less have a meaning (the inputs themselves); only a window past any
-    // chart is refused.
-    return BlockOf<sPriceChannelParam>(block).period <= 100000;
+    // Periods of 1 or less have a meaning (the inputs themselves); a window past any chart has not.
+    fix.Length(fix.Block<sPriceChannelParam>().period, "Period", INT32_MIN);
 }
 
 void CPriceChannel::Compute()

@@ -29,7 +29,7 @@ public:
     explicit CPriceChannel(IChartHost& host);
 
     const sPriceChannelParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     // The lower series for index 1, the upper otherwise.
     int GetSourceSeries(int index) const override { return index == 1 ? m_param.lower : m_param.upper; }
 

@@ -71,9 +71,9 @@ CVolatility::CVolatility(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_p
     Construct();
 }
 
-bool CVolatility::CheckParams(std::span<const uint8_t> block) const
+void CVolatility::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sVolatilityParam>(block).period);
+    fix.Length(fix.Block<sVolatilityParam>().period, "Period");
 }
 
 void CVolatility::Compute()

@@ -29,7 +29,7 @@ public:
     explicit CVolatility(IChartHost& host);
 
     const sVolatilityParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "chart/model/kinds.h"
 
@@ -42,24 +43,54 @@ void CalcVortex(std::span<const float> reference, std::span<const float> high, s
     float* tr = vmm + n;
     plus[0] = minus[0] = 0;
     const size_t p = size_t(period);
-    float sp = 0, sm = 0, st = 0;
+    // Sums in double over the finite terms, with a count of the others: a bar that is no number
+    // or infinite blanks the values only while it is in the window. When a term that held most
+    // of a sum leaves, the window is summed afresh, so an outlier leaves no rounding behind.
+    struct Window {
+        const float* term;
+        double sum = 0;
+        size_t odd = 0;
+        void Add(size_t i)
+        {
+            if (std::isfinite(term[i]))
+                sum += term[i];
+            else
+                ++odd;
+        }
+        void Drop(size_t i, size_t first, size_t last)
+        {
+            if (!std::isfinite(term[i])) {
+                --odd;
+                return;
+            }
+            const double before = std::fabs(sum);
+            sum -= term[i];
+            if (std::fabs(sum) < before * 0x1p-20) {
+                sum = 0;
+                for (size_t j = first; j <= last; ++j)
+                    if (std::isfinite(term[j]))
+                        sum += term[j];
+            }
+        }
+    };
+    Window wp{vmp}, wm{vmm}, wt{tr};
+    const float none = std::numeric_limits<float>::quiet_NaN();
     for (size_t i = 1; i < n; ++i) {
         vmp[i] = std::fabs(high[i] - low[i - 1]);
         vmm[i] = std::fabs(low[i] - high[i - 1]);
         tr[i] = std::max(high[i], reference[i - 1]) - std::min(low[i], reference[i - 1]);
-        sp += vmp[i];
-        sm += vmm[i];
-        st += tr[i];
-        if (i >= p) {
-            sp -= vmp[i - p];
-            sm -= vmm[i - p];
-            st -= tr[i - p];
+        for (Window* w : {&wp, &wm, &wt}) {
+            w->Add(i);
+            if (i >= p)
+                w->Drop(i - p, i - p + 1, i);
         }
-        if (st == 0) {
+        if (wp.odd || wm.odd || wt.odd) {
+            plus[i] = minus[i] = none;
+        } else if (wt.sum == 0) {
             plus[i] = minus[i] = 0;
         } else {
-            plus[i] = sp / st;
-            minus[i] = sm / st;
+            plus[i] = float(wp.sum / wt.sum);
+            minus[i] = float(wm.sum / wt.sum);
         }
     }
 }
@@ -69,9 +100,9 @@ CVortex::CVortex(IChartHost& host) : CFamilyKind(host, kDescriptor, &m_param, &m
     Construct();
 }
 
-bool CVortex::CheckParams(std::span<const uint8_t> block) const
+void CVortex::FixParams(CParamFix& fix) const
 {
-    return LengthInRange(BlockOf<sVortexParam>(block).period, 0);
+    fix.Length(fix.Block<sVortexParam>().period, "Period", 0);
 }
 
 void CVortex::Compute()

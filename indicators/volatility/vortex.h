@@ -36,7 +36,7 @@ public:
     explicit CVortex(IChartHost& host);
 
     const sVortexParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
     COLORREF GetColor() const override { return kNoColor; }
     // The name alone, without the symbol and period.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kh {
 
@@ -124,7 +125,13 @@ inline sVolumeBins CalcVolumeBins(std::span<const float> volume, std::span<const
 // deviations of the price around it. `period` > 0: a rolling window of that many bars (fewer at
 // the start). `period` == 0: anchored windows that restart where `keys` changes; without keys
 // every output is 0. A window without volume carries the previous bar's values (the price
-// itself at bar 0), so an empty stretch does not drag the price scale to zero.
+// itself at bar 0), so an empty stretch does not drag the price scale to zero. Bands open once
+// the window lies whole after bar 0.
+//
+// The window's sums are kept in double and moved one bar at a time; they start afresh around a
+// recent price once the window has turned over, so their rounding does not build up and the
+// squares stay near the spread they measure. A window holding a value that is not finite is
+// summed bar by bar as written, so it gives what the direct sums give.
 inline void CalcVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
                      int32_t period, double deviations, std::span<float> average, std::span<float> upper,
                      std::span<float> lower)
@@ -133,45 +140,99 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
         int64_t(std::min({price.size(), volume.size(), average.size(), upper.size(), lower.size()}));
     const bool anchored = period == 0;
     const bool keyed = anchored && keys.size() >= size_t(bars);
-    int64_t n = anchored ? 0 : period;
-    int64_t lastKey = -1;
+    if (anchored && !keyed) {
+        for (int64_t i = 0; i < bars; ++i)
+            average[size_t(i)] = upper[size_t(i)] = lower[size_t(i)] = 0.0f;
+        return;
+    }
+    auto finite = [&](int64_t k) { return std::isfinite(price[size_t(k)]) && std::isfinite(volume[size_t(k)]); };
+    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
+    int64_t bad = 0, traded = 0;  // bars of the window with a value that is not finite, with volume
+    auto enter = [&](int64_t k, double sign) {
+        if (!finite(k)) {
+            bad += int64_t(sign);
+            return;
+        }
+        const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
+        pv += sign * p * v;
+        w += sign * v;
+        s1 += sign * y;
+        s2 += sign * y * y;
+        traded += v != 0.0 ? int64_t(sign) : 0;
+    };
+    // The sums bar by bar, then the bands in loops that run in vector registers, then the bars
+    // without volume carried on in order.
+    std::vector<double> variance(size_t(bars), 0.0);
+    std::vector<int64_t> empty;
+    int64_t from = 0, fresh = 0, lastKey = -1;
     for (int64_t i = 0; i < bars; ++i) {
-        if (keyed) {
-            if (keys[size_t(i)] != lastKey) {
-                lastKey = keys[size_t(i)];
-                n = 0;
-            }
-            ++n;
+        if (keyed && keys[size_t(i)] != lastKey) {
+            lastKey = keys[size_t(i)];
+            from = i;
+            fresh = i;
         }
-        float s = 0, w = 0;
-        int64_t j = 0;
-        for (int64_t k = i; n >= 1 && k >= i - n + 1 && k >= 0; --k) {
-            s += price[size_t(k)] * volume[size_t(k)];
-            w += volume[size_t(k)];
-            ++j;
-        }
-        if (n >= 1 && w == 0.0f) {
-            const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
-            average[size_t(i)] = carried;
-            upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
-            lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
-            continue;
-        }
-        const float avg = n < 1 ? 0.0f : s / w;
-        average[size_t(i)] = avg;
-        float d = 0;
-        if (n >= 1 && i >= n)
-            for (int64_t k = i; k >= i - n + 1; --k) {
-                const float e = price[size_t(k)] - avg;
-                d += e * e;
-            }
-        if (j > 0) {
-            const float sigma = float(std::sqrt(double(d) / double(j)));
-            upper[size_t(i)] = float(double(avg) + double(sigma) * deviations);
-            lower[size_t(i)] = float(double(avg) - double(sigma) * deviations);
+        if (i == fresh) {
+            pv = w = s1 = s2 = 0.0;
+            bad = traded = 0;
+            if (std::isfinite(price[size_t(i)]))
+                ref = price[size_t(i)];
+            const int64_t first = anchored ? from : std::max<int64_t>(0, i - period + 1);
+            for (int64_t k = first; k <= i; ++k)
+                enter(k, 1.0);
+            fresh = i + std::max<int64_t>(i - first + 1, 16);
         } else {
-            upper[size_t(i)] = lower[size_t(i)] = avg;
+            enter(i, 1.0);
+            if (!anchored && i - period >= 0)
+                enter(i - period, -1.0);
         }
+        if (!anchored)
+            from = std::max<int64_t>(0, i - period + 1);
+        const int64_t count = i - from + 1;
+        const bool whole = anchored ? from > 0 : i >= period;
+        float avg = 0.0f;
+        double var = 0.0;
+        if (bad > 0) {
+            // As written: float sums from the newest bar back.
+            float s = 0, sw = 0;
+            for (int64_t k = i; k >= from; --k) {
+                s += price[size_t(k)] * volume[size_t(k)];
+                sw += volume[size_t(k)];
+            }
+            if (sw == 0.0f) {
+                empty.push_back(i);
+                continue;
+            }
+            avg = s / sw;
+            float d = 0;
+            if (whole)
+                for (int64_t k = i; k >= from; --k) {
+                    const float e = price[size_t(k)] - avg;
+                    d += e * e;
+                }
+            var = double(d) / double(count);
+        } else if (traded == 0) {
+            empty.push_back(i);
+            continue;
+        } else {
+            avg = float(pv / w);
+            if (whole) {
+                const double c = double(avg) - ref;
+                var = std::max(0.0, s2 - c * (2.0 * s1 - double(count) * c)) / double(count);
+            }
+        }
+        average[size_t(i)] = avg;
+        variance[size_t(i)] = var;
+    }
+    for (int64_t i = 0; i < bars; ++i) {
+        const double avg = average[size_t(i)], sigma = float(std::sqrt(variance[size_t(i)]));
+        upper[size_t(i)] = float(avg + sigma * deviations);
+        lower[size_t(i)] = float(avg - sigma * deviations);
+    }
+    for (const int64_t i : empty) {
+        const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
+        average[size_t(i)] = carried;
+        upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
+        lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
     }
 }
 

@@ -39,12 +39,10 @@ CVolumeProfile::CVolumeProfile(IChartHost& host) : CKitIndicator(host, kDescript
     Construct();
 }
 
-bool CVolumeProfile::CheckParams(std::span<const uint8_t> block) const
+void CVolumeProfile::FixParams(CParamFix& fix) const
 {
-    sProfileParam p;
-    std::memcpy(&p, block.data(), sizeof p);
     // The bins have room for 201.
-    return p.bins >= 1 && p.bins <= sVolumeBins::kMaxBins;
+    fix.Range(fix.Block<sProfileParam>().bins, "Bins", 1, sVolumeBins::kMaxBins);
 }
 
 void CVolumeProfile::SetSource(CChartObject* source, int) { CKitIndicator::SetSource(source, 4); }

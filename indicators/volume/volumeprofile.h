@@ -40,7 +40,7 @@ public:
     // The bin the last hit test found, -1 none.
     int HitBin() const { return m_hitBin; }
 
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     void SetSource(CChartObject* source, int) override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;

@@ -32,12 +32,12 @@ const sIndicatorDescriptor CVWAP::kDescriptor = {
 
 CVWAP::CVWAP(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
 
-bool CVWAP::CheckParams(std::span<const uint8_t> block) const
+void CVWAP::FixParams(CParamFix& fix) const
 {
-    sVWAPParam p;
-    std::memcpy(&p, block.data(), sizeof p);
     // The period sizes the window every bar sums over.
-    return p.period >= 0 && p.period <= kMaxPeriod && std::isfinite(p.deviations);
+    sVWAPParam& p = fix.Block<sVWAPParam>();
+    fix.Range(p.period, "Period", 0, kMaxPeriod);
+    fix.Finite(p.deviations, "Deviations");
 }
 
 QString CVWAP::MakeLabel(const sVWAPParam& p)

@@ -35,7 +35,7 @@ public:
     explicit CVWAP(IChartHost& host);
 
     const sVWAPParam& Param() const { return m_param; }
-    bool CheckParams(std::span<const uint8_t> block) const override;
+    void FixParams(CParamFix& fix) const override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
     // "Per. 14, Dev. 2.00".
     static QString MakeLabel(const sVWAPParam& p);

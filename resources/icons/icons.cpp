@@ -1,8 +1,11 @@
 #include "resources/icons/icons.h"
 
 #include <map>
+#include <memory>
+#include <set>
 
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -102,23 +105,72 @@ const std::map<uint32_t, sCommandIcon>& CommandIcons()
     return icons;
 }
 
+// Draws the picture at each size when that size is first asked for: a bar, a menu or a tree
+// asks for one or two, and drawing every size of every picture held up the first window. The
+// sizes drawn go into a plain icon, which also makes the disabled and selected looks.
+class CSvgIconEngine final : public QIconEngine {
+public:
+    explicit CSvgIconEngine(QString path) : m_path(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize size = (QSizeF(rect.size()) * ratio).toSize();
+        QPixmap pm = pixmap(size, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        if (m_drawn.insert(side).second) {
+            if (!m_svg)
+                m_svg = std::make_unique<QSvgRenderer>(m_path);
+            QPixmap pm(side, side);
+            pm.fill(Qt::transparent);
+            if (m_svg->isValid()) {
+                QPainter painter(&pm);
+                painter.setRenderHint(QPainter::Antialiasing);
+                m_svg->render(&painter, QRectF(0, 0, side, side));
+            }
+            m_sizes.addPixmap(pm);
+        }
+        return m_sizes.pixmap(QSize(side, side), mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : {13, 14, 16, 19, 20, 22, 24, 32, 40, 48, 64})
+            sizes << QSize(side, side);
+        return sizes;
+    }
+
+    QString key() const override { return QStringLiteral("kh-svg"); }
+    QIconEngine* clone() const override { return new CSvgIconEngine(m_path); }
+
+private:
+    QString m_path;
+    std::unique_ptr<QSvgRenderer> m_svg;
+    std::set<int> m_drawn;
+    QIcon m_sizes;
+};
+
 QIcon Render(const QString& name)
 {
-    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
-    if (!svg.isValid())
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    if (!QFile::exists(path))
         return {};
-    // Every size a bar, a menu or a tree asks for, and their doubles for dense screens.
-    QIcon icon;
-    for (int size : {13, 14, 16, 19, 20, 22, 24, 32, 40, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        svg.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(new CSvgIconEngine(path));
 }
 
 } // namespace

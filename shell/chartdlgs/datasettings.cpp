@@ -4,8 +4,11 @@
 #include "chart/model/chartservices.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
+#include "indicators/sheetkit/indicatorsheet.h"
+#include "indicators/sheetkit/levels.h"
 #include "resources/chartdlgs.h"
 #include "resources/resource.h"
+#include "resources/sheetstrings.h"
 #include "ui/dialogkit.h"
 #include "ui/numberfield.h"
 #include "ui/swatch.h"
@@ -473,26 +476,38 @@ CDataSettingsSheet::CDataSettingsSheet(CBaseData& series, CChartObjectView* view
 
     m_params = new CParamData(*this);
     m_appearance = new CAppearanceData(*this, block);
+    // The Levels and Alerts pages every indicator sheet has, on the series.
+    m_levels = new CLevelsIndicator(series, m_services.shared);
+    m_alerts = MakeAlertsPage(series, m_services.shared);
     m_ticks = new CTickData(*this);
-    // The shared levels and alerts pages come with the indicator sheets; until then the sheet
-    // holds the three pages of its own, still numbered as the start page names them.
     AddPage(m_params, DialogText(res::IDD_DATA_PARAMETERS, 0));
     AddPage(m_appearance, DialogText(res::IDD_DATA_APPEARANCE, 0));
+    AddPage(m_levels, DialogText(res::IDD_LEVELS_INDICATOR, 0));
+    AddPage(m_alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
     AddPage(m_ticks, DialogText(res::IDD_DATA_TICKS, 0));
     ShowPageNumber(startPage);
 }
 
-void CDataSettingsSheet::ShowPageNumber(int page)
+CPropertyPage* CDataSettingsSheet::PageNumber(int page) const
 {
-    ShowPage(page == kDataPageAppearance ? static_cast<CPropertyPage*>(m_appearance)
-             : page == kDataPageTicks    ? static_cast<CPropertyPage*>(m_ticks)
-                                         : static_cast<CPropertyPage*>(m_params));
+    switch (page) {
+    case kDataPageAppearance: return m_appearance;
+    case kDataPageLevels: return m_levels;
+    case kDataPageAlerts: return m_alerts;
+    case kDataPageTicks: return m_ticks;
+    default: return m_params;
+    }
 }
+
+void CDataSettingsSheet::ShowPageNumber(int page) { ShowPage(PageNumber(page)); }
 
 int CDataSettingsSheet::CurrentPage() const
 {
     const CPropertyPage* w = CurrentPropertyPage();
-    return w == m_appearance ? kDataPageAppearance : w == m_ticks ? kDataPageTicks : kDataPageParameters;
+    for (int page : {kDataPageAppearance, kDataPageLevels, kDataPageAlerts, kDataPageTicks})
+        if (w == PageNumber(page))
+            return page;
+    return kDataPageParameters;
 }
 
 bool RunDataSettingsSheet(CBaseData& series, CChartObjectView* view, int startPage,
@@ -517,6 +532,7 @@ bool OpenDataSettings(const sSheetRequest& request)
     services.refreshSymbolCharts = request.services.refreshSymbolCharts;
     services.reattachTickProfile = [](CBaseData& s) { s.ReattachTickProfile(); };
     services.showHelp = request.services.showHelp;
+    services.shared = request.services;
     return RunDataSettingsSheet(*series, request.view, request.startPage, services, request.parent);
 }
 

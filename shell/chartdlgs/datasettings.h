@@ -1,7 +1,8 @@
 #pragma once
 // "Data Settings", the property sheet of a main price series: the style parameters, the
-// appearance of the view it was opened from and the footprint settings, each page with its own
-// copy of the values. A page writes its copy to the series when the sheet applies it (OK or
+// appearance of the view it was opened from, the series' levels and alerts (the pages every
+// indicator sheet shares, which change the series at once) and the footprint settings, each
+// page of its own with its own copy of the values. A page writes its copy to the series when the sheet applies it (OK or
 // Apply, for every page that was shown); "Save as Default" applies the page and stores its block
 // as the default of new charts. Typed numbers are checked first: a value the builds cannot use is
 // refused with a message and nothing of that sheet is applied.
@@ -16,6 +17,7 @@
 
 #include "chart/model/basedata.h"
 #include "ui/propertysheet.h"
+#include "ui/sheetmakers.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -29,6 +31,7 @@ namespace kh {
 
 class CChartObjectView;
 class CColourSwatch;
+class CLevelsIndicator;
 
 // What applying asks of the main frame.
 struct sDataSettingsServices {
@@ -40,6 +43,8 @@ struct sDataSettingsServices {
     std::function<void(CBaseData& series)> reattachTickProfile;
     // The help file at a context id.
     std::function<void(uint32_t context)> showHelp;
+    // What the shared Levels and Alerts pages ask of the application.
+    sSheetServices shared;
 };
 
 // Pages by number, as the start page names them.
@@ -164,7 +169,11 @@ public:
     const sDataSettingsServices& Services() const { return m_services; }
     CParamData* Parameters() const { return m_params; }
     CAppearanceData* Appearance() const { return m_appearance; }
+    CLevelsIndicator* Levels() const { return m_levels; }
+    CPropertyPage* Alerts() const { return m_alerts; }
     CTickData* Ticks() const { return m_ticks; }
+    // The page of that number (kDataPage…; others: Parameters).
+    CPropertyPage* PageNumber(int page) const;
     // The page number of the page shown.
     int CurrentPage() const;
 
@@ -174,6 +183,8 @@ private:
     sDataSettingsServices m_services;
     CParamData* m_params;
     CAppearanceData* m_appearance;
+    CLevelsIndicator* m_levels;
+    CPropertyPage* m_alerts;
     CTickData* m_ticks;
 };
 

@@ -12,6 +12,7 @@
 #include "shell/chartdlgs/selectindicator.h"
 #include "shell/chartdlgs/viewdlgs.h"
 #include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
 #include "shell/frameservices.h"
 #include "ui/swatch.h"
 
@@ -20,6 +21,9 @@ namespace kh {
 namespace {
 
 IFiberLinks* LinksOf(CChartObject& fiber) { return dynamic_cast<IFiberLinks*>(&fiber); }
+
+// The help file's command that takes a context id.
+constexpr uint32_t kHelpCommand = 15;
 
 // The fiber's own line record in a view's appearance: plot style, then the line (f32 width).
 struct sFiberLineRecord {
@@ -101,6 +105,8 @@ bool CKPaintHost::PickIndicator(sKPaintOperand& operand, bool& chosen, int objec
 
 bool CKPaintHost::ChooseColour(uint32_t& colour, QWidget* parent) { return PickColour(colour, parent); }
 
+void CKPaintHost::ShowHelp(uint32_t context) { m_frame.Ui().ShowHelpContext(kHelpCommand, context); }
+
 // ---------------------------------------------------------------- commands
 
 bool RunNewFiberSheet(IChartShell& frame, CChartView& chart, CChartObject& fiber, int objectCount,
@@ -138,7 +144,6 @@ bool EditFiberSheet(IChartShell& frame, CChartView* chart, CChartObject& fiber)
     CChartRegistries& registry = frame.Registries();
     auto conditions = std::make_unique<sKPaintConditions>(*links->Conditions());
     CKPaintHost host(frame, chart, fiber);
-    host.SetRegistered(registry.IndexOfChartObject(&fiber) >= 0);
     sKPaintLine line = host.Line();
     // Only objects before the fiber may be read.
     const int before = std::max(registry.IndexOfChartObject(&fiber), 0);

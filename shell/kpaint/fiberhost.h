@@ -29,10 +29,8 @@ public:
     bool HasChartView() const override { return m_chart != nullptr; }
     bool PickIndicator(sKPaintOperand& operand, bool& chosen, int objectCount, QWidget* parent) override;
     bool ChooseColour(uint32_t& colour, QWidget* parent) override;
-    CChartObject* Fiber() const override { return m_registered ? &m_fiber : nullptr; }
-
-    // The fiber is registered: its sheet lists its alerts.
-    void SetRegistered(bool on) { m_registered = on; }
+    CChartObject* Fiber() const override { return &m_fiber; }
+    void ShowHelp(uint32_t context) override;
     // The fiber's own line as its current view draws it.
     sKPaintLine Line() const;
 
@@ -40,7 +38,6 @@ private:
     IChartShell& m_frame;
     CChartView* m_chart;
     CChartObject& m_fiber;
-    bool m_registered = false;
 };
 
 // The sheet for a fiber about to be placed on `chart`: every operand reads the chart's first

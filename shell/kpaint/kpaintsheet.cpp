@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include "core/kit/helpers.h"
+#include "indicators/sheetkit/levels.h"
 #include "platform/msgbox.h"
+#include "resources/sheetstrings.h"
 #include "ui/dialogkit.h"
 #include "ui/linestyle.h"
 #include "ui/numberfield.h"
@@ -110,7 +112,7 @@ void SetKPaintAlertsPageMaker(KPaintAlertsPageMaker maker)
 
 CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block, const sKPaintLine& line,
                          int objectCount, QWidget* parent)
-    : CPropertySheet(QStringLiteral("KPaint Condition"), kWithApply, parent)
+    : CPropertySheet(QStringLiteral("KPaint Condition"), kWithApply | kWithHelp, parent)
     , m_host(host)
     , m_objectCount(objectCount)
     , m_block(std::make_unique<sKPaintConditions>(block))
@@ -124,9 +126,17 @@ CKPaintProp::CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block,
     m_appearancePage = BuildAppearancePage();
     AddPage(m_conditionsPage, QStringLiteral("  Conditions  "));
     AddPage(m_appearancePage, QStringLiteral("  Appearance  "));
-    if (CChartObject* fiber = host.Fiber(); fiber && AlertsPageMaker())
-        if (CPropertyPage* alerts = AlertsPageMaker()(*fiber))
-            AddPage(alerts, QStringLiteral("  Alerts  "));
+    // The fiber's levels and alerts on the pages every indicator sheet has; a fiber about to be
+    // placed has them too (its alerts go with it when the sheet is cancelled).
+    if (CChartObject* fiber = host.Fiber()) {
+        sSheetServices services;
+        services.refreshSymbolCharts = [this](const QString&) { m_host.RefreshSymbolCharts(); };
+        AddPage(new CLevelsIndicator(*fiber, services), DialogText(res::IDD_LEVELS_INDICATOR, 0));
+        if (AlertsPageMaker())
+            if (CPropertyPage* alerts = AlertsPageMaker()(*fiber))
+                AddPage(alerts, DialogText(res::IDD_ALERTS_INDICATOR, 0));
+    }
+    SetSheetHelp([this] { m_host.ShowHelp(kHelpContext); });
 
     InitConditions();
     InitAppearance();

@@ -1,8 +1,10 @@
 #pragma once
 // The "KPaint Condition" sheet: the conditions page (name, four condition rows, the joins between
-// them) and the appearance page (target, paint, marks, use as indicator) of a KPaint fiber. Both
-// pages edit the sheet's copy of the fiber's condition block; Apply (and OK) hand the edited block
-// to the fiber through the host, Cancel leaves everything as it was since the last Apply.
+// them), the appearance page (target, paint, marks, use as indicator), and the Levels and Alerts
+// pages every indicator sheet has, of a KPaint fiber. The first two edit the sheet's copy of the
+// fiber's condition block; Apply (and OK) hand the edited block to the fiber through the host,
+// Cancel leaves it as it was since the last Apply. Levels and alerts change the fiber at once.
+// Help opens one topic whatever page shows.
 //
 // Controls carry their numeric ids as object names (dialog kit), so tests and the command code
 // find them by id.
@@ -58,8 +60,11 @@ public:
     virtual bool PickIndicator(sKPaintOperand& operand, bool& chosen, int objectCount, QWidget* parent) = 0;
     // The colour dialog; false when cancelled.
     virtual bool ChooseColour(uint32_t& colour, QWidget* parent) = 0;
-    // The fiber whose alerts the sheet's Alerts page lists; null: no such page.
+    // The fiber whose levels and alerts the sheet's Levels and Alerts pages list; null: no such
+    // pages.
     virtual CChartObject* Fiber() const { return nullptr; }
+    // The help file at a context id (every page of the sheet asks for the sheet's one).
+    virtual void ShowHelp(uint32_t context) = 0;
 
 protected:
     ~IKPaintSheetHost() = default;
@@ -70,6 +75,7 @@ class CKPaintProp : public CPropertySheet {
 public:
     static constexpr int kConditionsPage = 490;
     static constexpr int kAppearancePage = 491;
+    static constexpr uint32_t kHelpContext = 137;
 
     CKPaintProp(IKPaintSheetHost& host, const sKPaintConditions& block, const sKPaintLine& line, int objectCount,
                 QWidget* parent = nullptr);

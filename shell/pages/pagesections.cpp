@@ -1,6 +1,7 @@
 #include "shell/pages/pagesections.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -169,7 +170,7 @@ bool WriteTrafficLight(QIODevice& file, const sTrafficLightState& state)
 }
 
 bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error,
-                      QString* unusable)
+                      QString* dropped)
 {
     if (version < kTrafficLightGate)
         return true;
@@ -179,7 +180,9 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
         return false;
     }
     sTrafficLightState read;
+    std::copy(std::begin(state.widths), std::end(state.widths), read.widths);
     QString why;
+    uint32_t left = 0;
     for (uint32_t i = 0; i < count; ++i) {
         sTrafficLightRow row;
         std::array<char16_t, kAliasChars> alias{};
@@ -187,8 +190,9 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
             SetError(error, QStringLiteral("the traffic light's rows are short"));
             return false;
         }
-        // The row record is whole either way: the rest of the section is read past it.
-        if ((row.objectIndex < 0 || row.objectIndex >= objectCount) && why.isEmpty())
+        // The row record is whole either way: the rows after it are read on.
+        const bool named = row.objectIndex >= 0 && row.objectIndex < objectCount;
+        if (!named && why.isEmpty())
             why = QStringLiteral("row %1 names object %2, which is not in the list").arg(i + 1).arg(row.objectIndex);
         size_t n = 0;
         while (n < alias.size() && alias[n])
@@ -208,17 +212,18 @@ bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLig
             marks.resize(std::min<size_t>(k, sTrafficLightState::kMaxMarks));
             row.marks = std::move(marks);
         }
-        read.rows.push_back(std::move(row));
+        if (named)
+            read.rows.push_back(std::move(row));
+        else
+            ++left;
     }
     // Pages of version 68 end the section with the rows.
     if (version > kTrafficWidthsGate && !ReadExact(file, read.widths, sizeof read.widths)) {
         SetError(error, QStringLiteral("the traffic light's column widths are short"));
         return false;
     }
-    if (!why.isEmpty()) {
-        read.rows.clear();
-        SetError(unusable, why);
-    }
+    if (left)
+        SetError(dropped, QStringLiteral("%1 of %2 rows left out: %3").arg(left).arg(count).arg(why));
     state = std::move(read);
     return true;
 }

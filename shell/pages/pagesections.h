@@ -46,9 +46,11 @@ struct sTrafficLightState {
 
 bool WriteTrafficLight(QIODevice& file, const sTrafficLightState& state);
 // Version 68 and later; earlier pages have no such section (true, state untouched). A section
-// cut short or with a damaged count fails (what follows cannot be found). A whole section with a
-// row naming a position that is not in the registry reads as no rows, with `unusable` saying why.
+// cut short or with a damaged count fails (what follows cannot be found). A row naming a position
+// that is not in the registry is whole all the same: it alone is left out, the rows around it
+// are kept, and `dropped` says how many went and why. Pages of version 68 hold no column
+// widths: `state`'s stay as they were.
 bool ReadTrafficLight(QIODevice& file, int version, int objectCount, sTrafficLightState& state, QString* error,
-                      QString* unusable = nullptr);
+                      QString* dropped = nullptr);
 
 } // namespace kh

@@ -18,6 +18,7 @@
 
 #include "chart/model/chartio.h"
 #include "chart/model/chartobject.h"
+#include "chart/model/paramfix.h"
 #include "chart/view/chartframe.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
@@ -199,6 +200,12 @@ bool CWorkspace::Serialize(QByteArray& out)
     out.clear();
     QBuffer f(&out);
     f.open(QIODevice::WriteOnly);
+    return Serialize(f);
+}
+
+bool CWorkspace::Serialize(QBuffer& f)
+{
+    QByteArray& out = f.buffer();
     CChartWindows& charts = m_frame.Charts();
     CChartRegistries& registries = m_frame.Registries();
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
@@ -269,6 +276,9 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     uint32_t version = 0;
     if (const QString bad = HeaderError(bytes, version); !bad.isEmpty())
         return fail(bad);
+    // Values the page's objects cannot use are mended as they are read and said once, below.
+    CLoadNotesScope notes;
+    m_loadNotes.clear();
     f.seek(version > kSizeCrcGate ? kHeader : 4);
     uint32_t lock = 0;
     if (version > kLockGate && !Get(f, lock))
@@ -313,10 +323,15 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (!ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error) ||
         !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
         return fail(error);
+    // A page without widths leaves the window's as they are.
     sTrafficLightState light;
-    QString unusableLight;
-    if (!ReadTrafficLight(f, int(version), registries.GetChartObjectCount(), light, &error, &unusableLight))
+    const sTrafficLightState before = m_frame.TrafficLightState();
+    std::copy(std::begin(before.widths), std::end(before.widths), light.widths);
+    QString droppedRows;
+    if (!ReadTrafficLight(f, int(version), registries.GetChartObjectCount(), light, &error, &droppedRows))
         return fail(error);
+    if (!droppedRows.isEmpty())
+        CLoadNotesScope::Add(QStringLiteral("Traffic Light"), droppedRows);
     CChartWindows& charts = m_frame.Charts();
     if (!ReadFrames<CChartFrame>(f, version, lock, [&] { return charts.NewChartFrame(); }, "docked", error))
         return fail(error);
@@ -336,13 +351,13 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     m_lockStamp = lock;
     m_keptSections = std::move(kept);
     m_frame.SetTrafficLightState(light);
-    if (!unusableLight.isEmpty()) {
+    m_loadNotes = notes.Lines();
+    if (const QString text = notes.Message(QStringLiteral("page")); !text.isEmpty()) {
         // Never inside the page's reading: the box runs the event loop.
+        qWarning("page %s: %s", qPrintable(FileName()), qPrintable(notes.Lines().join(QStringLiteral("; "))));
         void* owner = m_frame.MessageBoxOwner();
-        const QString text =
-            QStringLiteral("The traffic light of this page is damaged and opens empty (%1).").arg(unusableLight);
         PostTo(&m_frame.Window(), [owner, text] {
-            MessageBox(owner, text, QStringLiteral("Traffic Light"), MB_OK | MB_ICONWARNING);
+            MessageBox(owner, text, QStringLiteral("Kavel Halvora Warning"), MB_OK | MB_ICONWARNING);
         });
     }
     registries.CheckLostObjects();
@@ -423,8 +438,11 @@ void CWorkspace::CloseAllWindows()
     if (CRatesWindows* rates = m_frame.RatesWindows())
         rates->CloseAll();
     ClosePageWindows(m_frame.MdiClient());
-    // The traffic light's rows name registry positions.
-    m_frame.SetTrafficLightState({});
+    // The traffic light's rows name registry positions; its column widths stay.
+    sTrafficLightState none;
+    const sTrafficLightState before = m_frame.TrafficLightState();
+    std::copy(std::begin(before.widths), std::end(before.widths), none.widths);
+    m_frame.SetTrafficLightState(none);
     m_frame.Registries().ClearToolRegistry();
     m_frame.Registries().ClearObjectRegistry();
 }

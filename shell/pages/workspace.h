@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "windows/windowkinds.h"
+
+class QBuffer;
 
 namespace kh {
 
@@ -46,9 +49,13 @@ public:
     // The active page's windows and objects as page bytes; false (with LastError) when a
     // section cannot be written or the body is too large.
     bool Serialize(QByteArray& out);
+    // The same through `device`, a buffer over the bytes (the header is sealed in them at the end).
+    bool Serialize(QBuffer& device);
     // Reads page bytes into the frame's (empty) windows and registries. On failure whatever was
-    // opened is closed again and LastError says why.
+    // opened is closed again and LastError says why. Values the page's objects cannot use are
+    // mended as they are read (LastLoadNotes, one line each) and told in one message.
     bool Deserialize(const QByteArray& bytes);
+    const QStringList& LastLoadNotes() const { return m_loadNotes; }
 
     // The page file at `path`, replaced whole (a failed save leaves the old file as it was);
     // the thumbnail follows a good save.
@@ -84,6 +91,7 @@ private:
     std::vector<sKeptSection> m_keptSections;
     QImage m_thumbnail;
     QString m_error;
+    QStringList m_loadNotes;
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
 
     bool Write(const QString& path, QByteArray& bytes);

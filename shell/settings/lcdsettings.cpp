@@ -48,14 +48,13 @@ LcdLoad LoadLcdSettings(const QString& dataFolder, sLcdSettings& out)
     if (!r.Ok())
         return LcdLoad::Damaged;
     out.lineMode = lineMode == 3 ? 3 : 4;
-    if (count > sLcdSettings::kMaxSymbols)
-        return LcdLoad::Damaged;
-    for (uint32_t i = 0; i < count; ++i) {
+    // A count past the cap is damage, but the names there are are read.
+    for (uint32_t i = 0; i < std::min(count, sLcdSettings::kMaxSymbols); ++i) {
         if (!r.Has(kNameBytes))
             return LcdLoad::Damaged;
         out.symbols << cp::Utf16Units(r.WideField(sLcdSettings::kNameChars));
     }
-    return LcdLoad::Read;
+    return count > sLcdSettings::kMaxSymbols ? LcdLoad::Damaged : LcdLoad::Read;
 }
 
 bool SaveLcdSettings(const QString& dataFolder, const sLcdSettings& settings, QString* error)

@@ -97,14 +97,14 @@ TEST(ActionRecord, EachVersionGateReadsItsFieldsAndWritesTheNewestLayout)
         AlertActionContext ctx(services);
         const QByteArray stored = Record(c.version, 0x7F, 1234, 5, 7, QStringLiteral("Sounds/a.wav"));
         ASSERT_TRUE(ReadRecord(ctx, stored, c.version));
-        EXPECT_EQ(ctx.flags, 0x7Fu);
-        EXPECT_EQ(FieldText(ctx.Mail().server), QStringLiteral("smtp.example.com"));
-        EXPECT_EQ(ctx.Order().action, c.order ? 2u : 0u);
-        EXPECT_EQ(ctx.Order().amount, c.order ? 3.0f : 1.0f);
-        EXPECT_EQ(ctx.Order().tradeVia, 1u);
+        EXPECT_EQ(ctx.Flags(), 0x7Fu);
+        EXPECT_EQ(FieldText(ctx.Settings().mail.server), QStringLiteral("smtp.example.com"));
+        EXPECT_EQ(ctx.Settings().order.action, c.order ? 2u : 0u);
+        EXPECT_EQ(ctx.Settings().order.amount, c.order ? 3.0f : 1.0f);
+        EXPECT_EQ(ctx.Settings().order.tradeVia, 1u);
         EXPECT_EQ(ctx.nextRearm, c.nextRearm);
-        EXPECT_EQ(ctx.rearmInterval, c.interval);
-        EXPECT_EQ(ctx.soundDuration, c.duration);
+        EXPECT_EQ(ctx.Settings().rearmInterval, c.interval);
+        EXPECT_EQ(ctx.Settings().soundDuration, c.duration);
         // Read back with backslashes, as the record's readers always did.
         EXPECT_EQ(ctx.GetSoundPath(), QStringLiteral("Sounds\\a.wav"));
 
@@ -140,11 +140,11 @@ TEST(ActionRecord, ThePasswordNeverReachesTheFile)
 {
     RecordingServices services;
     AlertActionContext ctx(services);
-    SetFieldText(ctx.Mail().password, QStringLiteral("secret"));
+    ctx.Change([&](sActionSettings& a) { SetFieldText(a.mail.password, QStringLiteral("secret")); });
     const QByteArray written = WriteRecord(ctx);
     const QByteArray secret(reinterpret_cast<const char*>(u"secret"), 12);
     EXPECT_FALSE(written.contains(secret));
-    EXPECT_EQ(FieldText(ctx.Mail().password), QStringLiteral("secret"));
+    EXPECT_EQ(FieldText(ctx.Settings().mail.password), QStringLiteral("secret"));
 }
 
 TEST(ActionContext, NewBlockTakesTheDefaults)
@@ -152,21 +152,21 @@ TEST(ActionContext, NewBlockTakesTheDefaults)
     RecordingServices services;
     {
         AlertActionContext ctx(services);
-        EXPECT_EQ(ctx.flags, 0x11u);
-        EXPECT_EQ(ctx.Mail().port, 25u);
-        EXPECT_EQ(ctx.Mail().useSSL, 0u);
-        EXPECT_TRUE(FieldText(ctx.Mail().server).isEmpty());
-        EXPECT_EQ(ctx.rearmInterval, 600u);
+        EXPECT_EQ(ctx.Flags(), 0x11u);
+        EXPECT_EQ(ctx.Settings().mail.port, 25u);
+        EXPECT_EQ(ctx.Settings().mail.useSSL, 0u);
+        EXPECT_TRUE(FieldText(ctx.Settings().mail.server).isEmpty());
+        EXPECT_EQ(ctx.Settings().rearmInterval, 600u);
         EXPECT_EQ(ctx.GetSoundPath(), QStringLiteral("Sounds\\KavelAlert.wav"));
-        EXPECT_EQ(ctx.Order().amount, 1.0f);
-        EXPECT_EQ(ctx.Order().tradeVia, 1u);
+        EXPECT_EQ(ctx.Settings().order.amount, 1.0f);
+        EXPECT_EQ(ctx.Settings().order.tradeVia, 1u);
     }
     services.defaultMail = std::make_unique<sMailSettings>(SampleMail());
     services.portfolio = QStringLiteral("Main");
     AlertActionContext ctx(services);
     EXPECT_EQ(ctx.GetMailTo(), QStringLiteral("you@example.com"));
-    EXPECT_EQ(ctx.Mail().port, 587u);
-    EXPECT_EQ(FieldText(ctx.Order().portfolio), QStringLiteral("Main"));
+    EXPECT_EQ(ctx.Settings().mail.port, 587u);
+    EXPECT_EQ(FieldText(ctx.Settings().order.portfolio), QStringLiteral("Main"));
 }
 
 TEST(ActionContext, ActionsTextNamesTheFlagsInItsOrder)
@@ -182,7 +182,7 @@ TEST(ActionContext, ActionsTextNamesTheFlagsInItsOrder)
     RecordingServices services;
     AlertActionContext ctx(services);
     for (const auto& [flags, text] : cases) {
-        ctx.flags = flags;
+        ctx.SetFlags(flags);
         EXPECT_EQ(ctx.GetActionsText(), QString::fromLatin1(text)) << flags;
     }
 }
@@ -191,9 +191,9 @@ TEST(ActionContext, RearmComesOncePerInterval)
 {
     RecordingServices services;
     AlertActionContext ctx(services);
-    ctx.rearmInterval = 60;
+    ctx.Change([&](sActionSettings& a) { a.rearmInterval = 60; });
     EXPECT_FALSE(ctx.CheckRearm(services.now)) << "AUTO is not set";
-    ctx.flags |= kActionAuto;
+    ctx.SetFlags(ctx.Flags() | kActionAuto);
     // A record without a re-arm time re-arms at the first check.
     EXPECT_TRUE(ctx.CheckRearm(services.now));
     EXPECT_EQ(ctx.nextRearm, services.now + 60 * kFileTimePerSecond);
@@ -205,11 +205,13 @@ TEST(ActionContext, FiringRunsTheActionsInOrder)
 {
     RecordingServices services;
     AlertActionContext ctx(services);
-    ctx.flags = 0x7F;
-    ctx.continuous = 1;
-    ctx.soundDuration = 10;
-    ctx.Order() = SampleOrder();
-    ctx.Mail() = SampleMail();
+    ctx.Change([&](sActionSettings& a) {
+        a.flags = 0x7F;
+        a.continuous = 1;
+        a.soundDuration = 10;
+        a.order = SampleOrder();
+        a.mail = SampleMail();
+    });
     services.SetLocal(2026, 3, 2, 14, 5, 9);
     ctx.Execute(QStringLiteral("Text"));
     ASSERT_EQ(services.effects.size(), 5u);
@@ -225,7 +227,7 @@ TEST(ActionContext, FiringRunsTheActionsInOrder)
 
     // Only what is set runs.
     services.effects.clear();
-    ctx.flags = kActionPaint | kActionMark | kActionAuto;
+    ctx.SetFlags(kActionPaint | kActionMark | kActionAuto);
     ctx.Execute(QStringLiteral("Text"));
     EXPECT_EQ(services.effects, std::vector<QString>{QStringLiteral("front")});
 }
@@ -243,7 +245,7 @@ TEST(ActionContext, MailsOfOneAlertShareALaneAndCarryTheirOwnCopies)
     std::vector<sMailJob> jobs;
     {
         AlertActionContext ctx(services);
-        ctx.Mail() = SampleMail();
+        ctx.Change([&](sActionSettings& a) { a.mail = SampleMail(); });
         ctx.StartMail(QStringLiteral("one"), 0);
         ctx.StartMail(QStringLiteral("two"), 1);
         jobs = services.mails;

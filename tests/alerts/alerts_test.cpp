@@ -124,7 +124,7 @@ TEST_F(PriceAlertTest, FiringDisablesAndRunsTheActions)
     // Re-armed by its schedule when AUTO is set.
     alert.TryRearm(services.now);
     EXPECT_FALSE(alert.IsEnabled());
-    alert.Actions().flags |= kActionAuto;
+    alert.Actions().SetFlags(alert.Actions().Flags() | kActionAuto);
     alert.TryRearm(services.now);
     EXPECT_TRUE(alert.IsEnabled());
 }

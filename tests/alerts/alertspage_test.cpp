@@ -5,11 +5,13 @@
 #include "alerts/alertspage.h"
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
+#include "indicators/sheetkit/levels.h"
 #include "platform/msgbox.h"
 #include "shell/kpaint/kpaintsheet.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/alerts/owners.h"
 #include "tests/alerts/recording_services.h"
+#include "tests/shell/login_support.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +110,7 @@ TEST_F(AlertsPage, AddModifyToggleAndDeleteWorkOnTheObjectAtOnce)
     EXPECT_EQ(refreshed, std::vector<QString>{QString()});
 }
 
-// A KPaint sheet over a fiber carries the same page after its own two.
+// A KPaint sheet over a fiber carries the Levels and Alerts pages after its own two.
 struct FiberSheetHost : IKPaintSheetHost {
     CChartObject* fiber = nullptr;
     void ReleaseSourceRefs() override {}
@@ -121,20 +123,40 @@ struct FiberSheetHost : IKPaintSheetHost {
     bool PickIndicator(sKPaintOperand&, bool&, int, QWidget*) override { return false; }
     bool ChooseColour(uint32_t&, QWidget*) override { return false; }
     CChartObject* Fiber() const override { return fiber; }
+    void ShowHelp(uint32_t context) override { helps.push_back(context); }
+    std::vector<uint32_t> helps;
 };
 
-TEST_F(AlertsPage, TheKPaintSheetOfARegisteredFiberListsItsAlerts)
+TEST_F(AlertsPage, TheKPaintSheetHasLevelsAndAlertsPagesAndOneHelpForAll)
 {
     FiberSheetHost sheetHost;
-    auto block = std::make_unique<sKPaintConditions>();
-    {
-        CKPaintProp sheet(sheetHost, *block, {}, 0);
-        EXPECT_EQ(sheet.findChild<QTabWidget*>()->count(), 2) << "a new fiber has no alerts yet";
-    }
     sheetHost.fiber = &owner;
+    auto block = std::make_unique<sKPaintConditions>();
     CKPaintProp sheet(sheetHost, *block, {}, 0);
-    ASSERT_EQ(sheet.findChild<QTabWidget*>()->count(), 3);
+    QTabWidget* tabs = sheet.Tabs();
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("  Conditions  "), QStringLiteral("  Appearance  "),
+                                   QStringLiteral("  Levels  "), QStringLiteral("  Alerts  ")}));
+    EXPECT_TRUE(sheet.findChild<CLevelsIndicator*>());
     EXPECT_TRUE(sheet.findChild<CAlertsIndicator*>());
+    // Help on every page opens the sheet's topic.
+    QPushButton* help = sheet.ButtonById(CPropertySheet::kHelp);
+    ASSERT_TRUE(help);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_TRUE(help->isEnabled()) << i;
+        help->click();
+    }
+    EXPECT_EQ(sheetHost.helps, std::vector<uint32_t>(4, 137u));
+    // A level added on its page is the fiber's at once.
+    auto* levels = sheet.findChild<CLevelsIndicator*>();
+    kh::test::ModalDriver driver;
+    driver.Then(483, [](QDialog* d) { d->accept(); });
+    levels->OnAdd();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(owner.GetLinkedObjectCount(), 1);
 }
 
 struct Dialogs : ::testing::Test {

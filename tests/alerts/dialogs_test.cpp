@@ -156,11 +156,11 @@ TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
         {"sound duration", true,
          [this](const QString& typed) -> std::optional<double> {
              AlertActionContext actions(services);
-             actions.soundDuration = 9;
+             actions.Change([](sActionSettings& s) { s.soundDuration = 9; });
              CActionProp sheet(actions, services);
              Control<QLineEdit>(sheet.findChild<CActionSound*>(), 1188)->setText(typed);
              sheet.accept();
-             return sheet.result() == QDialog::Accepted ? std::optional<double>(actions.soundDuration) : std::nullopt;
+             return sheet.result() == QDialog::Accepted ? std::optional<double>(actions.Settings().soundDuration) : std::nullopt;
          }},
     };
     const struct {
@@ -226,9 +226,9 @@ TEST_F(DialogsTest, ActionSheetClampsAndAppliesOnOk)
         Control<QCheckBox>(page, 1116)->setChecked(true);
         shell.now = shell.now + 1;
         sheet.accept();
-        EXPECT_EQ(actions.rearmInterval, c.appliedInterval);
-        EXPECT_EQ(actions.soundDuration, c.appliedDuration);
-        EXPECT_TRUE(actions.flags & kActionAuto);
+        EXPECT_EQ(actions.Settings().rearmInterval, c.appliedInterval);
+        EXPECT_EQ(actions.Settings().soundDuration, c.appliedDuration);
+        EXPECT_TRUE(actions.Flags() & kActionAuto);
         EXPECT_EQ(actions.nextRearm, shell.now + uint64_t(c.appliedInterval) * kFileTimePerSecond)
             << "the schedule starts again from now";
     }
@@ -237,7 +237,7 @@ TEST_F(DialogsTest, ActionSheetClampsAndAppliesOnOk)
 TEST_F(DialogsTest, ActionSheetPagesFollowTheirBoxes)
 {
     AlertActionContext actions(services);
-    actions.flags = kActionSound | kActionDialog | kActionPaint;
+    actions.SetFlags(kActionSound | kActionDialog | kActionPaint);
     CActionProp sheet(actions, services);
     auto* sound = sheet.findChild<CActionSound*>();
     auto* popup = Control<QCheckBox>(sound, 1540);
@@ -254,22 +254,22 @@ TEST_F(DialogsTest, ActionSheetPagesFollowTheirBoxes)
     EXPECT_FALSE(setup->isEnabled());
     place->click();
     EXPECT_TRUE(setup->isEnabled());
-    EXPECT_FALSE(actions.flags & kActionTrade) << "the flag changes on OK";
+    EXPECT_FALSE(actions.Flags() & kActionTrade) << "the flag changes on OK";
     auto* mail = sheet.findChild<CActionMail*>();
     Control<QLineEdit>(mail, 1528)->setText(QStringLiteral("to@example.com"));
     sheet.Tabs()->setCurrentIndex(2);
     sheet.Tabs()->setCurrentIndex(1);
     sheet.accept();
-    EXPECT_TRUE(actions.flags & kActionTrade);
-    EXPECT_TRUE(actions.flags & kActionPaint) << "no page edits the paint and mark flags";
-    EXPECT_EQ(actions.continuous, 1u);
+    EXPECT_TRUE(actions.Flags() & kActionTrade);
+    EXPECT_TRUE(actions.Flags() & kActionPaint) << "no page edits the paint and mark flags";
+    EXPECT_EQ(actions.Settings().continuous, 1u);
     EXPECT_EQ(actions.GetMailTo(), QStringLiteral("to@example.com"));
 
     // Cancel leaves what the pages apply.
     CActionProp again(actions, services);
     Control<QCheckBox>(again.findChild<CActionTOrder*>(), 1611)->click();
     again.reject();
-    EXPECT_TRUE(actions.flags & kActionTrade);
+    EXPECT_TRUE(actions.Flags() & kActionTrade);
 }
 
 TEST_F(DialogsTest, TestMessageGoesOutOnItsOwnThread)
@@ -327,7 +327,7 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     ASSERT_EQ(shell.defaults[QStringLiteral("TradePortfolio")].size(), 1024u);
     // A new alert starts with that portfolio.
     AlertActionContext fresh(services);
-    EXPECT_EQ(FieldText(fresh.Order().portfolio), QStringLiteral("Main"));
+    EXPECT_EQ(FieldText(fresh.Settings().order.portfolio), QStringLiteral("Main"));
 }
 
 // A user of a comma-decimal locale sees the order's numbers with a period, may type either mark,
@@ -378,8 +378,8 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
     CAlertServices withKey(s);
     // A new alert starts from the saved defaults; the password stays in the keyring.
     AlertActionContext actions(withKey);
-    EXPECT_EQ(FieldText(actions.Mail().server), QStringLiteral("smtp.example.com"));
-    EXPECT_EQ(actions.Mail().password[0], u'\0');
+    EXPECT_EQ(FieldText(actions.Settings().mail.server), QStringLiteral("smtp.example.com"));
+    EXPECT_EQ(actions.Settings().mail.password[0], u'\0');
     for (const char* server : {"smtp.example.com", "other.example.com"}) {
         sMailJob job;
         job.lane = std::make_shared<std::mutex>();

@@ -59,15 +59,17 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
         // Just under the served price: the next quote is above it.
         alert->value = eur->GetDayState().last1 * 0.98f;
         AlertActionContext& actions = alert->Actions();
-        actions.flags = kActionDialog | kActionSound | kActionEMail | kActionAuto;
-        actions.rearmInterval = 3;
+        actions.Change([&](sActionSettings& s) {
+            s.flags = kActionDialog | kActionSound | kActionEMail | kActionAuto;
+            s.rearmInterval = 3;
+            sMailSettings& mail = s.mail;
+            SetFieldText(mail.server, QStringLiteral("127.0.0.1"));
+            mail.port = smtp.Port();
+            SetFieldText(mail.from, QStringLiteral("alerts@example.com"));
+            SetFieldText(mail.to, QStringLiteral("trader@example.com"));
+            SetFieldText(mail.subject, QStringLiteral("EURUSD alert"));
+        });
         actions.RestartRearm();
-        sMailSettings& mail = actions.Mail();
-        SetFieldText(mail.server, QStringLiteral("127.0.0.1"));
-        mail.port = smtp.Port();
-        SetFieldText(mail.from, QStringLiteral("alerts@example.com"));
-        SetFieldText(mail.to, QStringLiteral("trader@example.com"));
-        SetFieldText(mail.subject, QStringLiteral("EURUSD alert"));
         CPriceAlert* live = alert.get();
         view->AddOwnedAlert(std::move(alert));
 
@@ -111,7 +113,7 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
         EXPECT_GT(live->Actions().nextRearm, firstRearm) << "the schedule moved on when it re-armed";
         alerts::test::CloseAllPopups();
         EXPECT_FALSE(sounds->Playing());
-        live->Actions().flags = kActionDialog;
+        live->Actions().SetFlags(kActionDialog);
         run.Close();
     }
     // The next start lists it again from "KALERTS.DAT".
@@ -153,7 +155,7 @@ TEST(AlertsLive, TrafficLightFollowsServedQuotesAndTradesSound)
     auto owned = std::make_unique<CPriceAlert>(window->Services());
     owned->SetSymbol(QStringLiteral("EURUSD"));
     owned->SetName(QStringLiteral("Above"));
-    owned->Actions().flags = 0;
+    owned->Actions().SetFlags(0);
     // Under the served price: the condition holds.
     owned->value = eur->GetDayState().last1 * 0.5f;
     CPriceAlert* alert = owned.get();

@@ -11,6 +11,12 @@
 
 #include <QBuffer>
 
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "chart/model/paramfix.h"
+
 using namespace kh;
 using namespace kh::alerts;
 using kh::alerts::test::RecordingServices;
@@ -240,6 +246,49 @@ TEST_F(ObjectAlerts, RecordsReadBackWholeAndFailWhenCutShort)
     }
 }
 
+// A value that is no number (an older file, a damaged one) cannot be compared with: the alert is
+// kept with 0 and switched off for good, so that it fires on nothing it was not set for, and the
+// load says so; the next save writes what it holds.
+TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
+{
+    CLines owner(host, {{1, 2}});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::function<std::unique_ptr<alerts::CBaseAlert>()> makers[] = {
+        [&] { return std::make_unique<CIndicatorAlert>(services, &owner); },
+        [&] { return std::make_unique<CKAlert>(services, &owner); },
+        [&] { return std::make_unique<CPriceAlert>(services); },
+    };
+    auto valueOf = [](alerts::CBaseAlert& a) -> float& {
+        if (auto* i = dynamic_cast<CIndicatorAlert*>(&a))
+            return i->value;
+        if (auto* k = dynamic_cast<CKAlert*>(&a))
+            return k->value;
+        return static_cast<CPriceAlert&>(a).value;
+    };
+    for (const auto& make : makers) {
+        for (float odd : {nan, inf, -inf}) {
+            auto a = make();
+            a->SetName(QStringLiteral("odd"));
+            a->Actions().SetFlags(kActionSound | kActionAuto);
+            valueOf(*a) = odd;
+            const QByteArray bytes = Written(*a);
+            auto back = make();
+            CLoadNotesScope notes;
+            ASSERT_TRUE(ReadBack(*back, bytes));
+            EXPECT_EQ(valueOf(*back), 0.0f);
+            EXPECT_FALSE(back->IsEnabled());
+            EXPECT_EQ(back->Actions().Settings().flags, uint32_t(kActionSound)) << "no re-arm brings it back";
+            ASSERT_EQ(notes.Lines().size(), 1u);
+            EXPECT_TRUE(notes.Lines()[0].startsWith(QStringLiteral("odd: Value "))) << notes.Lines()[0].toStdString();
+            EXPECT_TRUE(notes.Lines()[0].endsWith(QStringLiteral("\u2192 0, switched off"))) << notes.Lines()[0].toStdString();
+            auto again = make();
+            ASSERT_TRUE(ReadBack(*again, Written(*back)));
+            EXPECT_EQ(Written(*again), Written(*back));
+            EXPECT_EQ(notes.Lines().size(), 1u) << "what it saved reads without a change";
+        }
+    }
+}
+
 TEST_F(ObjectAlerts, DetachingAnAlertTakesItOffItsOwner)
 {
     CLines owner(host, {{1, 2}});
@@ -252,6 +301,49 @@ TEST_F(ObjectAlerts, DetachingAnAlertTakesItOffItsOwner)
     a->DetachFromOwner();
     EXPECT_EQ(owner.GetAlertCount(), 0);
     EXPECT_EQ(host.forgotten.size(), 1u);
+}
+
+// An indicator alert is checked and fired on the recalculation worker that has just calculated
+// its owner, while the UI thread may apply the action sheet: each firing acts on one whole set
+// of settings, and nothing is read while it is written (ThreadSanitizer sees the suite too).
+TEST_F(ObjectAlerts, ActionSettingsAppliedWhileAWorkerFiresReachEachFiringWhole)
+{
+    CLines owner(host, {{1, 2}});
+    auto alert = std::make_unique<CIndicatorAlert>(services, &owner);
+    alert->line = 0;
+    alert->value = 0;  // above 0: it holds on every check
+    alert->Actions().Change([](sActionSettings& s) {
+        s.flags = kActionSound;
+        s.soundPath = QStringLiteral("Sounds\\0.wav");
+        s.soundDuration = 0;
+    });
+    CIndicatorAlert* a = alert.get();
+    owner.AttachAlert(std::move(alert));
+    constexpr int kRounds = 300;
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            a->SetEnabled(true);
+            owner.CheckAlerts();
+        }
+    });
+    for (int i = 1; i <= kRounds; ++i)
+        a->Actions().Change([&](sActionSettings& s) {
+            s.flags = kActionSound;
+            s.soundPath = QStringLiteral("Sounds\\%1.wav").arg(i);
+            s.soundDuration = uint32_t(i);
+        });
+    worker.join();
+    int sounds = 0;
+    for (const QString& e : services.effects) {
+        if (!e.startsWith(QStringLiteral("sound ")))
+            continue;
+        ++sounds;
+        // "sound Sounds\N.wav loop=0 stop=M": the path and the duration of one apply.
+        const QString n = e.section(u'\\', 1).section(u'.', 0, 0);
+        const QString m = e.section(QStringLiteral("stop="), 1);
+        EXPECT_EQ(n, m) << e.toStdString();
+    }
+    EXPECT_EQ(sounds, kRounds) << "each check fired once";
 }
 
 } // namespace

@@ -50,7 +50,7 @@ std::map<QString, sSeen> AlertsOf(CMainFrame& frame)
 {
     std::map<QString, sSeen> seen;
     ForEachAlert(frame, [&](CIndicatorAlert& a) {
-        seen[a.GetComment()] = {a.Actions().flags, a.Actions().GetMailTo(), a.Actions().Order()};
+        seen[a.GetComment()] = {a.Actions().Flags(), a.Actions().GetMailTo(), a.Actions().Settings().order};
     });
     return seen;
 }
@@ -74,15 +74,17 @@ protected:
         // One alert that mails and trades, one that only sounds.
         auto wide = std::make_unique<CIndicatorAlert>(window->Services(), rsi);
         wide->SetComment(QStringLiteral("wide"));
-        wide->Actions().flags = kEverything;
-        wide->Actions().SetMailTo(QStringLiteral("desk@example.org"));
-        SetFieldText(wide->Actions().Order().portfolio, QStringLiteral("P1"));
-        wide->Actions().Order().amount = 3;
+        wide->Actions().Change([](sActionSettings& s) {
+            s.flags = kEverything;
+            SetFieldText(s.mail.to, QStringLiteral("desk@example.org"));
+            SetFieldText(s.order.portfolio, QStringLiteral("P1"));
+            s.order.amount = 3;
+        });
         wideName = wide->GetName();
         rsi->AttachAlert(std::move(wide));
         auto quiet = std::make_unique<CIndicatorAlert>(window->Services(), rsi);
         quiet->SetComment(QStringLiteral("quiet"));
-        quiet->Actions().flags = kActionSound;
+        quiet->Actions().SetFlags(kActionSound);
         rsi->AttachAlert(std::move(quiet));
         before = AlertsOf(frame);
         ASSERT_EQ(before.size(), 2u);
@@ -160,7 +162,7 @@ TEST_F(OutsideAlerts, TheChartsOwnCopyKeepsItsAlertsWhole)
     ForEachAlert(frame, [&](CIndicatorAlert& a) {
         if (a.GetComment() == QStringLiteral("wide")) {
             ++wide;
-            EXPECT_EQ(a.Actions().flags, kEverything);
+            EXPECT_EQ(a.Actions().Flags(), kEverything);
         }
     });
     EXPECT_EQ(wide, 2) << "the chart's and its copy's";

@@ -1,5 +1,5 @@
-// "KALERTS.DAT": what the window writes reads back whole; older stores read; damaged ones are
-// set aside and leave the window empty.
+// "KALERTS.DAT": what the window writes reads back whole; older stores read; damaged ones keep
+// the alerts read before the damage and are set aside.
 
 #include "alerts/alertsstore.h"
 #include "platform/record.h"
@@ -104,11 +104,11 @@ TEST_F(StoreFixture, StoreOfVersion3HasNoWidths)
     EXPECT_EQ(price.GetName(), QStringLiteral("old"));
     EXPECT_EQ(price.value, 1.5f);
     EXPECT_EQ(price.condition, CPriceAlert::kBelow);
-    EXPECT_EQ(price.Actions().rearmInterval, 600u);
+    EXPECT_EQ(price.Actions().Settings().rearmInterval, 600u);
     EXPECT_EQ(price.GetSymbolName(), QStringLiteral("EURUSD"));
 }
 
-TEST_F(StoreFixture, DamagedStoreIsSetAsideAndReadsEmpty)
+TEST_F(StoreFixture, DamagedStoreKeepsTheAlertsBeforeTheDamageAndIsSetAside)
 {
     const auto alerts = Sample();
     const QByteArray whole = AlertsStoreBytes(kDefaultWidths, Raw(alerts));
@@ -118,23 +118,36 @@ TEST_F(StoreFixture, DamagedStoreIsSetAsideAndReadsEmpty)
     kindTwo += QByteArray("\x02\0\0\0", 4) + QByteArray(64, '\0');
     QByteArray newer = whole;
     newer[0] = char(94);
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"cut inside an alert", whole.left(whole.size() - 10)},
-        {"cut in the header", whole.left(10)},
-        {"an entry of kind 2", kindTwo},
-        {"a count beyond the file", whole.left(20) + QByteArray("\xff\xff\xff\x7f", 4) + whole.mid(24)},
-        {"bytes after the last alert", whole + QByteArray("x")},
-        {"a newer version", newer},
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        size_t kept;
+        const char* told;
+    } cases[] = {
+        {"cut inside an alert", whole.left(whole.size() - 10), 2, "2 of its 3 alerts were read"},
+        {"cut in the header", whole.left(10), 0, "no alert was read"},
+        {"an entry of kind 2", kindTwo, 1, "1 of its 2 alerts were read"},
+        {"a count beyond the file", whole.left(20) + QByteArray("\xff\xff\xff\x7f", 4) + whole.mid(24), 3,
+         "3 of its 2147483647 alerts were read"},
+        {"bytes after the last alert", whole + QByteArray("x"), 3, "3 of its 3 alerts were read"},
+        {"a newer version", newer, 0, "0 of its 3 alerts were read"},
     };
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QDir(env.DataHome()).removeRecursively();
         QDir().mkpath(env.DataHome());
-        WriteFile(bytes);
+        WriteFile(c.bytes);
+        const QByteArray& bytes = c.bytes;
         sAlertsStore store;
         QString error;
         EXPECT_EQ(LoadAlertsStore(Path(), services, store, &error), StoreLoad::Damaged);
-        EXPECT_TRUE(store.alerts.empty());
+        ASSERT_EQ(store.alerts.size(), c.kept);
+        for (size_t i = 0; i < c.kept; ++i)
+            EXPECT_EQ(store.alerts[i]->Kind(), alerts[i]->Kind());
+        if (c.kept)
+            EXPECT_EQ(store.alerts[0]->GetName(), QStringLiteral("first"));
+        EXPECT_FALSE(store.keepFile);
+        EXPECT_TRUE(error.contains(QLatin1String(c.told))) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral(".bad"))) << error.toStdString();
         EXPECT_FALSE(QFile::exists(Path()));
         QFile aside(Path() + QStringLiteral(".bad"));

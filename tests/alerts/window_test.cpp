@@ -222,8 +222,10 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
 {
     auto t = std::make_unique<CTimeAlert>(*services);
     t->SetTargetTime(shell.now + 60 * kFileTimePerSecond);
-    t->Actions().flags = kActionAuto;
-    t->Actions().rearmInterval = 30;
+    t->Actions().Change([](sActionSettings& s) {
+        s.flags = kActionAuto;
+        s.rearmInterval = 30;
+    });
     t->Actions().nextRearm = shell.now + 3600 * kFileTimePerSecond;
     CTimeAlert* alert = t.get();
     view->AddOwnedAlert(std::move(t));
@@ -264,25 +266,43 @@ TEST_F(AlertsWindowTest, StoreSurvivesARestart)
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-TEST_F(AlertsWindowTest, DamagedStoreIsToldOnceAndTheWindowStartsEmpty)
+// A damaged store: the alerts read before the damage are listed, the user is told once how many,
+// the damaged file stays beside as ".bad", and the next save writes what was kept without
+// touching it.
+TEST_F(AlertsWindowTest, DamagedStoreKeepsWhatWasReadAndIsToldOnce)
 {
+    CPriceAlert* a = AddPrice(QStringLiteral("EURUSD"), 1.1f);
+    a->SetName(QStringLiteral("kept"));
+    AddPrice(QStringLiteral("GBPUSD"), 1.3f)->SetName(QStringLiteral("cut"));
+    ASSERT_TRUE(view->SaveAlerts());
     view.reset();
     QFile f(StorePath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\x5d\0\0\0\0\0\0\0", 8));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray cut = f.readAll().chopped(100);
+    f.resize(0);
+    f.write(cut);
     f.close();
+
     Open();
     ASSERT_TRUE(kh::test::WaitFor([&] { return !boxes.Calls().empty(); }));
-    EXPECT_EQ(view->Model().rowCount(), 0);
-    EXPECT_EQ(boxes.Calls().size(), 1u);
+    ASSERT_EQ(view->Model().rowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("kept"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("1 of its 2 alerts were read"))) << boxes.Calls()[0].text.toStdString();
     EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral(".bad")));
-    EXPECT_TRUE(QFile::exists(StorePath() + QStringLiteral(".bad")));
+    ASSERT_TRUE(view->SaveAlerts());
+    QFile aside(StorePath() + QStringLiteral(".bad"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), cut) << "the only copy of the unread alert stays";
+    Open();
+    EXPECT_EQ(view->Model().rowCount(), 1);
+    EXPECT_EQ(boxes.Calls().size(), 1u) << "the saved store is whole";
 }
 
 TEST_F(AlertsWindowTest, FiringOnAWorkerNeverWaitsForTheUiThread)
 {
     ChartAlert chart(*services);
-    chart.Actions().flags = kActionDialog | kActionSound | kActionTrade | kActionEMail;
+    chart.Actions().SetFlags(kActionDialog | kActionSound | kActionTrade | kActionEMail);
     view->AddAlert(&chart);
     // The UI thread blocks until the worker is done, as it does while the pool recalculates.
     std::thread worker([&] {
@@ -325,9 +345,11 @@ TEST_F(AlertsWindowTest, WhatStandsInPlaceOfTheStoreNeverHangsTheWindow)
 TEST_F(AlertsWindowTest, SoundStopsAfterItsDurationWithThePopupStillOpen)
 {
     ChartAlert chart(*services);
-    chart.Actions().flags = kActionDialog | kActionSound;
-    chart.Actions().continuous = 1;
-    chart.Actions().soundDuration = 1;
+    chart.Actions().Change([](sActionSettings& s) {
+        s.flags = kActionDialog | kActionSound;
+        s.continuous = 1;
+        s.soundDuration = 1;
+    });
     view->AddAlert(&chart);
     chart.Fire();
     ASSERT_TRUE(kh::test::WaitFor([&] { return sounds->Playing(); }));

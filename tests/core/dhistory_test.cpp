@@ -299,12 +299,15 @@ TEST(DHistory, FilesComeBackWholeAndDamagedOnesAreRefused)
 
 TEST(DHistory, AHistoryHoldsNoMoreThanItsFileMayHoldAndDropsTheOldest)
 {
-    // Bars of the widest span: 1,677 of them fill a file; 1,800 come, from the server in three
+    // Bars of the widest span: 1,677 of them fill a file of the real limit, 256 MB; a file of
+    // 8 MB here, which 52 fill, so the test stays small. 60 come, from the server in three
     // messages or built from ticks.
     constexpr int kLevels = int(kMaxProfileLevels);
     constexpr size_t kRecord = kBarRecordHeadSize + 8 * size_t(kLevels);
-    constexpr int kKept = int((size_t(kMaxIntradayFileSize) - kDHistoryHeaderSize) / kRecord);
-    constexpr int kCome = 1800;
+    static_assert((size_t(kMaxIntradayFileSize) - kDHistoryHeaderSize) / kRecord == 1677);
+    constexpr size_t kLimit = 8u << 20;
+    constexpr int kKept = int((kLimit - kDHistoryHeaderSize) / kRecord);
+    constexpr int kCome = 60;
     static_assert(kKept < kCome);
     auto timeOf = [](int i) { return kTen + FILETIME(i) * 5 * kMinute; };
     const struct {
@@ -330,6 +333,7 @@ TEST(DHistory, AHistoryHoldsNoMoreThanItsFileMayHoldAndDropsTheOldest)
         SCOPED_TRACE(c.what);
         TempEnv env;
         Footprint f;
+        f.history.SetFileLimit(kLimit);
         c.fill(f);
         ASSERT_EQ(f.history.GetBarCount(), kKept);
         {

@@ -1,7 +1,8 @@
 // kh-kill-driver FOLDER REGISTRY PORT: the application core as the terminal runs it, without a
 // window, against the quote server on PORT: it logs in, keeps histories of the streamed
 // symbols live and notes a heartbeat in the settings every 50 ms, so every store is being
-// written all the time. It prints "started" once its histories are open and runs until it is
+// written all the time. It prints "taken" once it holds the folder and waits for a line on its
+// input before it starts, prints "started" once its histories are open and runs until it is
 // killed (the kill test does) or a minute has passed.
 
 #include <csignal>
@@ -51,6 +52,12 @@ int main(int argc, char** argv)
     CAppCore core(host, kAppKey);
     if (!core.TakeDataFolder())
         return kSecondCopyExitCode;
+    // The folder as the start left it, before anything writes: the test looks, then says "go".
+    std::printf("taken\n");
+    std::fflush(stdout);
+    char go[8] = {};
+    if (!std::fgets(go, sizeof go, stdin))
+        return 4;
     sFeedTiming timing;
     timing.reconnectDelayMs = 20;
     core.Start(timing);

@@ -1,6 +1,7 @@
 // Kill -9 at random moments: the application core (kh-kill-driver) runs against the quote
 // server in blast mode, every store being written, and is killed a bounded number of times.
-// After each kill every store is whole and loads, and the next start takes the folder over.
+// After each kill every store is whole and loads, and the next start takes the folder over,
+// the temporary files of the saves the kill cut short gone before it writes anything.
 
 #include <csignal>
 #include <random>
@@ -11,7 +12,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "core/catalogue/exchangebank.h"
@@ -72,6 +75,25 @@ void ExpectStoresWhole(const QString& folder, const QString& registry, int kill)
     std::printf("kill %d: %d history files whole\n", kill, files);
 }
 
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The temporary files of atomic saves: ".NAME.RANDOM.tmp".
+QStringList TempFilesIn(const QString& folder)
+{
+    static const QRegularExpression temp(QStringLiteral("^\\..+\\.[0-9a-z]{1,7}\\.tmp$"));
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (temp.match(name).hasMatch())
+            out << folder + name;
+    return out;
+}
+
 } // namespace
 
 TEST(KillTest, EveryStoreIsWholeAfterEachKillDuringLiveQuotes)
@@ -89,6 +111,12 @@ TEST(KillTest, EveryStoreIsWholeAfterEachKillDuringLiveQuotes)
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(0, 2500);
     constexpr int kKills = 10;
+    QStringList leftovers;
+    // Names the program never writes stay, hidden or not.
+    const QStringList notOurs = {folder + QStringLiteral("Histories/notes.tmp"),
+                                 folder + QStringLiteral("Histories/.EURUSD_1_0.KHHM.tmp"), folder + QStringLiteral(".x.tmp")};
+    for (const QString& path : notOurs)
+        WriteFile(path, "mine");
     for (int kill = 1; kill <= kKills; ++kill) {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::SeparateChannels);
@@ -98,6 +126,18 @@ TEST(KillTest, EveryStoreIsWholeAfterEachKillDuringLiveQuotes)
         QElapsedTimer t;
         t.start();
         QByteArray out;
+        while (!out.contains("taken")) {
+            ASSERT_EQ(driver.state(), QProcess::Running) << "the driver ended by itself, code " << driver.exitCode();
+            ASSERT_LT(t.elapsed(), 30000) << "the driver did not take the folder";
+            driver.waitForReadyRead(100);
+            out += driver.readAllStandardOutput();
+        }
+        // The temporary files of the saves the kill cut short went before anything was written.
+        for (const QString& left : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString() << " is left after kill " << kill - 1;
+        for (const QString& kept : notOurs)
+            EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+        driver.write("go\n");
         while (!out.contains("started")) {
             ASSERT_EQ(driver.state(), QProcess::Running) << "the driver ended by itself, code " << driver.exitCode();
             ASSERT_LT(t.elapsed(), 30000) << "the driver did not start";
@@ -111,6 +151,13 @@ TEST(KillTest, EveryStoreIsWholeAfterEachKillDuringLiveQuotes)
         ASSERT_TRUE(driver.waitForFinished(10000));
         std::printf("kill %d at %d ms after the start\n", kill, ms);
         ExpectStoresWhole(folder, registry, kill);
+        leftovers = TempFilesIn(folder + QStringLiteral("Histories/"));
+        std::printf("kill %d left %d temporary files\n", kill, int(leftovers.size()));
+        // And one as a kill between writing and renaming leaves it, whatever this kill hit.
+        const QString planted = folder + QStringLiteral("Histories/.EURUSD_1_0.KHHM.") + QString::number(kill, 36) +
+                                QStringLiteral(".tmp");
+        WriteFile(planted, QByteArray(100, 'x'));
+        leftovers << planted;
         if (testing::Test::HasFailure())
             break;
     }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimeZone>
 
 #include "core/tickers/tickerspool.h"
@@ -91,18 +93,27 @@ TEST_F(TickerTest, EachUpdateReachesAWindowOnTheProxyAsItsEventsInOrder)
         {"message 101", 101, SideMessage(9, 0.96f, 6, 0), {"Ask"}},
         {"a quote of another symbol", 2, QuoteMessage(77, 2, 2, kDay + 3'000'000'000), {}},
     };
+    // Started before the last step that moved the price (its events hold "Last"): the delay
+    // runs from a moment after it, so the end is at least the delay on this clock however
+    // slowly the steps ran. No event is processed until the wait below, so the highlight
+    // cannot end before it.
+    QElapsedTimer sinceLastPrice;
     for (const Step& s : steps) {
+        QElapsedTimer beforeStep;
+        beforeStep.start();
         Dispatch(s.type, s.payload);
-        EXPECT_EQ(window->Take(), s.events) << s.what;
+        const Events got = window->Take();
+        EXPECT_EQ(got, s.events) << s.what;
+        if (std::find(got.begin(), got.end(), "Last") != got.end())
+            sinceLastPrice = beforeStep;
     }
     EXPECT_FALSE(window->withArguments) << "relayed events carry no arguments";
 
     // The highlight ends once, the delay after the last price, on the UI thread.
-    QElapsedTimer sinceLastPrice;
-    sinceLastPrice.start();
+    ASSERT_TRUE(sinceLastPrice.isValid());
     EXPECT_TRUE(proxy->IsHighlighted());
-    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
-    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 15);  // the last price came a moment before the clock started
+    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }));
+    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs);
     EXPECT_FALSE(proxy->IsHighlighted());
     EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 1; }, 3 * kHighlightMs));
     EXPECT_EQ(window->Take(), (Events{"HighlightEnd"}));
@@ -114,15 +125,56 @@ TEST_F(TickerTest, AHighlightLastsTheDelayAfterTheLatestPrice)
 {
     auto [proxy, window] = Watch("EURX");
     Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay}));
+    QElapsedTimer sinceFirstPrice;
+    sinceFirstPrice.start();
     Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 1));
-    // Another price before the first expiry starts the delay again.
-    EXPECT_FALSE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, kHighlightMs / 2));
-    Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 2));
+    // Another price before the first expiry (its timer runs on this thread, and no event is
+    // processed in between) starts the delay again: the timer finds the end moved on and waits
+    // the rest, however long the two prices were apart. They are half the delay apart at least,
+    // so an end that stayed with the first price shows.
+    while (sinceFirstPrice.elapsed() < kHighlightMs / 2)
+        QThread::usleep(500);
     QElapsedTimer sinceLastPrice;
     sinceLastPrice.start();
-    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }, 5000));
-    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs - 5);
+    Dispatch(2, QuoteMessage(9, 1.1f, 1.1002f, kDay + 2));
+    ASSERT_TRUE(WaitFor([&window = window] { return window->Count("HighlightEnd") > 0; }));
+    EXPECT_GE(sinceLastPrice.elapsed(), kHighlightMs);
     EXPECT_EQ(window->Count("HighlightEnd"), 1u);
+}
+
+TEST_F(TickerTest, PricesKeepComingWhileAWindowHoldsANestedEventLoop)
+{
+    // A window whose price event runs a nested event loop (a box, a dialog): the prices that
+    // come meanwhile are applied as they come, not queued behind the handler.
+    auto [watched, window] = Watch("EURX");
+    const CTickerProxyPtr proxy = watched;
+    Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay}));
+    window->Take();
+    struct Modal : CKVObject {
+        std::function<void()> loop;
+        void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t, uintptr_t, uintptr_t) override
+        {
+            if (lo == ev::evTickerLast && loop)
+                std::exchange(loop, {})();
+        }
+    };
+    auto modal = std::make_shared<Modal>();
+    proxy->Subscribe(modal, ev::evTickerLast, 0);
+    constexpr int kInside = 300;
+    std::vector<double> seen;
+    modal->loop = [&] {
+        for (int i = 1; i <= kInside; ++i) {
+            Dispatch(2, QuoteMessage(9, 1.0f + float(i) * 0.001f, 1.0f + float(i) * 0.001f, kDay + FILETIME(i)));
+            seen.push_back(proxy->GetLast());
+        }
+    };
+    Dispatch(2, QuoteMessage(9, 1.0f, 1.0f, kDay));
+    ASSERT_EQ(seen.size(), size_t(kInside));
+    for (int i = 1; i <= kInside; ++i)
+        ASSERT_DOUBLE_EQ(seen[size_t(i - 1)], Mid(1.0f + float(i) * 0.001f, 1.0f + float(i) * 0.001f)) << i;
+    EXPECT_LE(proxy->Ticker()->QueuePeak(), 1u);
+    EXPECT_EQ(proxy->Ticker()->GetVolume(), uint64_t(kInside + 1)) << "every price counted once";
+    EXPECT_EQ(window->Count("Last"), size_t(kInside + 1));
 }
 
 TEST_F(TickerTest, ASnapshotSetsTheDayFromTheRecordRoundedToTheDecimals)

@@ -38,16 +38,6 @@ protected:
     CTickersPoolPtr pool = frame.core.Tickers();
 };
 
-// Subscribed to the pool with the ticker query bit, it runs `hook` the first time it is asked.
-struct Saboteur : CKVObject {
-    void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t, uintptr_t) override
-    {
-        if (lo == 0 && hi == ev::evTickerQuery && hook)
-            std::exchange(hook, {})();
-    }
-    std::function<void()> hook;
-};
-
 } // namespace
 
 TEST_F(TickersPoolTest, ALookupByNameIsExactAndOneByIdIgnoresTheName)
@@ -162,33 +152,41 @@ TEST_F(TickersPoolTest, AProxyReleasedOnAnotherThreadEndsItsTickerThere)
     EXPECT_FALSE(WaitFor([&] { return !window->Events().empty(); }, 100));
 }
 
-TEST_F(TickersPoolTest, ATickerThatEndsDuringALookupDoesNotHideTheOthers)
+TEST_F(TickersPoolTest, LookupsFollowTheIdsRecordsGiveAndTheTickersThatGo)
 {
-    LogIn();
+    // The lookups go through an index, not through the tickers: it must follow every change.
     CTickerPtr a = pool->SubscribeTicker("AAA");
-    auto saboteur = std::make_shared<Saboteur>();
-    pool->Subscribe(saboteur, 0, ev::evTickerQuery);
     CTickerPtr b = pool->SubscribeTicker("BBB");
-    requests.Take();
-    // The list is AAA, saboteur, BBB: asked second, the saboteur lets AAA go mid-walk.
-    saboteur->hook = [&] { a.reset(); };
-    EXPECT_EQ(pool->SubscribeTicker("BBB"), b) << "found, not made a second time";
-    // AAA ends after the lookup: its request goes out then, and its entry with it.
-    EXPECT_EQ(requests.Take(), (Sent{"225:AAA"}));
-    EXPECT_EQ(pool->SubscriptionCount(), 2u);
-
-    // A ticker that ends while a new one of its symbol is being made: the symbol stays subscribed.
-    CTickerPtr c = pool->SubscribeTicker("CCC");
-    pool->Unsubscribe(saboteur);
-    pool->Subscribe(saboteur, 0, ev::evTickerQuery);  // now after CCC
-    pool->Unsubscribe(c);
-    pool->Subscribe(c, ev::kTickerOnPoolLo, ev::kTickerOnPoolHi);  // and CCC after it again
-    requests.Take();
-    saboteur->hook = [&] { c.reset(); };
-    CTickerPtr again = pool->SubscribeTicker("CCC");
-    ASSERT_TRUE(again);
-    EXPECT_EQ(requests.Take(), (Sent{"2:CCC"}));
-    EXPECT_EQ(pool->FindTicker("CCC", 0), again);
+    auto find = [&](const char* name, uint32_t id) { return pool->FindTicker(name, id); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<uint32_t, const char*>> byId;  // id -> the name of the ticker found ("": none)
+    };
+    const Step steps[] = {
+        {"AAA's record", [&] { Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 7, .code = "AAA"})); }, {{7, "AAA"}}},
+        {"AAA's record again with another id", [&] { Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 8, .code = "AAA"})); },
+         {{7, ""}, {8, "AAA"}}},
+        {"BBB takes the same id: the older answers", [&] { Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 8, .code = "BBB"})); },
+         {{7, ""}, {8, "AAA"}}},
+        {"AAA goes: BBB answers", [&] { a.reset(); }, {{8, "BBB"}}},
+        {"a new AAA has no id yet", [&] { a = pool->SubscribeTicker("AAA"); }, {{7, ""}, {8, "BBB"}}},
+        {"its record", [&] { Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 7, .code = "AAA"})); }, {{7, "AAA"}, {8, "BBB"}}},
+        {"BBB goes", [&] { b.reset(); }, {{7, "AAA"}, {8, ""}}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        for (const auto& [id, name] : s.byId) {
+            const CTicker* expected = QString(name) == "AAA" ? a.get() : QString(name) == "BBB" ? b.get() : nullptr;
+            EXPECT_EQ(find("", id).get(), expected) << s.what << ", id " << id;
+        }
+        EXPECT_EQ(find("AAA", 0), a) << s.what;
+        EXPECT_EQ(find("BBB", 0), b) << s.what;
+    }
+    // Prices follow the index: a quote of id 7 reaches the new AAA.
+    Dispatch(2, QuoteMessage(7, 1.5f, 1.5f, UtcTime(2024, 3, 4)));
+    EXPECT_DOUBLE_EQ(a->GetLast(), 1.5);
+    EXPECT_EQ(pool->SubscriptionCount(), 1u);
 }
 
 TEST_F(TickersPoolTest, AfterShutdownAGoingTickerAsksNothing)

@@ -5,12 +5,14 @@
 // takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
 // report; a failure ends the process with code 3.
 //
-// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, add five
-//                oscillators through the "Add Indicator" dialog (the price pane keeps half
-//                the chart), open the main series' sheet, print preview (a page, printer or
-//                not), add an indicator through the add dialog's filter, save a template from
-//                the chart's menu and apply it to a second chart, the Window menu, News, the
-//                help, then Portfolios, Alerts and the traffic light open, and quit through the
+// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, draw a
+//                horizontal line and set an alert on it through its context menu's "Set Alert"
+//                and see it fire, add five oscillators through the "Add Indicator" dialog (the
+//                price pane keeps half the chart), open the main series' sheet, print preview
+//                (a page, printer or not), add an indicator through the add dialog's filter,
+//                save a template from the chart's menu and apply it to a second chart, the
+//                Window menu, News, the help, then Portfolios, Alerts and the traffic light
+//                open, and quit through the
 //                menu; the window title and the chart titles go to KH_E2E_OUT/state.txt.
 //               "second": log in; the main window is shown (the start is not turned away)
 //                with the same page and charts and the tool windows left open; quit.
@@ -22,9 +24,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -50,6 +52,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -525,6 +528,7 @@ private:
                 m_firstPrice = value;
             return value != m_firstPrice;
         });
+        AlertOnHorizontalLine();
         FiveOscillators();
         Menu(QStringLiteral("View"), QStringLiteral("Layers"));
         Wait(QStringLiteral("layers window"), 10000, [this](QString& why) {
@@ -685,6 +689,113 @@ private:
             return true;
         });
         Quit();
+    }
+
+    // A horizontal line from the tools toolbar, clicked at the top of the chart's price pane
+    // (above every bar the chart shows, so at or above the price); "Set Alert" in its context menu;
+    // "Below Value" in the tool alert's dialog; the alert fires and its pop-up shows.
+    void AlertOnHorizontalLine()
+    {
+        Wait(QStringLiteral("tools toolbar"), 10000, [this](QString& why) {
+            why = QStringLiteral("no visible toolbar button \"Horizontal Line\"");
+            QMainWindow* main = MainWindow();
+            for (QToolBar* bar : main ? main->findChildren<QToolBar*>() : QList<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (bar->isVisible() && Plain(a->text()) == QLatin1String("Horizontal Line"))
+                        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+                            m_button = button;
+                            return true;
+                        }
+            return false;
+        });
+        Act(QStringLiteral("click Horizontal Line"), [this] {
+            if (m_button)
+                QTest::mouseClick(m_button, Qt::LeftButton);
+        });
+        Act(QStringLiteral("place the line"), [this] {
+            const std::vector<QWidget*> charts = Charts();
+            if (charts.empty())
+                return;
+            m_chart = charts.front();
+            m_linePoint = QPoint(m_chart->width() * 3 / 10, 3);
+            QTest::mouseMove(m_chart, m_linePoint);
+            QTest::mouseClick(m_chart, Qt::LeftButton, {}, m_linePoint);
+        });
+        // The right click opens the line's menu; where a bar is hit too, the chart first asks
+        // which object is meant, and the line is picked there.
+        Wait(QStringLiteral("line menu"), 15000, [this](QString& why) {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup) {
+                if (m_chart && !m_menuAsked) {
+                    m_menuAsked = true;
+                    QTimer::singleShot(0, this, [this] {
+                        if (m_chart)
+                            QTest::mouseClick(m_chart, Qt::RightButton, {}, m_linePoint);
+                    });
+                }
+                why = QStringLiteral("no menu after a right click on the line");
+                return false;
+            }
+            if (QAction* set = MenuItem(popup, QStringLiteral("Set Alert"))) {
+                why = QStringLiteral("\"Set Alert\" is grey");
+                m_menu = popup;
+                m_item = set;
+                return set->isEnabled();
+            }
+            for (QAction* a : popup->actions())
+                if (Plain(a->text()).startsWith(QLatin1String("Hor"))) {
+                    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+                    m_menuAsked = false;  // selected: the next right click opens its menu
+                    why = QStringLiteral("the line was picked; its menu comes next");
+                    return false;
+                }
+            why = QStringLiteral("a menu without the line: ") + ItemTexts(popup).join(QStringLiteral(", "));
+            popup->close();
+            return false;
+        });
+        Act(QStringLiteral("click Set Alert"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("tool alert dialog"), 10000, [this](QString& why) {
+            why = QStringLiteral("no \"Tool Alert Settings\" dialog");
+            m_dialog = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Tool Alert Settings")));
+            return m_dialog != nullptr;
+        });
+        Act(QStringLiteral("set the alert below the line"), [this] {
+            if (!m_dialog)
+                return;
+            if (auto* condition = Child<QComboBox>(m_dialog, QStringLiteral("1469")))
+                condition->setCurrentIndex(condition->findText(QStringLiteral("Below Value")));
+            if (auto* ok = Child<QPushButton>(m_dialog, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the alert fires"), 60000, [this](QString& why) {
+            why = QStringLiteral("no alert pop-up");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w);
+                    box && box->isVisible() && box->windowTitle() == QLatin1String("Kavel Alert Notification")) {
+                    if (!box->text().contains(QLatin1String("Alert executed"))) {
+                        why = QStringLiteral("a pop-up saying ") + box->text();
+                        return false;
+                    }
+                    m_box = box;
+                    return true;
+                }
+            return false;
+        });
+        Act(QStringLiteral("close the pop-up"), [this] {
+            if (m_box)
+                m_box->accept();
+            m_box = nullptr;
+        });
+        Wait(QStringLiteral("pop-up closed"), 10000, [](QString& why) {
+            why = QStringLiteral("the pop-up stays");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                    return false;
+            return true;
+        });
     }
 
     // The toolbar's "Add Indicator" button on the chart, five oscillators added one after
@@ -884,6 +995,12 @@ private:
     QPointer<QAction> m_item;
     QPointer<QTreeWidget> m_list;
     QTreeWidgetItem* m_row = nullptr;
+    QPointer<QMessageBox> m_box;
+    QPointer<QWidget> m_button;
+    QPointer<QWidget> m_chart;
+    QPointer<QDialog> m_dialog;
+    QPoint m_linePoint;
+    bool m_menuAsked = false;
     QString m_firstPrice;
     QString m_second = QStringLiteral("GBPUSD");
     int m_spot = 0;

@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include <QBuffer>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "chart/model/objectview.h"
 #include "chartfixtures.h"
@@ -55,6 +58,22 @@ struct KindFixture {
     // Stored default blocks as the settings store would hand them back.
     void StoreDefault(const QString& name, const void* data, size_t size);
 };
+
+// A record whose bytes are all there but hold values the kind refuses: it loads, the kind holding
+// a block it takes (the refused values mended), never the refused block as read.
+template <class Kind>
+void ExpectLoadsMended(IChartHost& host, const QByteArray& record, int version = 93)
+{
+    SCOPED_TRACE(record.toHex().toStdString());
+    QBuffer b;
+    b.setData(record);
+    b.open(QIODevice::ReadOnly);
+    Kind loaded(host);
+    ASSERT_TRUE(loaded.Load(b, version));
+    const std::span<const uint8_t> now = loaded.ParamBytes();
+    EXPECT_TRUE(loaded.CheckParams(now));
+    EXPECT_NE(QByteArray(reinterpret_cast<const char*>(now.data()), qsizetype(now.size())), record.left(qsizetype(now.size())));
+}
 
 // Bytes of a POD block.
 template <class T>

@@ -56,7 +56,7 @@ def run(directory, command, case):
 
 
 def main():
-    build_dir, cases_file = sys.argv[1], sys.argv[2]
+    build_dir, cases_file = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     directory, command = base_command(build_dir, cases_file)
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

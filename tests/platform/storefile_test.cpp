@@ -73,3 +73,48 @@ TEST(StoreFile, ASaveReplacesALinkToWhatIsNoFileAndFollowsALinkToAFile)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("link-file.bad1")).isSymLink());
     EXPECT_TRUE(SetFileAside(root + QStringLiteral("none")).isEmpty());
 }
+
+// What a writer killed between writing its temporary file and renaming it leaves: only those go,
+// in the folder and (when asked) below it; links, folders and other names stay.
+TEST(StoreFile, TheTemporaryFilesOfCutSavesAreRemoved)
+{
+    TempEnv env;
+    const QString root = env.Root() + QStringLiteral("/data/");
+    const struct {
+        const char* path;
+        bool removed;        // by a walk of the folder and its sub-folders
+        bool removedFlat;    // by a walk of the folder alone
+    } cases[] = {
+        {".EURUSD_1_0.KHHM.1a2b3c.tmp", true, true},
+        {".F1.DAT.1z141z3.tmp", true, true},
+        {"Histories/.GBPUSD_5_0.KHHM.x.tmp", true, false},
+        {"EURUSD_1_0.KHHM", false, false},
+        {"notes.tmp", false, false},
+        {".hidden.tmp", false, false},
+        {".x.ABC.tmp", false, false},
+        {".x.12345678.tmp", false, false},
+        {".x.abc.tmp.bak", false, false},
+    };
+    for (bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive ? "with sub-folders" : "the folder alone");
+        QDir(root).removeRecursively();
+        for (const auto& c : cases) {
+            QDir().mkpath(QFileInfo(root + QLatin1String(c.path)).absolutePath());
+            ASSERT_TRUE(WriteFileAtomically(root + QLatin1String(c.path), "bytes"));
+        }
+        // A folder and a link of a temporary file's name, the link to a file outside.
+        QDir().mkpath(root + QStringLiteral(".dir.abc.tmp"));
+        const QString outside = env.Root() + QStringLiteral("/outside.tmp");
+        ASSERT_TRUE(WriteFileAtomically(outside, "mine"));
+        ASSERT_TRUE(QFile::link(outside, root + QStringLiteral(".link.abc.tmp")));
+        int expected = 0;
+        for (const auto& c : cases)
+            expected += recursive ? c.removed : c.removedFlat;
+        EXPECT_EQ(RemoveLeftTempFiles(root, recursive), expected);
+        for (const auto& c : cases)
+            EXPECT_EQ(QFileInfo::exists(root + QLatin1String(c.path)), !(recursive ? c.removed : c.removedFlat)) << c.path;
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral(".dir.abc.tmp")).isDir());
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral(".link.abc.tmp")).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(outside));
+    }
+}

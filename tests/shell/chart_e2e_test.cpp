@@ -10,6 +10,8 @@
 #include "core/kit/helpers.h"
 #include "indicators/volume/volumeprofile.h"
 #include "chart/model/objectview.h"
+#include "chart/model/pricescale.h"
+#include "platform/record.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "shell/chartdlgs/datasettings.h"
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -126,9 +129,9 @@ struct ChartEndToEnd : ::testing::Test {
     std::unique_ptr<CMainFrame> owned;
     QString folder;
 
-    void Start()
+    void Start(const QStringList& serverArgs = {})
     {
-        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder));
+        ASSERT_NO_FATAL_FAILURE(ServeProfile(server, QStringLiteral("Charts"), folder, serverArgs));
         owned = std::make_unique<CMainFrame>(QStringLiteral("Charts"));
         ASSERT_NO_FATAL_FAILURE(ShowConnected(*owned));
     }
@@ -177,6 +180,35 @@ TEST_F(ChartEndToEnd, AChartShowsDownloadedBarsAndMovesWithQuotes)
     RecordProperty("screenshot", KeepPicture(frame, QStringLiteral("chart_e2e.png")).toStdString());
 
     frame.close();
+}
+
+// A market that is closed sends no prices: a new chart still builds its bars with its symbol's
+// decimals once the symbol's record has come, and its scale shows them.
+TEST_F(ChartEndToEnd, ANewChartTakesItsSymbolsDecimalsWithoutALivePrice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--rate"), QStringLiteral("0")}));
+    CChartView* view = owned->OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_NE(view, nullptr);
+    auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
+    ASSERT_NE(series, nullptr);
+    CChartObjectView* sv = view->GetObjectViewAt(0);
+    ASSERT_TRUE(sv && sv->GetScale());
+    EXPECT_TRUE(WaitFor([&] { return LastOf(*series).count > 100 && series->GetDigits() == 5; }, 20000))
+        << "digits " << series->GetDigits() << ", bars " << LastOf(*series).count;
+    EXPECT_TRUE(WaitFor([&] { return sv->GetScale()->GetDigits() == 5; })) << sv->GetScale()->GetDigits();
+    {
+        std::lock_guard lock(series->BufferLock());
+        const float* close = series->GetSeries(3);
+        int fractional = 0;
+        for (int i = 0; i < series->GetBarCount(); ++i) {
+            EXPECT_EQ(close[i], RoundToDecimals(close[i], 5)) << "bar " << i;
+            fractional += close[i] != std::round(close[i]);
+        }
+        EXPECT_GT(fractional, 0) << "the prices are not rounded to whole numbers";
+    }
+    view->repaint();
+    KeepPicture(*owned, QStringLiteral("decimals_e2e.png"));
+    owned->close();
 }
 
 // The user types a symbol and period into the chart's corner box, zooms and scrolls with the
@@ -521,19 +553,33 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         view->repaint();
         return view->LastPaintWasFull();
     }));
-    // Hovering the longest bin in sight at the right edge of the plot shows its volume. Ticks keep
-    // coming, so the bins can change between reading them and hovering: the look is taken again
-    // until one holds whole. The longest of all may lie outside a small pane, and the price line
+    // Hovering one of the longest bins at the plot's right edge shows its volume. A bin is a pixel
+    // or less in a small pane that spans the series and the VWAP bands, so the pane is set to
+    // span five bins around the longest. Ticks keep coming, so the bins can change between
+    // reading them and hovering: the look is taken again until one holds whole. The price line
     // at the last price, where the longest bins gather, answers first there: the next longest
     // is taken then.
     CChartObjectView* pv = ViewOfKind(*view, 56);
+    CPriceScale* scale = pv->GetScale() ? pv->GetScale()->GetRoot() : nullptr;
+    ASSERT_NE(scale, nullptr);
     QPoint at;
     QString tip, title, expected;
     const bool hovered = WaitFor([&] {
         const sVolumeBins bins = profile->Bins();
         QRect pane;
-        if (!pv->GetPaneRect(pane))
+        if (!pv->GetPaneRect(pane) || bins.count <= 0 || !(bins.height > 0))
             return false;
+        int longest = 0;
+        for (int b = 1; b < int(bins.count); ++b)
+            if (bins.volume[size_t(b)] > bins.volume[size_t(longest)])
+                longest = b;
+        const double low = bins.lower[size_t(longest)] - 2.0 * bins.height, high = low + 5.0 * bins.height;
+        RecordWriter range;
+        range.U32(0).F64(high).F64(low).F64((pane.height() - 8) / (high - low));
+        RecordReader r(range.Data().data(), range.Size());
+        if (!scale->ReadRange(r))
+            return false;
+        view->repaint();
         std::vector<int> inSight;
         for (int b = 0; b < int(bins.count); ++b) {
             const int y = pv->PriceToY(bins.lower[size_t(b)] + bins.height / 2);
@@ -544,16 +590,17 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
                          [&](int a, int b) { return bins.volume[size_t(a)] > bins.volume[size_t(b)]; });
         for (size_t k = 0; k < inSight.size() && k < 3; ++k) {
             const int bin = inSight[k];
-            // A row of the bin: a bin may be a pixel or two high, and which pixel rows it covers
-            // depends on where the served prices put it.
             const int yTop = pv->PriceToY(bins.lower[size_t(bin)] + bins.height);
             const int yBottom = pv->PriceToY(bins.lower[size_t(bin)]);
             expected = profile->GetLabel() + QStringLiteral("\nValue: ") + FormatNumber(bins.volume[size_t(bin)], 0);
-            for (int y = std::min(yTop, yBottom) - 1; y <= std::max(yTop, yBottom) + 1; ++y) {
-                at = QPoint(pv->GetPlotRight() - 3, y);
-                if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
-                    return true;
-            }
+            // A point of the bin's rows at the plot's right edge where the profile, not a candle
+            // or the price line of the series, is what the pointer is over.
+            for (int y = std::min(yTop, yBottom); y <= std::max(yTop, yBottom); ++y)
+                for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; x -= 3) {
+                    at = QPoint(x, y);
+                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                        return true;
+                }
         }
         return false;
     }, 20000);

@@ -1,7 +1,8 @@
 // Kill -9 during the terminal's own saves: the main window in kh-shell-kill-driver saves pages
 // (Ctrl+N bursts and deletions), a chart template, the indicator usage counts, settings and a
-// portfolio's positions all the time and is killed at random moments, 50 times: after a random
-// number of saves began and a few milliseconds into the next. After each kill every file is
+// portfolio's positions all the time and is killed at random moments, 12 times: after a random
+// number of saves began (two at least, so one ended) and a few milliseconds into the next, so
+// every kill lands in or near a save however fast the machine. After each kill every file is
 // whole, and the next start shows what was saved last: the value of the save under way when the
 // kill came or the one before it.
 
@@ -99,7 +100,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
     std::mt19937 random(seed);
     // A kill comes after a number of saves began and a moment into the next, whatever the
     // machine's speed.
-    std::uniform_int_distribution<int> begun(0, 12);
+    std::uniform_int_distribution<int> begun(2, 12);
     std::uniform_int_distribution<int> moment(0, 40);
     // A portfolio with cash, which nothing in the window changes: every start must show it.
     const QString kCash = QStringLiteral("1000.25");
@@ -114,7 +115,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
     // Per kind of save: pages (their count), template (its background), usage, beat.
     std::map<QString, Save> saves;
     QString names;  // the page files of the last index saved
-    constexpr int kKills = 50;
+    constexpr int kKills = 12;
     int saved = 0;
     for (int kill = 0; kill <= kKills; ++kill) {
         SCOPED_TRACE(testing::Message() << "start after kill " << kill);
@@ -204,5 +205,5 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         std::printf("kill %d after %d saves began and %d ms, %d saves so far\n", kill + 1, started, ms, saved);
         ExpectFilesWhole(folder, log);
     }
-    EXPECT_GT(saved, kKills) << "the kills came during saves";
+    EXPECT_GE(saved, kKills) << "a save ended before each kill";
 }

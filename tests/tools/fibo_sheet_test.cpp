@@ -146,6 +146,27 @@ TEST_F(ToolSheets, CancelChangesNothingNotEvenLevels)
     EXPECT_TRUE(host.defaults.empty());
 }
 
+TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeader)
+{
+    CToolFiboE tool(host);
+    tool.AddPoint(Minute(2), 40, -1);
+    tool.AddPoint(Minute(5), 60, -1);
+    tool.AddPoint(Minute(8), 50, -1);
+    auto view = Placed(tool);
+    Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        s.Tabs()->setCurrentWidget(s.Levels());
+        QTreeWidget* list = s.Levels()->List();
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0);
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("0.382"), QStringLiteral("0.500"), QStringLiteral("0.618"),
+                                     QStringLiteral("1.000"), QStringLiteral("1.382")}));
+        ExpectLevelRowsGreyAndWhite(list);
+        Press(d, 2);
+    });
+}
+
 TEST_F(ToolSheets, FanAndExtensionTakeAFractionalWidth)
 {
     CToolFiboFan tool(host);

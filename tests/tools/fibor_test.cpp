@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
+#include "chart/model/paramfix.h"
 #include "tools/fibor.h"
 #include "tools/kit/leveltool.h"
 #include "toolfixture.h"
@@ -190,7 +192,7 @@ TEST(FiboRetracement, ClassRecordAtEachVersionGate)
     EXPECT_EQ(Written([&](QIODevice& d) { t.Save(d); }), FiboRRecord(93, levels));
 }
 
-TEST(FiboRetracement, HostileLevelBlocksAreRefusedAndKeepTheLevels)
+TEST(FiboRetracement, HostileLevelBlocksAreRefusedOrMended)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ToolFixture f;
@@ -205,9 +207,20 @@ TEST(FiboRetracement, HostileLevelBlocksAreRefusedAndKeepTheLevels)
     QByteArray far = good;
     const float big = 1e20f;
     std::memcpy(far.data() + countAt + 4, &big, 4);
-    for (const QByteArray& bad : {huge, notANumber, far}) {
-        EXPECT_FALSE(LoadRecord(t, bad, 93));
-        EXPECT_EQ(t.GetLevelCount(), 3) << "the built-in levels stay";
+    // A count past any list: the record's end is unknown, the load fails.
+    EXPECT_FALSE(LoadRecord(t, huge, 93));
+    EXPECT_EQ(t.GetLevelCount(), 3) << "the built-in levels stay";
+    // The bytes are all there: a ratio that is no number is left out, one past any drawing is
+    // brought to the largest, and the load says so.
+    for (const auto& [bad, count, ratio] : {std::tuple{notANumber, 0, 0.0f}, std::tuple{far, 1, 1e6f}}) {
+        CToolFiboR mended(f.host);
+        CLoadNotesScope notes;
+        ASSERT_TRUE(LoadRecord(mended, bad, 93));
+        ASSERT_EQ(mended.GetLevelCount(), count);
+        if (count)
+            EXPECT_EQ(mended.GetLevel(0)->value, ratio);
+        ASSERT_EQ(notes.Lines().size(), 1u);
+        EXPECT_TRUE(notes.Lines()[0].contains(QStringLiteral("Level 1 Ratio"))) << notes.Lines()[0].toStdString();
     }
     // A NaN anchor price from a file is not kept.
     QByteArray price = good;

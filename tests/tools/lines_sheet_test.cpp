@@ -15,6 +15,7 @@
 #include "tools/hline.h"
 #include "tools/trend.h"
 #include "tools/vline.h"
+#include "tests/support/temp_env.h"
 #include "toolsheetfixture.h"
 
 namespace kh::test {
@@ -139,6 +140,50 @@ TEST_F(ToolSheets, VerticalLineEditorChecksTheWidthAndStoresBothBlocks)
     }));
     EXPECT_EQ(tool.Comment(), QStringLiteral("note"));
     EXPECT_EQ(view->Appearance(), look);
+}
+
+// "Change Font" goes on to the line colour, as the font dialog here has no colour of its own; a
+// font dialog left with Cancel asks no colour.
+TEST_F(ToolSheets, VerticalLineFontChoiceGoesOnToTheLineColour)
+{
+    CToolVL tool(host);
+    tool.AddPoint(Minute(5), 0, -1);
+    auto view = Placed(tool);
+    ColourAnswers colours;
+    EXPECT_TRUE(Run(tool, view.get(), 423, [&](QDialog* d) {
+        colours.picks = {0x123456};
+        driver.Then(0, [](QDialog* font) { font->accept(); });
+        Press(d, 1006);
+        EXPECT_TRUE(colours.picks.empty()) << "the colour is asked after the font";
+        colours.picks = {0x654321};
+        driver.Then(0, [](QDialog* font) { font->reject(); });
+        Press(d, 1006);
+        EXPECT_EQ(colours.picks.size(), 1u) << "no font, no colour";
+        Press(d, 1);
+    }));
+    sLineF a;
+    std::memcpy(&a, view->Appearance().data(), sizeof a);
+    EXPECT_EQ(a.lineColor, 0x123456u);
+}
+
+// The editor shows the line's time in local time and gives it back in UTC; the caption is the
+// local date and time; a comment of 300 characters is cut to 255.
+TEST_F(ToolSheets, VerticalLineEditorInLocalTimeWithACommentCutTo255)
+{
+    ScopedTimeZone berlin("Europe/Berlin");  // UTC+1 in March
+    CToolVL tool(host);
+    const FILETIME utc = UtcTime(2024, 3, 5, 23, 30);
+    tool.AddPoint(utc, 0, -1);
+    auto view = Placed(tool);
+    EXPECT_EQ(tool.Caption(), QStringLiteral("Mar 06, 2024 00:30"));
+    EXPECT_TRUE(Run(tool, view.get(), 423, [&](QDialog* d) {
+        EXPECT_EQ(In<QDateTimeEdit>(d, 1395)->text(), QStringLiteral("06.03.2024 00:30"));
+        In<QLineEdit>(d, 1204)->setText(QString(300, u'v'));
+        Press(d, 1);
+    }));
+    EXPECT_EQ(tool.Param().time, utc) << "stored back in UTC";
+    EXPECT_EQ(tool.Comment(), QString(255, u'v'));
+    EXPECT_EQ(tool.Caption(), QStringLiteral("Mar 06, 2024 00:30"));
 }
 
 } // namespace

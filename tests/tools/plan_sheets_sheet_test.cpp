@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -66,6 +67,43 @@ TEST_F(ToolSheets, HSISheetAppliesTheBaseAndEditsLevelsAtOnce)
     EXPECT_EQ(Stored(QStringLiteral("HSILines_FiboLevel_Line0")).size(), 20);
     CToolHSI next(host);
     EXPECT_EQ(next.GetLevel(0)->value, 34.0f) << "the stored set is the next tool's";
+}
+
+TEST_F(ToolSheets, HSILevelsOfAnyDistanceAreListedAndEditedWhole)
+{
+    CToolHSI tool(host);
+    tool.AddPoint(Minute(5), 50, -1);
+    // Distances far past a 32-bit whole number, as a page file may hold them.
+    const float distances[] = {3e9f, -3e9f, 1e30f, -0.5f};
+    for (int i = 0; i < 4; ++i)
+        tool.GetLevel(i)->value = distances[i];
+    auto view = Placed(tool);
+    const bool ok = Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        auto* levels = s.Tabs()->widget(3);
+        s.Tabs()->setCurrentWidget(levels);
+        auto* list = In<QTreeWidget>(levels, 1019);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("3000000000"));
+        EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("-3000000000"));
+        EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("1000000015047466219876688855040"));
+        EXPECT_EQ(list->topLevelItem(3)->text(0), QStringLiteral("0"));
+        EXPECT_EQ(list->topLevelItem(4)->text(0), QStringLiteral("377"));
+        ExpectLevelRowsGreyAndWhite(list);
+        // "Modify…" on the 1e30 level: the dialog shows it and takes a new one as large.
+        list->setCurrentItem(list->topLevelItem(2));
+        driver.Then(CFiboLineDlg::kDialog, [](QDialog* l) {
+            const QString shown = In<QLineEdit>(l, 1195)->text();
+            EXPECT_FLOAT_EQ(float(shown.toDouble()), 1e30f) << shown.toStdString();
+            TypeInto(l, 1195, QStringLiteral("4000000000"));
+            Press(l, 1);
+        });
+        Press(levels, 1380);
+        EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("4000000000"));
+        Press(d, 1);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tool.GetLevel(2)->value, 4e9f);
 }
 
 TEST_F(ToolSheets, PlanSheetAppliesDistancesAndTheFourLines)

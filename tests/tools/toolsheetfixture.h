@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include "sheettestkit.h"
 #include "tools/kit/toolsheet.h"
@@ -57,5 +59,25 @@ struct ToolSheets : ::testing::Test, ToolFixture, SheetServicesLog {
         return t;
     }
 };
+
+// A level list as the levels pages draw it: no header, row 0 grey (0xDCDCDC) and the rows after
+// it white and grey by turns, in the text column beside the text and in the "Style" column
+// around its sample line.
+inline void ExpectLevelRowsGreyAndWhite(QTreeWidget* list)
+{
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->header()->isHidden());
+    ASSERT_GE(list->topLevelItemCount(), 2);
+    const QImage shot = list->viewport()->grab().toImage();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        if (!shot.rect().contains(QPoint(185, r.bottom())))
+            break;  // the rows the list shows
+        const QRgb expected = row % 2 == 0 ? qRgb(0xDC, 0xDC, 0xDC) : qRgb(0xFF, 0xFF, 0xFF);
+        // Right in the text column, past any text; in the "Style" column above its line.
+        for (const QPoint p : {QPoint(140, r.center().y()), QPoint(150 + 35, r.top() + 1)})
+            EXPECT_EQ(shot.pixel(p) & 0xFFFFFF, expected & 0xFFFFFF) << "row " << row << " at " << p.x();
+    }
+}
 
 } // namespace kh::test

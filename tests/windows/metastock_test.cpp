@@ -517,5 +517,31 @@ TEST_F(MetaStockSeries, AChartsBarsBecomeTheExport)
     EXPECT_FALSE(CollectSeries(*series, out));
 }
 
+TEST_F(MetaStockSeries, AMidnightBarReadsAsTimeZeroOnOneMinuteChartsOnly)
+{
+    // Bars at midnight and at 08:00 (UTC is the host's local time here).
+    const FILETIME midnight = *SystemTimeToFileTime(SYSTEMTIME{2024, 3, 2, 5, 0, 0, 0, 0});
+    const FILETIME morning = midnight + FILETIME(8 * 3600) * kFileTimePerSecond;
+    struct Case {
+        int period;
+        float midnightTime;
+    };
+    for (const Case c : {Case{1, 0}, Case{5, 100}, Case{15, 100}, Case{60, 100}, Case{240, 100}}) {
+        SCOPED_TRACE(c.period);
+        history = test::MakeHistory({test::Bar(midnight, 1, 2, 1, 1.5f), test::Bar(morning, 1.5f, 2, 1, 1.75f)},
+                                    test::SymbolRecord(3, 2), c.period);
+        series = std::make_unique<CBaseData>(host);
+        series->SetDataSource(history.get());
+        series->SetSymbolAndPeriod(QStringLiteral("TEST"), c.period);
+        series->Calculate();
+        sSeriesExport out;
+        ASSERT_TRUE(CollectSeries(*series, out));
+        ASSERT_EQ(out.letter, 'I');
+        ASSERT_EQ(out.Bars(), 2);
+        EXPECT_EQ(out.words[1], ToMbfSingle(c.midnightTime));
+        EXPECT_EQ(out.words[7 + 1], ToMbfSingle(80000)) << "other times are the bar's own";
+    }
+}
+
 } // namespace
 } // namespace kh

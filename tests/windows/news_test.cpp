@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -133,6 +135,49 @@ TEST(NewsWindows, HeadlinesFromTheServerOpenTheirBodiesWithScriptsInert)
 
 // The body view takes nothing from anywhere: a local picture and a remote one stay unloaded,
 // where a plain text browser would read the local file.
+TEST(NewsWindows, TheRunKeepsTheNewestHeadlinesAWindowListsAndTheirRowsStayTrue)
+{
+    // A flood of headlines: the run keeps the newest kMostItems, a news window lists no more,
+    // and a row still opens its own item after older ones were dropped.
+    TempEnv env;
+    NewsSession session(env.DataHome() + QStringLiteral("/News/"));
+    QString why;
+    ASSERT_TRUE(session.OpenWith({}, &why)) << why.toStdString();
+    CAppCore& core = *session.core;
+    TestWindowHost host(&core, session.host.DataFolder());
+    CNewsWindows listener(host);
+    core.News().SetListener(&listener);
+    CNewsFrame* frame = OpenNewsList(host);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidget* list = frame->View().List();
+    constexpr size_t kMost = CNewsList::kMostItems, kSent = kMost + 25;
+    uint8_t record[kNewsHeadlineSize] = {};
+    for (uint32_t id = 1; id <= kSent; ++id) {
+        std::memcpy(record, &id, 4);
+        const QByteArray text = QByteArray("Headline ") + QByteArray::number(id);
+        std::memset(record + 36, 0, 256);
+        std::memcpy(record + 36, text.constData(), size_t(text.size()));
+        core.News().AddHeadline(record);
+    }
+    const CNewsList& news = core.News();
+    ASSERT_EQ(news.Items().size(), kMost);
+    EXPECT_EQ(news.Items().front().Id(), uint32_t(kSent - kMost + 1)) << "the oldest went";
+    EXPECT_EQ(news.AtSerial(0), nullptr);
+    ASSERT_EQ(size_t(list->topLevelItemCount()), kMost);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Headline %1").arg(kSent));
+    EXPECT_EQ(list->topLevelItem(int(kMost) - 1)->text(1), QStringLiteral("Headline %1").arg(kSent - kMost + 1));
+
+    // The oldest row kept opens its item, and a refill lists the same.
+    list->setCurrentItem(list->topLevelItem(int(kMost) - 1));
+    frame->View().OpenSelected();
+    ASSERT_EQ(Bodies(host.mdi).size(), 1u);
+    EXPECT_EQ(Bodies(host.mdi)[0]->NewsId(), int32_t(kSent - kMost + 1));
+    EXPECT_TRUE(news.Items().front().BodyLoaded()) << "marked read";
+    frame->View().FillNewsList();
+    EXPECT_EQ(size_t(list->topLevelItemCount()), kMost);
+    core.News().SetListener(nullptr);
+}
+
 TEST(NewsWindows, TheBodyViewLoadsNoResource)
 {
     QTemporaryDir dir;

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include <QBuffer>
 #include <QDir>
+#include <QPaintEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "chart/model/gdi.h"
@@ -18,6 +24,7 @@
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "platform/msgbox.h"
+#include "tests/core/ticker_fixtures.h"
 #include "tests/support/news_session.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/window_host.h"
@@ -161,6 +168,77 @@ TEST_F(LiveQuotes, MarketWatchTilesFollowQuotesAndKeepTheGrid)
     EXPECT_EQ(host->charts, QStringList{QStringLiteral("XOM")});
 }
 
+// Records every region the widget is asked to paint.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST_F(LiveQuotes, AMarketWatchRepaintsOnlyTheTilesWhosePricesChanged)
+{
+    // Tiles of symbols the server does not serve, priced here through the core's tickers; one
+    // name overflows its tile, so its neighbours share pixels with it.
+    host->mdi.resize(900, 700);
+    host->mdi.show();
+    CMarketWatchFrame* frame = OpenMarketWatch(*host);
+    ASSERT_NE(frame, nullptr);
+    frame->resize(4 * kTileSize + 12, 3 * kTileSize + 32);
+    CMarketWatchView& view = frame->View();
+    view.ClearTiles();
+    QStringList names;
+    for (int i = 0; i < 16; ++i)
+        names << QStringLiteral("ZZ%1").arg(i);
+    names[5] = QStringLiteral("ZZ_A_NAME_WIDER_THAN_ITS_TILE");
+    for (const QString& name : names)
+        ASSERT_TRUE(view.AddAfterLast(name));
+    CTickersPool& pool = *Core().Tickers();
+    const FILETIME day = UtcTime(2024, 3, 4);
+    auto price = [&](int tile, float p) {
+        const std::vector<uint8_t> q = QuoteMessage(900000 + uint32_t(tile), p, p, day + FILETIME(tile) + 1);
+        pool.OnNotify(nullptr, 0, ev::evFeedQuote, uintptr_t(q.data()), q.size());
+    };
+    for (int i = 0; i < names.size(); ++i) {
+        const std::string code = names[i].toStdString();
+        const std::vector<uint8_t> m = SymbolInfoMessage(SymbolDef{.id = 900000 + uint32_t(i), .code = code},
+                                                         {.dayStart = day, .open1 = 1, .high1 = 1.2f, .low1 = 0.8f, .last1 = 1});
+        pool.OnNotify(nullptr, 0, ev::evFeedSymbolRecord, uintptr_t(m.data()), m.size());
+    }
+    auto full = [&] {
+        QImage image(view.ShownImage().size(), QImage::Format_RGB32);
+        PaintMarketWatch(image, view.Tiles(), view.Selected());
+        return image;
+    };
+    auto settled = [&] { return view.Listener()->PendingSenders() == 0 && !view.ShownImage().isNull() && view.ShownImage() == full(); };
+    ASSERT_TRUE(WaitFor(settled)) << "every tile shown once";
+
+    // One price at a time: the view repaints where that tile was and is, and shows what a full
+    // paint would.
+    PaintSpy spy(&view);
+    const int cases[] = {5, 4, 6, 0, 9};
+    for (int tile : cases) {
+        const CMWItem& t = *view.Tiles()[size_t(tile)];
+        const QRect before = t.Extent();
+        spy.painted = {};
+        price(tile, 1.1f + float(tile) * 0.01f);
+        ASSERT_TRUE(WaitFor([&] { return !spy.painted.isEmpty() && settled(); })) << "tile " << tile;
+        const QRegion allowed = QRegion(before) + t.Extent();
+        EXPECT_TRUE((spy.painted - allowed).isEmpty()) << "tile " << tile << ": painted " << spy.painted.boundingRect().x() << ","
+                                                       << spy.painted.boundingRect().y() << " "
+                                                       << spy.painted.boundingRect().width() << "x"
+                                                       << spy.painted.boundingRect().height();
+        EXPECT_LT(spy.painted.boundingRect().width() * spy.painted.boundingRect().height(),
+                  view.width() * view.height() / 2)
+            << "tile " << tile << ": not the whole grid";
+    }
+}
+
 TEST_F(LiveQuotes, MarketWatchRecordsComeBackByteForByte)
 {
     const sWindowKind* kind = BuiltInWindowKinds().FindSection(kMarketWatchSection);
@@ -234,12 +312,24 @@ private:
     uint32_t m_id;
 };
 
-QStringList Rows(const QTreeWidget* list)
+// The rows the list shows: "price text|size", newest first.
+QStringList Rows(const QTreeView* list)
 {
+    const QAbstractItemModel* m = list->model();
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(1) + u'|' + list->topLevelItem(i)->text(2);
+    for (int i = 0; i < m->rowCount(); ++i)
+        out << m->index(i, 1).data().toString() + u'|' + m->index(i, 2).data().toString();
     return out;
+}
+
+QString Cell(const QTreeView* list, int row, int column, int role = Qt::DisplayRole)
+{
+    return list->model()->index(row, column).data(role).toString();
+}
+
+COLORREF CellColour(const QTreeView* list, int row, int role)
+{
+    return ToColorRef(list->model()->index(row, 0).data(role).value<QColor>());
 }
 
 TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
@@ -253,9 +343,10 @@ TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
     Core().AddMarketListener(&recorder);
     ASSERT_TRUE(WaitFor([&] { return recorder.rows.size() >= 8; }));
     Core().RemoveMarketListener(&recorder);
-    const QStringList listed = Rows(view.List()).mid(0, recorder.rows.size());
-    EXPECT_EQ(listed, recorder.rows) << "newest on top, each one";
-    EXPECT_GE(view.List()->topLevelItemCount(), recorder.rows.size());
+    // The list hears of new rows at its pace; asked now, it shows what came up to this moment.
+    view.ShowNewRows();
+    EXPECT_EQ(Rows(view.List()).mid(0, recorder.rows.size()), recorder.rows) << "newest on top, each one";
+    EXPECT_GE(view.List()->model()->rowCount(), recorder.rows.size());
 
     // The header panel: the name and the bid and offer boxes.
     const QImage header = view.PaintHeader();
@@ -290,19 +381,20 @@ TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
         const qsizetype sounds = host->sounds.size();
         const int added = c.trade ? view.AddTradeRow(id, 1, c.size, t) : view.AddQuoteRow(id, 1, 1, t);
         EXPECT_EQ(added, c.added) << c.what;
+        view.ShowNewRows();
         EXPECT_EQ(host->sounds.size() - sounds, c.sounds) << c.what;
         if (host->sounds.size() > sounds)
             EXPECT_EQ(host->sounds.back(), view.Settings().soundFile) << c.what;
-        QTreeWidgetItem* top = view.List()->topLevelItem(0);
+        const QTreeView* list = view.List();
         if (c.volume.isEmpty()) {
             if (c.maxRows == 1)
-                EXPECT_EQ(view.List()->topLevelItemCount(), 0) << c.what;
+                EXPECT_EQ(list->model()->rowCount(), 0) << c.what;
             continue;
         }
-        ASSERT_NE(top, nullptr) << c.what;
-        EXPECT_EQ(top->text(0), QStringLiteral("11:00:00")) << "Berlin time";
-        EXPECT_EQ(top->text(2), c.volume) << c.what;
-        EXPECT_EQ(ToColorRef(top->foreground(0).color()), c.colour) << c.what;
+        ASSERT_GT(list->model()->rowCount(), 0) << c.what;
+        EXPECT_EQ(Cell(list, 0, 0), QStringLiteral("11:00:00")) << "Berlin time";
+        EXPECT_EQ(Cell(list, 0, 2), c.volume) << c.what;
+        EXPECT_EQ(CellColour(list, 0, Qt::ForegroundRole), c.colour) << c.what;
     }
     EXPECT_EQ(view.AddTradeRow(id + 1, 1, 5, t), 0) << "another symbol";
     view.Settings() = sTSalesSettings{};
@@ -311,10 +403,57 @@ TEST_F(LiveQuotes, TimeAndSalesListsEachTradeInOrder)
     view.AddTradeRow(id, 1, 5, t);
     view.AddTradeRow(id, 1, 5, t + 30 * kFileTimePerSecond);
     view.AddTradeRow(id, 1, 5, t + 60 * kFileTimePerSecond);
-    auto shade = [&](int row) { return ToColorRef(view.List()->topLevelItem(row)->background(0).color()); };
+    view.ShowNewRows();
+    auto shade = [&](int row) { return CellColour(view.List(), row, Qt::BackgroundRole); };
     EXPECT_EQ(shade(2), shade(1));
     EXPECT_NE(shade(1), shade(0));
     EXPECT_TRUE(shade(0) == MakeColorRef(220, 220, 220) || shade(0) == MakeColorRef(255, 255, 255));
+}
+
+TEST_F(LiveQuotes, TimeAndSalesListsAWholeBurstWithinItsBoundedRowLimit)
+{
+    MessageBoxRecorder boxes;
+    CTSalesFrame* frame = OpenTimeSales(*host, QStringLiteral("LKOH"));
+    ASSERT_NE(frame, nullptr);
+    CTSalesView& view = frame->View();
+    ASSERT_TRUE(WaitFor([&] { return view.Symbol()->GetId() != 0; }));
+    const uint32_t id = view.Symbol()->GetId();
+    const FILETIME t = UtcTime(2024, 3, 5, 10, 0);
+
+    // A burst of 5,000 trades between two looks of the list, with the default limit of 1,000
+    // rows: the newest 999 are listed, in order; no more than that ever waited.
+    view.SetSymbol(QStringLiteral("LKOH"));
+    for (uint32_t i = 1; i <= 5000; ++i)
+        ASSERT_EQ(view.AddTradeRow(id, 1, i, t), 1);
+    EXPECT_LE(view.Rows().PeakWaiting(), 999u);
+    view.ShowNewRows();
+    const QTreeView* list = view.List();
+    ASSERT_EQ(list->model()->rowCount(), 999);
+    for (int r = 0; r < 999; r += 111)
+        EXPECT_EQ(Cell(list, r, 2), QString::number(5000 - r)) << r;
+    EXPECT_EQ(Cell(list, 998, 2), QStringLiteral("4002"));
+
+    // The settings dialog takes a row limit up to the most a window keeps, and nothing else.
+    struct Case {
+        const char* typed;
+        bool accepted;
+        int32_t rows;
+    };
+    const Case cases[] = {
+        {"10001", false, 1000}, {"2147483647", false, 1000}, {"many", false, 1000}, {"10000", true, 10000}, {"5", true, 5},
+    };
+    for (const Case& c : cases) {
+        sTSalesSettings settings;
+        CTSalesSetupDlg dialog(settings);
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("1524"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.typed));
+        const size_t before = boxes.Calls().size();
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.typed;
+        EXPECT_EQ(settings.maxRows, c.rows) << c.typed;
+        EXPECT_EQ(boxes.Calls().size() - before, c.accepted ? 0u : 1u) << c.typed;
+    }
 }
 
 TEST_F(LiveQuotes, TimeAndSalesRecordsComeBackByteForByte)
@@ -356,6 +495,31 @@ TEST_F(LiveQuotes, TimeAndSalesRecordsComeBackByteForByte)
     shortRecord.open(QIODevice::ReadOnly);
     EXPECT_FALSE(kind->loadRecord(*host, shortRecord, 93));
     EXPECT_TRUE(host->mdi.subWindowList().isEmpty());
+
+    // Row limits beyond what a window keeps are brought to it, and one box names them all.
+    MessageBoxRecorder boxes;
+    QByteArray huge = record;
+    const int32_t limits[] = {std::numeric_limits<int32_t>::max(), 10001};
+    for (int32_t limit : limits) {
+        std::memcpy(huge.data() + 44 + 68, &limit, 4);
+        QBuffer in;
+        in.setData(huge);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(kind->loadRecord(*host, in, 93));
+        frame = qobject_cast<CTSalesFrame*>(host->mdi.subWindowList().back());
+        EXPECT_EQ(frame->View().Settings().maxRows, sTSalesSettings::kMostRows);
+    }
+    EXPECT_TRUE(boxes.Calls().empty()) << "not while the page is read";
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("SBER: 2147483647"))) << boxes.Calls()[0].text.toStdString();
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("SBER: 10001")));
+    QBuffer out2;
+    out2.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(frame->WriteState(out2));
+    int32_t written = 0;
+    std::memcpy(&written, out2.data().constData() + 44 + 68, 4);
+    EXPECT_EQ(written, sTSalesSettings::kMostRows);
 }
 
 QStringList Tabs(const QTabBar* tabs)

@@ -7,8 +7,11 @@
 #include <chrono>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +27,7 @@
 #include "tests/shell/served_frame.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
+#include "windows/quotes/timesales.h"
 #include "windows/rates/rateswindows.h"
 
 using namespace kh;
@@ -143,6 +147,34 @@ TEST(RatesEndToEnd, FiveServedSymbolsTickAndFlashSurviveAReloadAndARestartAndDri
         ASSERT_EQ(frame.Charts().Views().size(), 1u);
         CChartView* chart = frame.Charts().Views()[0];
         EXPECT_EQ(ChartSymbol(chart), QStringLiteral("GBPUSD"));
+
+        // "Open Time&Sales window" in a row's menu opens a time and sales window of the row's
+        // symbol, which lists its served trades.
+        const QPoint onSber = list.visualItemRect(list.ItemOfRow(4)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onSber);
+        QTimer choose;
+        choose.setInterval(20);
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->data().toUInt() == 33021 && a->isEnabled()) {
+                    choose.stop();
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+        });
+        choose.start();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onSber, list.viewport()->mapToGlobal(onSber));
+        QCoreApplication::sendEvent(list.viewport(), &rightClick);
+        choose.stop();
+        CTSalesFrame* sales = frame.MdiClient()->findChild<CTSalesFrame*>();
+        ASSERT_NE(sales, nullptr) << "no time and sales window opened";
+        ASSERT_NE(sales->View().Symbol(), nullptr);
+        EXPECT_EQ(sales->View().Symbol()->GetName(), QStringLiteral("SBER"));
+        EXPECT_TRUE(WaitFor([&] { return sales->View().List()->model()->rowCount() > 0; }, 20000));
+        sales->close();
 
         // Linked by a drop on the window, the chart follows the selected row.
         CRatesFrame* rates = frame.RatesWindows()->Frames()[0];

@@ -196,9 +196,10 @@ TEST_F(RatesTest, GroupCountsAndGroupIdsAreTakenWithinTheirBounds)
     EXPECT_EQ(Rows(v), QStringList{QStringLiteral("EURX@0")});
 }
 
-// A record whose bytes are all there but cannot be used opens its window empty, the windows
-// after it read as usual and the user is told once; a record cut short fails the section.
-TEST_F(RatesTest, DamagedRecordsOpenEmptyWindowsAndShortOnesFailThePage)
+// A record whose bytes are all there but hold values that cannot be used opens its window with
+// them mended and every row kept, the windows after it read as usual and the user is told once;
+// a record cut short fails the section.
+TEST_F(RatesTest, UnusableValuesAreMendedAndShortRecordsFailThePage)
 {
     RecordFields good;
     good.rows = {{Name("EURX"), 0}};
@@ -218,7 +219,7 @@ TEST_F(RatesTest, DamagedRecordsOpenEmptyWindowsAndShortOnesFailThePage)
     const Case cases[] = {
         {"an order naming a column twice", changed([](RecordFields& s) { s.order.assign(25, 3); }), false},
         {"an order naming column 25", changed([](RecordFields& s) { s.order.resize(25); for (int i = 0; i < 25; ++i) s.order[size_t(i)] = i + 1; }), false},
-        {"a symbol name without its end", changed([](RecordFields& s) { s.rows[0].name = QByteArray(64, 'A'); }), false},
+        {"a symbol name without its end", changed([](RecordFields& s) { s.rows.push_back({QByteArray(64, 'A'), 0}); }), false},
         {"a group name without its end", changed([](RecordFields& s) { s.headers = {QByteArray(256, 'B')}; }), false},
         {"a font name without its end", changed([](RecordFields& s) { s.face = QString(40, u'F'); }), false},
         {"more rows than a window shows", changed([](RecordFields& s) { s.rows.assign(kMostRatesRows + 1, {Name("EURX"), 0}); }),
@@ -241,10 +242,23 @@ TEST_F(RatesTest, DamagedRecordsOpenEmptyWindowsAndShortOnesFailThePage)
         }
         ASSERT_TRUE(read) << error.toStdString();
         ASSERT_EQ(windows.Frames().size(), 2u);
-        EXPECT_EQ(windows.Frames()[0]->View().RowCount(), 0) << "the damaged window is empty";
+        CRatesView& mended = windows.Frames()[0]->View();
+        ASSERT_GE(mended.RowCount(), 1) << "the mended window keeps its rows";
+        EXPECT_LE(mended.RowCount(), int(kMostRatesRows)) << "rows past what a window shows are left out";
+        EXPECT_EQ(mended.RowName(0), QStringLiteral("EURX"));
         EXPECT_EQ(Rows(windows.Frames()[1]->View()), QStringList{QStringLiteral("EURX@0")}) << "the next one reads";
         ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("damaged"))) << boxes.Calls()[0].text.toStdString();
+        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("changed"))) << boxes.Calls()[0].text.toStdString();
+        // What the window writes back reads whole, unchanged.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(windows.Frames()[0]->WriteState(out));
+        QBuffer in;
+        in.setData(out.data());
+        in.open(QIODevice::ReadOnly);
+        CRatesWindows again(host, nullptr);
+        QString why;
+        ASSERT_EQ(again.NewFrame()->ReadState(in, 93, &why), eRecordRead::Ok) << why.toStdString();
     }
 }
 
@@ -273,10 +287,8 @@ TEST_F(RatesTest, TheDefaultsFileGivesNewWindowsTheirRowsAndADamagedOneIsSetAsid
         const char* what;
         QByteArray bytes;
     };
-    QByteArray badOrder = saved;
-    std::memcpy(badOrder.data() + 4 + 8 + 100, "\x07\0\0\0", 4);  // order entry 0 = 7, twice
     const Damage damages[] = {{"empty", {}}, {"version 94", QByteArray("\x5e\0\0\0", 4) + saved.mid(4)},
-                              {"cut short", saved.left(300)}, {"a column twice", badOrder}};
+                              {"cut short", saved.left(300)}};
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         boxes.Clear();
@@ -293,6 +305,46 @@ TEST_F(RatesTest, TheDefaultsFileGivesNewWindowsTheirRowsAndADamagedOneIsSetAsid
         EXPECT_TRUE(QFile::exists(DftPath() + QStringLiteral(".bad")));
         QFile::remove(DftPath() + QStringLiteral(".bad"));
     }
+
+    // Cut among its rows: the rows read before the cut are kept, and the file is set aside.
+    const qsizetype lastRow = saved.size() - 4 - 4 - 1 - (64 + 4);
+    for (const qsizetype cut : {lastRow + 10, saved.size() - 1}) {
+        SCOPED_TRACE(cut);
+        boxes.Clear();
+        QFile f(DftPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(saved.left(cut));
+        f.close();
+        CRatesView& v = windows.Open()->View();
+        QCoreApplication::processEvents();
+        const QStringList all = Rows(first);
+        EXPECT_EQ(Rows(v), cut < saved.size() - 9 ? all.mid(0, 2) : all);
+        EXPECT_EQ(v.ColumnWidth(8), 33);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("rows read before it are kept")))
+            << boxes.Calls()[0].text.toStdString();
+        EXPECT_FALSE(QFile::exists(DftPath()));
+        EXPECT_TRUE(QFile::exists(DftPath() + QStringLiteral(".bad")));
+        QFile::remove(DftPath() + QStringLiteral(".bad"));
+    }
+
+    // A column order that names a column twice: the window opens with every row and the plain
+    // order, the file stays as it is (it is the user's until "Save as Default"), told once a run.
+    QByteArray badOrder = saved;
+    std::memcpy(badOrder.data() + 4 + 8 + 100, "\x07\0\0\0", 4);  // order entry 0 = 7, twice
+    QFile f(DftPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(badOrder);
+    f.close();
+    boxes.Clear();
+    for (int i = 0; i < 2; ++i) {
+        CRatesView& v = windows.Open()->View();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Rows(v), Rows(first));
+    }
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "told once";
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("column order"))) << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(ReadFile(DftPath()), badOrder);
 }
 
 // ---------------------------------------------------------------- live cells

@@ -74,8 +74,9 @@ TEST(VisualTip, GeometryFollowsTheClientArea)
         // 800 x 600: h = trunc(200 / 1.333) = 150; bottom edge on the client's bottom (700).
         {QRect(100, 100, 800, 600), 40, QSize(0, 0), QRect(140, 550, 200, 150)},
         {QRect(100, 100, 800, 600), 40, QSize(8, 30), QRect(140, 520, 208, 180)},
-        // A client of no height counts as square.
+        // A client of no height, or of no width, counts as square.
         {QRect(0, 0, 500, 0), 0, QSize(0, 0), QRect(0, -200, 200, 200)},
+        {QRect(0, 0, 0, 600), 30, QSize(0, 0), QRect(30, 400, 200, 200)},
         {QRect(0, 0, 300, 900), 10, QSize(0, 0), QRect(10, 300, 200, 600)},
     };
     for (const Case& c : cases)
@@ -101,6 +102,9 @@ TEST(VisualTip, ShowsAPictureOverItsTabAndHidesAfterASecond)
     EXPECT_TRUE(tip.TimerActive());
     EXPECT_EQ(tip.size(), QSize(200, 150));
     EXPECT_EQ(tip.View().PageIndex(), 1);
+    // A main window squeezed to no width: the tip is square.
+    OnPageTabHover(tip, hover, QRect(0, 0, 0, 600), pictures);
+    EXPECT_EQ(tip.size(), QSize(200, 200));
 
     // The selected tab, the "+" tab and no tab hide it at once.
     for (int tab : {0, 4, -1}) {

@@ -194,10 +194,10 @@ protected:
     }
 
     // Finite prices within bounds in a block taken in.
-    static void SanitisePair(sAnchorPair& p)
+    static void FixPair(CParamFix& fix, sAnchorPair& p)
     {
-        p.price1 = SafePrice(p.price1);
-        p.price2 = SafePrice(p.price2);
+        p.price1 = FixedPrice(fix, p.price1, "Price 1");
+        p.price2 = FixedPrice(fix, p.price2, "Price 2");
     }
 
     // The base line's price at the time's x, with the tool's digits.

@@ -115,11 +115,11 @@ protected:
             m_trio.price3 = price;
         }
     }
-    static void SanitiseTrio(sAnchorTrio& t)
+    static void FixTrio(CParamFix& fix, sAnchorTrio& t)
     {
-        t.price1 = SafePrice(t.price1);
-        t.price2 = SafePrice(t.price2);
-        t.price3 = SafePrice(t.price3);
+        t.price1 = FixedPrice(fix, t.price1, "Price 1");
+        t.price2 = FixedPrice(fix, t.price2, "Price 2");
+        t.price3 = FixedPrice(fix, t.price3, "Price 3");
     }
     // Every anchor's time lies at or after the chart's first bar.
     bool AnchorsOnChart(const IChartWindow* chart) const

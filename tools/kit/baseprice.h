@@ -34,6 +34,7 @@ public:
     FILETIME GetLastTime() override { return FileTimeNow(); }
     FILETIME GetEndTime() const override { return FileTimeNow(); }
     float GetPriceAtCurrentTime(int) const override { return m_param.basePrice; }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override
     {
         SetTexts(GetName(), QLatin1String("Price: ") + FormatNumber(m_param.basePrice, GetDigits()));
@@ -79,12 +80,10 @@ protected:
         m_param.basePrice = value;
         UpdateCaption();
     }
-    void SanitiseParams(std::span<uint8_t> block) const override
+    void FixParams(CParamFix& fix) const override
     {
-        P p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.basePrice = SafePrice(p.basePrice);
-        std::memcpy(block.data(), &p, sizeof p);
+        P& p = fix.Block<P>();
+        p.basePrice = FixedPrice(fix, p.basePrice, "Price");
     }
     // Whether the view can be painted: a pane, a chart and a scale whose range is set.
     static bool CanPaint(const CChartObjectView* view)

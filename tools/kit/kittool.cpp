@@ -11,6 +11,8 @@
 #include "chart/model/chartio.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/objectview.h"
+#include "indicators/kit/levellist.h"
+#include "platform/msgbox.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -39,7 +41,7 @@ void CKitTool::Construct()
     SetDigits(4);
     std::vector<uint8_t> param(m_param, m_param + m_desc.paramSize);
     if (ReadDefaultLeading(Host(), Text(m_desc.paramDefault), param.data(), param.size())) {
-        SanitiseParams(param);
+        FixBlock(param);
         std::memcpy(m_param, param.data(), param.size());
     }
     ReadDefaultLeading(Host(), Text(m_desc.appearanceDefault), m_appearance, m_desc.appearanceSize);
@@ -78,7 +80,7 @@ bool CKitTool::ApplyParams(std::span<const uint8_t> block)
     if (block.size() != m_desc.paramSize)
         return false;
     std::vector<uint8_t> copy(block.begin(), block.end());
-    SanitiseParams(copy);
+    FixBlock(copy);
     std::memcpy(m_param, copy.data(), copy.size());
     ParamsChanged();
     UpdateCaption();
@@ -127,6 +129,20 @@ void CKitTool::BeginDrag(int x, int y)
 void CKitTool::MoveTo(int x, int y, FILETIME time, float value, CChartObjectView* view, int snap)
 {
     Drop(m_hitPart, x, y, time, SafePrice(value), view, snap);
+    // The alerts window shows the moved line's price at once.
+    UpdateAlertRows();
+}
+
+void CKitTool::CreateAlert()
+{
+    if (!HasLinePrice()) {
+        MessageBox(nullptr,
+                   QStringLiteral("An alert watches the price of a tool's line: %1 has no such line.")
+                       .arg(GetDisplayName()),
+                   QStringLiteral("Set Alert"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CChartObject::CreateAlert();
 }
 
 std::vector<uint8_t> CKitTool::NewAppearance(int) const
@@ -143,6 +159,46 @@ void CKitTool::UpgradeAppearance(int version, std::vector<uint8_t>& block)
     std::memcpy(&a, block.data(), sizeof a);
     a.SetWidthF(float(a.WidthI()));
     std::memcpy(block.data(), &a, sizeof a);
+}
+
+QStringList CKitTool::FixAppearance(std::vector<uint8_t>& block) const
+{
+    // Kinds whose block is one line with an f32 width; the others say what they hold.
+    if (m_desc.appearanceSize != sizeof(sLineAppearance) || block.size() < sizeof(sLineAppearance))
+        return {};
+    sLineAppearance a, own;
+    std::memcpy(&a, block.data(), sizeof a);
+    std::memcpy(&own, m_appearance, sizeof own);
+    const float w = a.WidthF();
+    if (w >= 0 && std::isfinite(w))
+        return {};
+    const float now = own.WidthF() >= 0 && std::isfinite(own.WidthF()) ? own.WidthF() : 1.0f;
+    a.SetWidthF(now);
+    std::memcpy(block.data(), &a, sizeof a);
+    return {QStringLiteral("Width %1 \u2192 %2").arg(NoteNumber(w), NoteNumber(now))};
+}
+
+QStringList CKitTool::FixRatios(std::vector<uint8_t>& block, size_t offset, int count) const
+{
+    QStringList notes;
+    for (int i = 0; i < count; ++i) {
+        const size_t at = offset + size_t(i) * 4;
+        if (at + 4 > block.size() || at + 4 > m_desc.appearanceSize)
+            break;
+        float v = 0, own = 0;
+        std::memcpy(&v, block.data() + at, 4);
+        std::memcpy(&own, m_appearance + at, 4);
+        float now = v;
+        if (v != v)
+            now = std::isfinite(own) ? own : 0.0f;
+        else if (!(std::abs(v) <= kMaxLevelRatio))
+            now = v > 0 ? kMaxLevelRatio : -kMaxLevelRatio;
+        if (std::memcmp(&now, &v, 4) == 0)
+            continue;
+        std::memcpy(block.data() + at, &now, 4);
+        notes << QStringLiteral("Level %1 Ratio %2 \u2192 %3").arg(i + 1).arg(NoteNumber(v), NoteNumber(now));
+    }
+    return notes;
 }
 
 int CKitTool::PenWidth(float width, const CChartObjectView* view) const
@@ -166,6 +222,22 @@ float CKitTool::SafePrice(float p)
     return std::clamp(p, -kMaxPrice, kMaxPrice);
 }
 
+float CKitTool::FixedPrice(CParamFix& fix, float p, const char* name)
+{
+    const float safe = SafePrice(p);
+    if (std::memcmp(&safe, &p, sizeof p) != 0)
+        fix.NoteChange(name, double(p), double(safe));
+    return safe;
+}
+
+QStringList CKitTool::FixBlock(std::span<uint8_t> block) const
+{
+    CParamFix fix(block, {m_param, m_desc.paramSize});
+    FixParams(fix);
+    fix.CopyTo(block);
+    return fix.Notes();
+}
+
 // --- Class record ---
 
 bool CKitTool::Save(QIODevice& file) const
@@ -187,7 +259,7 @@ bool CKitTool::Load(QIODevice& file, int version)
     std::vector<uint8_t> block(m_param, m_param + m_desc.paramSize);
     if (!ReadParamRecord(file, version, block))
         return false;
-    SanitiseParams(block);
+    CLoadNotesScope::Add(GetName(), FixBlock(block));
     std::memcpy(m_param, block.data(), block.size());
     ParamsChanged();
     if (m_desc.hasScaleName && version > m_desc.nameAfterVersion) {

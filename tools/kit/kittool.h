@@ -18,6 +18,7 @@
 #include "chart/model/chartobject.h"
 #include "chart/model/chartservices.h"
 #include "chart/model/drawingtool.h"
+#include "chart/model/paramfix.h"
 #include "tools/kit/tooldescriptor.h"
 
 namespace kh {
@@ -33,6 +34,17 @@ public:
     const sToolDescriptor& Descriptor() const { return m_desc; }
     // A price bounded for storage: NaN and inf become 0, magnitudes beyond kMaxPrice the bound.
     static float SafePrice(float p);
+    // The same for a price of a block taken in; a change is noted in `fix` under `name`.
+    static float FixedPrice(CParamFix& fix, float p, const char* name);
+    // A text field of a block taken in ends within the field (cut to it otherwise, noted).
+    template <size_t N>
+    static void FixText(CParamFix& fix, char16_t (&text)[N], const char* name)
+    {
+        if (text[N - 1] == 0)
+            return;
+        text[N - 1] = 0;
+        fix.Note(QStringLiteral("%1 without its end \u2192 cut to %2 characters").arg(QString::fromUtf8(name)).arg(N - 1));
+    }
 
     // --- Blocks, for sheets and records ---
     std::span<const uint8_t> ParamBytes() const { return {m_param, m_desc.paramSize}; }
@@ -43,7 +55,7 @@ public:
     // else the template.
     std::vector<uint8_t> AppearanceBlockOf(const CChartObjectView* view) const;
     // Takes an edited parameter block: false, and nothing changed, when it has another size;
-    // otherwise it is copied in, made safe (terminators, finite prices) and the caption rebuilt.
+    // otherwise it is copied in, made safe (FixParams) and the caption rebuilt.
     bool ApplyParams(std::span<const uint8_t> block);
     void WriteParamDefault(std::span<const uint8_t> block) const;
     // Stores the block as the kind's appearance default (a kind may store more with it).
@@ -56,6 +68,8 @@ public:
     FILETIME GetEndTime() const override = 0;
     // The line's price at the chart's last bar for tool alerts; 0 when the kind has none.
     float GetPriceAtCurrentTime(int line) const override { return 0.0f; }
+    // The kind has a line whose price its alerts watch (kinds without one refuse alerts).
+    virtual bool HasLinePrice() const { return false; }
     virtual void UpdateCaption() = 0;
     // After the Parameters page gave the tool a new block (the trend line re-fits its anchors).
     virtual void ParamsApplied() {}
@@ -75,6 +89,8 @@ public:
     QString GetDisplayName() const override;
     CChartObject* GetSource() const override { return nullptr; }
     void CopyFrom(const CChartObject& other) override;
+    // A kind without a line price says why it takes no alert.
+    void CreateAlert() override;
     void Calculate() override {}
     void SyncWithSource() override {}
     int GetBarCount() const override { return 0; }
@@ -87,6 +103,8 @@ public:
     std::vector<uint8_t> NewAppearance(int version) const override;
     uint32_t GetAppearanceSize(int) const override { return m_desc.appearanceSize; }
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
+    // A one-line block's width that is not a finite number of at least 0 takes the template's.
+    QStringList FixAppearance(std::vector<uint8_t>& block) const override;
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;
 
@@ -107,11 +125,15 @@ protected:
     // Fields a kind keeps after the digits.
     virtual bool SaveAfterDigits(QIODevice&) const { return true; }
     virtual bool LoadAfterDigits(QIODevice&, int) { return true; }
-    // Makes a block safe to use: forced terminators, finite prices within kMaxPrice.
-    virtual void SanitiseParams(std::span<uint8_t> block) const {}
+    // Makes a block safe to use: forced terminators, finite prices within kMaxPrice (FixedPrice);
+    // a changed value the user could have set is noted in `fix`, terminators are not.
+    virtual void FixParams(CParamFix& fix) const {}
     // After the block was replaced (load, copy, sheet): fonts and the like.
     virtual void ParamsChanged() {}
 
+    // The `count` f32 ratios of an appearance block at `offset`: NaN takes the template's ratio at
+    // that place, one beyond ±kMaxLevelRatio the bound.
+    QStringList FixRatios(std::vector<uint8_t>& block, size_t offset, int count) const;
     // A pen width from an appearance width: the width, or a ninth of the bar width when 0;
     // bounded to 1..100 pixels.
     int PenWidth(float width, const CChartObjectView* view) const;
@@ -123,6 +145,9 @@ protected:
     int m_dragX = 0, m_dragY = 0;
 
 private:
+    // FixParams over `block` in place, against the tool's present block; what changed.
+    QStringList FixBlock(std::span<uint8_t> block) const;
+
     const sToolDescriptor& m_desc;
     uint8_t* m_param;
     uint8_t* m_appearance;

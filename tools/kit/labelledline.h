@@ -31,16 +31,15 @@ protected:
     }
     void ParamsChanged() override { m_font = ToQFont(m_param.font); }
     // The font record and the comment terminated and bounded, then the kind's own fields.
-    void SanitiseParams(std::span<uint8_t> block) const override
+    void FixParams(CParamFix& fix) const override
     {
-        P p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.font.Sanitise();
-        p.comment[std::size(p.comment) - 1] = 0;
-        SanitiseOwn(p);
-        std::memcpy(block.data(), &p, sizeof p);
+        P& p = fix.Block<P>();
+        for (const QString& n : p.font.Sanitise())
+            fix.Note(n);
+        FixText(fix, p.comment, "Comment");
+        FixOwn(fix, p);
     }
-    virtual void SanitiseOwn(P&) const {}
+    virtual void FixOwn(CParamFix&, P&) const {}
 
     P m_param;
     sLineF m_appearance = kAppearanceDefaults;

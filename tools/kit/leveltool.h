@@ -13,19 +13,15 @@
 
 namespace kh {
 
-// Ratios beyond this are no level of a drawing; a record holding one is damaged.
-constexpr float kMaxLevelRatio = 1e6f;
-
-// The u32 count and its 24-byte records. False, and the tool's levels untouched, on a short read,
-// a count past the cap, or a ratio that is not a finite number within kMaxLevelRatio.
+// The u32 count and its 24-byte records. False, and the tool's levels untouched, on a short read
+// or a count past the cap; a ratio or width the tool cannot draw is mended (FixLevelList) and
+// said in the load's notes.
 inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
 {
     std::vector<sLevelLine> levels;
     if (!ReadLevelList(file, levels))
         return false;
-    for (const sLevelLine& l : levels)
-        if (!(std::abs(l.value) <= kMaxLevelRatio))
-            return false;
+    CLoadNotesScope::Add(tool.GetName(), FixLevelList(levels, kMaxLevelRatio, true));
     ReplaceLevels(tool, levels);
     return true;
 }

@@ -23,11 +23,22 @@ QString sLogFont::Face() const
     return QString::fromUtf16(faceName, end - std::begin(faceName));
 }
 
-void sLogFont::Sanitise()
+QStringList sLogFont::Sanitise()
 {
-    faceName[31] = 0;
-    weight = std::clamp(weight, 0, 1000);
-    height = std::clamp(height, -1000, 1000);
+    QStringList changed;
+    if (faceName[31]) {
+        faceName[31] = 0;
+        changed << QStringLiteral("Font Name without its end \u2192 cut to 31 characters");
+    }
+    if (const int32_t w = std::clamp(weight, 0, 1000); w != weight) {
+        changed << QStringLiteral("Font Weight %1 \u2192 %2").arg(weight).arg(w);
+        weight = w;
+    }
+    if (const int32_t h = std::clamp(height, -1000, 1000); h != height) {
+        changed << QStringLiteral("Font Height %1 \u2192 %2").arg(height).arg(h);
+        height = h;
+    }
+    return changed;
 }
 
 QString FixedText(std::span<const char16_t> field)

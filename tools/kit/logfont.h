@@ -8,6 +8,7 @@
 #include <span>
 
 #include <QFont>
+#include <QStringList>
 
 namespace kh {
 
@@ -32,8 +33,8 @@ struct sLogFont {
     // The face name up to its terminator or the field's end.
     QString Face() const;
     // A record read from a file or the registry: the face name is terminated, the weight kept
-    // within 0..1000 and the height within +-1000 pixels.
-    void Sanitise();
+    // within 0..1000 and the height within +-1000 pixels. What changed, one line each.
+    QStringList Sanitise();
 };
 static_assert(sizeof(sLogFont) == 92);
 

@@ -55,14 +55,19 @@ public:
         const FILETIME t1 = m_param.time1, t2 = m_param.time2;
         return m_param.extendRight ? FileTimeNow() : std::max(t1, t2);
     }
-    // The line's price at the chart's last bar; 0 before the first paint.
+    // The line's price at the chart's last bar; 0 before the first paint. The anchors' x are
+    // taken afresh, so a line just dropped gives its new price before it is painted again.
     float GetPriceAtCurrentTime(int) const override
     {
         CChartObjectView* view = GetCurrentView();
         if (!view || !m_drawn || !view->GetChart())
             return 0.0f;
-        return PriceAtX(view->TimeToX(view->GetChart()->GetLastBarTime(), 0));
+        const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
+        const double x = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
+        const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
+        return SafePrice(float(m_param.price1 + (x - x1) * k));
     }
+    bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
     int CheckPoint(int, int x, int y, CChartObjectView* view) override
     {
@@ -188,16 +193,14 @@ protected:
     {
         return LoadAnchorPeriods(file, version, m_period1, m_period2, m_attach1, m_attach2);
     }
-    void SanitiseParams(std::span<uint8_t> block) const override
+    void FixParams(CParamFix& fix) const override
     {
-        P p;
-        std::memcpy(&p, block.data(), sizeof p);
-        p.price1 = SafePrice(p.price1);
-        p.price2 = SafePrice(p.price2);
-        SanitiseOwn(p);
-        std::memcpy(block.data(), &p, sizeof p);
+        P& p = fix.Block<P>();
+        p.price1 = FixedPrice(fix, p.price1, "Price 1");
+        p.price2 = FixedPrice(fix, p.price2, "Price 2");
+        FixOwn(fix, p);
     }
-    virtual void SanitiseOwn(P&) const {}
+    virtual void FixOwn(CParamFix&, P&) const {}
 
     P m_param;
     sLineF m_appearance;

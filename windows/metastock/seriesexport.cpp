@@ -23,7 +23,8 @@ bool CollectSeries(const CChartObject& object, sSeriesExport& out)
     for (int i = 0; i < bars; ++i) {
         if (out.letter == 'I') {
             std::array<uint32_t, 7> r{};
-            if (!series.GetIntradayRecord(i, r, out.interval != 0))
+            // A midnight bar reads as time 0 on one-minute charts only; other periods write 100.
+            if (!series.GetIntradayRecord(i, r, out.interval == 1))
                 break;
             out.words.insert(out.words.end(), r.begin(), r.end());
         } else {

@@ -20,7 +20,7 @@ namespace kh {
 namespace {
 
 // The two pictures of a row: an unread item (a closed letter) and a read one (grey, open).
-QIcon NewsIcon(bool read)
+QIcon DrawNewsIcon(bool read)
 {
     QPixmap p(20, 15);
     p.fill(Qt::transparent);
@@ -33,7 +33,14 @@ QIcon NewsIcon(bool read)
     return QIcon(p);
 }
 
-constexpr int kIndexRole = Qt::UserRole;
+// Drawn once: every row shares them.
+const QIcon& NewsIcon(bool read)
+{
+    static const QIcon unread = DrawNewsIcon(false), opened = DrawNewsIcon(true);
+    return read ? opened : unread;
+}
+
+constexpr int kSerialRole = Qt::UserRole;
 
 bool Put(QIODevice& f, uint32_t v) { return f.write(reinterpret_cast<const char*>(&v), 4) == 4; }
 bool Get(QIODevice& f, uint32_t& v) { return f.read(reinterpret_cast<char*>(&v), 4) == 4; }
@@ -92,14 +99,14 @@ bool CNewsView::Hidden(const QString& headline) const
     return (m_filter & 1) && headline.startsWith(QStringLiteral("**"));
 }
 
-void CNewsView::InsertRow(const sNewsItem& item, size_t index)
+void CNewsView::InsertRow(const sNewsItem& item, uint64_t serial)
 {
     const QString headline = item.Headline().left(256);
     if (Hidden(headline))
         return;
     const SYSTEMTIME t = FileTimeToSystemTime(m_host.TimeZone().UtcToLocal(item.Time()));
     auto* row = new QTreeWidgetItem({QString::asprintf("%02d:%02d", t.wHour, t.wMinute), headline});
-    row->setData(0, kIndexRole, qulonglong(index));
+    row->setData(0, kSerialRole, qulonglong(serial));
     row->setIcon(0, NewsIcon(item.BodyLoaded()));
     m_list->insertTopLevelItem(0, row);
 }
@@ -110,12 +117,24 @@ void CNewsView::FillNewsList()
     CAppCore* core = m_host.Core();
     if (!core)
         return;
-    const std::vector<sNewsItem>& items = core->News().Items();
-    for (size_t i = 0; i < items.size(); ++i)
-        InsertRow(items[i], i);
+    const CNewsList& news = core->News();
+    for (size_t i = 0; i < news.Items().size(); ++i)
+        InsertRow(news.Items()[i], news.FirstSerial() + i);
 }
 
-void CNewsView::AddNewsItem(const sNewsItem& item, size_t index) { InsertRow(item, index); }
+void CNewsView::AddNewsItem(const sNewsItem& item, uint64_t serial)
+{
+    InsertRow(item, serial);
+    // The oldest rows are at the bottom: those of items no longer kept go.
+    CAppCore* core = m_host.Core();
+    const uint64_t first = core ? core->News().FirstSerial() : 0;
+    while (m_list->topLevelItemCount() > 0) {
+        const int last = m_list->topLevelItemCount() - 1;
+        if (m_list->topLevelItem(last)->data(0, kSerialRole).toULongLong() >= first)
+            break;
+        delete m_list->takeTopLevelItem(last);
+    }
+}
 
 void CNewsView::OpenSelected()
 {
@@ -123,12 +142,12 @@ void CNewsView::OpenSelected()
     CAppCore* core = m_host.Core();
     if (!row || !core)
         return;
-    const size_t index = size_t(row->data(0, kIndexRole).toULongLong());
-    if (index >= core->News().Items().size())
+    const uint64_t serial = row->data(0, kSerialRole).toULongLong();
+    const sNewsItem* item = core->News().AtSerial(serial);
+    if (!item)
         return;
-    const uint32_t id = core->News().Items()[index].Id();
-    OpenNewsItem(m_host, id);
-    core->News().MarkRead(index);
+    OpenNewsItem(m_host, item->Id());
+    core->News().MarkRead(serial);
     row->setIcon(0, NewsIcon(true));
 }
 
@@ -269,16 +288,10 @@ CNewsFrame* OpenNewsList(IWindowHost& host)
     return frame;
 }
 
-void CNewsWindows::OnNewsHeadline(const sNewsItem& item)
+void CNewsWindows::OnNewsHeadline(const sNewsItem& item, uint64_t serial)
 {
-    CAppCore* core = m_host.Core();
-    if (!core || core->News().Items().empty())
-        return;
-    const size_t index = size_t(&item - core->News().Items().data());
-    if (index >= core->News().Items().size())
-        return;
     for (CNewsFrame* f : Frames<CNewsFrame>(m_host.MdiClient()))
-        f->View().AddNewsItem(item, index);
+        f->View().AddNewsItem(item, serial);
 }
 
 void CNewsWindows::OnNewsBody(uint32_t id)

@@ -35,8 +35,8 @@ public:
 
     // Refills the list from the run's news.
     void FillNewsList();
-    // An arriving headline at the top.
-    void AddNewsItem(const sNewsItem& item, size_t index);
+    // An arriving headline at the top; the rows of items the run's list no longer keeps go.
+    void AddNewsItem(const sNewsItem& item, uint64_t serial);
     // Commands 32982 and 33025.
     void OnCommand(uint32_t command);
     // Opens the item of the selected row; nothing without a selection.
@@ -54,7 +54,7 @@ Q_SIGNALS:
 
 private:
     bool Hidden(const QString& headline) const;
-    void InsertRow(const sNewsItem& item, size_t index);
+    void InsertRow(const sNewsItem& item, uint64_t serial);
 
     IWindowHost& m_host;
     QTreeWidget* m_list = nullptr;
@@ -129,7 +129,7 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id);
 class CNewsWindows final : public INewsListener {
 public:
     explicit CNewsWindows(IWindowHost& host) : m_host(host) {}
-    void OnNewsHeadline(const sNewsItem& item) override;
+    void OnNewsHeadline(const sNewsItem& item, uint64_t serial) override;
     void OnNewsBody(uint32_t id) override;
 
 private:

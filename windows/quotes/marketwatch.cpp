@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <climits>
 
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
-#include "platform/uithread.h"
 #include "resources/quotewindows.h"
 #include "resources/resources.h"
 #include "windows/quotes/portfoliostore.h"
@@ -36,11 +37,31 @@ int GridPosition(int64_t cell)
 // Tiles of one window (each a live symbol): a record with more is damage, not a window.
 constexpr uint32_t kMostTiles = 1000;
 
+const QFont& NormalFont()
+{
+    static const QFont f = MakeGdiFont(QStringLiteral("Arial"), 15);
+    return f;
+}
+
+const QFont& BoldFont()
+{
+    static const QFont f = MakeGdiFont(QStringLiteral("Arial"), 15, 700);
+    return f;
+}
+
+// How far a tile's texts may reach beyond its square: a 31-character name, a long price.
+constexpr int kTextOverflow = 240;
+
+// Positions come from files: a tile far outside the image is not drawn (nor overflows).
+bool Drawable(const CMWItem& tile)
+{
+    return tile.X() >= -kTileSize && tile.Y() >= -kTileSize && tile.X() <= (1 << 26) && tile.Y() <= (1 << 26);
+}
+
 void DrawTile(Gdi& dc, const CMWItem& tile, const QFont& normal, const QFont& bold)
 {
     const CTickerProxyPtr& proxy = tile.Proxy();
-    // Positions come from files: a tile far outside the image is not drawn (nor overflows).
-    if (!proxy || tile.X() < -kTileSize || tile.Y() < -kTileSize || tile.X() > (1 << 26) || tile.Y() > (1 << 26))
+    if (!proxy || !Drawable(tile))
         return;
     const double change = proxy->GetChange();
     const int x = tile.X(), y = tile.Y();
@@ -112,16 +133,66 @@ void CMWItem::SetPosition(int x, int y)
     m_y = y;
 }
 
-void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const CMWItem* selected)
+QRect TileBound(const CMWItem& tile)
 {
+    if (!Drawable(tile))
+        return {};
+    return QRect(tile.X() - kTextOverflow, tile.Y() - 4, kTileSize + 2 * kTextOverflow, kTileSize + 8);
+}
+
+QRect MeasureTile(const CMWItem& tile)
+{
+    if (!Drawable(tile))
+        return {};
+    // The square and the 3-pixel selection frame around it (its pen reaches a pixel out); texts
+    // are measured with a few pixels to spare for their glyphs' overhang.
+    constexpr int kSpare = 4;
+    const int x = tile.X(), y = tile.Y();
+    int left = x - kSpare, right = x + kTileSize + kSpare;
+    if (const CTickerProxyPtr& proxy = tile.Proxy()) {
+        const QFontMetrics bold(BoldFont()), normal(NormalFont());
+        // The title, centred on the body; the values, right-aligned 8 pixels inside it.
+        const int title = bold.horizontalAdvance(proxy->GetSymbolName());
+        const int centre = x + kTileSize / 2;
+        left = std::min(left, centre - title / 2 - kSpare);
+        right = std::max(right, centre + title / 2 + kSpare);
+        const int valuesRight = x + kTileSize - 2 - 8;
+        const int widest = std::max({bold.horizontalAdvance(proxy->GetOpenText()), bold.horizontalAdvance(proxy->GetHighText()),
+                                     bold.horizontalAdvance(proxy->GetLowText()), bold.horizontalAdvance(proxy->GetLastText()),
+                                     normal.horizontalAdvance(proxy->GetChangePercentText(1)),
+                                     normal.horizontalAdvance(proxy->GetChangeText())});
+        left = std::min(left, valuesRight - widest - kSpare);
+    }
+    return QRect(QPoint(left, y - kSpare), QPoint(right, y + kTileSize + kSpare)).intersected(TileBound(tile));
+}
+
+void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const CMWItem* selected, const QRegion& region)
+{
+    const QRect all(0, 0, image.width(), image.height());
+    const QRegion area = region.isEmpty() ? QRegion(all) : region.intersected(all);
+    if (area.isEmpty())
+        return;
     QPainter painter(&image);
+    painter.setClipRegion(area);
     Gdi dc(painter);
-    dc.FillSolidRect({0, 0, image.width(), image.height()}, kBackground);
+    const QRect bounds = area.boundingRect();
+    dc.FillSolidRect({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, kBackground);
     dc.SetBkMode(BkTransparent);
-    const QFont normal = MakeGdiFont(QStringLiteral("Arial"), 15);
-    const QFont bold = MakeGdiFont(QStringLiteral("Arial"), 15, 700);
-    for (const CMWItemPtr& t : tiles)
-        DrawTile(dc, *t, normal, bold);
+    // Only what meets the area is drawn: of thousands of tiles, those in the window, and of those
+    // the ones a change touched. A tile draws within its bound, so what a partial paint leaves
+    // is what a whole one draws.
+    for (const CMWItemPtr& t : tiles) {
+        const QRect bound = TileBound(*t);
+        if (!area.intersects(bound))
+            continue;
+        const QRect extent = t->Extent().isEmpty() ? MeasureTile(*t) : t->Extent();
+        if (!area.intersects(extent))
+            continue;
+        painter.save();
+        painter.setClipRect(bound, Qt::IntersectClip);
+        DrawTile(dc, *t, NormalFont(), BoldFont());
+        painter.restore();
+    }
     if (selected && selected->X() < (1 << 26) && selected->Y() < (1 << 26)) {
         dc.SelectPen(GdiPen::Solid(MakeColorRef(0, 0, 150), 3));
         dc.SelectBrush(GdiBrush::Hollow());
@@ -131,30 +202,9 @@ void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const
 
 // ---------------------------------------------------------------- the view
 
-// The view's ear on its tiles: any event asks for a repaint on the view's thread. It outlives
-// the view (tiles hold it weakly), so the view lets it go under its lock.
-class CMarketWatchView::Relay final : public CKVObject {
-public:
-    explicit Relay(QWidget* view) : m_view(view) {}
-    void Detach()
-    {
-        std::lock_guard lock(m_lock);
-        m_view = nullptr;
-    }
-    void OnNotify(CKVObjectPtr, uint32_t, uint32_t, uintptr_t, uintptr_t) override
-    {
-        std::lock_guard lock(m_lock);
-        if (QWidget* view = m_view)
-            PostTo(view, [view] { view->update(); });
-    }
-
-private:
-    std::mutex m_lock;
-    QWidget* m_view;
-};
-
 CMarketWatchView::CMarketWatchView(IWindowHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_relay(std::make_shared<Relay>(this))
+    : QWidget(parent), m_host(host),
+      m_listener(CPacedListener::Make(this, [this](const CPacedListener::Pending& p) { ApplyTileEvents(p); }))
 {
     setObjectName(QStringLiteral("MarketWatchView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -163,9 +213,29 @@ CMarketWatchView::CMarketWatchView(IWindowHost& host, QWidget* parent)
 
 CMarketWatchView::~CMarketWatchView()
 {
-    m_relay->Detach();
+    m_listener->Detach();
     for (const CMWItemPtr& t : m_tiles)
-        t->Unsubscribe(m_relay);
+        t->Unsubscribe(m_listener);
+}
+
+void CMarketWatchView::ApplyTileEvents(const CPacedListener::Pending& pending)
+{
+    QRegion dirty;
+    for (const CMWItemPtr& t : m_tiles) {
+        if (!pending.contains(t.get()))
+            continue;
+        dirty += t->Extent();
+        Measure(*t);
+        dirty += t->Extent();
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void CMarketWatchView::Measure(CMWItem& tile) const
+{
+    // Texts are measured for the tiles the window can show; the others when a paint reaches them.
+    tile.SetExtent(TileBound(tile).intersects(rect()) ? MeasureTile(tile) : QRect());
 }
 
 CTickerProxyPtr CMarketWatchView::ProxyOf(const QString& name) const
@@ -183,16 +253,17 @@ bool CMarketWatchView::AddTile(const QString& name, int x, int y)
         return false;
     auto tile = std::make_shared<CMWItem>(x, y);
     tile->Bind(proxy);
+    Measure(*tile);
     m_tiles.push_back(tile);
-    tile->Subscribe(m_relay, ev::evTickerLast, 0);
-    update();
+    tile->Subscribe(m_listener, ev::evTickerLast, 0);
+    update(TileBound(*tile));
     return true;
 }
 
 void CMarketWatchView::ClearTiles()
 {
     for (const CMWItemPtr& t : m_tiles)
-        t->Unsubscribe(m_relay);
+        t->Unsubscribe(m_listener);
     m_tiles.clear();
     m_selected.reset();
     update();
@@ -225,12 +296,14 @@ void CMarketWatchView::DeleteSelected()
     if (!m_selected)
         return;
     const int row = m_selected->Row(), column = m_selected->Column();
-    m_selected->Unsubscribe(m_relay);
+    m_selected->Unsubscribe(m_listener);
     m_tiles.erase(std::find(m_tiles.begin(), m_tiles.end(), m_selected));
     m_selected.reset();
     for (const CMWItemPtr& t : m_tiles)
-        if (t->Row() == row && t->Column() > column)
+        if (t->Row() == row && t->Column() > column) {
             t->SetPosition(GridPosition(t->Column() - 1), t->Y());
+            Measure(*t);
+        }
     update();
 }
 
@@ -238,8 +311,10 @@ void CMarketWatchView::ReplaceSymbol(const QString& oldName, const QString& newN
 {
     for (const CMWItemPtr& t : m_tiles)
         if (t->Proxy() && t->Proxy()->GetSymbolName() == oldName)
-            if (CTickerProxyPtr p = ProxyOf(newName))
+            if (CTickerProxyPtr p = ProxyOf(newName)) {
                 t->Bind(p);
+                Measure(*t);
+            }
     update();
 }
 
@@ -281,8 +356,10 @@ void CMarketWatchView::OnCommand(uint32_t command)
         if (m_selected) {
             QString ticker = m_selected->Name();
             if (Ask(ticker) && m_selected)
-                if (CTickerProxyPtr p = ProxyOf(ticker))
+                if (CTickerProxyPtr p = ProxyOf(ticker)) {
                     m_selected->Bind(p);
+                    Measure(*m_selected);
+                }
             update();
         }
         break;
@@ -298,14 +375,20 @@ void CMarketWatchView::OnCommand(uint32_t command)
     }
 }
 
-void CMarketWatchView::paintEvent(QPaintEvent*)
+void CMarketWatchView::paintEvent(QPaintEvent* e)
 {
-    if (m_buffer.size() != size())
+    QRegion region = e->region();
+    if (m_buffer.size() != size()) {
         m_buffer = QImage(size(), QImage::Format_RGB32);
+        region = QRegion(rect());
+    }
     if (m_buffer.isNull())
         return;
-    PaintMarketWatch(m_buffer, m_tiles, m_selected.get());
-    QPainter(this).drawImage(0, 0, m_buffer);
+    // What Qt asks for: after a price, the changed tiles' places.
+    PaintMarketWatch(m_buffer, m_tiles, m_selected.get(), region);
+    QPainter painter(this);
+    painter.setClipRegion(region);
+    painter.drawImage(0, 0, m_buffer);
 }
 
 void CMarketWatchView::mousePressEvent(QMouseEvent* e)

@@ -2,7 +2,8 @@
 // The market watch: an MDI child of the page showing symbols as 120 x 120 tiles on a grid, each
 // with the symbol's open, high, low, last, change percent and net change and a small candle of
 // the day, green or red by the sign of the day's change. Tiles follow their symbol's ticker
-// proxy; the proxies' events may come on any thread and only ask the view for a repaint there.
+// proxy; the proxies' events may come on any thread and are paced to the view's thread, which
+// then repaints the tiles that changed (and what they overlap), never the whole grid.
 //
 // Page record (section 1): the placement (44 bytes), then from page version 25 the tiles (u32
 // count, 72 bytes each: i32 x, i32 y, 32 UTF-16 units of the name) and from version 31 the
@@ -15,10 +16,12 @@
 
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QRegion>
 
 #include "chart/view/chartframe.h"
 #include "core/kit/kvobject.h"
 #include "core/tickers/tickerproxy.h"
+#include "windows/kit/pacedlistener.h"
 #include "windows/kit/pagewindows.h"
 #include "windows/quotes/quotekit.h"
 
@@ -44,16 +47,28 @@ public:
     QString Name() const { return m_proxy ? m_proxy->GetSymbolName() : m_name; }
     void SetReadName(const QString& name) { m_name = name; }
 
+    // Where the tile drew (or will draw) its pixels: its square and the selection frame around
+    // it, widened by texts longer than it. Kept by the view, measured when the texts change.
+    const QRect& Extent() const { return m_extent; }
+    void SetExtent(const QRect& r) { m_extent = r; }
+
 private:
     int m_x = 0, m_y = 0;
     CTickerProxyPtr m_proxy;
     QString m_name;
+    QRect m_extent;
 };
 
 using CMWItemPtr = std::shared_ptr<CMWItem>;
 
-// Paints the tiles into `image` (the view's back buffer), the selected one framed.
-void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const CMWItem* selected);
+// Paints the tiles into `image` (the view's back buffer), the selected one framed: the whole
+// image, or only `region` of it (the tiles whose extents meet it, clipped to it).
+void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const CMWItem* selected,
+                      const QRegion& region = {});
+// The extent of a tile with its texts as they are now, within its bound: the most a tile's
+// texts may reach, beyond which it draws nothing.
+QRect MeasureTile(const CMWItem& tile);
+QRect TileBound(const CMWItem& tile);
 
 class CMarketWatchView : public QWidget {
     Q_OBJECT
@@ -83,6 +98,9 @@ public:
 
     const std::vector<CMWItemPtr>& Tiles() const { return m_tiles; }
     const CMWItem* Selected() const { return m_selected.get(); }
+    // What the view shows: its back buffer as the last paints left it.
+    const QImage& ShownImage() const { return m_buffer; }
+    const std::shared_ptr<CPacedListener>& Listener() const { return m_listener; }
     bool CaptionShown() const { return m_caption; }
     void SetCaptionShown(bool shown);
 
@@ -95,15 +113,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    class Relay;
     CMWItemPtr TileAt(QPoint p) const;
     CTickerProxyPtr ProxyOf(const QString& name) const;
     bool Ask(QString& ticker);
+    // The tiles whose prices changed: each repaints where it was and where it is now.
+    void ApplyTileEvents(const CPacedListener::Pending& pending);
+    void Measure(CMWItem& tile) const;
 
     IWindowHost& m_host;
     std::vector<CMWItemPtr> m_tiles;
     CMWItemPtr m_selected;
-    std::shared_ptr<Relay> m_relay;
+    std::shared_ptr<CPacedListener> m_listener;
     bool m_caption = true;
     QImage m_buffer;
 };

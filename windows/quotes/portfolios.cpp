@@ -200,7 +200,9 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
     std::vector<sPortfolioEntry> entries;
     QString error;
     if (LoadPortfolioIndex(m_host.DataFolder(), entries, &error) == PortfolioLoad::Damaged)
-        Report(QStringLiteral("The portfolios' index could not be read: %1.").arg(error));
+        Report(QStringLiteral("The portfolios' index is damaged: %1. The %2 portfolios read before the damage are kept.")
+                   .arg(error)
+                   .arg(entries.size()));
     for (sPortfolioEntry& e : entries) {
         auto p = std::make_unique<CPortfolio>();
         p->header = e.header;

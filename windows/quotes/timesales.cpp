@@ -1,8 +1,10 @@
 #include "windows/quotes/timesales.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,14 +19,17 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
 #include "core/feed/feedrecords.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
+#include "platform/msgbox.h"
+#include "platform/uithread.h"
 #include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
@@ -38,7 +43,6 @@ namespace kh {
 namespace {
 
 constexpr int kHeader = 94;
-constexpr int kFlagsRole = Qt::UserRole;
 constexpr COLORREF kHeaderBackground = MakeColorRef(239, 239, 235);
 constexpr qint64 kView = 112;
 constexpr qint64 kSound = 4 + 2048;
@@ -51,7 +55,111 @@ QString SetupText(uint32_t control)
     return res::String(res::DialogText(res::IDD_TIME_SALES_SETTINGS, control));
 }
 
+// The row limits of windows read from a page that were brought to the most rows: one box for
+// all the windows read at once, after the reading (a box runs the event loop).
+void TellRowLimitBrought(QWidget* window, const QString& symbol, int32_t read)
+{
+    static QStringList brought;
+    brought << QStringLiteral("%1: %2").arg(symbol.isEmpty() ? QStringLiteral("(no symbol)") : symbol).arg(read);
+    if (brought.size() > 1)
+        return;
+    PostToUi([owner = QPointer<QWidget>(window)] {
+        const QString text = QStringLiteral("A time and sales window keeps at most %1 rows. The row limit of these "
+                                            "windows was brought to %1: %2.")
+                                 .arg(sTSalesSettings::kMostRows)
+                                 .arg(std::exchange(brought, {}).join(QStringLiteral(", ")));
+        MessageBox(owner ? owner->window() : nullptr, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
+    });
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- the rows
+
+int CTSalesRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int CTSalesRows::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant CTSalesRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const sRow& r = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case 0: return QString::asprintf("%02u:%02u:%02u", r.seconds / 3600, r.seconds / 60 % 60, r.seconds % 60);
+        case 1: return r.price;
+        default: return QString::number(r.volume);
+        }
+    case Qt::TextAlignmentRole:
+        return index.column() == 2 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case Qt::BackgroundRole: return ToQColor((r.flags & kRowOddMinute) ? m_colours[0] : m_colours[1]);
+    case Qt::ForegroundRole: {
+        const uint32_t direction = r.flags & 3;
+        if (direction == kRowUp)
+            return ToQColor((r.flags & kRowNewHighLow) ? m_colours[4] : m_colours[2]);
+        if (direction == kRowDown)
+            return ToQColor((r.flags & kRowNewHighLow) ? m_colours[5] : m_colours[3]);
+        return m_text;
+    }
+    case Qt::UserRole: return r.flags;
+    default: return {};
+    }
+}
+
+QVariant CTSalesRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > 2)
+        return {};
+    if (role == Qt::DisplayRole)
+        return WindowText(section == 0 ? res::kTsTime : section == 1 ? res::kTsLast : res::kTsVolume);
+    if (role == Qt::TextAlignmentRole && section == 2)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+void CTSalesRows::Add(sRow row, int keep)
+{
+    m_new.push_back(std::move(row));
+    // A row the list would cut at once never goes to it.
+    while (m_new.size() > size_t(std::max(keep, 0)))
+        m_new.pop_front();
+    m_peakNew = std::max(m_peakNew, m_new.size());
+}
+
+void CTSalesRows::Show(int keep)
+{
+    const size_t most = size_t(std::max(keep, 0));
+    if (!m_new.empty()) {
+        beginInsertRows({}, 0, int(m_new.size()) - 1);
+        for (sRow& r : m_new)
+            m_rows.push_front(std::move(r));
+        m_new.clear();
+        endInsertRows();
+    }
+    if (m_rows.size() > most) {
+        beginRemoveRows({}, int(most), int(m_rows.size()) - 1);
+        m_rows.resize(most);
+        endRemoveRows();
+    }
+}
+
+void CTSalesRows::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_new.clear();
+    endResetModel();
+}
+
+void CTSalesRows::SetColours(const std::array<uint32_t, 6>& colours, const QColor& text)
+{
+    m_colours = colours;
+    m_text = text;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 2), {Qt::BackgroundRole, Qt::ForegroundRole});
+}
 
 // ---------------------------------------------------------------- the view
 
@@ -59,29 +167,33 @@ CTSalesView::CTSalesView(IWindowHost& host, QWidget* parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("TSalesView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_list = new QTreeWidget(this);
+    m_rows = new CTSalesRows(this);
+    m_pace = CPacedListener::Make(this, [this](const CPacedListener::Pending&) { ShowNewRows(); });
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("1521"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
+    m_list->setItemsExpandable(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({WindowText(res::kTsTime), WindowText(res::kTsLast), WindowText(res::kTsVolume)});
+    m_list->setModel(m_rows);
     m_list->setColumnWidth(0, 75);
     m_list->setColumnWidth(1, 70);
     m_list->setColumnWidth(2, 65);
-    m_list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_list->header()->setStretchLastSection(false);
     m_list->setFont(MakeGdiFont(QStringLiteral("Arial"), 15));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ContextMenu(m_list->viewport()->mapToGlobal(at)); });
+    m_rows->SetColours(m_settings.colours, m_list->palette().color(QPalette::Text));
     if (CAppCore* core = m_host.Core())
         core->AddMarketListener(this);
 }
 
 CTSalesView::~CTSalesView()
 {
+    m_pace->Detach();
     if (CAppCore* core = m_host.Core())
         core->RemoveMarketListener(this);
 }
@@ -90,7 +202,8 @@ void CTSalesView::SetSymbol(const QString& name)
 {
     CAppCore* core = m_host.Core();
     m_symbol = name.isEmpty() || !core ? nullptr : core->FindOrCreateSymbol(name);
-    m_list->clear();
+    m_rows->Clear();
+    m_soundDue = false;
     update();
 }
 
@@ -116,11 +229,12 @@ int CTSalesView::AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME t
         return 0;
     const uint32_t volume = size & ~kTradeSideFlag;
     if (int64_t(volume) < int64_t(m_settings.filterVolume)) {
-        update();
+        m_pace->Ask();
         return 0;
     }
+    // Played once for the trades of a pace interval: each would only cut the one before short.
     if (trade && m_settings.playSound && int64_t(volume) >= int64_t(m_settings.soundThreshold))
-        m_host.PlaySound(m_settings.soundFile);
+        m_soundDue = true;
     const SYSTEMTIME t = FileTimeToSystemTime(m_host.TimeZone().UtcToLocal(time));
     uint32_t flags = trade ? ((size & kTradeSideFlag) ? kRowDown : kRowUp)
                            : (m_symbol->GetFirstDirection() == 2 ? kRowDown : kRowUp);
@@ -133,44 +247,34 @@ int CTSalesView::AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME t
         flags |= kRowOddMinute;
     if (m_symbol->IsNewHighOrLow())
         flags |= kRowNewHighLow;
-    const QString price = trade ? m_symbol->GetMidText()
-                                : m_symbol->GetBidText() + QStringLiteral(" / ") + m_symbol->GetAskText();
-    auto* item = new QTreeWidgetItem({QString::asprintf("%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond), price,
-                                      QString::number(volume)});
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setData(0, kFlagsRole, flags);
-    m_list->insertTopLevelItem(0, item);
-    ColourRow(0);
-    while (m_list->topLevelItemCount() > 0 && m_list->topLevelItemCount() >= m_settings.maxRows)
-        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
-    update();
+    CTSalesRows::sRow row;
+    row.seconds = minute * 60 + t.wSecond;
+    row.price = trade ? m_symbol->GetMidText() : m_symbol->GetBidText() + QStringLiteral(" / ") + m_symbol->GetAskText();
+    row.volume = volume;
+    row.flags = flags;
+    m_rows->Add(std::move(row), Keep());
+    m_pace->Ask();
     return 1;
 }
 
-void CTSalesView::ColourRow(int index)
+int CTSalesView::Keep() const
 {
-    QTreeWidgetItem* item = m_list->topLevelItem(index);
-    if (!item)
-        return;
-    const uint32_t flags = item->data(0, kFlagsRole).toUInt();
-    const auto& c = m_settings.colours;
-    const QColor background = ToQColor((flags & kRowOddMinute) ? c[0] : c[1]);
-    const uint32_t direction = flags & 3;
-    QColor text = m_list->palette().color(QPalette::Text);
-    if (direction == kRowUp)
-        text = ToQColor((flags & kRowNewHighLow) ? c[4] : c[2]);
-    else if (direction == kRowDown)
-        text = ToQColor((flags & kRowNewHighLow) ? c[5] : c[3]);
-    for (int col = 0; col < 3; ++col) {
-        item->setBackground(col, background);
-        item->setForeground(col, text);
-    }
+    // After each row at most maximum rows - 1 remain.
+    return std::clamp(m_settings.maxRows - 1, 0, sTSalesSettings::kMostRows - 1);
+}
+
+void CTSalesView::ShowNewRows()
+{
+    m_rows->Show(Keep());
+    if (std::exchange(m_soundDue, false))
+        m_host.PlaySound(m_settings.soundFile);
+    update(0, 0, width(), kHeader);
 }
 
 void CTSalesView::ApplySettings()
 {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        ColourRow(i);
+    m_rows->SetColours(m_settings.colours, m_list->palette().color(QPalette::Text));
+    m_rows->Show(Keep());
     update();
 }
 
@@ -193,7 +297,7 @@ bool CTSalesView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool
 void CTSalesView::OnSymbolTotals(CSymbol& symbol, bool)
 {
     if (&symbol == m_symbol)
-        update(0, 0, width(), kHeader);
+        m_pace->Ask();
 }
 
 void CTSalesView::OnCommand(uint32_t command)
@@ -392,6 +496,13 @@ void CTSalesSetupDlg::accept()
             return;
         }
     }
+    // The row limit is bounded: a window keeps what a list can show.
+    if (auto* rows = findChild<QLineEdit*>(QStringLiteral("1524")); rows && values[1] && *values[1] > sTSalesSettings::kMostRows) {
+        RefuseField(this, rows, QStringLiteral("%1: enter a whole number of at most %2.")
+                                    .arg(SetupText(res::IDC_LABEL + 7))
+                                    .arg(sTSalesSettings::kMostRows));
+        return;
+    }
     for (size_t i = 0; i < std::size(fields); ++i)
         if (values[i])
             fields[i].out = *values[i];
@@ -431,6 +542,10 @@ bool CTSalesFrame::ReadState(QIODevice& file, uint32_t version)
     }
     // The play switch is not stored: a window read from a page plays.
     s.playSound = true;
+    if (s.maxRows > sTSalesSettings::kMostRows) {
+        TellRowLimitBrought(this, FixedText(name, 32), s.maxRows);
+        s.maxRows = sTSalesSettings::kMostRows;
+    }
     m_view->Settings() = s;
     m_view->SetSymbol(FixedText(name, 32));
     if ((caption != 0) != m_view->CaptionShown())

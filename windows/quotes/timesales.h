@@ -3,7 +3,9 @@
 // coloured by direction and new day highs and lows and shaded in alternating minute groups,
 // under a header panel with the symbol's last price, day counter and bid and offer blocks.
 // Rows below the filter volume are not listed and the list is cut at the maximum rows. It hears
-// every quote and trade as a market listener of the core. UI thread.
+// every quote and trade as a market listener of the core and keeps every row it lists; the list
+// hears of new rows in one batch at most every pace interval, so a burst costs the UI thread a
+// row's copy per trade, not a list insertion. UI thread.
 //
 // Page record (section 3): the placement (44 bytes), the symbol (32 UTF-16 units), filter volume,
 // maximum rows, six colours, the caption flag, three column widths, then from page version 86
@@ -11,15 +13,19 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 
+#include <QAbstractTableModel>
 #include <QDialog>
 #include <QMdiSubWindow>
 
 #include "core/app/marketlistener.h"
+#include "windows/kit/pacedlistener.h"
 #include "windows/kit/pagewindows.h"
 #include "windows/quotes/quotekit.h"
 
-class QTreeWidget;
+class QTreeView;
 
 namespace kh {
 
@@ -31,6 +37,10 @@ inline constexpr int kTimeSalesSection = 3;
 enum : uint32_t { kRowUp = 1, kRowDown = 2, kRowNewHighLow = 4, kRowOddMinute = 8 };
 
 struct sTSalesSettings {
+    // The most rows a window keeps: what a list can show and be scrolled through, not memory
+    // without end.
+    static constexpr int32_t kMostRows = 10000;
+
     int32_t filterVolume = 0;
     int32_t maxRows = 1000;
     int32_t soundThreshold = 100;
@@ -38,6 +48,41 @@ struct sTSalesSettings {
     // Odd minutes, even minutes, buy, sell, new high, new low (COLORREF).
     std::array<uint32_t, 6> colours{0xDCDCDC, 0xFFFFFF, 0x009600, 0x000096, 0x00DC00, 0x0000DC};
     QString soundFile = QStringLiteral("Windows Information Bar");
+};
+
+// The rows of a window, newest first, as its list shows them, and the rows that came since the
+// list last heard (at most as many as the list keeps).
+class CTSalesRows final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct sRow {
+        uint32_t seconds = 0;  // local time of day
+        QString price;
+        uint32_t volume = 0;
+        uint32_t flags = 0;
+    };
+    explicit CTSalesRows(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A new row; `keep` is the most rows the list holds.
+    void Add(sRow row, int keep);
+    // The list hears of the new rows, and loses its oldest beyond `keep`.
+    void Show(int keep);
+    void Clear();
+    size_t Waiting() const { return m_new.size(); }
+    size_t PeakWaiting() const { return m_peakNew; }
+    void SetColours(const std::array<uint32_t, 6>& colours, const QColor& text);
+
+private:
+    std::deque<sRow> m_rows;  // shown, newest first
+    std::deque<sRow> m_new;   // not shown yet, oldest first
+    size_t m_peakNew = 0;
+    std::array<uint32_t, 6> m_colours{};
+    QColor m_text;
 };
 
 class CTSalesView : public QWidget, private IMarketListener {
@@ -56,7 +101,11 @@ public:
     void OnCommand(uint32_t command);
 
     CSymbol* Symbol() const { return m_symbol; }
-    QTreeWidget* List() const { return m_list; }
+    QTreeView* List() const { return m_list; }
+    CTSalesRows& Rows() const { return *m_rows; }
+    // The rows that came are listed now (the pace does it otherwise), with the trade sound they
+    // asked for and the header panel's repaint.
+    void ShowNewRows();
     sTSalesSettings& Settings() { return m_settings; }
     void ApplySettings();
     bool CaptionShown() const { return m_caption; }
@@ -78,11 +127,15 @@ private:
     bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
     void OnSymbolTotals(CSymbol& symbol, bool offer) override;
     int AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME time);
-    void ColourRow(int index);
     void ContextMenu(QPoint global);
+    int Keep() const;
 
     IWindowHost& m_host;
-    QTreeWidget* m_list;
+    QTreeView* m_list;
+    CTSalesRows* m_rows;
+    // What the rows changed is shown after a quiet spell at once, else when the pace is up.
+    std::shared_ptr<CPacedListener> m_pace;
+    bool m_soundDue = false;
     CSymbol* m_symbol = nullptr;
     sTSalesSettings m_settings;
     bool m_caption = true;

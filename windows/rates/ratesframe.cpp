@@ -30,10 +30,7 @@ eRecordRead CRatesFrame::ReadState(QIODevice& file, uint32_t version, QString* w
     const eRecordRead read = ReadRatesRecord(file, version, record, why);
     if (read == eRecordRead::Short)
         return read;
-    if (read == eRecordRead::Ok)
-        m_view->ApplyRecord(record);
-    else
-        m_view->RemoveAllRows();
+    m_view->ApplyRecord(record);
     ApplyPlacement(*this, placement);
     m_placement = placement;
     m_placed = true;

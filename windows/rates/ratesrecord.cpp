@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QIODevice>
+#include <QStringList>
 
 #include "platform/record.h"
 
@@ -74,11 +75,9 @@ eRecordRead ReadRatesRecord(QIODevice& f, uint32_t version, sRatesRecord& r, QSt
             *why = QStringLiteral("the record ends in its %1").arg(QLatin1String(what));
         return eRecordRead::Short;
     };
-    QString damage;
-    auto damaged = [&damage](const QString& what) {
-        if (damage.isEmpty())
-            damage = what;
-    };
+    r.partial = false;
+    QStringList mended;
+    auto damaged = [&mended](const QString& what) { mended << what; };
     const int n = ColumnsOf(version);
     uint32_t mark = 0;
     if (!Get(f, mark) || !Get(f, r.digits))
@@ -94,13 +93,18 @@ eRecordRead ReadRatesRecord(QIODevice& f, uint32_t version, sRatesRecord& r, QSt
         return cut("column order");
     r.orderApplies = version >= 10;
     // Applied to the header as it stands, the order must name every column once.
-    if (r.orderApplies && !IsPermutation(r.order))
-        damaged(QStringLiteral("its column order does not name each column once"));
+    if (r.orderApplies && !IsPermutation(r.order)) {
+        for (int c = 0; c < kRatesColumns; ++c)
+            r.order[size_t(c)] = c;
+        damaged(QStringLiteral("a column order that does not name each column once \u2192 the columns in their own order"));
+    }
     if (!ReadExact(f, r.font.data(), r.font.size()))
         return cut("font");
     QString face;
-    if (!FixedText(reinterpret_cast<const char*>(r.font.data()) + 28, 32, face))
-        damaged(QStringLiteral("its font name has no end"));
+    if (!FixedText(reinterpret_cast<const char*>(r.font.data()) + 28, 32, face)) {
+        std::memset(r.font.data() + 28 + 62, 0, 2);
+        damaged(QStringLiteral("a font name without its end \u2192 cut to 31 characters"));
+    }
     if (!ReadExact(f, r.colours.data(), r.colours.size() * 4))
         return cut("colours");
     r.widths.fill(0);
@@ -124,44 +128,62 @@ eRecordRead ReadRatesRecord(QIODevice& f, uint32_t version, sRatesRecord& r, QSt
             g.raw = f.read(kGroupBytes);
             if (g.raw.size() != kGroupBytes)
                 return cut("groups");
-            if (!FixedText(g.raw.constData(), kRatesHeaderChars, g.header))
-                damaged(QStringLiteral("a group name has no end"));
+            if (!FixedText(g.raw.constData(), kRatesHeaderChars, g.header)) {
+                g.header = QString::fromUtf16(reinterpret_cast<const char16_t*>(g.raw.constData()), kRatesHeaderChars - 1);
+                g.raw.clear();
+                damaged(QStringLiteral("group \"%1\" without the end of its name \u2192 cut to %2 characters")
+                            .arg(g.header.left(20))
+                            .arg(kRatesHeaderChars - 1));
+            }
         }
     }
+    // What follows the rows, as a record without it has it.
+    r.hasCaption = version >= 31;
+    r.caption = 1;
+    r.hasLinkedColour = version >= 32;
+    r.linkedColour = 0x0000DC;  // RGB(220,0,0)
+    r.hasColoredRows = version >= 92;
+    r.coloredRows = 1;
     uint32_t rows = 0;
     if (!Get(f, rows))
         return cut("row count");
+    // From here on a cut record keeps its head, its groups and the rows read.
+    r.partial = true;
+    r.rows.clear();
     const qint64 rowBytes = kNameBytes + (r.hasGroups ? 4 : 0);
-    if (qint64(rows) > Left(f) / rowBytes)
-        return cut("rows");
+    // Rows past what a window shows are read past and left out.
     if (rows > kMostRatesRows)
-        damaged(QStringLiteral("it holds %1 rows; a rates window shows at most %2").arg(rows).arg(kMostRatesRows));
-    r.rows.assign(rows, {});
-    for (sRatesRow& row : r.rows) {
+        damaged(QStringLiteral("%1 rows \u2192 the first %2 (a rates window shows at most %2)").arg(rows).arg(kMostRatesRows));
+    for (uint32_t i = 0; i < rows; ++i) {
+        sRatesRow row;
         row.raw = f.read(kNameBytes);
         if (row.raw.size() != kNameBytes || (r.hasGroups && !Get(f, row.group)))
-            return cut("rows");
-        if (!FixedText(row.raw.constData(), kRatesNameChars, row.name))
-            damaged(QStringLiteral("a symbol name has no end"));
+            return cut(qint64(rows) > qint64(i) + Left(f) / rowBytes + 1 ? "rows (its count reaches past them)" : "rows");
+        if (i >= kMostRatesRows)
+            continue;
+        if (!FixedText(row.raw.constData(), kRatesNameChars, row.name)) {
+            row.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(row.raw.constData()), kRatesNameChars - 1);
+            row.raw.clear();
+            damaged(QStringLiteral("symbol \"%1\" without the end of its name \u2192 cut to %2 characters")
+                        .arg(row.name)
+                        .arg(kRatesNameChars - 1));
+        }
         // A group that is not there takes the row to the first group.
         if (!r.hasGroups || row.group >= r.groups.size())
             row.group = 0;
+        r.rows.push_back(std::move(row));
     }
-    r.hasCaption = version >= 31;
-    r.caption = 1;
     if (r.hasCaption && !Get(f, r.caption))
         return cut("caption flag");
-    r.hasLinkedColour = version >= 32;
-    r.linkedColour = 0x0000DC;  // RGB(220,0,0)
     if (r.hasLinkedColour && !Get(f, r.linkedColour))
         return cut("linked-windows colour");
-    r.hasColoredRows = version >= 92;
     if (r.hasColoredRows && !Get(f, r.coloredRows))
         return cut("colored-rows flag");
-    if (!damage.isEmpty()) {
+    r.partial = false;
+    if (!mended.isEmpty()) {
         if (why)
-            *why = damage;
-        return eRecordRead::Damaged;
+            *why = mended.join(QStringLiteral("; "));
+        return eRecordRead::Mended;
     }
     return eRecordRead::Ok;
 }

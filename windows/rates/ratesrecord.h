@@ -19,7 +19,7 @@ inline constexpr int kRatesColumns = 25;
 // The version "Rates.dft" is written with, and the newest record layout.
 inline constexpr uint32_t kRatesRecordVersion = 93;
 inline constexpr int kRatesNameChars = 32;     // wchar[32] row names
-// Rows a rates window shows; a record with more opens the window empty (each row is a live
+// Rows a rates window shows; a record with more keeps the first ones (each row is a live
 // symbol: tens of thousands would hold the program for seconds).
 inline constexpr uint32_t kMostRatesRows = 2000;
 inline constexpr int kRatesHeaderChars = 128;  // wchar[128] group headers
@@ -58,16 +58,21 @@ struct sRatesRecord {
     uint32_t linkedColour = 0;
     bool hasColoredRows = true;  // from 92
     uint8_t coloredRows = 1;
+    bool partial = false;  // a cut record whose head, groups and first rows are whole
 };
 
 enum class eRecordRead {
     Ok,
-    Short,    // the bytes end inside the record (or a count reaches past them): its end is unknown
-    Damaged,  // the record's bytes are all there, but what they say cannot be used
+    Short,   // the bytes end inside the record (or a count reaches past them): its end is unknown
+    Mended,  // the record's bytes are all there, but some of what they say could not be used and
+             // was changed so that the record can (every group and row is kept)
 };
 
-// Reads the view record of a page of `version` (1 to 93). On Damaged the whole record has been
-// read past, so the next one can follow; `why` says what is wrong.
+// Reads the view record of a page of `version` (1 to 93). On Mended the record is whole and
+// usable, and `why` says what was changed (a column order that does not name every column once
+// becomes the plain order, a name without its end is cut to the field). On Short, when the
+// bytes end among the rows or after them, `record.partial` is set: it holds every group and the
+// rows read before the end, and its later fields have their defaults.
 eRecordRead ReadRatesRecord(QIODevice& file, uint32_t version, sRatesRecord& record, QString* why = nullptr);
 // Writes the record in the newest layout; false on a short write.
 bool WriteRatesRecord(QIODevice& file, const sRatesRecord& record);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRegion>
@@ -81,51 +82,12 @@ int PercentDecimals(uint32_t digits) { return std::clamp(int32_t(digits), 0, 10)
 
 } // namespace
 
-// ---------------------------------------------------------------- listener
-
-void CRatesListener::OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t, uintptr_t)
-{
-    std::lock_guard g(m_lock);
-    sPending& p = m_pending[sender.get()];
-    p.lo |= lo;
-    p.hi |= hi;
-    if (m_posted || !m_target)
-        return;
-    m_posted = true;
-    // Under the lock: the view detaches under it before it goes.
-    QObject* target = m_target;
-    QMetaObject::invokeMethod(target, [target] { static_cast<CRatesView*>(target)->OnTickerWake(); },
-                              Qt::QueuedConnection);
-}
-
-std::unordered_map<const CKVObject*, CRatesListener::sPending> CRatesListener::Take()
-{
-    std::lock_guard g(m_lock);
-    m_posted = false;
-    return std::exchange(m_pending, {});
-}
-
-void CRatesListener::Detach()
-{
-    std::lock_guard g(m_lock);
-    m_target = nullptr;
-    m_pending.clear();
-}
-
 // ---------------------------------------------------------------- view
 
 CRatesView::CRatesView(IRatesHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)), m_listener(std::make_shared<CRatesListener>(this)),
-      m_pace(new QTimer(this))
+    : QWidget(parent), m_host(host), m_list(new CRatesListView(this)),
+      m_listener(CPacedListener::Make(this, [this](const CPacedListener::Pending& p) { ApplyTickerEvents(p); }))
 {
-    m_pace->setSingleShot(true);
-    m_pace->setInterval(kPaceMs);
-    connect(m_pace, &QTimer::timeout, this, [this] {
-        if (std::exchange(m_wakeDue, false)) {
-            TakeTickerEvents();
-            m_pace->start();
-        }
-    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_list->SetSource(this);
     QStringList captions;
@@ -383,38 +345,30 @@ void CRatesView::ApplyRowTexts(sRow& row, uint32_t lo)
         set(kRcDescription, p.GetDescriptionText());
 }
 
-void CRatesView::OnTickerWake()
-{
-    if (m_pace->isActive()) {
-        m_wakeDue = true;
-        return;
-    }
-    TakeTickerEvents();
-    m_pace->start();
-}
-
 void CRatesView::TakeTickerEvents()
 {
-    const auto pending = m_listener->Take();
+    m_listener->ApplyNow();
+}
+
+void CRatesView::ApplyTickerEvents(const CPacedListener::Pending& pending)
+{
     // A row whose prices or flash changed is repainted whole (its colours, its drawn cells); the
     // other rows look as they did.
     QRegion dirty;
     const int width = m_list->viewport()->width();
-    for (const auto& [sender, bits] : pending) {
-        const uint32_t lo = bits.lo & ev::kRatesOnProxyLo;
-        const uint32_t hi = bits.hi & ev::kRatesOnProxyHi;
+    for (sRow& row : m_rows) {
+        const auto it = row.proxy ? pending.find(row.proxy.get()) : pending.end();
+        if (it == pending.end())
+            continue;
+        const uint32_t lo = it->second.lo & ev::kRatesOnProxyLo;
+        const uint32_t hi = it->second.hi & ev::kRatesOnProxyHi;
         if (!lo && !hi)
             continue;
-        const bool repaint = (lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd);
-        for (sRow& row : m_rows) {
-            if (!row.proxy || row.proxy.get() != sender)
-                continue;
-            ApplyRowTexts(row, lo);
-            if (repaint) {
-                const QRect r = m_list->visualItemRect(row.item);
-                if (r.isValid())
-                    dirty += QRect(0, r.top(), width, r.height());
-            }
+        ApplyRowTexts(row, lo);
+        if ((lo & (ev::evTickerBid | ev::evTickerAsk)) || (hi & ev::evTickerHighlightEnd)) {
+            const QRect r = m_list->visualItemRect(row.item);
+            if (r.isValid())
+                dirty += QRect(0, r.top(), width, r.height());
         }
     }
     if (!dirty.isEmpty())
@@ -545,22 +499,43 @@ CRatesView::eDefaults CRatesView::InitDefaultRows(QString* why)
         AddRow(QStringLiteral("USDJPY"), 0);
         return eDefaults::Missing;
     }
+    bool kept = false;
     if (opened == StoreFileOpen::Opened) {
         QBuffer f(&bytes);
         f.open(QIODevice::ReadOnly);
         uint32_t version = 0;
         sRatesRecord record;
-        if (f.read(reinterpret_cast<char*>(&version), 4) != 4)
+        if (f.read(reinterpret_cast<char*>(&version), 4) != 4) {
             reason = QStringLiteral("the file is empty");
-        else if (version == 0 || version > kRatesRecordVersion)
+        } else if (version == 0 || version > kRatesRecordVersion) {
             reason = QStringLiteral("version %1 is not one this program reads").arg(version);
-        else if (ReadRatesRecord(f, version, record, &reason) == eRecordRead::Ok) {
-            ApplyRecord(record);
-            return eDefaults::Read;
+        } else {
+            const eRecordRead read = ReadRatesRecord(f, version, record, &reason);
+            if (read != eRecordRead::Short && f.atEnd()) {
+                ApplyRecord(record);
+                if (why)
+                    *why = reason;
+                return read == eRecordRead::Ok ? eDefaults::Read : eDefaults::Mended;
+            }
+            if (read != eRecordRead::Short) {
+                reason = QStringLiteral("%1 bytes follow the record").arg(f.bytesAvailable());
+                record.partial = true;
+            }
+            // The rows read before the damage are the user's list: they stay.
+            if (record.partial) {
+                ApplyRecord(record);
+                kept = true;
+                reason += QStringLiteral("; the %1 rows read before it are kept").arg(record.rows.size());
+            }
         }
     }
-    RemoveAllRows();
-    SetFileAside(path);
+    if (!kept) {
+        RemoveAllRows();
+        reason += QStringLiteral("; the window opens empty");
+    }
+    const QString aside = SetFileAside(path);
+    if (!aside.isEmpty())
+        reason += QStringLiteral("; the damaged file is kept as %1").arg(QFileInfo(aside).fileName());
     if (why)
         *why = reason;
     return eDefaults::Damaged;

@@ -3,9 +3,10 @@
 // cell texts set from the proxies' events, the settings it stores (colours, font, digits, colored
 // rows), the charts linked to it, its context menu and its stored record.
 //
-// Ticker events may arrive on any thread: a small listener object takes them, notes which
-// proxies changed and posts one wake-up to the UI thread, where the view reads the proxies and
-// sets the cells. The rows and the list are touched on the UI thread only.
+// Ticker events may arrive on any thread: a paced listener takes them, notes which proxies
+// changed and wakes the view on the UI thread, where it reads the proxies and sets the cells (a
+// full quote stream then costs the UI thread a few updates a second, not one per quote). The
+// rows and the list are touched on the UI thread only.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "core/kit/kvobject.h"
 #include "core/tickers/tickerproxy.h"
+#include "windows/kit/pacedlistener.h"
 #include "windows/rates/rateslist.h"
 #include "windows/rates/ratesrecord.h"
 
@@ -73,27 +75,6 @@ struct sRatesSettings {
     bool coloredRows = true;
 };
 
-// Takes the proxies' events on whatever thread they come and wakes the view once on its thread.
-class CRatesListener final : public CKVObject {
-public:
-    explicit CRatesListener(QObject* target) : m_target(target) {}
-    void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
-    struct sPending {
-        uint32_t lo = 0;
-        uint32_t hi = 0;
-    };
-    // What arrived since the last call, by sender.
-    std::unordered_map<const CKVObject*, sPending> Take();
-    // The view goes: nothing is posted any more.
-    void Detach();
-
-private:
-    std::mutex m_lock;
-    QObject* m_target;
-    bool m_posted = false;
-    std::unordered_map<const CKVObject*, sPending> m_pending;
-};
-
 class CRatesView : public QWidget, private IRatesRowSource {
     Q_OBJECT
 public:
@@ -101,7 +82,7 @@ public:
     ~CRatesView() override;
 
     CRatesListView& List() { return *m_list; }
-    const std::shared_ptr<CRatesListener>& Listener() const { return m_listener; }
+    const std::shared_ptr<CPacedListener>& Listener() const { return m_listener; }
 
     // --- Groups and rows
     int AddGroup(const QString& header);
@@ -130,7 +111,9 @@ public:
     sRatesRecord MakeRecord() const;
     // "Defaults/Rates.dft": read into the window, or the two default rows when it is missing; a
     // damaged file leaves the window empty, is set aside and `why` says what was wrong.
-    enum class eDefaults { Read, Missing, Damaged };
+    // Mended: read, with values that could not be used changed (`why` says which); Damaged: set
+    // aside, with the groups and rows read before the damage kept (`why` says how many).
+    enum class eDefaults { Read, Missing, Mended, Damaged };
     eDefaults InitDefaultRows(QString* why = nullptr);
     bool SaveAsDefault(QString* why = nullptr) const;
 
@@ -160,11 +143,6 @@ public:
     // The context menu as it is for the selection now (tests look into it).
     std::unique_ptr<QMenu> MakeMenu();
 
-    // The listener's post ends here: the events that arrived are applied to the cells at once,
-    // or, within kPaceMs of the last time, when that time is up (a full quote stream then costs
-    // the UI thread a few updates a second, not one per quote).
-    static constexpr int kPaceMs = 100;
-    void OnTickerWake();
     // The events that arrived, applied to the cells now.
     void TakeTickerEvents();
 
@@ -203,10 +181,11 @@ private:
     void AddTickerDialog(bool newGroup);
     void ChangeTicker();
     void RepaintAll();
+    void ApplyTickerEvents(const CPacedListener::Pending& pending);
 
     IRatesHost& m_host;
     CRatesListView* m_list;
-    std::shared_ptr<CRatesListener> m_listener;
+    std::shared_ptr<CPacedListener> m_listener;
     std::vector<sRow> m_rows;
     std::vector<sGroup> m_groups;
     // Linked charts in link order; the guard goes null when a chart is destroyed, and the chart
@@ -216,8 +195,6 @@ private:
         CChartView* chart;
     };
     std::vector<sLink> m_linked;
-    QTimer* m_pace;
-    bool m_wakeDue = false;
 
     uint32_t m_digits = 2;
     uint32_t m_caption = 1;

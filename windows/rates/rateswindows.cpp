@@ -1,4 +1,5 @@
 #include "windows/rates/rateswindows.h"
+#include "chart/model/paramfix.h"
 #include "windows/kit/pagewindows.h"
 
 #include <algorithm>
@@ -41,8 +42,7 @@ CRatesFrame* CRatesWindows::Open()
     CRatesFrame* frame = NewFrame();
     KeepInsideArea(frame);
     QString why;
-    if (frame->View().InitDefaultRows(&why) == CRatesView::eDefaults::Damaged)
-        TellDamagedDefaults(why);
+    TellDefaults(frame->View().InitDefaultRows(&why), why);
     return frame;
 }
 
@@ -67,17 +67,23 @@ bool CRatesWindows::ReadSection(QIODevice& file, uint32_t version, QString& erro
         CRatesFrame* frame = NewFrame();
         // As the page makes every rates window: the default rows first, then the record.
         QString defaults;
-        if (frame->View().InitDefaultRows(&defaults) == CRatesView::eDefaults::Damaged)
-            TellDamagedDefaults(defaults);
+        const CRatesView::eDefaults read = frame->View().InitDefaultRows(&defaults);
+        TellDefaults(read, defaults);
         QString why;
         switch (frame->ReadState(file, version, &why)) {
         case eRecordRead::Ok: break;
-        case eRecordRead::Damaged: damaged << QStringLiteral("window %1: %2").arg(i + 1).arg(why); break;
+        case eRecordRead::Mended:
+            // Said with the rest of the page's changes when a page is being read.
+            if (CLoadNotesScope::Active())
+                CLoadNotesScope::Add(QStringLiteral("Rates Window %1").arg(i + 1), why);
+            else
+                damaged << QStringLiteral("window %1: %2").arg(i + 1).arg(why);
+            break;
         case eRecordRead::Short: error = QStringLiteral("the rates window %1 is damaged: %2").arg(i + 1).arg(why); return false;
         }
     }
     if (!damaged.isEmpty())
-        Tell(QStringLiteral("A rates window of this page is damaged and opens empty (%1).").arg(damaged.join(u"; ")));
+        Tell(QStringLiteral("Values of a rates window could not be used and were changed (%1).").arg(damaged.join(u"; ")));
     return true;
 }
 
@@ -170,11 +176,17 @@ void CRatesWindows::ReplaceSymbol(const QString& oldName, const QString& newName
         f->View().ReplaceSymbol(oldName, newName);
 }
 
-void CRatesWindows::TellDamagedDefaults(const QString& why)
+void CRatesWindows::TellDefaults(CRatesView::eDefaults read, const QString& why)
 {
-    Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" is damaged (%1). The window opens empty; "
-                        "the file is kept aside.")
-             .arg(why));
+    if (read == CRatesView::eDefaults::Damaged) {
+        Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" is damaged: %1.").arg(why));
+    } else if (read == CRatesView::eDefaults::Mended && !m_toldMendedDefaults) {
+        // The file stays as it is until "Save as Default": said once a run.
+        m_toldMendedDefaults = true;
+        Tell(QStringLiteral("The default rates window \"Defaults/Rates.dft\" holds values that cannot be used; new "
+                            "windows open with them changed (%1).")
+                 .arg(why));
+    }
 }
 
 void CRatesWindows::Tell(const QString& text)

@@ -11,6 +11,7 @@
 
 #include "chart/model/gdi.h"
 #include "windows/rates/ratesframe.h"
+#include "windows/rates/ratesview.h"
 
 class QIODevice;
 class QMdiArea;
@@ -27,8 +28,8 @@ public:
     // A window made and shown, empty but for its first group.
     CRatesFrame* NewFrame();
     // The page section: a count, then each window's record. False with `error` set when the
-    // section is cut short (the page fails); a damaged record opens its window empty and the
-    // user is told once the page is read.
+    // section is cut short (the page fails); a record holding values that cannot be used opens
+    // with them mended, said in the page's notes when a page is being read (else told once).
     bool ReadSection(QIODevice& file, uint32_t version, QString& error);
     bool WriteSection(QIODevice& file) const;
     void CloseAll();
@@ -48,11 +49,12 @@ public:
 
 private:
     void Tell(const QString& text);
-    void TellDamagedDefaults(const QString& why);
+    void TellDefaults(CRatesView::eDefaults read, const QString& why);
 
     IRatesHost& m_host;
     QMdiArea* m_mdi;
     std::vector<QPointer<CRatesFrame>> m_frames;
+    bool m_toldMendedDefaults = false;
 };
 
 } // namespace kh

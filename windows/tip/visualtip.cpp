@@ -69,7 +69,9 @@ void CVisualTipFrame::resizeEvent(QResizeEvent*) { m_view->setGeometry(rect()); 
 
 QRect VisualTipGeometry(const QRect& mainClient, int tabLeft, const QSize& extra)
 {
-    const double r = mainClient.height() == 0 ? 1.0 : double(mainClient.width()) / mainClient.height();
+    // A client area without width or height has no proportions: the tip is square then.
+    const bool empty = mainClient.width() <= 0 || mainClient.height() <= 0;
+    const double r = empty ? 1.0 : double(mainClient.width()) / mainClient.height();
     const int h = int(std::trunc(200.0 / r));
     const int bottom = mainClient.top() + mainClient.height();
     return {mainClient.left() + tabLeft, bottom - h - extra.height(), 200 + extra.width(), h + extra.height()};

@@ -215,6 +215,35 @@ TEST_F(SeriesFixture, LoadBarsBuildsFromTheInfoRecord)
     EXPECT_EQ(series->GetLongDescription(), QString::fromUtf8("Пример [two]"));
 }
 
+// A new chart is calculated before its symbol's record comes, often before its bars: it keeps its
+// digits and builds the prices as they are, then takes the record's decimals at the next
+// calculation, whatever came in between.
+TEST_F(SeriesFixture, TheDecimalsComeWithTheSymbolsRecordWhenEverItArrives)
+{
+    history = std::make_unique<CHistory>(QStringLiteral("TEST"), 1, 0, QString());
+    series->SetDataSource(history.get());
+    series->SetSymbolAndPeriod(QStringLiteral("TEST"), 1);
+    series->LoadBars();
+    series->Calculate();  // on attaching: no bars, no record
+    EXPECT_EQ(series->GetDigits(), 4);
+
+    history->BeginSync();
+    history->AddPending();
+    const std::vector<sBar> bars = {Close(Minute(0), 1.23456f), Close(Minute(1), 1.23467f)};
+    history->AddHistoryPart(bars);
+    history->CompareBlock(sHistoryBlockHead{}, 0);
+    series->Calculate();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(series->GetDigits(), 4) << "no decimals of a record that has not come";
+    EXPECT_FLOAT_EQ(At(kLineClose, 1), 1.23467f) << "not rounded to a whole number";
+
+    history->SetSymbolRecord(SymbolRecord(3, 3));
+    series->Calculate();
+    EXPECT_EQ(series->GetDigits(), 3);
+    EXPECT_FLOAT_EQ(At(kLineClose, 0), 1.235f);
+    EXPECT_FLOAT_EQ(At(kLineClose, 1), 1.235f);
+}
+
 TEST_F(SeriesFixture, QuoteKindsOfTheRecordChooseTheSides)
 {
     const sBar q = Quote(Minute(0), {1, 1, 1, 1.2f}, {1, 1, 1, 1.4f});
@@ -550,15 +579,23 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         shortIn.open(QIODevice::ReadOnly);
         EXPECT_FALSE(series->Load(shortIn, c.version));
     }
-    // Kagi amounts read are held between 1 and 10000.
-    for (auto [stored, held] : {std::pair{0.0005f, 1.0f}, std::pair{20000.0f, 10000.0f}}) {
+    // A Kagi amount read is kept as it stands, so that a page saves back what it held (0.005 is
+    // the amount of a 50-point break at 4 digits); one that is no amount takes the series' own.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (auto [stored, held] : {std::pair{0.005f, 0.005f}, std::pair{0.0005f, 0.0005f}, std::pair{20000.0f, 20000.0f},
+                                std::pair{nan, 0.005f}, std::pair{inf, 0.005f}, std::pair{-1.0f, 0.005f}, std::pair{0.0f, 0.005f}}) {
+        SCOPED_TRACE(stored);
         RecordFields odd;
         odd.kagi = stored;
+        const QByteArray record = odd.Record(93);
         QBuffer in;
-        in.setData(odd.Record(60));
+        in.setData(record);
         in.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(series->Load(in, 60));
-        EXPECT_EQ(series->GetKagiAmount(), held);
+        CBaseData loaded(host);
+        ASSERT_TRUE(loaded.Load(in, 93));
+        EXPECT_EQ(loaded.GetKagiAmount(), held);
+        if (held == stored)
+            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
     }
 }
 

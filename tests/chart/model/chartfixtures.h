@@ -62,6 +62,7 @@ public:
     void WriteDefaultValue(const QString& name, const void* data, size_t size) override;
     void AddAlert(CBaseAlert* alert, bool ask) override { alertsWindow.push_back(alert); }
     void ForgetAlert(CBaseAlert* alert) override;
+    void UpdateAlertRow(CBaseAlert* alert) override { updatedRows.push_back(alert); }
     void RemoveFromTrafficLight(CChartObject* object) override { trafficLightRemoved.push_back(object); }
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<FakeLevel>(); }
@@ -73,6 +74,7 @@ public:
     std::map<QString, QByteArray> defaults;
     std::vector<CBaseAlert*> alertsWindow;
     std::vector<CBaseAlert*> forgotten;
+    std::vector<CBaseAlert*> updatedRows;
     std::vector<CChartObject*> trafficLightRemoved;
     bool confirmNewAlerts = true;
     sGlyphStrip strip;

@@ -9,6 +9,7 @@
 
 #include "chart/model/atoms.h"
 #include "chart/model/chartio.h"
+#include "chart/model/level.h"
 #include "chart/model/objectrecord.h"
 #include "chartfixtures.h"
 #include "testkind.h"
@@ -323,6 +324,84 @@ TEST_F(RecordFixture, RoundTripsByteExactAtEachVersionGate)
                 Written([&](QIODevice& d) { ASSERT_TRUE(WriteObjectRecord(d, *back, r.sourceIndex, c.section)); });
             EXPECT_EQ(again, file);
         }
+    }
+}
+
+// The program's own levels through the record reader: a file up to version 90 holds 24-byte
+// level records with an f32 value, which are written back as 28-byte records with an f64
+// value; a count of -1 reads as no levels and the record still loads.
+TEST(LevelSection, OldRecordsAndANegativeCountThroughTheRecordReader)
+{
+    struct LevelHost : TestHost {
+        std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
+    } host;
+    CChartObjectKinds kinds;
+    RegisterTestKinds(kinds);
+    TestFactory factory{kinds, host};
+    CTestSeries series{host};
+    CTestKind k(host);
+    sTestKindParam p{0, 5, 1, 2};
+    k.SetPropertiesBlock(&p, sizeof p);
+    k.SetSource(&series, 0);
+    auto file = [&](const QByteArray& levels) {
+        return Written([&](QIODevice& d) {
+            ASSERT_TRUE(chartio::Put(d, int32_t(0)) && k.SaveHeader(d) && k.Save(d) && k.SaveDigits(d) && k.SaveAlerts(d));
+            d.write(levels);
+        });
+    };
+    auto read = [&](const QByteArray& bytes, int version) {
+        QBuffer b;
+        b.setData(bytes);
+        b.open(QIODevice::ReadOnly);
+        sObjectRecordRead r = ReadObjectRecord(b, version, eObjectSection::PageIndicators, factory,
+                                               [&](int32_t i) -> CChartObject* { return i == 0 ? &series : nullptr; });
+        EXPECT_TRUE(b.atEnd()) << "record not read to its end";
+        return r;
+    };
+
+    // Two 24-byte records: f32 value, show, text colour, style, f32 width, colour.
+    QByteArray old;
+    {
+        QBuffer b(&old);
+        b.open(QIODevice::WriteOnly);
+        chartio::Put(b, int32_t(2));
+        for (auto [value, colour] : {std::pair{70.25f, 0x0000FFu}, std::pair{-1.5f, 0x00FF00u}}) {
+            chartio::Put(b, value);
+            for (uint32_t field : {1u, 0x123456u, 2u})
+                chartio::Put(b, field);
+            chartio::Put(b, 2.5f);
+            chartio::Put(b, colour);
+        }
+    }
+    sObjectRecordRead r = read(file(old), 90);
+    ASSERT_TRUE(r.object) << r.error.toStdString();
+    ASSERT_EQ(r.object->GetLinkedObjectCount(), 2);
+    const auto* first = static_cast<const CLevel*>(r.object->GetLinkedObject(0).get());
+    const auto* second = static_cast<const CLevel*>(r.object->GetLinkedObject(1).get());
+    EXPECT_EQ(first->value, 70.25);
+    EXPECT_EQ(first->showMarker, 1u);
+    EXPECT_EQ(first->markerTextColor, 0x123456u);
+    EXPECT_EQ(first->penStyle, 2u);
+    EXPECT_EQ(first->width, 2.5f);
+    EXPECT_EQ(first->lineColor, 0x0000FFu);
+    EXPECT_EQ(second->value, -1.5);
+    const QByteArray again =
+        Written([&](QIODevice& d) { ASSERT_TRUE(WriteObjectRecord(d, *r.object, 0, eObjectSection::PageIndicators)); });
+    const QByteArray section = again.right(4 + 2 * 28);
+    EXPECT_EQ(section.left(4).toHex(), QByteArray("02000000"));
+    double value = 0;
+    std::memcpy(&value, section.constData() + 4, 8);
+    EXPECT_EQ(value, 70.25) << "written back with an f64 value";
+    EXPECT_EQ(section.mid(4 + 8, 20), old.mid(4 + 4, 20)) << "the same 20-byte tail";
+
+    // A count of -1: no levels, the record loads (the kind's own default levels are replaced).
+    QByteArray none;
+    none.append(QByteArray::fromHex("ffffffff"));
+    for (int version : {90, 93}) {
+        SCOPED_TRACE(version);
+        sObjectRecordRead empty = read(file(none), version);
+        ASSERT_TRUE(empty.object) << empty.error.toStdString();
+        EXPECT_EQ(empty.object->GetLinkedObjectCount(), 0);
     }
 }
 

@@ -339,6 +339,73 @@ TEST_F(RecordFixture, DamagedRecordsAreRefusedAndTheChartKept)
     }
 }
 
+// Fields that parse whatever they hold: a chart read with the largest, the smallest or no value in
+// one of them is laid out, painted, scrolled and dragged without an overflow (the sanitizers end
+// the test on one), or refused.
+TEST_F(RecordFixture, WhatARecordHandsTheViewIsBoundedBeforeArithmetic)
+{
+    Build();
+    const std::unique_ptr<CHistory> history = MakeHistory(RisingBars(300), SymbolRecord(3, 4), 60);
+    auto* main = static_cast<CBaseData*>(series);
+    main->SetDataSource(history.get());
+    main->Calculate();
+    const QByteArray good = SaveOf(*view);
+    QBuffer part;
+    part.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(view->GetObjectViewAt(0)->Save(part));
+    const qsizetype objectsAt = kPaneCountAt + 4 + 2 * kPaneRecord;
+    const qsizetype scaleAt = objectsAt + 4 + 8 + part.data().size();
+    const qsizetype linksAt = good.size() - 8 - 4 - (4 + 24) - 4;
+
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<uint32_t> words = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0};
+    const std::vector<double> doubles = {1.7e308, -1.7e308, 1e-300, 0, inf, nan};
+    struct Field {
+        const char* what;
+        qsizetype at;
+        bool isDouble;
+    };
+    const Field fields[] = {
+        {"bar width", 0, true},
+        {"scroll offset", kScrollAt, false},
+        {"weight of the first pane", kPaneCountAt + 4, true},
+        {"weight of the second pane", kPaneCountAt + 4 + kPaneRecord, true},
+        {"scale state: automatic", scaleAt, false},
+        {"scale state: top", scaleAt + 4, true},
+        {"scale state: bottom", scaleAt + 12, true},
+        {"scale state: pixels per unit", scaleAt + 20, true},
+        {"linked range: top", linksAt + 8, true},
+        {"linked range: pixels per unit", linksAt + 24, true},
+    };
+    int loaded = 0;
+    for (const Field& f : fields) {
+        const size_t values = f.isDouble ? doubles.size() : words.size();
+        for (size_t k = 0; k < values; ++k) {
+            SCOPED_TRACE(testing::Message() << f.what << " = " << (f.isDouble ? doubles[k] : double(words[k])));
+            QByteArray bad = good;
+            if (f.isDouble)
+                Poke(bad, f.at, doubles[k]);
+            else
+                Poke(bad, f.at, words[k]);
+            auto v = NewView();
+            if (!LoadFrom(*v, bad))
+                continue;
+            ++loaded;
+            QImage img;
+            v->PaintInto(img);
+            v->SetScrollOffset(v->Axis().ScrollOffset() + 40);
+            v->PaintInto(img);
+            const int y = v->height() / 3;
+            v->Panes().BeginDrag(300, y);
+            v->Panes().DragTo(20, y + 50);
+            v->SetScrollOffset(v->Panes().DragValue(), true);
+            v->PaintInto(img);
+            v->Axis().XToBar(10);  // where a click lands
+        }
+    }
+    EXPECT_GT(loaded, 20) << "most of the values are read";
+}
+
 TEST_F(RecordFixture, EveryCutRecordIsRefused)
 {
     Build();

@@ -15,6 +15,7 @@ TEST_F(BBWidthTest, NewObjectIsAHistogramInItsOwnPane)
     CBBWidth k(host);
     EXPECT_EQ(k.GetTypeId(), 18u);
     EXPECT_EQ(k.GetKindName(), QStringLiteral("Bollinger Bands Width"));
+    EXPECT_EQ(GetAtomName(k.GetShortNameAtom()), QStringLiteral("BBWidth")) << "the name the add dialog lists";
     EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 7.000, Dev: 2.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Value"));
     EXPECT_TRUE(k.HasOwnPane());

@@ -15,6 +15,7 @@ TEST_F(BollingerTest, NewObjectIsASevenBarTwoSigmaBand)
     CBollinger k(host);
     EXPECT_EQ(k.GetTypeId(), 16u);
     EXPECT_EQ(k.GetKindName(), QStringLiteral("Bollinger Bands"));
+    EXPECT_EQ(GetAtomName(k.GetShortNameAtom()), QStringLiteral("Bollinger")) << "the name the add dialog lists";
     EXPECT_EQ(k.GetName(), QStringLiteral("Bollinger Bands"));
     EXPECT_EQ(k.GetLabel(), QStringLiteral("S: 7"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Upper Line"));

@@ -79,11 +79,12 @@ struct FamilyTest : ::testing::Test, KindFixture {
         ExpectLoadFails<Kind>(saved.left(saved.size() - 1));
     }
 
-    // A record the kind refuses (its loops or buffers would go past reason) fails the load.
+    // A record the kind refuses (its loops or buffers would go past reason) loads with the
+    // refused values mended.
     template <class Kind, class Param>
     void ExpectRefused(const Param& p)
     {
-        ExpectLoadFails<Kind>(QByteArray(reinterpret_cast<const char*>(&p), sizeof p));
+        ExpectLoadsMended<Kind>(host, QByteArray(reinterpret_cast<const char*>(&p), sizeof p));
     }
 
     template <class Kind>

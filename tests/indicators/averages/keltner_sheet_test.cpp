@@ -1,6 +1,7 @@
 // The Keltner Channel's editor: the width check before the length check, both keeping the
-// dialog open; OK applies the parameters and the view's appearance; "Set as Default" stores
-// both blocks at their sizes; Cancel changes nothing; the advanced fold is kept.
+// dialog open; OK applies the parameters and the view's appearance; the width edit writes all
+// three lines; "Set as Default" stores both blocks at their sizes; Cancel changes nothing; the
+// advanced fold is kept.
 
 #include "familysheettest.h"
 #include "indicators/averages/keltner.h"
@@ -70,6 +71,8 @@ TEST_F(KeltnerEditor, OkAppliesBothBlocksAndCancelNothing)
     EXPECT_EQ(k.Param().percent, 25.0f);
     EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 1000.000, 25.00"));
     EXPECT_EQ(Look().upper.width, 0) << "a width of 0 passes and draws at the automatic width";
+    EXPECT_EQ(Look().centre.width, 0);
+    EXPECT_EQ(Look().lower.width, 0);
 
     const QByteArray param = BytesOf(k.ParamBytes()), look = BytesOf(view->Appearance());
     EXPECT_FALSE(Run([&](QDialog* d) {
@@ -79,6 +82,32 @@ TEST_F(KeltnerEditor, OkAppliesBothBlocksAndCancelNothing)
     }));
     EXPECT_EQ(BytesOf(k.ParamBytes()), param);
     EXPECT_EQ(BytesOf(view->Appearance()), look);
+}
+
+// The one width edit shows the centre line's width and goes into all three records, on OK and
+// on "Set as Default" alike.
+TEST_F(KeltnerEditor, TheWidthEditIsEveryLinesWidth)
+{
+    sKeltnerAppearance a = Look();
+    a.centre.width = 4;
+    a.upper.width = 7;
+    a.lower.width = 9;
+    view->SetAppearance(&a, sizeof a);
+    EXPECT_TRUE(Run([&](QDialog* d) {
+        EXPECT_EQ(In<QLineEdit>(d, 1547)->text(), QStringLiteral("4"));
+        TypeInto(d, 1547, QStringLiteral("3"));
+        Press(d, 1083);
+        Press(d, 1);
+    }));
+    EXPECT_EQ(Look().centre.width, 3);
+    EXPECT_EQ(Look().upper.width, 3);
+    EXPECT_EQ(Look().lower.width, 3);
+    sKeltnerAppearance stored;
+    ASSERT_EQ(host.defaults[QStringLiteral("KeltnerAppearance")].size(), qsizetype(sizeof stored));
+    std::memcpy(&stored, host.defaults[QStringLiteral("KeltnerAppearance")].constData(), sizeof stored);
+    EXPECT_EQ(stored.centre.width, 3);
+    EXPECT_EQ(stored.upper.width, 3);
+    EXPECT_EQ(stored.lower.width, 3);
 }
 
 TEST_F(KeltnerEditor, SetAsDefaultStoresBothBlocksAndTheFoldIsKept)

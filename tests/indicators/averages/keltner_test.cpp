@@ -15,6 +15,7 @@ TEST_F(KeltnerTest, NewObjectIsATenBarChannelAtHalfTheRange)
     CKeltner k(host);
     EXPECT_EQ(k.GetTypeId(), 38u);
     EXPECT_EQ(k.GetKindName(), QStringLiteral("Keltner Channel"));
+    EXPECT_EQ(GetAtomName(k.GetShortNameAtom()), QStringLiteral("KeltnerChannel")) << "the name the add dialog lists";
     EXPECT_EQ(k.GetLabel(), QStringLiteral("S: 10, 50.00"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Center Line"));
     EXPECT_EQ(k.GetLineName(1), QStringLiteral("Band Upper"));

@@ -66,10 +66,21 @@ TEST_F(MovingSheet, OpensOnTheChosenPageWithItsFourPagesInOrder)
             ASSERT_EQ(s.Tabs()->count(), 4);
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(s.Tabs()->tabText(i), titles[i]);
-            EXPECT_FALSE(s.ButtonById(CPropertySheet::kApply)->isEnabled());
+            // An Appearance page announces itself changed as it opens.
+            EXPECT_EQ(s.ButtonById(CPropertySheet::kApply)->isEnabled(), start == 1);
             s.reject();
         });
     }
+    Run(Request(), [&](CIndicatorSheet& s) {
+        EXPECT_FALSE(s.ButtonById(CPropertySheet::kApply)->isEnabled());
+        Select(s, s.Appearance());
+        EXPECT_TRUE(s.ButtonById(CPropertySheet::kApply)->isEnabled()) << "turning to the Appearance page lights Apply";
+        s.ButtonById(CPropertySheet::kApply)->click();
+        Select(s, s.Parameters());
+        Select(s, s.Appearance());
+        EXPECT_FALSE(s.ButtonById(CPropertySheet::kApply)->isEnabled()) << "only the first time";
+        s.reject();
+    });
 }
 
 TEST_F(MovingSheet, DataSeriesFollowsTheChoice)
@@ -209,6 +220,18 @@ TEST_F(MovingSheet, HelpOpensTheKindsContextOnItsOwnPagesOnly)
         help->click();
         Select(s, s.Levels());
         EXPECT_FALSE(help->isEnabled()) << "the Levels page has no help";
+        s.reject();
+    });
+    EXPECT_EQ(helps, (std::vector<uint32_t>{107, 107}));
+
+    // F1 wherever the focus is: the help of the page showing, or nothing on a page without.
+    helps.clear();
+    Run(Request(), [&](CIndicatorSheet& s) {
+        QTest::keyClick(In(s.Parameters(), 1541), Qt::Key_F1);
+        Select(s, s.Appearance());
+        QTest::keyClick(In(s.Appearance(), 1548), Qt::Key_F1);
+        Select(s, s.Levels());
+        QTest::keyClick(s.Tabs(), Qt::Key_F1);
         s.reject();
     });
     EXPECT_EQ(helps, (std::vector<uint32_t>{107, 107}));

@@ -81,6 +81,9 @@ TEST_F(MovingTest, CalculatesThroughItsSourceWithBothShifts)
     const Case cases[] = {
         {"plain", {0, 3, 0, 0, 0}, {1, 1.5f, 2, 3, 4, 5}, QStringLiteral("S: 3")},
         {"forward 2", {0, 3, 0, 0, 2}, {1, 1, 1, 1.5f, 2, 3, 4, 5}, QStringLiteral("S: 3, 2")},
+        // The last two bars have no average of their own: they keep the line's last value, which
+        // the last-value label, the value text and the price marker read there.
+        {"back 2", {0, 3, 0, 0, -2}, {2, 3, 4, 5, 5, 5}, QStringLiteral("S: 3, -2")},
         {"2 percent up", {0, 3, 2, 0, 0}, {1.02f, 1.53f, 2.04f, 3.06f, 4.08f, 5.1f}, QStringLiteral("S: 3")},
         {"2 in value units", {0, 3, 2, CMoving::kValueUnits, 0}, {3, 3.5f, 4, 5, 6, 7}, QStringLiteral("S: 3")},
         {"exponential 12.5", {0, 12.5f, 0, 1, 0}, {}, QStringLiteral("E: 12.500")},
@@ -142,22 +145,28 @@ TEST_F(MovingTest, TextsShowValueChangeAndLockedLabel)
     EXPECT_EQ(ma.GetLabel(), QStringLiteral("S: 1"));
 }
 
-TEST_F(MovingTest, ClassRecordIsExactlyTheBlockAndRefusesShortOrUnsafeRecords)
+TEST_F(MovingTest, ClassRecordIsExactlyTheBlockRefusesShortRecordsAndMendsUnsafeOnes)
 {
     CMoving ma(host);
     const QByteArray saved = Written([&](QIODevice& f) { return ma.Save(f); });
     EXPECT_EQ(saved, QByteArray(reinterpret_cast<const char*>(ma.ParamBytes().data()), 20));
 
-    sMovingParam unsafe{0, 5, 0, 0, -2'000'000'000};
-    const QByteArray records[] = {saved.left(19), Bytes(unsafe)};
-    for (const QByteArray& r : records) {
-        QBuffer b;
-        b.setData(r);
-        b.open(QIODevice::ReadOnly);
-        CMoving loaded(host);
-        EXPECT_FALSE(loaded.Load(b, 93));
-        EXPECT_EQ(loaded.Param().shiftX, 0);
-    }
+    QBuffer b;
+    b.setData(saved.left(19));
+    b.open(QIODevice::ReadOnly);
+    CMoving loaded(host);
+    EXPECT_FALSE(loaded.Load(b, 93));
+    EXPECT_EQ(loaded.Param().shiftX, 0);
+
+    // A shift past any chart is brought to the largest; the rest of the block stays as read.
+    const sMovingParam unsafe{0, 5, 0, 0, -2'000'000'000};
+    QBuffer u;
+    u.setData(Bytes(unsafe));
+    u.open(QIODevice::ReadOnly);
+    CMoving mended(host);
+    ASSERT_TRUE(mended.Load(u, 93));
+    EXPECT_EQ(mended.Param().shiftX, -CIndicator::kMaxShift);
+    EXPECT_EQ(mended.Param().length, 5.0f);
 }
 
 // The indicator's record in a page's indicator section and in a template's chart section, with

@@ -4,6 +4,7 @@
 
 #include "familytest.h"
 #include "indicators/averages/t3.h"
+#include "indicators/averages/t3x.h"
 
 namespace kh::test::averages {
 namespace {
@@ -43,11 +44,6 @@ TEST_F(T3Test, PassesOfTheGeneralisedStep)
         {"one pass with v 0 is the exponential average", {0, 3, 0, 1, 0}, ema, QStringLiteral("E: 3.000, 0.000")},
         // The shift is shown; the values do not move.
         {"shift 2", {0, 3, 0, 1, 2}, ema, QStringLiteral("E: 3.000, 0.000, 2")},
-        // A pass count outside 1..6 leaves the line as the last calculation made it.
-        {"pass count outside 1..6: kept", {0, 3, 0.7f, 7, 0},
-         {10, 10.30755f, 10.49549f, 11.02357f, 11.84841f, 12.37648f, 13.07162f, 13.33567f, 13.94704f, 14.84493f,
-          15.41417f, 16.12172f},
-         QStringLiteral("3, 0.700")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,10 +87,22 @@ TEST_F(T3Test, PaintsItsLine)
     EXPECT_EQ(PixelOfLine(Painted(k, *view), *view, 5.0f), 0x000096u);
 }
 
-TEST_F(T3Test, DegenerateDataIsSafe)
+TEST_F(T3Test, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CT3>(sT3Param{0, 3, 0.7f, 3, 0}); }
+
+// A block that would calculate nothing (a length not above 0, a pass count outside 1..6) is
+// refused, so the line never stays under a label it was not made with.
+TEST_F(T3Test, BlocksThatCalculateNothingAreRefused)
 {
-    ExpectDegenerateDataSafe<CT3>(sT3Param{0, 3, 0.7f, 3, 0});
-    ExpectDegenerateDataSafe<CT3>(sT3Param{0, -1, 0.7f, 3, 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CT3 t3(host);
+    CT3X t3x(host);
+    for (CT3Kind* k : {static_cast<CT3Kind*>(&t3), static_cast<CT3Kind*>(&t3x)}) {
+        SCOPED_TRACE(k->GetTypeId());
+        for (const sT3Param& p : {sT3Param{0, 0, 0.7f, 3, 0}, sT3Param{0, -1, 0.7f, 3, 0}, sT3Param{0, nan, 0.7f, 3, 0},
+                                  sT3Param{0, 3, 0.7f, 0, 0}, sT3Param{0, 3, 0.7f, 7, 0}})
+            EXPECT_FALSE(k->ApplyParams(Block(p))) << p.length << " " << p.type;
+        EXPECT_TRUE(k->ApplyParams(Block(sT3Param{0, 0.5f, 0.7f, 6, 0})));
+    }
 }
 
 } // namespace

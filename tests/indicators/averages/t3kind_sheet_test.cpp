@@ -33,5 +33,27 @@ TYPED_TEST(T3Sheet, AppliesSavesAndCancels)
     this->ExpectCancelChangesNothing(k, 1541, 1547);
 }
 
+// A length of 0 (or below) would calculate nothing and leave the old line under a new label:
+// OK refuses it with a message, the sheet stays and the kind keeps its block.
+TYPED_TEST(T3Sheet, ALengthOfZeroIsRefused)
+{
+    auto& k = this->k;
+    for (const char* length : {"0", "-3"}) {
+        SCOPED_TRACE(length);
+        const QByteArray before = BytesOf(k.ParamBytes());
+        const QString label = k.GetLabel();
+        this->boxes.Clear();
+        this->RunSheet(k, [&](CIndicatorSheet& s) {
+            TypeInto(s.Parameters(), 1541, QString::fromLatin1(length));
+            s.ButtonById(CPropertySheet::kOk)->click();
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_EQ(this->boxes.Calls().size(), 1u);
+            s.reject();
+        });
+        EXPECT_EQ(BytesOf(k.ParamBytes()), before);
+        EXPECT_EQ(k.GetLabel(), label);
+    }
+}
+
 } // namespace
 } // namespace kh::test::averages

@@ -44,10 +44,6 @@ TEST_F(T3XTest, PassesOfTheBlendedStep)
           14.15421f, 14.80118f}},
         {"one pass, v 1", {0, 3, 1, 1, 0}, e2},
         {"one pass, v 0", {0, 3, 0, 1, 0}, e1},
-        // A pass count outside 1..6 leaves the line as the last calculation made it.
-        {"no passes: kept", {0, 3, 0.5f, 0, 0},
-         {10, 10.14062f, 10.25781f, 10.55469f, 11.03516f, 11.45996f, 12.00342f, 12.38574f, 12.91602f, 13.58575f,
-          14.15421f, 14.80118f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

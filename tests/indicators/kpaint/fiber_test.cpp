@@ -303,6 +303,33 @@ TEST_F(FiberTest, AnObjectThatLeavesUnbindsTheFiber)
     EXPECT_FALSE(fiber->CanCalculate());
 }
 
+TEST_F(FiberTest, AnObjectMadeWhereARemovedOneLayIsNoneOfTheFibers)
+{
+    // The average lives in storage of the test's own, so the next one is made at its address,
+    // as an allocator may do once an object is freed.
+    alignas(CMoving) unsigned char storage[sizeof(CMoving)];
+    auto* first = new (storage) CMoving(host);
+    Attach(*first);
+    registry.objects[1] = first;
+    ASSERT_TRUE(fiber->SetConditionBlock(*CloseAboveAverage(), registry));
+    ASSERT_TRUE(fiber->DependsOn(first));
+
+    // The registry takes it out (the fiber hears of the index that went) and it is deleted.
+    registry.objects.erase(registry.objects.begin() + 1);
+    fiber->OnObjectRemoved(1);
+    first->~CMoving();
+
+    // A new object at that address: releasing it must not take the fiber (and its alerts) along.
+    auto* second = new (storage) CMoving(host);
+    Attach(*second);
+    registry.objects.push_back(second);
+    EXPECT_FALSE(fiber->DependsOn(second));
+    EXPECT_EQ(fiber->GetSource(), &series) << "the source it still reads stays its own";
+    EXPECT_TRUE(fiber->DependsOn(&series));
+    registry.objects.pop_back();
+    second->~CMoving();
+}
+
 QByteArray Saved(const CFiber& f)
 {
     QBuffer b;

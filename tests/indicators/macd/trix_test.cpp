@@ -51,19 +51,22 @@ TEST_F(TRIXTest, RecordsCarryThePlotType)
     const QByteArray saved = Written([&](QIODevice& f) { return k.Save(f); });
     EXPECT_EQ(saved.toHex(), QByteArray("03000000" "0000f040" "02000000"));
     ExpectRecordRoundTrip(k);
+    // A record cut short fails; values the kind cannot use are mended: an unknown plot type keeps
+    // the object's, a length of 0 becomes 1.
     struct Case {
         const char* what;
         QByteArray record;
         int version;
         bool loads;
         int plotType;
+        float length;
     };
     const Case cases[] = {
-        {"current", saved, 93, true, 2},
-        {"version 51: no plot type", saved.left(8), 51, true, 1},
-        {"version 52 without it", saved.left(8), 52, false, 1},
-        {"unknown plot type", saved.left(8) + QByteArray::fromHex("07000000"), 93, false, 1},
-        {"refused length", QByteArray::fromHex("03000000" "00000000" "02000000"), 93, false, 1},
+        {"current", saved, 93, true, 2, 7.5f},
+        {"version 51: no plot type", saved.left(8), 51, true, 1, 7.5f},
+        {"version 52 without it", saved.left(8), 52, false, 1, 5.0f},
+        {"unknown plot type", saved.left(8) + QByteArray::fromHex("07000000"), 93, true, 1, 7.5f},
+        {"refused length", QByteArray::fromHex("03000000" "00000000" "02000000"), 93, true, 2, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +76,7 @@ TEST_F(TRIXTest, RecordsCarryThePlotType)
         CTRIX back(host);
         EXPECT_EQ(back.Load(b, c.version), c.loads);
         EXPECT_EQ(back.GetPlotType(), c.plotType);
-        EXPECT_EQ(back.Param().length, c.loads ? 7.5f : 5.0f);
+        EXPECT_EQ(back.Param().length, c.length);
     }
 }
 

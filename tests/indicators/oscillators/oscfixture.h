@@ -70,26 +70,25 @@ struct OscFixture : KindFixture {
             EXPECT_NEAR(s[i], expected[i], tolerance * std::max(1.0f, std::fabs(expected[i]))) << "line " << line << " bar " << i;
     }
 
-    // The class record is exactly the block; a short record and each refused block fail the
-    // load and leave the object's block as it was.
+    // The class record is exactly the block; a short record fails the load and leaves the
+    // object's block as it was; each refused block loads with what the kind refuses mended.
     template <class Kind>
     void ExpectClassRecord(const std::vector<QByteArray>& refused, int version = 93)
     {
         Kind kind(host);
         const QByteArray saved = Written([&](QIODevice& f) { return kind.Save(f); });
         EXPECT_EQ(saved.left(kind.ParamBytes().size()), Bytes(kind.ParamBytes()));
-        std::vector<QByteArray> bad = refused;
-        bad.push_back(saved.left(saved.size() - 1));
-        for (const QByteArray& r : bad) {
-            SCOPED_TRACE(r.toHex().toStdString());
+        {
             QBuffer b;
-            b.setData(r);
+            b.setData(saved.left(saved.size() - 1));
             b.open(QIODevice::ReadOnly);
             Kind loaded(host);
             const QByteArray before = Bytes(loaded.ParamBytes());
             EXPECT_FALSE(loaded.Load(b, version));
             EXPECT_EQ(Bytes(loaded.ParamBytes()), before);
         }
+        for (const QByteArray& r : refused)
+            ExpectLoadsMended<Kind>(host, r, version);
     }
 
     // In a page's indicator section and a template's chart section, with a level: written, read

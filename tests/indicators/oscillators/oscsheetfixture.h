@@ -156,6 +156,8 @@ struct OscSheetTest : ::testing::Test, OscFixture, SheetServicesLog {
             TypeInto(&e, edit, typed);
             Press(&e, CIndicatorEditor::kSetAsDefault);
             Press(&e, CIndicatorEditor::kHelp);
+            // The help key where the focus is does what the Help button does.
+            QTest::keyClick(In(&e, edit), Qt::Key_F1);
             Press(&e, 2);
         });
         EXPECT_EQ(host.defaults[Stem("Param")].size(), qsizetype(kind.Descriptor().paramSize));
@@ -164,7 +166,7 @@ struct OscSheetTest : ::testing::Test, OscFixture, SheetServicesLog {
         EXPECT_EQ(ParamNow(), param);
         EXPECT_EQ(ViewLook(), look);
         const uint32_t context = kind.Descriptor().helpContext;
-        EXPECT_EQ(helps, context ? std::vector<uint32_t>{context} : std::vector<uint32_t>{});
+        EXPECT_EQ(helps, context ? (std::vector<uint32_t>{context, context}) : std::vector<uint32_t>{});
     }
 };
 

@@ -28,5 +28,20 @@ TEST_F(RelIndexEditor, ChecksLevelThenWidth)
 
 TEST_F(RelIndexEditor, SetAsDefaultCancelAndHelp) { ExpectEditorDefaultsCancelHelp(422, 1547, QStringLiteral("3.5")); }
 
+// No "Show advanced options" box: the dialog is always whole, and "RelIndex" says so however it ends.
+TEST_F(RelIndexEditor, AlwaysWholeAndStoresItsDialogsValue)
+{
+    for (int button : {2, 1}) {
+        SCOPED_TRACE(button);
+        dialogValues.clear();
+        RunEditor(422, [&](CIndicatorEditor& e) {
+            EXPECT_EQ(In(&e, CIndicatorEditor::kAdvanced), nullptr);
+            EXPECT_FALSE(In(&e, 1095)->isHidden());
+            Press(&e, button);
+        });
+        EXPECT_EQ(dialogValues[QStringLiteral("RelIndex")], 1u);
+    }
+}
+
 } // namespace
 } // namespace kh::test

@@ -80,6 +80,20 @@ TEST_F(BWAlligatorTest, Texts)
               QStringLiteral("T\n[3, 2] + [2, 1] + [1, 0]\n\nGreen Line: 11.75\nRed Line: 11.44\nBlue Line: 11.50"));
 }
 
+// A line shifted back has no values of its own at the last bars: the texts read there show the
+// value the line ends with, not 0.
+TEST_F(BWAlligatorTest, ALineShiftedBackEndsWithItsLastValue)
+{
+    Sample();
+    series.SetDigits(2);
+    CBWAlligator a(host);
+    Calculated(a, sBWAlligatorParam{CTestBars::kMedian, {3, 2, 1}, {-2, 0, 0}});
+    for (int bar : {8, 9})
+        EXPECT_EQ(a.GetValueText(0, bar, 0), a.GetValueText(0, 7, 0)) << bar;
+    EXPECT_NE(a.GetValueText(0, 9, 0), QStringLiteral("0.00"));
+    EXPECT_EQ(a.GetLastValueText(0, 0), a.GetValueText(0, 7, 0));
+}
+
 TEST_F(BWAlligatorTest, RecordsRoundTrip)
 {
     CBWAlligator a(host);

@@ -80,6 +80,7 @@ TEST_F(CoGTest, Texts)
     EXPECT_EQ(c.GetCursorValueAsText(QStringLiteral("T"), Minute(4), view.get()),
               QStringLiteral("T\n\n\nML: -1.974\nSL: -2.006"));
     EXPECT_EQ(c.GetDisplayName().left(17), QStringLiteral("FQMT Indicator / "));
+    EXPECT_FALSE(c.HasSourceConditions()) << "no alert conditions on the price it is computed from";
 }
 
 TEST_F(CoGTest, RecordsRoundTrip)

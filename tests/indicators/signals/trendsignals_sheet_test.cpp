@@ -30,6 +30,30 @@ TEST_F(TrendSignalsSheet, StoresAndAppliesAndKeepsTheAheadCode)
     EXPECT_TRUE(kind.Ahead(kind.Param()));
 }
 
+// Kmin and Kmax pass through a single-precision float before they are stored as doubles: 0.1
+// is kept as the double nearest float 0.1 and shown back as 0.100; "Set as Default" stores the same.
+TEST_F(TrendSignalsSheet, KminAndKmaxAreReadThroughAFloat)
+{
+    EXPECT_TRUE(Editor(292, Request(), [&](QDialog* d) {
+        TypeInto(d, 1571, QStringLiteral("0.1"));
+        TypeInto(d, 1262, QStringLiteral("33.3"));
+        Press(d, 1083);
+        Press(d, 1);
+    }));
+    EXPECT_EQ(kind.Param().kmin, double(0.1f));
+    EXPECT_NE(kind.Param().kmin, 0.1);
+    EXPECT_EQ(kind.Param().kmax, double(33.3f));
+    sTrendSignalsParam stored;
+    const QByteArray bytes = host.defaults[QStringLiteral("TrendSignalsParam")];
+    ASSERT_EQ(bytes.size(), qsizetype(sizeof stored));
+    std::memcpy(&stored, bytes.constData(), sizeof stored);
+    EXPECT_EQ(stored.kmin, double(0.1f));
+    Editor(292, Request(), [&](QDialog* d) {
+        EXPECT_EQ(In<QLineEdit>(d, 1571)->text(), QStringLiteral("0.100"));
+        Press(d, 2);
+    });
+}
+
 TEST_F(TrendSignalsMSheet, StoresAndApplies)
 {
     ExpectEditorBehaviour(296, {}, {{1588, "7"}, {1261, "2"}}, [&] {

@@ -2,6 +2,9 @@
 // range levels against independently computed ones, the Buy/Sell glyphs (alternating, ahead
 // markers, hit rectangles), texts and records with the ahead code.
 
+#include <QPainter>
+
+#include "chart/model/gdi.h"
 #include "indicators/signals/trendsignals.h"
 #include "indicators/signals/trendsignalsm.h"
 
@@ -159,6 +162,31 @@ TEST_F(TrendSignalsTest, AlternatingGlyphsWithAheadMarkersAndHitRectangles)
         // The ahead marker of the Buy at bar 1 sits under the low of bar 1 + 3.
         const int x4 = int(view->TimeToX(Minute(4), 1)), y4 = view->PriceToY(kWaveLow[4]) + 10;
         EXPECT_EQ(PixelAt(img, x4, y4 - 3), moveYlo > 750 ? 0xC80000u : 0xFFFFFFu);
+    }
+}
+
+// Their lines are never drawn, so the selected view marks nothing on them at the cursor's bar.
+TEST_F(TrendSignalsTest, NoSelectionSquaresOnTheHiddenLines)
+{
+    Bars(kWaveLow, kWaveHigh, kWaveLow, kWaveLow);
+    CTrendSignals plain(host);
+    CTrendSignalsM modified(host);
+    for (CKitIndicator* t : std::initializer_list<CKitIndicator*>{&plain, &modified}) {
+        SCOPED_TRACE(t->GetTypeId());
+        Calculated(*t, Block(2, 3, 1, 50, 2));
+        auto view = Show(*t, 0, 20);
+        view->SetSelected(true);
+        QImage img(400, 200, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            Gdi dc(p);
+            dc.SelectPen(GdiPen::Solid(0x0000FF));
+            view->DrawSelectionMarks(0, 100, Minute(6), dc);
+        }
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 90; x <= 110; ++x)
+                ASSERT_EQ(PixelAt(img, x, y), 0xFFFFFFu) << x << "," << y;
     }
 }
 

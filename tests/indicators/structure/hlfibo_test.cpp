@@ -1,6 +1,6 @@
 // High/Low Fibonacci: identity, blocks and the built-in levels, the two lines and the anchor
-// against values worked by hand, texts, the record with its level list, and the pixels of the
-// lines and the levels.
+// against values worked by hand, texts, the record with its level list (a short write fails the
+// save), and the pixels of the lines and the levels.
 
 #include "indicators/structure/hlfibo.h"
 
@@ -93,6 +93,36 @@ TEST_F(HLFiboTest, RecordCarriesTheLevelList)
         EXPECT_EQ(loaded.Load(b, c.version), c.loads);
         EXPECT_EQ(Ratios(loaded), c.ratios);
         EXPECT_EQ(loaded.GetLabel(), c.loads ? QStringLiteral("Length: 20") : QStringLiteral("Length: 14"));
+    }
+}
+
+// A device that takes only so many bytes, as a full disk does.
+class CFullDevice final : public QIODevice {
+public:
+    explicit CFullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        const qint64 n = std::min(size, m_room);
+        m_room -= n;
+        return n;
+    }
+
+private:
+    qint64 m_room;
+};
+
+// A save that cannot write the whole record fails, wherever it is cut.
+TEST_F(HLFiboTest, SaveFailsOnAShortWrite)
+{
+    CHLFibo f(host);
+    const qint64 whole = 80 + 4 + 4 * 24;
+    for (qint64 room : {qint64(40), qint64(82), qint64(80 + 4 + 10), qint64(80 + 4 + 3 * 24 + 23), whole}) {
+        SCOPED_TRACE(room);
+        CFullDevice device(room);
+        EXPECT_EQ(f.Save(device), room == whole);
     }
 }
 

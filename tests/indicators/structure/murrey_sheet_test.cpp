@@ -35,5 +35,22 @@ TEST_F(MurreySheet, AColourIsItsPairs)
     EXPECT_EQ(a.lines[6].lineColor, 0xFF0000u);
 }
 
+// The one style list offers "Invisible" after the five drawn styles, and what is chosen goes to
+// every line.
+TEST_F(MurreySheet, TheStyleListOffersInvisible)
+{
+    EXPECT_TRUE(Sheet(Request(), [&](CIndicatorSheet& s) {
+        s.Tabs()->setCurrentWidget(s.Appearance());
+        auto* styles = In<QComboBox>(s.Appearance(), 1548);
+        ASSERT_TRUE(styles);
+        ASSERT_EQ(styles->count(), 6);
+        EXPECT_EQ(styles->itemText(5), QStringLiteral("Invisible"));
+        Choose(s.Appearance(), 1548, 5);
+        s.ButtonById(CPropertySheet::kOk)->click();
+    }));
+    for (const sLineF& r : ViewBlock<sMurreyAppearance>().lines)
+        EXPECT_EQ(r.penStyle, 5);
+}
+
 } // namespace
 } // namespace kh::test

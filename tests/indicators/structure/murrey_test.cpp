@@ -126,5 +126,41 @@ TEST_F(MurreyTest, PaintsLinesMarksAndNames)
 
 TEST_F(MurreyTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CMurrey>(); }
 
+TEST_F(MurreyTest, HostileSourcesStayInsideTheOutput) { ExpectHostileSourcesHarmless<CMurrey>(sMurreyParam{3, 1, 2, 64, 0}); }
+
+// A flat range gives no octave: its lines of 0 neither pull the price pane down to 0 nor are
+// drawn or hit.
+TEST_F(MurreyTest, AFlatRangeLeavesThePaneAlone)
+{
+    Bars(std::vector<float>(10, 1234.5f));
+    CMurrey m(host);
+    Calculated(m, sMurreyParam{3, 1, 2, 64, 0});
+    float lo = 1234.5f, hi = 1234.5f;
+    int digits = 0;
+    m.GetMinMax(Minute(0), Minute(9), lo, hi, digits);
+    EXPECT_EQ(lo, 1234.5f);
+    EXPECT_EQ(hi, 1234.5f);
+    auto view = Show(m, -10, 10);
+    const QImage img = Painted(m, *view);
+    const int y = view->PriceToY(0.0f);
+    for (int x = 0; x < view->GetPlotRight(); ++x)
+        ASSERT_EQ(PixelAt(img, x, y), 0xFFFFFFu) << x;
+    EXPECT_EQ(m.CheckPoint(4, int(view->TimeToX(Minute(4), 1)), y, view.get()), 0);
+}
+
+// A bar that is no number is left out of the range: the octave is that of the other bars.
+TEST_F(MurreyTest, ABarThatIsNoNumberIsLeftOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Bars({14, 15, 16}, {14, 15, 16}, {13, 14, 15}, {14, 15, 16});
+    CMurrey plain(host);
+    Calculated(plain, sMurreyParam{3, 1, 2, 64, 0});
+    Bars({14, 15, 16, nan}, {14, 15, 16, nan}, {13, 14, 15, nan}, {14, 15, 16, nan});
+    CMurrey holed(host);
+    Calculated(holed, sMurreyParam{3, 1, 2, 64, 0});
+    EXPECT_EQ(At(holed, 3), At(plain, 2));
+    EXPECT_NE(holed.GetSeries(12)[3], 0.0f);
+}
+
 } // namespace
 } // namespace kh::test

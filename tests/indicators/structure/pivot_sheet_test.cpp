@@ -37,5 +37,34 @@ TEST_F(PivotSheet, CurrentDayOnlyFollowsOkOnly)
     }
 }
 
+// "Show advanced options" opens ticked every time, whatever was stored, so the dialog opens whole;
+// unticked it folds the marker rows and the data series; the state is kept as "Pivot" when the
+// dialog ends.
+TEST_F(PivotSheet, AdvancedOptionsOpenTickedAndFoldMarkersAndSeries)
+{
+    const int folded[] = {1254, 1257, 1263, 1402, 1401, 1404, 1400, 1403, 1399};
+    dialogValues[QStringLiteral("Pivot")] = 0;
+    Editor(367, Request(), [&](QDialog* d) {
+        auto* fold = In<QAbstractButton>(d, CIndicatorEditor::kAdvanced);
+        ASSERT_TRUE(fold);
+        EXPECT_TRUE(fold->isChecked());
+        for (int id : folded)
+            EXPECT_FALSE(In(d, id)->isHidden()) << id;
+        fold->click();
+        for (int id : folded)
+            EXPECT_TRUE(In(d, id)->isHidden()) << id;
+        for (int id : {1395, 1405, 1714})
+            EXPECT_FALSE(In(d, id)->isHidden()) << id << " stays";
+        Press(d, 2);
+    });
+    EXPECT_EQ(dialogValues[QStringLiteral("Pivot")], 0u);
+    Editor(367, Request(), [&](QDialog* d) {
+        EXPECT_TRUE(In<QAbstractButton>(d, CIndicatorEditor::kAdvanced)->isChecked()) << "whatever was stored";
+        EXPECT_FALSE(In(d, 1263)->isHidden());
+        Press(d, 1);
+    });
+    EXPECT_EQ(dialogValues[QStringLiteral("Pivot")], 1u);
+}
+
 } // namespace
 } // namespace kh::test

@@ -123,7 +123,8 @@ TEST_F(PivotTest, RecordCarriesTheFlagByte)
         {"version 93: the flag", saved, 93, true, false},
         {"version 92: the block only", saved.left(20), 92, true, true},
         {"flag byte missing", saved.left(20), 93, false, true},
-        {"hour 24", Bytes(sPivotParam{1, 2, 3, 24, 0}) + QByteArray(1, 0), 93, false, true},
+        // The record is whole: the hour is brought within the clock and the flag taken.
+        {"hour 24", Bytes(sPivotParam{1, 2, 3, 24, 0}) + QByteArray(1, 0), 93, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +134,8 @@ TEST_F(PivotTest, RecordCarriesTheFlagByte)
         CPivot loaded(host);
         EXPECT_EQ(loaded.Load(b, c.version), c.loads);
         EXPECT_EQ(loaded.CurrentDayOnly(), c.flag);
+        if (c.loads)
+            EXPECT_LE(loaded.Param().dayStartHour, 23);
     }
     ExpectRecordRoundTrip(p);
 }

@@ -45,5 +45,17 @@ TEST_F(QStickSheet, CancelsAppliesStoresAndHelps)
     EXPECT_EQ(host.defaults[QStringLiteral("QStickAppearance")].size(), 68);
 }
 
+// A length the average cannot take would calculate nothing and leave the old line under a new
+// label: refused on OK with a message. The exponential average takes any length above 0.
+TEST_F(QStickSheet, LengthsTheAverageCannotTakeAreRefused)
+{
+    ASSERT_TRUE(kind.ApplyParams(BlockBytes(sQStickParam{3, 2, 14.0f, 0})));
+    for (const char* length : {"0", "-2", "0.5"})
+        ExpectParamRefused(1541, length);
+    EXPECT_EQ(kind.Param().length, 14.0f);
+    EXPECT_TRUE(kind.ApplyParams(BlockBytes(sQStickParam{3, 2, 0.5f, 1}))) << "exponential";
+    EXPECT_FALSE(kind.ApplyParams(BlockBytes(sQStickParam{3, 2, 0.0f, 1})));
+}
+
 } // namespace
 } // namespace kh::test

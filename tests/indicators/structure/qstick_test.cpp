@@ -66,9 +66,10 @@ TEST_F(QStickTest, TextsAndRefusedBlocks)
     auto view = Show(q, -1, 1);
     EXPECT_EQ(q.GetCursorValueAsText(QStringLiteral("T"), Minute(1), view.get()), QStringLiteral("T\n3.000\n\nValue: 0.7500"));
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const sQStickParam& p : {sQStickParam{3, 0, nan, 0}, sQStickParam{3, 0, 100001.0f, 0}, sQStickParam{3, 0, 3, 7}})
-        EXPECT_FALSE(q.ApplyParams(BlockBytes(p)));
-    EXPECT_TRUE(q.ApplyParams(BlockBytes(sQStickParam{3, 0, 0.0f, 0}))) << "a length of 0 is the average's to handle";
+    // A length the average cannot take would leave the old line under the new label.
+    for (const sQStickParam& p : {sQStickParam{3, 0, nan, 0}, sQStickParam{3, 0, 100001.0f, 0}, sQStickParam{3, 0, 3, 7},
+                                  sQStickParam{3, 0, 0.0f, 0}, sQStickParam{3, 0, 0.5f, 0}, sQStickParam{3, 0, -1.0f, 1}})
+        EXPECT_FALSE(q.ApplyParams(BlockBytes(p))) << p.length;
 }
 
 TEST_F(QStickTest, RecordsRoundTripAndUnsafeOnesAreRefused)

@@ -1,7 +1,9 @@
 // SHI Channel: identity, blocks and the built-in levels, the channel against values computed
-// independently, no channel, texts, hit test, the record with its legacy table and level list,
-// and the pixels of the channel and a level.
+// independently, no channel, one value at a bar in the series, texts and hit test, the record
+// with its legacy table and level list, the pixels of the channel and a level, and sources a
+// chart meets (flat, NaN, outliers, bars gained since the calculation).
 
+#include "core/kit/helpers.h"
 #include "indicators/structure/shichannel.h"
 
 #include "structurefixture.h"
@@ -42,10 +44,11 @@ TEST_F(SHITest, NewObjectHasItsIdentityBlocksAndLevels)
     EXPECT_EQ(s.GetSourceSeries(1), 2);
 }
 
-// The stated search, computed once by a short Python script from the sample bars: with a
-// half-width of 1 the two newest low fractals are bars 7 (13) and 5 (11.5), slope -0.75 per bar
-// back; the highs give the opposite bound 18 at the last bar. The lines start N (not N - 1)
-// slopes back, as the search states it.
+// The search, computed once by a short Python script from the sample bars: with a half-width of
+// 1 the two newest low fractals are bars 7 (13) and 5 (11.5), slope -0.75 per bar back, so the
+// fractal line reads 14.5 at the last bar; its parallel touches the highest high of bars 7 .. 5
+// (15 at bar 6) and reads 17.25 at the last bar. Both lines hold their own values at every bar
+// from the span's first on (N - 1 slopes back from the last bar).
 TEST_F(SHITest, ChannelAgainstTheSearch)
 {
     struct Case {
@@ -55,13 +58,13 @@ TEST_F(SHITest, ChannelAgainstTheSearch)
     };
     const Case cases[] = {
         {"all bars, half-width 1", {1, 2, 0, 1},
-         {11.25f, 12, 12.75f, 13.5f, 14.25f, 15, 15.75f, 16.5f, 17.25f, 18},
-         {7, 7.75f, 8.5f, 9.25f, 10, 10.75f, 11.5f, 12.25f, 13, 13.75f}},
+         {10.5f, 11.25f, 12, 12.75f, 13.5f, 14.25f, 15, 15.75f, 16.5f, 17.25f},
+         {7.75f, 8.5f, 9.25f, 10, 10.75f, 11.5f, 12.25f, 13, 13.75f, 14.5f}},
         {"more than the bars: all", {1, 2, 50, 1},
-         {11.25f, 12, 12.75f, 13.5f, 14.25f, 15, 15.75f, 16.5f, 17.25f, 18},
-         {7, 7.75f, 8.5f, 9.25f, 10, 10.75f, 11.5f, 12.25f, 13, 13.75f}},
-        {"six bars", {1, 2, 6, 1}, {0, 0, 0, 0, 14.25f, 15, 15.75f, 16.5f, 17.25f, 18},
-         {0, 0, 0, 0, 10, 10.75f, 11.5f, 12.25f, 13, 13.75f}},
+         {10.5f, 11.25f, 12, 12.75f, 13.5f, 14.25f, 15, 15.75f, 16.5f, 17.25f},
+         {7.75f, 8.5f, 9.25f, 10, 10.75f, 11.5f, 12.25f, 13, 13.75f, 14.5f}},
+        {"six bars", {1, 2, 6, 1}, {0, 0, 0, 0, 13.5f, 14.25f, 15, 15.75f, 16.5f, 17.25f},
+         {0, 0, 0, 0, 10.75f, 11.5f, 12.25f, 13, 13.75f, 14.5f}},
         {"half-width 0: bars 7 and 6 are the fractals", {1, 2, 0, 0}, std::vector<float>(10, 15), std::vector<float>(10, 13)},
     };
     for (const Case& c : cases) {
@@ -91,20 +94,40 @@ TEST_F(SHITest, ChannelAgainstTheSearch)
     EXPECT_FALSE(s.ApplyParams(BlockBytes(sSHIChannelParam{1, 2, 0, 100001})));
 }
 
-TEST_F(SHITest, TextsAndHitTest)
+// The series, the data window, the cursor text and the hit test give one value at every bar:
+// the channel's own, the middle halfway; outside the channel's bars the lines are 0 and nothing
+// is hit. The colour is the "Up:" line's.
+TEST_F(SHITest, TextsAndHitTestGiveTheSeriesValue)
 {
     Sample();
-    series.SetDigits(2);
+    series.SetDigits(3);
     CSHIChannel s(host);
-    Calculated(s, sSHIChannelParam{1, 2, 0, 1});
-    EXPECT_EQ(s.GetValueText(0, 9, 1), QStringLiteral("SHI [L1]: 18.00"));
-    EXPECT_EQ(s.GetValueText(1, 9, 1), QStringLiteral("SHI [L2]: 13.75"));
+    Calculated(s, sSHIChannelParam{1, 2, 6, 1});
+    EXPECT_EQ(s.GetValueText(0, 9, 1), QStringLiteral("SHI [L1]: 17.250"));
+    EXPECT_EQ(s.GetValueText(1, 9, 1), QStringLiteral("SHI [L2]: 14.500"));
+    EXPECT_EQ(s.GetColor(), kNoColor) << "no view";
     auto view = Show(s, 5, 20);
+    EXPECT_EQ(s.GetColor(), 0x00C800u);
+    for (int bar = 4; bar < 10; ++bar) {
+        SCOPED_TRACE(bar);
+        const float up = s.GetSeries(0)[bar], down = s.GetSeries(1)[bar];
+        EXPECT_EQ(s.GetCursorValueAsText(QStringLiteral("T"), Minute(bar), view.get()),
+                  QStringLiteral("     Up: ") + s.GetValueText(0, bar, 0) + QStringLiteral("\nMiddle: ") +
+                      FormatNumber((up + down) / 2, 3) + QStringLiteral("\n  Down: ") + s.GetValueText(1, bar, 0));
+        const int x = int(view->TimeToX(Minute(bar), 1));
+        if (bar < 9) {
+            EXPECT_EQ(s.CheckPoint(bar, x, view->PriceToY(up) + 5, view.get()), 1);
+            EXPECT_EQ(s.CheckPoint(bar, x, view->PriceToY((up + down) / 2) - 5, view.get()), 1);
+            EXPECT_EQ(s.CheckPoint(bar, x, view->PriceToY(down), view.get()), 1);
+        }
+    }
     EXPECT_EQ(s.GetCursorValueAsText(QStringLiteral("T"), Minute(9), view.get()),
-              QStringLiteral("     Up: 18.00\nMiddle: 16.25\n  Down: 14.50"));
-    EXPECT_EQ(s.CheckPoint(4, 0, view->PriceToY(s.Channel()->upper.At(4)) + 5, view.get()), 1);
+              QStringLiteral("     Up: 17.250\nMiddle: 15.875\n  Down: 14.500"));
     EXPECT_EQ(s.CheckPoint(4, 0, view->PriceToY(5.5f), view.get()), 0);
-    EXPECT_EQ(s.CheckPoint(9, 0, view->PriceToY(18.0f), view.get()), 0) << "not the last bar";
+    EXPECT_EQ(s.CheckPoint(9, 0, view->PriceToY(17.25f), view.get()), 0) << "not the last bar";
+    EXPECT_EQ(s.CheckPoint(2, 0, view->PriceToY(12.0f), view.get()), 0) << "before the channel's bars";
+    EXPECT_EQ(s.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()),
+              QStringLiteral("     Up: 0.000\nMiddle: 0.000\n  Down: 0.000"));
     float lo = 1e9f, hi = -1e9f;
     int digits = 0;
     s.GetMinMax(Minute(0), Minute(9), lo, hi, digits);
@@ -161,7 +184,53 @@ TEST_F(SHITest, PaintsTheChannelAndALevel)
     EXPECT_EQ(PixelAt(img, x, y), s.GetLevel(0)->line.lineColor);
 }
 
+// Each line runs from its own value at the channel's first bar to its own value at the last bar,
+// wherever the plot's right edge lies: at every bar the line is drawn where its series is.
+TEST_F(SHITest, LinesAreDrawnThroughTheirOwnValues)
+{
+    for (float barWidth : {20.0f, 30.0f}) {
+        SCOPED_TRACE(barWidth);
+        Sample(barWidth);
+        CSHIChannel s(host);
+        Calculated(s, sSHIChannelParam{1, 2, 0, 1});
+        auto view = Show(s, 5, 20);
+        const QImage img = Painted(s, *view);
+        for (int bar : {1, 4, 8}) {
+            SCOPED_TRACE(bar);
+            const int x = int(view->TimeToX(Minute(bar), 1));
+            for (int line : {0, 1}) {
+                const int y = view->PriceToY(s.GetSeries(line)[bar]);
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    near |= PixelAt(img, x, y + dy) == 0x00C800u;
+                EXPECT_TRUE(near) << "line " << line;
+            }
+        }
+    }
+}
+
 TEST_F(SHITest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CSHIChannel>(); }
+
+TEST_F(SHITest, HostileSourcesStayInsideTheOutput) { ExpectHostileSourcesHarmless<CSHIChannel>(sSHIChannelParam{1, 2, 0, 2}); }
+
+// A half-width as wide as the bars, on many bars without a second fractal: the search still
+// ends (it is linear in the bars; the time is measured in the benchmarks).
+TEST_F(SHITest, AWideHalfWidthOnRisingBarsFindsNothing)
+{
+    std::vector<float> up(5000);
+    for (size_t i = 0; i < up.size(); ++i)
+        up[i] = float(i);
+    EXPECT_FALSE(FindSHIChannel(up, up, {1, 2, 0, 5000}, 1));
+    std::vector<float> dips(5000, 10.0f);
+    dips[1000] = 1;
+    dips[3000] = 2;
+    const auto c = FindSHIChannel(dips, dips, {1, 2, 0, 5000}, 1);
+    EXPECT_FALSE(c) << "the older dip is beaten by the newer one inside so wide a window";
+    const auto narrow = FindSHIChannel(dips, dips, {1, 2, 0, 500}, 1);
+    ASSERT_TRUE(narrow);
+    EXPECT_NEAR(narrow->lower.At(3000), 2.0f, 1e-4f) << "through both dips";
+    EXPECT_NEAR(narrow->lower.At(1000), 1.0f, 1e-4f);
+}
 
 } // namespace
 } // namespace kh::test

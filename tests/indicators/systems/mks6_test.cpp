@@ -113,6 +113,21 @@ TEST_F(MKS6Chart, LineHitAndTexts)
     EXPECT_EQ(hi, 4.0f);
 }
 
+// The earliest anchor of the complete lines is where the chart's time axis must reach back to;
+// with no complete line, the present (it pulls nothing back).
+TEST_F(MKS6Chart, LastTimeIsWhereItsLinesStart)
+{
+    EXPECT_EQ(k.GetLastTime(), Minute(2));
+    sMKS6Param p = k.Param();
+    p.times[2] = MKS6Time(0, 1);
+    p.times[3] = MKS6Time(0, 5);
+    Run(k, p);
+    EXPECT_EQ(k.GetLastTime(), Minute(1)) << "the earlier of two lines";
+    const FILETIME before = FileTimeNow();
+    Run(k, sMKS6Param{});
+    EXPECT_GE(k.GetLastTime(), before);
+}
+
 // Two anchors at one x: no hit rather than a division by zero.
 TEST_F(MKS6Test, AnchorsAtOneXAreNeverHit)
 {

@@ -22,6 +22,12 @@ TEST_F(RVITest, NewObjectHasItsTextsBlocksAndLevel)
     EXPECT_TRUE(k.HasOwnPane());
     EXPECT_EQ(k.GetDigits(), 2);
     EXPECT_EQ(k.GetLinkedObjectCount(), 1);
+    // Its name alone (no title), and its alerts offer no comparison with the source.
+    Bars({1, 2, 3});
+    CRVI attached(host);
+    Attach(attached);
+    EXPECT_EQ(attached.GetDisplayName(), attached.GetName());
+    EXPECT_FALSE(attached.HasSourceConditions());
     EXPECT_EQ(Hex(k.ParamBytes()), QByteArray("00000000010000000200000003000000""0a0000000000000000" "00c842"));
     EXPECT_EQ(Hex(k.AppearanceBytes()),
               QByteArray("01000000" "01000000f0f0f000000000000000803fff000000" "01000000f0f0f000000000000000803f0000ff00"

@@ -1,6 +1,8 @@
-// Aroon: identity and blocks, the three label forms, the scan with its start values (ties,
-// partial windows, values past the start values, NaN), values against independently computed
-// ones, texts, records and the pixels of its lines and two levels.
+// Aroon: identity and blocks, the three label forms, the scan (ties, partial windows, prices of
+// any size, NaN), values against independently computed ones, texts, records and the pixels of
+// its lines and two levels.
+
+#include <optional>
 
 #include "indicators/volatility/aroon.h"
 
@@ -55,8 +57,9 @@ TEST_F(AroonTest, LabelReadsPeriod14NewAndTheLoadedPeriodAloneAfterALoad)
     EXPECT_EQ(aroon.GetLabel(), QStringLiteral("Period: 9"));
 }
 
-// The scan itself: the newest of equal values counts; windows grow over the first bars; a
-// window where nothing beats a start value counts its newest bar, so results stay in 0..100.
+// The scan itself: the newest of equal values counts; windows grow over the first bars; each
+// window starts from its own newest bar, so prices of any size count; a bar that is no number
+// never wins, and a window of such bars counts its newest bar.
 std::vector<float> work;  // the scan's work space
 
 TEST(AroonScan, StartValuesTiesAndPartialWindows)
@@ -72,8 +75,8 @@ TEST(AroonScan, StartValuesTiesAndPartialWindows)
         {"equal highs: the recent one", {5, 7, 7, 6}, {1, 1, 1, 1}, 2, {100, 100, 100, 50}, {100, 100, 100, 100}},
         {"partial window at the start", {3, 2, 1}, {1, 2, 3}, 4, {100, 75, 50}, {100, 75, 50}},
         {"high 2 bars back, low on the bar", {9, 1, 1}, {5, 5, 0}, 2, {100, 50, 0}, {100, 100, 100}},
-        {"highs at or below -10000", {-20000, -10000, -30000}, {1, 1, 1}, 2, {100, 100, 100}, {100, 100, 100}},
-        {"lows at or above 1000000", {1, 1, 1}, {2e6f, 1e6f, 3e6f}, 2, {100, 100, 100}, {100, 100, 100}},
+        {"highs far below 0", {-20000, -10000, -30000}, {1, 1, 1}, 2, {100, 100, 50}, {100, 100, 100}},
+        {"lows above a million", {1, 1, 1}, {2e6f, 1e6f, 3e6f}, 2, {100, 100, 100}, {100, 100, 50}},
         {"NaN highs and lows", {nan, 4, nan}, {nan, nan, nan}, 2, {100, 100, 50}, {100, 100, 100}},
     };
     for (const Case& c : cases) {
@@ -89,24 +92,28 @@ TEST(AroonScan, StartValuesTiesAndPartialWindows)
     EXPECT_EQ(up[0], 7);
 }
 
-// The scan written plainly: every window from its newest bar, a strictly better value replacing
-// the start value and then the best so far.
+// The scan written plainly: every window from its newest bar that is a number, a strictly
+// better value replacing the best so far.
 void PlainScan(const std::vector<float>& x, int n, bool highest, std::vector<float>& out)
 {
     for (size_t i = 0; i < x.size(); ++i) {
-        float best = highest ? kAroonHighStart : kAroonLowStart;
+        std::optional<float> best;
         size_t at = 0;
-        for (size_t j = 0; j <= std::min(i, size_t(n)); ++j)
-            if (highest ? x[i - j] > best : x[i - j] < best) {
-                best = x[i - j];
+        for (size_t j = 0; j <= std::min(i, size_t(n)); ++j) {
+            const float v = x[i - j];
+            if (std::isnan(v))
+                continue;
+            if (!best || (highest ? v > *best : v < *best)) {
+                best = v;
                 at = j;
             }
+        }
         out[i] = (1.0f - float(at) / float(n)) * 100.0f;
     }
 }
 
-// The scan the kinds use (start values mapped, then the shared kernel) gives the plain scan's results on long random series with many ties,
-// NaN and values past both start values.
+// The scan the kinds use (NaN mapped, then the shared kernel) gives the plain scan's results on
+// long random series with many ties, NaN and values far beyond the usual prices.
 TEST(AroonScan, AgreesWithThePlainScan)
 {
     uint32_t seed = 12345;

@@ -69,6 +69,35 @@ TEST_F(ATRXTest, StopsAgainstTheFormula)
     }
 }
 
+// After a flip the new stop starts from its own first bar, whatever the size or sign of the
+// prices: the sample's flips, with every price times ten million or a hundred below zero, give
+// the sample's stops scaled or moved alike.
+TEST_F(ATRXTest, StopsFollowPricesOfAnySize)
+{
+    Sample();
+    CATRX plain(host);
+    Calculated(plain, Stops(1000, 0.5f));
+    const std::vector<float> longStop = Line(plain, 0, 10), shortStop = Line(plain, 1, 10);
+    struct Case {
+        const char* what;
+        float scale, offset;
+    };
+    for (const Case& c : {Case{"above ten million", 1e7f, 0}, Case{"below zero", 1, -100}}) {
+        SCOPED_TRACE(c.what);
+        auto moved = [&](const std::vector<float>& v, bool stop) {
+            std::vector<float> out;
+            for (float x : v)
+                out.push_back(stop && x == 0 ? 0 : x * c.scale + c.offset);
+            return out;
+        };
+        Bars(moved(kOpen, false), moved(kHigh, false), moved(kLow, false), moved(kClose, false));
+        CATRX atrx(host);
+        Calculated(atrx, Stops(1000, 0.5f));
+        ExpectLine(atrx, 0, moved(longStop, true));
+        ExpectLine(atrx, 1, moved(shortStop, true));
+    }
+}
+
 TEST_F(ATRXTest, RefusesPeriodsCountsAndFactorsItCannotUse)
 {
     CATRX atrx(host);

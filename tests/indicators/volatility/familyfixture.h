@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "chart/model/chartio.h"
@@ -95,19 +96,17 @@ struct FamilyTest : ::testing::Test, KindFixture {
         }
     }
 
-    // A record one byte short, and each unsafe block, fail the load and change nothing.
+    // A record one byte short fails the load and changes nothing; each unsafe block loads with
+    // what the kind refuses mended.
     template <class K>
     void ExpectRecordsRefused(const std::vector<QByteArray>& unsafe)
     {
         K kind(host);
         const QByteArray saved = Written([&](QIODevice& f) { return kind.Save(f); });
         EXPECT_EQ(saved.size(), qsizetype(kind.ParamBytes().size()));
-        std::vector<QByteArray> records = unsafe;
-        records.push_back(saved.left(saved.size() - 1));
-        for (const QByteArray& r : records) {
-            SCOPED_TRACE(r.toHex().toStdString());
+        {
             QBuffer b;
-            b.setData(r);
+            b.setData(saved.left(saved.size() - 1));
             b.open(QIODevice::ReadOnly);
             K loaded(host);
             const QString label = loaded.GetLabel();
@@ -115,6 +114,8 @@ struct FamilyTest : ::testing::Test, KindFixture {
             EXPECT_EQ(Hex(loaded.ParamBytes()), Hex(K(host).ParamBytes()));
             EXPECT_EQ(loaded.GetLabel(), label);
         }
+        for (const QByteArray& r : unsafe)
+            ExpectLoadsMended<K>(host, r);
     }
 
     // Each block names series the source does not have (an index past its lines): the first
@@ -131,6 +132,74 @@ struct FamilyTest : ::testing::Test, KindFixture {
             kind.Calculate();
             for (int l = 0; l < kind.GetLineCount(); ++l)
                 ExpectLine(kind, l, std::vector<float>(10, 0));
+        }
+    }
+
+    // Everything the chart asks of a calculated kind: painting, the range (no value that is not
+    // finite widens it), the value texts of every line, the cursor text and the hit test at every
+    // bar the source has, and one past.
+    template <class K>
+    void ExpectReadsStayInside(K& kind, CChartObjectView& view, int bars)
+    {
+        Painted(kind, view);
+        float lo = 1e9f, hi = -1e9f;
+        int digits = 0;
+        kind.GetMinMax(Minute(0), Minute(bars), lo, hi, digits);
+        EXPECT_TRUE(lo == 1e9f || std::isfinite(lo));
+        EXPECT_TRUE(hi == -1e9f || std::isfinite(hi));
+        for (int bar = -1; bar <= bars; ++bar) {
+            for (int l = 0; l < kind.GetLineCount(); ++l)
+                kind.GetValueText(l, bar, 1);
+            kind.GetCursorValueAsText(QStringLiteral("T"), Minute(bar), &view);
+            kind.CheckPoint(bar, int(view.TimeToX(Minute(bar), 1)), 100, &view);
+        }
+    }
+
+    // Thirty bars that wiggle upwards (swings of five bars), their highs and lows half a point
+    // off the close; `odd` puts its value into bar 20 (every line).
+    void Wiggle(std::optional<float> odd = std::nullopt, int count = 30)
+    {
+        std::vector<float> c, h, l;
+        for (int i = 0; i < count; ++i) {
+            const float v = i == 20 && odd ? *odd : 10.0f + float(i % 5) + 0.1f * float(i);
+            c.push_back(v);
+            h.push_back(i == 20 && odd ? v : v + 0.5f);
+            l.push_back(i == 20 && odd ? v : v - 0.5f);
+        }
+        Bars(c, h, l, c, std::vector<float>(size_t(count), 100.0f));
+    }
+
+    // Sources a chart meets: a flat range, a bar that is no number, one far outlier, and a source
+    // that gained bars since the kind's last calculation (painted and read before the next):
+    // everything the chart asks stays inside the outputs (the sanitizer build checks it).
+    template <class K, class P>
+    void ExpectHostileSourcesHarmless(const P& param)
+    {
+        struct Case {
+            const char* what;
+            std::optional<float> odd;
+            bool flat;
+        };
+        const Case cases[] = {
+            {"wiggling", std::nullopt, false},
+            {"flat", std::nullopt, true},
+            {"a NaN bar", std::numeric_limits<float>::quiet_NaN(), false},
+            {"an outlier", 1e30f, false},
+            {"an infinite bar", std::numeric_limits<float>::infinity(), false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.flat)
+                Bars(std::vector<float>(30, 5.0f));
+            else
+                Wiggle(c.odd);
+            K kind(host);
+            Calculated(kind, param);
+            auto view = Show(kind, 0, 40);
+            ExpectReadsStayInside(kind, *view, 30);
+            // The source gains thirty bars; the kind is asked before it is calculated again.
+            Wiggle(std::nullopt, 60);
+            ExpectReadsStayInside(kind, *view, 60);
         }
     }
 

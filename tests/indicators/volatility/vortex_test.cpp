@@ -95,5 +95,27 @@ TEST_F(VortexTest, MissingInputsLeaveTheOutputs)
 
 TEST_F(VortexTest, DegenerateBarsStayInsideTheOutputs) { ExpectDegenerateBarsHarmless<CVortex>(); }
 
+TEST_F(VortexTest, HostileSourcesStayInsideTheOutputs) { ExpectHostileSourcesHarmless<CVortex>(sVortexParam{3, 1, 2, 5}); }
+
+// A flat stretch of bars one point high, broken by one odd high at bar 10: once the bars it
+// touches (10, and 11 through its high) have left the five-bar window, both lines read 1 again,
+// exactly, whatever the odd bar held.
+TEST_F(VortexTest, AnOddBarLeavesTheValuesWhenItLeavesTheWindow)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float odd : {1e7f, 3e30f, nan, inf}) {
+        SCOPED_TRACE(odd);
+        std::vector<float> high(40, 10.5f), low(40, 9.5f), close(40, 10.0f);
+        high[10] = odd;
+        Bars(close, high, low, close);
+        CVortex vx(host);
+        Calculated(vx, sVortexParam{CTestBars::kClose, 1, 2, 5});
+        for (int bar = 16; bar < 40; ++bar) {
+            EXPECT_EQ(vx.GetSeries(0)[bar], 1.0f) << bar;
+            EXPECT_EQ(vx.GetSeries(1)[bar], 1.0f) << bar;
+        }
+    }
+}
+
 } // namespace
 } // namespace kh::test

@@ -101,6 +101,10 @@ TEST_F(VolumeSheets, EachSheetStoresItsPickedColourUnderItsOwnDefault)
                 for (QLabel* l : s.Parameters()->findChildren<QLabel*>())
                     found |= l->text() == QStringLiteral("There is no parameters for this indicator");
                 EXPECT_TRUE(found);
+                // Nothing on the page to store: no "Save as Default" there, so no "...Param" value.
+                EXPECT_EQ(In(s.Parameters(), 1083), nullptr);
+            } else {
+                EXPECT_NE(In(s.Parameters(), 1083), nullptr);
             }
             QWidget* swatch = In(s.Appearance(), k.swatch);
             ASSERT_TRUE(swatch);

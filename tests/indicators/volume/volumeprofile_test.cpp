@@ -86,10 +86,12 @@ TEST_F(VolumeProfileTest, BinCountsBeyondTheBinsRoomAreRefused)
         CVolumeProfile p(host);
         EXPECT_EQ(p.Param().bins, 200) << "a refused stored default keeps the built-in block";
         EXPECT_FALSE(Apply(p, bad));
+        // From a record the count is brought within the bins there are.
         QBuffer b;
         b.setData(QByteArray(reinterpret_cast<const char*>(&bad), sizeof bad));
         b.open(QIODevice::ReadOnly);
-        EXPECT_FALSE(p.Load(b, 93));
+        ASSERT_TRUE(p.Load(b, 93));
+        EXPECT_EQ(p.Param().bins, bins < 1 ? 1 : 201);
     }
     CVolumeProfile p(host);
     EXPECT_TRUE(Apply(p, {4, 1, 2, 1000, 201}));

@@ -18,6 +18,7 @@ public:
     void WriteDefaultValue(const QString&, const void*, size_t) override {}
     void AddAlert(CBaseAlert*, bool) override {}
     void ForgetAlert(CBaseAlert*) override {}
+    void UpdateAlertRow(CBaseAlert*) override {}
     void RemoveFromTrafficLight(CChartObject*) override {}
     std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }

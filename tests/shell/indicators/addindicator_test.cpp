@@ -13,8 +13,11 @@
 #include <QTreeWidget>
 
 #include "chart/model/atoms.h"
+#include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "indfixtures.h"
+#include "indicators/signals/bwalligator.h"
+#include "indicators/structure/hlfibo.h"
 #include "platform/record.h"
 #include "shell/indicators/addindicator.h"
 
@@ -238,6 +241,48 @@ TEST_F(AddDialogTest, AddPutsTheIndicatorOnTheChart)
     EXPECT_EQ(chart->Panes().Count(), 2);
     EXPECT_EQ(chart->IndexOfPane(chart->GetObjectViewAt(chart->GetObjectViewCount() - 1)->GetPane()), 1);
     EXPECT_EQ(catalogue.FindById(2)->uses, 2);
+}
+
+// A new Alligator asks its source for HL/2 and a new High/Low Fibonacci for the highs, through
+// the add-indicator dialog and the toolbar's add alike (the program's own kinds).
+TEST_F(AddDialogTest, NewKindsTakeTheSourceLineTheyAskFor)
+{
+    host.kinds.Add<CBWAlligator>(CBWAlligator::kTypeId);
+    host.kinds.Add<CHLFibo>(CHLFibo::kTypeId);
+    auto lastOf = [&](uint32_t kind) {
+        CIndicator* last = nullptr;
+        for (const auto& o : host.registry.objects)
+            if (o->GetTypeId() == kind)
+                last = dynamic_cast<CIndicator*>(o.get());
+        return last;
+    };
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        int line;
+    };
+    const Case cases[] = {{"BW Alligator", CBWAlligator::kTypeId, 5}, {"High/Low Fibonacci", CHLFibo::kTypeId, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart = NewChart();
+        CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < dlg.Tree()->topLevelItemCount() && !item; ++i)
+            item = FindItem(dlg, dlg.Tree()->topLevelItem(i)->text(0), QString::fromLatin1(c.name));
+        ASSERT_TRUE(item);
+        dlg.Tree()->setCurrentItem(item);
+        ASSERT_NE(dlg.Pending(), nullptr);
+        EXPECT_EQ(dlg.Lines()->currentIndex(), c.line);
+        dlg.AddButton()->click();
+        CIndicator* added = lastOf(c.kind);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->GetSourceSeries(0), c.line) << "through the dialog";
+
+        chart->AddIndicatorById(c.kind);
+        CIndicator* fromToolbar = lastOf(c.kind);
+        ASSERT_NE(fromToolbar, added);
+        EXPECT_EQ(fromToolbar->GetSourceSeries(0), c.line) << "through the toolbar";
+    }
 }
 
 TEST_F(AddDialogTest, AnotherChartGetsItButTheListDoesNot)

@@ -54,6 +54,7 @@ struct RecordingHost : IKPaintSheetHost {
         colour = 0x123456;
         return true;
     }
+    void ShowHelp(uint32_t context) override { calls.push_back("help " + std::to_string(context)); }
 
     std::vector<std::string> calls;
     std::vector<QByteArray> blocks;

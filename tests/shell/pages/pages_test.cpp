@@ -373,18 +373,21 @@ TEST_F(SavedPage, TheTrafficLightOfAPageReloadsTheSame)
     CTLightFrame* light = f.TrafficLight();
     ASSERT_NE(light, nullptr);
     ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    CChartObject* first = f.Registries().GetChartObjectAt(0);
     CChartObject* second = f.Registries().GetChartObjectAt(1);
     ASSERT_NE(second, nullptr);
     const std::vector<uint32_t> marks{MarkCode(kMarkRed, 0), MarkCode(kMarkGreen, 4)};
     light->AddRow({second, 0, QStringLiteral("Lamp"), marks});
+    light->AddRow({first, 0, QStringLiteral("Torch"), {}});
     light->SetColumnWidths({120, 71, 82});
     QByteArray saved;
     ASSERT_TRUE(page->Serialize(saved));
     page->CloseAllWindows();
     EXPECT_TRUE(light->Rows().empty());
+    EXPECT_EQ(light->ColumnWidths(), (std::array<uint32_t, 3>{120, 71, 82})) << "closing a page keeps the widths";
 
     ASSERT_TRUE(page->Deserialize(saved)) << page->LastError().toStdString();
-    ASSERT_EQ(light->Rows().size(), 1u);
+    ASSERT_EQ(light->Rows().size(), 2u);
     EXPECT_EQ(light->Rows()[0].object, f.Registries().GetChartObjectAt(1));
     EXPECT_EQ(light->Rows()[0].alias, QStringLiteral("Lamp"));
     EXPECT_EQ(light->Rows()[0].marks, marks);
@@ -394,18 +397,24 @@ TEST_F(SavedPage, TheTrafficLightOfAPageReloadsTheSame)
     EXPECT_EQ(again, saved);
     page->CloseAllWindows();
 
-    // The row's object index sits in front of its line and alias.
+    // A row naming an object the page does not hold is left out alone: the row after it stays,
+    // and the page's one message counts what went.
     const QByteArray alias(reinterpret_cast<const char*>(u"Lamp"), 8);
     const qsizetype at = saved.indexOf(alias);
     ASSERT_GT(at, 8);
     QByteArray bad = saved;
     PutAt(bad, at - 8, int32_t(99));
     Reseal(bad);
+    boxes.Clear();
     ASSERT_TRUE(page->Deserialize(bad)) << page->LastError().toStdString();
     EXPECT_EQ(f.Charts().Views().size(), 3u) << "the page's charts open";
-    EXPECT_TRUE(light->Rows().empty());
+    ASSERT_EQ(light->Rows().size(), 1u);
+    EXPECT_EQ(light->Rows()[0].alias, QStringLiteral("Torch"));
+    EXPECT_EQ(light->Rows()[0].object, f.Registries().GetChartObjectAt(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Calls().empty(); }));
-    EXPECT_TRUE(boxes.Calls().back().text.startsWith(QStringLiteral("The traffic light of this page is damaged")));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls().back().text.contains(QStringLiteral("Traffic Light: 1 of 2 rows left out")))
+        << boxes.Calls().back().text.toStdString();
     page->CloseAllWindows();
 }
 
@@ -1023,17 +1032,18 @@ TEST(TrafficLightSection, ReadsEveryVersionAndDropsRowsOfNoObject)
         size_t rows;
         size_t marks;    // of the first row
         uint32_t width;  // the first column's
-        bool unusable = false;
+        size_t dropped = 0;
     };
     const Case cases[] = {
-        {"version 67 has no section", 67, {}, true, 0, 0, 110},
-        {"version 68: rows without widths", 68, LightSection(68, {{0, 0}, {1, 0}}, false), true, 2, 0, 110},
+        {"version 67 has no section", 67, {}, true, 0, 0, 99},
+        {"version 68: rows, the widths left as they were", 68, LightSection(68, {{0, 0}, {1, 0}}, false), true, 2, 0, 99},
         {"version 69: widths", 69, LightSection(69, {{1, 0}}, true), true, 1, 0, 120},
         {"version 74: mark codes", 74, LightSection(74, {{0, 2}}, true), true, 1, 2, 120},
         {"more than 16 marks: 16 kept", 93, LightSection(93, {{0, 20}}, true), true, 1, 16, 120},
-        // Whole rows of objects the page does not hold: read past, the light comes up empty.
-        {"object -1", 93, LightSection(93, {{-1, 0}}, true), true, 0, 0, 120, true},
-        {"object past the list, after a good row", 93, LightSection(93, {{0, 3}, {2, 1}}, true), true, 0, 0, 120, true},
+        // Whole rows of objects the page does not hold: read past and left out, alone.
+        {"object -1", 93, LightSection(93, {{-1, 0}}, true), true, 0, 0, 120, 1},
+        {"object past the list, after a good row", 93, LightSection(93, {{0, 3}, {2, 1}}, true), true, 1, 3, 120, 1},
+        {"object past the list, before two good rows", 93, LightSection(93, {{7, 1}, {1, 2}, {0, 0}}, true), true, 2, 2, 120, 1},
         {"row count past the end", 93, LightSection(93, {{0, 0}}, true).replace(0, 4, QByteArray("\xff\xff\x00\x00", 4)),
          false, 0, 0, 0},
         {"widths cut", 93, LightSection(93, {{0, 0}}, true).chopped(2), false, 0, 0, 0},
@@ -1043,9 +1053,12 @@ TEST(TrafficLightSection, ReadsEveryVersionAndDropsRowsOfNoObject)
         QBuffer f(&bytes);
         f.open(QIODevice::ReadOnly);
         sTrafficLightState state;
-        QString error, unusable;
-        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error, &unusable), c.ok) << c.what;
-        EXPECT_EQ(!unusable.isEmpty(), c.unusable) << c.what;
+        state.widths[0] = 99;
+        QString error, dropped;
+        EXPECT_EQ(ReadTrafficLight(f, int(c.version), 2, state, &error, &dropped), c.ok) << c.what;
+        EXPECT_EQ(dropped.isEmpty(), c.dropped == 0) << c.what;
+        if (c.dropped)
+            EXPECT_TRUE(dropped.startsWith(QStringLiteral("%1 of ").arg(c.dropped))) << c.what << ": " << dropped.toStdString();
         if (!c.ok) {
             EXPECT_FALSE(error.isEmpty()) << c.what;
             continue;

@@ -81,7 +81,7 @@ TEST_F(LcdFile, DamagedFilesKeepWhatWasReadBeforeTheDamage)
         QStringList symbols;
     } cases[] = {
         {"short header", Header(4, 2).left(10), LcdLoad::Damaged, 3, {}},
-        {"count above four", Header(4, 5) + Name("A") + Name("B") + Name("C") + Name("D") + Name("E"), LcdLoad::Damaged, 4, {}},
+        {"count above four", Header(4, 5) + Name("A") + Name("B") + Name("C") + Name("D") + Name("E"), LcdLoad::Damaged, 4, {"A", "B", "C", "D"}},
         {"cut second name", Header(4, 3) + Name("EURUSD") + Name("GBPUSD").left(40), LcdLoad::Damaged, 4, {"EURUSD"}},
         {"other line mode", Header(7, 1) + Name("EURUSD"), LcdLoad::Read, 4, {"EURUSD"}},
     };

@@ -1,0 +1,223 @@
+// VWAP, whose window moves one bar at a time, against the same formula summed over the whole
+// window at every bar (the form it had before), over 100,000 bars of a walk with flat stretches,
+// bars without volume, days, and a few values that are not numbers: the same values to single-
+// precision rounding, and at least as near the values worked out in double. The VK lines against
+// their single-precision form, and in a flat market.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "indicators/systems/vkcalc.h"
+#include "indicators/volume/volumecalc.h"
+
+namespace kh::test {
+namespace {
+
+// ---- The window forms summed over the whole window at every bar. ----
+
+template <class T>
+void DirectVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
+                int32_t period, double deviations, std::span<float> average, std::span<float> upper,
+                std::span<float> lower)
+{
+    const int64_t bars = int64_t(price.size());
+    const bool anchored = period == 0;
+    const bool keyed = anchored && keys.size() >= size_t(bars);
+    int64_t n = anchored ? 0 : period;
+    int64_t lastKey = -1;
+    for (int64_t i = 0; i < bars; ++i) {
+        if (keyed) {
+            if (keys[size_t(i)] != lastKey) {
+                lastKey = keys[size_t(i)];
+                n = 0;
+            }
+            ++n;
+        }
+        T s = 0, w = 0;
+        int64_t j = 0;
+        for (int64_t k = i; n >= 1 && k >= i - n + 1 && k >= 0; --k) {
+            s += T(price[size_t(k)]) * T(volume[size_t(k)]);
+            w += T(volume[size_t(k)]);
+            ++j;
+        }
+        if (n >= 1 && w == T(0)) {
+            const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
+            average[size_t(i)] = carried;
+            upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
+            lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
+            continue;
+        }
+        const T avg = n < 1 ? T(0) : s / w;
+        average[size_t(i)] = float(avg);
+        T d = 0;
+        if (n >= 1 && i >= n)
+            for (int64_t k = i; k >= i - n + 1; --k) {
+                const T e = T(price[size_t(k)]) - avg;
+                d += e * e;
+            }
+        if (j > 0) {
+            const T sigma = T(std::sqrt(double(d) / double(j)));
+            upper[size_t(i)] = float(double(avg) + double(sigma) * deviations);
+            lower[size_t(i)] = float(double(avg) - double(sigma) * deviations);
+        } else {
+            upper[size_t(i)] = lower[size_t(i)] = float(avg);
+        }
+    }
+}
+
+template <class T>
+void DirectVKLines(std::span<const float> x, int length, std::span<float> up, std::span<float> down)
+{
+    const size_t n = x.size();
+    std::fill(up.begin(), up.end(), 0.0f);
+    std::fill(down.begin(), down.end(), 0.0f);
+    const size_t p = size_t(length), m = p - 1;
+    std::vector<T> osc(n, T(0));
+    for (size_t i = std::max<size_t>(m, 1); m > 0 && i < n; ++i) {
+        T sum = 0;
+        for (size_t j = 0; j < m; ++j)
+            sum += T(x[i - j]);
+        const T mean = sum / T(m);
+        T dev = 0;
+        for (size_t j = 0; j < m; ++j)
+            dev += std::fabs(T(x[i - j]) - mean);
+        dev /= T(m);
+        osc[i] = dev != T(0) ? (T(x[i]) - mean) / (T(0.015f) * dev) : T(0);
+    }
+    for (size_t i = p; i < n; ++i) {
+        T s = 0;
+        for (size_t j = 0; j < p; ++j)
+            s += osc[i - j];
+        s /= T(p);
+        up[i] = float(std::exp(double(s / T(100))));
+        down[i] = float(std::exp(double(s / T(-100))));
+    }
+}
+
+// ---- The bars. ----
+
+constexpr size_t kBars = 100'000;
+
+// A walk around 1.1 (a currency) with one-minute bars of 1,440 to a day, flat stretches without
+// volume, a few days of heavy trading, and three prices that are not numbers.
+struct Walk {
+    std::vector<float> price, volume;
+    std::vector<int64_t> days;
+    Walk() : price(kBars), volume(kBars), days(kBars)
+    {
+        std::mt19937 random(20261215);
+        std::normal_distribution<double> step(0.0, 0.0004);
+        std::uniform_real_distribution<float> traded(10.0f, 5000.0f);
+        double p = 1.1;
+        for (size_t i = 0; i < kBars; ++i) {
+            const bool flat = i % 9000 >= 8800;
+            if (!flat)
+                p = std::max(0.2, p + step(random));
+            price[i] = float(p);
+            volume[i] = flat ? 0.0f : traded(random) * (i / 1440 % 17 == 3 ? 1000.0f : 1.0f);
+            days[i] = int64_t(i / 1440);
+        }
+        for (const size_t bad : {31'000u, 31'001u, 77'777u})
+            price[bad] = std::nanf("");
+    }
+};
+
+const Walk& Bars()
+{
+    static const Walk walk;
+    return walk;
+}
+
+// Each moved value near the summed one (within what single-precision sums over a window lose:
+// `near` of the lines' scale). Where the values worked out in double are given, a moved value may
+// instead be nearer to those than the summed one (the summed form's own rounding), never further
+// beyond `near`, and overall the moved form is at least as near.
+void ExpectSame(const std::vector<float>& summed, const std::vector<float>& moved, float scale, const char* what,
+                const std::vector<float>* exact = nullptr, float near = 1e-4f)
+{
+    ASSERT_EQ(summed.size(), moved.size());
+    int shown = 0;
+    double summedOff = 0, movedOff = 0;
+    for (size_t i = 0; i < summed.size(); ++i) {
+        const float a = summed[i], b = moved[i];
+        if (std::isnan(a) || std::isnan(b)) {
+            EXPECT_EQ(std::isnan(a), std::isnan(b)) << what << " bar " << i;
+            continue;
+        }
+        const float tolerance = near * std::max({scale, std::fabs(a), std::fabs(b)});
+        bool ok = std::fabs(a - b) <= tolerance;
+        if (exact) {
+            const double e = (*exact)[i], off = std::fabs(double(b) - e), own = std::fabs(double(a) - e);
+            ok = ok || off <= own + tolerance;
+            summedOff += own;
+            movedOff += off;
+        }
+        if (!ok && shown++ < 5)
+            ADD_FAILURE() << what << " bar " << i << ": " << b << " moved, " << a << " summed"
+                          << (exact ? ", " + std::to_string((*exact)[i]) + " in double" : std::string());
+    }
+    if (exact)
+        EXPECT_LE(movedOff, summedOff * 1.01 + 1e-9) << what << ": further from the values worked out in double";
+}
+
+TEST(SlidingForms, VWAPRollingAndAnchored)
+{
+    const Walk& w = Bars();
+    for (const int32_t period : {14, 1, 400, 0}) {
+        std::vector<float> a(kBars), u(kBars), l(kBars), a2(kBars), u2(kBars), l2(kBars), ae(kBars), ue(kBars),
+            le(kBars);
+        DirectVWAP<float>(w.price, w.volume, w.days, period, 2.0, a, u, l);
+        DirectVWAP<double>(w.price, w.volume, w.days, period, 2.0, ae, ue, le);
+        CalcVWAP(w.price, w.volume, w.days, period, 2.0, a2, u2, l2);
+        SCOPED_TRACE(period);
+        ExpectSame(a, a2, 1.0f, "average", &ae);
+        ExpectSame(u, u2, 1.0f, "upper", &ue);
+        ExpectSame(l, l2, 1.0f, "lower", &le);
+    }
+}
+
+TEST(SlidingForms, VKLines)
+{
+    // A walk without flat stretches: the lines as they were, to single-precision rounding as the
+    // oscillator magnifies it (it divides by the window's mean deviation, a rounding step of the
+    // mean moves it by about 1e-4), and at least as near the values worked out in double.
+    std::vector<float> walk(kBars);
+    std::mt19937 random(7);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (float& v : walk)
+        v = float(p = std::max(0.2, p + step(random)));
+    for (const int length : {14, 1, 2, 60}) {
+        SCOPED_TRACE(length);
+        std::vector<float> u(kBars), d(kBars), u2(kBars), d2(kBars), ue(kBars), de(kBars);
+        DirectVKLines<float>(walk, length, u, d);
+        DirectVKLines<double>(walk, length, ue, de);
+        vk::CalcVKLines(walk, length, u2, d2);
+        ExpectSame(u, u2, 1.0f, "up", &ue, 1e-3f);
+        ExpectSame(d, d2, 1.0f, "down", &de, 1e-3f);
+    }
+}
+
+TEST(SlidingForms, AFlatMarketLeavesTheVKLinesAtOne)
+{
+    // Once the windows hold one price only the oscillator is 0 and both lines 1. Summed in single
+    // precision the window's mean missed the price, the deviation was a rounding step and the
+    // oscillator ±66.7: the lines stood near 1.95 and 0.51 in a market that did not move.
+    for (const float price : {1.1f, 0.7f, 123.45f, 1.23456f, 4321.5f}) {
+        for (const int length : {14, 60}) {
+            std::vector<float> flat(400, price), up(400), down(400);
+            vk::CalcVKLines(flat, length, up, down);
+            for (size_t i = size_t(length); i < flat.size(); ++i) {
+                ASSERT_EQ(up[i], 1.0f) << price << " length " << length << " bar " << i;
+                ASSERT_EQ(down[i], 1.0f) << price << " length " << length << " bar " << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kh::test
