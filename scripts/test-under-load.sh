@@ -83,10 +83,10 @@ if [ "$suite" = 1 ]; then
 fi
 
 if [ "$e2e" = 1 ]; then
-  for spec in "${programs[@]}"; do
-    program="${spec%%:*}"
+  for entry in "${programs[@]}"; do
+    program="${entry%%:*}"
     filter=""
-    [ "$spec" != "$program" ] && filter="--gtest_filter=${spec#*:}"
+    [ "$entry" != "$program" ] && filter="--gtest_filter=${entry#*:}"
     if [ ! -x "$bin/$program" ]; then
       echo "== $program: not built" >&2
       note_failure "$program (not built)"
