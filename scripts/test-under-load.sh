@@ -41,7 +41,6 @@ if [ "$build" = 1 ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$JOBS"
 fi
-bin=build/asan/bin
 logs=build/asan/under-load
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -62,7 +61,7 @@ for ((i = 0; i < hogs; ++i)); do
 done
 echo "== $hogs hogs running: ${hog_pids[*]}"
 
-declare -A failures
+declare -A failures=()
 note_failure() { failures["$1"]=$(( ${failures["$1"]:-0} + 1 )); }
 
 if [ "$suite" = 1 ]; then
@@ -83,11 +82,12 @@ if [ "$suite" = 1 ]; then
 fi
 
 if [ "$e2e" = 1 ]; then
-  for spec in "${programs[@]}"; do
-    program="${spec%%:*}"
+  for entry in "${programs[@]}"; do
+    program="${entry%%:*}"
     filter=""
-    [ "$spec" != "$program" ] && filter="--gtest_filter=${spec#*:}"
-    if [ ! -x "$bin/$program" ]; then
+    [ "$entry" != "$program" ] && filter="--gtest_filter=${entry#*:}"
+    exe=$(find "$PWD/build/asan/tests" -type f -name "$program" -perm -u+x -print -quit)
+    if [ -z "$exe" ]; then
       echo "== $program: not built" >&2
       note_failure "$program (not built)"
       continue
@@ -97,7 +97,7 @@ if [ "$e2e" = 1 ]; then
       pids=()
       for ((c = 1; c <= copies; ++c)); do
         log="$logs/$program-$r-$c.log"
-        ( cd "$logs" && exec "../bin/$program" $filter --gtest_color=no ) >"$log" 2>&1 &
+        ( cd "$logs" && exec "$exe" $filter --gtest_color=no ) >"$log" 2>&1 &
         pids+=($!)
       done
       for ((c = 1; c <= copies; ++c)); do

@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -410,6 +411,18 @@ void CMainFrame::OnDestroy()
     m_rates.reset();
     if (m_pages)
         m_pages->Release();
+    // The quote and news windows left (time and sales, market watch, news) leave the core while
+    // this frame and the core still stand, not from Qt's deletion of the children after them.
+    if (m_mdi) {
+        QList<QPointer<QWidget>> left;
+        for (QMdiSubWindow* w : m_mdi->subWindowList())
+            left << w;
+        // A window closed out of its sub-window stays a child of the area's viewport.
+        for (QWidget* w : m_mdi->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            left << w;
+        for (const QPointer<QWidget>& w : left)
+            delete w.data();
+    }
     m_outputs.reset();
     // It listens to the core; the objects it shows go with the registries.
     delete std::exchange(m_trafficLight, nullptr);

@@ -13,7 +13,6 @@
 // images (QImage::Format_RGB32), which is what the chart back buffers are. Coordinates are held
 // within +-2^26 and 1-px lines skip what lies outside the device, so any int is safe to pass.
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -237,16 +236,6 @@ private:
     bool ThinPen() const;
     bool StyledThin() const;
     QPen WidePen() const;
-    // The pixels 1-px runs can be written into without the painter: an RGB32 or ARGB32 image
-    // painted through a whole-pixel shift, the pen copied over, at most one clip rectangle. A
-    // painter call per run cost more than the run.
-    struct Direct {
-        uint32_t* bits = nullptr;
-        ptrdiff_t stride = 0;  // in pixels
-        QRect clip;            // device pixels a run may touch
-        int dx = 0, dy = 0;    // drawing to device pixels
-    };
-    const Direct* DirectPixels() const;
     // One 1-px segment without its last pixel.
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
@@ -257,10 +246,6 @@ private:
     QPainter& m_p;
     State m_s;
     std::vector<State> m_saved;
-    uint64_t m_clipChanges = 0;  // the clip may have changed when this moves
-    mutable uint64_t m_directAt = ~uint64_t(0);
-    mutable bool m_directOk = false;
-    mutable Direct m_direct;
 };
 
 } // namespace kh

@@ -21,6 +21,7 @@
 #include "tests/alerts/alerts_shell.h"
 #include "tests/shell/login_support.h"
 #include "tests/shell/mainframe_live.h"
+#include "tests/shell/served_frame.h"
 #include "tests/support/temp_env.h"
 #include "tools/fibor.h"
 #include "tools/hline.h"
@@ -123,10 +124,7 @@ struct ChartAlerts : ::testing::Test {
         chart->parentWidget()->showMaximized();
         auto* series = dynamic_cast<CBaseData*>(chart->GetOnlyMainSeries());
         ASSERT_TRUE(series);
-        ASSERT_TRUE(kh::test::WaitFor([&] {
-            chart->repaint();
-            return series->GetBarCount() > 100 && chart->LastPaintWasFull() && chart->GetVisibleBarCount() > 50;
-        }, 30000)) << "no bars came";
+        ASSERT_TRUE(kh::test::ShowsWholeHistory(*chart)) << "no bars came";
         seriesView = chart->GetObjectViewAt(0);
         ASSERT_TRUE(seriesView->GetPaneRect(pane));
     }
@@ -154,34 +152,49 @@ struct ChartAlerts : ::testing::Test {
         return found;
     }
     // A point of the tool, within 40 pixels of `y` in its pane, where nothing else on the chart
-    // is hit.
+    // is hit, the nearest to the middle of the plot: a line running into the corner buttons is
+    // not clicked there.
     QPoint OnlyOn(CChartObjectView* tool, int y)
     {
-        chart->repaint();
+        // Hits are tested where the last full paint drew.
+        if (!kh::test::PaintFully(chart))
+            return {-1, -1};
         for (int dy = 0; dy <= 40; ++dy)
             for (int at : {y - dy, y + dy}) {
                 if (at <= pane.top() || at >= pane.bottom())
                     continue;
-                for (int x = pane.left() + 5; x < chart->GetPlotRight() - 5; x += 2) {
-                    if (!tool->HitTest(x, at))
-                        continue;
-                    bool others = false;
-                    for (int i = 0; i < chart->GetObjectViewCount() && !others; ++i) {
-                        CChartObjectView* v = chart->GetObjectViewAt(i);
-                        others = v != tool && v->HitTest(x, at);
+                const int left = pane.left() + 5, right = chart->GetPlotRight() - 5, mid = (left + right) / 2;
+                for (int step = 0; mid - step >= left || mid + step < right; step += 2)
+                    for (int x : {mid - step, mid + step}) {
+                        if (x < left || x >= right || !tool->HitTest(x, at))
+                            continue;
+                        bool others = false;
+                        for (int i = 0; i < chart->GetObjectViewCount() && !others; ++i) {
+                            CChartObjectView* v = chart->GetObjectViewAt(i);
+                            others = v != tool && v->HitTest(x, at);
+                        }
+                        if (!others)
+                            return {x, at};
                     }
-                    if (!others)
-                        return {x, at};
-                }
             }
         return {-1, -1};
     }
     // The context menu of the object at `at`, answered by `menu`.
-    void RightClick(QPoint at, MenuAnswer& menu)
+    // Live prices handled while the pointer moves there can rescale the chart, so `at` finds
+    // the point again once the pointer is on the chart; the click itself handles nothing else.
+    template <class At>
+    void RightClick(At at, MenuAnswer& menu)
     {
-        QTest::mouseMove(chart, at);
-        QTest::mouseClick(chart, Qt::RightButton, {}, at);
-        ASSERT_TRUE(menu.Seen()) << "no menu";
+        QTest::mouseMove(chart, at());
+        const QPoint p = at();
+        ASSERT_GE(p.x(), 0) << "no point hits the object alone";
+        QTest::mouseClick(chart, Qt::RightButton, {}, p);
+        ASSERT_TRUE(menu.Seen()) << "no menu at " << p.x() << "," << p.y() << " of " << chart->width() << "x"
+                                 << chart->height() << "; selected "
+                                 << (chart->SelectedObjectView() ? chart->SelectedObjectView()->GetName().toStdString() : "none")
+                                 << ", pending " << (chart->PendingTool() != nullptr) << ", popup "
+                                 << (QApplication::activePopupWidget() != nullptr) << ", alert pop-ups " << kh::alerts::test::Popups().size() << ", modal "
+                                 << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle().toStdString() : "none");
     }
     int RowOf(kh::CBaseAlert* alert) { return window->View()->Model().Find(alert); }
 };
@@ -199,8 +212,7 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     CChartObjectView* hlView = ViewOf<CToolHL>();
     ASSERT_TRUE(hlView);
     auto* hl = static_cast<CToolHL*>(hlView->GetObject());
-    const QPoint onLine = OnlyOn(hlView, hlView->PriceToY(hl->Param().price));
-    ASSERT_GE(onLine.x(), 0) << "no point hits the line alone";
+    const auto onLine = [&] { return OnlyOn(hlView, hlView->PriceToY(hl->Param().price)); };
 
     // Its menu offers "Set Alert"; the tool alert's dialog comes up and OK sets it.
     kh::test::ModalDriver driver;
@@ -222,13 +234,14 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     // window, whether or not a quote comes after it).
     const float before = hl->Param().price;
     chart->SetSelectedObjectView(hlView);
-    chart->repaint();
-    QTest::mouseMove(chart, onLine);
-    QTest::mousePress(chart, Qt::LeftButton, {}, onLine);
+    QTest::mouseMove(chart, onLine());
+    const QPoint from = onLine();
+    ASSERT_GE(from.x(), 0) << "no point hits the line alone";
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i)
-        QTest::mouseMove(chart, onLine - QPoint(0, 10 * i));
+        QTest::mouseMove(chart, from - QPoint(0, 10 * i));
     QSignalSpy shown(&window->View()->Model(), &QAbstractItemModel::dataChanged);
-    QTest::mouseRelease(chart, Qt::LeftButton, {}, onLine - QPoint(0, 40));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, from - QPoint(0, 40));
     const float after = hl->Param().price;
     ASSERT_GT(after, before) << "the line moved up";
     const int row = RowOf(alert);
@@ -241,6 +254,11 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     for (int c = 0; c < window->View()->Model().columnCount(); ++c)
         texts += window->View()->Model().index(row, c).data().toString() + u'|';
     EXPECT_TRUE(texts.contains(FormatNumber(after, hl->GetDigits()))) << texts.toStdString();
+    // Moved up, the line may now be crossed and its alert fire: a pop-up coming up takes the
+    // focus and closes any open menu, so the alert is switched off before the menus below.
+    alert->SetEnabled(false);
+    QCoreApplication::processEvents();
+    kh::alerts::test::CloseAllPopups();
 
     // The trend line offers it too; a retracement, which has no line price, does not.
     ASSERT_TRUE(chart->OnCommand(kDrawTrendline));
@@ -248,9 +266,9 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     Click({pane.left() + (plot - pane.left()) * 3 / 5, pane.top() + 8});
     CChartObjectView* trendView = ViewOf<CToolTrend>();
     ASSERT_TRUE(trendView);
-    chart->repaint();
-    const QPoint onTrend = OnlyOn(trendView, trendView->PriceToY(static_cast<CToolTrend*>(trendView->GetObject())->Price(1)));
-    ASSERT_GE(onTrend.x(), 0);
+    const auto onTrend = [&] {
+        return OnlyOn(trendView, trendView->PriceToY(static_cast<CToolTrend*>(trendView->GetObject())->Price(1)));
+    };
     {
         MenuAnswer menu(0);
         ASSERT_NO_FATAL_FAILURE(RightClick(onTrend, menu));
@@ -262,9 +280,7 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     CChartObjectView* fiboView = ViewOf<CToolFiboR>();
     ASSERT_TRUE(fiboView);
     auto* fibo = static_cast<CToolFiboR*>(fiboView->GetObject());
-    chart->repaint();
-    const QPoint onFibo = OnlyOn(fiboView, fiboView->PriceToY(fibo->Price(1)));
-    ASSERT_GE(onFibo.x(), 0);
+    const auto onFibo = [&] { return OnlyOn(fiboView, fiboView->PriceToY(fibo->Price(1))); };
     {
         MenuAnswer menu(0);
         ASSERT_NO_FATAL_FAILURE(RightClick(onFibo, menu));

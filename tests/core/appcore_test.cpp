@@ -62,7 +62,7 @@ TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
 {
     TempEnv env;
     MessageBoxRecorder boxes;
-    UseServer(FreePort());  // nobody there: this core never logs in
+    UseServer(RefusedPort());  // nobody there: this core never logs in
     const QString folder = env.DataHome() + QStringLiteral("/NoHistories/");
     TestCoreHost host(folder);
     // A file where the "Histories" folder belongs.
@@ -88,7 +88,7 @@ TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
 TEST(AppCore, KnownSymbolsAreTheCataloguesTheDescribedAndTheSynthetic)
 {
     TempEnv env;
-    UseServer(FreePort());  // nobody there: nothing comes from a server
+    UseServer(RefusedPort());  // nobody there: nothing comes from a server
     TestCoreHost host(env.DataHome() + QStringLiteral("/Known/"));
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());

@@ -373,7 +373,7 @@ TEST(FeedConnection, FailedAttemptsWalkTheServerListThenStayOnTheServerThatWorks
         server.HoldOpen(fd);
     });
     const QString local = QStringLiteral("127.0.0.1");
-    frame.servers = {{local, FreePort()}, {local, FreePort()}, {local, server.Port()}};
+    frame.servers = {{local, RefusedPort()}, {local, RefusedPort()}, {local, server.Port()}};
     auto feed = MakeFeed(frame, frame.servers[0].port);
     frame.feed = feed;
     feed->StartReader();
@@ -396,7 +396,7 @@ TEST(FeedConnection, TheManualServerIsRetriedWithoutWalkingTheList)
     frame.servers = {{QStringLiteral("127.0.0.1"), listed.Port()}};
     auto feed = MakeFeed(frame, listed.Port());
     frame.feed = feed;
-    feed->SetManualServer(true, QStringLiteral("127.0.0.1"), FreePort());
+    feed->SetManualServer(true, QStringLiteral("127.0.0.1"), RefusedPort());
     feed->StartReader();
     // Each attempt stamps the receipt time; wait for several failed ones.
     FILETIME seen = 0;
@@ -455,7 +455,7 @@ TEST(FeedConnection, ProxyFailuresAreRecordedAndRetried)
     // A proxy that cannot be reached.
     RecordingFrame frame;
     auto feed = MakeFeed(frame, 4003);
-    feed->SetProxy(true, QStringLiteral("127.0.0.1"), FreePort(), 1);
+    feed->SetProxy(true, QStringLiteral("127.0.0.1"), RefusedPort(), 1);
     feed->StartReader();
     EXPECT_TRUE(WaitFor([&] { return feed->ProxyFailure() == net::kSocksUnreachable; }));
     feed->StopReader();

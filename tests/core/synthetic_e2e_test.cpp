@@ -99,7 +99,7 @@ TEST(SyntheticEndToEnd, PricedOnEveryLegQuoteBuiltFromTheLegsAndBackAfterARestar
         EXPECT_EQ(QFile(h->FilePath()).size(), qint64(392 + 64 * saved.size()));
     }
 
-    UseServer(FreePort());  // the next run stays offline
+    UseServer(RefusedPort());  // the next run stays offline
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());
     core.Start(QuickReconnect());
@@ -118,7 +118,7 @@ TEST(SyntheticEndToEnd, ADamagedFileIsToldAtStartAndLeftAsItIs)
 {
     TempEnv env;
     MessageBoxRecorder boxes;
-    UseServer(FreePort());
+    UseServer(RefusedPort());
     const QString folder = env.DataHome() + QStringLiteral("/Damaged/");
     TestCoreHost host(folder);
     const QByteArray bytes("\x02\x00\x00\x00garbage", 11);

@@ -142,15 +142,7 @@ struct ChartEndToEnd : ::testing::Test {
         if (!view)
             return nullptr;
         view->parentWidget()->showMaximized();
-        auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
-        if (!series || !WaitFor([&] { return LastOf(*series).count > 100; }, 20000))
-            return nullptr;
-        if (!WaitFor([&] {
-                view->repaint();
-                return view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
-            }))
-            return nullptr;
-        return view;
+        return ShowsWholeHistory(*view) ? view : nullptr;
     }
 };
 

@@ -108,7 +108,7 @@ TEST(MainFrameStartUp, ASecondCopyOnTheSameDataFolderIsToldAndEnds)
     MessageBoxRecorder boxes;
     // Nothing listens on the feed's port: these copies never log in.
     reg::Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"))->SetDword(QStringLiteral("PS_Manual"), 1);
-    reg::Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"))->SetDword(QStringLiteral("PS_Port"), FreePort());
+    reg::Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"))->SetDword(QStringLiteral("PS_Port"), RefusedPort());
     std::vector<int> exits;
     auto record = [&exits](int code) { exits.push_back(code); };
     {

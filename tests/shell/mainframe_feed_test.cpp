@@ -57,7 +57,7 @@ struct OfflineFrame {
     {
         auto key = reg::Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"));
         key->SetDword(QStringLiteral("PS_Manual"), 1);
-        key->SetDword(QStringLiteral("PS_Port"), FreePort());
+        key->SetDword(QStringLiteral("PS_Port"), RefusedPort());
         folder = DataFolderPath(profile);
         QDir().mkpath(folder);
         frame = std::make_unique<CMainFrame>(profile);
@@ -174,7 +174,7 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
     const QString folder = DataFolderPath(QStringLiteral("Live"));
     QDir().mkpath(folder);
     WriteFile(folder + QStringLiteral("SERVERS.DAT"),
-              ServersFile(2, 0, {Server("127.0.0.1", FreePort()), Server("127.0.0.1", port)}));
+              ServersFile(2, 0, {Server("127.0.0.1", RefusedPort()), Server("127.0.0.1", port)}));
     CMainFrame frame(QStringLiteral("Live"));
     sFeedTiming timing;
     timing.reconnectDelayMs = 20;

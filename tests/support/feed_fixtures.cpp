@@ -344,6 +344,20 @@ uint16_t FreePort()
     return ntohs(sa.sin_port);
 }
 
+uint16_t RefusedPort()
+{
+    // Left open on purpose: the port is the process's until it ends.
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return 0;
+    socklen_t len = sizeof sa;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
+    return ntohs(sa.sin_port);
+}
+
 // ---------------------------------------------------------------- child processes
 
 namespace {

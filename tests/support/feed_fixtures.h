@@ -126,8 +126,12 @@ private:
     std::vector<std::thread> m_connections;
 };
 
-// A loopback port nothing listens on (bound, then released).
+// A loopback port nothing listens on (bound, then released): for a program the test starts on
+// it. Another test running beside may take it meanwhile.
 uint16_t FreePort();
+// A loopback port that refuses every connection for the rest of the process: it stays bound
+// and never listens, so no server started beside can take it.
+uint16_t RefusedPort();
 
 // A child process started for a test and killed at the end of it.
 class ChildProcess {

@@ -48,7 +48,7 @@ TEST_F(ToolsEndToEnd, RegressionHSIAndPlanPlacedWithTheMouseAndBackWithThePage)
     CToolRegression* regression = ToolOn<CToolRegression>(*view);
     ASSERT_NE(regression, nullptr) << "placed with two clicks";
     EXPECT_LT(regression->Time(1), regression->Time(2));
-    view->repaint();
+    ASSERT_TRUE(PaintFully(view));
     ASSERT_TRUE(regression->LastFit()) << "fitted to the closes between the anchors";
     EXPECT_TRUE(std::isfinite(regression->Price(1)) && std::isfinite(regression->Price(2)));
     EXPECT_NE(regression->GetPriceAtCurrentTime(0), 0.0f);

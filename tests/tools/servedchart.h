@@ -59,10 +59,7 @@ struct ServedChartTest : ::testing::Test {
         view->parentWidget()->showMaximized();
         auto* series = dynamic_cast<CBaseData*>(view->GetOnlyMainSeries());
         ASSERT_NE(series, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            view->repaint();
-            return series->GetBarCount() > 100 && view->LastPaintWasFull() && view->GetVisibleBarCount() > 50;
-        }, 20000));
+        ASSERT_TRUE(ShowsWholeHistory(*view));
         ASSERT_TRUE(view->GetObjectViewAt(0)->GetPaneRect(pane));
     }
 };

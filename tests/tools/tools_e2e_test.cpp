@@ -37,15 +37,29 @@ struct Anchors {
 
 Anchors Of(const CToolTrend& t) { return {t.Time(1), t.Time(2), t.Price(1), t.Price(2)}; }
 
-// Press, move in steps with the button held, release.
-void Drag(QWidget* w, QPoint from, QPoint to)
+// Press, move in steps with the button held, release. Live prices handled while the pointer
+// travels can rescale or scroll the chart, so the press point is taken once the pointer is
+// there and the chart is painted in full as it now stands (the press hits what was drawn);
+// with the button held nothing else is handled until the release.
+template <class At>
+void Drag(CChartView* view, At from, QPoint by)
 {
-    QTest::mouseMove(w, from);
-    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from());
+    ASSERT_TRUE(PaintFully(view));
+    const QPoint start = from();
+    CChartObjectView* picked = view->SelectedObjectView();
+    ASSERT_NE(picked, nullptr) << "the object stays picked";
+    EXPECT_TRUE(picked->HitTest(start.x(), start.y()))
+        << "the press lands on it at " << start.x() << "," << start.y() << "; the chart shows "
+        << view->GetVisibleBarCount() << " bars from " << view->GetVisibleBarTime(0) << " to "
+        << view->GetVisibleBarTime(view->GetVisibleBarCount() - 1);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    EXPECT_EQ(view->SelectedObjectView(), picked) << "the press keeps it picked";
     const int steps = 4;
     for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(w, from + (to - from) * i / steps);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QTest::mouseMove(view, start + by * i / steps);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start + by);
+    EXPECT_EQ(view->SelectedObjectView(), picked) << "picked after the drop";
 }
 
 } // namespace
@@ -72,19 +86,21 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     view->repaint();
 
     // A press on the line's middle and a move of 6 pixels: no drag.
-    const QPoint mid((int(trendView->TimeToX(trend->Time(1), 0)) + int(trendView->TimeToX(trend->Time(2), 0))) / 2,
-                     (trendView->PriceToY(trend->Price(1)) + trendView->PriceToY(trend->Price(2))) / 2);
+    const auto mid = [&] {
+        return QPoint((int(trendView->TimeToX(trend->Time(1), 0)) + int(trendView->TimeToX(trend->Time(2), 0))) / 2,
+                      (trendView->PriceToY(trend->Price(1)) + trendView->PriceToY(trend->Price(2))) / 2);
+    };
     const Anchors placed = Of(*trend);
     // Over the bars a press hits the series too and the chart offers its "Select Object" menu;
     // the user picked the line there.
     view->SetSelectedObjectView(trendView);
-    Drag(view, mid, mid + QPoint(6, 0));
+    Drag(view, mid, QPoint(6, 0));
     EXPECT_EQ(Of(*trend), placed) << "a move of 6 pixels is no drag";
     // Three bars right and 30 pixels up: times by whole bars, both prices by the same amount.
     view->repaint();
     const int barWidth = int(view->TimeToBarCentreX(view->GetVisibleBarTime(1), 0) - view->TimeToBarCentreX(view->GetVisibleBarTime(0), 0));
     ASSERT_GT(barWidth, 0);
-    Drag(view, mid, mid + QPoint(3 * barWidth, -30));
+    Drag(view, mid, QPoint(3 * barWidth, -30));
     const Anchors dragged = Of(*trend);
     EXPECT_NE(dragged.t1, placed.t1);
     EXPECT_GT(dragged.p1, placed.p1);
@@ -100,10 +116,9 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     ASSERT_NE(hl, nullptr);
     view->repaint();
     const float hlPlaced = hl->Param().price;
-    const int hy = hlView->PriceToY(hlPlaced);
     // Picked from the "Select Object" menu, as the trend line was.
     view->SetSelectedObjectView(hlView);
-    Drag(view, {xh, hy}, {xh + 50, hy + 25});
+    Drag(view, [&] { return QPoint(xh, hlView->PriceToY(hlPlaced)); }, QPoint(50, 25));
     EXPECT_LT(hl->Param().price, hlPlaced) << "dragged down";
     const float hlDragged = hl->Param().price;
     EXPECT_EQ(frame.Charts().Registry().GetToolCount(), 2);

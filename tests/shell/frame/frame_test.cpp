@@ -85,7 +85,7 @@ struct Frame {
         // Nothing listens on the feed's port: these frames never log in.
         auto feed = reg::Key::Create(kRoot + QStringLiteral("\\DataFeed"));
         feed->SetDword(QStringLiteral("PS_Manual"), 1);
-        feed->SetDword(QStringLiteral("PS_Port"), test::FreePort());
+        feed->SetDword(QStringLiteral("PS_Port"), test::RefusedPort());
         if (presets) {
             CSettingsStore store(kRoot);
             store.Load();
