@@ -28,3 +28,15 @@ function(kh_add_module name)
     target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endif()
 endfunction()
+
+# Libraries whose locks carry clang's thread-safety attributes (platform/threadsafety.h): a clang
+# build (the asan preset) checks them as it compiles them, the findings errors; the lock order
+# declared with KH_ACQUIRED_BEFORE/AFTER is checked too (the "beta" part of the analysis).
+function(kh_check_locks)
+  if(KH_CLANG)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -Wthread-safety -Wthread-safety-beta
+        -Werror=thread-safety -Werror=thread-safety-beta)
+    endforeach()
+  endif()
+endfunction()

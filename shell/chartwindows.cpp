@@ -139,7 +139,7 @@ IChartRegistry& CChartWindows::Registry() { return m_frame.Registries(); }
 std::recursive_mutex* CChartWindows::HistoryLock()
 {
     CHistoryBank* bank = m_frame.Histories();
-    return bank ? &bank->HistoryLock() : nullptr;
+    return bank ? &bank->HistoryLock().native() : nullptr;
 }
 
 CHistory* CChartWindows::FindHistory(const QString& symbol, int period, int source)

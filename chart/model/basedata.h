@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
 #include "core/history/historyrecords.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -247,11 +247,11 @@ private:
     void LoadBars(const sHistoryInfo& info, bool known);
     // The built series replaces the old one in one step; the old one's storage is kept for the
     // next build. Under the build lock.
-    void PutInPlace(sStyledSeries& s, int chartMax);
+    void PutInPlace(sStyledSeries& s, int chartMax) KH_REQUIRES(m_buildLock);
     // A quote that changed only the newest bar (or added bars) rewrites only the rows it changes,
     // when the series was built from the same history with the same settings. False: build it
     // whole. Under the build lock.
-    bool UpdateNewestRows(CHistory& history, const sStyleParams& p, int chartMax);
+    bool UpdateNewestRows(CHistory& history, const sStyleParams& p, int chartMax) KH_REQUIRES(m_buildLock);
     sStyleParams StyleParams() const;
     // The bar of the series that holds the time, or -1. Under the buffer lock.
     int BarHolding(FILETIME time) const;
@@ -299,17 +299,17 @@ private:
     std::atomic<CDHistory*> m_tickProfile{nullptr};
     std::atomic<CSymbol*> m_symbol{nullptr};
     std::atomic<int> m_period{0};
-    mutable std::mutex m_textLock;  // the description
-    QString m_description;
+    mutable kh::Mutex m_textLock;
+    QString m_description KH_GUARDED_BY(m_textLock);
     int32_t m_quoteKind = 2;        // the record's quote kind + 1
     bool m_twoSided = false;        // bars carry ask prices beside the bid prices
     sSessionTimes m_session;
     bool m_roundToDigits = true;    // the digits came with the symbol's record
 
     // The build. Builds never overlap; each takes the buffer lock only to put its result in place.
-    std::mutex m_buildLock;
-    sStyledSeries m_spare;  // the next build's storage
-    // What the series in place was built from (under the build lock).
+    kh::Mutex m_buildLock;
+    sStyledSeries m_spare KH_GUARDED_BY(m_buildLock);  // the next build's storage
+    // What the series in place was built from.
     struct sBuiltFrom {
         bool valid = false;
         const CHistory* history = nullptr;
@@ -318,8 +318,8 @@ private:
         int chartMax = 0;
         sStyledTail tail;
     };
-    sBuiltFrom m_builtFrom;
-    std::vector<sBar> m_newest;  // the newest bars of an update
+    sBuiltFrom m_builtFrom KH_GUARDED_BY(m_buildLock);
+    std::vector<sBar> m_newest KH_GUARDED_BY(m_buildLock);  // the newest bars of an update
     std::array<std::vector<float>, kSeriesLines> m_lines;
     std::vector<FILETIME> m_times;
     std::vector<int32_t> m_codes;
@@ -331,8 +331,8 @@ private:
     std::atomic<float> m_changePercent{0};
 
     ATOM m_keyAtom = 0;
-    mutable std::mutex m_dependentsLock;
-    std::vector<CChartObject*> m_dependents;
+    mutable kh::Mutex m_dependentsLock;
+    std::vector<CChartObject*> m_dependents KH_GUARDED_BY(m_dependentsLock);
     int m_largestVisibleVolume = 0;
     std::optional<QFont> m_fontLarge, m_fontMedium, m_fontSmall;
 };

@@ -25,6 +25,7 @@
 #include "core/kit/kvobject.h"
 #include "core/login/login.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 class QObject;
 
@@ -220,9 +221,10 @@ private:
     CFeedSettings m_settings;
 
     // The socket: the reader alone creates and closes it, holding both locks; senders hold
-    // m_sendLock, and other threads that end the connection only shut it down under m_fdLock.
-    std::mutex m_sendLock;
-    std::mutex m_fdLock;
+    // m_sendLock, and other threads that end the connection only shut it down under m_fdLock
+    // (read under either lock, written under both: more than the analysis can state).
+    kh::Mutex m_sendLock;
+    kh::Mutex m_fdLock KH_ACQUIRED_AFTER(m_sendLock);
     int m_fd = -1;
     int m_wakeFd = -1;  // readable once the feed is stopped
 

@@ -27,7 +27,7 @@ void CFeedInbox::WaitBelow(size_t limit, const std::function<bool()>& stopped)
 {
     std::unique_lock g(m_lock);
     if (m_inbox.size() + m_dispatchLeft > limit)
-        m_drained.wait(g, [&] { return m_inbox.size() + m_dispatchLeft <= limit / 2 || stopped(); });
+        m_drained.wait(g, [&]() KH_REQUIRES(m_lock) { return m_inbox.size() + m_dispatchLeft <= limit / 2 || stopped(); });
 }
 
 size_t CFeedInbox::WaitingBytes() const

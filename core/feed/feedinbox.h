@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -49,12 +50,11 @@ public:
     void Drop();
 
 private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_drained;
-    std::vector<uint8_t> m_inbox;
-    // Under the lock: what the UI thread took and has not dispatched yet (it counts down as a
-    // turn goes).
-    size_t m_dispatchLeft = 0;
+    mutable kh::Mutex m_lock;
+    std::condition_variable_any m_drained;
+    std::vector<uint8_t> m_inbox KH_GUARDED_BY(m_lock);
+    // What the UI thread took and has not dispatched yet (it counts down as a turn goes).
+    size_t m_dispatchLeft KH_GUARDED_BY(m_lock) = 0;
     std::atomic<size_t> m_peak{0};
     // A call of Drain is on its way: set by whoever asked for one, cleared as Drain begins.
     std::atomic<bool> m_told{false};

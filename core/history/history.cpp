@@ -392,7 +392,7 @@ bool CHistory::OnTrade(float price, uint32_t volume, FILETIME time, bool unflagg
                 b.second[sideVolume] += volume;
                 b.second[sideCount] += 1;
             },
-            [&](sBar& b) {
+            [&](sBar& b) KH_REQUIRES(m_barLock) {
                 if (!m_bars.empty())
                     b.carried = m_bars.back().carried;  // the size of messages 100/101, unchanged
                 b.open1 = b.high1 = b.low1 = b.close1 = price;

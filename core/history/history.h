@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -18,6 +17,7 @@
 #include <QString>
 
 #include "core/history/historyrecords.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -154,43 +154,46 @@ private:
     // Writes the file now, or has the saver write it soon.
     void SaveSoon();
     void SetSymbolId(uint32_t id);
-    bool HasCurrentLocked() const;
-    void CapLocked();
-    void MergeLocked(const sBar& bar);
-    void MergePartLocked(std::span<const sBar> bars);
+    bool HasCurrentLocked() const KH_REQUIRES(m_barLock);
+    void CapLocked() KH_REQUIRES(m_barLock);
+    void MergeLocked(const sBar& bar) KH_REQUIRES(m_barLock);
+    void MergePartLocked(std::span<const sBar> bars) KH_REQUIRES(m_barLock);
     // The bars of a bucket: the first run of valid bars whose times fall in it.
-    std::pair<size_t, size_t> BucketRunLocked(uint64_t bucket);
-    void Directions(float first, float second);
-    int64_t SessionStart(int64_t dayIndex) const;
-    int64_t DayIndex(FILETIME t) const;
-    bool ExtendsCalendarBar(FILETIME t) const;
-    void NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const;
-    FILETIME LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend);
+    std::pair<size_t, size_t> BucketRunLocked(uint64_t bucket) KH_REQUIRES(m_barLock);
+    void Directions(float first, float second) KH_REQUIRES(m_barLock);
+    int64_t SessionStart(int64_t dayIndex) const KH_REQUIRES(m_barLock);
+    int64_t DayIndex(FILETIME t) const KH_REQUIRES(m_barLock);
+    bool ExtendsCalendarBar(FILETIME t) const KH_REQUIRES(m_barLock);
+    void NewBarTime(sBar& bar, FILETIME barTime, uint32_t hhmm, bool calendar) const KH_REQUIRES(m_barLock);
+    FILETIME LiveBarStart(FILETIME cut, FILETIME uncut, bool& extend) KH_REQUIRES(m_barLock);
     // The road every live quote and trade takes: its bar found, then extended or started (and
     // capped). The new-bar flag; none for periods live bars are not built for. Under the bar lock.
     template <class Extend, class Fill>
-    std::optional<bool> LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill);
+    std::optional<bool> LiveBarLocked(FILETIME time, bool calendarTimes, Extend extend, Fill fill) KH_REQUIRES(m_barLock);
+
+    // The bank names the history's locks in the lock order.
+    friend class CHistoryBank;
 
     const int32_t m_period;
     const uint32_t m_source;
     const QString m_filePath;
 
-    mutable std::mutex m_nameLock;
-    QString m_name;
-    QString m_text1, m_text2;
+    mutable kh::Mutex m_nameLock;
+    QString m_name KH_GUARDED_BY(m_nameLock);
+    QString m_text1 KH_GUARDED_BY(m_nameLock), m_text2 KH_GUARDED_BY(m_nameLock);
 
-    mutable std::mutex m_barLock;
-    sHistoryHeader m_header{};
-    std::vector<sBar> m_bars;
-    uint64_t m_revision = 1;  // under the bar lock; see Stamp
-    FILETIME m_prevQuoteTime = 0;
-    int m_tickCounter = 0;
-    int m_secondsLeft = 0;
-    int m_direction[3] = {0, 0, 0};
-    float m_last[3] = {0.f, 0.f, 0.f};
-    bool m_listEnded = false;
-    bool m_dirty = false;
-    bool m_recordKnown = false;  // under the bar lock; see GetInfoRecord
+    mutable kh::Mutex m_barLock;
+    sHistoryHeader m_header KH_GUARDED_BY(m_barLock){};
+    std::vector<sBar> m_bars KH_GUARDED_BY(m_barLock);
+    uint64_t m_revision KH_GUARDED_BY(m_barLock) = 1;  // see Stamp
+    FILETIME m_prevQuoteTime KH_GUARDED_BY(m_barLock) = 0;
+    int m_tickCounter KH_GUARDED_BY(m_barLock) = 0;
+    int m_secondsLeft KH_GUARDED_BY(m_barLock) = 0;
+    int m_direction[3] KH_GUARDED_BY(m_barLock) = {0, 0, 0};
+    float m_last[3] KH_GUARDED_BY(m_barLock) = {0.f, 0.f, 0.f};
+    bool m_listEnded KH_GUARDED_BY(m_barLock) = false;
+    bool m_dirty KH_GUARDED_BY(m_barLock) = false;
+    bool m_recordKnown KH_GUARDED_BY(m_barLock) = false;  // see GetInfoRecord
     // Each bucket's first run of bars, found in one pass over the bars and kept while they stay
     // as they were (the revision, count and end times they were found at): a list of blocks then
     // costs one pass, not one per block.
@@ -199,9 +202,9 @@ private:
         size_t count = 0;
         FILETIME first = 0, last = 0;
         std::unordered_map<uint64_t, std::pair<size_t, size_t>> runs;
-    } m_bucketRuns;
+    } m_bucketRuns KH_GUARDED_BY(m_barLock);
 
-    std::mutex m_saveLock;  // before the bar lock
+    kh::Mutex m_saveLock KH_ACQUIRED_BEFORE(m_barLock);
     std::atomic<uint32_t> m_symbolId{0};
     std::atomic<bool> m_saveDue{false};
     sHistoryLinks* m_links = nullptr;

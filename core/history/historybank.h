@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -20,6 +19,7 @@
 #include "core/kit/idindex.h"
 #include "core/history/history.h"
 #include "core/history/historysaver.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -55,7 +55,7 @@ public:
     // histories are opened; it outlives the bank.
     void SetAlerts(IStoreAlerts* alerts) { m_links.alerts.store(alerts, std::memory_order_release); }
 
-    std::recursive_mutex& HistoryLock() { return m_historyLock; }
+    kh::RecursiveMutex& HistoryLock() KH_RETURN_CAPABILITY(m_historyLock) { return m_historyLock; }
     QString HistoriesFolder() const { return m_folder; }
 
     int GetCount() const;
@@ -109,27 +109,28 @@ private:
         QString path;
     };
     QString CanonicalPath(const QString& name, int32_t period, uint32_t source) const;
-    bool PathInUse(const QString& path) const;
+    bool PathInUse(const QString& path) const KH_REQUIRES(m_historyLock);
     // The folder's files by their headers, read once per bank: opening many histories
     // does not read every header again each time.
-    const std::vector<sFileEntry>& FileIndex();
-    void ForgetFile(const QString& path);
+    const std::vector<sFileEntry>& FileIndex() KH_REQUIRES(m_historyLock);
+    void ForgetFile(const QString& path) KH_REQUIRES(m_historyLock);
     // The histories of a symbol id, from the index (rebuilt when an id changed). Under HistoryLock.
     using IdEntry = CIdIndex<CHistory>::Entry;
-    std::span<const IdEntry> HistoriesOf(uint32_t id);
+    std::span<const IdEntry> HistoriesOf(uint32_t id) KH_REQUIRES(m_historyLock);
 
-    mutable std::recursive_mutex m_historyLock;
+    mutable kh::RecursiveMutex m_historyLock KH_ACQUIRED_BEFORE(CHistory::m_saveLock, CHistory::m_barLock,
+                                                                 CHistory::m_nameLock);
     QString m_folder;  // ".../Histories/"
-    std::vector<std::unique_ptr<CHistory>> m_histories;
+    std::vector<std::unique_ptr<CHistory>> m_histories KH_GUARDED_BY(m_historyLock);
     // The histories of each name in creation order, and every file a history writes: setting
     // up many symbols never walks the whole list per symbol. A history keeps its name and path.
-    std::unordered_map<QString, std::vector<CHistory*>> m_byName;
-    std::unordered_set<QString> m_paths;
-    std::optional<std::vector<sFileEntry>> m_fileIndex;
+    std::unordered_map<QString, std::vector<CHistory*>> m_byName KH_GUARDED_BY(m_historyLock);
+    std::unordered_set<QString> m_paths KH_GUARDED_BY(m_historyLock);
+    std::optional<std::vector<sFileEntry>> m_fileIndex KH_GUARDED_BY(m_historyLock);
     ISyntheticHistories* m_synthetics;
     // Live prices find their histories by symbol id.
     sHistoryLinks m_links;
-    CIdIndex<CHistory> m_byId;
+    CIdIndex<CHistory> m_byId KH_GUARDED_BY(m_historyLock);
     std::unique_ptr<CHistorySaver> m_saver;
 };
 

@@ -50,11 +50,11 @@ void CHistorySaver::Run()
 {
     std::unique_lock g(m_lock);
     for (;;) {
-        m_wake.wait(g, [this] { return m_due || m_stop; });
+        m_wake.wait(g, [this]() KH_REQUIRES(m_lock) { return m_due || m_stop; });
         if (m_stop)
             return;
         // Gathers the bars of the next moments into the same write.
-        m_wake.wait_for(g, m_delay, [this] { return m_stop; });
+        m_wake.wait_for(g, m_delay, [this]() KH_REQUIRES(m_lock) { return m_stop; });
         if (m_stop)
             return;
         m_due = false;

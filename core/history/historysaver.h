@@ -6,9 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -37,11 +38,11 @@ private:
 
     std::function<std::vector<CHistory*>()> m_histories;
     const std::chrono::milliseconds m_delay;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_due = false;
-    bool m_stop = false;
-    int m_passes = 0;
+    mutable kh::Mutex m_lock;
+    std::condition_variable_any m_wake;
+    bool m_due KH_GUARDED_BY(m_lock) = false;
+    bool m_stop KH_GUARDED_BY(m_lock) = false;
+    int m_passes KH_GUARDED_BY(m_lock) = 0;
     std::thread m_thread;
 };
 

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "core/kit/idindex.h"
 #include "core/symbols/symbolrecord.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -118,13 +117,13 @@ protected:
     void SetDayCount(uint32_t count);
 
 private:
-    int64_t TradingDayLocked(FILETIME t) const;
-    FILETIME TradingDayStartLocked(FILETIME t) const;
-    float HighLocked(int type) const;
-    float LowLocked(int type) const;
-    float ChangePercentLocked() const;
-    QString FormatLocked(float value) const;
-    void TrackExtremes(float value);
+    int64_t TradingDayLocked(FILETIME t) const KH_REQUIRES_SHARED(m_lock);
+    FILETIME TradingDayStartLocked(FILETIME t) const KH_REQUIRES_SHARED(m_lock);
+    float HighLocked(int type) const KH_REQUIRES_SHARED(m_lock);
+    float LowLocked(int type) const KH_REQUIRES_SHARED(m_lock);
+    float ChangePercentLocked() const KH_REQUIRES_SHARED(m_lock);
+    QString FormatLocked(float value) const KH_REQUIRES_SHARED(m_lock);
+    void TrackExtremes(float value) KH_REQUIRES(m_lock);
     // What a quote of either kind starts with: its time and count kept, the reference prices
     // rolled at a new trading day and the day's start set. The quote's minute and its
     // (hour << 8) | minute word, and whether the quote starts the day's state.
@@ -133,34 +132,36 @@ private:
         uint32_t word;
         bool startsDay;
     };
-    sQuoteMinute BeginQuoteLocked(FILETIME t, uint32_t count);
-    bool TrackDaySideLocked(int side, float p, uint32_t word);
+    sQuoteMinute BeginQuoteLocked(FILETIME t, uint32_t count) KH_REQUIRES(m_lock);
+    bool TrackDaySideLocked(int side, float p, uint32_t word) KH_REQUIRES(m_lock);
 
-    mutable std::shared_mutex m_lock;
-    sSymbolExtras m_extras{};
-    bool m_infoReceived = false;
-    float m_reference1 = 0;
-    float m_reference2 = 0;
-    sDayState m_day{};
-    FILETIME m_lastQuoteMinute = 0;
-    FILETIME m_lastQuoteTime = 0;
-    uint32_t m_lastCount = 0;
-    float m_stockBid = 0;
-    float m_stockAsk = 0;
-    sTotalRecord m_bidSide{};
-    sTotalRecord m_askSide{};
-    uint8_t m_direction = 0;
-    uint8_t m_direction1 = 0;
-    uint8_t m_direction2 = 0;
-    uint8_t m_newHighOrLow = 0;
-    uint32_t m_changeDecimals = 2;
-    QString m_name;
-    QString m_description;
-    mutable sSymbolRecord m_record{};  // GetHighText settles a missing quote kind
+    // The list names this lock in the lock order.
+    friend class CSymbolList;
+    mutable kh::SharedMutex m_lock;
+    sSymbolExtras m_extras KH_GUARDED_BY(m_lock){};
+    bool m_infoReceived KH_GUARDED_BY(m_lock) = false;
+    float m_reference1 KH_GUARDED_BY(m_lock) = 0;
+    float m_reference2 KH_GUARDED_BY(m_lock) = 0;
+    sDayState m_day KH_GUARDED_BY(m_lock){};
+    FILETIME m_lastQuoteMinute KH_GUARDED_BY(m_lock) = 0;
+    FILETIME m_lastQuoteTime KH_GUARDED_BY(m_lock) = 0;
+    uint32_t m_lastCount KH_GUARDED_BY(m_lock) = 0;
+    float m_stockBid KH_GUARDED_BY(m_lock) = 0;
+    float m_stockAsk KH_GUARDED_BY(m_lock) = 0;
+    sTotalRecord m_bidSide KH_GUARDED_BY(m_lock){};
+    sTotalRecord m_askSide KH_GUARDED_BY(m_lock){};
+    uint8_t m_direction KH_GUARDED_BY(m_lock) = 0;
+    uint8_t m_direction1 KH_GUARDED_BY(m_lock) = 0;
+    uint8_t m_direction2 KH_GUARDED_BY(m_lock) = 0;
+    uint8_t m_newHighOrLow KH_GUARDED_BY(m_lock) = 0;
+    uint32_t m_changeDecimals KH_GUARDED_BY(m_lock) = 2;
+    QString m_name KH_GUARDED_BY(m_lock);
+    QString m_description KH_GUARDED_BY(m_lock);
+    mutable sSymbolRecord m_record KH_GUARDED_BY(m_lock){};  // GetHighText settles a missing quote kind
     std::atomic<FILETIME> m_lastUpdate{0};
     sIndexStamps* m_stamps = nullptr;
     // Under m_lock (unique).
-    void IndexChanged(std::atomic<uint32_t> sIndexStamps::*which)
+    void IndexChanged(std::atomic<uint32_t> sIndexStamps::*which) KH_REQUIRES(m_lock)
     {
         if (m_stamps)
             (m_stamps->*which).fetch_add(1, std::memory_order_acq_rel);
@@ -191,15 +192,15 @@ public:
     void ForEach(const std::function<void(CSymbol&)>& fn) const;
 
 private:
-    mutable std::recursive_mutex m_lock;
-    std::vector<std::unique_ptr<CSymbol>> m_items;
+    mutable kh::RecursiveMutex m_lock KH_ACQUIRED_BEFORE(CSymbol::m_lock);
+    std::vector<std::unique_ptr<CSymbol>> m_items KH_GUARDED_BY(m_lock);
     // Stepped by a symbol whose id or name changed; each index remembers the stamp it was built at.
     CSymbol::sIndexStamps m_stamps;
-    mutable uint32_t m_byIdStamp = 0;
-    mutable uint32_t m_byNameStamp = 0;
-    mutable CIdIndex<CSymbol> m_byId;
+    mutable uint32_t m_byIdStamp KH_GUARDED_BY(m_lock) = 0;
+    mutable uint32_t m_byNameStamp KH_GUARDED_BY(m_lock) = 0;
+    mutable CIdIndex<CSymbol> m_byId KH_GUARDED_BY(m_lock);
     // The first symbol of each name in list order.
-    mutable std::unordered_map<QString, CSymbol*> m_byName;
+    mutable std::unordered_map<QString, CSymbol*> m_byName KH_GUARDED_BY(m_lock);
 };
 
 } // namespace kh

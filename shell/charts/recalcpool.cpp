@@ -90,7 +90,7 @@ int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QStri
         const auto started = std::chrono::steady_clock::now();
         while (m_pending > 0) {
             if (m_queue.empty()) {
-                m_done.wait(g, [this] { return m_pending == 0 || !m_queue.empty(); });
+                m_done.wait(g, [this]() KH_REQUIRES(m_lock) { return m_pending == 0 || !m_queue.empty(); });
                 continue;
             }
             if (!m_sharing && m_queue.size() > 1 && std::chrono::steady_clock::now() - started >= kShareAfter) {
@@ -99,7 +99,7 @@ int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QStri
             }
             CChartObject* object = m_queue.front();
             m_queue.pop_front();
-            RunTaken(object, g);
+            RunTaken(object);
         }
         m_sharing = false;
         m_objects.clear();
@@ -114,9 +114,9 @@ int CRecalcPool::Recalculate(std::span<CChartObject* const> objects, const QStri
     return posted;
 }
 
-void CRecalcPool::RunTaken(CChartObject* object, std::unique_lock<std::mutex>& g)
+void CRecalcPool::RunTaken(CChartObject* object)
 {
-    g.unlock();
+    m_lock.unlock();
     QString failure;
     try {
         object->SyncWithSource();
@@ -127,13 +127,13 @@ void CRecalcPool::RunTaken(CChartObject* object, std::unique_lock<std::mutex>& g
     } catch (...) {
         failure = QStringLiteral("unknown exception");
     }
-    g.lock();
+    m_lock.lock();
     // A pass never hangs on a failed object: it still counts as done.
     if (!failure.isEmpty() && m_onError) {
         const ErrorHandler onError = m_onError;
-        g.unlock();
+        m_lock.unlock();
         onError(object, failure);
-        g.lock();
+        m_lock.lock();
     }
     object->SetCalculated();
     object->SetValid(failure.isEmpty());
@@ -152,12 +152,12 @@ void CRecalcPool::Worker()
 {
     std::unique_lock g(m_lock);
     for (;;) {
-        m_work.wait(g, [this] { return m_stop || (m_sharing && !m_queue.empty()); });
+        m_work.wait(g, [this]() KH_REQUIRES(m_lock) { return m_stop || (m_sharing && !m_queue.empty()); });
         if (m_stop)
             return;
         CChartObject* object = m_queue.front();
         m_queue.pop_front();
-        RunTaken(object, g);
+        RunTaken(object);
     }
 }
 

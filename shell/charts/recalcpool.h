@@ -16,12 +16,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
 
 #include <QString>
+
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -64,22 +65,21 @@ public:
 
 private:
     void Worker();
-    // Under m_lock.
-    void Post(CChartObject* object);
-    // Runs a taken object outside m_lock, then counts it done under it (`g` holds m_lock on entry
-    // and on return), and posts the next wave when the queue ran dry.
-    void RunTaken(CChartObject* object, std::unique_lock<std::mutex>& g);
+    void Post(CChartObject* object) KH_REQUIRES(m_lock);
+    // Runs a taken object outside m_lock, then counts it done under it (the caller's guard holds
+    // m_lock on entry and on return), and posts the next wave when the queue ran dry.
+    void RunTaken(CChartObject* object) KH_REQUIRES(m_lock);
 
-    std::mutex m_passLock;  // one pass at a time; taken before m_lock
-    std::mutex m_lock;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::deque<CChartObject*> m_queue;
-    std::vector<CChartObject*> m_objects;  // the registry of the running pass
-    int m_pending = 0;
-    bool m_sharing = false;  // the workers take part in this pass
-    bool m_stop = false;
-    ErrorHandler m_onError;
+    kh::Mutex m_passLock KH_ACQUIRED_BEFORE(m_lock);  // one pass at a time
+    kh::Mutex m_lock;
+    std::condition_variable_any m_work;
+    std::condition_variable_any m_done;
+    std::deque<CChartObject*> m_queue KH_GUARDED_BY(m_lock);
+    std::vector<CChartObject*> m_objects KH_GUARDED_BY(m_lock);  // the registry of the running pass
+    int m_pending KH_GUARDED_BY(m_lock) = 0;
+    bool m_sharing KH_GUARDED_BY(m_lock) = false;  // the workers take part in this pass
+    bool m_stop KH_GUARDED_BY(m_lock) = false;
+    ErrorHandler m_onError KH_GUARDED_BY(m_lock);
     std::vector<std::thread> m_workers;
 };
 
