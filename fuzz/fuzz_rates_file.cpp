@@ -1,7 +1,7 @@
 // "Defaults/Rates.dft" (a version, then a rates window's record of that version) through the rates
 // window that opens with it. A file that reads is saved as the new defaults, which a second window
-// reads whole and saves to the same bytes; a file that does not read leaves the window empty and
-// is set aside.
+// reads whole and saves to the same bytes; a damaged file is set aside, the rows read before the
+// damage staying in the window (and saving and reading back as any).
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CRatesView::eDefaults read = view.InitDefaultRows(&why);
         fuzz::Check(read != CRatesView::eDefaults::Missing, "a file that is there is read");
         if (read == CRatesView::eDefaults::Damaged) {
-            fuzz::Check(view.RowCount() == 0, "a damaged file leaves the window empty");
             fuzz::Check(!QFile::exists(path), "a damaged file is set aside");
-            return 0;
+            // The rows read before the damage stay; without any the window is empty.
+            if (view.RowCount() == 0)
+                return 0;
         }
         fuzz::Check(view.SaveAsDefault(), "what was read is saved");
     }

@@ -54,8 +54,8 @@ bool LoadDefaultMailSettings(const QString& appKey, sMailSettings& s)
         return false;
     QByteArray secret;
     if (keyring::Read(MailSecretKey(appKey), &secret) == keyring::Status::Ok && secret.size() % 2 == 0) {
-        const QString password = QString::fromUtf16(reinterpret_cast<const char16_t*>(secret.constData()),
-                                                    secret.size() / 2);
+        const QString password =
+            cp::Utf16Units({reinterpret_cast<const char16_t*>(secret.constData()), size_t(secret.size() / 2)});
         SetFieldText(stored.password, password);
     }
     s = stored;

@@ -201,7 +201,7 @@ QByteArray CMailSender::BuildMessage(const QString& body, const sMailSettings& s
         size_t n = 0;
         while (n < f.chars && f.field[n] != 0)
             ++n;
-        if (HasLineBreak(QString::fromUtf16(f.field, qsizetype(n)))) {
+        if (HasLineBreak(cp::Utf16Units({f.field, n}))) {
             *errorText = QStringLiteral("The %1 holds a line break").arg(QLatin1String(f.name));
             return {};
         }

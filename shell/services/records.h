@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "platform/codepage.h"
+
 namespace kh {
 
 // Every field of both records sits at its natural alignment, so the plain structs have the
@@ -66,7 +68,8 @@ QString FieldText(const char16_t (&field)[N])
     size_t n = 0;
     while (n < N && field[n] != 0)
         ++n;
-    return QString::fromUtf16(field, qsizetype(n));
+    // Units as they stand: a name may begin with U+FEFF or U+FFFE, which is no byte-order mark here.
+    return cp::Utf16Units({field, n});
 }
 
 // Stores at most N - 1 characters and pads with zeros.

@@ -144,6 +144,18 @@ TEST_F(PriceAlertTest, RecordRoundTripsAndBindsTheSymbolByName)
     EXPECT_EQ(back.GetComment(), QStringLiteral("C"));
     EXPECT_FALSE(back.IsEnabled());
     EXPECT_EQ(Written(back), bytes);
+    // A name or comment beginning with U+FFFE or U+FEFF is text, not a byte-order mark: it
+    // reads back unchanged (not byte-swapped or cut) and writes the same bytes.
+    for (const QString& text : {QString::fromUtf16(u"x\uFFFE\uFFBB\u55FF").mid(1), QString::fromUtf16(u"x\uFEFFname").mid(1)}) {
+        alert.SetName(text);
+        alert.SetComment(text);
+        const QByteArray odd = Written(alert);
+        CPriceAlert read(services);
+        ASSERT_TRUE(ReadFrom(read, odd));
+        EXPECT_EQ(read.GetName(), text);
+        EXPECT_EQ(read.GetComment(), text);
+        EXPECT_EQ(Written(read), odd);
+    }
     // A record ending inside the comment, or anywhere short, fails.
     for (int cut : {2, 1028 + 100, int(bytes.size()) - 1}) {
         CPriceAlert cutShort(services);
