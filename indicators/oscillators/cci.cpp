@@ -39,23 +39,25 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
 namespace {
 // Each bar's mean and mean deviation over its window, summed in float from its own bar back, as
 // the values were always made. B bars at once run their sums side by side (the same order within
-// each bar), so the additions of one bar no longer wait on each other.
-constexpr size_t kCCIBlock = 8;
+// each bar), so the additions of one bar no longer wait on each other. A distance taken in float
+// is the one taken in double and rounded to float (exactly so unless a window holds values
+// 2^29 apart), and stays in vector registers.
+constexpr size_t kCCIBlock = 32;
 
-template <size_t B, class Finish>
-void CCIWindows(std::span<const float> x, size_t i, size_t len, Finish finish)
+template <size_t B>
+void CCIWindows(std::span<const float> x, size_t i, size_t len, float* centre, float* dev)
 {
-    float sum[B] = {}, centre[B], dev[B] = {};
+    float sum[B] = {};
     for (size_t j = 0; j < len; ++j)
         for (size_t k = 0; k < B; ++k)
             sum[k] += x[i + k - j];
-    for (size_t k = 0; k < B; ++k)
+    for (size_t k = 0; k < B; ++k) {
         centre[k] = sum[k] / float(len);
+        dev[k] = 0;
+    }
     for (size_t j = 0; j < len; ++j)
         for (size_t k = 0; k < B; ++k)
-            dev[k] += float(std::fabs(double(x[i + k - j]) - double(centre[k])));
-    for (size_t k = 0; k < B; ++k)
-        finish(i + k, centre[k], dev[k]);
+            dev[k] += std::fabs(x[i + k - j] - centre[k]);
 }
 } // namespace
 
@@ -78,16 +80,29 @@ void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<co
     const size_t len = size_t(length);
     const float divisor = float(length) / 0.015f;
     std::fill_n(out.begin(), std::min(n, len), 0.0f);
-    auto finish = [&](size_t i, float centre, float dev) {
-        dev /= divisor;
-        const float p = modified ? (ll[i] + hh[i] + close[i]) / 3.0f : x[i];
-        out[i] = dev != 0.0f ? (p - centre) / dev : 0.0f;
+    // Each block's values are finished together, so the divisions run side by side too.
+    float centre[kCCIBlock], dev[kCCIBlock];
+    float price[kCCIBlock];
+    auto finish = [&](size_t i, size_t count) {
+        if (modified)
+            for (size_t k = 0; k < count; ++k)
+                price[k] = (ll[i + k] + hh[i + k] + close[i + k]) / 3.0f;
+        else
+            std::copy_n(x.begin() + ptrdiff_t(i), count, price);
+        for (size_t k = 0; k < count; ++k) {
+            const float d = dev[k] / divisor;
+            out[i + k] = d != 0.0f ? (price[k] - centre[k]) / d : 0.0f;
+        }
     };
     size_t i = len;
-    for (; i + kCCIBlock <= n; i += kCCIBlock)
-        CCIWindows<kCCIBlock>(x, i, len, finish);
-    for (; i < n; ++i)
-        CCIWindows<1>(x, i, len, finish);
+    for (; i + kCCIBlock <= n; i += kCCIBlock) {
+        CCIWindows<kCCIBlock>(x, i, len, centre, dev);
+        finish(i, kCCIBlock);
+    }
+    for (; i < n; ++i) {
+        CCIWindows<1>(x, i, len, centre, dev);
+        finish(i, 1);
+    }
 }
 
 CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})

@@ -4,6 +4,9 @@
 #include "indicators/oscillators/cci.h"
 #include "oscfixture.h"
 
+#include <cmath>
+#include <vector>
+
 namespace kh::test {
 namespace {
 
@@ -61,6 +64,41 @@ TEST_F(CCITest, NormalAndModifiedValues)
     CCCI flat(host);
     Calc(flat, sCCIParam{CTestBars::kClose, 3, 0});
     ExpectSeries(flat, 0, std::vector<float>(8, 0.0f));
+}
+
+// Long series run through the blocks of bars computed side by side: every value as one bar's
+// own window gives it (float sums from the bar back, the distance taken in double).
+TEST(CCIBlocks, EveryBarAsItsOwnWindowGivesIt)
+{
+    std::vector<float> x(1000);
+    uint32_t seed = 7;
+    float v = 1.2345f;
+    for (float& e : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v += (float(seed >> 8) / float(1u << 24) - 0.5f) * 0.01f;
+        e = v;
+    }
+    x[500] = x[501] = x[502] = x[503] = 2.0f;  // a flat stretch: no deviation
+    for (int length : {1, 3, 14, 33, 200}) {
+        SCOPED_TRACE(length);
+        std::vector<float> out(x.size(), -1.0f);
+        CalcCCI(x, {}, {}, {}, out, length, false);
+        const size_t len = size_t(length);
+        for (size_t i = 0; i < x.size(); ++i) {
+            float expected = 0;
+            if (i >= len) {
+                float sum = 0, dev = 0;
+                for (size_t j = 0; j < len; ++j)
+                    sum += x[i - j];
+                const float centre = sum / float(len);
+                for (size_t j = 0; j < len; ++j)
+                    dev += float(std::fabs(double(x[i - j]) - double(centre)));
+                dev /= float(length) / 0.015f;
+                expected = dev != 0.0f ? (x[i] - centre) / dev : 0.0f;
+            }
+            ASSERT_EQ(out[i], expected) << "bar " << i;
+        }
+    }
 }
 
 TEST_F(CCITest, Texts)
