@@ -3,6 +3,7 @@
 // the kind reads the closes, calculates, and draws into a QImage in a 400 x 200 pane.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QBuffer>
@@ -14,6 +15,12 @@
 #include "chartfixtures.h"
 
 namespace kh::test {
+
+// A block's bytes in hexadecimal, for messages that show where two blocks differ.
+inline QByteArray Hex(std::span<const uint8_t> b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
+}
 
 // A main series of hand-made bars with the sixteen lines of the program's main series (Open,
 // High, Low, Close, Volume, HL/2, HLC/3, OHLC/4, Tick Volume, …, Volume Offer).

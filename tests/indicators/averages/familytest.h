@@ -33,11 +33,6 @@ std::span<const uint8_t> Block(const T& t)
     return {reinterpret_cast<const uint8_t*>(&t), sizeof t};
 }
 
-inline QByteArray Hex(std::span<const uint8_t> b)
-{
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
-}
-
 // A row of a one-length kind's value table: line 0 over these closes with this length.
 struct sLengthCase {
     const char* what;

@@ -13,7 +13,6 @@ namespace kh::test {
 namespace {
 
 using averages::Block;
-using averages::Hex;
 
 struct sExpectedLine {
     int a = -1, k = -1;  // -1: no line

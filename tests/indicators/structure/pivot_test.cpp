@@ -15,8 +15,8 @@ using PivotTest = StructureTest;
 // PP 12.5, R1 14, S1 11, R2 15.5, S2 9.5, R3 17, S3 8 and the midpoints.
 const std::vector<float> kFromDay1 = {17, 15.5f, 14, 12.5f, 11, 9.5f, 8, 10.25f, 11.75f, 13.25f, 14.75f, 16.25f, 8.75f};
 // After H 16, L 12, C 14.
-const std::vector<float> kFromDay2 = {20, 18, 16, 14, 12, 10, 8, 11, 13, 15, 17, 19, 9};
-const std::vector<float> kNone(kPivotLines, 0.0f);
+const std::vector<float> kPivotFromDay2 = {20, 18, 16, 14, 12, 10, 8, 11, 13, 15, 17, 19, 9};
+const std::vector<float> kPivotNone(kPivotLines, 0.0f);
 
 TEST_F(PivotTest, NewObjectHasItsIdentityAndBuiltInBlocks)
 {
@@ -45,9 +45,9 @@ TEST_F(PivotTest, LevelsOfThePreviousDay)
         std::vector<float> day2, day3;
     };
     const Case cases[] = {
-        {"every day: the two earliest stay 0", false, 0, kFromDay1, kFromDay2},
-        {"current day only", true, 0, kNone, kFromDay2},
-        {"type 1 computes nothing", false, 1, kNone, kNone},
+        {"every day: the two earliest stay 0", false, 0, kFromDay1, kPivotFromDay2},
+        {"current day only", true, 0, kPivotNone, kPivotFromDay2},
+        {"type 1 computes nothing", false, 1, kPivotNone, kPivotNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +56,7 @@ TEST_F(PivotTest, LevelsOfThePreviousDay)
         p.SetCurrentDayOnly(c.currentDayOnly);
         Calculated(p, sPivotParam{1, 2, 3, 0, c.type});
         for (int bar : {0, 3, 4, 7})
-            EXPECT_EQ(At(p, bar), kNone) << bar;
+            EXPECT_EQ(At(p, bar), kPivotNone) << bar;
         for (int bar : {8, 11})
             EXPECT_EQ(At(p, bar), c.day2) << bar;
         for (int bar : {12, 15})
@@ -73,14 +73,14 @@ TEST_F(PivotTest, TheNewDayHourAndCoarsePeriods)
     p.SetCurrentDayOnly(false);
     Calculated(p, sPivotParam{1, 2, 3, 20, 0});
     EXPECT_EQ(At(p, 6), kFromDay1);
-    EXPECT_EQ(At(p, 5), kNone);
+    EXPECT_EQ(At(p, 5), kPivotNone);
 
     // Daily bars: nothing within the price range.
     std::vector<std::vector<float>> lines(CTestBars::kLines, std::vector<float>(4, 5.0f));
     series.SetLines({Minute(0), Minute(1440), Minute(2880), Minute(4320)}, lines, 1440);
     p.SyncWithSource();
     p.Calculate();
-    EXPECT_EQ(At(p, 3), kNone);
+    EXPECT_EQ(At(p, 3), kPivotNone);
 
     for (int32_t hour : {-1, 24, 1 << 30})
         EXPECT_FALSE(p.ApplyParams(BlockBytes(sPivotParam{1, 2, 3, hour, 0})));

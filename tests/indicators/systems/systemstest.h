@@ -7,7 +7,6 @@
 namespace kh::test::systems {
 
 using averages::Block;
-using averages::Hex;
 
 inline const std::vector<float> kOpen = {9.8f, 10.2f, 11, 10.6f, 12.1f, 13, 12.4f, 13.8f, 13.2f, 15.1f, 16, 15.6f};
 

@@ -35,11 +35,6 @@ std::span<const uint8_t> BlockBytes(const T& block)
     return {reinterpret_cast<const uint8_t*>(&block), sizeof block};
 }
 
-inline QByteArray Hex(std::span<const uint8_t> bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex();
-}
-
 struct FamilyTest : ::testing::Test, KindFixture {
     void Sample(float barWidth = 20) { Bars(kOpen, kHigh, kLow, kClose, kVolume, barWidth); }
 

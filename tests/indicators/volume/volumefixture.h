@@ -44,9 +44,4 @@ std::span<const uint8_t> Block(const T& b)
     return {reinterpret_cast<const uint8_t*>(&b), sizeof b};
 }
 
-inline QByteArray Hex(std::span<const uint8_t> b)
-{
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
-}
-
 } // namespace kh::test
