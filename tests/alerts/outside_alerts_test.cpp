@@ -25,7 +25,7 @@ using namespace kh::alerts;
 
 namespace {
 
-constexpr uint32_t kRsi = 3;
+constexpr uint32_t kRsiKind = 3;
 constexpr uint32_t kEverything = kActionSound | kActionDialog | kActionEMail | kActionTrade | kActionAuto;
 
 struct sSeen {
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(chart);
         CChartObject* series = chart->GetOnlyMainSeries();
         ASSERT_TRUE(series);
-        std::shared_ptr<CChartObject> made(frame.Factory().CreateChartObject(kRsi));
+        std::shared_ptr<CChartObject> made(frame.Factory().CreateChartObject(kRsiKind));
         ASSERT_TRUE(made);
         made->SetSource(series, 3);
         CChartObject* rsi = frame.Registries().RegisterChartObject(std::move(made));

@@ -13,9 +13,9 @@ using namespace kh::test;
 
 namespace {
 
-constexpr char kNoCode[12] = {};
+constexpr char kEmptyCode[12] = {};
 
-sExchangeServerRecord ServerExchange(uint32_t id, std::string_view shortName)
+sExchangeServerRecord ExchangeRecord(uint32_t id, std::string_view shortName)
 {
     sExchangeServerRecord r{};
     r.id = id;
@@ -158,7 +158,7 @@ TEST_F(CatalogueHandlersTest, LoginAsksForTheCatalogueByTheStoredDate)
 TEST_F(CatalogueHandlersTest, ExchangeListEndsWithDeletionSaveAndSymbolRequest)
 {
     const sExchangeParentRecord top{};
-    const auto a = ServerExchange(1, "A"), b = ServerExchange(2, "B"), c = ServerExchange(3, "C");
+    const auto a = ExchangeRecord(1, "A"), b = ExchangeRecord(2, "B"), c = ExchangeRecord(3, "C");
     auto record = [&](uint32_t mode, const sExchangeServerRecord& e) {
         handlers.OnExchangeRecords(mode, reinterpret_cast<const uint8_t*>(&e), reinterpret_cast<const uint8_t*>(&top));
     };
@@ -195,7 +195,7 @@ TEST_F(CatalogueHandlersTest, ExchangeListEndsWithDeletionSaveAndSymbolRequest)
 TEST_F(CatalogueHandlersTest, SymbolListPagesAndEnd)
 {
     // An old entry the new list does not carry.
-    symbolInfo.UpdateSymbol(MakeRecord(SymbolDef{.id = 999, .code = "OLD"}), 0, kNoCode, kNoCode);
+    symbolInfo.UpdateSymbol(MakeRecord(SymbolDef{.id = 999, .code = "OLD"}), 0, kEmptyCode, kEmptyCode);
     bool refilled = false;
     listener.listComplete = [&] { refilled = true; };
 

@@ -18,10 +18,10 @@ using namespace kh::test;
 
 namespace {
 
-constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
+constexpr FILETIME kProfileMinute = 60 * kFileTimePerSecond;
 const FILETIME kDay = UtcTime(2024, 6, 3, 10, 0);  // a Monday
 
-std::span<const uint8_t> Span(const QByteArray& b)
+std::span<const uint8_t> ProfileSpan(const QByteArray& b)
 {
     return {reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())};
 }
@@ -136,17 +136,17 @@ TEST(DayProfile, NewLevelsRankLastUntilTheirVolumeMovesThemUp)
 {
     CDayProfile p(QStringLiteral("ES"), 1.0f);
     p.AddTick(10, 5, 1, kDay);
-    p.AddTick(11, 3, 0, kDay + kMinute);
+    p.AddTick(11, 3, 0, kDay + kProfileMinute);
     EXPECT_EQ(p.Ranking(), (std::vector<int32_t>{0, 1}));
 
     // Two levels above: appended and ranked last, the traded one moving above the empty one.
-    p.AddTick(13, 1, 1, kDay + 2 * kMinute);
+    p.AddTick(13, 1, 1, kDay + 2 * kProfileMinute);
     EXPECT_EQ(p.HighestLevel(), 13);
     EXPECT_EQ(Volumes(p), (std::vector<int64_t>{5, 3, 0, 1}));
     EXPECT_EQ(p.Ranking(), (std::vector<int32_t>{0, 1, 3, 2}));
 
     // Two levels below: inserted at position 0, every ranking entry shifted up by two.
-    p.AddTick(8, 2, 0, kDay + 3 * kMinute);
+    p.AddTick(8, 2, 0, kDay + 3 * kProfileMinute);
     EXPECT_EQ(p.LowestLevel(), 8);
     EXPECT_EQ(Volumes(p), (std::vector<int64_t>{2, 0, 5, 3, 0, 1}));
     EXPECT_EQ(p.Ranking(), (std::vector<int32_t>{2, 3, 0, 5, 4, 1}));
@@ -156,11 +156,11 @@ TEST(DayProfile, NewLevelsRankLastUntilTheirVolumeMovesThemUp)
     EXPECT_EQ(p.Open(), 10.0f);
 
     // Strictly larger than every other level: first at once.
-    p.AddTick(11, 3, 1, kDay + 4 * kMinute);
+    p.AddTick(11, 3, 1, kDay + 4 * kProfileMinute);
     EXPECT_EQ(p.Ranking(), (std::vector<int32_t>{3, 2, 0, 5, 4, 1}));
     EXPECT_EQ(p.LargestLevelVolume(), 6.0f);
     // Equal volumes: the earlier-ranked level stays first.
-    p.AddTick(10, 1, 1, kDay + 5 * kMinute);
+    p.AddTick(10, 1, 1, kDay + 5 * kProfileMinute);
     EXPECT_EQ(p.Ranking(), (std::vector<int32_t>{3, 2, 0, 5, 4, 1}));
     EXPECT_EQ(p.TotalVolume(), 15.0f);
     EXPECT_EQ(p.Levels()[3], (sPriceLevelVolume{3, 3}));
@@ -185,7 +185,7 @@ TEST(DayProfile, TheValueAreaHoldsSixtyEightPercentAroundTheLargestLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CDayProfile p(QStringLiteral("ES"), 1.0f);
-        ASSERT_TRUE(p.LoadBytes(Span(DayProfileFileBytes(Levels(c.volumes, c.ranking)))));
+        ASSERT_TRUE(p.LoadBytes(ProfileSpan(DayProfileFileBytes(Levels(c.volumes, c.ranking)))));
         EXPECT_EQ(p.ValueAreaLow(), c.low);
         EXPECT_EQ(p.ValueAreaHigh(), c.high);
     }
@@ -203,10 +203,10 @@ TEST(DayProfile, ATickOfAnotherTradingDayStartsANewProfile)
         bool starts;
     };
     const Case cases[] = {
-        {"same UTC day, no symbol", nullptr, kDay + 13 * 60 * kMinute, false},
-        {"next UTC day, no symbol", nullptr, kDay + 14 * 60 * kMinute, true},
-        {"same trading day of the symbol", &wrapping, kDay + 11 * 60 * kMinute, false},
-        {"the symbol's next trading day begins at 22:00", &wrapping, kDay + 13 * 60 * kMinute, true},
+        {"same UTC day, no symbol", nullptr, kDay + 13 * 60 * kProfileMinute, false},
+        {"next UTC day, no symbol", nullptr, kDay + 14 * 60 * kProfileMinute, true},
+        {"same trading day of the symbol", &wrapping, kDay + 11 * 60 * kProfileMinute, false},
+        {"the symbol's next trading day begins at 22:00", &wrapping, kDay + 13 * 60 * kProfileMinute, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,12 +227,12 @@ TEST(DayProfile, TicksWithoutALevelOrTooFarAwayAreNotCounted)
     p.AddTick(100, 5, 1, kDay);
     for (const float price : {std::nanf(""), std::numeric_limits<float>::infinity(),
                               100.0f + 0.25f * float(kMaxProfileLevels), 100.0f - 0.25f * float(kMaxProfileLevels)}) {
-        p.AddTick(price, 5, 1, kDay + kMinute);
+        p.AddTick(price, 5, 1, kDay + kProfileMinute);
         EXPECT_EQ(p.LevelCount(), 1) << price;
         EXPECT_EQ(p.TotalVolume(), 5.0f);
     }
     // The widest span still taken.
-    p.AddTick(100.0f + 0.25f * float(kMaxProfileLevels - 1), 1, 1, kDay + kMinute);
+    p.AddTick(100.0f + 0.25f * float(kMaxProfileLevels - 1), 1, 1, kDay + kProfileMinute);
     EXPECT_EQ(p.LevelCount(), kMaxProfileLevels);
 
     // Volumes hold at the 32-bit limit instead of wrapping.
@@ -252,7 +252,7 @@ TEST(DayProfile, TheServersProfileReplacesEverything)
 {
     CDayProfile p(QStringLiteral("ES"), 0.25f);
     p.AddTick(90, 9, 1, kDay);
-    p.AddTick(91, 9, 1, kDay + kMinute);
+    p.AddTick(91, 9, 1, kDay + kProfileMinute);
 
     sDayProfileData server = Levels({10, 50, 20, 5, 15});
     server.kept1 = 0x11111111;
@@ -281,7 +281,7 @@ TEST(DayProfile, TheServersProfileReplacesEverything)
     EXPECT_EQ(p.ValueAreaHigh(), 2);
 
     // The next tick of the same trading day adds to it.
-    p.AddTick(25.75f, 60, 0, kDay + 3 * 60 * kMinute);  // level 103
+    p.AddTick(25.75f, 60, 0, kDay + 3 * 60 * kProfileMinute);  // level 103
     EXPECT_EQ(p.TotalVolume(), 160.0f);
     EXPECT_EQ(p.Levels()[3], (sPriceLevelVolume{5, 60}));
     EXPECT_EQ(p.Ranking()[0], 3);
@@ -292,7 +292,7 @@ TEST(DayProfile, TheServersProfileReplacesEverything)
     ASSERT_TRUE(p.ApplyServerProfile(DayProfileMessage("ES", 0.25f, sDayProfileData{})));
     EXPECT_EQ(p.LevelCount(), 0);
     EXPECT_TRUE(p.IsReset());
-    p.AddTick(30, 4, 1, kDay + 4 * 60 * kMinute);
+    p.AddTick(30, 4, 1, kDay + 4 * 60 * kProfileMinute);
     EXPECT_EQ(p.LevelCount(), 1);
     EXPECT_EQ(p.TotalVolume(), 4.0f);
 }
@@ -334,12 +334,12 @@ TEST(DayProfile, FilesComeBackWholeAndDamagedOnesAreRefused)
 {
     CDayProfile p(QStringLiteral("ES"), 0.25f);
     ASSERT_TRUE(p.ApplyServerProfile(DayProfileMessage("ES", 0.25f, Levels({3, 8, 1, 6}))));
-    p.AddTick(24.75f, 4, 0, kDay + kMinute);  // a level below
+    p.AddTick(24.75f, 4, 0, kDay + kProfileMinute);  // a level below
     const QByteArray bytes = p.FileBytes();
     ASSERT_EQ(bytes.size(), 64 + 12 * 5);
 
     CDayProfile back(QStringLiteral("ES"), 0.25f);
-    ASSERT_TRUE(back.LoadBytes(Span(bytes)));
+    ASSERT_TRUE(back.LoadBytes(ProfileSpan(bytes)));
     EXPECT_FALSE(back.IsReset());
     EXPECT_EQ(back.Data().levels, p.Data().levels);
     EXPECT_EQ(back.Data().ranking, p.Data().ranking);
@@ -350,7 +350,7 @@ TEST(DayProfile, FilesComeBackWholeAndDamagedOnesAreRefused)
     // Every cut file is refused without reading past its end.
     for (qsizetype n = 0; n < bytes.size(); ++n) {
         CDayProfile cut(QStringLiteral("ES"), 0.25f);
-        EXPECT_FALSE(cut.LoadBytes(Span(bytes.left(n)))) << n;
+        EXPECT_FALSE(cut.LoadBytes(ProfileSpan(bytes.left(n)))) << n;
         EXPECT_TRUE(cut.IsReset());
     }
     struct Case {
@@ -370,14 +370,14 @@ TEST(DayProfile, FilesComeBackWholeAndDamagedOnesAreRefused)
         std::memcpy(bad.data() + c.at, &c.value, 4);
         CDayProfile damaged(QStringLiteral("ES"), 0.25f);
         QString why;
-        EXPECT_FALSE(damaged.LoadBytes(Span(bad), &why));
+        EXPECT_FALSE(damaged.LoadBytes(ProfileSpan(bad), &why));
         EXPECT_FALSE(why.isEmpty());
     }
 
     // A profile saved before its first tick comes back waiting for one.
     CDayProfile empty(QStringLiteral("ES"), 0.25f);
     CDayProfile emptyBack(QStringLiteral("ES"), 0.25f);
-    ASSERT_TRUE(emptyBack.LoadBytes(Span(empty.FileBytes())));
+    ASSERT_TRUE(emptyBack.LoadBytes(ProfileSpan(empty.FileBytes())));
     EXPECT_TRUE(emptyBack.IsReset());
     emptyBack.AddTick(25, 2, 1, kDay);
     EXPECT_EQ(emptyBack.LevelCount(), 1);

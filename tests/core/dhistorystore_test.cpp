@@ -18,8 +18,8 @@ using namespace kh::test;
 
 namespace {
 
-constexpr FILETIME kMinute = 60 * kFileTimePerSecond;
-const FILETIME kTen = UtcTime(2024, 6, 3, 10, 0);
+constexpr FILETIME kStoreMinute = 60 * kFileTimePerSecond;
+const FILETIME kStoreTen = UtcTime(2024, 6, 3, 10, 0);
 
 struct Store {
     explicit Store(const QString& folder) : store(folder, host, requests) {}
@@ -132,17 +132,17 @@ TEST_F(StoreTest, TicksReachItemsOnlyThroughAKnownId)
     CDHistory* h = s.store.Open(QStringLiteral("ES"), 5, 0.25f, 0);
     sSymbolTicks* r = h->Recorder();
     CDayProfile* p = h->DayProfile();
-    s.store.OnTrade(0, 100, 3, 1, kTen);
-    s.store.OnTrade(7, 100, 3, 1, kTen);
+    s.store.OnTrade(0, 100, 3, 1, kStoreTen);
+    s.store.OnTrade(7, 100, 3, 1, kStoreTen);
     EXPECT_EQ(r->End(), 0u) << "before the symbol record nothing has the id";
 
     s.Inform(QStringLiteral("ES"), 7);
     EXPECT_EQ(r->id, 7u);
     EXPECT_EQ(p->SymbolId(), 7u);
     EXPECT_EQ(h->SymbolId(), 7u);
-    s.store.OnTrade(7, 100, 3, 0, kTen);
-    s.store.OnTrade(8, 100, 3, 1, kTen);
-    s.store.OnTrade(0, 100, 3, 1, kTen);
+    s.store.OnTrade(7, 100, 3, 0, kStoreTen);
+    s.store.OnTrade(8, 100, 3, 1, kStoreTen);
+    s.store.OnTrade(0, 100, 3, 1, kStoreTen);
     EXPECT_EQ(r->End(), 1u);
     EXPECT_EQ(p->TotalVolume(), 3.0f);
     EXPECT_EQ(p->Levels()[0], (sPriceLevelVolume{0, 3}));
@@ -165,7 +165,7 @@ TEST_F(StoreTest, AQuotesSideIsWhetherItsMidRose)
     // The first mid is above the recorder's starting price of 0.
     const Case cases[] = {{1.2f, 1.2f, 1}, {1.2f, 1.2f, 0}, {1.2001f, 1.2001f, 1}, {1.1999f, 1.2001f, 0}, {1.19f, 1.19f, 0}};
     for (const Case& c : cases)
-        s.store.OnQuote(3, c.bid, c.ask, 1, kTen);
+        s.store.OnQuote(3, c.bid, c.ask, 1, kStoreTen);
     sSymbolTicks* r = h->Recorder();
     ASSERT_EQ(r->End(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -194,7 +194,7 @@ TEST_F(StoreTest, ServerMessagesGoToTheItemOfTheirParameters)
     profile.levels = {{4, 5}};
     profile.ranking = {0};
     profile.totalVolume = 9;
-    profile.time = kTen;
+    profile.time = kStoreTen;
     const auto m84 = DayProfileMessage("ES", 0.25004f, profile);
     EXPECT_FALSE(s.store.OnDayProfile(QStringLiteral("ES"), 0.5f, m84));
     EXPECT_FALSE(s.store.OnDayProfile(QStringLiteral("NQ"), 0.25f, m84));
@@ -202,7 +202,7 @@ TEST_F(StoreTest, ServerMessagesGoToTheItemOfTheirParameters)
     EXPECT_TRUE(s.store.OnDayProfile(QStringLiteral("ES"), 0.25004f, m84));
     EXPECT_EQ(h->DayProfile()->TotalVolume(), 9.0f);
 
-    const std::vector<sDHistoryBar> bars = {Bar(kTen, 400, {{1, 2}}, 100)};
+    const std::vector<sDHistoryBar> bars = {Bar(kStoreTen, 400, {{1, 2}}, 100)};
     const auto m85 = RecorderMessage("ES", 5, 0.25f, 0, bars);
     EXPECT_FALSE(s.store.OnRecorderData(QStringLiteral("ES"), 15, 0.25f, 0, m85));
     EXPECT_FALSE(s.store.OnRecorderData(QStringLiteral("ES"), 5, 0.5f, 0, m85));
@@ -226,11 +226,11 @@ TEST_F(StoreTest, AfterALoginEveryRequestGoesAgainWithTheLastBarTime)
     s.store.Open(QStringLiteral("ES"), 5, 0.25f, 0);
     s.store.Open(QStringLiteral("NQ"), 1, 0.5f, 3);
     s.store.OnRecorderData(QStringLiteral("ES"), 5, 0.25f, 0,
-                           RecorderMessage("ES", 5, 0.25f, 0, {Bar(kTen, 400, {{1, 2}}, 100), Bar(kTen + 5 * kMinute, 400, {{1, 2}}, 100)}));
+                           RecorderMessage("ES", 5, 0.25f, 0, {Bar(kStoreTen, 400, {{1, 2}}, 100), Bar(kStoreTen + 5 * kStoreMinute, 400, {{1, 2}}, 100)}));
     s.requests.sent.clear();
     s.store.ResendRequests();
     EXPECT_EQ(s.requests.sent, (std::vector<std::string>{"63 ES 0.25", "63 NQ 0.5",
-                                                         "64 ES 5 0.25 " + std::to_string(kTen + 5 * kMinute) + " 0",
+                                                         "64 ES 5 0.25 " + std::to_string(kStoreTen + 5 * kStoreMinute) + " 0",
                                                          "64 NQ 1 0.5 0 3"}));
 }
 
@@ -241,8 +241,8 @@ TEST_F(StoreTest, SavedItemsComeBackAndDamagedFilesAreSetAside)
         Store s(folder);
         CDHistory* h = s.store.Open(QStringLiteral("ES"), 5, 0.25f, 0);
         s.Inform(QStringLiteral("ES"), 7);
-        s.store.OnTrade(7, 100, 3, 1, kTen);
-        s.store.OnTrade(7, 100.25f, 2, 0, kTen + kMinute);
+        s.store.OnTrade(7, 100, 3, 1, kStoreTen);
+        s.store.OnTrade(7, 100.25f, 2, 0, kStoreTen + kStoreMinute);
         s.store.SaveAll();
         history = h->FileBytes();
         profile = h->DayProfile()->FileBytes();
@@ -253,7 +253,7 @@ TEST_F(StoreTest, SavedItemsComeBackAndDamagedFilesAreSetAside)
         EXPECT_EQ(h->FileBytes(), history);
         EXPECT_EQ(h->DayProfile()->FileBytes(), profile);
         EXPECT_FALSE(h->DayProfile()->IsReset());
-        EXPECT_EQ(s.requests.sent.back(), "64 ES 5 0.25 " + std::to_string(kTen) + " 0") << "since the last bar";
+        EXPECT_EQ(s.requests.sent.back(), "64 ES 5 0.25 " + std::to_string(kStoreTen) + " 0") << "since the last bar";
         EXPECT_TRUE(s.host.reports.empty());
     }
 

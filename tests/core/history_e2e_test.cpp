@@ -34,7 +34,7 @@ using namespace kh::test;
 
 namespace {
 
-constexpr int32_t kPeriod = 5;
+constexpr int32_t kBucketPeriod = 5;
 const char* const kFixedTime = "1704448800";  // 2024-01-05 10:00 UTC
 
 class QuoteServer {
@@ -193,7 +193,7 @@ SyncOutcome SyncOnce(const QString& data, uint16_t port)
 {
     SyncOutcome out;
     CHistoryBank bank(data);
-    CHistory* h = bank.Open(QStringLiteral("EURUSD"), kPeriod, 0);
+    CHistory* h = bank.Open(QStringLiteral("EURUSD"), kBucketPeriod, 0);
     EXPECT_TRUE(h);
     if (!h)
         return out;
@@ -252,7 +252,7 @@ TEST(HistoryWithQuoteServer, FirstStartDownloadsNextStartComparesAndFetchesOnlyT
     for (size_t i = 0; i < first.bars.size(); ++i) {
         EXPECT_EQ(third.bars[i].time, first.bars[i].time);
         if (!SameBytes(third.bars[i], first.bars[i]))
-            changedBuckets.insert(*HistoryBucketKey(kPeriod, first.bars[i].time));
+            changedBuckets.insert(*HistoryBucketKey(kBucketPeriod, first.bars[i].time));
     }
     EXPECT_EQ(changedBuckets.size(), 1u);
 }
