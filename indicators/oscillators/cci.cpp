@@ -42,7 +42,7 @@ namespace {
 // each bar), so the additions of one bar no longer wait on each other. A distance taken in float
 // is the one taken in double and rounded to float (exactly so unless a window holds values
 // 2^29 apart), and stays in vector registers.
-constexpr size_t kCCIBlock = 32;
+constexpr size_t kCCIBlock = 24;
 
 template <size_t B>
 void CCIWindows(std::span<const float> x, size_t i, size_t len, float* centre, float* dev)
