@@ -42,6 +42,7 @@ inline bool ShowsWholeHistory(CChartView& view, int minBars = 100, int ms = 3000
         view.repaint();
         const auto* series = dynamic_cast<const CBaseData*>(view.GetOnlyMainSeries());
         const CHistory* h = series ? series->GetDataSource() : nullptr;
+        // A chart holds the newest 2,500 bars of a longer history.
         return h && h->IsActive() && series->GetBarCount() > minBars &&
                series->GetBarCount() >= std::min(int(h->GetCount()), 2500) && view.LastPaintWasFull() &&
                view.GetVisibleBarCount() > 50;

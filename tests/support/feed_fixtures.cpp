@@ -331,31 +331,42 @@ bool StubPeer::RecvFrame(int fd, uint16_t* type, std::vector<uint8_t>* payload, 
     return payload->empty() || Recv(fd, payload->data(), payload->size(), timeoutMs);
 }
 
-uint16_t FreePort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
-    return ntohs(sa.sin_port);
-}
+namespace {
 
-uint16_t RefusedPort()
+// A TCP socket bound to a loopback port the system picks, not listening; -1 on failure.
+int BoundLoopbackSocket(uint16_t& port)
 {
-    // Left open on purpose: the port is the process's until it ends.
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        return 0;
     socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin_port);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+    port = ntohs(sa.sin_port);
+    return s;
+}
+
+} // namespace
+
+uint16_t FreePort()
+{
+    uint16_t port = 0;
+    if (const int s = BoundLoopbackSocket(port); s >= 0)
+        ::close(s);
+    return port;
+}
+
+uint16_t RefusedPort()
+{
+    // The socket is left open on purpose: the port is the process's until it ends.
+    uint16_t port = 0;
+    BoundLoopbackSocket(port);
+    return port;
 }
 
 // ---------------------------------------------------------------- child processes
