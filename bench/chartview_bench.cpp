@@ -2,7 +2,8 @@
 // panes (a second series below), beside a plain fill of the same image; and a quote followed by
 // the series' rebuild and a repaint; the same quote on a chart of 10,000 bars with ten
 // indicators (Moving Averages of every method at lengths 14 and 200): the series' rebuild, the
-// indicators' recalculation and a repaint, all on the calling thread.
+// indicators' recalculation and a repaint, all on the calling thread; a chart of 30 averages
+// and 10 tools, repainted and after a quote.
 
 #include "tests/support/null_chart_view_host.h"
 #include "bench/bench_support.h"
@@ -247,6 +248,99 @@ void BM_FullRepaintWith200Tools(benchmark::State& state)
     state.counters["tools"] = double(c.tools.size());
 }
 BENCHMARK(BM_FullRepaintWith200Tools)->Unit(benchmark::kMillisecond);
+
+// A chart as a trader keeps one: 10,000 bars on a 1920 x 1080 window, 30 Moving Averages of
+// every method at lengths from 5 to 300 and 10 drawing tools (trend lines and horizontal lines).
+// The repaint alone, and a quote with the series' rebuild, the averages' recalculation and the
+// repaint.
+struct AveragesAndToolsChart {
+    BenchHost host;
+    std::unique_ptr<CHistory> h = History(QStringLiteral("EURUSD"), 1.1f);
+    std::unique_ptr<CChartView> view;
+    CBaseData* s = nullptr;
+    std::vector<CChartObject*> averages;
+    std::vector<std::shared_ptr<CChartObject>> tools;
+    QImage image;
+
+    AveragesAndToolsChart()
+    {
+        view = std::make_unique<CChartView>(host);
+        view->resize(1920, 1080);
+        s = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
+        Chart::Feed(s, h.get());
+        CChartArea* pane = view->Panes().GetAt(0);
+        for (int i = 0; i < 30; ++i) {
+            auto ma = std::make_shared<CMoving>(host);
+            sMovingParam p{3, float(5 + i * 10), 0, i % 5, 0};
+            ma->ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+            ma->SetSource(s, 3);
+            CChartObject* o = host.RegisterChartObject(ma);
+            view->AddObjectView(o, pane);
+            o->SyncWithSource();
+            o->Calculate();
+            averages.push_back(o);
+        }
+        view->Axis().SetBarWidth(1);
+        view->Layout();
+        const int bars = view->GetVisibleBarCount();
+        const auto timeAt = [&](int i) { return view->GetVisibleBarTime(std::clamp(i, 0, bars - 1)); };
+        for (int i = 0; i < 10; ++i) {
+            std::shared_ptr<CKitTool> t;
+            const float price = 1.1f + 0.001f * float(i);
+            if (i < 6) {
+                auto trend = std::make_shared<CToolTrend>(host);
+                trend->AddPoint(timeAt(i * bars / 8), price, -1);
+                trend->AddPoint(timeAt(i * bars / 8 + bars / 3), price + 0.003f, -1);
+                t = trend;
+            } else {
+                t = std::make_shared<CToolHL>(host);
+                t->AddPoint(0, price, -1);
+            }
+            t->BindScaleAtom(s->GetScaleAtom());
+            tools.push_back(t);
+            view->AddObjectView(t.get(), pane);
+        }
+        view->Layout();
+        view->PaintInto(image);
+    }
+};
+
+AveragesAndToolsChart& TheAveragesChart()
+{
+    static AveragesAndToolsChart c;
+    return c;
+}
+
+void BM_RepaintThirtyAveragesTenTools(benchmark::State& state)
+{
+    AveragesAndToolsChart& c = TheAveragesChart();
+    for (auto _ : state)
+        c.view->PaintInto(c.image);
+    state.counters["visible bars"] = c.view->GetVisibleBarCount();
+}
+BENCHMARK(BM_RepaintThirtyAveragesTenTools)->Unit(benchmark::kMillisecond);
+
+void BM_QuoteThenThirtyAveragesTenToolsRepaint(benchmark::State& state)
+{
+    AveragesAndToolsChart& c = TheAveragesChart();
+    std::vector<sBar> last = c.h->CopyBars();
+    sBar bar = last.back();
+    float delta = 0.0001f;
+    for (auto _ : state) {
+        bar.close1 += delta;
+        bar.high1 = std::max(bar.high1, bar.close1);
+        bar.low1 = std::min(bar.low1, bar.close1);
+        delta = -delta;
+        c.h->MergeBar(bar);
+        c.s->Calculate();
+        for (CChartObject* o : c.averages) {
+            o->SyncWithSource();
+            o->Calculate();
+        }
+        c.view->PaintInto(c.image);
+    }
+}
+BENCHMARK(BM_QuoteThenThirtyAveragesTenToolsRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {

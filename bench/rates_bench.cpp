@@ -131,7 +131,7 @@ void QuotesWithAndWithoutWindows(benchmark::State& state)
     // The core keeps them subscribed whatever the windows do.
     for (const QString& name : names)
         frame->Core()->FindOrCreateSymbol(name);
-    auto* feed = frame->Core()->DataFeed();
+    const CDataFeedPtr& feed = frame->Core()->DataFeed();
     auto quotes = [&] { return feed->HandledMessages(msg::msgQuote) + feed->HandledMessages(msg::msgTrade); };
     bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
     auto rate = [&] {

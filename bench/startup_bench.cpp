@@ -1,0 +1,227 @@
+// Start-up to the first painted window, each sample a fresh process: the terminal on a page of
+// 1, 10 or 30 charts (5,000 one-minute bars each, a Moving Average, a Bollinger band and an RSI
+// on each) against a bare Qt main window of the same size (kh-bench-bare-window). Timed from the
+// spawn to the child's word that its first chart window (the bare window) has painted; the time
+// until every chart of the page has painted is a counter. Offscreen, the feed pointed at a port
+// where nothing listens. Run with --benchmark_enable_random_interleaving=true and repetitions so
+// that the baseline's samples sit among the measured ones.
+//
+//   kh_bench_startup --child PROFILE   the terminal as main() starts it, reporting its paints
+
+#include "bench/bench_support.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "chart/view/chartview.h"
+#include "core/history/history.h"
+#include "platform/registry.h"
+#include "resources/icons/icons.h"
+#include "shell/charts/registries.h"
+#include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
+#include "shell/mainframe.h"
+
+using namespace kh;
+
+namespace {
+
+constexpr size_t kBars = 5000;
+const uint32_t kIndicators[] = {2, 3, 5};  // Moving Average, RSI, Bollinger Bands
+
+QString ProfileOf(int charts) { return QStringLiteral("Startup%1").arg(charts); }
+
+// The feed's server: port 9 of the loopback, where nothing listens.
+void PointFeedNowhere()
+{
+    auto feed = reg::Key::Create(QLatin1String(kRegistryRoot) + QStringLiteral("\\DataFeed"));
+    feed->SetDword(QStringLiteral("PS_Manual"), 1);
+    feed->SetString(QStringLiteral("PS_Address"), QStringLiteral("127.0.0.1"));
+    feed->SetDword(QStringLiteral("PS_Port"), 9);
+}
+
+// ---------------------------------------------------------------- the child
+
+// Notes the first paint of a chart window and of every chart; says so on stdout and ends.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(int charts) : m_charts(charts) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->inherits("kh::CChartView") && m_painted.insert(o).second) {
+            if (m_painted.size() == 1)
+                m_first = Now();
+            if (int(m_painted.size()) >= m_charts) {
+                std::printf("first %lld all %lld\n", m_first, Now());
+                std::fflush(stdout);
+                // What follows (the page saved, the windows closed) is not start-up.
+                _exit(0);
+            }
+        }
+        return false;
+    }
+
+private:
+    static long long Now()
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    int m_charts;
+    std::set<QObject*> m_painted;
+    long long m_first = 0;
+};
+
+// main()'s start, as the terminal does it.
+int RunChild(int argc, char** argv, const QString& profile, int charts)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
+    QApplication::setWindowIcon(icons::Program());
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    reg::Store::Instance().SetWriteDelay(200);
+    PaintWatch watch(charts);
+    app.installEventFilter(&watch);
+    CMainFrame frame(profile);
+    if (!frame.OnCreate())
+        return 2;
+    frame.setGeometry(0, 0, 1920, 1080);
+    frame.show();
+    QTimer::singleShot(60'000, [] { _exit(3); });
+    app.exec();
+    return 4;
+}
+
+// ---------------------------------------------------------------- the parent
+
+// The profiles' pages, written once by the terminal itself.
+struct Profiles {
+    bool ok = false;
+
+    Profiles()
+    {
+        reg::Store::Instance().SetFile(reg::Store::DefaultFile());
+        reg::Store::Instance().SetWriteDelay(0);
+        PointFeedNowhere();
+        ok = true;
+        for (int charts : {1, 10, 30})
+            ok = ok && Make(charts);
+        reg::Store::Instance().Flush();
+    }
+
+    static bool Make(int charts)
+    {
+        auto frame = std::make_unique<CMainFrame>(ProfileOf(charts));
+        if (!frame->OnCreate())
+            return false;
+        frame->setGeometry(0, 0, 1920, 1080);
+        frame->show();
+        for (int i = 0; i < charts; ++i) {
+            const QString symbol = QStringLiteral("SYM%1").arg(i);
+            CHistory* h = frame->FindOrCreateHistory(symbol, 1, 0);
+            h->BeginSync();
+            h->AddPending();
+            h->AddHistoryPart(bench::Walk(kBars, 1.0f + 0.05f * float(i)));
+            h->CompareBlock(sHistoryBlockHead{}, 0);
+            CChartView* chart = frame->Charts().OpenChart(symbol, 1);
+            if (!chart || !chart->GetOnlyMainSeries())
+                return false;
+            for (uint32_t kind : kIndicators) {
+                std::unique_ptr<CChartObject> made = frame->Factory().CreateChartObject(kind);
+                if (!made)
+                    return false;
+                made->SetSource(chart->GetOnlyMainSeries(), 3);
+                CChartObject* o = frame->Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+                chart->AddObjectView(o, o->HasOwnPane() ? nullptr : chart->Panes().GetAt(0));
+            }
+        }
+        frame->RecalcSymbol(QString(), -10);
+        // Closing saves the page and the histories, as at the end of a day.
+        frame->close();
+        return true;
+    }
+};
+
+Profiles& TheProfiles()
+{
+    static Profiles p;
+    return p;
+}
+
+// One child from spawn to its line; the microseconds to its first and to its last paint.
+bool Sample(const QString& program, const QStringList& args, double& first, double& all)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = std::chrono::steady_clock::now();
+    const long long startUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
+    child.start(program, args);
+    if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    long long f = 0, a = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "first %lld all %lld", &f, &a) != 2)
+        return false;
+    first = double(f - startUs) / 1e6;
+    all = double(a - startUs) / 1e6;
+    return true;
+}
+
+void Measure(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    if (!TheProfiles().ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    double sumAll = 0;
+    for (auto _ : state) {
+        double first = 0, all = 0;
+        if (!Sample(program, args, first, all)) {
+            state.SkipWithError("the child did not paint");
+            return;
+        }
+        state.SetIterationTime(first);
+        sumAll += all;
+    }
+    state.counters["all_painted_ms"] = benchmark::Counter(sumAll * 1000, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StartupBareWindow(benchmark::State& state)
+{
+    Measure(state, QStringLiteral(KH_BARE_WINDOW), {});
+}
+BENCHMARK(BM_StartupBareWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPage(benchmark::State& state)
+{
+    const int charts = int(state.range(0));
+    Measure(state, QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), ProfileOf(charts), QString::number(charts)});
+    state.counters["charts"] = charts;
+}
+BENCHMARK(BM_StartupPage)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    // The children inherit these folders.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    return bench::RunWithApplication<QApplication>(argc, argv);
+}
