@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
-#include "indicators/macd/rsicalc.h"
 
 namespace kh {
 
@@ -49,8 +49,7 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
             count += r > change[k] ? 1 : 0;
         s[i] = float(count) / float(rankLength) * 100.0f;
     }
-    CalcRSIValues(x.first(n), p, float(rsiLength));
-    CalcRSIValues(q, u, float(streakLength));
+    CalcRSIPair(x.first(n), q, p, u, float(rsiLength), float(streakLength));
     for (size_t i = 0; i < n; ++i)
         out[i] = (u[i] + p[i] + s[i]) / 3.0f;
 }
