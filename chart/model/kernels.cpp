@@ -1,6 +1,7 @@
 #include "chart/model/kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -664,16 +665,17 @@ void RsiRun(const FloatIn (&x)[K], const FloatOut (&out)[K], const float (&lengt
     for (Index i = 1; i < n; ++i) {
         for (size_t k = 0; k < K; ++k) {
             // Single precision in this order, as charts have always shown it. The side that did not
-            // move gets 0 added and taken away, which leaves it as it was: no branch on the data.
+            // move gets 0 added and taken away, which leaves it as it was. The side is chosen by a
+            // mask, not a condition, which the compiler would turn back into a branch on the data.
             const float c = x[k][size_t(i)], p = prev[k];
-            const bool up = c > p;
-            rise[k] = (rise[k] * keep[k] + (up ? c : 0.0f) - (up ? p : 0.0f)) / len[k];
-            fall[k] = (fall[k] * keep[k] + (up ? 0.0f : p) - (up ? 0.0f : c)) / len[k];
+            const uint32_t up = 0u - uint32_t(c > p);
+            const auto only = [](float v, uint32_t mask) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & mask); };
+            rise[k] = (rise[k] * keep[k] + only(c, up) - only(p, up)) / len[k];
+            fall[k] = (fall[k] * keep[k] + only(p, ~up) - only(c, ~up)) / len[k];
             prev[k] = c;
             // No fall at all (length 1, or a long rise): 100 when something rose, 0 when nothing moved.
             const float f = fall[k], r = rise[k];
-            const float v = 100.0f - 100.0f / (r / (f == 0.0f ? 1.0f : f) + 1.0f);
-            out[k][size_t(i)] = f == 0.0f ? (r > 0.0f ? 100.0f : 0.0f) : v;
+            out[k][size_t(i)] = f == 0.0f ? (r > 0.0f ? 100.0f : 0.0f) : 100.0f - 100.0f / (r / f + 1.0f);
         }
     }
 }
