@@ -1,6 +1,7 @@
 #include "chart/model/kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -646,27 +647,64 @@ void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float lengt
     AtrRun(close, high, low, n, length, out.data());
 }
 
+namespace {
+// K RSIs side by side: one loop over the bars carries every recurrence, so their serial
+// divisions overlap. Each output is exactly what it would be alone. Lengths are checked.
+template <size_t K>
+void RsiRun(const FloatIn (&x)[K], const FloatOut (&out)[K], const float (&length)[K], Index n)
+{
+    float len[K], keep[K], rise[K], fall[K], prev[K];
+    for (size_t k = 0; k < K; ++k) {
+        len[k] = length[k];
+        keep[k] = length[k] - 1.0f;
+        rise[k] = 0.0f;
+        fall[k] = 0.00001f;
+        prev[k] = x[k][0];
+        out[k][0] = 0.0f;
+    }
+    for (Index i = 1; i < n; ++i) {
+        for (size_t k = 0; k < K; ++k) {
+            // Single precision in this order, as charts have always shown it. The side that did not
+            // move gets 0 added and taken away, which leaves it as it was. The side is chosen by a
+            // mask, not a condition, which the compiler would turn back into a branch on the data.
+            const float c = x[k][size_t(i)], p = prev[k];
+            const uint32_t up = 0u - uint32_t(c > p);
+            const auto only = [](float v, uint32_t mask) { return std::bit_cast<float>(std::bit_cast<uint32_t>(v) & mask); };
+            rise[k] = (rise[k] * keep[k] + only(c, up) - only(p, up)) / len[k];
+            fall[k] = (fall[k] * keep[k] + only(p, ~up) - only(c, ~up)) / len[k];
+            prev[k] = c;
+            // No fall at all (length 1, or a long rise): 100 when something rose, 0 when nothing moved.
+            const float f = fall[k], r = rise[k];
+            out[k][size_t(i)] = f == 0.0f ? (r > 0.0f ? 100.0f : 0.0f) : 100.0f - 100.0f / (r / f + 1.0f);
+        }
+    }
+}
+
+bool RsiLength(float length) { return length >= 0.0f && std::isfinite(length); }
+} // namespace
+
 void CalcRSI(FloatIn x, FloatOut out, float length)
 {
     const Index n = std::min<Index>(Bars(x), Index(out.size()));
-    if (n == 0 || !(length >= 0.0f) || !std::isfinite(length))
+    if (n == 0 || !RsiLength(length))
         return;
     if (length == 0.0f) {
         std::fill_n(out.begin(), size_t(n), 0.0f);
         return;
     }
-    // Wilder's (s (L - 1) + move) / L, carried in double as s (L - 1) / L + move / L.
-    const double inv = 1.0 / double(length), keep = (double(length) - 1.0) * inv;
-    double up = 0.0, down = 1e-5;
-    out[0] = 0.0f;
-    for (Index i = 1; i < n; ++i) {
-        // The rise and the fall as (|d| ± d) / 2: no branch on the data, NaN kept.
-        const double move = double(x[size_t(i)]) - double(x[size_t(i - 1)]), size = std::fabs(move);
-        down = down * keep + (size - move) * 0.5 * inv;
-        up = up * keep + (size + move) * 0.5 * inv;
-        // No fall at all (length 1, or a long rise): 100 when something rose, 0 when nothing moved.
-        out[size_t(i)] = down == 0.0 ? (up > 0.0 ? 100.0f : 0.0f) : float(100.0 - 100.0 / (up / down + 1.0));
+    RsiRun<1>({x}, {out}, {length}, n);
+}
+
+void CalcRSIPair(FloatIn x1, FloatIn x2, FloatOut out1, FloatOut out2, float length1, float length2)
+{
+    if (length1 == 0.0f || length2 == 0.0f || !RsiLength(length1) || !RsiLength(length2)) {
+        CalcRSI(x1, out1, length1);
+        CalcRSI(x2, out2, length2);
+        return;
     }
+    const Index n = std::min({Bars(x1, x2), Index(out1.size()), Index(out2.size())});
+    if (n > 0)
+        RsiRun<2>({x1, x2}, {out1, out2}, {length1, length2}, n);
 }
 
 void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,

@@ -40,9 +40,16 @@ void CalcKeltner(FloatIn close, FloatIn high, FloatIn low, FloatOut middle, Floa
                  int method, float percent);
 // Average true range, exponentially smoothed; 0 at bars 0 and 1.
 void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float length);
-// Wilder-smoothed RSI from bar 1 (rise 0, fall 1e-5 to start); a window with no fall reads 100
-// when something rose and 0 when nothing moved.
+// Wilder-smoothed RSI from bar 1 without a warm-up: rise starts at 0, fall at 0.00001; a rising
+// bar gives rise = (rise (L - 1) + c - p) / L and fall = fall (L - 1) / L, any other bar the
+// other way round; out = 100 - 100 / (rise / fall + 1), out[0] = 0. Unlike the other kernels it
+// carries single precision, in exactly this order: charts have always shown these values. A
+// fall of exactly 0 (length 1, or a long rise) reads 100 when something rose and 0 when nothing
+// moved. A length of 0 gives zeros.
 void CalcRSI(FloatIn x, FloatOut out, float length);
+// Two RSIs in one pass, each exactly as CalcRSI gives it; both outputs get the bars that all
+// four spans hold.
+void CalcRSIPair(FloatIn x1, FloatIn x2, FloatOut out1, FloatOut out2, float length1, float length2);
 // %K and %D; smoothK: %K is the average of the last kSmooth raw values. dMethod 1: %D follows %K
 // exponentially, otherwise it is the average of the last dLength smoothed %K values.
 void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,

@@ -6,7 +6,7 @@
 
 #include "chart/model/kinds.h"
 #include "core/kit/helpers.h"
-#include "indicators/macd/rsicalc.h"
+#include "chart/model/kernels.h"
 
 namespace kh {
 
@@ -76,7 +76,7 @@ void CRSI::UpgradeAppearance(int version, std::vector<uint8_t>& block)
 
 QString CRSI::MakeLabel() const { return QStringLiteral("Len: ") + FormatNumber(m_param.period, 3); }
 
-void CRSI::Compute() { CalcRSIValues(SeriesInput(), Output(0), m_param.period); }
+void CRSI::Compute() { CalcRSI(SeriesInput(), Output(0), m_param.period); }
 
 } // namespace kh
 

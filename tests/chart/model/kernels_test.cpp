@@ -261,29 +261,44 @@ TEST(Kernels, AtrAndKeltner)
     ExpectSeries(u2, std::vector<float>(12, U), "Keltner, unknown method");
 }
 
+// The recurrence runs in single precision in its own order. Around 1,000,000 a float holds
+// sixteenths: at bar 2, rise 2 + c = 1000002.667 is kept as 1000002.6875, so the rise is
+// (1000002.6875 - 1000001) / 3 = 0.5625 (0.5556 carried exactly); after the fall of bar 3 the
+// fall is 1/3 and the rise 0.375, giving 52.94 (52.63 carried exactly), and bar 5 gives 68.97
+// (69.18). The pair gives each series exactly what it gets alone.
 TEST(Kernels, Rsi)
 {
-    std::vector<float> out = Out(12);
-    CalcRSI(kClose, out, 5);
-    ExpectSeries(out, {0, 99.992f, 61.53543f, 84.25027f, 89.4447f, 74.15832f, 84.25139f, 72.45942f, 81.93891f, 85.9647f, 75.45318f, 83.17027f}, "RSI 5");
+    struct Case {
+        const char* what;
+        std::vector<float> x;
+        float length;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"length 5", kClose, 5,
+         {0, 99.992f, 61.53543f, 84.25027f, 89.4447f, 74.15832f, 84.25139f, 72.45942f, 81.93891f, 85.9647f, 75.45318f, 83.17027f}},
+        {"single precision, in order", {1000000, 1000001, 1000002, 1000001, 1000000, 1000002}, 3,
+         {0, 99.998f, 99.99921f, 52.94118f, 30.76923f, 68.96552f}},
+        // No rise: the fall sum decays but stays above 0.
+        {"constant series", std::vector<float>(6, 7.0f), 3, {0, 0, 0, 0, 0, 0}},
+        // No fall left behind: a rise reads 100, no move 0, a fall 0.
+        {"length 1", {1, 2, 2, 1, 3}, 1, {0, 100, 0, 0, 100}},
+        {"length 0", kClose, 0, std::vector<float>(12, 0.0f)},
+        {"negative length", kClose, -2, std::vector<float>(12, U)},
+        {"NaN length", kClose, std::numeric_limits<float>::quiet_NaN(), std::vector<float>(12, U)},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out = Out(c.x.size());
+        CalcRSI(c.x, out, c.length);
+        ExpectSeries(out, c.expected, c.what);
 
-    // No rise: the fall sum decays but stays above 0, so every bar is 0.
-    const std::vector<float> flat(6, 7.0f);
-    std::vector<float> f = Out(6);
-    CalcRSI(flat, f, 3);
-    ExpectSeries(f, {0, 0, 0, 0, 0, 0}, "constant series");
-    // Length 1 leaves no fall behind: a rise reads 100, no move 0, a fall 0.
-    const std::vector<float> steps{1, 2, 2, 1, 3};
-    std::vector<float> one = Out(5);
-    CalcRSI(steps, one, 1);
-    ExpectSeries(one, {0, 100, 0, 0, 100}, "length 1");
-
-    std::vector<float> z = Out(12);
-    CalcRSI(kClose, z, 0);
-    ExpectSeries(z, std::vector<float>(12, 0.0f), "length 0");
-    std::vector<float> neg = Out(12);
-    CalcRSI(kClose, neg, -2);
-    ExpectSeries(neg, std::vector<float>(12, U), "negative length");
+        std::vector<float> other(c.x.rbegin(), c.x.rend()), alone = Out(c.x.size());
+        CalcRSI(other, alone, 2);
+        std::vector<float> a = Out(c.x.size()), b = Out(c.x.size());
+        CalcRSIPair(c.x, other, a, b, c.length, 2);
+        EXPECT_EQ(a, out) << c.what << ", first of a pair";
+        EXPECT_EQ(b, alone) << c.what << ", second of a pair";
+    }
 }
 
 TEST(Kernels, Stochastic)

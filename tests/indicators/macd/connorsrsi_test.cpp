@@ -1,7 +1,12 @@
 // Connors RSI: identity and blocks, periods refused, values against the formula, texts,
-// records and the line's pixels.
+// records and the line's pixels; the blocked rank and the paired RSIs against the form carried
+// one bar at a time, over 100,000 bars.
 
 #include "indicators/macd/connorsrsi.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
 
 #include "volatility/familyfixture.h"
 
@@ -90,6 +95,95 @@ TEST_F(ConnorsRSITest, PaintsItsLine)
 }
 
 TEST_F(ConnorsRSITest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CConnorsRSI>(); }
+
+// ---- The form that ranked each bar on its own and ran the two RSIs one after the other. ----
+
+void CarriedConnorsRSIValues(std::span<const float> x, std::span<float> out, float n)
+{
+    const float keep = n - 1.0f;
+    float rise = 0.0f, fall = 0.00001f;
+    out[0] = 0.0f;
+    for (size_t i = 1; i < x.size(); ++i) {
+        const float c = x[i], p = x[i - 1];
+        if (c > p) {
+            rise = (rise * keep + c - p) / n;
+            fall = fall * keep / n;
+        } else {
+            fall = (fall * keep + p - c) / n;
+            rise = rise * keep / n;
+        }
+        if (fall == 0.0f)
+            out[i] = rise > 0.0f ? 100.0f : 0.0f;
+        else
+            out[i] = 100.0f - 100.0f / (rise / fall + 1.0f);
+    }
+}
+
+std::vector<float> CarriedConnorsRSI(const std::vector<float>& x, int rsiLength, int streakLength, int rankLength)
+{
+    const size_t n = x.size();
+    std::vector<float> q(n, 0.0f), s(n), p(n), u(n), change(n), out(n);
+    for (size_t i = size_t(streakLength); i < n; ++i) {
+        if (x[i] > x[i - 1])
+            q[i] = q[i - 1] >= 0 ? q[i - 1] + 1 : 1;
+        else if (x[i] < x[i - 1])
+            q[i] = q[i - 1] <= 0 ? q[i - 1] - 1 : -1;
+    }
+    for (size_t k = 1; k < n; ++k)
+        change[k] = x[k - 1] != 0.0f ? (x[k] - x[k - 1]) / x[k - 1] : 0.0f;
+    float r = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && x[i - 1] != 0.0f)
+            r = change[i];
+        int count = 0;
+        for (size_t k = i + 1 - std::min(size_t(rankLength), i + 1); k <= i; ++k)
+            count += r > change[k] ? 1 : 0;
+        s[i] = float(count) / float(rankLength) * 100.0f;
+    }
+    CarriedConnorsRSIValues(x, p, float(rsiLength));
+    CarriedConnorsRSIValues(q, u, float(streakLength));
+    for (size_t i = 0; i < n; ++i)
+        out[i] = (u[i] + p[i] + s[i]) / 3.0f;
+    return out;
+}
+
+// A walk around 1.1 with flat stretches (streaks of 0, tied changes), prices of 0 (changes not
+// taken), and a value that is not a number near the end (everything after it is NaN either way).
+std::vector<float> ConnorsWalk()
+{
+    std::vector<float> x(100'000);
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (i % 5000 < 4900)
+            p = std::max(0.2, p + step(random));
+        x[i] = float(p);
+    }
+    for (const size_t zero : {17'000u, 17'001u, 52'123u})
+        x[zero] = 0.0f;
+    x[99'950] = std::nanf("");
+    return x;
+}
+
+TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
+{
+    const std::vector<float> x = ConnorsWalk();
+    const int lengths[][3] = {{3, 2, 100}, {14, 1, 7}, {2, 5, 1}, {1, 1, 3}, {3, 2, 17}, {5, 3, 250}};
+    for (const auto& l : lengths) {
+        SCOPED_TRACE(std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " + std::to_string(l[2]));
+        const std::vector<float> want = CarriedConnorsRSI(x, l[0], l[1], l[2]);
+        std::vector<float> got(x.size(), -1.0f);
+        CalcConnorsRSI(x, got, l[0], l[1], l[2]);
+        size_t differ = 0, first = x.size();
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0 && !(std::isnan(got[i]) && std::isnan(want[i]))) {
+                first = std::min(first, i);
+                ++differ;
+            }
+        EXPECT_EQ(differ, 0u) << "first at bar " << first;
+    }
+}
 
 } // namespace
 } // namespace kh::test
