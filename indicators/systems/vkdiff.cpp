@@ -81,11 +81,10 @@ void CVKdiff::Compute()
 // The level, then bars in Color 1 when above the bar before and Color 2 otherwise.
 void CVKdiff::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sVKdiffLook a = BlockOf<sVKdiffLook>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sVKdiffLook a = LookOf<sVKdiffLook>(view);
     view->ClipToPlotArea(dc);
     if (a.showLevel) {
         const int style = a.levelStyle >= PenSolid && a.levelStyle <= PenNull ? int(a.levelStyle) : int(PenSolid);
