@@ -93,10 +93,9 @@ void CBBWidth::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* v
         CKitIndicator::Paint(dc, first, last, view);
         return;
     }
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     sBBWidthAppearance a;
     std::memcpy(&a, AppearanceOf(view).data(), sizeof a);
     const std::span<const float> values = OutputValues(0);

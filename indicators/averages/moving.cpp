@@ -22,7 +22,7 @@ const sIndicatorDescriptor CMoving::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .outputs = kMovingOutputs,
     .widthAtLeastOne = false,
-    .priceMarker = true,
+    .priceMarkers = 1,
     .helpContext = 107,
     .sheetCaption = u"Moving Average Settings",
 };

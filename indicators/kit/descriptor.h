@@ -81,8 +81,8 @@ struct sIndicatorDescriptor {
     bool widthAtLeastOne = true;
     // The label is built from the built-in values before the stored defaults are read.
     bool labelBeforeDefaults = false;
-    // Adds a cursor marker on the price scale (Moving Average, Oscillator, ADMI).
-    bool priceMarker = false;
+    // How many outputs, from the first, put a cursor marker on the price scale (0: none).
+    int priceMarkers = 0;
     // Lines are painted from the last output to the first (the first ends on top).
     bool paintLastFirst = false;
     // The value text carries the change from the bar before ("1.2345  +0.0001"); else the value.

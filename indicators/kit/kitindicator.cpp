@@ -284,25 +284,37 @@ CKitIndicator::sPaintLine CKitIndicator::LineOf(int line, std::span<const uint8_
     return p;
 }
 
+// Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.
+int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne)
+{
+    const float w = width == 0 ? view.GetBarWidth() / 9.0f : width;
+    const int px = w > 0 ? int(std::min(w, 100.0f)) : 0;
+    return atLeastOne ? std::max(px, 1) : px;
+}
+
+int PenStyleOf(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
+
+bool CKitIndicator::PaintBegins(FILETIME first, FILETIME last, CChartObjectView* view)
+{
+    if (!view || GetBarCount() <= 0)
+        return false;
+    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    return true;
+}
+
 void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     const std::span<const uint8_t> appearance = AppearanceOf(view);
     for (size_t k = 0; k < m_outputs.size(); ++k) {
         const size_t l = m_desc.paintLastFirst ? m_outputs.size() - 1 - k : k;
         const sPaintLine line = PaintLineOf(int(l), appearance);
         if (!line.drawn)
             continue;
-        // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.
-        float w = line.width == 0 ? view->GetBarWidth() / 9.0f : line.width;
-        int width = w > 0 ? int(std::min(w, 100.0f)) : 0;
-        if (m_desc.widthAtLeastOne)
-            width = std::max(width, 1);
-        const int style = line.penStyle >= PenSolid && line.penStyle <= PenNull ? line.penStyle : int(PenSolid);
-        const GdiPen pen = GdiPen::Geometric(style, width, line.lineColor);
+        const int width = PaintWidth(line.width, *view, m_desc.widthAtLeastOne);
+        const GdiPen pen = GdiPen::Geometric(PenStyleOf(line.penStyle), width, line.lineColor);
         view->ClipToPlotArea(dc);
         const GdiPen old = dc.SelectPen(pen);
         DrawSeries(dc, m_outputs[l].data(), view, PlotStyleOf(int(l), appearance), pen, width, line.lineColor, SecondColour(int(l), line), int(l),
@@ -379,17 +391,28 @@ QString CKitIndicator::GetValueText(int line, int bar, int withPrefix) const
 void CKitIndicator::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
 {
     CChartObjectView* view = GetCurrentView();
-    if (!m_desc.priceMarker || !view || m_outputs.empty())
+    const size_t lines = std::min(size_t(std::max(m_desc.priceMarkers, 0)), m_outputs.size());
+    if (!view || lines == 0)
         return;
     std::lock_guard g(BufferLock());
     const int bar = FindBar(time);
     if (bar < 0 || bar >= GetBarCount())
         return;
-    sPriceMarker m;
-    m.kind = 0;
-    m.yHigh = view->PriceToY(m_outputs[0][size_t(bar)]);
-    m.colour = LineOf(0, AppearanceBytes()).lineColor;
-    markers.push_back(m);
+    for (size_t l = 0; l < lines && size_t(bar) < m_outputs[l].size(); ++l) {
+        sPriceMarker m;
+        m.yHigh = view->PriceToY(m_outputs[l][size_t(bar)]);
+        if (MarkerFromZero(int(l))) {
+            m.kind = 1;
+            m.yLow = view->PriceToY(0.0f);
+        }
+        m.colour = MarkerColour(int(l));
+        markers.push_back(m);
+    }
+}
+
+COLORREF CKitIndicator::MarkerColour(int line) const
+{
+    return LineOf(line, AppearanceBytes()).lineColor;
 }
 
 COLORREF CKitIndicator::GetColor() const

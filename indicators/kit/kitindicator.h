@@ -37,6 +37,12 @@ constexpr bool LengthInRange(T v, int64_t low = 1, int64_t high = kMaxKindLength
         return int64_t(v) >= low && int64_t(v) <= high;
 }
 
+// A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
+// and, for most kinds, at least one pixel.
+int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne = true);
+// A pen style from a record; one outside the styles draws solid.
+int PenStyleOf(int32_t style);
+
 // A level line of a kind's own block across the plot area at `value`; style and width from a
 // file are bounded first, a value that is not finite draws nothing. The caller clips.
 void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int style, float width, COLORREF colour, float value);
@@ -143,8 +149,23 @@ protected:
     virtual int PlotStyleOf(int line, std::span<const uint8_t> appearance) const { return PlotStyle(line); }
     // The falling bars' colour of a histogram (the marker text colour, as most kinds draw it).
     virtual COLORREF SecondColour(int line, const sPaintLine& drawn) const { return drawn.markerTextColor; }
+    // A price-scale marker's colour: the line colour of the object's own appearance block (not a
+    // view's copy).
+    virtual COLORREF MarkerColour(int line) const;
+    // Whether output `line`'s marker is a bar from the zero line (a histogram) rather than a point.
+    virtual bool MarkerFromZero(int line) const { return false; }
     // Reads the class record into `block` (exactly the block's size unless a kind has older forms).
     virtual bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block);
+
+    // The opening every painter shares: false, and nothing to draw, without a view or bars; else
+    // the view's visible bars are taken (FirstVisible() and the last).
+    bool PaintBegins(FILETIME first, FILETIME last, CChartObjectView* view);
+    // The appearance block a view draws with (AppearanceOf), as the kind's block type.
+    template <class T>
+    T LookOf(const CChartObjectView* view) const
+    {
+        return BlockOf<T>(AppearanceOf(view));
+    }
 
     // The source's line as bar-count values; empty when the source has no such line.
     std::span<const float> Input(int sourceLine) const;

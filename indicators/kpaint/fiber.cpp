@@ -45,7 +45,7 @@ const sIndicatorDescriptor CFiber::kDescriptor = {
     .outputs = kOutputs,
     .scaleKey = u"KPaintFiber",
     .seriesField = 2052,
-    .priceMarker = true,
+    .priceMarkers = 1,
     .ui = eUi::None,
 };
 

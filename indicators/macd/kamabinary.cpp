@@ -82,7 +82,7 @@ void CKAMABinary::Compute() { CalcKAMABinary(SeriesInput(), Output(0), m_param.p
 void CKAMABinary::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     CKitIndicator::Paint(dc, first, last, view);
-    const sKAMABinaryAppearance a = BlockOf<sKAMABinaryAppearance>(AppearanceOf(view));
+    const sKAMABinaryAppearance a = LookOf<sKAMABinaryAppearance>(view);
     PaintSourceGlyphs(dc, a.showSignals ? view : nullptr, 1, [&](int bar, int yHigh, int yLow, std::vector<sGlyph>& glyphs) {
         const std::span<const float> w = OutputValues(0);
         if (size_t(bar) >= w.size())

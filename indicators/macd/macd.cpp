@@ -67,10 +67,9 @@ QString CMACD::GetValueText(int line, int bar, int withPrefix) const
 
 void CMACD::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sMACDAppearance a = BlockOf<sMACDAppearance>(AppearanceOf(view));
+    const sMACDAppearance a = LookOf<sMACDAppearance>(view);
     PaintMACDLines(*this, dc, *view, {a.displayAs, a.macd, a.signal, a.up, a.down}, OutputValues(0).data(),
                    OutputValues(1).data(), OutputValues(2).data());
 }

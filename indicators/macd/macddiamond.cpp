@@ -125,10 +125,9 @@ void CMACDDiamond::Compute()
 
 void CMACDDiamond::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sMACDDiamondAppearance a = BlockOf<sMACDDiamondAppearance>(AppearanceOf(view));
+    const sMACDDiamondAppearance a = LookOf<sMACDDiamondAppearance>(view);
     PaintMACDLines(*this, dc, *view, {a.displayAs, a.macd, a.signal, a.up, a.down}, OutputValues(0).data(),
                    OutputValues(1).data(), OutputValues(2).data());
     PaintSourceGlyphs(dc, a.showDiamonds ? view : nullptr, 0, [&](int bar, int yHigh, int yLow, std::vector<sGlyph>& glyphs) {

@@ -2,7 +2,7 @@
 
 #include "chart/model/gdi.h"
 #include "chart/model/objectview.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

@@ -30,7 +30,7 @@ const sIndicatorDescriptor COscillator::kDescriptor = {
     .ownPane = true,
     .scaleKey = u"ScaleOscillator",
     .levels = kOscillatorLevels,
-    .priceMarker = true,
+    .priceMarkers = 1,
     .sheetCaption = u"Oscillator Settings",
 };
 
@@ -115,25 +115,6 @@ QString COscillator::GetCursorValueAsText(const QString& heading, FILETIME barTi
 
 // A line marks its value; a histogram or dots mark the span from the value to 0. Both follow
 // the object's own appearance block.
-void COscillator::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    const std::span<const float> out = OutputValues(0);
-    if (bar < 0 || bar >= GetBarCount() || size_t(bar) >= out.size())
-        return;
-    sPriceMarker m;
-    m.kind = m_appearance.plotType == kLine ? 0 : 1;
-    m.yHigh = view->PriceToY(out[size_t(bar)]);
-    if (m.kind == 1)
-        m.yLow = view->PriceToY(0.0f);
-    m.colour = m_appearance.line.lineColor;
-    markers.push_back(m);
-}
-
 } // namespace kh
 
 KH_CHART_OBJECT_KIND(kh::COscillator, kh::COscillator::kTypeId);

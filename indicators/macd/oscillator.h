@@ -46,13 +46,14 @@ public:
     bool Load(QIODevice& file, int version) override;
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
 
 protected:
     QString MakeLabel() const override;
     void Compute() override;
     int PlotStyleOf(int line, std::span<const uint8_t> appearance) const override;
     COLORREF SecondColour(int, const sPaintLine& drawn) const override { return drawn.lineColor; }
+    // Drawn as anything but a line, the marker spans from the zero line.
+    bool MarkerFromZero(int) const override { return m_appearance.plotType != kLine; }
 
 private:
     sOscillatorParam m_param;

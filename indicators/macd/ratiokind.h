@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "chart/model/kernels.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

@@ -8,7 +8,7 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -94,11 +94,10 @@ QString CVisualMACD::GetCursorValueAsText(const QString&, FILETIME barTime, CCha
 
 void CVisualMACD::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sVisualMACDAppearance a = BlockOf<sVisualMACDAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sVisualMACDAppearance a = LookOf<sVisualMACDAppearance>(view);
     const int width = PaintWidth(float(a.ma1.width), *view);
     const GdiPen pen1 = GdiPen::Geometric(PenStyleOf(a.ma1.penStyle), width, a.ma1.lineColor);
     const GdiPen pen2 = GdiPen::Geometric(PenStyleOf(a.ma2.penStyle), width, a.ma2.lineColor);

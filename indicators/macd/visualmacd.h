@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

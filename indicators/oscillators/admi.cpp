@@ -33,7 +33,7 @@ const sIndicatorDescriptor CADMI::kDescriptor = {
     .digits = 2,
     .levels = kLevels,
     .labelBeforeDefaults = true,
-    .priceMarker = true,
+    .priceMarkers = 3,
     .helpContext = 105,
     .sheetCaption = u"ADMI/ADX Settings",
     .nameAtom = u"ADMI",
@@ -76,24 +76,6 @@ void CADMI::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int
     CKitIndicator::GetMinMax(first, last, lo, max, digits);
     if (min > 0)
         min = 0;
-}
-
-void CADMI::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    if (bar < 0 || bar >= GetBarCount())
-        return;
-    for (int l = 0; l < OutputCount(); ++l) {
-        sPriceMarker m;
-        m.kind = 0;
-        m.yHigh = view->PriceToY(OutputValues(l)[size_t(bar)]);
-        m.colour = LineOf(l, AppearanceBytes()).lineColor;
-        markers.push_back(m);
-    }
 }
 
 CKitIndicator::sPaintLine CADMI::PaintLineOf(int line, std::span<const uint8_t> appearance) const

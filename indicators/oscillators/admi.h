@@ -40,7 +40,6 @@ public:
     void FixParams(CParamFix& fix) const override;
     COLORREF GetColor() const override { return kNoColor; }
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
     sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const override;
 
 protected:

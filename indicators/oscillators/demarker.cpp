@@ -106,10 +106,10 @@ void CDeMarker::Compute()
 
 void CDeMarker::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sDeMarkerAppearance a = BlockOf<sDeMarkerAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sDeMarkerAppearance a = LookOf<sDeMarkerAppearance>(view);
     view->ClipToPlotArea(dc);
     for (int l = 0; l < 3; ++l)
         if (a.showLevel[l])

@@ -56,7 +56,7 @@ void CRelIndex::Compute() { CalcRelIndex(SeriesInput(), GetTimes(), Output(0), m
 
 void CRelIndex::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
     // The reference follows the chart's scroll position.
     const FILETIME firstVisible = view->GetFirstVisibleTime();
@@ -66,7 +66,7 @@ void CRelIndex::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
         if (m_source)
             Compute();
     }
-    const sRelIndexAppearance a = BlockOf<sRelIndexAppearance>(AppearanceOf(view));
+    const sRelIndexAppearance a = LookOf<sRelIndexAppearance>(view);
     PaintOverLine(dc, first, last, *view, a.referenceShown, a.reference.penStyle, a.reference.width,
                   a.reference.lineColor, a.referenceValue);
 }

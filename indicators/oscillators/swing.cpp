@@ -59,9 +59,9 @@ void CSwing::Compute()
 
 void CSwing::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sSwingAppearance a = BlockOf<sSwingAppearance>(AppearanceOf(view));
+    const sSwingAppearance a = LookOf<sSwingAppearance>(view);
     PaintOverLine(dc, first, last, *view, a.levelShown, a.level.penStyle, float(a.level.width), a.level.lineColor,
                   a.levelValue);
 }

@@ -140,13 +140,12 @@ CKitIndicator::sPaintLine CSuperWoodiesCCI::PaintLineOf(int line, std::span<cons
 
 void CSuperWoodiesCCI::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
-    const sWoodiesCCIAppearance a = BlockOf<sWoodiesCCIAppearance>(AppearanceOf(view));
+    const sWoodiesCCIAppearance a = LookOf<sWoodiesCCIAppearance>(view);
     const std::span<const FILETIME> times = GetTimes();
     const std::span<const float> cci = OutputValues(0);
     const int end = std::min({m_lastVisible, n - 1, int(times.size()) - 1, int(m_trend.size()) - 1,

@@ -8,7 +8,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -136,15 +136,14 @@ void CAutoTrend::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 
 void CAutoTrend::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
-        return;
     std::lock_guard g(BufferLock());
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (!PaintBegins(first, last, view))
+        return;
+    const int n = GetBarCount();
     const std::span<const FILETIME> times = GetTimes();
     if (m_firstVisible < 0 || m_lastVisible < 0 || times.size() < size_t(n))
         return;
-    const sAutoTrendLook look = BlockOf<sAutoTrendLook>(AppearanceOf(view));
+    const sAutoTrendLook look = LookOf<sAutoTrendLook>(view);
     const std::pair<const sTrendLine*, const sLineI*> drawn[] = {{&m_lines.up, &look.up}, {&m_lines.down, &look.down}};
     const int period = GetPeriod();
     view->ClipToPlotArea(dc);

@@ -7,7 +7,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/signal.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -93,13 +93,12 @@ void CBWFractal::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 void CBWFractal::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     m_hits.Clear();
-    if (!view || GetBarCount() <= 0)
-        return;
     std::lock_guard g(BufferLock());
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (!PaintBegins(first, last, view))
+        return;
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
-    const sBWFractalLook a = BlockOf<sBWFractalLook>(AppearanceOf(view));
+    const sBWFractalLook a = LookOf<sBWFractalLook>(view);
     const std::span<const FILETIME> times = GetTimes();
     const std::span<const float> h = Input(m_param.up), l = Input(m_param.down), up = OutputValues(0),
                                  down = OutputValues(1);

@@ -8,7 +8,7 @@
 #include "chart/model/level.h"
 #include "chart/model/objectview.h"
 #include "chart/model/signal.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -96,7 +96,7 @@ void CCoG::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
     CKitIndicator::Paint(dc, first, last, view);
     CChartObject* source = GetSource();
     CChartObjectView* sourceView = source ? source->GetCurrentView() : nullptr;
-    const sCoGLook a = BlockOf<sCoGLook>(AppearanceOf(view));
+    const sCoGLook a = LookOf<sCoGLook>(view);
     if (!view || !sourceView || !a.showSignals || GetBarCount() <= 0 || m_firstVisible < 0)
         return;
     std::lock_guard g(BufferLock());

@@ -3,7 +3,7 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

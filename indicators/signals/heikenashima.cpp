@@ -124,13 +124,12 @@ void CHeikenAshiMA::GetMinMax(FILETIME first, FILETIME last, float& min, float& 
 
 void CHeikenAshiMA::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
-        return;
     std::lock_guard g(BufferLock());
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (!PaintBegins(first, last, view))
+        return;
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
-    const sHeikenAshiMALook a = BlockOf<sHeikenAshiMALook>(AppearanceOf(view));
+    const sHeikenAshiMALook a = LookOf<sHeikenAshiMALook>(view);
     const int q = int(view->GetBarWidth() * 0.5f) / 2;
     const int width = a.width > 0 ? int(std::min(a.width, 100.0f)) : 0;
     const GdiPen upPen = GdiPen::Cosmetic(PenSolid, width, a.up), downPen = GdiPen::Cosmetic(PenSolid, width, a.down);
@@ -192,7 +191,7 @@ QString CHeikenAshiMA::GetCursorValueAsText(const QString& heading, FILETIME bar
 COLORREF CHeikenAshiMA::GetColor() const
 {
     const CChartObjectView* view = GetCurrentView();
-    return view ? BlockOf<sHeikenAshiMALook>(AppearanceOf(view)).up : kNoColor;
+    return view ? LookOf<sHeikenAshiMALook>(view).up : kNoColor;
 }
 
 } // namespace kh

@@ -2,7 +2,7 @@
 
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -67,9 +67,9 @@ CSDCountKind::CSDCountKind(IChartHost& host, const sIndicatorDescriptor& d, int3
 
 void CSDCountKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sSDCountLook a = BlockOf<sSDCountLook>(AppearanceOf(view));
+    const sSDCountLook a = LookOf<sSDCountLook>(view);
     if (a.showLevel) {
         view->ClipToPlotArea(dc);
         DrawLevelLine(dc, *view, a.level.penStyle, a.level.width, a.level.lineColor, a.levelValue);

@@ -7,7 +7,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/signal.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -63,13 +63,12 @@ void CTrendSignalsKind::GetMinMax(FILETIME first, FILETIME last, float&, float&,
 void CTrendSignalsKind::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     m_hits.Clear();
-    if (!view || GetBarCount() <= 0)
-        return;
     std::lock_guard g(BufferLock());
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (!PaintBegins(first, last, view))
+        return;
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
-    const sTrendSignalsLook a = BlockOf<sTrendSignalsLook>(AppearanceOf(view));
+    const sTrendSignalsLook a = LookOf<sTrendSignalsLook>(view);
     const QFont oldFont = dc.SelectFont(MakeGdiFont(QStringLiteral("Arial"), 11, 700));
     const unsigned oldAlign = dc.SetTextAlign(TaCenter);
     const COLORREF oldText = dc.TextColor();

@@ -7,7 +7,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -106,16 +106,15 @@ void CZigZag::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, i
 void CZigZag::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     m_vertices.clear();
-    const int n = GetBarCount();
-    if (!view || n <= 0)
-        return;
     std::lock_guard g(BufferLock());
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    if (!PaintBegins(first, last, view))
+        return;
+    const int n = GetBarCount();
     const std::span<const FILETIME> times = GetTimes();
     const std::span<const float> out = OutputValues(0);
     if (m_firstVisible < 0 || m_lastVisible < 0 || out.empty())
         return;
-    const sLineF a = BlockOf<sLineF>(AppearanceOf(view));
+    const sLineF a = LookOf<sLineF>(view);
     view->ClipToPlotArea(dc);
     const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.penStyle), PaintWidth(a.width, *view), a.lineColor));
     const int end = std::min({m_lastVisible + 1, int(times.size()), int(out.size()), int(m_peak.size())});

@@ -126,11 +126,10 @@ void CCamarilla::GetMinMax(FILETIME first, FILETIME last, float& min, float& max
 
 void CCamarilla::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sCamarillaAppearance a = BlockOf<sCamarillaAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sCamarillaAppearance a = LookOf<sCamarillaAppearance>(view);
     const std::span<const uint8_t> look{reinterpret_cast<const uint8_t*>(&a), sizeof a};
     view->ClipToPlotArea(dc);
     for (int l : {kCamPivot, kL1, kH1, kL2, kH2, kL3, kH3, kL4, kH4, kL5, kH5}) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "indicators/structure/periodcalc.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

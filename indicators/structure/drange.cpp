@@ -50,11 +50,10 @@ void CDRange::Compute()
 
 void CDRange::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sDRangeAppearance a = BlockOf<sDRangeAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sDRangeAppearance a = LookOf<sDRangeAppearance>(view);
     // Every line takes the upper record's width; the other widths are only stored.
     const int w = PaintWidth(float(a.upper.width), *view);
     const sLineI* records[] = {&a.upper, &a.middle, &a.lower};

@@ -89,11 +89,10 @@ void CGrid::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 
 void CGrid::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sLineI a = BlockOf<sLineI>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sLineI a = LookOf<sLineI>(view);
     const int w = PaintWidth(float(a.width), *view);
     const int lines = std::clamp(m_param.lines, 0, kMaxLines);
     const float base = m_base, step = m_param.step;

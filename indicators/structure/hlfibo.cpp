@@ -69,13 +69,13 @@ void CHLFibo::Compute()
 
 void CHLFibo::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
+    const int n = GetBarCount();
     CFamilyKind::Paint(dc, first, last, view);  // both lines and their last-value labels
     if (m_anchor < 0)
         return;
-    const sHLFiboAppearance a = BlockOf<sHLFiboAppearance>(AppearanceOf(view));
+    const sHLFiboAppearance a = LookOf<sHLFiboAppearance>(view);
     const sLineI& pen = a.ratioLines[0];
     const int x2 = view->GetPlotRight();
     int x1 = int(view->TimeToX(m_anchorTime, GetPeriod()));

@@ -159,11 +159,10 @@ void CIchimoku::FillCloud(Gdi& dc, CChartObjectView& view, const sIchimokuAppear
 
 void CIchimoku::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sIchimokuAppearance a = BlockOf<sIchimokuAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sIchimokuAppearance a = LookOf<sIchimokuAppearance>(view);
     view->ClipToPlotArea(dc);
     FillCloud(dc, *view, a);
     const int w = PaintWidth(float(a.tenkan.width), *view);

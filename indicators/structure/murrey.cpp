@@ -139,7 +139,7 @@ void CMurrey::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
     if (!view || n <= 0 || !m_octave)
         return;
     GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sMurreyAppearance a = BlockOf<sMurreyAppearance>(AppearanceOf(view));
+    const sMurreyAppearance a = LookOf<sMurreyAppearance>(view);
     const int w = PaintWidth(a.lines[0].width, *view);
     std::vector<GdiPen> pens;
     for (const sLineF& r : a.lines)

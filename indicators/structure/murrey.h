@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

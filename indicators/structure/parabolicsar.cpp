@@ -5,7 +5,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -24,6 +24,7 @@ const sIndicatorDescriptor CParabolicSAR::kDescriptor = {
     .appearanceSize = sizeof(sParSARAppearance),
     .outputs = kParSAROutputs,
     .seriesField = -1,
+    .priceMarkers = 1,
     .sheetCaption = u"Parabolic SAR Settings",
 };
 
@@ -104,11 +105,10 @@ void CParabolicSAR::Compute()
 
 void CParabolicSAR::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sParSARAppearance a = BlockOf<sParSARAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sParSARAppearance a = LookOf<sParSARAppearance>(view);
     view->ClipToPlotArea(dc);
     const GdiPen pen = GdiPen::Cosmetic(PenNull, 1, a.dotColour);
     const GdiPen old = dc.SelectPen(pen);
@@ -141,26 +141,10 @@ QString CParabolicSAR::GetCursorValueAsText(const QString& heading, FILETIME bar
     return heading + QLatin1Char('\n') + GetLabel() + QLatin1String("\n\n") + FormatNumber(v, GetDigits());
 }
 
-void CParabolicSAR::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    if (bar < 0 || bar >= GetBarCount())
-        return;
-    sPriceMarker m;
-    m.kind = 0;
-    m.yHigh = view->PriceToY(OutputValues(0)[size_t(bar)]);
-    m.colour = m_appearance.dotColour;
-    markers.push_back(m);
-}
-
 COLORREF CParabolicSAR::GetColor() const
 {
     const CChartObjectView* view = GetCurrentView();
-    return view ? BlockOf<sParSARAppearance>(AppearanceOf(view)).dotColour : kNoColor;
+    return view ? LookOf<sParSARAppearance>(view).dotColour : kNoColor;
 }
 
 } // namespace kh

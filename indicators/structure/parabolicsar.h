@@ -45,12 +45,14 @@ public:
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
+
     COLORREF GetColor() const override;
 
 protected:
     QString MakeLabel() const override;
     void Compute() override;
+    // The dots' colour (the appearance has no line record).
+    COLORREF MarkerColour(int) const override { return m_appearance.dotColour; }
 
 private:
     sParSARParam m_param;

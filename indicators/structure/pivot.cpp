@@ -144,11 +144,10 @@ void CPivot::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, in
 
 void CPivot::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sPivotAppearance a = BlockOf<sPivotAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sPivotAppearance a = LookOf<sPivotAppearance>(view);
     struct Drawn {
         int line;
         const sLineI& record;

@@ -215,10 +215,8 @@ void CSHIChannel::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 
 void CSHIChannel::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     std::optional<sSHIChannel> c;
     {
         std::lock_guard g(BufferLock());
@@ -227,7 +225,7 @@ void CSHIChannel::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView
     const std::span<const FILETIME> times = GetTimes();
     if (!c || m_firstVisible < 0 || c->upper.endBar >= int(times.size()) || c->upper.startBar < 0)
         return;
-    const sSHIChannelAppearance a = BlockOf<sSHIChannelAppearance>(AppearanceOf(view));
+    const sSHIChannelAppearance a = LookOf<sSHIChannelAppearance>(view);
     const int period = GetPeriod();
     const int x1 = int(view->TimeToX(times[size_t(c->upper.startBar)], period));
     const int x2 = int(view->TimeToX(times[size_t(c->upper.endBar)], period));
@@ -273,7 +271,7 @@ void CSHIChannel::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView
 COLORREF CSHIChannel::GetColor() const
 {
     const CChartObjectView* view = GetCurrentView();
-    return view ? BlockOf<sSHIChannelAppearance>(AppearanceOf(view)).up.lineColor : kNoColor;
+    return view ? LookOf<sSHIChannelAppearance>(view).up.lineColor : kNoColor;
 }
 
 // The lines at a bar as the series hold them (0 outside the channel's bars), the middle halfway.

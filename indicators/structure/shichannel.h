@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

@@ -197,9 +197,8 @@ void CCandles::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* v
 {
     std::lock_guard g(BufferLock());
     m_labels.clear();
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
     const std::span<const uint8_t> look = AppearanceOf(view);
@@ -264,7 +263,7 @@ QString CCandles::GetCursorValueAsText(const QString& heading, FILETIME, CChartO
 COLORREF CCandles::GetColor() const
 {
     const CChartObjectView* view = GetCurrentView();
-    return view ? BlockOf<sCandlesAppearance>(AppearanceOf(view)).neutral : kNoColor;
+    return view ? LookOf<sCandlesAppearance>(view).neutral : kNoColor;
 }
 
 } // namespace kh

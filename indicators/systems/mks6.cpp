@@ -92,12 +92,11 @@ void CMKS6::GetMinMax(FILETIME first, FILETIME last, float&, float&, int&)
 
 void CMKS6::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     if (m_firstVisible < 0 || m_lastVisible < 0)
         return;
-    const sMKS6Appearance a = BlockOf<sMKS6Appearance>(AppearanceOf(view));
+    const sMKS6Appearance a = LookOf<sMKS6Appearance>(view);
     const int right = view->GetPlotRight();
     for (size_t k = 0; k < 4; ++k) {
         const sMKS6Line& line = m_anchors[k];

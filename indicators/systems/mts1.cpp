@@ -79,9 +79,9 @@ void CMTS1Stochastic::Compute()
 void CMTS1Stochastic::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     CKitIndicator::Paint(dc, first, last, view);
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sMTS1Appearance a = BlockOf<sMTS1Appearance>(AppearanceOf(view));
+    const sMTS1Appearance a = LookOf<sMTS1Appearance>(view);
     view->ClipToPlotArea(dc);
     for (int l = 0; l < 3; ++l) {
         if (!a.showLevel[l])

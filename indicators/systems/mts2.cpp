@@ -91,15 +91,15 @@ void CMTS2MA::Compute()
 void CMTS2MA::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
     CKitIndicator::Paint(dc, first, last, view);
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
+    const int n = GetBarCount();
     const std::span<const float> high = Input(1), low = Input(2), price = SeriesInput();
     const std::span<const FILETIME> times = GetTimes();
     const int usable = int(std::min({size_t(n), high.size(), low.size(), price.size(), times.size()}));
     if (usable <= 1)
         return;
-    const sMTS2Appearance a = BlockOf<sMTS2Appearance>(AppearanceOf(view));
+    const sMTS2Appearance a = LookOf<sMTS2Appearance>(view);
     const std::vector<sMTS2Signal> signals =
         MTS2Signals(OutputValues(0), OutputValues(1), OutputValues(2), OutputValues(3), m_firstVisible,
                     std::min(m_lastVisible, usable - 1));

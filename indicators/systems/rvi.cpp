@@ -109,11 +109,10 @@ void CRVI::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
         CKitIndicator::Paint(dc, first, last, view);
         return;
     }
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sRVIAppearance a = BlockOf<sRVIAppearance>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sRVIAppearance a = LookOf<sRVIAppearance>(view);
     const std::span<const float> values = OutputValues(0);
     const GdiPen pen = GdiPen::Geometric(PenNull, 1, a.rvi.lineColor);
     view->ClipToPlotArea(dc);

@@ -6,7 +6,6 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
-#include "indicators/systems/linemarkers.h"
 
 namespace kh {
 
@@ -47,6 +46,7 @@ const sIndicatorDescriptor CSuperOsc::kDescriptor = {
     .digits = 3,
     .levels = kSuperOscLevels,
     .seriesField = offsetof(sSuperOscParam, series),
+    .priceMarkers = 3,
     .ui = eUi::Editor,
     .helpContext = 107,
     .sheetCaption = u"Alligator's Properties",
@@ -85,11 +85,6 @@ int CSuperOsc::CheckPoint(int bar, int x, int y, CChartObjectView* view)
     if (bar < 0 || bar >= GetBarCount() - 1)
         return 0;
     return CKitIndicator::CheckPoint(bar, x, y, view);
-}
-
-void CSuperOsc::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    AddLineMarkers(*this, time, markers);
 }
 
 } // namespace kh

@@ -41,7 +41,6 @@ public:
     const sSuperOscParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
 
 protected:
     QString MakeLabel() const override;

@@ -5,7 +5,6 @@
 #include "chart/model/gdi.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
-#include "indicators/systems/linemarkers.h"
 #include "core/kit/helpers.h"
 #include "indicators/systems/vkcalc.h"
 
@@ -32,6 +31,7 @@ const sIndicatorDescriptor CVK2::kDescriptor = {
     .outputs = kVK2Outputs,
     .ownPane = true,
     .scaleKey = u"ScaleVK",
+    .priceMarkers = 4,
     .ui = eUi::Editor,
     .sheetCaption = u"VK_All_2 Properties",
     .dialogsName = u"VK2",
@@ -78,11 +78,10 @@ void CVK2::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&
 
 void CVK2::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sVK2Look a = BlockOf<sVK2Look>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sVK2Look a = LookOf<sVK2Look>(view);
     const auto styleOf = [](int32_t s) { return s >= PenSolid && s <= PenNull ? int(s) : int(PenSolid); };
     const auto widthOf = [](int32_t w) { return std::clamp(int(w), 0, 100); };
     view->ClipToPlotArea(dc);
@@ -117,11 +116,6 @@ QString CVK2::GetCursorValueAsText(const QString& heading, FILETIME barTime, CCh
     std::lock_guard g(BufferLock());
     const float v = bar >= 0 && bar < GetBarCount() ? OutputValues(0)[size_t(bar)] : 0.0f;
     return heading + QLatin1String("\n\n") + FormatNumber(v, GetDigits());
-}
-
-void CVK2::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    AddLineMarkers(*this, time, markers);
 }
 
 } // namespace kh

@@ -23,7 +23,6 @@ public:
     // The heading, a blank line and line 1's value.
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     COLORREF GetColor() const override { return COLORREF(-1); }
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
 
 protected:
     QString MakeLabel() const override;

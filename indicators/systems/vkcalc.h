@@ -2,50 +2,203 @@
 // The VK lines shared by VK_ALL_2 and VK Difference: a CCI-like oscillator of one series over
 // windows of P − 1 bars, averaged over P bars, as e^(avg/100) and e^(−avg/100). Single
 // precision in the order written but for the mean's sum; the exponential in double.
+//
+// Each window is summed from its own bar back, as the values were always made; 16 bars' windows
+// run side by side in vector lanes, so a bar's additions no longer wait on each other (the same
+// additions in the same order: the same values to the bit).
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
-#include <vector>
 
 namespace kh::vk {
+
+namespace detail {
+
+constexpr float kFactor = 0.015f;  // 0x3C75C28F
+
+using F4 = float __attribute__((vector_size(16)));
+using F2 = float __attribute__((vector_size(8)));
+using D2 = double __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p)
+{
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline D2 Load2AsDouble(const float* p)
+{
+    F2 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, D2);
+}
+
+constexpr size_t kBlock = 16;
+constexpr size_t kFloats = kBlock / 4, kDoubles = kBlock / 2;
+
+// The oscillator at one bar over the `m` bars ending at it. The mean's sum is in double: a flat
+// window's mean is then its value and its oscillator 0 (in single precision it missed the value
+// and swung the lines widely).
+inline float Oscillator(const float* x, size_t i, size_t m)
+{
+    double sum = 0;
+    for (size_t j = 0; j < m; ++j)
+        sum += x[i - j];
+    const float mean = float(sum / double(m));
+    float dev = 0;
+    for (size_t j = 0; j < m; ++j)
+        dev += std::fabs(x[i - j] - mean);
+    dev /= float(m);
+    return dev != 0.0f ? (x[i] - mean) / (kFactor * dev) : 0.0f;
+}
+
+// The same for the kBlock bars from `i`.
+inline void Oscillators(const float* x, size_t i, size_t m, float* osc)
+{
+    D2 sum[kDoubles] = {};
+    for (size_t j = 0; j < m; ++j)
+        for (size_t k = 0; k < kDoubles; ++k)
+            sum[k] += Load2AsDouble(x + i - j + 2 * k);
+    F4 mean[kFloats], dev[kFloats] = {};
+    for (size_t k = 0; k < kFloats; ++k) {
+        const D2 a = sum[2 * k] / double(m), b = sum[2 * k + 1] / double(m);
+        mean[k] = F4{float(a[0]), float(a[1]), float(b[0]), float(b[1])};
+    }
+    for (size_t j = 0; j < m; ++j)
+        for (size_t k = 0; k < kFloats; ++k) {
+            const F4 d = Load4(x + i - j + 4 * k) - mean[k];
+            dev[k] += d < 0 ? -d : d;
+        }
+    for (size_t k = 0; k < kFloats; ++k) {
+        const F4 d = dev[k] / float(m);
+        const F4 o = (Load4(x + i + 4 * k) - mean[k]) / (kFactor * d);
+        const F4 r = d != 0 ? o : F4{};
+        std::memcpy(osc + i + 4 * k, &r, sizeof r);
+    }
+}
+
+// e^y and e^−y for the kBlock values of `y`, each within ±80 (the lines past that are beyond
+// what a float holds, or 0, and take the library's): 2^±k · e^±r with r within ±ln2/2, e^±r the
+// even part of its series to the 12th power plus or minus the odd part to the 11th: within 1e-14
+// of the library's, far below a float's rounding step. All the block's values at once, so their
+// chains of multiplications run side by side.
+inline void ExpBoth(const D2 (&y)[kDoubles], D2 (&up)[kDoubles], D2 (&down)[kDoubles])
+{
+    using I2 = long long __attribute__((vector_size(16)));
+    constexpr double kShift = 0x1.8p52;  // adding it rounds to a whole number in the low bits
+    constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kEven[] = {1.0 / 479001600, 1.0 / 3628800, 1.0 / 40320, 1.0 / 720, 1.0 / 24, 0.5, 1.0};
+    constexpr double kOdd[] = {1.0 / 39916800, 1.0 / 362880, 1.0 / 5040, 1.0 / 120, 1.0 / 6, 1.0};
+    D2 kd[kDoubles], r[kDoubles], r2[kDoubles], even[kDoubles], odd[kDoubles];
+    for (size_t k = 0; k < kDoubles; ++k) {
+        kd[k] = y[k] * 1.4426950408889634 + kShift;
+        const D2 whole = kd[k] - kShift;
+        r[k] = (y[k] - whole * kLn2Hi) - whole * kLn2Lo;
+        r2[k] = r[k] * r[k];
+        even[k] = r2[k] * kEven[0] + kEven[1];
+        odd[k] = r2[k] * kOdd[0] + kOdd[1];
+    }
+    for (size_t t = 2; t < std::size(kEven); ++t)
+        for (size_t k = 0; k < kDoubles; ++k) {
+            even[k] = even[k] * r2[k] + kEven[t];
+            if (t < std::size(kOdd))
+                odd[k] = odd[k] * r2[k] + kOdd[t];
+        }
+    const D2 shift = {kShift, kShift};
+    I2 shiftBits;
+    std::memcpy(&shiftBits, &shift, sizeof shiftBits);
+    for (size_t k = 0; k < kDoubles; ++k) {
+        odd[k] *= r[k];
+        I2 bits;
+        std::memcpy(&bits, &kd[k], sizeof bits);
+        const I2 whole = bits - shiftBits;
+        const I2 upBits = (whole + 1023) << 52, downBits = (1023 - whole) << 52;
+        D2 upScale, downScale;
+        std::memcpy(&upScale, &upBits, sizeof upScale);
+        std::memcpy(&downScale, &downBits, sizeof downScale);
+        up[k] = (even[k] + odd[k]) * upScale;
+        down[k] = (even[k] - odd[k]) * downScale;
+    }
+}
+
+// The oscillator's means over the `p` bars ending at each of the kBlock bars from `i`, divided by
+// 100 (the exponent of the up line), as doubles in pairs.
+inline void Exponents(const float* osc, size_t i, size_t p, D2 (&y)[kDoubles])
+{
+    F4 acc[kFloats] = {};
+    for (size_t j = 0; j < p; ++j)
+        for (size_t k = 0; k < kFloats; ++k)
+            acc[k] += Load4(osc + i - j + 4 * k);
+    for (size_t k = 0; k < kFloats; ++k) {
+        const F4 v = acc[k] / float(p) / 100.0f;
+        y[2 * k] = D2{v[0], v[1]};
+        y[2 * k + 1] = D2{v[2], v[3]};
+    }
+}
+
+} // namespace detail
 
 // up[i] = e^(s/100), down[i] = e^(s/−100) with s the mean of the oscillator over the `length`
 // bars ending at i, from bar `length` on; 0 before it and everywhere for a length below 1. A
 // length of 1 has an empty window: its oscillator is 0 and both lines are 1.
 inline void CalcVKLines(std::span<const float> x, int length, std::span<float> up, std::span<float> down)
 {
+    using namespace detail;
     const size_t n = std::min({x.size(), up.size(), down.size()});
-    std::fill(up.begin(), up.begin() + std::ptrdiff_t(n), 0.0f);
-    std::fill(down.begin(), down.begin() + std::ptrdiff_t(n), 0.0f);
-    if (length < 1)
-        return;
-    const size_t p = size_t(length), m = p - 1;
-    constexpr float kFactor = 0.015f;  // 0x3C75C28F
-    std::vector<float> osc(n, 0.0f);
-    for (size_t i = std::max<size_t>(m, 1); m > 0 && i < n; ++i) {
-        // The mean's sum in double: a flat window's mean is then its value, and its oscillator 0
-        // (in single precision it missed the value and swung the lines widely).
-        double sum = 0;
-        for (size_t j = 0; j < m; ++j)
-            sum += x[i - j];
-        const float mean = float(sum / double(m));
-        float dev = 0;
-        for (size_t j = 0; j < m; ++j)
-            dev += std::fabs(x[i - j] - mean);
-        dev /= float(m);
-        osc[i] = dev != 0.0f ? (x[i] - mean) / (kFactor * dev) : 0.0f;
+    const size_t p = length < 1 ? n : std::min(size_t(length), n);
+    if (p < n) {
+        // The oscillator is kept in `down` until the lines replace it, from the last bar back: a
+        // bar's line reads the oscillator of its own bar and of those before it only.
+        float* osc = down.data();
+        const size_t m = p - 1;
+        std::fill_n(osc, m == 0 ? n : m, 0.0f);
+        if (m > 0) {
+            size_t i = m;
+            for (; i + kBlock <= n; i += kBlock)
+                Oscillators(x.data(), i, m, osc);
+            for (; i < n; ++i)
+                osc[i] = Oscillator(x.data(), i, m);
+        }
+        // e^(-s/100) is the reciprocal of e^(s/100).
+        const auto lines = [&](size_t i, double y) {
+            const double e = std::exp(y);
+            up[i] = float(e);
+            down[i] = float(1.0 / e);
+        };
+        size_t i = n;
+        for (; i >= p + kBlock;) {
+            i -= kBlock;
+            D2 y[kDoubles], e[kDoubles], d[kDoubles];
+            Exponents(osc, i, p, y);
+            bool inRange = true;
+            for (const D2& v : y)
+                inRange &= std::fabs(v[0]) <= 80 && std::fabs(v[1]) <= 80;
+            if (!inRange) {
+                for (size_t k = 0; k < kBlock; ++k)
+                    lines(i + k, y[k / 2][k % 2]);
+                continue;
+            }
+            ExpBoth(y, e, d);
+            for (size_t k = 0; k < kDoubles; ++k) {
+                up[i + 2 * k] = float(e[k][0]);
+                up[i + 2 * k + 1] = float(e[k][1]);
+                down[i + 2 * k] = float(d[k][0]);
+                down[i + 2 * k + 1] = float(d[k][1]);
+            }
+        }
+        while (i-- > p) {
+            float t = 0;
+            for (size_t j = 0; j < p; ++j)
+                t += osc[i - j];
+            lines(i, double(t / float(p) / 100.0f));
+        }
     }
-    for (size_t i = p; i < n; ++i) {
-        float s = 0;
-        for (size_t j = 0; j < p; ++j)
-            s += osc[i - j];
-        s /= float(p);
-        const double e = std::exp(double(s / 100.0f));  // e^(-s/100) is its reciprocal
-        up[i] = float(e);
-        down[i] = float(1.0 / e);
-    }
+    std::fill_n(up.begin(), p, 0.0f);
+    std::fill_n(down.begin(), p, 0.0f);
 }
 
 } // namespace kh::vk

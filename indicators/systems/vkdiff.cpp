@@ -25,10 +25,13 @@ void CalcVKDifference(std::span<const float> x, const sVKdiffParam& p, std::span
     vk::CalcVKLines(x.first(n), p.length1, u1, l1);
     vk::CalcVKLines(x.first(n), p.length2, u2, l2);
     const size_t from = size_t(std::max(p.length1, p.length2)) + 1;
+    // Both quotients are taken for every bar and the empty ones dropped after, so the loop has
+    // no branch and runs in vector lanes.
     for (size_t i = from; i < n; ++i) {
         const float up = p.f1 * u1[i] + p.f2 * u2[i];
         const float down = p.f1 * l1[i] + p.f2 * l2[i];
-        out[i] = up == 0.0f || down == 0.0f ? 0.0f : up / down - down / up;
+        const float q = up / down - down / up;
+        out[i] = up == 0.0f || down == 0.0f ? 0.0f : q;
     }
 }
 
@@ -78,11 +81,10 @@ void CVKdiff::Compute()
 // The level, then bars in Color 1 when above the bar before and Color 2 otherwise.
 void CVKdiff::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-    const sVKdiffLook a = BlockOf<sVKdiffLook>(AppearanceOf(view));
+    const int n = GetBarCount();
+    const sVKdiffLook a = LookOf<sVKdiffLook>(view);
     view->ClipToPlotArea(dc);
     if (a.showLevel) {
         const int style = a.levelStyle >= PenSolid && a.levelStyle <= PenNull ? int(a.levelStyle) : int(PenSolid);

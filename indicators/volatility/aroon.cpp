@@ -32,9 +32,9 @@ void CAroon::Compute() { CalcAroonScan(High(), Low(), Output(0), Output(1), m_pa
 
 void CAroon::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sAroonAppearance a = BlockOf<sAroonAppearance>(AppearanceOf(view));
+    const sAroonAppearance a = LookOf<sAroonAppearance>(view);
     view->ClipToPlotArea(dc);
     if (a.showLevel1)
         DrawLevelLine(dc, *view, a.level1.penStyle, a.level1.width, a.level1.lineColor, a.level1Value);

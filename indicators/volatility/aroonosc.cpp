@@ -44,9 +44,9 @@ void CAroonOsc::Compute()
 
 void CAroonOsc::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sAroonOscAppearance a = BlockOf<sAroonOscAppearance>(AppearanceOf(view));
+    const sAroonOscAppearance a = LookOf<sAroonOscAppearance>(view);
     if (a.showLevel) {
         view->ClipToPlotArea(dc);
         DrawLevelLine(dc, *view, a.level.penStyle, a.level.width, a.level.lineColor, a.levelValue);

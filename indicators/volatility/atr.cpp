@@ -52,9 +52,9 @@ void CATR::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&
 
 void CATR::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    const sATRAppearance a = BlockOf<sATRAppearance>(AppearanceOf(view));
+    const sATRAppearance a = LookOf<sATRAppearance>(view);
     if (a.showLevel) {
         view->ClipToPlotArea(dc);
         DrawLevelLine(dc, *view, a.levelStyle, a.levelWidth, a.levelColour, a.levelValue);

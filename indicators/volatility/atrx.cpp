@@ -24,6 +24,7 @@ const sIndicatorDescriptor CATRX::kDescriptor = {
     .appearanceSize = sizeof(sATRXAppearance),
     .outputs = kATRXOutputs,
     .widthAtLeastOne = false,
+    .priceMarkers = 2,
     .sheetCaption = u"ATRX (ATR Trailing Stop)",
 };
 
@@ -134,10 +135,9 @@ void CATRX::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int
 
 void CATRX::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     const std::span<const FILETIME> times = GetTimes();
     if (times.empty() || m_firstVisible < 0 || m_lastVisible < 0)
         return;
@@ -186,23 +186,6 @@ QString CATRX::GetCursorValueAsText(const QString& heading, FILETIME barTime, CC
     std::lock_guard g(BufferLock());
     const bool onLong = bar >= 0 && bar < GetBarCount() && OutputValues(0)[size_t(bar)] != 0;
     return heading + QLatin1Char('\n') + GetLabel() + QLatin1String("\n\nATRX: ") + ValueAt(onLong ? 0 : 1, bar);
-}
-
-void CATRX::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
-{
-    CChartObjectView* view = GetCurrentView();
-    if (!view)
-        return;
-    std::lock_guard g(BufferLock());
-    const int bar = FindBar(time);
-    if (bar < 0 || bar >= GetBarCount())
-        return;
-    for (int l = 0; l < 2; ++l) {
-        sPriceMarker m;
-        m.yHigh = view->PriceToY(OutputValues(l)[size_t(bar)]);
-        m.colour = LineOf(l, AppearanceBytes()).lineColor;
-        markers.push_back(m);
-    }
 }
 
 } // namespace kh

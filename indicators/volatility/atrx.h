@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -48,7 +48,6 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
-    void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
     COLORREF GetColor() const override { return kNoColor; }
 
 protected:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 
@@ -32,11 +32,10 @@ public:
 
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override
     {
-        const int n = GetBarCount();
-        if (!view || n <= 0)
+        if (!PaintBegins(first, last, view))
             return;
-        GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
-        const sBWAppearance a = BlockOf<sBWAppearance>(AppearanceOf(view));
+        const int n = GetBarCount();
+        const sBWAppearance a = LookOf<sBWAppearance>(view);
         view->ClipToPlotArea(dc);
         DrawLevelLine(dc, *view, a.zeroStyle, a.zeroWidth, a.zeroColour, 0.0f);
         const std::span<const float> out = OutputValues(0);

@@ -90,10 +90,9 @@ void CCurrentDay::Compute()
 
 void CCurrentDay::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     const sPaintLine line = LineOf(0, AppearanceOf(view));
     const GdiPen pen = GdiPen::Cosmetic(PenStyleOf(line.penStyle), PaintWidth(line.width, *view), line.lineColor);
     view->ClipToPlotArea(dc);

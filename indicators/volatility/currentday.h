@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

@@ -70,14 +70,13 @@ void CMFI::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int&
 
 void CMFI::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    const int n = GetBarCount();
-    if (!view || n <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
+    const int n = GetBarCount();
     const std::span<const FILETIME> times = GetTimes();
     if (m_firstVisible < 0 || m_lastVisible < 0 || times.empty())
         return;
-    const sMFIAppearance a = BlockOf<sMFIAppearance>(AppearanceOf(view));
+    const sMFIAppearance a = LookOf<sMFIAppearance>(view);
     const std::span<const float> out = OutputValues(0), volume = Input(m_param.volume);
     const int h = std::max(int(view->GetBarWidth() * 0.5f) - 1, 1);
     const int zeroY = view->PriceToY(0.0f);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "indicators/volatility/family.h"
+#include "indicators/kit/familykind.h"
 
 namespace kh {
 

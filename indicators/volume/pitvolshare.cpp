@@ -58,9 +58,8 @@ void CPitVolShare::Compute()
 
 void CPitVolShare::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sShareLook look = LookOf<sShareLook>(view);
     PaintPlotted(dc, view, 0, look.line, look.plotType);
 }

@@ -88,9 +88,8 @@ void CPitVolume::GetMinMax(FILETIME first, FILETIME last, float& min, float& max
 
 void CPitVolume::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sPitLook look = LookOf<sPitLook>(view);
     view->ClipToPlotArea(dc);
     PaintHistogram(dc, view, 0, look.buy, look.buy);

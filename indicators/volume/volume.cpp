@@ -70,9 +70,8 @@ void CVolume::GetMinMax(FILETIME first, FILETIME last, float& min, float& max, i
 
 void CVolume::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sVolumeLook look = LookOf<sVolumeLook>(view);
     view->ClipToPlotArea(dc);
     PaintHistogram(dc, view, 0, look.up, look.down);

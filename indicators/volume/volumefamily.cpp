@@ -134,9 +134,8 @@ void CCopiedLine::GetMinMax(FILETIME first, FILETIME last, float& min, float& ma
 
 void CCopiedLine::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
 {
-    if (!view || GetBarCount() <= 0)
+    if (!PaintBegins(first, last, view))
         return;
-    GetVisibleRange(m_firstVisible, m_lastVisible, first, last);
     const sPlotLook look = LookOf<sPlotLook>(view);
     PaintPlotted(dc, view, 0, look.line, look.plotType);
 }

@@ -69,14 +69,6 @@ protected:
     void WidenRange(FILETIME first, FILETIME last, float& min, float& max, int line, bool skipZeros);
     float LastValue(int line) const;
     float ValueAt(int line, int bar) const;
-    // The look a view draws with, as the kind's block.
-    template <class Look>
-    Look LookOf(const CChartObjectView* view) const
-    {
-        Look look;
-        std::memcpy(&look, AppearanceOf(view).data(), sizeof look);
-        return look;
-    }
 };
 
 // Open Interest, Total Bid and Total Offer: one chosen line of the source, repaired.

@@ -2,11 +2,13 @@
 // window at every bar (the form it had before), over 100,000 bars of a walk with flat stretches,
 // bars without volume, days, and a few values that are not numbers: the same values to single-
 // precision rounding, and at least as near the values worked out in double. The VK lines against
-// their single-precision form, and in a flat market.
+// their single-precision form, one bar at a time (to the bit), and in a flat market.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,39 @@ void DirectVKLines(std::span<const float> x, int length, std::span<float> up, st
         s /= T(p);
         up[i] = float(std::exp(double(s / T(100))));
         down[i] = float(std::exp(double(s / T(-100))));
+    }
+}
+
+// The VK lines one bar at a time: the mean's sum in double, the rest in float, each window summed
+// from its own bar back.
+void OneBarVKLines(std::span<const float> x, int length, std::span<float> up, std::span<float> down)
+{
+    const size_t n = std::min({x.size(), up.size(), down.size()});
+    std::fill_n(up.begin(), n, 0.0f);
+    std::fill_n(down.begin(), n, 0.0f);
+    if (length < 1)
+        return;
+    const size_t p = size_t(length), m = p - 1;
+    std::vector<float> osc(n, 0.0f);
+    for (size_t i = std::max<size_t>(m, 1); m > 0 && i < n; ++i) {
+        double sum = 0;
+        for (size_t j = 0; j < m; ++j)
+            sum += x[i - j];
+        const float mean = float(sum / double(m));
+        float dev = 0;
+        for (size_t j = 0; j < m; ++j)
+            dev += std::fabs(x[i - j] - mean);
+        dev /= float(m);
+        osc[i] = dev != 0.0f ? (x[i] - mean) / (0.015f * dev) : 0.0f;
+    }
+    for (size_t i = p; i < n; ++i) {
+        float s = 0;
+        for (size_t j = 0; j < p; ++j)
+            s += osc[i - j];
+        s /= float(p);
+        const double e = std::exp(double(s / 100.0f));
+        up[i] = float(e);
+        down[i] = float(1.0 / e);
     }
 }
 
@@ -199,6 +234,44 @@ TEST(SlidingForms, VKLines)
         vk::CalcVKLines(walk, length, u2, d2);
         ExpectSame(u, u2, 1.0f, "up", &ue, 1e-3f);
         ExpectSame(d, d2, 1.0f, "down", &de, 1e-3f);
+    }
+}
+
+TEST(SlidingForms, VKLinesInBlocksEqualOneBarAtATime)
+{
+    // Windows side by side in blocks and the lines written back over the oscillator give the
+    // values of one bar at a time to the bit: the walk with its flat stretches and values that are
+    // not numbers, an infinite one and a run of growth that takes the lines past what a float holds, over
+    // lengths across the block's size, outputs shorter than the input, and series shorter than
+    // the window.
+    std::vector<float> x = Bars().price;
+    x[50'000] = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < 400; ++i)
+        x[60'000 + i] = std::pow(1.1f, float(i));
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i]) && !(std::isnan(a[i]) && std::isnan(b[i])))
+                return ::testing::AssertionFailure() << "bar " << i << ": " << b[i] << " for " << a[i];
+        return ::testing::AssertionSuccess();
+    };
+    struct Case {
+        size_t bars, outputs;
+        int length;
+    };
+    std::vector<Case> cases;
+    for (const int length : {0, 1, 2, 3, 5, 14, 15, 16, 17, 33, 60, 300})
+        cases.push_back({kBars, kBars, length});
+    for (const Case c : {Case{kBars, 99'989, 15}, Case{40, 40, 39}, Case{40, 40, 40}, Case{40, 40, 41},
+                         Case{17, 17, 1}, Case{33, 20, 3}})
+        cases.push_back(c);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " over " << c.bars << " bars, " << c.outputs << " outputs");
+        const std::span<const float> input(x.data(), c.bars);
+        std::vector<float> u(c.outputs), d(c.outputs), u2(c.outputs, 7.0f), d2(c.outputs, 7.0f);
+        OneBarVKLines(input, c.length, u, d);
+        vk::CalcVKLines(input, c.length, u2, d2);
+        EXPECT_TRUE(same(u, u2)) << "up";
+        EXPECT_TRUE(same(d, d2)) << "down";
     }
 }
 

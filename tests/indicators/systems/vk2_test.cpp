@@ -89,6 +89,14 @@ TEST_F(VK2Test, TextsMarkersAndRecords)
     ASSERT_EQ(markers.size(), 4u);
     EXPECT_EQ(markers[3].colour, 0x808080u);
     EXPECT_EQ(markers[2].yHigh, view->PriceToY(k.GetSeries(2)[6]));
+    // A view's copy of the look draws the lines, but the markers take the object's own colours.
+    sVK2Look look = BlockOf<sVK2Look>(k.AppearanceBytes());
+    look.lines[3].lineColor = 0x123456;
+    view->SetAppearance(&look, sizeof look);
+    markers.clear();
+    k.AddPriceMarkers(Minute(6), markers);
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[3].colour, 0x808080u);
     float lo = 1e9f, hi = -1e9f;
     int digits = 0;
     k.GetMinMax(Minute(6), Minute(11), lo, hi, digits);

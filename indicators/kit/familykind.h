@@ -1,11 +1,9 @@
 #pragma once
-// What the volatility, range and Bill Williams kinds share beyond the kit: the plain value text
-// (the value alone, no change from the bar before), the short cursor texts, parameter blocks
-// read from bytes, the horizontal level lines some appearance blocks carry, and pen widths.
+// A kind whose value text is the plain value (no change from the bar before) and whose cursor
+// text is one of a few short forms: the volatility, range, structure and MACD families share it.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <mutex>
 #include <span>
 
 #include <QString>
@@ -16,17 +14,6 @@
 #include "indicators/kit/kitindicator.h"
 
 namespace kh {
-
-// A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
-// and, for most kinds, at least one pixel.
-inline int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne = true)
-{
-    const float w = width == 0 ? view.GetBarWidth() / 9.0f : width;
-    const int px = w > 0 ? int(std::min(w, 100.0f)) : 0;
-    return atLeastOne ? std::max(px, 1) : px;
-}
-
-inline int PenStyleOf(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
 
 // A kind whose value text is the value alone, after the line's prefix, and whose cursor text is
 // one of the short forms below.
