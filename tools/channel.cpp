@@ -1,5 +1,6 @@
 #include "tools/channel.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,25 @@ constexpr int kLevelsAfterVersion = 44;
 QPoint Pt(double x, double y) { return {BoundedInt(x), BoundedInt(y)}; }
 
 } // namespace
+
+int channel::Hit(const double (&xs)[3], const double (&ys)[3], bool extendLeft, bool extendRight, int plotRight, int x, int y)
+{
+    if (!extendRight && x > BoundedInt(std::max(xs[0], xs[1])))
+        return -1;
+    if (x > plotRight)
+        return -1;
+    const int wx[3] = {BoundedInt(xs[0]), BoundedInt(xs[1]), BoundedInt(xs[2])};
+    const int wy[3] = {BoundedInt(ys[0]), BoundedInt(ys[1]), BoundedInt(ys[2])};
+    if (const int anchor = AnchorSquareHit<int>(wx, wy, x, y))
+        return anchor;
+    constexpr int tol = CKitTool::kHitTolerance;
+    const double s = Slope(xs[0], ys[0], xs[1], ys[1]);
+    if (std::abs((x - xs[0]) * s + ys[0] - y) <= tol)
+        return 0;
+    if ((extendLeft || x >= xs[2]) && std::abs((x - xs[2]) * s + ys[2] - y) <= tol)
+        return 0;
+    return -1;
+}
 
 sChannelAppearance::sChannelAppearance()
 {
@@ -60,7 +80,7 @@ CToolChannel::CToolChannel(IChartHost& host) : CAnchorTrioTool(host, kDescriptor
 
 void CToolChannel::FixParams(CParamFix& fix) const
 {
-    FixTrio(fix, fix.Block<sChannelParam>().anchors);
+    FixAnchorPrices(fix);
 }
 
 bool CToolChannel::AddPoint(FILETIME time, float value, int snap)
@@ -71,28 +91,34 @@ bool CToolChannel::AddPoint(FILETIME time, float value, int snap)
     return true;
 }
 
+void CToolChannel::PaintedPixels(double (&x)[3], double (&y)[3]) const
+{
+    for (size_t k = 0; k < 3; ++k) {
+        x[k] = Pixels().fx[k];
+        y[k] = Pixels().y[k];
+    }
+}
+
 double CToolChannel::LinePriceAt(int line, double x) const
 {
-    return channel::LinePrice(line, x, m_x, m_param.anchors.price1, m_param.anchors.price2, m_param.anchors.price3);
+    double xs[3], ys[3];
+    PaintedPixels(xs, ys);
+    return channel::LinePrice(line, x, xs, m_param.anchors.price1, m_param.anchors.price2, m_param.anchors.price3);
 }
 
 // --- Painting ---
 
 void CToolChannel::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
-    m_shown = false;
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    if (!view || !view->GetPane() || !chart || !AnchorsOnChart(chart))
+    if (!PlaceAnchors(view))
         return;
+    const IChartWindow* chart = view->GetChart();
     sChannelAppearance a;
     std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
-    for (int n = 1; n <= 3; ++n) {
-        m_x[n - 1] = chart->TimeToBarCentreX(Time(n), 0);
-        m_y[n - 1] = view->PriceToYf(Price(n));
-    }
-    m_slope = channel::Slope(m_x[0], m_y[0], m_x[1], m_y[1]);
+    double xs[3], ys[3];
+    PaintedPixels(xs, ys);
     const channel::sLines lines =
-        channel::Place(m_x, m_y, chart->GetPlotRight(), m_param.extendLeft != 0, m_param.extendRight != 0);
+        channel::Place(xs, ys, chart->GetPlotRight(), m_param.extendLeft != 0, m_param.extendRight != 0);
     const channel::sSegment& l1 = lines.line1;
     const channel::sSegment& l2 = lines.line2;
 
@@ -126,36 +152,21 @@ void CToolChannel::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     dc.RestoreDC();
     if (view->IsSelected())
         for (int n = 0; n < 3; ++n)
-            view->DrawSquareMarker(dc, BoundedInt(m_x[n]), BoundedInt(m_y[n]), a.line.lineColor);
+            view->DrawSquareMarker(dc, Pixels().x[size_t(n)], Pixels().y[size_t(n)], a.line.lineColor);
     const double xl = view->TimeToX(chart->GetLastBarTime(), 0);
     for (int line = 1; line <= 2; ++line)
         view->DrawPriceLabel(dc, a.line.showMarker, a.line.lineColor, a.line.markerTextColor,
                              SafePrice(float(LinePriceAt(line, xl))), GetDigits());
-    m_painted = m_shown = true;
+    m_painted = true;
 }
 
 int CToolChannel::CheckPoint(int, int x, int y, CChartObjectView* view)
 {
-    if (!m_shown || !view)
+    if (!Shown() || !view)
         return 0;
-    constexpr int tol = kHitTolerance;
-    // Bounded by the rightmost of anchors 1 and 2: a drag may leave anchor 2 left of anchor 1.
-    if (!m_param.extendRight && x > BoundedInt(std::max(m_x[0], m_x[1])))
-        return 0;
-    if (x > view->GetPlotRight())
-        return 0;
-    int part = -1;
-    for (int n = 0; n < 3 && part < 0; ++n)
-        if (std::abs(x - BoundedInt(m_x[n])) <= tol && std::abs(y - BoundedInt(m_y[n])) <= tol)
-            part = n + 1;
-    if (part < 0 && std::abs((x - m_x[0]) * m_slope + m_y[0] - y) <= tol)
-        part = 0;
-    if (part < 0 && (m_param.extendLeft || x >= m_x[2]) && std::abs((x - m_x[2]) * m_slope + m_y[2] - y) <= tol)
-        part = 0;
-    if (part < 0)
-        return 0;
-    SetHitPart(part);
-    return 1;
+    double xs[3], ys[3];
+    PaintedPixels(xs, ys);
+    return TakeHit(channel::Hit(xs, ys, m_param.extendLeft != 0, m_param.extendRight != 0, view->GetPlotRight(), x, y));
 }
 
 void CToolChannel::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow* chart)
@@ -181,6 +192,9 @@ void CToolChannel::DrawDragPreview(Gdi& dc, int x, int y, float)
     CChartObjectView* view = GetCurrentView();
     if (!view)
         return;
+    double xs[3], ys[3];
+    PaintedPixels(xs, ys);
+    const double s0 = channel::Slope(xs[0], ys[0], xs[1], ys[1]);
     const double xe = view->GetPlotRight();
     const auto along = [&](double sx, double sy, double s) {
         dc.Line(BoundedInt(sx), BoundedInt(sy), BoundedInt(xe), BoundedInt((xe - sx) * s + sy));
@@ -188,24 +202,24 @@ void CToolChannel::DrawDragPreview(Gdi& dc, int x, int y, float)
     const auto slope = [](double ax, double ay, double bx, double by) { return ax == bx ? 1.0 : (by - ay) / (bx - ax); };
     switch (HitPart()) {
     case 1: {
-        const double e = slope(x, y, m_x[1], m_y[1]);
+        const double e = slope(x, y, xs[1], ys[1]);
         along(x, y, e);
-        along(m_x[2], m_y[2], e);
+        along(xs[2], ys[2], e);
         break;
     }
     case 2: {
-        const double e = slope(m_x[0], m_y[0], x, y);
-        along(m_x[0], m_y[0], e);
-        along(m_x[2], m_y[2], e);
+        const double e = slope(xs[0], ys[0], x, y);
+        along(xs[0], ys[0], e);
+        along(xs[2], ys[2], e);
         break;
     }
     case 3:
-        along(x, y, m_slope);
+        along(x, y, s0);
         break;
     default: {
         const double dx = x - m_dragX, dy = y - m_dragY;
-        along(m_x[0] + dx, m_y[0] + dy, m_slope);
-        along(m_x[2] + dx, m_y[2] + dy, m_slope);
+        along(xs[0] + dx, ys[0] + dy, s0);
+        along(xs[2] + dx, ys[2] + dy, s0);
         break;
     }
     }
@@ -219,18 +233,15 @@ void CToolChannel::Drop(int part, int x, int y, FILETIME time, float value, CCha
         return;
     if (!DropAnchor(part, time, value, snap)) {
         const int dx = x - m_dragX, dy = y - m_dragY;
-        FILETIME t[3];
-        for (int n = 1; n <= 3; ++n)
-            t[n - 1] = BarTimeAt(view, BoundedInt(view->TimeToX(Time(n), 0) + dx));
+        std::array<FILETIME, 3> t;
+        const bool onBars = MovedTimes(*view, 3, dx, false, t);
         const float height = Price(2) - Price(1);
         const float p1 = SafePrice(view->YToPrice(BoundedInt(view->PriceToYf(Price(1))) + dy));
-        const float p3 = SafePrice(view->YToPrice(BoundedInt(m_y[2]) + dy));
-        // Moved off the chart's bars, the channel keeps its times rather than lose them.
-        const bool onBars = t[0] && t[1] && t[2];
+        const float p3 = SafePrice(view->YToPrice(Y(3) + dy));
         SetAnchor(1, onBars ? t[0] : Time(1), p1);
         SetAnchor(2, onBars ? t[1] : Time(2), SafePrice(p1 + height));
         SetAnchor(3, onBars ? t[2] : Time(3), p3);
-        m_attach = {-1, -1, -1};
+        DetachAll();
     }
     BindPeriods();
 }
@@ -239,7 +250,7 @@ void CToolChannel::Drop(int part, int x, int y, FILETIME time, float value, CCha
 
 QString CToolChannel::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)
 {
-    const double x = view ? view->TimeToX(time, 0) : m_x[0];
+    const double x = view ? view->TimeToX(time, 0) : Pixels().fx[0];
     return text + QStringLiteral("\n\nLine 1: ") + FormatNumber(SafePrice(float(LinePriceAt(1, x))), GetDigits()) +
            QStringLiteral("\nLine 2: ") + FormatNumber(SafePrice(float(LinePriceAt(2, x))), GetDigits());
 }

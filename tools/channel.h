@@ -64,6 +64,12 @@ inline sSegment Level(const sLines& l, double v)
     const sSegment& b = l.line2;
     return {a.x1 + v * (b.x1 - a.x1), a.y1 + v * (b.y1 - a.y1), a.x2 + v * (b.x2 - a.x2), a.y2 + v * (b.y2 - a.y2)};
 }
+// The hit on anchor pixels xs, ys: none right of the plot, nor right of anchors 1 and 2 unless
+// extended right (a drag may leave anchor 2 left of anchor 1); anchors 1..3 as squares of whole
+// pixels; part 0 on line 1, or on line 2 from anchor 3 on (left of it too when extended left).
+// -1: no hit.
+int Hit(const double (&xs)[3], const double (&ys)[3], bool extendLeft, bool extendRight, int plotRight, int x, int y);
+
 // The price of line 1 (through price 1 at x1) or line 2 (through price 3 at x3) at x, both with
 // the slope (price 2 - price 1) / (x2 - x1), 1.0 when x1 = x2.
 inline double LinePrice(int line, double x, const double (&xs)[3], float p1, float p2, float p3)
@@ -108,10 +114,10 @@ private:
 
     sChannelParam m_param;
     sChannelAppearance m_appearance;
-    double m_x[3] = {}, m_y[3] = {};
-    double m_slope = 1.0;
+    // The anchors' pixels of the last paint as the channel's lines take them.
+    void PaintedPixels(double (&x)[3], double (&y)[3]) const;
+
     bool m_painted = false;
-    bool m_shown = false;
 };
 
 } // namespace kh

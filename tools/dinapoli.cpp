@@ -54,7 +54,7 @@ CToolDiNapoliR::CToolDiNapoliR(IChartHost& host)
 
 void CToolDiNapoliR::FixParams(CParamFix& fix) const
 {
-    FixPair(fix, fix.Block<sAnchorPair>());
+    FixAnchorPrices(fix);
 }
 
 COLORREF CToolDiNapoliR::GetColor() const
@@ -80,33 +80,33 @@ void CToolDiNapoliR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
     dc.SaveDC();
     dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.base.penStyle), 1, a.base.lineColor));
-    dc.Line(m_x1, m_y1, m_x2, m_y2);
+    dc.Line(X(1), Y(1), X(2), Y(2));
     dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.main.penStyle), PenWidth(float(a.main.WidthI()), view), a.main.lineColor));
-    dc.Line(m_x1, m_y2, m_x2, m_y2);
-    dc.Line(m_x1, m_y1, m_x2, m_y1);
+    dc.Line(X(1), Y(2), X(2), Y(2));
+    dc.Line(X(1), Y(1), X(2), Y(1));
     if (view->IsSelected()) {
-        view->DrawSquareMarker(dc, m_x1, m_y1, a.main.lineColor);
-        view->DrawSquareMarker(dc, m_x2, m_y2, a.main.lineColor);
+        view->DrawSquareMarker(dc, X(1), Y(1), a.main.lineColor);
+        view->DrawSquareMarker(dc, X(2), Y(2), a.main.lineColor);
     }
-    const int end = dinapoli::EndX(m_x1, m_x2, view->GetPlotRight());
+    const int end = dinapoli::EndX(X(1), X(2), view->GetPlotRight());
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaRight | TaTop);
     dc.SetBkMode(BkTransparent);
     dc.SetTextColor(a.levels[0].lineColor);
     // The inner arc's upper edge is the 0.618 level; while that is hidden, anchor 1's price.
-    int y618 = m_y1;
-    if (m_x2 < end) {
+    int y618 = Y(1);
+    if (X(2) < end) {
         for (int i = 7; i >= 0; --i) {
             const sLineAppearance& l = a.levels[i];
             if (!l.showMarker || !UsableRatio(a.values[i]))
                 continue;
             dc.SelectPen(GdiPen::Cosmetic(LineStyle(l.penStyle), std::max(CLevel::PenWidth(float(l.WidthI())), 1), l.lineColor));
-            const float price = SafePrice(float(RetracePrice(m_pair.price1, m_pair.price2, a.values[i])));
+            const float price = SafePrice(float(RetracePrice(Price(1), Price(2), a.values[i])));
             const int y = view->PriceToY(price);
-            dc.Line(m_x2, y, end, y);
+            dc.Line(X(2), y, end, y);
             if (i != dinapoli::kArcLevel && i != dinapoli::kInnerArcLevel)
                 continue;
-            dc.Polyline(dinapoli::HalfArc(end, i == dinapoli::kArcLevel ? m_y1 : y618, y + 1));
+            dc.Polyline(dinapoli::HalfArc(end, i == dinapoli::kArcLevel ? Y(1) : y618, y + 1));
             if (i == dinapoli::kArcLevel)
                 y618 = y;
             dc.TextOut(end, y - 1, FormatNumber(a.values[i], 3) + QLatin1Char('/') + FormatNumber(price, GetDigits()));

@@ -34,8 +34,6 @@ public:
     explicit CToolFiboE(IChartHost& host);
 
     const sAnchorTrio& Param() const { return m_param; }
-    int X(int n) const { return m_x[size_t(Index(n))]; }
-    int Y(int n) const { return m_y[size_t(Index(n))]; }
 
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override;
     FILETIME GetEndTime() const override;
@@ -53,9 +51,6 @@ protected:
 private:
     sAnchorTrio m_param;
     sLineF m_appearance = kAppearanceDefaults;
-    int m_x[3] = {}, m_y[3] = {};
-    double m_slope = 1.0;
-    bool m_shown = false;
     QFont m_font;
 };
 

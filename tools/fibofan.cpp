@@ -29,7 +29,7 @@ CToolFiboFan::CToolFiboFan(IChartHost& host) : CAnchorPairTool(host, kDescriptor
 
 void CToolFiboFan::FixParams(CParamFix& fix) const
 {
-    FixPair(fix, fix.Block<sAnchorPair>());
+    FixAnchorPrices(fix);
 }
 
 QString CToolFiboFan::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)
@@ -45,18 +45,18 @@ void CToolFiboFan::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const double right = view->GetChart()->GetPlotRight();
     dc.SaveDC();
     dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
-    dc.Line(m_x1, m_y1, m_x2, m_y2);
+    dc.Line(X(1), Y(1), X(2), Y(2));
     if (view->IsSelected()) {
-        view->DrawSquareMarker(dc, m_x1, m_y1, a.lineColor);
-        view->DrawSquareMarker(dc, m_x2, m_y2, a.lineColor);
+        view->DrawSquareMarker(dc, X(1), Y(1), a.lineColor);
+        view->DrawSquareMarker(dc, X(2), Y(2), a.lineColor);
     }
     for (int i = 0; i < GetLevelCount(); ++i) {
         const sLevelLine& l = *GetLevel(i);
         if (!UsableRatio(l.value))
             continue;
-        const float r = SafePrice(float(fan::RayEndPrice(m_fx1, m_fx2, right, m_pair.price1, m_pair.price2, l.value)));
+        const float r = SafePrice(float(fan::RayEndPrice(Pixels().fx[0], Pixels().fx[1], right, Price(1), Price(2), l.value)));
         dc.SelectPen(LevelPen(l));
-        dc.Line(m_x1, m_y1, BoundedInt(right), view->PriceToY(r));
+        dc.Line(X(1), Y(1), BoundedInt(right), view->PriceToY(r));
         if (l.line.showMarker)
             view->DrawPriceLabel(dc, 1, l.line.lineColor, l.line.markerTextColor, r, GetDigits());
     }

@@ -55,7 +55,7 @@ CToolFiboR::CToolFiboR(IChartHost& host)
 
 void CToolFiboR::FixParams(CParamFix& fix) const
 {
-    FixPair(fix, fix.Block<sFiboRParam>().anchors);
+    FixAnchorPrices(fix);
 }
 
 void CToolFiboR::SetSameStyle(bool on)
@@ -106,34 +106,34 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
     const int w = PenWidth(float(a.main.WidthI()), view);
     const int plotRight = view->GetPlotRight();
-    const int end = fibor::EndX(m_x1, m_x2, plotRight, m_options.extendLines);
+    const int end = fibor::EndX(X(1), X(2), plotRight, m_options.extendLines);
 
     dc.SaveDC();
     dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.base.penStyle), 1, a.base.lineColor));
-    dc.Line(m_x1, m_y1, m_x2, m_y2);
+    dc.Line(X(1), Y(1), X(2), Y(2));
     dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.main.penStyle), w, a.main.lineColor));
-    dc.Line(m_x1, m_y2, end, m_y2);
-    dc.Line(m_x1, m_y1, end, m_y1);
+    dc.Line(X(1), Y(2), end, Y(2));
+    dc.Line(X(1), Y(1), end, Y(1));
 
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaLeft | TaTop);
     dc.SetBkMode(BkTransparent);
     if (m_options.showPrices) {
         dc.SetTextColor(a.main.lineColor);
-        dc.TextOut(m_x2, m_y1, FormatNumber(m_pair.price1, GetDigits()));
-        dc.TextOut(m_x2, m_y2, FormatNumber(m_pair.price2, GetDigits()));
+        dc.TextOut(X(2), Y(1), FormatNumber(Price(1), GetDigits()));
+        dc.TextOut(X(2), Y(2), FormatNumber(Price(2), GetDigits()));
     }
     if (view->IsSelected()) {
-        view->DrawSquareMarker(dc, m_x1, m_y1, a.main.lineColor);
-        view->DrawSquareMarker(dc, m_x2, m_y2, a.main.lineColor);
+        view->DrawSquareMarker(dc, X(1), Y(1), a.main.lineColor);
+        view->DrawSquareMarker(dc, X(2), Y(2), a.main.lineColor);
     }
-    if (fibor::LevelsShown(m_x1, m_x2, plotRight)) {
-        const int xa = std::max(1, m_x2);
+    if (fibor::LevelsShown(X(1), X(2), plotRight)) {
+        const int xa = std::max(1, X(2));
         for (int i = 0; i < GetLevelCount(); ++i) {
             const sLevelLine& l = *GetLevel(i);
             if (!UsableRatio(l.value))
                 continue;
-            const float price = SafePrice(float(RetracePrice(m_pair.price1, m_pair.price2, l.value)));
+            const float price = SafePrice(float(RetracePrice(Price(1), Price(2), l.value)));
             const int y = view->PriceToY(price);
             dc.SelectPen(LevelPen(l));
             dc.Line(xa, y, end, y);

@@ -1,6 +1,7 @@
 #include "tools/figure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
+#include "tools/kit/anchorpair.h"
 
 namespace kh {
 
@@ -59,15 +61,13 @@ sTextAnchor FigureTextAnchor(uint32_t placement, int x1, int y1, int x2, int y2)
 
 int FigureHit(int x1, int y1, int x2, int y2, bool leftOpen, bool rightOpen, int plotEnd, int x, int y)
 {
-    constexpr int tol = CKitTool::kHitTolerance;
     // Bounded by the leftmost and rightmost anchor: a drag may leave anchor 2 left of anchor 1.
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     if ((!leftOpen && x < left) || (!rightOpen && x > right) || x > plotEnd)
         return -1;
-    if (std::abs(x - x1) <= tol && std::abs(y - y1) <= tol)
-        return 1;
-    if (std::abs(x - x2) <= tol && std::abs(y - y2) <= tol)
-        return 2;
+    const int xs[2] = {x1, x2}, ys[2] = {y1, y2};
+    if (const int anchor = AnchorSquareHit<int>(xs, ys, x, y))
+        return anchor;
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     return x >= left && x < right && y >= top && y < bottom ? 0 : -1;
 }
@@ -86,7 +86,8 @@ const sToolDescriptor CToolFigure::kDescriptor = {
     .sheetCaption = u"Figure Settings",
 };
 
-CToolFigure::CToolFigure(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance)
+CToolFigure::CToolFigure(IChartHost& host)
+    : CAnchorTool(host, kDescriptor, &m_param, &m_param, &m_appearance, {.count = 2, .ordered = true, .fromFirstBar = false})
 {
     Construct();
     // A stored default is outside data too.
@@ -96,9 +97,7 @@ CToolFigure::CToolFigure(IChartHost& host) : CKitTool(host, kDescriptor, &m_para
 
 void CToolFigure::FixParams(CParamFix& fix) const
 {
-    sFigureParam& p = fix.Block<sFigureParam>();
-    p.price1 = FixedPrice(fix, p.price1, "Price 1");
-    p.price2 = FixedPrice(fix, p.price2, "Price 2");
+    FixAnchorPrices(fix);
 }
 
 sFigureAppearance CToolFigure::Look(const CChartObjectView* view) const
@@ -113,28 +112,7 @@ sFigureAppearance CToolFigure::Look(const CChartObjectView* view) const
 
 // --- Creation ---
 
-bool CToolFigure::AddPoint(FILETIME time, float value, int)
-{
-    value = SafePrice(value);
-    if (CreationStage() == 0) {
-        m_param.time1 = time;
-        m_param.price1 = value;
-        SetStage(1);
-        return false;
-    }
-    // Anchor 1 is the earlier one.
-    if (m_param.time1 < time) {
-        m_param.time2 = time;
-        m_param.price2 = value;
-    } else {
-        m_param.time2 = m_param.time1;
-        m_param.price2 = m_param.price1;
-        m_param.time1 = time;
-        m_param.price1 = value;
-    }
-    SetStage(0);
-    return true;
-}
+bool CToolFigure::AddPoint(FILETIME time, float value, int snap) { return AddAnchorClick(time, value, snap); }
 
 // --- Painting ---
 
@@ -158,17 +136,11 @@ void CToolFigure::DrawShape(Gdi& dc, uint32_t kind, int left, int top, int right
 
 void CToolFigure::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
-    m_shown = false;
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    if (!view || !view->GetPane() || !chart)
+    if (!PlaceAnchors(view))
         return;
     const sFigureAppearance a = Look(view);
-    m_x1 = BoundedInt(chart->TimeToBarCentreX(m_param.time1, 0));
-    m_x2 = BoundedInt(chart->TimeToBarCentreX(m_param.time2, 0));
-    m_y1 = BoundedInt(view->PriceToYf(m_param.price1));
-    m_y2 = BoundedInt(view->PriceToYf(m_param.price2));
-    const int left = std::min(m_x1, m_x2), right = std::max(m_x1, m_x2) + 1;
-    const int top = std::min(m_y1, m_y2), bottom = std::max(m_y1, m_y2) + 1;
+    const int left = std::min(X(1), X(2)), right = std::max(X(1), X(2)) + 1;
+    const int top = std::min(Y(1), Y(2)), bottom = std::max(Y(1), Y(2)) + 1;
 
     const GdiPen oldPen = dc.SelectPen(GdiPen::Geometric(Style(a.penStyle), PenWidth(a.width, view), a.borderColor));
     const Qt::BrushStyle hatch = FigureBrushStyle(a.fillType);
@@ -207,23 +179,18 @@ void CToolFigure::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         dc.SelectFont(oldFont);
     }
     if (view->IsSelected()) {
-        view->DrawSquareMarker(dc, m_x1, m_y1, a.borderColor);
-        view->DrawSquareMarker(dc, m_x2, m_y2, a.borderColor);
+        view->DrawSquareMarker(dc, X(1), Y(1), a.borderColor);
+        view->DrawSquareMarker(dc, X(2), Y(2), a.borderColor);
     }
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
-    m_shown = true;
 }
 
 int CToolFigure::CheckPoint(int, int x, int y, CChartObjectView* view)
 {
-    if (!m_shown || !view)
+    if (!Shown() || !view)
         return 0;
-    const int part = FigureHit(m_x1, m_y1, m_x2, m_y2, m_param.leftOpen != 0, m_param.rightOpen != 0, view->GetPlotRight(), x, y);
-    if (part < 0)
-        return 0;
-    SetHitPart(part);
-    return 1;
+    return TakeHit(FigureHit(X(1), Y(1), X(2), Y(2), m_param.leftOpen != 0, m_param.rightOpen != 0, view->GetPlotRight(), x, y));
 }
 
 void CToolFigure::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow* chart)
@@ -240,7 +207,7 @@ void CToolFigure::DrawRubberBand(Gdi& dc, int x, int, float value, IChartWindow*
 
 void CToolFigure::DrawDragPreview(Gdi& dc, int x, int y, float)
 {
-    int x1 = m_x1, y1 = m_y1, x2 = m_x2, y2 = m_y2;
+    int x1 = X(1), y1 = Y(1), x2 = X(2), y2 = Y(2);
     if (HitPart() == 1) {
         x1 = x, y1 = y;
     } else if (HitPart() == 2) {
@@ -256,26 +223,19 @@ void CToolFigure::DrawDragPreview(Gdi& dc, int x, int y, float)
 
 // --- Drop ---
 
-void CToolFigure::Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int)
+void CToolFigure::Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap)
 {
-    if (!view || !view->GetChart())
+    if (!view || !view->GetChart() || DropAnchor(part, time, value, snap))
         return;
-    if (part == 1 || part == 2) {
-        if (time == 0)
-            return;  // off the bars: the anchor stays
-        (part == 1 ? m_param.time1 : m_param.time2) = time;
-        (part == 1 ? m_param.price1 : m_param.price2) = value;
-        return;
-    }
     const int dx = x - m_dragX, dy = y - m_dragY;
-    const FILETIME t1 = BarTimeAt(view, m_x1 + dx), t2 = BarTimeAt(view, m_x2 + dx);
-    if (t1 && t2) {
-        m_param.time1 = t1;
-        m_param.time2 = t2;
+    std::array<FILETIME, 2> t;
+    if (MovedTimes(*view, 2, dx, true, t)) {
+        m_param.time1 = t[0];
+        m_param.time2 = t[1];
     }
     // The box keeps its height, also when both anchors lie on one bar.
     const float height = m_param.price2 - m_param.price1;
-    m_param.price1 = SafePrice(view->YToPrice(m_y1 + dy));
+    m_param.price1 = SafePrice(view->YToPrice(Y(1) + dy));
     m_param.price2 = SafePrice(m_param.price1 + height);
 }
 
@@ -296,9 +256,8 @@ QString CToolFigure::GetDisplayName() const
 
 QString CToolFigure::GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view)
 {
-    const double x = view ? view->TimeToX(time, 0) : m_x1;
-    const double k = m_x1 == m_x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (m_x2 - m_x1);
-    const float price = SafePrice(float(m_param.price1 + (x - m_x1) * k));
+    const double x = view ? view->TimeToX(time, 0) : X(1);
+    const float price = SafePrice(float(PairLinePrice(x, X(1), X(2), m_param.price1, m_param.price2)));
     return QStringLiteral("Figure\n\n") + text + QLatin1String("\n\nPrice: ") + FormatNumber(price, GetDigits());
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/kit/kittool.h"
+#include "tools/kit/anchortool.h"
 #include "tools/kit/logfont.h"
 
 namespace kh {
@@ -56,7 +56,7 @@ sTextAnchor FigureTextAnchor(uint32_t placement, int x1, int y1, int x2, int y2)
 // (the whole box for every shape; half-open, whichever way the anchors lie).
 int FigureHit(int x1, int y1, int x2, int y2, bool leftOpen, bool rightOpen, int plotEnd, int x, int y);
 
-class CToolFigure final : public CKitTool {
+class CToolFigure final : public CAnchorTool {
 public:
     static constexpr uint32_t kTypeId = 11;
     static const sToolDescriptor kDescriptor;
@@ -64,8 +64,6 @@ public:
     explicit CToolFigure(IChartHost& host);
 
     const sFigureParam& Param() const { return m_param; }
-    FILETIME Time(int anchor) const { return anchor == 1 ? m_param.time1 : m_param.time2; }
-    float Price(int anchor) const { return anchor == 1 ? m_param.price1 : m_param.price2; }
     // The appearance a view draws with, its strings terminated and font bounded.
     sFigureAppearance Look(const CChartObjectView* view) const;
 
@@ -90,8 +88,6 @@ private:
 
     sFigureParam m_param;
     sFigureAppearance m_appearance;
-    int m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
-    bool m_shown = false;
 };
 
 } // namespace kh

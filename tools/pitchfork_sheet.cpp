@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint32_t kParamDialog = 464, kAppearanceDialog = 463;
 
-// The anchors' rows are the shared three-anchor ones: the record starts the same way.
-static_assert(offsetof(sPitchforkParam, price1) == offsetof(sAnchorTrio, price1) &&
-              offsetof(sPitchforkParam, price2) == offsetof(sAnchorTrio, price2) &&
-              offsetof(sPitchforkParam, price3) == offsetof(sAnchorTrio, price3));
-
 // Width, the five drawn styles, colour.
 std::vector<sControl> PitchforkAppearance(const CKitTool&)
 {

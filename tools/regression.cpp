@@ -116,8 +116,8 @@ bool CToolRegression::FitBetween(const CChartObjectView& view, FILETIME from, FI
 
 void CToolRegression::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
-    const IChartWindow* chart = PaintableChart(view);
-    if (!chart || !FitBetween(*view, m_param.time1, m_param.time2, m_fit))
+    Hide();
+    if (!Drawable(view) || !FitBetween(*view, m_param.time1, m_param.time2, m_fit))
         return;
     // The anchors take the fitted prices; a range of one bar has no fit, and the anchors keep
     // theirs and the line no channel.
@@ -125,7 +125,7 @@ void CToolRegression::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         m_param.price1 = SafePrice(m_fit->start);
         m_param.price2 = SafePrice(m_fit->end);
     }
-    Place(*view, *chart);
+    const IChartWindow* chart = PlaceLine(view);
     const double ex = m_param.extendRight ? double(chart->GetPlotRight()) : double(m_px.x2);
     const sLineAppearance a = AppearanceOf(view);
     const GdiPen old = dc.SelectPen(LinePen(a, view));

@@ -61,7 +61,7 @@ CToolSpiral::CToolSpiral(IChartHost& host)
 
 void CToolSpiral::FixParams(CParamFix& fix) const
 {
-    FixPair(fix, fix.Block<sSpiralParam>().anchors);
+    FixAnchorPrices(fix);
 }
 
 QString CToolSpiral::GetCursorValueAsText(const QString&, FILETIME time, CChartObjectView* view)
@@ -77,14 +77,14 @@ void CToolSpiral::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const std::vector<uint8_t> block = AppearanceBlockOf(view);
     std::memcpy(&a, block.data(), sizeof a);
     const GdiPen old = dc.SelectPen(GdiPen::Solid(a.lineColor, PenWidth(float(std::min<uint32_t>(a.width, 100)), view)));
-    dc.Line(m_x1, m_y1, m_x2, m_y2);
-    const std::vector<QPoint> turns = spiral::Points(m_x1, m_y1, m_x2, m_y2, m_param.reverse != 0);
+    dc.Line(X(1), Y(1), X(2), Y(2));
+    const std::vector<QPoint> turns = spiral::Points(X(1), Y(1), X(2), Y(2), m_param.reverse != 0);
     if (!turns.empty()) {
         for (const QPoint& p : turns)
             dc.LineTo(p.x(), p.y());
         if (view->IsSelected()) {
-            view->DrawSquareMarker(dc, m_x1, m_y1, a.lineColor);
-            view->DrawSquareMarker(dc, m_x2, m_y2, a.lineColor);
+            view->DrawSquareMarker(dc, X(1), Y(1), a.lineColor);
+            view->DrawSquareMarker(dc, X(2), Y(2), a.lineColor);
         }
     }
     dc.SelectPen(old);

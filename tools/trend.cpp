@@ -42,11 +42,10 @@ CToolTrend::~CToolTrend() = default;
 
 void CToolTrend::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
-    const IChartWindow* chart = PaintableChart(view);
+    const IChartWindow* chart = PlaceLine(view);
     if (!chart)
         return;
     const sLineAppearance a = AppearanceOf(view);
-    Place(*view, *chart);
     double sx = m_px.x1, sy = m_px.y1, ex = m_px.x2, ey = m_px.y2;
     if (m_param.extendRight) {
         ex = chart->GetPlotRight();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "core/kit/helpers.h"
+#include "chart/model/paramfix.h"
+#include "tools/kit/leveltool.h"
 #include "tools/pitchfork.h"
 #include "toolfixture.h"
 
@@ -289,6 +292,37 @@ TEST(Pitchfork, DamagedLevelListsAndPricesAreRefused)
     EXPECT_EQ(t.Price(2), CKitTool::kMaxPrice);
     auto view = f.Placed(t, true);
     t.CheckPoint(0, 100, 100, view.get());
+}
+
+TEST(Pitchfork, LevelRatiosFromAFileAreMendedLikeTheOtherLevelTools)
+{
+    // The first level's ratio sits after the block, the name, the periods and the count.
+    constexpr int ratioAt = 36 + 512 + 24 + 4;
+    struct Row {
+        const char* what;
+        float ratio;
+        int count;
+        float kept;
+    };
+    const Row rows[] = {
+        {"a ratio that is no number is left out", std::numeric_limits<float>::quiet_NaN(), 0, 0},
+        {"a ratio past any drawing is brought to the largest", 1e20f, 1, kMaxLevelRatio},
+        {"and the most negative to the least", -1e20f, 1, -kMaxLevelRatio},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QByteArray bytes = ForkRecord(93);
+        std::memcpy(bytes.data() + ratioAt, &r.ratio, 4);
+        ToolFixture f;
+        CToolPitchfork t(f.host);
+        CLoadNotesScope notes;
+        ASSERT_TRUE(LoadRecord(t, bytes, 93));
+        ASSERT_EQ(t.GetLevelCount(), r.count);
+        if (r.count)
+            EXPECT_EQ(t.GetLevel(0)->value, r.kept);
+        ASSERT_EQ(notes.Lines().size(), 1u);
+        EXPECT_TRUE(notes.Lines()[0].contains(QStringLiteral("Level 1 Ratio"))) << notes.Lines()[0].toStdString();
+    }
 }
 
 } // namespace

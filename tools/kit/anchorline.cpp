@@ -14,6 +14,13 @@
 
 namespace kh {
 
+sLinePixels LinePixels(const sAnchorPixels& px)
+{
+    sLinePixels l{px.fx[0], float(px.y[0]), px.fx[1], float(px.y[1])};
+    l.slope = l.x1 == l.x2 ? 1.0 : (double(l.y2) - l.y1) / (double(l.x2) - l.x1);
+    return l;
+}
+
 int HitAnchoredLine(const sLinePixels& l, float x, float y, bool extendLeft, bool extendRight, int plotRight)
 {
     constexpr float tol = CKitTool::kHitTolerance;
@@ -24,10 +31,9 @@ int HitAnchoredLine(const sLinePixels& l, float x, float y, bool extendLeft, boo
         return -1;
     if (x > float(plotRight))
         return -1;
-    if (std::abs(x - l.x1) <= tol && std::abs(y - l.y1) <= tol)
-        return 1;
-    if (std::abs(x - l.x2) <= tol && std::abs(y - l.y2) <= tol)
-        return 2;
+    const float xs[2] = {l.x1, l.x2}, ys[2] = {l.y1, l.y2};
+    if (const int anchor = AnchorSquareHit<float>(xs, ys, x, y))
+        return anchor;
     if (std::abs((x - l.x1) * l.slope + l.y1 - y) <= tol)
         return 0;
     return -1;
@@ -73,27 +79,6 @@ sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, i
 double PricePerPixel(const sLinePixels& l, float p1, float p2)
 {
     return l.x1 == l.x2 ? 1.0 : (double(p2) - p1) / (double(l.x2) - l.x1);
-}
-
-bool SaveAnchorPeriods(QIODevice& file, uint32_t period1, uint32_t period2, int attach1, int attach2)
-{
-    using chartio::Put;
-    return Put(file, period1) && Put(file, period2) && Put(file, int32_t(attach1)) && Put(file, int32_t(attach2));
-}
-
-bool LoadAnchorPeriods(QIODevice& file, int version, uint32_t& period1, uint32_t& period2, int& attach1, int& attach2)
-{
-    using chartio::Get;
-    if (version >= 50 && !Get(file, period1))
-        return false;
-    if (version > 50 && !Get(file, period2))
-        return false;
-    int32_t a1 = -1, a2 = -1;
-    if (version >= 50 && (!Get(file, a1) || !Get(file, a2)))
-        return false;
-    attach1 = a1;
-    attach2 = a2;
-    return true;
 }
 
 double BarPixels(const IChartWindow& chart)

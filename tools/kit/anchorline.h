@@ -1,7 +1,7 @@
 #pragma once
 // What the tools drawn as a line between two anchors share (the trend line, the regression
-// lines): the hit test on the pixels of the last paint, the drag preview, the whole-line move,
-// the anchors' periods in the class record and the re-fit of a block's two anchors.
+// lines): the line's pixels, the hit test on those of the last paint, the drag preview and the
+// whole-line move.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@ class QIODevice;
 
 #include "chart/model/chartobject.h"
 #include "tools/kit/anchorpair.h"
+#include "tools/kit/anchortool.h"
 #include "tools/kit/anchors.h"
 #include "tools/kit/kittool.h"
 
@@ -28,6 +29,9 @@ struct sLinePixels {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double slope = 1.0;
 };
+
+// The line through the first two anchors of a paint: their bar-centre x and y.
+sLinePixels LinePixels(const sAnchorPixels& px);
 
 // Part hit at (x, y): 1 or 2 on an anchor's square, 0 on the line, -1 a miss. Bounded by the
 // leftmost and rightmost anchor (a drag may leave anchor 2 left of anchor 1) unless extended,
@@ -45,48 +49,11 @@ sAnchorPair MoveWholeLine(const CChartObjectView& view, sAnchorPair a, int dx, i
 // Price change per pixel along the line through the anchors' prices; 1 when they share an x.
 double PricePerPixel(const sLinePixels& l, float p1, float p2);
 
-// The anchors' periods (v >= 50; anchor 2's v > 50) and snap codes (v >= 50) of a class record.
-bool SaveAnchorPeriods(QIODevice& file, uint32_t period1, uint32_t period2, int attach1, int attach2);
-bool LoadAnchorPeriods(QIODevice& file, int version, uint32_t& period1, uint32_t& period2, int& attach1, int& attach2);
 
 // The pixels of one bar: the distance between the chart's last two bars.
 double BarPixels(const IChartWindow& chart);
 
 // "<text>\n\nPrice: <price>\nSpeed: <speed>/bar" at the tool's digits (one more for the speed).
 QString LineCursorText(const QString& text, float price, double speed, int digits);
-
-// Re-fits a block's anchors time1/price1 and time2/price2 (packed: no references into it).
-template <class P>
-void RefitTwoAnchors(const CChartObjectView* view, ATOM key, P& p, uint32_t& period1, uint32_t& period2, int attach1,
-                     int attach2)
-{
-    sAnchorFit a[2] = {{p.time1, p.price1, period1, attach1}, {p.time2, p.price2, period2, attach2}};
-    RefitAnchors(view, key, a);
-    p.time1 = a[0].time;
-    p.price1 = CKitTool::SafePrice(a[0].price);
-    period1 = a[0].period;
-    p.time2 = a[1].time;
-    p.price2 = CKitTool::SafePrice(a[1].price);
-    period2 = a[1].period;
-}
-
-// The second creation click of such a block: anchor 2 when later than anchor 1; otherwise
-// anchor 1 (with its snap code) becomes anchor 2 and the click anchor 1.
-template <class P>
-void PlaceSecondAnchor(P& p, int& attach1, int& attach2, FILETIME time, float value, int snap)
-{
-    if (time > p.time1) {
-        p.time2 = time;
-        p.price2 = value;
-        attach2 = snap;
-        return;
-    }
-    p.time2 = p.time1;
-    p.price2 = p.price1;
-    attach2 = attach1;
-    p.time1 = time;
-    p.price1 = value;
-    attach1 = snap;
-}
 
 } // namespace kh

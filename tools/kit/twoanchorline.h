@@ -10,6 +10,7 @@
 
 #include <QIODevice>
 
+#include "chart/model/chartio.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
@@ -17,44 +18,24 @@
 #include "indicators/kit/descriptor.h"
 #include "platform/filetime.h"
 #include "tools/kit/anchorline.h"
-#include "tools/kit/kittool.h"
+#include "tools/kit/anchortool.h"
 
 namespace kh {
 
 template <class P>
-class CTwoAnchorLine : public CKitTool {
+class CTwoAnchorLine : public CAnchorTool {
 public:
     static constexpr uint32_t kUnknownPeriod = kUnknownAnchorPeriod;
 
     const P& Param() const { return m_param; }
-    // Anchor n's time and price (the block is packed: no references into it).
-    FILETIME Time(int anchor) const { return anchor == 1 ? m_param.time1 : m_param.time2; }
-    float Price(int anchor) const { return anchor == 1 ? m_param.price1 : m_param.price2; }
-    uint32_t Period(int anchor) const { return anchor == 1 ? m_period1 : m_period2; }
-    int Attach(int anchor) const { return anchor == 1 ? m_attach1 : m_attach2; }
-    void SetAttach(int anchor, int code) { (anchor == 1 ? m_attach1 : m_attach2) = code; }
-    // Both periods become the period of the series the tool is drawn on.
-    void BindPeriods()
-    {
-        if (const auto p = AnchorPeriod(GetCurrentView(), GetScaleAtom()))
-            m_period1 = m_period2 = *p;
-    }
 
     QString GetCursorValueAsText(const QString& text, FILETIME time, CChartObjectView* view) override
     {
         const float x = view ? view->TimeToX(time, 0) : m_px.x1;
         return LineCursorText(text, PriceAtX(x), m_speed, GetDigits());
     }
-    FILETIME GetLastTime() override
-    {
-        const FILETIME t1 = m_param.time1, t2 = m_param.time2;
-        return std::min(t1, t2);
-    }
-    FILETIME GetEndTime() const override
-    {
-        const FILETIME t1 = m_param.time1, t2 = m_param.time2;
-        return m_param.extendRight ? FileTimeNow() : std::max(t1, t2);
-    }
+    FILETIME GetLastTime() override { return std::min(Time(1), Time(2)); }
+    FILETIME GetEndTime() const override { return m_param.extendRight ? FileTimeNow() : std::max(Time(1), Time(2)); }
     // The line's price at the chart's last bar; 0 before the first paint. The anchors' x are
     // taken afresh, so a line just dropped gives its new price before it is painted again.
     float GetPriceAtCurrentTime(int) const override
@@ -64,34 +45,20 @@ public:
             return 0.0f;
         const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
         const double x = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-        const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
-        return SafePrice(float(m_param.price1 + (x - x1) * k));
+        return SafePrice(float(PairLinePrice(x, x1, x2, m_param.price1, m_param.price2)));
     }
     bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
     int CheckPoint(int, int x, int y, CChartObjectView* view) override
     {
-        if (!m_shown || !view)
+        if (!Shown() || !view)
             return 0;
-        const int part =
-            HitAnchoredLine(m_px, float(x), float(y), m_param.extendLeft, m_param.extendRight, view->GetPlotRight());
-        if (part < 0)
-            return 0;
-        SetHitPart(part);
-        return 1;
+        return TakeHit(HitAnchoredLine(m_px, float(x), float(y), m_param.extendLeft, m_param.extendRight, view->GetPlotRight()));
     }
     bool AddPoint(FILETIME time, float value, int snap) override
     {
-        value = SafePrice(value);
-        if (CreationStage() == 0) {
-            m_param.time1 = time;
-            m_param.price1 = value;
-            m_attach1 = snap;
-            SetStage(1);
+        if (!AddAnchorClick(time, value, snap))
             return false;
-        }
-        PlaceSecondAnchor(m_param, m_attach1, m_attach2, time, value, snap);
-        SetStage(0);
         FinishCreation();
         return true;
     }
@@ -100,10 +67,7 @@ public:
         if (CChartObjectView* view = GetCurrentView())
             DrawAnchoredLinePreview(dc, m_px, HitPart(), x, y, m_dragX, m_dragY, view->GetPlotRight());
     }
-    void FinishCreation() override
-    {
-        RefitTwoAnchors(GetCurrentView(), GetScaleAtom(), m_param, m_period1, m_period2, m_attach1, m_attach2);
-    }
+    void FinishCreation() override { RefitAttached(); }
     void ParamsApplied() override
     {
         BindPeriods();
@@ -112,7 +76,8 @@ public:
 
 protected:
     CTwoAnchorLine(IChartHost& host, const sToolDescriptor& descriptor, sLineF appearance)
-        : CKitTool(host, descriptor, &m_param, &m_appearance), m_appearance(appearance)
+        : CAnchorTool(host, descriptor, &m_param, &m_param, &m_appearance, {.count = 2, .ordered = true}),
+          m_appearance(appearance)
     {
     }
 
@@ -121,28 +86,16 @@ protected:
     {
         return SafePrice(float(m_param.price1 + (x - m_px.x1) * PricePerPixel(m_px, m_param.price1, m_param.price2)));
     }
-    // Caches the line's pixels from the anchors' times and prices.
-    void Place(const CChartObjectView& view, const IChartWindow& chart)
+    // The line's pixels for this paint: the chart to paint on, or null (and the line not hit)
+    // while there is no pane, or an anchor lies before the chart's first bar.
+    const IChartWindow* PlaceLine(const CChartObjectView* view)
     {
-        m_px.x1 = chart.TimeToBarCentreX(m_param.time1, 0);
-        m_px.x2 = chart.TimeToBarCentreX(m_param.time2, 0);
-        m_px.y1 = view.PriceToYf(m_param.price1);
-        m_px.y2 = view.PriceToYf(m_param.price2);
-        m_px.slope = m_px.x1 == m_px.x2 ? 1.0 : (double(m_px.y2) - m_px.y1) / (double(m_px.x2) - m_px.x1);
+        if (!PlaceAnchors(view))
+            return nullptr;
+        const IChartWindow& chart = *view->GetChart();
+        m_px = LinePixels(Pixels());
         m_speed = BarPixels(chart) * PricePerPixel(m_px, m_param.price1, m_param.price2);
-    }
-    // The chart to paint on, or null (and the line not hit) while there is no pane, or an anchor
-    // lies before the chart's first bar.
-    const IChartWindow* PaintableChart(const CChartObjectView* view)
-    {
-        m_shown = false;
-        const IChartWindow* chart = view ? view->GetChart() : nullptr;
-        if (!view || !view->GetPane() || !chart)
-            return nullptr;
-        const FILETIME first = chart->GetVisibleBarTime(0);
-        if (first == 0 || m_param.time1 < first || m_param.time2 < first)
-            return nullptr;
-        return chart;
+        return &chart;
     }
     // The line's pen: the appearance's style, width and colour.
     GdiPen LinePen(const sLineAppearance& a, const CChartObjectView* view) const
@@ -157,7 +110,7 @@ protected:
             view.DrawSquareMarker(dc, BoundedInt(m_px.x1), BoundedInt(m_px.y1), colour);
             view.DrawSquareMarker(dc, BoundedInt(m_px.x2), BoundedInt(m_px.y2), colour);
         }
-        m_drawn = m_shown = true;
+        m_drawn = true;
     }
     // The line's y at x from the cached pixels.
     double LineY(double y1, double x) const { return y1 + (x - m_px.x1) * m_px.slope; }
@@ -166,64 +119,53 @@ protected:
     {
         if (!view || !view->GetChart())
             return;
-        if (part == 1 || part == 2) {
+        if (DropAnchor(part, time, value, snap)) {
             if (time == 0)
                 return;  // off the bars: the anchor stays
-            (part == 1 ? m_param.time1 : m_param.time2) = time;
-            (part == 1 ? m_param.price1 : m_param.price2) = value;
-            (part == 1 ? m_attach1 : m_attach2) = snap;
-            if (m_ordered && m_param.time2 < m_param.time1)
-                SwapAnchors();
+            if (m_ordered && Time(2) < Time(1))
+                SwapFirstAnchors();
         } else {
             const sAnchorPair a = MoveWholeLine(*view, {m_param.time1, m_param.price1, m_param.time2, m_param.price2},
                                                 x - m_dragX, y - m_dragY);
-            m_param.time1 = a.time1;
-            m_param.time2 = a.time2;
-            m_param.price1 = a.price1;
-            m_param.price2 = a.price2;
-            m_attach1 = m_attach2 = -1;
+            SetAnchor(1, a.time1, a.price1);
+            SetAnchor(2, a.time2, a.price2);
+            DetachAll();
         }
         BindPeriods();
     }
-    bool SaveExtras(QIODevice& file) const override
-    {
-        return SaveAnchorPeriods(file, m_period1, m_period2, m_attach1, m_attach2);
-    }
-    bool LoadExtras(QIODevice& file, int version) override
-    {
-        return LoadAnchorPeriods(file, version, m_period1, m_period2, m_attach1, m_attach2);
-    }
+    bool SaveExtras(QIODevice& file) const override { return SavePeriods(file); }
+    bool LoadExtras(QIODevice& file, int version) override { return LoadLinePeriods(file, version); }
     void FixParams(CParamFix& fix) const override
     {
-        P& p = fix.Block<P>();
-        p.price1 = FixedPrice(fix, p.price1, "Price 1");
-        p.price2 = FixedPrice(fix, p.price2, "Price 2");
-        FixOwn(fix, p);
+        FixAnchorPrices(fix);
+        FixOwn(fix, fix.Block<P>());
     }
     virtual void FixOwn(CParamFix&, P&) const {}
+    // Anchor 1's period from version 50 on, anchor 2's after it, the snap codes from 50 on.
+    bool LoadLinePeriods(QIODevice& file, int version)
+    {
+        using chartio::Get;
+        uint32_t period1 = Period(1), period2 = Period(2);
+        if (version >= 50 && !Get(file, period1))
+            return false;
+        if (version > 50 && !Get(file, period2))
+            return false;
+        int32_t a1 = -1, a2 = -1;
+        if (version >= 50 && (!Get(file, a1) || !Get(file, a2)))
+            return false;
+        SetPeriod(1, period1);
+        SetPeriod(2, period2);
+        SetAttach(1, a1);
+        SetAttach(2, a2);
+        return true;
+    }
 
-    P m_param;
+    alignas(8) P m_param;  // its doubles on their own alignment: callers may bind references to them
     sLineF m_appearance;
     sLinePixels m_px;
     double m_speed = 0;
     bool m_drawn = false;    // painted whole at least once
-    bool m_shown = false;    // the cached pixels belong to a drawn line
     bool m_ordered = false;  // a drop keeps anchor 1 the earlier
-    uint32_t m_period1 = kUnknownPeriod, m_period2 = kUnknownPeriod;
-    int m_attach1 = -1, m_attach2 = -1;
-
-private:
-    void SwapAnchors()
-    {
-        std::swap(m_attach1, m_attach2);
-        std::swap(m_period1, m_period2);
-        const FILETIME t = m_param.time1;
-        const float p = m_param.price1;
-        m_param.time1 = m_param.time2;
-        m_param.price1 = m_param.price2;
-        m_param.time2 = t;
-        m_param.price2 = p;
-    }
 };
 
 } // namespace kh
