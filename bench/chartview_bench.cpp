@@ -39,6 +39,7 @@ public:
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t) override { return std::make_unique<CBaseData>(*this); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t) override { return nullptr; }
     uint32_t KindFlags(const CChartObject&) const override { return 0; }
+    std::optional<sToolCommand> ToolOfCommand(uint32_t) const override { return std::nullopt; }
     // IChartRegistry
     CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> o) override
     {

@@ -69,6 +69,7 @@ const sToolDescriptor CToolChannel::kDescriptor = {
     .appearanceSize = sizeof(sChannelAppearance),
     .nameAfterVersion = 16,
     .sheetCaption = u"Channel Settings",
+    .command = 32894,
 };
 
 CToolChannel::CToolChannel(IChartHost& host) : CAnchorTrioTool(host, kDescriptor, m_param.anchors, &m_param, &m_appearance)

@@ -43,6 +43,8 @@ const sToolDescriptor CToolDiNapoliR::kDescriptor = {
     .appearanceSize = sizeof(sDiNapoliAppearance),
     .nameAfterVersion = 16,
     .sheetCaption = u"DiNapoli Retracement Properties",
+    .command = 32871,
+    .cursor = 291,
 };
 
 CToolDiNapoliR::CToolDiNapoliR(IChartHost& host)

@@ -30,6 +30,8 @@ const sToolDescriptor CToolFiboE::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = -1,
     .sheetCaption = u"Fibonacci Extension Settings",
+    .command = 33001,
+    .cursor = 289,
 };
 
 CToolFiboE::CToolFiboE(IChartHost& host) : CAnchorTrioTool(host, kDescriptor, m_param, &m_param, &m_appearance)

@@ -19,6 +19,8 @@ const sToolDescriptor CToolFiboFan::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = -1,
     .sheetCaption = u"Fibonacci Fan Lines Settings",
+    .command = 32984,
+    .cursor = 289,
 };
 
 CToolFiboFan::CToolFiboFan(IChartHost& host) : CAnchorPairTool(host, kDescriptor, m_param, &m_param, &m_appearance, {})

@@ -42,6 +42,8 @@ const sToolDescriptor CToolFiboR::kDescriptor = {
     .appearanceSize = sizeof(sFiboRAppearance),
     .nameAfterVersion = 16,
     .sheetCaption = u"Fibonacci Retracement Settings",
+    .command = 32870,
+    .cursor = 289,
 };
 
 CToolFiboR::CToolFiboR(IChartHost& host)

@@ -84,6 +84,7 @@ const sToolDescriptor CToolFigure::kDescriptor = {
     .appearanceSize = sizeof(sFigureAppearance),
     .nameAfterVersion = -1,
     .sheetCaption = u"Figure Settings",
+    .command = 33003,
 };
 
 CToolFigure::CToolFigure(IChartHost& host)

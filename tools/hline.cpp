@@ -30,6 +30,7 @@ const sToolDescriptor CToolHL::kDescriptor = {
     .nameAfterVersion = 16,
     .intWidthBefore = 65,
     .sheetCaption = u"Horizontal Line Settings",
+    .command = 32876,
 };
 
 CToolHL::CToolHL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }

@@ -49,6 +49,7 @@ const sToolDescriptor CToolHSI::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = 16,
     .sheetCaption = u"HSI Settings",
+    .command = 33048,
 };
 
 CToolHSI::CToolHSI(IChartHost& host) : CBasePriceTool(host, kDescriptor)

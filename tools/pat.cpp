@@ -29,6 +29,7 @@ const sToolDescriptor CToolPAT::kDescriptor = {
     .appearanceSize = sizeof(sPATAppearance),
     .nameAfterVersion = 16,
     .sheetCaption = u"PAT Settings",
+    .command = 33049,
 };
 
 CToolPAT::CToolPAT(IChartHost& host) : CBasePriceTool(host, kDescriptor) { Construct(); }

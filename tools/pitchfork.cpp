@@ -64,6 +64,7 @@ const sToolDescriptor CToolPitchfork::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = -1,
     .sheetCaption = u"Andrew's Pitchfork Settings",
+    .command = 33002,
 };
 
 CToolPitchfork::CToolPitchfork(IChartHost& host)

@@ -76,6 +76,7 @@ const sToolDescriptor CToolRegression::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = 16,
     .sheetCaption = u"Regression Lines Settings",
+    .command = 33054,
 };
 
 CToolRegression::CToolRegression(IChartHost& host) : CTwoAnchorLine(host, kDescriptor, kAppearanceDefaults)

@@ -51,6 +51,8 @@ const sToolDescriptor CToolSpiral::kDescriptor = {
     .paramSize = sizeof(sSpiralParam),
     .appearanceSize = sizeof(sSpiralAppearance),
     .hasScaleName = false,
+    .command = 32877,
+    .cursor = 301,
 };
 
 CToolSpiral::CToolSpiral(IChartHost& host)

@@ -82,6 +82,7 @@ const sToolDescriptor CToolText::kDescriptor = {
     .appearanceSize = sizeof(COLORREF),
     .nameAfterVersion = 16,
     .sheetCaption = u"Text Tool Settings",
+    .command = 33050,
 };
 
 CToolText::CToolText(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_colour) { Construct(); }

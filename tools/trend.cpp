@@ -32,6 +32,7 @@ const sToolDescriptor CToolTrend::kDescriptor = {
     .nameAfterVersion = 16,
     .intWidthBefore = 66,
     .sheetCaption = u"Trendline Settings",
+    .command = 32838,
 };
 
 CToolTrend::CToolTrend(IChartHost& host) : CTwoAnchorLine(host, kDescriptor, kAppearanceDefaults) { Construct(); }

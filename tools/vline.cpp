@@ -25,6 +25,7 @@ const sToolDescriptor CToolVL::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = -1,
     .sheetCaption = u"Vertical Line Properties",
+    .command = 32970,
 };
 
 CToolVL::CToolVL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }

@@ -56,6 +56,7 @@ const sToolDescriptor CToolSuperWave::kDescriptor = {
     .paramSize = sizeof(sWaveParam),
     .appearanceSize = sizeof(sWaveAppearance),
     .nameAfterVersion = 16,
+    .command = 33051,
 };
 
 void CToolSuperWave::SetBeginDialog(BeginDialog dialog) { BeginHook() = std::move(dialog); }

@@ -103,7 +103,7 @@ uint32_t ToMbfSingle(float value)
 CBaseData::CBaseData(IChartHost& host)
     : CIndicator(host)
 {
-    SetKind(kTypeId, QStringLiteral("Base Data"));
+    SetKind(kTypeId, QString::fromUtf16(kIdentity.displayName));
     SetTexts({}, QStringLiteral("Candles"));
     // Its own bars stand where an indicator's source would be.
     m_source = this;

@@ -21,6 +21,7 @@
 #include "chart/model/chartstyles.h"
 #include "chart/model/chartservices.h"
 #include "chart/model/indicator.h"
+#include "chart/model/kinds.h"
 #include "core/history/historyrecords.h"
 #include "platform/threadsafety.h"
 
@@ -91,6 +92,7 @@ FILETIME ChartLocalTime(const IChartHost& host, FILETIME utc);
 class CBaseData : public CIndicator, public IMainSeries {
 public:
     static constexpr uint32_t kTypeId = 1;
+    static constexpr sKindIdentity kIdentity{u"CBaseData", u"Base Data", {}};
     static constexpr size_t kClassRecordSize = 218;
     static constexpr int kSymbolChars = 32;
     static constexpr int kDefaultMaxBars = 50000;

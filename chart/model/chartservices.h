@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -31,6 +32,13 @@ public:
     virtual std::unique_ptr<CChartObject> CreateTool(uint32_t kind) = 0;
     // The `KindFlags` (chart/model/kinds.h) of the object's kind, in the space of its kind.
     virtual uint32_t KindFlags(const CChartObject& object) const = 0;
+    // The tool kind a command picks for placing, with the cursor resource shown meanwhile, as
+    // the kind states them; nullopt when no tool kind has that command.
+    struct sToolCommand {
+        uint32_t kind = 0;
+        int cursor = 0;
+    };
+    virtual std::optional<sToolCommand> ToolOfCommand(uint32_t command) const = 0;
 
 protected:
     ~IChartObjectFactory() = default;

@@ -6,11 +6,11 @@
 
 namespace kh {
 
-bool CChartObjectKinds::Add(uint32_t typeId, Maker maker, uint32_t flags)
+bool CChartObjectKinds::Add(uint32_t typeId, Maker maker, uint32_t flags, Identity identity)
 {
     if (!maker)
         return false;
-    return m_kinds.emplace(typeId & kTypeIdMask, sEntry{std::move(maker), flags}).second;
+    return m_kinds.emplace(typeId & kTypeIdMask, sEntry{std::move(maker), flags, identity}).second;
 }
 
 std::unique_ptr<CChartObject> CChartObjectKinds::Create(uint32_t typeId, IChartHost& host) const
@@ -33,6 +33,22 @@ uint32_t CChartObjectKinds::Flags(uint32_t typeId) const
 {
     auto it = m_kinds.find(typeId & kTypeIdMask);
     return it == m_kinds.end() ? 0 : it->second.flags;
+}
+
+sKindIdentity CChartObjectKinds::IdentityOf(uint32_t typeId) const
+{
+    auto it = m_kinds.find(typeId & kTypeIdMask);
+    return it == m_kinds.end() || !it->second.identity ? sKindIdentity{} : it->second.identity();
+}
+
+uint32_t CChartObjectKinds::KindOfCommand(uint32_t command) const
+{
+    if (command == 0)
+        return 0;
+    for (uint32_t id : Ids())
+        if (IdentityOf(id).command == command)
+            return id;
+    return 0;
 }
 
 // Function statics: a registrar in another file may run first, during static initialisation.

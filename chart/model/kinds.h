@@ -8,7 +8,9 @@
 //
 // What the chart does differently for a kind is a flag of its entry (`KindFlags`), which the
 // class states as `static constexpr uint32_t kKindFlags`; the chart reads it through the factory
-// and never asks for a particular id.
+// and never asks for a particular id. The kind's names, its place in the indicator catalogue and
+// a tool's command and cursor come from its descriptor (`kDescriptor`, or `kIdentity`): the entry
+// is the only table that knows the kind; the factory and the catalogue are built from it.
 //
 // The line makes a static registrar. A static library's object file that nothing refers to is
 // left out of the link, registrar and all, so a library of kinds is declared with
@@ -39,6 +41,61 @@ enum KindFlags : uint32_t {
     kKindInValuesRow = 1u << 3,
 };
 
+// The indicator catalogue's categories (bits 20-31 of a catalogue id).
+enum eCatalogueCategory : uint32_t {
+    kCatalogueTrend = 1,
+    kCatalogueOscillators = 2,
+    kCatalogueNamed = 3,
+    kCatalogueGeneral = 4,
+    kCataloguePatterns = 5,
+    kCatalogueHidden = 6,
+    kCatalogueBrisko = 7,
+    kCatalogueBillWilliams = 8,
+    kCataloguePit = 9,
+    kCatalogueElliott = 10,
+};
+
+// Where an indicator is listed by the add dialog and the indicator toolbar: its category (the
+// catalogue's, 0: not listed), its place among the category's entries and the name shown
+// (a printf-style literal: "%%" gives "%").
+struct sCatalogueEntry {
+    uint32_t category = 0;
+    uint32_t position = 0;
+    const char16_t* name = nullptr;
+};
+
+// What the registration knows of a kind besides its maker.
+struct sKindIdentity {
+    const char16_t* className = nullptr;    // "CMoving"
+    const char16_t* displayName = nullptr;  // kind name of the object header
+    sCatalogueEntry catalogue;
+    // A tool's command (it picks the tool for placing; 0: none) and the cursor resource shown
+    // while the tool is placed.
+    uint32_t command = 0;
+    int cursor = 0;
+};
+
+// The identity a kind's class states: `kIdentity`, else the names (and catalogue place) of its
+// descriptor; nothing when it states none. Read when asked, not at registration: a descriptor
+// defined in another file may not be initialised yet while the registrars run.
+template <class Kind>
+sKindIdentity KindIdentityOf()
+{
+    if constexpr (requires { Kind::kIdentity; }) {
+        return Kind::kIdentity;
+    } else if constexpr (requires { Kind::kDescriptor.displayName; }) {
+        sKindIdentity id{Kind::kDescriptor.className, Kind::kDescriptor.displayName, {}};
+        if constexpr (requires { Kind::kDescriptor.catalogue; })
+            id.catalogue = Kind::kDescriptor.catalogue;
+        return id;
+    } else if constexpr (requires { Kind::kDescriptor.headerName; }) {
+        return {Kind::kDescriptor.className, Kind::kDescriptor.headerName, {}, Kind::kDescriptor.command,
+                Kind::kDescriptor.cursor};
+    } else {
+        return {};
+    }
+}
+
 // The flags a kind's class states; none when it states none.
 template <class Kind>
 constexpr uint32_t KindFlagsOf()
@@ -53,16 +110,18 @@ class CChartObjectKinds {
 public:
     // A new object with its constructor defaults, made with the shell services it will use.
     using Maker = std::function<std::unique_ptr<CChartObject>(IChartHost&)>;
+    using Identity = sKindIdentity (*)();
     // Files keep flags above the type id; the reader looks at the low 20 bits only.
     static constexpr uint32_t kTypeIdMask = 0xFFFFF;
 
     // False when the id is taken (the first registration stays).
-    bool Add(uint32_t typeId, Maker maker, uint32_t flags = 0);
+    bool Add(uint32_t typeId, Maker maker, uint32_t flags = 0, Identity identity = nullptr);
     template <class Kind>
     bool Add(uint32_t typeId)
     {
         return Add(
-            typeId, [](IChartHost& host) { return std::unique_ptr<CChartObject>(new Kind(host)); }, KindFlagsOf<Kind>());
+            typeId, [](IChartHost& host) { return std::unique_ptr<CChartObject>(new Kind(host)); }, KindFlagsOf<Kind>(),
+            &KindIdentityOf<Kind>);
     }
     // A new object of that kind; null when no kind has the id.
     std::unique_ptr<CChartObject> Create(uint32_t typeId, IChartHost& host) const;
@@ -72,11 +131,16 @@ public:
     std::vector<uint32_t> Ids() const;
     // The kind's `KindFlags`; 0 for an id without a kind.
     uint32_t Flags(uint32_t typeId) const;
+    // The kind's names, catalogue place, command and cursor; empty for an id without a kind.
+    sKindIdentity IdentityOf(uint32_t typeId) const;
+    // The kind whose identity states `command` (the lowest id when several do); 0: none.
+    uint32_t KindOfCommand(uint32_t command) const;
 
 private:
     struct sEntry {
         Maker maker;
         uint32_t flags;
+        Identity identity;
     };
     std::unordered_map<uint32_t, sEntry> m_kinds;
 };

@@ -242,7 +242,7 @@ bool CChartView::OnCommand(uint32_t id)
         SetCrossHairMode(*mode);
         return true;
     }
-    if (ToolOfCommand(id)) {
+    if (ToolOfCommand(m_host.Factory(), id)) {
         ChooseTool(id);
         return true;
     }
@@ -745,7 +745,7 @@ void CChartView::ChooseTool(uint32_t command)
 void CChartView::SelectDrawingTool(uint32_t command)
 {
     m_toolCommand = command;
-    const std::optional<sToolChoice> choice = ToolOfCommand(command);
+    const std::optional<sToolChoice> choice = ToolOfCommand(m_host.Factory(), command);
     if (choice && choice->kind == 0) {
         m_pendingView.reset();
         m_pendingTool.reset();

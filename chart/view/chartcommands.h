@@ -8,6 +8,10 @@
 
 #include <QString>
 
+namespace kh {
+class IChartObjectFactory;
+}
+
 namespace kh::chartcmd {
 
 enum : uint32_t {
@@ -101,12 +105,12 @@ std::optional<int> CrossModeOfCommand(uint32_t command);
 uint32_t CommandOfCrossMode(int mode);
 
 // A drawing-tool command: its tool kind (0 for "Deselect tool") and its cursor resource (0: the
-// arrow). Nullopt for commands that choose no tool.
+// arrow), as the factory's tool kinds state them. Nullopt for commands that choose no tool.
 struct sToolChoice {
     uint32_t kind = 0;
     int cursor = 0;
 };
-std::optional<sToolChoice> ToolOfCommand(uint32_t command);
+std::optional<sToolChoice> ToolOfCommand(const IChartObjectFactory& factory, uint32_t command);
 
 // The scroll offset "go to date" asks for: bar `index` of `count` bars (0 when not found) with
 // `capacity` bars on screen. Nullopt: the chart goes to its right end.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "chart/model/chartservices.h"
 #include "core/kit/helpers.h"
 
 namespace kh::chartcmd {
@@ -96,18 +97,13 @@ std::optional<int> CrossModeOfCommand(uint32_t command)
 
 uint32_t CommandOfCrossMode(int mode) { return mode >= 0 && mode < 5 ? kCrossCommands[size_t(mode)] : 0; }
 
-std::optional<sToolChoice> ToolOfCommand(uint32_t command)
+std::optional<sToolChoice> ToolOfCommand(const IChartObjectFactory& factory, uint32_t command)
 {
-    // Tool kinds are the ids of the tool registry's table; cursors are resource numbers.
-    static constexpr std::pair<uint32_t, sToolChoice> kTools[] = {
-        {32838, {1, 288}},  {kDeselectTool, {0, 0}}, {32870, {2, 289}},  {32871, {3, 291}},  {32876, {4, 288}},
-        {32877, {5, 301}},  {32894, {6, 288}},       {32970, {7, 288}},  {32984, {8, 289}},  {33001, {9, 289}},
-        {33002, {10, 288}}, {33003, {11, 288}},      {33048, {12, 288}}, {33049, {13, 288}}, {33050, {14, 288}},
-        {33051, {15, 288}}, {33054, {16, 288}},
-    };
-    for (const auto& [id, tool] : kTools)
-        if (id == command)
-            return tool;
+    if (command == kDeselectTool)
+        return sToolChoice{0, 0};
+    // Each tool kind states its command and cursor; the factory knows the kinds.
+    if (const auto tool = factory.ToolOfCommand(command))
+        return sToolChoice{tool->kind, tool->cursor};
     return std::nullopt;
 }
 

@@ -20,6 +20,7 @@ const sIndicatorDescriptor CBBWidth::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBBWidth",
     .displayName = u"Bollinger Bands Width",
+    .catalogue = {kCatalogueTrend, 5, u"Bollinger Bands Width"},
     .key = u"Bollinger Bands Width",
     .stem = u"BBWidth",
     .paramSize = sizeof(sBBWidthParam),

@@ -17,6 +17,7 @@ const sIndicatorDescriptor CBollinger::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBollinger",
     .displayName = u"Bollinger Bands",
+    .catalogue = {kCatalogueTrend, 4, u"Bollinger Bands"},
     .key = u"Bollinger Bands",
     .stem = u"Bollinger",
     .paramSize = sizeof(sBollingerParam),

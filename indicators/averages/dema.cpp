@@ -43,6 +43,7 @@ const sIndicatorDescriptor CDEMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CDEMA",
     .displayName = u"DEMA",
+    .catalogue = {kCatalogueOscillators, 7, u"DEMA"},
     .key = u"DEMA",
     .stem = u"DEMA",
     .paramSize = sizeof(sDEMAParam),

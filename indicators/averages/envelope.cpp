@@ -19,6 +19,7 @@ const sIndicatorDescriptor CEnvelope::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CEnvelope",
     .displayName = u"Envelope",
+    .catalogue = {kCatalogueTrend, 8, u"Envelope"},
     .key = u"Envelope",
     .stem = u"Envelope",
     .paramSize = sizeof(sEnvelopeParam),

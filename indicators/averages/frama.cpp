@@ -71,6 +71,7 @@ const sIndicatorDescriptor CFRAMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CFRAMA",
     .displayName = u"Fractal Adaptive Moving Average",
+    .catalogue = {kCatalogueTrend, 9, u"FRAMA (Fractal Adaptive MA)"},
     .key = u"FRAMA",
     .stem = u"FRAMA",
     .paramSize = sizeof(sFRAMAParam),

@@ -14,6 +14,7 @@ const sIndicatorDescriptor CHighest::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CHighest",
     .displayName = u"Highest",
+    .catalogue = {kCatalogueGeneral, 6, u"Highest"},
     .key = u"Highest",
     .stem = u"Highest",
     .paramSize = sizeof(sLengthParam),

@@ -14,6 +14,7 @@ const sIndicatorDescriptor CHullMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CHullMA",
     .displayName = u"Hull Moving Average",
+    .catalogue = {kCatalogueTrend, 10, u"Hull MA"},
     .key = u"Hull MA",
     .stem = u"HullMA",
     .paramSize = sizeof(sLengthParam),

@@ -13,6 +13,7 @@ const sIndicatorDescriptor CKAMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CKAMA",
     .displayName = u"KAMA (Kaufman Adaptive Moving Average)",
+    .catalogue = {kCatalogueTrend, 11, u"KAMA (Kaufman Adaptive MA)"},
     .key = u"KAMA",
     .stem = u"KAMA",
     .paramSize = sizeof(sLengthParam),

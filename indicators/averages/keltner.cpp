@@ -21,6 +21,7 @@ const sIndicatorDescriptor CKeltner::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CKeltner",
     .displayName = u"Keltner Channel",
+    .catalogue = {kCatalogueTrend, 13, u"Keltner Channel"},
     .key = u"Keltner Channel",
     .stem = u"Keltner",
     .paramSize = sizeof(sKeltnerParam),

@@ -14,6 +14,7 @@ const sIndicatorDescriptor CLowest::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CLowest",
     .displayName = u"Lowest",
+    .catalogue = {kCatalogueGeneral, 9, u"Lowest"},
     .key = u"Lowest",
     .stem = u"Lowest",
     .paramSize = sizeof(sLengthParam),

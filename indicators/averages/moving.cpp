@@ -16,6 +16,7 @@ const sIndicatorDescriptor CMoving::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMoving",
     .displayName = u"Moving Average",
+    .catalogue = {kCatalogueTrend, 15, u"Moving Average"},
     .key = u"Moving Average",
     .stem = u"Moving",
     .paramSize = sizeof(sMovingParam),

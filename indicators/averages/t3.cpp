@@ -14,6 +14,7 @@ const sIndicatorDescriptor CT3::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CT3",
     .displayName = u"T3 Indicator",
+    .catalogue = {kCatalogueTrend, 19, u"T3 Indicator"},
     .key = u"T3",
     .stem = u"T3",
     .paramSize = sizeof(sT3Param),

@@ -13,6 +13,7 @@ const sIndicatorDescriptor CT3X::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CT3X",
     .displayName = u"T3X Indicator",
+    .catalogue = {kCatalogueTrend, 20, u"T3X Indicator"},
     .key = u"T3X",
     .stem = u"T3X",
     .paramSize = sizeof(sT3Param),

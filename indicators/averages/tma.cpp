@@ -14,6 +14,7 @@ const sIndicatorDescriptor CTMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTMA",
     .displayName = u"TMA (Triangular Moving Average)",
+    .catalogue = {kCatalogueTrend, 22, u"TMA (Triangular Moving Average)"},
     .key = u"TMA (Triangular Moving Average)",
     .stem = u"TMA",
     .paramSize = sizeof(sTMAParam),

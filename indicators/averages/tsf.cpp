@@ -45,6 +45,7 @@ const sIndicatorDescriptor CTSF::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTSF",
     .displayName = u"TSF (Time Series Forecast)",
+    .catalogue = {kCatalogueTrend, 25, u"TSF (Time Series Forecast)"},
     .key = u"TSF (Time Series Forecast)",
     .stem = u"TSF",
     .paramSize = sizeof(sLengthParam),

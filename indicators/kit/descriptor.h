@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "chart/model/kinds.h"
+
 namespace kh {
 
 using COLORREF = uint32_t;
@@ -58,6 +60,7 @@ struct sIndicatorDescriptor {
     uint32_t kindId = 0;
     const char16_t* className = nullptr;    // "CMoving"
     const char16_t* displayName = nullptr;  // kind name of the object header, "Moving Average"
+    sCatalogueEntry catalogue;              // where the add dialog lists it; category 0: not listed
     const char16_t* key = nullptr;          // key string and name atom
     const char16_t* stem = nullptr;         // registry defaults stem + "Param" / "Appearance"
     const char16_t* appearanceKey = nullptr;  // the appearance default's own name ("RSIAppearanceEx")

@@ -88,6 +88,7 @@ const sIndicatorDescriptor CConnorsRSI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CConnorsRSI",
     .displayName = u"Connors RSI",
+    .catalogue = {kCatalogueOscillators, 6, u"Connors RSI"},
     .key = u"ConnorsRSI",
     .stem = u"ConnorsRSI",
     .paramSize = sizeof(sConnorsRSIParam),

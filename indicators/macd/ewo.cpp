@@ -24,6 +24,7 @@ const sIndicatorDescriptor CEWO::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CEWO",
     .displayName = u"Elliott Wave Oscillator",
+    .catalogue = {kCatalogueElliott, 1, u"Elliott Wave Oscillator"},
     .key = u"EWO",
     .stem = u"EWO",
     .paramSize = sizeof(sEWOParam),

@@ -20,6 +20,7 @@ const sIndicatorDescriptor CKAMABinary::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CKAMABinary",
     .displayName = u"KAMA Binary Wave",
+    .catalogue = {kCatalogueTrend, 12, u"KAMA Binary Wave"},
     .key = u"KAMA Binary Wave",
     .stem = u"KAMABinary",
     .paramSize = sizeof(sKAMABinaryParam),

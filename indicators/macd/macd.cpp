@@ -23,6 +23,7 @@ const sIndicatorDescriptor CMACD::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMACD",
     .displayName = u"MACD",
+    .catalogue = {kCatalogueOscillators, 8, u"MACD"},
     .key = u"MACD",
     .stem = u"MACD",
     .paramSize = sizeof(sMACDParam),

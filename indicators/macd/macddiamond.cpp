@@ -49,6 +49,7 @@ const sIndicatorDescriptor CMACDDiamond::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMACDDiamond",
     .displayName = u"MACD Diamond",
+    .catalogue = {kCatalogueOscillators, 9, u"MACD Diamond"},
     .key = u"MACD Diamond",
     .stem = u"MACDD",
     .paramSize = sizeof(sMACDDiamondParam),

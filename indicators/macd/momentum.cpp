@@ -16,6 +16,7 @@ const sIndicatorDescriptor CMomentum::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMomentum",
     .displayName = u"Momentum",
+    .catalogue = {kCatalogueOscillators, 10, u"Momentum"},
     .key = u"Momentum",
     .stem = u"Momentum",
     .paramSize = sizeof(sRatioParam),

@@ -22,6 +22,7 @@ const sIndicatorDescriptor COscillator::kDescriptor = {
     .kindId = kTypeId,
     .className = u"COscillator",
     .displayName = u"Oscillator",
+    .catalogue = {kCatalogueOscillators, 11, u"Oscillator"},
     .key = u"Oscillator",
     .stem = u"Oscillator",
     .paramSize = sizeof(sOscillatorParam),

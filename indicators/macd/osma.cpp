@@ -18,6 +18,7 @@ const sIndicatorDescriptor COsMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"COsMA",
     .displayName = u"OsMA",
+    .catalogue = {kCatalogueOscillators, 13, u"OsMA"},
     .key = u"OsMA",
     .stem = u"OsMA",
     .paramSize = sizeof(sOsMAParam),

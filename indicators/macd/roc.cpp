@@ -16,6 +16,7 @@ const sIndicatorDescriptor CROC::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CROC",
     .displayName = u"ROC (Rate of Change)",
+    .catalogue = {kCatalogueOscillators, 15, u"ROC"},
     .key = u"ROC (Rate of Change)",
     .stem = u"ROC",
     .paramSize = sizeof(sRatioParam),

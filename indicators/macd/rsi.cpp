@@ -25,6 +25,7 @@ const sIndicatorDescriptor CRSI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CRSI",
     .displayName = u"RSI",
+    .catalogue = {kCatalogueOscillators, 16, u"RSI (Relative Strength Index)"},
     .key = u"RSI",
     .stem = u"RSI",
     .appearanceKey = u"RSIAppearanceEx",

@@ -16,6 +16,7 @@ const sIndicatorDescriptor CTDI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTDI",
     .displayName = u"TDI (Trend Detection Index)",
+    .catalogue = {kCatalogueTrend, 21, u"TDI (Trend Detection Index)"},
     .key = u"TDI",
     .stem = u"TDI",
     .paramSize = sizeof(sTripleParam),

@@ -17,6 +17,7 @@ const sIndicatorDescriptor CTRIX::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTRIX",
     .displayName = u"TRIX",
+    .catalogue = {kCatalogueOscillators, 21, u"TRIX"},
     .key = u"TRIX",
     .stem = u"TRIX",
     .paramSize = sizeof(sTripleParam),

@@ -27,6 +27,7 @@ const sIndicatorDescriptor CVisualMACD::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVisualMACD",
     .displayName = u"Visual MACD",
+    .catalogue = {kCatalogueOscillators, 22, u"Visual MACD"},
     .key = u"Visual MACD",
     .stem = u"VisualMACD",
     .paramSize = sizeof(sVisualMACDParam),

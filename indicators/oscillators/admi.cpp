@@ -22,6 +22,7 @@ const sIndicatorDescriptor CADMI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CADMI",
     .displayName = u"ADMI / ADX",
+    .catalogue = {kCatalogueTrend, 1, u"ADMI (ADX)"},
     .key = u"ADMI /ADX",
     .stem = u"ADMI",
     .paramSize = sizeof(sADMIParam),

@@ -16,6 +16,7 @@ const sIndicatorDescriptor CADXosc::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CADXosc",
     .displayName = u"ADX Oscillator",
+    .catalogue = {kCatalogueOscillators, 1, u"ADX Oscillator"},
     .key = u"ADX Osc",
     .stem = u"ADX",
     .paramSize = sizeof(sADXoscParam),

@@ -14,6 +14,7 @@ const sIndicatorDescriptor CASI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CASI",
     .displayName = u"ASI (Accumulation Swing Index)",
+    .catalogue = {kCatalogueOscillators, 2, u"ASI (Accumulation Swing Index)"},
     .key = u"ASI (Accumulative Swing Index)",
     .stem = u"ASI",
     .paramSize = sizeof(sASIParam),

@@ -20,6 +20,7 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CCCI",
     .displayName = u"CCI",
+    .catalogue = {kCatalogueOscillators, 3, u"CCI (Commodity Channel Index)"},
     .key = u"CCI (Commodity Channel Index)",
     .stem = u"CCI",
     .paramSize = sizeof(sCCIParam),

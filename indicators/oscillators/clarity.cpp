@@ -20,6 +20,7 @@ const sIndicatorDescriptor CClarity::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CClarity",
     .displayName = u"Clarity",
+    .catalogue = {kCatalogueOscillators, 5, u"Clarity"},
     .key = u"Clarity",
     .stem = u"Clarity",
     .paramSize = sizeof(sClarityParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CDeMarker::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CDeMarker",
     .displayName = u"DeMarker Indicator",
+    .catalogue = {kCatalogueNamed, 1, u"DeMarker Indicator"},
     .key = u"DeMarker",
     .stem = u"DeMarker",
     .paramSize = sizeof(sDeMarkerParam),

@@ -16,6 +16,7 @@ const sIndicatorDescriptor CPercentR::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CPercentR",
     .displayName = u"Williams %R",
+    .catalogue = {kCatalogueOscillators, 12, u"Williams %%R"},
     .key = u"Williams %R",
     .stem = u"PercentR",
     .paramSize = sizeof(sPercentRParam),

@@ -15,6 +15,7 @@ const sIndicatorDescriptor CRelIndex::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CRelIndex",
     .displayName = u"Relative Index",
+    .catalogue = {kCatalogueGeneral, 12, u"Relative Index"},
     .key = u"RelativeIndex",
     .stem = u"RelIndex",
     .paramSize = sizeof(sRelIndexParam),

@@ -17,6 +17,7 @@ const sIndicatorDescriptor CSMI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSMI",
     .displayName = u"SMI (Stochastic Momentum Index)",
+    .catalogue = {kCatalogueOscillators, 18, u"SMI (Stochastic Momentum Index)"},
     .key = u"SMI (Stochastic Momentum Index)",
     .stem = u"SMI",
     .paramSize = sizeof(sSMIParam),

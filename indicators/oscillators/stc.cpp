@@ -36,6 +36,7 @@ const sIndicatorDescriptor CSTC::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSTC",
     .displayName = u"STC (Schaff Trend Cycle)",
+    .catalogue = {kCatalogueOscillators, 19, u"STC (Schaff Trend Cycle)"},
     .key = u"STC (Schaff Trend Cycle)",
     .stem = u"STC",
     .paramSize = sizeof(sSTCParam),

@@ -19,6 +19,7 @@ const sIndicatorDescriptor CStochastic::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CStochastic",
     .displayName = u"Stochastic",
+    .catalogue = {kCatalogueOscillators, 20, u"Stochastic (Fast/Slow)"},
     .key = u"Stochastic",
     .stem = u"Stoch",
     .paramSize = sizeof(sStochBlock),

@@ -17,6 +17,7 @@ const sIndicatorDescriptor CSwing::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSwing",
     .displayName = u"Swing Index",
+    .catalogue = {kCatalogueGeneral, 13, u"Swing Index"},
     .key = u"Swing Index",
     .stem = u"Swing",
     .paramSize = sizeof(sSwingParam),

@@ -25,6 +25,7 @@ const sIndicatorDescriptor CSuperWoodiesCCI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSuperWoodiesCCI",
     .displayName = u"Woodie's CCI",
+    .catalogue = {kCatalogueOscillators, 24, u"Woodie's CCI"},
     .key = u"Woodie's CCI",
     .stem = u"SuperWoodiesCCI",
     .paramSize = sizeof(sWoodiesCCIParam),

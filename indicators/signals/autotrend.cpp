@@ -100,6 +100,7 @@ const sIndicatorDescriptor CAutoTrend::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CAutoTrend",
     .displayName = u"Automatic Trendlines",
+    .catalogue = {kCatalogueTrend, 3, u"Automatic Trendlines"},
     .key = u"Automatic Trendlines",
     .stem = u"AutoTrend",
     .paramSize = sizeof(sAutoTrendParam),

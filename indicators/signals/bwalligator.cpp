@@ -21,6 +21,7 @@ const sIndicatorDescriptor CBWAlligator::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBWAlligator",
     .displayName = u"BW Alligator",
+    .catalogue = {kCatalogueBillWilliams, 5, u"BW Alligator"},
     .key = u"BW Alligator",
     .stem = u"BWAlligator",
     .paramSize = sizeof(sBWAlligatorParam),

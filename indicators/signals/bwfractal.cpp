@@ -39,6 +39,7 @@ const sIndicatorDescriptor CBWFractal::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBWFractal",
     .displayName = u"Bill Williams Fractals",
+    .catalogue = {kCatalogueBillWilliams, 4, u"BW Fractals"},
     .key = u"Bill Williams' Fractals",
     .stem = u"BWFractals",
     .paramSize = sizeof(sBWFractalParam),

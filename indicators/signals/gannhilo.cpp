@@ -15,6 +15,7 @@ const sIndicatorDescriptor CGannHiLo::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CGannHiLo",
     .displayName = u"Gann HiLo Activator",
+    .catalogue = {kCatalogueNamed, 2, u"Gann HiLo Activator"},
     .key = u"Gann HiLo Activator",
     .stem = u"GannHiLo",
     .paramSize = sizeof(sGannHiLoParam),

@@ -24,6 +24,7 @@ const sIndicatorDescriptor CHeikenAshiMA::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CHeikenAshiMA",
     .displayName = u"Heiken Ashi MA",
+    .catalogue = {kCatalogueGeneral, 5, u"Heiken Ashi MA"},
     .key = u"Heiken Ashi MA",
     .stem = u"HeikenAshiMA",
     .paramSize = sizeof(sHeikenAshiMAParam),

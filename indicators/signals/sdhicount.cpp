@@ -12,6 +12,7 @@ const sIndicatorDescriptor CSDHiCount::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSDHiCount",
     .displayName = u"HiCount",
+    .catalogue = {kCatalogueBrisko, 2, u"HiCount"},
     .key = u"HiCount",
     .stem = u"SDHiCount",
     .paramSize = sizeof(sSDParam),

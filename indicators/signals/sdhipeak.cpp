@@ -12,6 +12,7 @@ const sIndicatorDescriptor CSDHiPeak::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSDHiPeak",
     .displayName = u"HiPeak Tracks",
+    .catalogue = {kCatalogueBrisko, 4, u"HiPeak Tracks"},
     .key = u"HiPeak Tracks",
     .stem = u"SDHiPeak",
     .paramSize = sizeof(sSDParam),

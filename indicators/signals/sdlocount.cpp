@@ -12,6 +12,7 @@ const sIndicatorDescriptor CSDLowCount::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSDLowCount",
     .displayName = u"LoCount",
+    .catalogue = {kCatalogueBrisko, 1, u"LoCount"},
     .key = u"LoCount",
     .stem = u"SDLoCount",
     .paramSize = sizeof(sSDParam),

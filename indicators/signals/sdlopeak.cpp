@@ -12,6 +12,7 @@ const sIndicatorDescriptor CSDLowPeak::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSDLowPeak",
     .displayName = u"LoPeak Tracks",
+    .catalogue = {kCatalogueBrisko, 3, u"LoPeak Tracks"},
     .key = u"LoPeak Tracks",
     .stem = u"SDLoPeak",
     .paramSize = sizeof(sSDParam),

@@ -16,6 +16,7 @@ const sIndicatorDescriptor CTrendSignals::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTrendSignals",
     .displayName = u"Trend Signals",
+    .catalogue = {kCatalogueTrend, 23, u"Trend Signals"},
     .key = u"Trend Signals",
     .stem = u"TrendSignals",
     .paramSize = sizeof(sTrendSignalsParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CTrendSignalsM::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CTrendSignalsM",
     .displayName = u"Trend Signals Modified",
+    .catalogue = {kCatalogueTrend, 24, u"Trend Signals Modified"},
     .key = u"Trend Signals Modified",
     .stem = u"TrendSignalsM",
     .paramSize = sizeof(sTrendSignalsParam),

@@ -21,6 +21,7 @@ const sIndicatorDescriptor CZigZag::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CZigZag",
     .displayName = u"ZigZag",
+    .catalogue = {kCatalogueGeneral, 18, u"ZigZag"},
     .key = u"ZigZag",
     .stem = u"ZigZag",
     .paramSize = sizeof(sZigZagParam),

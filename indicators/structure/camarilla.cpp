@@ -47,6 +47,7 @@ const sIndicatorDescriptor CCamarilla::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CCamarilla",
     .displayName = u"Camarilla Equation",
+    .catalogue = {kCatalogueGeneral, 4, u"Camarilla Equation"},
     .key = u"Camarilla Equation",
     .stem = u"Camarilla",
     .paramSize = sizeof(sCamarillaParam),

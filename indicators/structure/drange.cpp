@@ -19,6 +19,7 @@ const sIndicatorDescriptor CDRange::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CDRange",
     .displayName = u"Dynamic Range",
+    .catalogue = {kCatalogueTrend, 7, u"Dynamic Range"},
     .key = u"Dynamic Range",
     .stem = u"DRange",
     .paramSize = sizeof(sDRangeParam),

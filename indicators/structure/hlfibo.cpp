@@ -21,6 +21,7 @@ const sIndicatorDescriptor CHLFibo::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CHLFibo",
     .displayName = u"High/Low Fibonacci",
+    .catalogue = {kCatalogueGeneral, 7, u"High/Low Fibonacci"},
     .key = u"High/Low Fibonacci",
     .stem = u"HLFibo",
     .paramSize = sizeof(sHLFiboParam),

@@ -38,6 +38,7 @@ const sIndicatorDescriptor CIchimoku::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CIchimoku",
     .displayName = u"Ichimoku Kinkou Hyou",
+    .catalogue = {kCatalogueGeneral, 8, u"Ichimoku Kinkou Hyou"},
     .key = u"Ichimoku Kinkou Hyou",
     .stem = u"Ichimoku",
     .paramSize = sizeof(sIchimokuParam),

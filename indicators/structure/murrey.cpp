@@ -40,6 +40,7 @@ const sIndicatorDescriptor CMurrey::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMurrey",
     .displayName = u"Murrey Math",
+    .catalogue = {kCatalogueGeneral, 10, u"Murrey Math"},
     .key = u"Murrey Math",
     .stem = u"Murrey",
     .paramSize = sizeof(sMurreyParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CParabolicSAR::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CParabolicSAR",
     .displayName = u"Parabolic SAR",
+    .catalogue = {kCatalogueTrend, 16, u"Parabolic SAR"},
     .key = u"Parabolic SAR",
     .stem = u"ParSAR",
     .paramSize = sizeof(sParSARParam),

@@ -50,6 +50,7 @@ const sIndicatorDescriptor CPivot::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CPivot",
     .displayName = u"Pivot",
+    .catalogue = {kCatalogueGeneral, 11, u"Pivot Points"},
     .key = u"Pivot Points",
     .stem = u"Pivot",
     .paramSize = sizeof(sPivotParam),

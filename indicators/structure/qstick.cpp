@@ -19,6 +19,7 @@ const sIndicatorDescriptor CQStick::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CQStick",
     .displayName = u"QStick",
+    .catalogue = {kCatalogueOscillators, 14, u"QStick"},
     .key = u"QStick",
     .stem = u"QStick",
     .paramSize = sizeof(sQStickParam),

@@ -100,6 +100,7 @@ const sIndicatorDescriptor CSHIChannel::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CSHIChannel",
     .displayName = u"SHI Channel",
+    .catalogue = {kCatalogueTrend, 18, u"SHI Channel"},
     .key = u"SHI Channel",
     .stem = u"SHIChannel",
     .paramSize = sizeof(sSHIChannelParam),

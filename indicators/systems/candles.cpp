@@ -46,6 +46,7 @@ const sIndicatorDescriptor CCandles::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CCandles",
     .displayName = u"Candlesticks Patterns",
+    .catalogue = {kCataloguePatterns, 1, u"Candlesticks Patterns"},
     .key = u"Candlesticks Patterns",
     .stem = u"Candles",
     .paramSize = sizeof(sCandlesParam),

@@ -45,6 +45,7 @@ const sIndicatorDescriptor CMKS6::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMKS6",
     .displayName = u"MKS6",
+    .catalogue = {kCatalogueTrend, 14, u"MKS6"},
     .key = u"MKS6",
     .stem = u"MKS6",
     .paramSize = sizeof(sMKS6Param),

@@ -56,6 +56,7 @@ const sIndicatorDescriptor CRVI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CRVI",
     .displayName = u"RVI (Relative Vigor Index)",
+    .catalogue = {kCatalogueOscillators, 17, u"RVI (Relative Vigor Index)"},
     .key = u"RVI (Relative Vigor Index)",
     .stem = u"RVI",
     .paramSize = sizeof(sRVIParam),

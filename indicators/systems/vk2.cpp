@@ -24,6 +24,7 @@ const sIndicatorDescriptor CVK2::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVK2",
     .displayName = u"VK_ALL_2",
+    .catalogue = {kCatalogueNamed, 3, u"VK_ALL_2"},
     .key = u"VK_ALL_2",
     .stem = u"VK2",
     .paramSize = sizeof(sVK2Param),

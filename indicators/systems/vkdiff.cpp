@@ -39,6 +39,7 @@ const sIndicatorDescriptor CVKdiff::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVKdiff",
     .displayName = u"VK Difference",
+    .catalogue = {kCatalogueNamed, 4, u"VK_Diff"},
     .key = u"VK Difference",
     .stem = u"VKdiff",
     .paramSize = sizeof(sVKdiffParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CAroon::kDescriptor = AroonDescriptor({
     .kindId = kTypeId,
     .className = u"CAroon",
     .displayName = u"Aroon",
+    .catalogue = {kCatalogueGeneral, 1, u"Aroon"},
     .key = u"Aroon",
     .stem = u"Aroon",
     .appearanceSize = sizeof(sAroonAppearance),

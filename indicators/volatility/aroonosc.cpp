@@ -16,6 +16,7 @@ const sIndicatorDescriptor CAroonOsc::kDescriptor = AroonDescriptor({
     .kindId = kTypeId,
     .className = u"CAroonOsc",
     .displayName = u"Aroon Oscillator",
+    .catalogue = {kCatalogueGeneral, 2, u"Aroon Oscillator"},
     .key = u"Aroon Oscillator",
     .stem = u"AroonOsc",
     .appearanceSize = sizeof(sAroonOscAppearance),

@@ -16,6 +16,7 @@ const sIndicatorDescriptor CATR::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CATR",
     .displayName = u"ATR (Average True Range",
+    .catalogue = {kCatalogueGeneral, 3, u"ATR (Average True Range)"},
     .key = u"ATR",
     .stem = u"ATR",
     .paramSize = sizeof(sATRParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CATRX::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CATRX",
     .displayName = u"ATRX (ATR Trailing Stop)",
+    .catalogue = {kCatalogueTrend, 2, u"ATRX (ATR Trailing Stop)"},
     .key = u"ATRX (ATR Trailing Stop)",
     .stem = u"ATRX",
     .paramSize = sizeof(sATRXParam),

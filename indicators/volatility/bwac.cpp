@@ -13,6 +13,7 @@ const sIndicatorDescriptor CBWAC::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBWAC",
     .displayName = u"BWAC (Bill Williams' Accelerator)",
+    .catalogue = {kCatalogueBillWilliams, 2, u"BW AC (Awesome Accelerator)"},
     .key = u"BWAC",
     .stem = u"BWAC",
     .paramSize = sizeof(sBWACParam),

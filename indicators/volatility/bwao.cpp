@@ -13,6 +13,7 @@ const sIndicatorDescriptor CBWAO::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBWAO",
     .displayName = u"BWAO (Bill Williams' Oscillator)",
+    .catalogue = {kCatalogueBillWilliams, 1, u"BW AO (Awesome Oscillator)"},
     .key = u"BWAO",
     .stem = u"BWAO",
     .paramSize = sizeof(sBWAOParam),

@@ -19,6 +19,7 @@ const sIndicatorDescriptor CChaikin::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CChaikin",
     .displayName = u"Chaikin Oscillator",
+    .catalogue = {kCatalogueOscillators, 4, u"Chaikin Oscillator"},
     .key = u"Chaikin Oscillator",
     .stem = u"Chaikin",
     .paramSize = sizeof(sChaikinParam),

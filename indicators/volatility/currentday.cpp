@@ -19,6 +19,7 @@ const sIndicatorDescriptor CCurrentDay::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CCurrentDay",
     .displayName = u"Current Day High/Low",
+    .catalogue = {kCatalogueTrend, 6, u"Current Day High/Low"},
     .key = u"Current Day High/Low",
     .stem = u"CurrentDay",
     .paramSize = sizeof(sCurrentDayParam),

@@ -14,6 +14,7 @@ const sIndicatorDescriptor CMFI::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMFI",
     .displayName = u"Bill Williams' MFI",
+    .catalogue = {kCatalogueBillWilliams, 3, u"BW MFI"},
     .key = u"Bill Williams' MFI",
     .stem = u"BWMFI",
     .paramSize = sizeof(sMFIParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CPriceChannel::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CPriceChannel",
     .displayName = u"Price Channel",
+    .catalogue = {kCatalogueTrend, 17, u"Price Channel"},
     .key = u"Price Channel",
     .stem = u"PriceChannel",
     .paramSize = sizeof(sPriceChannelParam),

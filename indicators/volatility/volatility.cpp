@@ -15,6 +15,7 @@ const sIndicatorDescriptor CVolatility::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVolatility",
     .displayName = u"Volatility",
+    .catalogue = {kCatalogueGeneral, 14, u"Volatility"},
     .key = u"Volatility",
     .stem = u"Volatility",
     .paramSize = sizeof(sVolatilityParam),

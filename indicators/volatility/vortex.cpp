@@ -19,6 +19,7 @@ const sIndicatorDescriptor CVortex::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVortex",
     .displayName = u"Vortex",
+    .catalogue = {kCatalogueOscillators, 23, u"Vortex"},
     .key = u"Vortex",
     .stem = u"Vortex",
     .paramSize = sizeof(sVortexParam),

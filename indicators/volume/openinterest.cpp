@@ -12,6 +12,7 @@ const sIndicatorDescriptor COpenInt::kDescriptor = {
     .kindId = kTypeId,
     .className = u"COpenInt",
     .displayName = u"Open Interest",
+    .catalogue = {kCataloguePit, 5, u"Open Interest"},
     .key = u"Open Interest",
     .stem = u"OI",
     .paramSize = sizeof(sSeriesParam),

@@ -18,6 +18,7 @@ const sIndicatorDescriptor CPitVolShare::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CPitVolShare",
     .displayName = u"Pit Volume Share",
+    .catalogue = {kCataloguePit, 4, u"Pit Volume Share"},
     .key = u"Pit Volume Share",
     .stem = u"PitVolShare",
     .paramSize = sizeof(sPitParam),

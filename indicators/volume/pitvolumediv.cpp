@@ -20,6 +20,7 @@ const sIndicatorDescriptor CPitVolumeDiv::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CPitVolumeDiv",
     .displayName = u"Pit Volume Divergence (Market Delta)",
+    .catalogue = {kCataloguePit, 2, u"Pit Volume Divergence (Market Delta)"},
     .key = u"Pit Volume Divergence",
     .stem = u"PitVolumeDiv",
     .paramSize = sizeof(sPitParam),

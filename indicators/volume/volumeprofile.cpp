@@ -20,6 +20,7 @@ const sIndicatorDescriptor CVolumeProfile::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVolumeProfile",
     .displayName = u"Volume Profile",
+    .catalogue = {kCatalogueGeneral, 16, u"Volume Profile"},
     .key = u"Volume Profile",
     .stem = u"VolumeProfile",
     .paramSize = sizeof(sProfileParam),

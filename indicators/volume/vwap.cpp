@@ -22,6 +22,7 @@ const sIndicatorDescriptor CVWAP::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CVWAP",
     .displayName = u"VWAP",
+    .catalogue = {kCatalogueTrend, 26, u"VWAP (Volume Weighted Average Price)"},
     .key = u"VWAP",
     .stem = u"VWAP",
     .paramSize = sizeof(sVWAPParam),

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "chart/model/kinds.h"
 #include "platform/filetime.h"
 #include "platform/record.h"
 
@@ -38,9 +39,13 @@ class AvailableIndicators {
 public:
     static constexpr int kTopCount = 10;
     static constexpr const char* kFileName = "AvailableIndicators.DAT";
-    // Categories of the id's high bits.
-    enum { kTrend = 1, kOscillators = 2, kNamed = 3, kGeneral = 4, kPatterns = 5, kHidden = 6, kBrisko = 7,
-           kBillWilliams = 8, kPit = 9, kElliott = 10 };
+    // Categories of the id's high bits (the kinds state theirs in their descriptors).
+    enum { kTrend = kCatalogueTrend, kOscillators = kCatalogueOscillators, kNamed = kCatalogueNamed,
+           kGeneral = kCatalogueGeneral, kPatterns = kCataloguePatterns, kHidden = kCatalogueHidden,
+           kBrisko = kCatalogueBrisko, kBillWilliams = kCatalogueBillWilliams, kPit = kCataloguePit,
+           kElliott = kCatalogueElliott };
+    // The id keeps 12 bits for the category.
+    static constexpr uint32_t kMaxCategory = 0xFFF;
     // How the usage file was read.
     enum class Load { Read, Missing, Damaged };
 
@@ -48,8 +53,9 @@ public:
     AvailableIndicators(const AvailableIndicators&) = delete;
     AvailableIndicators& operator=(const AvailableIndicators&) = delete;
 
-    // Every entry in catalogue order, then the usage file of `dataFolder`.
-    Load Build(const QString& dataFolder);
+    // An entry for every kind of `kinds` that names a catalogue place, in catalogue order
+    // (category, then place, then id), then the usage file of `dataFolder`.
+    Load Build(const QString& dataFolder, const CChartObjectKinds& kinds = BuiltInObjectKinds());
     // A new entry with no uses; `format` is a printf-style literal ("%%" gives "%").
     void Add(uint32_t id, const char16_t* format);
     // The first entry whose id has that type id in its low 20 bits; null when none.

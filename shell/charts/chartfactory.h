@@ -1,12 +1,11 @@
 #pragma once
-// The chart-object factory: kind id -> new object. It knows every kind id of the program with
-// its class and display name, in two spaces (indicators with the main series and the KPaint
-// fiber; drawing tools), and makes an object only for a kind that is built and has registered
-// itself (chart/model/kinds.h). An id without a class, or of a kind not built yet, gives null.
+// The chart-object factory: kind id -> new object, in two spaces (indicators with the main series
+// and the KPaint fiber; drawing tools). It makes whatever kind registered itself under the id
+// (chart/model/kinds.h); the registration is the only table of kinds, and an id no kind took
+// gives null.
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "chart/model/chartservices.h"
 #include "chart/model/kinds.h"
@@ -14,12 +13,6 @@
 namespace kh {
 
 class IChartHost;
-
-struct sKindInfo {
-    uint32_t id;
-    const char* className;
-    const char* displayName;  // as the kind's constructor writes it; empty for the tools
-};
 
 class CChartFactory final : public IChartObjectFactory {
 public:
@@ -31,12 +24,7 @@ public:
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override;
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override;
     uint32_t KindFlags(const CChartObject& object) const override;
-
-    // The id tables, in id order; null for an id without a class.
-    static std::span<const sKindInfo> ObjectKindTable();
-    static std::span<const sKindInfo> ToolKindTable();
-    static const sKindInfo* FindObjectKind(uint32_t kind);
-    static const sKindInfo* FindToolKind(uint32_t kind);
+    std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override;
 
 private:
     IChartHost& m_host;

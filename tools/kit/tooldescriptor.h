@@ -1,7 +1,8 @@
 #pragma once
 // What a drawing-tool kind is, stated once as a constexpr table: ids, texts, the stored-default
 // names and block sizes, the version gates of its class record. The kit's generic slots
-// (kittool.h) read it; a kind adds its anchors, painting, hit test and drop.
+// (kittool.h) read it; a kind adds its anchors, painting, hit test and drop. The kind's
+// registration reads its names, command and cursor from here (chart/model/kinds.h).
 
 #include <cstdint>
 
@@ -25,6 +26,10 @@ struct sToolDescriptor {
     // Appearance blocks of files below this version hold the width as an integer (0: never).
     int intWidthBefore = 0;
     const char16_t* sheetCaption = nullptr;  // "Trendline Settings"
+    // The command that picks the tool for placing (tools toolbar, chart menu) and the cursor
+    // resource shown while it is placed.
+    uint32_t command = 0;
+    int cursor = 288;
 };
 
 } // namespace kh

@@ -127,6 +127,14 @@ void RegisterTestKinds(CChartObjectKinds& kinds)
     kinds.Add<CTestKind>(CTestKind::kTypeId);
 }
 
+void RegisterTestToolCommands(CChartObjectKinds& tools)
+{
+    const auto none = [](IChartHost&) { return std::unique_ptr<CChartObject>(); };
+    tools.Add(1, none, 0, [] { return sKindIdentity{.command = 32838, .cursor = 288}; });
+    tools.Add(2, none, 0, [] { return sKindIdentity{.command = 32870, .cursor = 289}; });
+    tools.Add(4, none, 0, [] { return sKindIdentity{.command = 32876, .cursor = 288}; });
+}
+
 FILETIME Minute(int m)
 {
     constexpr FILETIME kDay = 13'350'000'000'000'000'000ull / 100;  // a fixed day in 2024

@@ -175,18 +175,33 @@ private:
 // The kinds of this suite: one line per kind.
 void RegisterTestKinds(CChartObjectKinds& kinds);
 
-// Makes objects of a kinds table with a host; tools come from the same table.
+// Makes objects of a kinds table with a host; tools come from the same table. The tools' commands
+// come from `toolCommands` when given (entries that state a command and a cursor), else from it.
 class TestFactory : public IChartObjectFactory {
 public:
-    TestFactory(const CChartObjectKinds& kinds, IChartHost& host) : m_kinds(kinds), m_host(host) {}
+    TestFactory(const CChartObjectKinds& kinds, IChartHost& host, const CChartObjectKinds* toolCommands = nullptr)
+        : m_kinds(kinds), m_host(host), m_toolCommands(toolCommands ? *toolCommands : kinds)
+    {
+    }
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
     uint32_t KindFlags(const CChartObject& object) const override { return m_kinds.Flags(object.GetTypeId()); }
+    std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override
+    {
+        const uint32_t kind = m_toolCommands.KindOfCommand(command);
+        return kind ? std::optional(sToolCommand{kind, m_toolCommands.IdentityOf(kind).cursor}) : std::nullopt;
+    }
 
 private:
     const CChartObjectKinds& m_kinds;
     IChartHost& m_host;
+    const CChartObjectKinds& m_toolCommands;
 };
+
+// Entries that only state a tool's command and cursor, for a factory's tool commands: the
+// trend line (kind 1, command 32838), the retracement (2, 32870, its own cursor) and the
+// horizontal line (4, 32876).
+void RegisterTestToolCommands(CChartObjectKinds& tools);
 
 // Minutes from a fixed day.
 FILETIME Minute(int m);

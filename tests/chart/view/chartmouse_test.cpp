@@ -124,6 +124,15 @@ public:
         default: return 0;
         }
     }
+    // The commands the tool kinds state: trend line, horizontal line, vertical line, HSI.
+    std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override
+    {
+        static constexpr std::pair<uint32_t, uint32_t> kCommands[] = {{32838, 1}, {32876, 4}, {32970, 7}, {33048, 12}};
+        for (const auto& [c, kind] : kCommands)
+            if (c == command)
+                return sToolCommand{kind, 288};
+        return std::nullopt;
+    }
 
 private:
     IChartObjectFactory& m_objects;

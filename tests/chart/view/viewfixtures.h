@@ -83,10 +83,11 @@ public:
 
 class TestViewHost : public NullChartViewHost {
 public:
-    TestViewHost() : factory(kinds, host)
+    TestViewHost() : factory(kinds, host, &tools)
     {
         RegisterSeriesKinds(kinds);
         RegisterTestKinds(kinds);
+        RegisterTestToolCommands(tools);
     }
     IChartHost& ChartHost() override { return host; }
     IChartObjectFactory& Factory() override { return factory; }
@@ -104,6 +105,7 @@ public:
 
     SeriesHost host;
     CChartObjectKinds kinds;
+    CChartObjectKinds tools;
     TestFactory factory;
     MemoryRegistry registry;
     std::recursive_mutex historyLock;

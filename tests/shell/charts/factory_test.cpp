@@ -1,5 +1,6 @@
-// The factory: the id tables, ids with a category above the low 20 bits, gaps, kinds not built
-// yet, and kinds that registered themselves from a static library nothing refers to.
+// The factory: ids with a category above the low 20 bits, ids no kind took, and kinds that
+// registered themselves from a static library nothing refers to (the program's own id list is
+// checked against its registrations in kindids_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -11,50 +12,6 @@
 
 namespace kh::test {
 namespace {
-
-TEST(ChartFactory, EveryIdOfBothSpaces)
-{
-    const std::vector<uint32_t> gaps{22, 28, 43, 73, 74, 97};
-    std::vector<uint32_t> ids;
-    for (uint32_t id = 0; id <= 10'002; ++id)
-        if (CChartFactory::FindObjectKind(id))
-            ids.push_back(id);
-    std::vector<uint32_t> expected;
-    for (uint32_t id = 1; id <= 101; ++id)
-        if (std::find(gaps.begin(), gaps.end(), id) == gaps.end())
-            expected.push_back(id);
-    expected.push_back(10'000);
-    expected.push_back(10'001);
-    EXPECT_EQ(ids, expected);
-    EXPECT_TRUE(CChartFactory::FindObjectKind(1'000'000));
-    EXPECT_FALSE(CChartFactory::FindObjectKind(999'999));
-    EXPECT_FALSE(CChartFactory::FindObjectKind(1'000'001));
-    EXPECT_EQ(CChartFactory::ObjectKindTable().size(), expected.size() + 1);
-
-    for (uint32_t id = 0; id <= 20; ++id)
-        EXPECT_EQ(CChartFactory::FindToolKind(id) != nullptr, id >= 1 && id <= 16) << id;
-
-    const struct {
-        uint32_t id;
-        const char* cls;
-        const char* name;
-    } rows[] = {
-        {1, "CBaseData", "Base Data"},
-        {13, "CATR", "ATR (Average True Range"},
-        {15, "CADMI", "ADMI / ADX"},
-        {78, "CMurrey", "Murrey Math"},
-        {101, "CSuperOsc", "Super Oscillator"},
-        {10'001, "CMTS2MA", "MTS: 2: Moving Averages"},
-        {1'000'000, "CFiber", "Fiber (Custom Indicator-I)"},
-    };
-    for (const auto& r : rows) {
-        const sKindInfo* k = CChartFactory::FindObjectKind(r.id);
-        ASSERT_TRUE(k) << r.id;
-        EXPECT_STREQ(k->className, r.cls);
-        EXPECT_STREQ(k->displayName, r.name);
-    }
-    EXPECT_STREQ(CChartFactory::FindToolKind(16)->className, "CToolRegression");
-}
 
 TEST(ChartFactory, MakesBuiltKindsByTheLowTwentyBitsOnly)
 {
@@ -78,9 +35,13 @@ TEST(ChartFactory, MakesBuiltKindsByTheLowTwentyBitsOnly)
     EXPECT_EQ(factory.CreateChartObject(1), nullptr);
     EXPECT_EQ(factory.CreateTool(2), nullptr);
 
-    // A gap stays a gap even with something registered under it; a kind not built gives null.
-    EXPECT_TRUE(BuiltInObjectKinds().Has(22));
-    for (uint32_t id : {22u, 28u, 43u, 73u, 74u, 97u, 102u, 9'999u, 78u, 0u, 0xFFFFFFFFu})
+    // A kind with an id of its own needs nothing but its registration; an id no kind took
+    // (here: not linked) gives null.
+    std::unique_ptr<CChartObject> own = factory.CreateChartObject((4u << 20) | 22);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->GetTypeId(), 22u);
+    EXPECT_EQ(own->GetKindName(), QStringLiteral("Gap"));
+    for (uint32_t id : {28u, 43u, 73u, 74u, 97u, 102u, 9'999u, 78u, 0u, 0xFFFFFFFFu})
         EXPECT_EQ(factory.CreateChartObject(id), nullptr) << id;
     EXPECT_EQ(factory.CreateTool(17), nullptr);
 }

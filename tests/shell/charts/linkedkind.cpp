@@ -12,7 +12,7 @@ public:
     explicit CLinkedMoving(IChartHost& host) : FakeObject(host, nullptr) { SetKind(2, QStringLiteral("Moving Average")); }
 };
 
-// Registered under an id the program has no kind for: the factory must not make it.
+// Registered under an id the program has no kind for: its registration alone makes it reachable.
 class CLinkedGap : public FakeObject {
 public:
     explicit CLinkedGap(IChartHost& host) : FakeObject(host, nullptr) { SetKind(22, QStringLiteral("Gap")); }

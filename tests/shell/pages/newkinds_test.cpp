@@ -1,0 +1,189 @@
+// A kind with an id of its own needs nothing but its class and its registration: an indicator
+// and a drawing tool declared here, in the test alone, are in the catalogue, on their command
+// and back from a page like the program's own.
+
+#include "tests/support/temp_env.h"
+
+#include "chart/model/chartobject.h"
+#include "chart/model/drawingtool.h"
+#include "chart/model/gdi.h"
+#include "chart/model/kernels.h"
+#include "chart/model/kinds.h"
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "indicators/averages/lengthkind.h"
+#include "platform/msgbox.h"
+#include "shell/charts/availableindicators.h"
+#include "shell/charts/registries.h"
+#include "shell/chartwindows.h"
+#include "shell/mainframe.h"
+#include "shell/pages/workspace.h"
+#include "tools/kit/kittool.h"
+
+#include <gtest/gtest.h>
+
+namespace kh::newkinds {
+
+// The highest value over a length, under an indicator id the program does not use.
+class CTestHighest final : public CLengthKind {
+public:
+    static constexpr uint32_t kTypeId = 500;
+    static const sIndicatorDescriptor kDescriptor;
+    static constexpr sLineF kLine{1, 0xF0F0F0, 0, 1.0f, 0x000096};
+
+    explicit CTestHighest(IChartHost& host) : CLengthKind(host, kDescriptor, {1, 5}, &kLine, {"Len: ", 1, 0})
+    {
+        Construct();
+    }
+
+protected:
+    void Compute() override { CalcHighest(SeriesInput(), Output(0), m_param.length); }
+};
+
+constexpr sOutputLine kTestHighestOutputs[] = {{u"Value", 0, eWidth::F32, CIndicator::kLine, u"TH: ", u"TH Value"}};
+
+const sIndicatorDescriptor CTestHighest::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CTestHighest",
+    .displayName = u"Test Highest",
+    .catalogue = {kCatalogueTrend, 1000, u"Test Highest"},
+    .key = u"Test Highest",
+    .stem = u"TestHighest",
+    .paramSize = sizeof(sLengthParam),
+    .appearanceSize = sizeof(sLineF),
+    .outputs = kTestHighestOutputs,
+    .sheetCaption = u"Test Highest Settings",
+};
+
+// A price mark placed with one click, under a tool id and a command the program does not use.
+struct sMarkParam {
+    float price = 0;
+};
+
+class CTestMark final : public CKitTool {
+public:
+    static constexpr uint32_t kTypeId = 40;
+    static constexpr uint32_t kCommand = 34500;
+    static const sToolDescriptor kDescriptor;
+
+    explicit CTestMark(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_appearance) { Construct(); }
+
+    float Price() const { return m_param.price; }
+    QString GetCursorValueAsText(const QString&, FILETIME, CChartObjectView*) override { return {}; }
+    FILETIME GetLastTime() override { return 0; }
+    FILETIME GetEndTime() const override { return 0; }
+    void UpdateCaption() override { SetTexts(GetName(), QString::number(double(m_param.price))); }
+    void Paint(Gdi&, FILETIME, FILETIME, CChartObjectView*) override {}
+    int CheckPoint(int, int, int, CChartObjectView*) override { return 0; }
+    bool AddPoint(FILETIME, float value, int) override
+    {
+        m_param.price = SafePrice(value);
+        UpdateCaption();
+        return true;
+    }
+    void DrawRubberBand(Gdi&, int, int, float, IChartWindow*) override {}
+    void DrawDragPreview(Gdi&, int, int, float) override {}
+
+protected:
+    void Drop(int, int, int, FILETIME, float value, CChartObjectView*, int) override { m_param.price = value; }
+
+private:
+    sMarkParam m_param;
+    sLineF m_appearance{1, 0xFFFFFF, 0, 1.0f, 0xDC0000};
+};
+
+const sToolDescriptor CTestMark::kDescriptor = {
+    .kindId = kTypeId,
+    .className = u"CTestMark",
+    .headerName = u"Test Mark",
+    .nameString = u"TestMark",
+    .kindName = u"Test Mark",
+    .paramDefault = u"TestMarkParam",
+    .appearanceDefault = u"TestMarkAppearance",
+    .paramSize = sizeof(sMarkParam),
+    .appearanceSize = sizeof(sLineF),
+    .sheetCaption = u"Test Mark Settings",
+    .command = kCommand,
+};
+
+} // namespace kh::newkinds
+
+KH_CHART_OBJECT_KIND(kh::newkinds::CTestHighest, kh::newkinds::CTestHighest::kTypeId);
+KH_TOOL_KIND(kh::newkinds::CTestMark, kh::newkinds::CTestMark::kTypeId);
+
+namespace kh::newkinds {
+namespace {
+
+template <class Kind>
+Kind* Find(const CChartRegistries& r, bool tools)
+{
+    const int count = tools ? r.GetToolCount() : r.GetChartObjectCount();
+    for (int i = 0; i < count; ++i)
+        if (auto* k = dynamic_cast<Kind*>(tools ? r.GetToolAt(i) : r.GetChartObjectAt(i)))
+            return k;
+    return nullptr;
+}
+
+TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
+{
+    test::TempEnv env;
+    MessageBoxRecorder boxes;
+    CMainFrame frame(QStringLiteral("NewKinds"));
+    ASSERT_TRUE(frame.OnCreate());
+    frame.resize(1000, 700);
+    frame.show();
+
+    // Listed last among the trend indicators, as its place says.
+    const AvailableIndicators& catalogue = frame.Catalogue();
+    const sIndicatorUsage* entry = catalogue.FindById(CTestHighest::kTypeId);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Name(), QStringLiteral("Test Highest"));
+    EXPECT_EQ(entry->Category(), uint32_t(kCatalogueTrend));
+    int last = -1;
+    for (int i = 0; i < catalogue.Count(); ++i)
+        if (catalogue.At(i).Category() == kCatalogueTrend)
+            last = i;
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(&catalogue.At(last), entry);
+
+    CChartView* chart = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_NE(chart, nullptr);
+    CChartObject* main = frame.Registries().GetChartObjectAt(0);
+    ASSERT_NE(main, nullptr);
+    std::unique_ptr<CChartObject> made = frame.Factory().CreateChartObject(CTestHighest::kTypeId);
+    ASSERT_NE(made, nullptr);
+    made->SetSource(main, 3);
+    CChartObject* highest = frame.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+    chart->AddObjectView(highest, chart->Panes().GetAt(0));
+
+    // The tool's command picks it, with the default cursor; one anchor places it.
+    ASSERT_TRUE(chart->OnCommand(CTestMark::kCommand));
+    EXPECT_EQ(chart->ToolCommand(), CTestMark::kCommand);
+    EXPECT_EQ(chart->ToolCursor(), 288);
+    auto* pending = dynamic_cast<CTestMark*>(chart->PendingTool());
+    ASSERT_NE(pending, nullptr);
+    pending->AddPoint(0, 1.25f, 0);
+    chart->PlacePendingTool();
+    ASSERT_EQ(frame.Registries().GetToolCount(), 1);
+
+    CWorkspace* page = frame.ActiveWorkspace();
+    ASSERT_NE(page, nullptr);
+    QByteArray bytes;
+    ASSERT_TRUE(page->Serialize(bytes));
+    page->CloseAllWindows();
+    ASSERT_EQ(frame.Registries().GetChartObjectCount(), 0);
+    ASSERT_TRUE(page->Deserialize(bytes)) << page->LastError().toStdString();
+
+    auto* highestBack = Find<CTestHighest>(frame.Registries(), false);
+    ASSERT_NE(highestBack, nullptr);
+    EXPECT_EQ(highestBack->Param().length, 5);
+    EXPECT_EQ(highestBack->GetSource(), frame.Registries().GetChartObjectAt(0));
+    auto* markBack = Find<CTestMark>(frame.Registries(), true);
+    ASSERT_NE(markBack, nullptr);
+    EXPECT_EQ(markBack->Price(), 1.25f);
+    EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
+    frame.close();
+}
+
+} // namespace
+} // namespace kh::newkinds
