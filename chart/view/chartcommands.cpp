@@ -221,9 +221,9 @@ bool CChartView::OnCommand(uint32_t id)
         }
         return true;
     case kMakeFloat: MakeFloat(); return true;
-    case kApplyTemplate: OnApplyTemplate(); return true;
-    case kSaveTemplate: OnSaveTemplate(); return true;
-    case kReplicate: OnReplicate(); return true;
+    case kApplyTemplate: m_record.OnApplyTemplate(); return true;
+    case kSaveTemplate: m_record.OnSaveTemplate(); return true;
+    case kReplicate: m_record.OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
     case kDigitalZoom: ToggleDigitalZoom(); return true;
     case kToggleCaption: ToggleCaption(); return true;

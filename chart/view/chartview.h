@@ -21,6 +21,7 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/view/chartmouse.h"
+#include "chart/view/chartrecord.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
@@ -301,12 +302,8 @@ public:
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     IChartViewHost& Host() const { return m_host; }
 
-    // --- The chart record of a page file (the version is the file's). Save fails on a short
-    // write or an object that is in neither registry. Load reads and checks the whole record
-    // before it touches the chart: on failure the chart is as it was and LoadError() says why.
-    bool Save(QIODevice& file);
-    bool Load(QIODevice& file, int version);
-    QString LoadError() const { return m_loadError; }
+    // Reading and writing the chart record of a page file and chart templates.
+    CChartRecord& Record() { return m_record; }
     bool CaptionShown() const { return m_captionShown; }
     void SetCaptionShown(bool on) { m_captionShown = on; }
     COLORREF LabelColour() const { return m_labelColour; }
@@ -329,23 +326,6 @@ public:
     COLORREF SecondaryColour() const { return m_secondary; }
     bool GradientOn() const { return m_gradient; }
 
-    // --- Chart templates (".kct"): the chart's look (colours, bar width, panes, main series,
-    // indicators and KPaint fibers with their views), never its drawing tools.
-    // SaveTemplate writes the file whole or not at all; false, and the user told, when it cannot.
-    bool SaveTemplate(const QString& fileName, uint32_t lockStamp);
-    // ApplyTemplate reads and checks the whole file before the chart changes: false, and the user
-    // told, when the chart is locked or the file cannot be read or is damaged; the chart is then
-    // exactly as it was and LoadError() says why. The chart keeps its symbol and period.
-    // A template from outside (any but the chart's own copy) brings its alerts in with e-mail and
-    // trade switched off, and the user is told which.
-    bool ApplyTemplate(const QString& fileName, bool fromOutside = true);
-    bool WriteTemplate(QIODevice& file, uint32_t lockStamp);
-    bool ReadTemplate(QIODevice& file);
-    // "Apply Template to Chart..." (32863), "Save Chart as Template..." (32864).
-    void OnApplyTemplate();
-    void OnSaveTemplate();
-    // "Replicate" (32934): the chart copied into a new floating chart; null when none opened.
-    CChartView* OnReplicate();
     // --- Chart commands (chartcommands.cpp, chartexport.cpp, chartmenus.cpp)
     // Every command id of the chart; false for ids it does not take.
     bool OnCommand(uint32_t id) override;
@@ -434,7 +414,6 @@ private:
     void PaintFull(Gdi& dc, QImage& image);
     void ApplyScrollBar();
     CChartArea* PaneOf(const CChartObjectView* v) const;
-    bool SaveObjects(QIODevice& file);
     void InitMouse();
     void OnMouseMove(int x, int y, bool shift, bool buttonDown);
     void OnLButtonDown(int x, int y);
@@ -498,7 +477,6 @@ private:
     int m_scrollBarMode = 0;
     uint32_t m_scrollBarDelay = 4;
     bool m_vshiftOff = false;
-    QString m_loadError;
     sChartMouse m_mouse;
     bool ShowsHistory(const CHistory* history, bool continuous) const;
     // Command state.
@@ -538,11 +516,9 @@ private:
     QLineEdit* m_symbolEdit = nullptr;
     std::vector<CChartObjectView*> m_hitList;
     bool m_closing = false;
-};
+    CChartRecord m_record{*this};
 
-// Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.
-// Tests install their own; the default shows the file dialog.
-using TemplateFileChooser = std::function<QString(QWidget* parent, bool save)>;
-TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser);
+    friend class CChartRecord;
+};
 
 } // namespace kh

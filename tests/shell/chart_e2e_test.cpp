@@ -414,12 +414,12 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     // Through a template onto another chart.
     QBuffer kept;
     kept.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(view->WriteTemplate(kept, 0));
+    ASSERT_TRUE(view->Record().WriteTemplate(kept, 0));
     CChartView* other = OpenFilledChart(QStringLiteral("GBPUSD"));
     ASSERT_NE(other, nullptr);
     kept.close();
     kept.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(other->ReadTemplate(kept));
+    ASSERT_TRUE(other->Record().ReadTemplate(kept));
     CChartObjectView* copied = ViewOfKind(*other, kMoving);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetObject()->GetSymbolName(), QStringLiteral("GBPUSD"));

@@ -49,7 +49,7 @@ QByteArray TemplateOf(CChartView& v)
 {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(v.WriteTemplate(b, v.GetLockStamp()));
+    EXPECT_TRUE(v.Record().WriteTemplate(b, v.GetLockStamp()));
     return b.data();
 }
 
