@@ -277,7 +277,7 @@ CChartView* OpenSeedPage(unsigned parts)
         std::shared_ptr<CChartObject> fiber(f.Factory().CreateChartObject(kFiberKind));
         Check(fiber != nullptr, "the factory makes a KPaint fiber");
         fiber->SetPropertiesBlock(&c, sizeof c);
-        Check(first->AddFiber(fiber) != nullptr, "the fiber joins the chart");
+        Check(first->Commands().AddFiber(fiber) != nullptr, "the fiber joins the chart");
         AddAlert(f, fiber.get());
         sTrafficLightState light;
         light.rows.push_back({f.Registries().IndexOfChartObject(ma), 0, QStringLiteral("MA"), {0}});

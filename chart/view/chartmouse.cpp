@@ -427,7 +427,7 @@ void CChartView::OnLButtonDown(int x, int y)
         return;
     }
     if (r.symbol.Contains(x, y)) {
-        ChangeSymbolPeriod();
+        m_commands.ChangeSymbolPeriod();
         m_buttonDown = false;
         return;
     }
@@ -441,7 +441,7 @@ void CChartView::OnLButtonDown(int x, int y)
         m_cropStartX = m_cursorX;
         update();
     } else if (m_cropPhase == 2) {
-        CropAtBar(m_mouse.pressX);
+        m_commands.CropAtBar(m_mouse.pressX);
         m_cropPhase = 0;
         update();
     }
@@ -699,12 +699,12 @@ void CChartView::OnRButtonDown(int x, int y)
     const QPoint p(x, y);
     const Regions r = RegionsOf(width(), height(), m_panes.PriceScaleWidth());
     if (r.link.Contains(x, y)) {
-        ShowUnlinkMenu(p);
+        m_commands.ShowUnlinkMenu(p);
         return;
     }
     if (m_selected) {
         if (m_selected->HitTest(x, y)) {
-            ShowObjectMenu(p);
+            m_commands.ShowObjectMenu(p);
             return;
         }
         SetSelectedObjectView(nullptr);
@@ -712,13 +712,13 @@ void CChartView::OnRButtonDown(int x, int y)
     bool menuShown = false;
     if (CChartObjectView* found = SelectObjectAt(x, y, menuShown)) {
         SetSelectedObjectView(found);
-        ShowObjectMenu(p);
+        m_commands.ShowObjectMenu(p);
     }
     if (menuShown)
         return;
     m_dragPane = m_panes.PaneAt(x, y);
     if (m_dragPane && m_dragPane->IsOnPriceStrip(x, y)) {
-        ShowScaleMenu(m_dragPane, p);
+        m_commands.ShowScaleMenu(m_dragPane, p);
         return;
     }
     if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
@@ -730,7 +730,7 @@ void CChartView::OnRButtonDown(int x, int y)
             OnCommand(command);
         return;
     }
-    ShowChartMenu(p);
+    m_commands.ShowChartMenu(p);
 }
 
 // ---------------------------------------------------------------- selection

@@ -22,6 +22,7 @@
 #include "chart/model/gdi.h"
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
+#include "chart/view/commandhandler.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
@@ -248,8 +249,6 @@ public:
         update();
     }
     void OnSelectObjectItem(int index);
-    void ShowScaleMenu(CChartArea* pane, const QPoint& p);
-    void ShowUnlinkMenu(const QPoint& p);
     void LinkToQuotesWindowAt(const QPoint& p);
 
     // --- State (the chart settings dialog and the chart record set these)
@@ -304,6 +303,9 @@ public:
 
     // Reading and writing the chart record of a page file and chart templates.
     CChartRecord& Record() { return m_record; }
+    // The chart's commands, its context menus and its exports.
+    CChartCommandHandler& Commands() { return m_commands; }
+    const CChartCommandHandler& Commands() const { return m_commands; }
     bool CaptionShown() const { return m_captionShown; }
     void SetCaptionShown(bool on) { m_captionShown = on; }
     COLORREF LabelColour() const { return m_labelColour; }
@@ -335,49 +337,22 @@ public:
     // The pane under the last click or right click: the pane commands act on it.
     CChartArea* DragPane() const { return m_dragPane; }
     void SetDragPane(CChartArea* pane) { m_dragPane = pane; }
-    void AddIndicatorById(uint32_t typeId);
     // Appends a made view (the drawing order ends with it).
     void AddObjectView(std::unique_ptr<CChartObjectView> view);
     // A new pane of that weight that leaves the price pane at least half the chart.
     CChartArea* AddArea(double weight);
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
-    CChartObjectView* AddFiber(std::shared_ptr<CChartObject> fiber);
-    void DropSymbol(const QString& symbol);
     void SetSymbol(const QString& symbol, int period);
-    void OnSymbolTyped(const QString& text);
-    void SelectDrawingTool(uint32_t command);
-    void PlacePendingTool();
     uint32_t ToolCommand() const { return m_toolCommand; }
     CChartObject* PendingTool() const { return m_pendingTool.get(); }
     int ToolCursor() const { return m_toolCursor; }
     uint16_t ToolKey() const { return m_toolKey; }
-    void RemoveRemovableObjects();
     void RemoveObjectView(CChartObject* object);
     void DetachAllViews();
-    // Scrolls so that the bar of that UTC time shows (the go-to dialog's choice).
-    void ScrollToTime(FILETIME utc);
-    // Crop after "Crop the Chart" and a click at x.
-    void CropAtBar(int x);
     bool CropArmed() const { return m_cropPhase != 0; }
     bool ToolsShown() const { return m_toolsShown; }
     int DigitalZoomMode() const { return m_digitalZoom; }
-    // The context menus, filled for the current state; the caller owns them.
-    QMenu* MakeChartMenu(QWidget* parent);
-    QMenu* MakeObjectMenu(QWidget* parent);
-    // The price-scale menu of a pane (null without a scale) and the one-entry unlink menu of
-    // the link icon.
-    QMenu* MakeScaleMenu(CChartArea* pane, QWidget* parent);
-    QMenu* MakeUnlinkMenu(QWidget* parent);
-    void ShowChartMenu(QPoint client);
-    void ShowObjectMenu(QPoint client);
-    // The values row of the workspace export: the last bar's time and the oscillators.
-    QString ExportToText() const;
-    // "Save to Text": the series' bars and every object's values, into the data folder.
-    bool SaveText();
-    // The chart as a picture file, drawn as on screen with "Created with Kavel" in the corner;
-    // a name without extension gets ".png".
-    bool SavePicture(const QString& path);
     QLineEdit* SymbolEdit() const { return m_symbolEdit; }
     // The objects under the last right click, offered by the "Select Object" menu.
     void SetHitList(std::vector<CChartObjectView*> list) { m_hitList = std::move(list); }
@@ -479,35 +454,9 @@ private:
     bool m_vshiftOff = false;
     sChartMouse m_mouse;
     bool ShowsHistory(const CHistory* history, bool continuous) const;
-    // Command state.
-    void CommonEnding();
-    std::vector<CChartObjectView*> MainSeriesViews() const;
-    CChartObjectView* ChooseMainSeries();
-    void RefuseLocked(const char* text);
-    bool RefuseIfLocked(const char* text);
-    void DeleteSelected();
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
-    void BringSelected(bool toTop);
-    void CloneSelectedTool();
-    void ShowSelectedProperties(int page);
-    void ApplyKPaintToIndicator();
-    void LinkPriceScale(bool link);
-    void ToggleScaleFlag(bool logarithmic);
-    void RenameArea();
-    void ChangeStyle(uint32_t command);
-    void ChangeTimeframe(uint32_t command);
-    void ChangeSymbolPeriod();
-    void RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous, bool leaveScale);
-    void OverlaySymbol();
-    void ChooseTool(uint32_t command);
-    void ToggleCaption();
-    void MakeFloat();
-    void GoToDate();
-    void SelectHitItem(int index);
-    void RetagToolScales(ATOM oldKey, ATOM newKey);
     void CreateSymbolEdit();
-    CChartObjectView* FirstViewOfDragPane() const;
     uint32_t m_toolCommand = 32839;
     std::shared_ptr<CChartObject> m_pendingTool;
     std::unique_ptr<CChartObjectView> m_pendingView;
@@ -517,8 +466,10 @@ private:
     std::vector<CChartObjectView*> m_hitList;
     bool m_closing = false;
     CChartRecord m_record{*this};
+    CChartCommandHandler m_commands{*this};
 
     friend class CChartRecord;
+    friend class CChartCommandHandler;
 };
 
 } // namespace kh

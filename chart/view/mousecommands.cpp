@@ -23,7 +23,7 @@ void CChartView::DropPendingTool()
 
 void CChartView::OnToolCommand(uint32_t command)
 {
-    ChooseTool(command);
+    m_commands.ChooseTool(command);
     SetChartCursor(m_pendingTool ? kCursorTool : kCursorArrow);
     update();
 }

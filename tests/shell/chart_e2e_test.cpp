@@ -238,7 +238,7 @@ TEST_F(ChartEndToEnd, TypingZoomingAndThePicture)
     view->repaint();
     const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString path = folder + QStringLiteral("picture.png");
-    ASSERT_TRUE(view->SavePicture(path));
+    ASSERT_TRUE(view->Commands().SavePicture(path));
     const QImage saved(path, "PNG");
     ASSERT_EQ(saved.size(), view->size());
     int differ = 0;
@@ -366,7 +366,7 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     QStringList sheets;
     {
         CModalSteps answer({PressOk(&sheets)});
-        view->AddIndicatorById(kMoving);
+        view->Commands().AddIndicatorById(kMoving);
     }
     CChartObjectView* ma = ViewOfKind(*view, kMoving);
     ASSERT_NE(ma, nullptr);
@@ -451,7 +451,7 @@ TEST_F(ChartEndToEnd, FiveOscillatorsLeaveThePricePaneHalfTheChart)
     QStringList sheets;
     for (uint32_t kind : kinds) {
         CModalSteps answer({PressOk(&sheets)});
-        view->AddIndicatorById(kind);
+        view->Commands().AddIndicatorById(kind);
         WaitFor([&] { return answer.Done(); }, 5000);
     }
     const CChartAreas& panes = view->Panes();
@@ -512,7 +512,7 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         SCOPED_TRACE(kind);
         {
             CModalSteps answer({PressOk(&sheets)});
-            view->AddIndicatorById(kind);
+            view->Commands().AddIndicatorById(kind);
             WaitFor([&] { return answer.Done(); }, 5000);
         }
         CChartObjectView* ov = ViewOfKind(*view, kind);

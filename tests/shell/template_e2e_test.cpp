@@ -78,7 +78,7 @@ void AddIndicator(CChartView& v, uint32_t kind)
                 button->click();
     });
     ok.start(20);
-    v.AddIndicatorById(kind);
+    v.Commands().AddIndicatorById(kind);
 }
 
 void Activate(CMainFrame& frame, CChartView& v)

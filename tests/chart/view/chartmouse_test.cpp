@@ -532,8 +532,8 @@ TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
 // press in the lower pane does not pick the histogram of the pane above.
 TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
 {
-    view->AddIndicatorById(CTestKind::kTypeId);
-    view->AddIndicatorById(CTestKind::kTypeId);
+    view->Commands().AddIndicatorById(CTestKind::kTypeId);
+    view->Commands().AddIndicatorById(CTestKind::kTypeId);
     ASSERT_EQ(view->Panes().Count(), 3);
     CChartArea* upper = Pane(1);
     CChartArea* lower = Pane(2);
@@ -715,7 +715,7 @@ TEST_F(MouseFixture, SetAlertFollowsTheToolsKind)
     for (const auto& c : cases) {
         PlaceTool(c.command, Plot());
         view->SetSelectedObjectView(view->GetObjectViewAt(view->GetObjectViewCount() - 1));
-        std::unique_ptr<QMenu> menu(view->MakeObjectMenu(nullptr));
+        std::unique_ptr<QMenu> menu(view->Commands().MakeObjectMenu(nullptr));
         ASSERT_TRUE(menu);
         const QList<QAction*> actions = menu->actions();
         // 32957: "Set Alert".
@@ -744,7 +744,7 @@ TEST_F(MouseFixture, ScaleAndUnlinkMenusRunTheirCommands)
                                               QStringLiteral("Manual Scale\u2026")}));
     EXPECT_NE(scale->AutoScale(), autoBefore);
 
-    std::unique_ptr<QMenu> menu(view->MakeScaleMenu(Pane(0), nullptr));
+    std::unique_ptr<QMenu> menu(view->Commands().MakeScaleMenu(Pane(0), nullptr));
     ASSERT_TRUE(menu);
     const QList<QAction*> items = menu->actions();
     EXPECT_EQ(items[0]->isChecked(), scale->AutoScale());
