@@ -301,7 +301,7 @@ void CChartCommandHandler::BringSelected(bool toTop)
 {
     if (!m_v.m_selected)
         return;
-    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [&m_v](const auto& v) { return v.get() == m_v.m_selected; });
+    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [this](const auto& v) { return v.get() == m_v.m_selected; });
     if (it == m_v.m_views.end())
         return;
     std::unique_ptr<CChartObjectView> view = std::move(*it);
@@ -673,7 +673,7 @@ void CChartCommandHandler::OnSymbolTyped(const QString& text)
 
 void CChartView::SetSymbol(const QString& symbol, int period)
 {
-    const std::vector<CChartObjectView*> mains = MainSeriesViews();
+    const std::vector<CChartObjectView*> mains = m_commands.MainSeriesViews();
     if (mains.size() != 1)
         return;
     CChartObjectView* view = mains.front();

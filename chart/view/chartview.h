@@ -23,6 +23,7 @@
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
 #include "chart/view/commandhandler.h"
+#include "chart/view/mousecontroller.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
@@ -34,6 +35,7 @@ class QScrollBar;
 
 namespace kh {
 
+class CBaseData;
 class CChartObject;
 class CChartObjectView;
 class CHistory;
@@ -220,36 +222,17 @@ public:
     void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
 
     // --- Mouse (chartmouse.cpp) and the commands it starts (mousecommands.cpp)
-    // Selects the one object view under the point, or shows the "Select Object" menu when there
-    // are several (`menuShown`); the view selected, or null.
-    CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
     CChartObjectView* SelectedObjectView() const { return m_selected; }
     void SetSelectedObjectView(CChartObjectView* view);
-    // The main series of the pane moves the time and value to a nearby high or low; -1: none.
-    int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);
-    void ShowTimeScrollBar(bool shown);
     bool TimeScrollBarShown() const { return m_scrollShown; }
     int InteractionMode() const { return m_interaction; }
     const sChartMouse& Mouse() const { return m_mouse; }
     int CropPhase() const { return m_cropPhase; }
-    void OnHScroll(int code, int position);
-    void OnHoldTimer();
-    // One tick of the "Show on hold" timer with the cursor at `p` (client) at time `now`.
-    void HoldTick(const QPoint& p, FILETIME now);
-    // The tooltip at a client point: a corner button's caption, or an object's name and values.
-    QString ToolTipAt(const QPoint& p, QString* title = nullptr);
-    // A drawing-tool command: the same command again drops the pending tool.
-    void OnToolCommand(uint32_t command);
-    IDrawingTool* PendingDrawingTool() const;
-    // The pending tool's kind is drawn across every pane.
-    bool PendingToolSpansPanes() const;
     void StartCrop()
     {
         m_cropPhase = 1;
         update();
     }
-    void OnSelectObjectItem(int index);
-    void LinkToQuotesWindowAt(const QPoint& p);
 
     // --- State (the chart settings dialog and the chart record set these)
     CChartAreas& Panes() { return m_panes; }
@@ -306,6 +289,8 @@ public:
     // The chart's commands, its context menus and its exports.
     CChartCommandHandler& Commands() { return m_commands; }
     const CChartCommandHandler& Commands() const { return m_commands; }
+    // What the mouse does on the chart.
+    CMouseController& MouseController() { return m_mouseCtl; }
     bool CaptionShown() const { return m_captionShown; }
     void SetCaptionShown(bool on) { m_captionShown = on; }
     COLORREF LabelColour() const { return m_labelColour; }
@@ -387,19 +372,10 @@ private:
     void DrawSplitterLine(Gdi& dc, int y);
     void PaintDigitalZoom(Gdi& dc, QImage& image);
     void PaintFull(Gdi& dc, QImage& image);
+    void PaintFootprint(Gdi& dc, CBaseData* series);
     void ApplyScrollBar();
     CChartArea* PaneOf(const CChartObjectView* v) const;
     void InitMouse();
-    void OnMouseMove(int x, int y, bool shift, bool buttonDown);
-    void OnLButtonDown(int x, int y);
-    void OnLButtonUp(int x, int y);
-    void OnLButtonDblClk(int x, int y, bool ctrl);
-    void OnRButtonDown(int x, int y);
-    void HoverPendingTool(int x, int y);
-    void PlacePendingTool(int x, int y);
-    void DropPendingTool();
-    void SetChartCursor(int id);
-    QMenu* MakeMenu(uint32_t id);
     void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
@@ -467,9 +443,11 @@ private:
     bool m_closing = false;
     CChartRecord m_record{*this};
     CChartCommandHandler m_commands{*this};
+    CMouseController m_mouseCtl{*this};
 
     friend class CChartRecord;
     friend class CChartCommandHandler;
+    friend class CMouseController;
 };
 
 } // namespace kh

@@ -36,6 +36,8 @@ public:
     void RemoveRemovableObjects();
 
     // --- The main series
+    // The views of the chart's main series, in drawing order.
+    std::vector<CChartObjectView*> MainSeriesViews() const;
     void DropSymbol(const QString& symbol);
     void OnSymbolTyped(const QString& text);
     // "Change Symbol/Period": the dialog, then the main series (or the chosen one) follows it.
@@ -76,7 +78,6 @@ public:
 
 private:
     void CommonEnding();
-    std::vector<CChartObjectView*> MainSeriesViews() const;
     CChartObjectView* ChooseMainSeries();
     void RefuseLocked(const char* text);
     bool RefuseIfLocked(const char* text);

@@ -590,7 +590,7 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
             for (int y = std::min(yTop, yBottom); y <= std::max(yTop, yBottom); ++y)
                 for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; x -= 3) {
                     at = QPoint(x, y);
-                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->MouseController().ToolTipAt(at, &title)) == expected)
                         return true;
                 }
         }

@@ -253,7 +253,7 @@ struct MouseFixture : ::testing::Test {
     // Places a one-click tool of that command at p and returns it.
     CTestTool* PlaceTool(uint32_t command, QPoint p)
     {
-        view->OnToolCommand(command);
+        view->MouseController().OnToolCommand(command);
         auto* tool = static_cast<CTestTool*>(view->PendingTool());
         Move(p);
         Click(p);
@@ -307,7 +307,7 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
                           {"strip drag", false, 30, 32839, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->OnToolCommand(view->ToolCommand());  // nothing pending
+        view->MouseController().OnToolCommand(view->ToolCommand());  // nothing pending
         ASSERT_EQ(view->PendingTool(), nullptr);
         const double width = view->Axis().BarWidth();
         const QPoint p = c.onAxis ? QPoint(200, AxisY()) : QPoint(StripX(), Pane(0)->Rect().top + 150);
@@ -324,8 +324,8 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
             EXPECT_GT(view->Axis().BarWidth(), width) << "a drag to the left widens the bars";
     }
     // The same tool command again leaves no tool.
-    view->OnToolCommand(32876);
-    view->OnToolCommand(32876);
+    view->MouseController().OnToolCommand(32876);
+    view->MouseController().OnToolCommand(32876);
     EXPECT_EQ(view->PendingTool(), nullptr);
     EXPECT_EQ(view->ToolCommand(), 32839u);
 }
@@ -386,7 +386,7 @@ TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
 
 TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
 {
-    view->OnToolCommand(32838);
+    view->MouseController().OnToolCommand(32838);
     auto* tool = static_cast<CTestTool*>(view->PendingTool());
     ASSERT_NE(tool, nullptr);
     const QPoint a = Plot(), b = Plot() + QPoint(80, 40);
@@ -774,15 +774,15 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
 {
     const int right = kWidth, bottom = kHeight;
     QString title;
-    EXPECT_TRUE(view->ToolTipAt({right - 5, bottom - 5}, &title).isEmpty());
+    EXPECT_TRUE(view->MouseController().ToolTipAt({right - 5, bottom - 5}, &title).isEmpty());
     EXPECT_EQ(title, QStringLiteral("How to...?"));
-    view->ToolTipAt({5, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({5, bottom - 5}, &title);
     EXPECT_EQ(title, QStringLiteral("Press to Change Symbol and Timeframe\u2026"));
     title.clear();
-    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({right - 20, bottom - 5}, &title);
     EXPECT_NE(title, QStringLiteral("Shift chart to '0'")) << "only while the chart is shifted";
     view->SetScrollOffset(-20);
-    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({right - 20, bottom - 5}, &title);
     EXPECT_EQ(title, QStringLiteral("Shift chart to '0'"));
 
     // The zero button shifts back; the help button asks for help; the symbol button opens the
@@ -800,12 +800,12 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
     CTestTool* tool = PlaceTool(32876, Plot());
     const QPoint onTool(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
                         view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
-    const QString text = view->ToolTipAt(onTool, &title);
+    const QString text = view->MouseController().ToolTipAt(onTool, &title);
     EXPECT_EQ(title, QStringLiteral("Tool 4"));
     EXPECT_EQ(text, view->GetBarTimeLabel(view->XToBarIndex(onTool.x())));
     EXPECT_TRUE(text.contains(QStringLiteral(", "))) << text.toStdString();
     title.clear();
-    EXPECT_TRUE(view->ToolTipAt(Free(450), &title).isEmpty());
+    EXPECT_TRUE(view->MouseController().ToolTipAt(Free(450), &title).isEmpty());
     EXPECT_TRUE(title.isEmpty());
 }
 
@@ -835,19 +835,19 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
     ASSERT_EQ(view->Mouse().holdState, kHoldWaiting);
     const FILETIME start = view->Mouse().holdStart;
     EXPECT_EQ(view->Mouse().holdDuration, 4 * kFileTimePerSecond);
-    view->HoldTick(inStrip, start + 3 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 3 * kFileTimePerSecond);
     EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
     EXPECT_FALSE(view->TimeScrollBarShown());
-    view->HoldTick(inStrip, start + 4 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 4 * kFileTimePerSecond);
     EXPECT_EQ(view->Mouse().holdState, kHoldShown);
     EXPECT_TRUE(view->TimeScrollBarShown());
     const int axisBottom = view->Axis().Rect().bottom;
     EXPECT_EQ(axisBottom, kHeight - 16) << "the bar takes the bottom 16 px";
     // Shown while the cursor stays, hidden 3 s after it left.
-    view->HoldTick(inStrip, start + 10 * kFileTimePerSecond);
-    view->HoldTick(outside, start + 12 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 10 * kFileTimePerSecond);
+    view->MouseController().HoldTick(outside, start + 12 * kFileTimePerSecond);
     EXPECT_TRUE(view->TimeScrollBarShown());
-    view->HoldTick(outside, start + 13 * kFileTimePerSecond);
+    view->MouseController().HoldTick(outside, start + 13 * kFileTimePerSecond);
     EXPECT_FALSE(view->TimeScrollBarShown());
     EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
     // Leaving before the delay stops the wait.
@@ -860,11 +860,11 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
 TEST_F(MouseFixture, ScrollBarActionsMoveTheChart)
 {
     view->SetScrollBarMode(CChartView::kScrollBarAlways, 0);
-    view->OnHScroll(kLineLeft, 0);
+    view->MouseController().OnHScroll(kLineLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5);
-    view->OnHScroll(kPageLeft, 0);
+    view->MouseController().OnHScroll(kPageLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5 - view->GetBarCapacity());
-    view->OnHScroll(kThumbTrack, 300 - view->GetBarCapacity() - 40);
+    view->MouseController().OnHScroll(kThumbTrack, 300 - view->GetBarCapacity() - 40);
     EXPECT_EQ(view->GetScrollOffset(), -40);
 }
 
