@@ -120,7 +120,7 @@ CMainFrame& Frame()
     CloseCharts();
     // A walk of one-minute bars, as a history from the server leaves them.
     const std::vector<sBar> bars = kh::test::WalkBars(300);
-    CHistory* h = frame.FindOrCreateHistory(QString::fromLatin1(kBarsSymbol), kBarsPeriod, 0);
+    CHistory* h = frame.Core()->FindOrCreateHistory(QString::fromLatin1(kBarsSymbol), kBarsPeriod, 0);
     Check(h != nullptr, "the main window makes a history");
     h->BeginSync();
     h->AddPending();

@@ -75,7 +75,7 @@ protected:
         frame->show();
         frame->ActiveWorkspace()->CloseAllWindows();
         const std::vector<sBar> bars = kh::test::WalkBars(300);
-        CHistory* h = frame->FindOrCreateHistory(kSymbol, 1, 0);
+        CHistory* h = frame->Core()->FindOrCreateHistory(kSymbol, 1, 0);
         ASSERT_NE(h, nullptr);
         h->BeginSync();
         h->AddPending();
