@@ -330,6 +330,49 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
     EXPECT_EQ(view->ToolCommand(), 32839u);
 }
 
+// Each press names its state while the button is held and the release names the next: a click
+// on the axis or a price strip leaves its line tool pending; a pending tool keeps the chart
+// placing until its last anchor.
+TEST_F(MouseFixture, PressesNameTheirState)
+{
+    using State = CMouseController::eState;
+    CTestTool* placed = PlaceTool(32876, Plot() + QPoint(60, 0));
+    ASSERT_NE(placed, nullptr);
+    Paint();
+    const QPoint onTool(int(placed->GetCurrentView()->TimeToX(placed->anchors[0].first, 0)),
+                        placed->GetCurrentView()->PriceToY(placed->anchors[0].second));
+    view->SetSelectedObjectView(nullptr);
+    const struct {
+        const char* name;
+        QPoint at;
+        State held, released;
+    } cases[] = {{"time axis", {200, AxisY()}, State::RubberBand, State::PlacingTool},
+                 {"price strip", {StripX(), Pane(0)->Rect().top + 150}, State::RubberBand, State::PlacingTool},
+                 {"plot", Free(100), State::Scrolling, State::Idle},
+                 {"placed tool", onTool, State::Dragging, State::Idle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view->MouseController().State(), State::Idle);
+        Press(c.at);
+        EXPECT_EQ(view->MouseController().State(), c.held);
+        Release(c.at);
+        EXPECT_EQ(view->MouseController().State(), c.released);
+        if (view->PendingTool())
+            view->MouseController().OnToolCommand(view->ToolCommand());
+        view->SetSelectedObjectView(nullptr);
+    }
+    view->MouseController().OnToolCommand(32838);  // the trend line: two anchors
+    EXPECT_EQ(view->MouseController().State(), State::PlacingTool);
+    const QPoint a = Free(150);
+    Move(a);
+    Click(a);
+    EXPECT_EQ(view->MouseController().State(), State::PlacingTool) << "one anchor of two";
+    const QPoint b = Free(300);
+    Move(b);
+    Click(b);
+    EXPECT_EQ(view->MouseController().State(), State::Idle);
+}
+
 TEST_F(MouseFixture, WheelStepsAreLimitedOnlyFromAbove)
 {
     const int limit = std::max(3, view->Axis().VisibleBars() - view->Axis().ExtraLeftBars() - 10);
