@@ -6,8 +6,11 @@
 #include <utility>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintDevice>
+#include <QRegion>
 
 namespace kh {
 
@@ -160,6 +163,7 @@ int Gdi::SetROP2(int rop) { return std::exchange(m_s.rop, rop); }
 
 void Gdi::SaveDC()
 {
+    ++m_clipChanges;
     m_saved.push_back(m_s);
     m_p.save();
 }
@@ -168,6 +172,7 @@ void Gdi::RestoreDC()
 {
     if (m_saved.empty())
         return;
+    ++m_clipChanges;
     m_s = m_saved.back();
     m_saved.pop_back();
     m_p.restore();
@@ -175,6 +180,7 @@ void Gdi::RestoreDC()
 
 void Gdi::IntersectClipRect(const GdiRect& r)
 {
+    ++m_clipChanges;
     const GdiRect n = Normalised(r);
     if (m_p.hasClipping())
         m_p.setClipRect(n.ToQRect(), Qt::IntersectClip);
@@ -184,11 +190,16 @@ void Gdi::IntersectClipRect(const GdiRect& r)
 
 void Gdi::SelectClipRect(const GdiRect& r)
 {
+    ++m_clipChanges;
     const GdiRect n = Normalised(r);
     m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
 }
 
-void Gdi::SelectClipNone() { m_p.setClipping(false); }
+void Gdi::SelectClipNone()
+{
+    ++m_clipChanges;
+    m_p.setClipping(false);
+}
 
 void Gdi::ApplyRop()
 {
@@ -251,6 +262,43 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
         m_p.fillRect(QRect(x, y, w, h), c);
 }
 
+const Gdi::Direct* Gdi::DirectPixels()
+{
+    if (!m_directAllowed || (m_s.rop != Rop2Copy && m_s.rop != Rop2Black && m_s.rop != Rop2White))
+        return nullptr;
+    if (m_directAt == m_clipChanges)
+        return m_directOk ? &m_direct : nullptr;
+    m_directAt = m_clipChanges;
+    m_directOk = false;
+    QPaintDevice* dev = m_p.device();
+    if (!dev || dev->devType() != QInternal::Image || m_p.opacity() != 1.0 ||
+        m_p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(dev);
+    const QImage::Format f = image->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+        !image->isDetached() || image->bytesPerLine() % 4 != 0)
+        return nullptr;
+    const QTransform t = m_p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
+        return nullptr;
+    Direct d;
+    d.dx = int(t.dx());
+    d.dy = int(t.dy());
+    d.clip = image->rect();
+    if (m_p.hasClipping()) {
+        const QRegion r = m_p.clipRegion();
+        if (r.rectCount() > 1)
+            return nullptr;
+        d.clip &= r.boundingRect().translated(d.dx, d.dy);
+    }
+    d.bits = reinterpret_cast<uint32_t*>(image->bits());
+    d.stride = image->bytesPerLine() / 4;
+    m_direct = d;
+    m_directOk = true;
+    return &m_direct;
+}
+
 void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
 {
     // Steps along the longer axis; the end point is not drawn, whichever way the line runs.
@@ -292,14 +340,25 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
     int64_t y = a.y() + (xMajor ? sy * moves : sy * kFrom);
     int pos = int((stylePos + kFrom) % period);
 
+    const Direct* direct = DirectPixels();
+    const uint32_t pixel = colour.rgba();
+    auto block = [&](int bx, int by, int bw, int bh) {
+        if (!direct) {
+            FillBlock(bx, by, bw, bh, colour);
+            return;
+        }
+        const QRect r = QRect(bx + direct->dx, by + direct->dy, bw, bh) & direct->clip;
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            std::fill_n(direct->bits + ptrdiff_t(row) * direct->stride + r.left(), r.width(), pixel);
+    };
     int64_t runX = 0, runY = 0, runLen = 0;
     auto flush = [&] {
         if (runLen == 0)
             return;
         if (xMajor)
-            FillBlock(int(sx > 0 ? runX : runX - runLen + 1), int(runY), int(runLen), 1, colour);
+            block(int(sx > 0 ? runX : runX - runLen + 1), int(runY), int(runLen), 1);
         else
-            FillBlock(int(runX), int(sy > 0 ? runY : runY - runLen + 1), 1, int(runLen), colour);
+            block(int(runX), int(sy > 0 ? runY : runY - runLen + 1), 1, int(runLen));
         runLen = 0;
     };
     for (int64_t i = kFrom; i < kTo; ++i) {

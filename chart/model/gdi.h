@@ -13,6 +13,7 @@
 // images (QImage::Format_RGB32), which is what the chart back buffers are. Coordinates are held
 // within +-2^26 and 1-px lines skip what lies outside the device, so any int is safe to pass.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -150,7 +151,18 @@ public:
     Gdi(const Gdi&) = delete;
     Gdi& operator=(const Gdi&) = delete;
 
-    QPainter& Painter() { return m_p; }
+    // The painter itself, for what the context cannot draw. Whoever takes it may change its clip,
+    // so direct pixel writes look at the painter again afterwards.
+    QPainter& Painter()
+    {
+        ++m_clipChanges;
+        return m_p;
+    }
+    // 1-px lines may be written straight into the image the painter paints on (a painter call per
+    // run of pixels costs more than the run). Only for callers that change the painter's clip
+    // through this context or Painter(), never through a painter reference of their own while
+    // the context draws.
+    void AllowDirectPixels() { m_directAllowed = true; }
 
     GdiPen SelectPen(const GdiPen& pen);
     GdiBrush SelectBrush(const GdiBrush& brush);
@@ -236,6 +248,15 @@ private:
     bool ThinPen() const;
     bool StyledThin() const;
     QPen WidePen() const;
+    // The pixels 1-px runs can be written into without the painter: an RGB32 or ARGB32 image
+    // painted through a whole-pixel shift, the pen copied over, at most one clip rectangle.
+    struct Direct {
+        uint32_t* bits = nullptr;
+        ptrdiff_t stride = 0;  // in pixels
+        QRect clip;            // device pixels a run may touch
+        int dx = 0, dy = 0;    // drawing to device pixels
+    };
+    const Direct* DirectPixels();
     // One 1-px segment without its last pixel.
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
@@ -246,6 +267,11 @@ private:
     QPainter& m_p;
     State m_s;
     std::vector<State> m_saved;
+    bool m_directAllowed = false;
+    uint64_t m_clipChanges = 0;  // the painter's clip may have changed when this moves
+    uint64_t m_directAt = ~uint64_t(0);
+    bool m_directOk = false;
+    Direct m_direct;
 };
 
 } // namespace kh

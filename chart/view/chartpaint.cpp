@@ -86,6 +86,7 @@ void CChartView::PaintInto(QImage& image)
         image = QImage(w, h, QImage::Format_RGB32);
     QPainter painter(&image);
     Gdi dc(painter);
+    dc.AllowDirectPixels();
     m_lastPaintFull = false;
 
     PaintBackground(dc, image);

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 #include <limits>
 #include <string>
@@ -544,5 +546,94 @@ TEST(GdiLine, HugeCoordinatesStayBoundedAndKeepThePattern)
         c.gdi->Polygon(pts);
         c.gdi->SetPixel(kMin, kMax, kBlack);
         EXPECT_EQ(ColorRefOfPixel(c.Done().pixel(10, 10)), 0x00FF00u);
+    }
+}
+
+// Thin lines written straight into the image give the painter's pixels, whatever clip, shift or
+// raster operation stands when they are drawn, however it was set.
+TEST(GdiLine, DirectPixelsMatchThePainter)
+{
+    using Scene = void (*)(Gdi&);
+    struct Case {
+        const char* name;
+        Scene draw;
+    };
+    static const QPoint zigzag[] = {{-5, 3}, {20, 40}, {33, 2}, {70, 55}, {90, -8}};
+    const Case cases[] = {
+        {"every style, every direction",
+         [](Gdi& dc) {
+             for (int s = PenSolid; s <= PenDashDotDot; ++s) {
+                 dc.SelectPen(GdiPen::Cosmetic(s, 1, 0x2040F0 + COLORREF(s)));
+                 dc.Line(2, 2 + 5 * s, 75, 40 - 3 * s);
+                 dc.Line(70, 5 + 4 * s, 3, 50);
+                 dc.Line(10 + 6 * s, 58, 12 + 5 * s, 0);
+             }
+             dc.Polyline(zigzag);
+         }},
+        {"clip of the context, saved and restored",
+         [](Gdi& dc) {
+             dc.SaveDC();
+             dc.IntersectClipRect({10, 10, 50, 40});
+             dc.Polyline(zigzag);
+             dc.RestoreDC();
+             dc.SelectPen(GdiPen::Solid(0x00A000));
+             dc.Line(0, 45, 80, 20);
+         }},
+        {"clip set on the painter between lines",
+         [](Gdi& dc) {
+             dc.Line(0, 0, 80, 60);
+             dc.Painter().setClipRect(QRect(20, 5, 30, 30));
+             dc.Line(0, 60, 80, 0);
+             dc.Polyline(zigzag);
+             dc.Painter().setClipRect(QRect(25, 10, 40, 40), Qt::IntersectClip);
+             dc.Line(0, 30, 80, 31);
+             dc.Painter().setClipping(false);
+             dc.Line(0, 50, 80, 52);
+         }},
+        {"clip of two rectangles and a path",
+         [](Gdi& dc) {
+             dc.Painter().setClipRegion(QRegion(5, 5, 20, 20) + QRegion(40, 30, 30, 25));
+             dc.Polyline(zigzag);
+             QPainterPath round;
+             round.addEllipse(QRectF(10, 10, 50, 40));
+             dc.Painter().setClipPath(round);
+             dc.Line(0, 30, 80, 29);
+         }},
+        {"shifted painter",
+         [](Gdi& dc) {
+             dc.Painter().translate(7, -4);
+             dc.Polyline(zigzag);
+             dc.Painter().translate(0.5, 0);
+             dc.Line(0, 20, 60, 22);
+         }},
+        {"raster operations and opacity",
+         [](Gdi& dc) {
+             dc.SetROP2(Rop2Xor);
+             dc.Polyline(zigzag);
+             dc.Polyline(zigzag);
+             dc.SetROP2(Rop2Black);
+             dc.Line(0, 10, 80, 12);
+             dc.SetROP2(Rop2Copy);
+             dc.Painter().setOpacity(0.5);
+             dc.Line(0, 20, 80, 22);
+         }},
+    };
+    for (const Case& k : cases) {
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage images[2];
+            for (int direct = 0; direct < 2; ++direct) {
+                QImage& img = images[direct];
+                img = QImage(80, 60, format);
+                img.fill(Qt::white);
+                QPainter p(&img);
+                {
+                    Gdi dc(p);
+                    if (direct)
+                        dc.AllowDirectPixels();
+                    k.draw(dc);
+                }
+            }
+            EXPECT_EQ(images[0], images[1]) << k.name << ", format " << int(format);
+        }
     }
 }
