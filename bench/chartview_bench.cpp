@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include "chart/model/basedata.h"
 #include "chart/model/chartservices.h"
@@ -342,6 +343,39 @@ void BM_QuoteThenThirtyAveragesTenToolsRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuoteThenThirtyAveragesTenToolsRepaint)->Unit(benchmark::kMillisecond);
+// Interaction on the same chart: the cursor swept across the plot with no button held (hit
+// tests of the 200 tools, the cursor choice, the cross-hair), and a pan of the chart (press,
+// 50 moves right and back, release); neither paints.
+void SendMouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+void BM_MouseSweepOver200Tools(benchmark::State& state)
+{
+    static ToolChart c;
+    const int right = c.view->GetPlotRight();
+    for (auto _ : state)
+        for (int x = 10; x < right; x += 19)
+            SendMouse(*c.view, QEvent::MouseMove, QPointF(x, 120 + (x % 500)), Qt::NoButton);
+    state.counters["moves"] = double((right - 10 + 18) / 19);
+}
+BENCHMARK(BM_MouseSweepOver200Tools)->Unit(benchmark::kMillisecond);
+
+void BM_PanDragOver200Tools(benchmark::State& state)
+{
+    static ToolChart c;
+    const QPointF start(900, 300);
+    for (auto _ : state) {
+        SendMouse(*c.view, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int i = 1; i <= 50; ++i)
+            SendMouse(*c.view, QEvent::MouseMove, start + QPointF(i < 26 ? 8 * i : 8 * (50 - i), 0), Qt::LeftButton);
+        SendMouse(*c.view, QEvent::MouseButtonRelease, start, Qt::NoButton);
+    }
+}
+BENCHMARK(BM_PanDragOver200Tools)->Unit(benchmark::kMillisecond);
 
 void BM_FillRectSameImage(benchmark::State& state)
 {

@@ -34,8 +34,8 @@ inline std::unique_ptr<CMainFrame> StartFrame(benchmark::State& state, const QSt
         state.SkipWithError("the main frame did not start");
         return nullptr;
     }
-    frame->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
-    frame->DataFeed()->LoginFlow().SetPasswordReady(true);
+    frame->Core()->DataFeed()->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
+    frame->Core()->DataFeed()->LoginFlow().SetPasswordReady(true);
     frame->resize(1920, 1080);
     frame->show();
     return frame;

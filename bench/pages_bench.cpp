@@ -48,7 +48,7 @@ struct PageWorld {
         frame->show();
         for (int i = 0; i < kCharts; ++i) {
             const QString symbol = QStringLiteral("SYM%1").arg(i);
-            CHistory* h = frame->FindOrCreateHistory(symbol, 1, 0);
+            CHistory* h = frame->Core()->FindOrCreateHistory(symbol, 1, 0);
             h->BeginSync();
             h->AddPending();
             h->AddHistoryPart(bench::Walk(kBars, 1.0f + 0.1f * float(i)));

@@ -120,7 +120,7 @@ CMainFrame& Frame()
     CloseCharts();
     // A walk of one-minute bars, as a history from the server leaves them.
     const std::vector<sBar> bars = kh::test::WalkBars(300);
-    CHistory* h = frame.FindOrCreateHistory(QString::fromLatin1(kBarsSymbol), kBarsPeriod, 0);
+    CHistory* h = frame.Core()->FindOrCreateHistory(QString::fromLatin1(kBarsSymbol), kBarsPeriod, 0);
     Check(h != nullptr, "the main window makes a history");
     h->BeginSync();
     h->AddPending();
@@ -277,7 +277,7 @@ CChartView* OpenSeedPage(unsigned parts)
         std::shared_ptr<CChartObject> fiber(f.Factory().CreateChartObject(kFiberKind));
         Check(fiber != nullptr, "the factory makes a KPaint fiber");
         fiber->SetPropertiesBlock(&c, sizeof c);
-        Check(first->AddFiber(fiber) != nullptr, "the fiber joins the chart");
+        Check(first->Commands().AddFiber(fiber) != nullptr, "the fiber joins the chart");
         AddAlert(f, fiber.get());
         sTrafficLightState light;
         light.rows.push_back({f.Registries().IndexOfChartObject(ma), 0, QStringLiteral("MA"), {0}});

@@ -23,7 +23,7 @@ QByteArray TemplateOf(CChartView& view)
     bytes.reserve(1 << 17);
     QBuffer b(&bytes);
     b.open(QIODevice::WriteOnly);
-    fuzz::Check(view.WriteTemplate(b, 0), "a chart is written as a template");
+    fuzz::Check(view.Record().WriteTemplate(b, 0), "a chart is written as a template");
     return bytes;
 }
 
@@ -32,7 +32,7 @@ bool Read(CChartView& view, const QByteArray& bytes)
     QByteArray copy = bytes;
     QBuffer b(&copy);
     b.open(QIODevice::ReadOnly);
-    return view.ReadTemplate(b);
+    return view.Record().ReadTemplate(b);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QByteArray state = (fuzz::ResetKeptChart(), TemplateOf(view));
     static const QString path = fuzz::FreshFolder() + QStringLiteral("fuzz.kct");
     fuzz::WriteFile(path, data, size);
-    if (view.ApplyTemplate(path)) {
+    if (view.Record().ApplyTemplate(path)) {
         f.RecalcSymbol(QString(), -10);
         fuzz::PaintChart(view);
         state = TemplateOf(view);

@@ -406,7 +406,7 @@ void PutFrameSeeds(const std::function<QString(const char*)>& corpus)
 
     QBuffer kct;
     kct.open(QIODevice::WriteOnly);
-    if (!first->WriteTemplate(kct, 0))
+    if (!first->Record().WriteTemplate(kct, 0))
         Fail("the template cannot be written");
     Put(corpus("fuzz_template_file"), kct.data());
 

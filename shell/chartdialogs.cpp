@@ -43,7 +43,7 @@ public:
         m_chart.Select(view);
         m_chart.OnCommand(chartcmd::kDelete);
     }
-    void RemoveRemovableObjects() override { m_chart.RemoveRemovableObjects(); }
+    void RemoveRemovableObjects() override { m_chart.Commands().RemoveRemovableObjects(); }
 
 private:
     CChartView& m_chart;

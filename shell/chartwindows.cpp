@@ -172,7 +172,7 @@ bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
     // The copy goes through the chart record, as a page file would carry it.
     QBuffer record;
     record.open(QIODevice::ReadWrite);
-    if (!chart.Save(record))
+    if (!chart.Record().Save(record))
         return false;
     CChartView* copy = nullptr;
     QWidget* frame = nullptr;
@@ -192,7 +192,7 @@ bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
     }
     copy->SetFloating(floating);
     record.seek(0);
-    if (!copy->Load(record, kChartRecordVersion)) {
+    if (!copy->Record().Load(record, kChartRecordVersion)) {
         delete frame;
         return false;
     }

@@ -521,7 +521,7 @@ CChartView* CMainFrame::OpenChart(const QString& symbol, int32_t period, uint32_
     CChartView* view = m_charts ? m_charts->OpenChart(symbol, period) : nullptr;
     // The default template: a bad one is reported and the new chart stays as it opened.
     if (view && !templatePath.isEmpty())
-        view->ApplyTemplate(templatePath);
+        view->Record().ApplyTemplate(templatePath);
     return view;
 }
 

@@ -89,40 +89,19 @@ public:
     // The application core; null before OnCreate made it.
     CAppCore* Core() const override { return m_core.get(); }
 
-    // --- Market data, forwarded to the core (which exists after OnCreate) ---
-    void SelectServer(int& index) { m_core->SelectServer(index); }
-    void OnServerList(uint32_t count, uint32_t current, const sServerRecord* records)
-    {
-        m_core->OnServerList(count, current, records);
-    }
+    // --- Market data: the core's (Core()->Exchanges(), DataFeed(), ...), which exists after OnCreate.
     // Command 32885, "Reload Exchanges and Symbol's List".
     void ReloadCatalogue() override { m_core->ReloadCatalogue(); }
     // Null without a core (before OnCreate, or in a copy that was turned away).
     CSymbol* FindOrCreateSymbol(const QString& name) override { return m_core ? m_core->FindOrCreateSymbol(name) : nullptr; }
-    CHistory* FindOrCreateHistory(const QString& name, int32_t period, uint32_t source)
-    {
-        return m_core ? m_core->FindOrCreateHistory(name, period, source) : nullptr;
-    }
     // The footprint series' recorder: the footprint history with its tick recorder and day
     // profile (null without a core, or when the parameters cannot make one).
     CDHistory* GetRecorderSeries(const QString& name, int32_t period, float step, int32_t filter) override
     {
         return m_core ? m_core->GetRecorderSeries(name, period, step, filter) : nullptr;
     }
-    CDHistoryStore* Intraday() const { return m_core ? &m_core->Intraday() : nullptr; }
-    // The quote windows take their tickers from the core's pool, Core()->Tickers().
-    const CExchangeBank& Exchanges() const { return m_core->Exchanges(); }
-    const CSymbolInfoBank& SymbolInfo() const { return m_core->SymbolInfo(); }
-    const CSymbolList& Symbols() const { return m_core->Symbols(); }
     CHistoryBank* Histories() const override { return m_core ? &m_core->Histories() : nullptr; }
     const login::AccountLevels& Levels() const override { return m_core->Levels(); }
-    uint32_t AccountFlags() const { return m_core->AccountFlags(); }
-    // "SERVERS.DAT": true when the file was read, false when the built-in server was used.
-    bool LoadServerList() { return m_core->Servers().Load(); }
-    std::vector<sServerRecord> ServerList() const { return m_core->Servers().Servers(); }
-    int CurrentServerIndex() const { return m_core->Servers().Current(); }
-    // Null before OnCreate.
-    CDataFeedPtr DataFeed() const { return m_core ? m_core->DataFeed() : nullptr; }
     // The intervals the feed is started with (tests shorten them before OnCreate).
     void SetFeedTiming(const sFeedTiming& timing) { m_feedTiming = timing; }
     // The 500 ms tick: clocks, keep-alive, connection and traffic panes.
@@ -174,11 +153,6 @@ public:
         const sMainSettings& s = m_settings.Settings();
         m_orders.Place({s.EnableTrade, s.TradeCompany, s.TradeFolder}, order, this);
     }
-    // Runs on any thread; false with the reason in errorText.
-    bool SendEMail(const QString& body, QString& errorText, const sMailSettings& settings) const
-    {
-        return CMailSender().Send(body, errorText, settings);
-    }
     QString RegistryPath() const override { return m_registryPath; }
     // The alerts window; null when the program has none (before OnCreate, or alerts not linked).
     IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
@@ -214,14 +188,6 @@ public:
     sSystemMessages& SystemMessages() override { return m_messages; }
     // Set by the language switch: the program starts again once this run has ended.
     bool RelaunchRequested() const;
-    // --- News pages ---
-    // The user opens a headline: its page, and the request for its body (the news windows
-    // show the page).
-    void WriteNewsPage(uint32_t id)
-    {
-        if (m_core)
-            m_core->WriteNewsPage(id);
-    }
     // The date-and-time text of series descriptions and signals, in the frame's time zone.
     QString FormatDateTime(FILETIME time) const;
 

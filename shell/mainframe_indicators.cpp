@@ -40,7 +40,7 @@ void CMainFrame::CreateIndicatorWindows()
     sIndicatorToolbarShell bar;
     bar.activeChart = [this] { return ActiveChart(); };
     bar.addStudy = [](CChartView& chart) { chart.OnCommand(chartcmd::kAddStudy); };
-    bar.addById = [](CChartView& chart, int kind) { chart.AddIndicatorById(uint32_t(kind)); };
+    bar.addById = [](CChartView& chart, int kind) { chart.Commands().AddIndicatorById(uint32_t(kind)); };
     bar.toggleBar = [this] { m_ui->Router().Dispatch(res::cmd::IndicatorsBars); };
     m_indicatorBar = new CIndTBFrame(*m_catalogue, m_dataFolder, std::move(bar));
     m_indicatorBar->resize(m_indicatorBar->GetWidth(), m_indicatorBar->height());

@@ -47,28 +47,28 @@ void GiveDefaultAppearance(CChartObjectView& view)
 
 // ---------------------------------------------------------------- shared steps
 
-void CChartView::CommonEnding()
+void CChartCommandHandler::CommonEnding()
 {
-    m_host.SetLayersView(this);
-    RelinkScales();
-    Layout();
-    update();
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.RelinkScales();
+    m_v.Layout();
+    m_v.update();
 }
 
-void CChartView::RefuseLocked(const char* text) { MessageBox(this, QString::fromUtf8(text), QString(), MB_OK); }
+void CChartCommandHandler::RefuseLocked(const char* text) { MessageBox(&m_v, QString::fromUtf8(text), QString(), MB_OK); }
 
-bool CChartView::RefuseIfLocked(const char* text)
+bool CChartCommandHandler::RefuseIfLocked(const char* text)
 {
-    if (!IsChartLocked(*this))
+    if (!IsChartLocked(m_v))
         return false;
     RefuseLocked(text);
     return true;
 }
 
-std::vector<CChartObjectView*> CChartView::MainSeriesViews() const
+std::vector<CChartObjectView*> CChartCommandHandler::MainSeriesViews() const
 {
     std::vector<CChartObjectView*> out;
-    for (const auto& v : m_views)
+    for (const auto& v : m_v.m_views)
         if (v->IsBaseData())
             out.push_back(v.get());
     return out;
@@ -76,7 +76,7 @@ std::vector<CChartObjectView*> CChartView::MainSeriesViews() const
 
 // The main series a command acts on: the only one, or the one the user chooses; null for none
 // or a cancelled choice.
-CChartObjectView* CChartView::ChooseMainSeries()
+CChartObjectView* CChartCommandHandler::ChooseMainSeries()
 {
     const std::vector<CChartObjectView*> mains = MainSeriesViews();
     if (mains.empty())
@@ -84,15 +84,15 @@ CChartObjectView* CChartView::ChooseMainSeries()
     if (mains.size() == 1)
         return mains.front();
     CChartObjectView* chosen = nullptr;
-    IChartDialogs* d = m_host.Dialogs();
-    if (!d || !d->ChooseData(*this, mains, chosen) || std::find(mains.begin(), mains.end(), chosen) == mains.end())
+    IChartDialogs* d = m_v.m_host.Dialogs();
+    if (!d || !d->ChooseData(m_v, mains, chosen) || std::find(mains.begin(), mains.end(), chosen) == mains.end())
         return nullptr;
     return chosen;
 }
 
-CChartObjectView* CChartView::FirstViewOfDragPane() const
+CChartObjectView* CChartCommandHandler::FirstViewOfDragPane() const
 {
-    return m_dragPane ? FindFirstViewInPane(m_dragPane) : nullptr;
+    return m_v.m_dragPane ? m_v.FindFirstViewInPane(m_v.m_dragPane) : nullptr;
 }
 
 void CChartView::Select(CChartObjectView* view)
@@ -104,20 +104,26 @@ void CChartView::Select(CChartObjectView* view)
         view->SetSelected(true);
 }
 
-void CChartView::RetagToolScales(ATOM oldKey, ATOM newKey)
+void CChartCommandHandler::RetagToolScales(ATOM oldKey, ATOM newKey)
 {
     if (oldKey == newKey)
         return;
-    for (const auto& v : m_views)
+    for (const auto& v : m_v.m_views)
         if (v->IsTool() && v->GetScale() && v->GetScale()->GetScaleAtom() == oldKey)
             v->SetScaleAtom(newKey);
 }
 
 // ---------------------------------------------------------------- the dispatcher
 
-bool CChartView::OnCommand(uint32_t id)
+bool CChartCommandHandler::OnCommand(uint32_t id)
 {
-    IChartDialogs* dialogs = m_host.Dialogs();
+    return OnObjectCommand(id) || OnChartCommand(id) || OnViewCommand(id) || OnRuleCommand(id);
+}
+
+// The selected object's commands and the object dialogs.
+bool CChartCommandHandler::OnObjectCommand(uint32_t id)
+{
+    IChartDialogs* dialogs = m_v.m_host.Dialogs();
     switch (id) {
     case kDeleteKey:
     case kDelete: DeleteSelected(); return true;
@@ -128,25 +134,33 @@ bool CChartView::OnCommand(uint32_t id)
     case kObjectColors: ShowSelectedProperties(1); return true;
     case kObjectsManager:
         if (dialogs)
-            dialogs->ObjectsManager(*this, IsChartLocked(*this));
-        m_host.SetLayersView(this);
-        update();
+            dialogs->ObjectsManager(m_v, IsChartLocked(m_v));
+        m_v.m_host.SetLayersView(&m_v);
+        m_v.update();
         return true;
     case kTrafficLight:
-        if (m_selected && m_selected->GetObject())
-            m_host.AddToTrafficLight(m_selected->GetObject());
+        if (m_v.m_selected && m_v.m_selected->GetObject())
+            m_v.m_host.AddToTrafficLight(m_v.m_selected->GetObject());
         return true;
     case kSetAlert:
-        if (m_selected && m_selected->GetObject()) {
-            m_selected->GetObject()->CreateAlert();
-            update();
+        if (m_v.m_selected && m_v.m_selected->GetObject()) {
+            m_v.m_selected->GetObject()->CreateAlert();
+            m_v.update();
         }
         return true;
     case kApplyKPaint: ApplyKPaintToIndicator(); return true;
     case kKPaintStrategies:
         if (!RefuseIfLocked("You cannot apply KPaint to locked chart") && dialogs)
-            dialogs->Fibers(*this);
+            dialogs->Fibers(m_v);
         return true;
+    default: return false;
+    }
+}
+
+// Scales, panes, the typed symbol and scrolling.
+bool CChartCommandHandler::OnChartCommand(uint32_t id)
+{
+    switch (id) {
     case kLinkScale: LinkPriceScale(true); return true;
     case kUnlinkScale: LinkPriceScale(false); return true;
     case kAutoScale: ToggleScaleFlag(false); return true;
@@ -154,45 +168,54 @@ bool CChartView::OnCommand(uint32_t id)
     case kRenameArea: RenameArea(); return true;
     case kOverlay: OverlaySymbol(); return true;
     case kSymbolTyped: {
-        const QString text = m_symbolEdit ? m_symbolEdit->text() : QString();
-        if (m_symbolEdit)
-            m_symbolEdit->clear();
+        const QString text = m_v.m_symbolEdit ? m_v.m_symbolEdit->text() : QString();
+        if (m_v.m_symbolEdit)
+            m_v.m_symbolEdit->clear();
         OnSymbolTyped(text);
         return true;
     }
     case kShiftBack:
     case kShiftForward:
-        SetScrollOffset(m_axis.ScrollOffset() + (id == kShiftBack ? 1 : -1));
-        update();
+        m_v.SetScrollOffset(m_v.m_axis.ScrollOffset() + (id == kShiftBack ? 1 : -1));
+        m_v.update();
         return true;
-    case kZoomIn: ZoomIn(); return true;
-    case kZoomOut: ZoomOut(); return true;
+    case kZoomIn: m_v.ZoomIn(); return true;
+    case kZoomOut: m_v.ZoomOut(); return true;
+    default: return false;
+    }
+}
+
+// Display toggles, exports, the chart's dialogs and its frame.
+bool CChartCommandHandler::OnViewCommand(uint32_t id)
+{
+    IChartDialogs* dialogs = m_v.m_host.Dialogs();
+    switch (id) {
     case kPipsMeter:
-        m_pipsMeter = !m_pipsMeter;
-        m_pipsPane = nullptr;
-        m_pipsCount = 0;
-        update();
+        m_v.m_pipsMeter = !m_v.m_pipsMeter;
+        m_v.m_pipsPane = nullptr;
+        m_v.m_pipsCount = 0;
+        m_v.update();
         return true;
-    case kIndicatorsInfo: ToggleIndicatorsInfo(); return true;
-    case kToggleTools: ToggleTools(); return true;
+    case kIndicatorsInfo: m_v.ToggleIndicatorsInfo(); return true;
+    case kToggleTools: m_v.ToggleTools(); return true;
     case kEscape:
-        m_cropPhase = 0;
-        update();
+        m_v.m_cropPhase = 0;
+        m_v.update();
         return true;
     case kCrop:
-        m_cropPhase = 1;
-        update();
+        m_v.m_cropPhase = 1;
+        m_v.update();
         return true;
     case kUnlinkWindow:
-        if (m_host.IsLinkedToQuotesWindow(this))
-            m_host.UnlinkFromQuotesWindow(this);
-        update();
+        if (m_v.m_host.IsLinkedToQuotesWindow(&m_v))
+            m_v.m_host.UnlinkFromQuotesWindow(&m_v);
+        m_v.update();
         return true;
     case kSavePicture: {
-        QString path = m_host.DataFolder();
-        if (CChartObject* only = GetOnlyMainSeries())
+        QString path = m_v.m_host.DataFolder();
+        if (CChartObject* only = m_v.GetOnlyMainSeries())
             path += ExportFileName(only->GetName(), QStringLiteral(".png"));
-        if (dialogs && dialogs->PictureFile(*this, path) && !path.isEmpty())
+        if (dialogs && dialogs->PictureFile(m_v, path) && !path.isEmpty())
             SavePicture(path);
         return true;
     }
@@ -201,35 +224,41 @@ bool CChartView::OnCommand(uint32_t id)
         if (RefuseIfLocked("You cannot add study to locked chart"))
             return true;
         if (dialogs)
-            dialogs->AddIndicator(*this);
-        RelinkScales();
-        m_host.SetLayersView(this);
-        update();
+            dialogs->AddIndicator(m_v);
+        m_v.RelinkScales();
+        m_v.m_host.SetLayersView(&m_v);
+        m_v.update();
         return true;
     case kChartSettings:
-        if (dialogs && dialogs->ChartSettings(*this)) {
-            Layout();
-            update();
+        if (dialogs && dialogs->ChartSettings(m_v)) {
+            m_v.Layout();
+            m_v.update();
         }
         return true;
     case kChangeSymbolPeriod: ChangeSymbolPeriod(); return true;
     case kHideObject:
-        if (m_selected) {
-            m_selected->SetVisible(!m_selected->IsVisible());
-            m_host.SetLayersView(this);
-            update();
+        if (m_v.m_selected) {
+            m_v.m_selected->SetVisible(!m_v.m_selected->IsVisible());
+            m_v.m_host.SetLayersView(&m_v);
+            m_v.update();
         }
         return true;
     case kMakeFloat: MakeFloat(); return true;
-    case kApplyTemplate: OnApplyTemplate(); return true;
-    case kSaveTemplate: OnSaveTemplate(); return true;
-    case kReplicate: OnReplicate(); return true;
+    case kApplyTemplate: m_v.m_record.OnApplyTemplate(); return true;
+    case kSaveTemplate: m_v.m_record.OnSaveTemplate(); return true;
+    case kReplicate: m_v.m_record.OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
-    case kDigitalZoom: ToggleDigitalZoom(); return true;
+    case kDigitalZoom: m_v.ToggleDigitalZoom(); return true;
     case kToggleCaption: ToggleCaption(); return true;
     case kPlacePendingTool: PlacePendingTool(); return true;
-    default: break;
+    default: return false;
     }
+}
+
+// The commands whose meaning a table gives: styles, timeframes, cross-hair modes, drawing tools
+// and the "Select Object" items.
+bool CChartCommandHandler::OnRuleCommand(uint32_t id)
+{
     if (StyleOfCommand(id)) {
         ChangeStyle(id);
         return true;
@@ -239,10 +268,10 @@ bool CChartView::OnCommand(uint32_t id)
         return true;
     }
     if (const std::optional<int> mode = CrossModeOfCommand(id)) {
-        SetCrossHairMode(*mode);
+        m_v.SetCrossHairMode(*mode);
         return true;
     }
-    if (ToolOfCommand(m_host.Factory(), id)) {
+    if (ToolOfCommand(m_v.m_host.Factory(), id)) {
         ChooseTool(id);
         return true;
     }
@@ -252,6 +281,8 @@ bool CChartView::OnCommand(uint32_t id)
     }
     return false;
 }
+
+bool CChartView::OnCommand(uint32_t id) { return m_commands.OnCommand(id); }
 
 sChartUiState CChartView::ChartUiState() const
 {
@@ -266,43 +297,43 @@ sChartUiState CChartView::ChartUiState() const
 
 // ---------------------------------------------------------------- object commands
 
-void CChartView::BringSelected(bool toTop)
+void CChartCommandHandler::BringSelected(bool toTop)
 {
-    if (!m_selected)
+    if (!m_v.m_selected)
         return;
-    auto it = std::find_if(m_views.begin(), m_views.end(), [this](const auto& v) { return v.get() == m_selected; });
-    if (it == m_views.end())
+    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [this](const auto& v) { return v.get() == m_v.m_selected; });
+    if (it == m_v.m_views.end())
         return;
     std::unique_ptr<CChartObjectView> view = std::move(*it);
-    m_views.erase(it);
+    m_v.m_views.erase(it);
     // The list is painted from its end to its head: the head is on top.
     if (toTop)
-        m_views.insert(m_views.begin(), std::move(view));
+        m_v.m_views.insert(m_v.m_views.begin(), std::move(view));
     else
-        m_views.push_back(std::move(view));
+        m_v.m_views.push_back(std::move(view));
     CommonEnding();
 }
 
-void CChartView::CloneSelectedTool()
+void CChartCommandHandler::CloneSelectedTool()
 {
-    CChartObject* source = m_selected ? m_selected->GetObject() : nullptr;
+    CChartObject* source = m_v.m_selected ? m_v.m_selected->GetObject() : nullptr;
     if (!source || !source->IsTool())
         return;
-    std::unique_ptr<CChartObject> made = m_host.Factory().CreateTool(source->GetTypeId());
+    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(source->GetTypeId());
     if (!made)
         return;
     std::shared_ptr<CChartObject> tool(std::move(made));
-    std::unique_ptr<CChartObjectView> view = tool->CreateView(this);
+    std::unique_ptr<CChartObjectView> view = tool->CreateView(&m_v);
     if (!view)
         return;
     tool->CopyFrom(*source);
-    if (!m_host.Registry().RegisterTool(tool))
+    if (!m_v.m_host.Registry().RegisterTool(tool))
         return;
-    if (CChartArea* pane = PaneOf(m_selected))
+    if (CChartArea* pane = m_v.PaneOf(m_v.m_selected))
         view->SetPane(pane, source->GetDigits());
-    AddObjectView(std::move(view));
-    m_host.SetLayersView(this);
-    update();
+    m_v.AddObjectView(std::move(view));
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.update();
 }
 
 bool CChartView::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
@@ -311,36 +342,36 @@ bool CChartView::OpenProperties(CChartObjectView& view, bool canChooseSource, in
     return dialogs && view.GetObject() && dialogs->ObjectProperties(*this, view, canChooseSource, startPage);
 }
 
-void CChartView::ShowSelectedProperties(int page)
+void CChartCommandHandler::ShowSelectedProperties(int page)
 {
-    if (!m_selected)
+    if (!m_v.m_selected)
         return;
-    CChartObject* o = m_selected->GetObject();
+    CChartObject* o = m_v.m_selected->GetObject();
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    if (OpenProperties(*m_selected, true, page) && o && o->IsIndicator())
-        m_host.Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
-    update();
+    if (m_v.OpenProperties(*m_v.m_selected, true, page) && o && o->IsIndicator())
+        m_v.m_host.Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
+    m_v.update();
 }
 
-void CChartView::DeleteSelected()
+void CChartCommandHandler::DeleteSelected()
 {
-    if (!m_selected)
+    if (!m_v.m_selected)
         return;
-    CChartObject* o = m_selected->GetObject();
-    if (o && o->IsBaseData() && HasSingleMainSeries())
+    CChartObject* o = m_v.m_selected->GetObject();
+    if (o && o->IsBaseData() && m_v.HasSingleMainSeries())
         return;
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    CChartObjectView* v = m_selected;
+    CChartObjectView* v = m_v.m_selected;
     v->UnlinkScale();
-    m_selected = nullptr;
+    m_v.m_selected = nullptr;
     // This chart's view goes with the use it counted; other charts keep theirs.
-    TakeOutView(v);
+    m_v.TakeOutView(v);
     if (o)
-        m_host.Registry().ReleaseChartObject(o);
-    RemoveEmptyPanes();
-    UpdateTitle();
+        m_v.m_host.Registry().ReleaseChartObject(o);
+    m_v.RemoveEmptyPanes();
+    m_v.UpdateTitle();
     CommonEnding();
 }
 
@@ -359,64 +390,64 @@ void CChartView::TakeOutView(CChartObjectView* v)
     m_views.erase(it);
 }
 
-void CChartView::SelectHitItem(int index)
+void CChartCommandHandler::SelectHitItem(int index)
 {
-    if (index < 0 || index >= int(m_hitList.size()))
+    if (index < 0 || index >= int(m_v.m_hitList.size()))
         return;
-    CChartObjectView* v = m_hitList[size_t(index)];
-    if (std::none_of(m_views.begin(), m_views.end(), [v](const auto& own) { return own.get() == v; }))
+    CChartObjectView* v = m_v.m_hitList[size_t(index)];
+    if (std::none_of(m_v.m_views.begin(), m_v.m_views.end(), [v](const auto& own) { return own.get() == v; }))
         return;
-    Select(v);
-    setCursor(Qt::ArrowCursor);
-    update();
+    m_v.Select(v);
+    m_v.setCursor(Qt::ArrowCursor);
+    m_v.update();
 }
 
 // ---------------------------------------------------------------- KPaint
 
-void CChartView::ApplyKPaintToIndicator()
+void CChartCommandHandler::ApplyKPaintToIndicator()
 {
     if (RefuseIfLocked("You cannot apply KPaint to locked chart"))
         return;
-    IChartRegistry& registry = m_host.Registry();
-    std::unique_ptr<CChartObject> made = m_host.Factory().CreateChartObject(kFiberTypeId);
-    IChartDialogs* d = m_host.Dialogs();
+    IChartRegistry& registry = m_v.m_host.Registry();
+    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateChartObject(kFiberTypeId);
+    IChartDialogs* d = m_v.m_host.Dialogs();
     if (!made || !d)
         return;
     std::shared_ptr<CChartObject> fiber(std::move(made));
     std::vector<uint8_t> block;
-    if (!d->KPaintSheet(*this, fiber.get(), registry.GetChartObjectCount(), block))
+    if (!d->KPaintSheet(m_v, fiber.get(), registry.GetChartObjectCount(), block))
         return;  // the fiber goes with its last reference
     if (auto* links = dynamic_cast<IFiberLinks*>(fiber.get()))
         links->ReleaseSourceRefs();
     fiber->SetPropertiesBlock(block.data(), block.size());
     AddFiber(fiber);
-    update();
+    m_v.update();
 }
 
-CChartObjectView* CChartView::AddFiber(std::shared_ptr<CChartObject> fiberObject)
+CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> fiberObject)
 {
     if (!fiberObject)
         return nullptr;
-    CChartObject* fiber = m_host.Registry().RegisterChartObject(std::move(fiberObject));
+    CChartObject* fiber = m_v.m_host.Registry().RegisterChartObject(std::move(fiberObject));
     if (!fiber)
         return nullptr;
-    CChartArea* pane = m_panes.GetAt(0);
+    CChartArea* pane = m_v.m_panes.GetAt(0);
     const auto* links = dynamic_cast<const IFiberLinks*>(fiber);
     if (links && links->UsedAsIndicator()) {
-        pane = AddArea(0.5);
+        pane = m_v.AddArea(0.5);
         pane->SetName(fiber->GetName());
     }
     if (!pane)
         return nullptr;
-    std::unique_ptr<CChartObjectView> view = fiber->CreateView(this);
+    std::unique_ptr<CChartObjectView> view = fiber->CreateView(&m_v);
     if (!view)
         return nullptr;
     fiber->SetCurrentView(view.get());
     GiveDefaultAppearance(*view);
     view->SetPane(pane, fiber->GetDigits());
     CChartObjectView* out = view.get();
-    AddObjectView(std::move(view));
-    m_host.Registry().RecalcSymbol(QString(), -10);
+    m_v.AddObjectView(std::move(view));
+    m_v.m_host.Registry().RecalcSymbol(QString(), -10);
     CommonEnding();
     return out;
 }
@@ -444,7 +475,7 @@ CChartArea* CChartView::PricePane() const
     return nullptr;
 }
 
-void CChartView::AddIndicatorById(uint32_t typeId)
+void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
 {
     if (RefuseIfLocked("You cannot add indicators to locked chart"))
         return;
@@ -453,60 +484,60 @@ void CChartView::AddIndicatorById(uint32_t typeId)
         return;
     CChartObjectView* mainView = mains.front();
     CChartObject* main = mainView->GetObject();
-    std::unique_ptr<CChartObject> made = m_host.Factory().CreateChartObject(typeId);
+    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateChartObject(typeId);
     if (!made)
         return;
     std::shared_ptr<CChartObject> object(std::move(made));
-    std::unique_ptr<CChartObjectView> view = object->CreateView(this);
+    std::unique_ptr<CChartObjectView> view = object->CreateView(&m_v);
     if (!view)
         return;
     GiveDefaultAppearance(*view);
     const int preferred = object->GetPreferredSourceLine();
     object->SetSource(main, preferred >= 0 ? preferred : main->GetDefaultLine());
     object->SyncWithSource();
-    CChartObject* registered = m_host.Registry().RegisterChartObject(object);
+    CChartObject* registered = m_v.m_host.Registry().RegisterChartObject(object);
     if (!registered)
         return;
     // The pane of this chart's view of the series: the series' latest view may be in another chart.
-    CChartArea* pane = PaneOf(mainView);
+    CChartArea* pane = m_v.PaneOf(mainView);
     if (object->HasOwnPane()) {
-        pane = AddArea(0.5);
+        pane = m_v.AddArea(0.5);
         pane->SetName(object->GetName());
     }
     if (!pane)
         return;
     view->SetPane(pane, object->GetDigits());
     CChartObjectView* added = view.get();
-    AddObjectView(std::move(view));
-    IChartRegistry& registry = m_host.Registry();
+    m_v.AddObjectView(std::move(view));
+    IChartRegistry& registry = m_v.m_host.Registry();
     registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
     CommonEnding();
     // Cancelled properties keep the indicator with its defaults.
-    if (OpenProperties(*added, true, 0)) {
+    if (m_v.OpenProperties(*added, true, 0)) {
         registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
-        update();
+        m_v.update();
     }
 }
 
 // ---------------------------------------------------------------- removing
 
-void CChartView::RemoveRemovableObjects()
+void CChartCommandHandler::RemoveRemovableObjects()
 {
-    const bool locked = IsChartLocked(*this);
-    Select(nullptr);
-    IChartRegistry& registry = m_host.Registry();
-    for (int i = int(m_views.size()) - 1; i >= 0; --i) {
-        if (i >= int(m_views.size()))
+    const bool locked = IsChartLocked(m_v);
+    m_v.Select(nullptr);
+    IChartRegistry& registry = m_v.m_host.Registry();
+    for (int i = int(m_v.m_views.size()) - 1; i >= 0; --i) {
+        if (i >= int(m_v.m_views.size()))
             continue;  // a release took more than one view
-        CChartObjectView* v = m_views[size_t(i)].get();
+        CChartObjectView* v = m_v.m_views[size_t(i)].get();
         CChartObject* o = v->GetObject();
         if (!o || o->IsBaseData() || (locked && !o->IsTool()))
             continue;
         v->UnlinkScale();
-        TakeOutView(v);
+        m_v.TakeOutView(v);
         registry.ReleaseChartObject(o);
     }
-    RemoveEmptyPanes();
+    m_v.RemoveEmptyPanes();
     CommonEnding();
 }
 
@@ -544,17 +575,17 @@ void CChartView::DetachAllViews()
 
 // ---------------------------------------------------------------- scales and panes
 
-void CChartView::LinkPriceScale(bool link)
+void CChartCommandHandler::LinkPriceScale(bool link)
 {
-    if (!m_selected)
-        Select(FirstViewOfDragPane());
-    if (!m_selected || !m_selected->GetScale())
+    if (!m_v.m_selected)
+        m_v.Select(FirstViewOfDragPane());
+    if (!m_v.m_selected || !m_v.m_selected->GetScale())
         return;
     if (link) {
-        CPriceScale* root = m_selected->GetScale()->GetRoot();
+        CPriceScale* root = m_v.m_selected->GetScale()->GetRoot();
         CPriceScale* partner = nullptr;
-        IChartDialogs* d = m_host.Dialogs();
-        if (!d || !d->LinkPriceScale(*this, m_selected, partner) || !partner)
+        IChartDialogs* d = m_v.m_host.Dialogs();
+        if (!d || !d->LinkPriceScale(m_v, m_v.m_selected, partner) || !partner)
             return;
         partner = partner->GetRoot();
         if (partner == root)
@@ -562,13 +593,13 @@ void CChartView::LinkPriceScale(bool link)
         root->SetPartner(partner);
         partner->SetPartner(root);
     } else {
-        m_selected->UnlinkScale();
+        m_v.m_selected->UnlinkScale();
     }
-    m_host.SetLayersView(this);
-    update();
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.update();
 }
 
-void CChartView::ToggleScaleFlag(bool logarithmic)
+void CChartCommandHandler::ToggleScaleFlag(bool logarithmic)
 {
     CChartObjectView* v = FirstViewOfDragPane();
     if (!v || !v->GetScale())
@@ -577,57 +608,57 @@ void CChartView::ToggleScaleFlag(bool logarithmic)
         v->GetScale()->ToggleLogarithmic();
     else
         v->GetScale()->ToggleAutoScale();
-    m_host.SetLayersView(this);
-    update();
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.update();
 }
 
-void CChartView::RenameArea()
+void CChartCommandHandler::RenameArea()
 {
-    IChartDialogs* d = m_host.Dialogs();
-    if (!m_dragPane || !d)
+    IChartDialogs* d = m_v.m_host.Dialogs();
+    if (!m_v.m_dragPane || !d)
         return;
-    QString name = m_dragPane->GetName();
-    if (!d->RenameArea(*this, name))
+    QString name = m_v.m_dragPane->GetName();
+    if (!d->RenameArea(m_v, name))
         return;
-    m_dragPane->SetName(name);
-    update();
+    m_v.m_dragPane->SetName(name);
+    m_v.update();
 }
 
 // ---------------------------------------------------------------- main series
 
-void CChartView::ChangeStyle(uint32_t command)
+void CChartCommandHandler::ChangeStyle(uint32_t command)
 {
     const std::optional<int> style = StyleOfCommand(command);
     if (!style)
         return;
     if (command == kMarketProfile)
-        MessageBox(this, QStringLiteral("This style of charts not implemented yet"), QStringLiteral("Charting Software"),
+        MessageBox(&m_v, QStringLiteral("This style of charts not implemented yet"), QStringLiteral("Charting Software"),
                    MB_OK | MB_ICONWARNING);
     CChartObjectView* view = ChooseMainSeries();
     if (!view)
         return;
-    m_host.Registry().AttachHistory(view->GetObject(), view, *style);
-    update();
-    UpdateTitle();
+    m_v.m_host.Registry().AttachHistory(view->GetObject(), view, *style);
+    m_v.update();
+    m_v.UpdateTitle();
 }
 
-void CChartView::ChangeTimeframe(uint32_t command)
+void CChartCommandHandler::ChangeTimeframe(uint32_t command)
 {
     const std::optional<sTimeframe> frame = TimeframeOfCommand(command);
     CChartObjectView* view = frame ? ChooseMainSeries() : nullptr;
     if (!view)
         return;
     CChartObject* series = view->GetObject();
-    m_host.Registry().ChangeDataSymbol(series, view, series->GetSymbolName(), frame->period, frame->continuation);
-    update();
-    UpdateTitle();
+    m_v.m_host.Registry().ChangeDataSymbol(series, view, series->GetSymbolName(), frame->period, frame->continuation);
+    m_v.update();
+    m_v.UpdateTitle();
 }
 
-void CChartView::OnSymbolTyped(const QString& text)
+void CChartCommandHandler::OnSymbolTyped(const QString& text)
 {
     const sTypedSymbol typed = ParseTypedSymbol(text);
     if (!typed.valid) {
-        MessageBox(this, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
+        MessageBox(&m_v, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
         return;
     }
     const bool chooser = MainSeriesViews().size() > 1;
@@ -642,7 +673,7 @@ void CChartView::OnSymbolTyped(const QString& text)
 
 void CChartView::SetSymbol(const QString& symbol, int period)
 {
-    const std::vector<CChartObjectView*> mains = MainSeriesViews();
+    const std::vector<CChartObjectView*> mains = m_commands.MainSeriesViews();
     if (mains.size() != 1)
         return;
     CChartObjectView* view = mains.front();
@@ -654,19 +685,19 @@ void CChartView::SetSymbol(const QString& symbol, int period)
     update();
 }
 
-void CChartView::ChangeSymbolPeriod()
+void CChartCommandHandler::ChangeSymbolPeriod()
 {
     const bool chooser = MainSeriesViews().size() > 1;
     CChartObjectView* view = ChooseMainSeries();
-    IChartDialogs* d = m_host.Dialogs();
+    IChartDialogs* d = m_v.m_host.Dialogs();
     if (!view || !d)
         return;
     CChartObject* series = view->GetObject();
     QString symbol = series->GetSymbolName();
     int period = PeriodOf(series), continuous = series->GetContinuousMode();
-    if (!d->SymbolAndPeriod(*this, symbol, period, continuous)) {
+    if (!d->SymbolAndPeriod(m_v, symbol, period, continuous)) {
         if (chooser)
-            UpdateTitle();
+            m_v.UpdateTitle();
         return;
     }
     RebindMainSeries(view, symbol, period, continuous, chooser);
@@ -674,143 +705,143 @@ void CChartView::ChangeSymbolPeriod()
 
 // The series of `view` takes another symbol or period; a series picked among several leaves its
 // shared scale. The chart's tools follow the series' new scale key.
-void CChartView::RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous,
+void CChartCommandHandler::RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous,
                                   bool leaveScale)
 {
     const ATOM noted = view->GetScale() ? view->GetScale()->GetScaleAtom() : view->GetScaleAtom();
-    m_host.Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
+    m_v.m_host.Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
     if (leaveScale)
         view->UnlinkScale();
     RetagToolScales(noted, view->GetScaleAtom());
-    m_host.SetLayersView(this);
-    RefreshObjectStates();
-    RelinkScales();
-    update();
-    UpdateTitle();
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.RefreshObjectStates();
+    m_v.RelinkScales();
+    m_v.update();
+    m_v.UpdateTitle();
 }
 
-void CChartView::OverlaySymbol()
+void CChartCommandHandler::OverlaySymbol()
 {
     if (RefuseIfLocked("You cannot overlay ticker to locked chart"))
         return;
-    IChartDialogs* d = m_host.Dialogs();
+    IChartDialogs* d = m_v.m_host.Dialogs();
     if (!d)
         return;
     QString symbol;
-    int period = m_host.DefaultPeriod(), continuous = 0;
-    if (!d->SymbolAndPeriod(*this, symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
+    int period = m_v.m_host.DefaultPeriod(), continuous = 0;
+    if (!d->SymbolAndPeriod(m_v, symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
         return;
-    CChartObject* series = CreateMainSeries(symbol.left(32), period, continuous);
+    CChartObject* series = m_v.CreateMainSeries(symbol.left(32), period, continuous);
     if (!series)
         return;
-    GiveDefaultAppearance(*m_views.back());
-    m_host.Registry().RecalcSymbol(series->GetSymbolName(), period);
+    GiveDefaultAppearance(*m_v.m_views.back());
+    m_v.m_host.Registry().RecalcSymbol(series->GetSymbolName(), period);
     CommonEnding();
 }
 
-void CChartView::DropSymbol(const QString& symbol)
+void CChartCommandHandler::DropSymbol(const QString& symbol)
 {
-    IChartDialogs* d = m_host.Dialogs();
+    IChartDialogs* d = m_v.m_host.Dialogs();
     bool newSeries = false;
-    if (!d || symbol.isEmpty() || !d->DropSymbol(*this, symbol, newSeries))
+    if (!d || symbol.isEmpty() || !d->DropSymbol(m_v, symbol, newSeries))
         return;
     if (!newSeries) {
-        SetSymbol(symbol, 0);
+        m_v.SetSymbol(symbol, 0);
         return;
     }
-    if (!CreateMainSeries(symbol, 60, 0))
+    if (!m_v.CreateMainSeries(symbol, 60, 0))
         return;
-    GiveDefaultAppearance(*m_views.back());
-    m_host.SetLayersView(this);
-    UpdateTitle();
-    update();
+    GiveDefaultAppearance(*m_v.m_views.back());
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.UpdateTitle();
+    m_v.update();
 }
 
 // ---------------------------------------------------------------- drawing tools
 
-void CChartView::ChooseTool(uint32_t command)
+void CChartCommandHandler::ChooseTool(uint32_t command)
 {
-    m_pendingView.reset();
-    m_pendingTool.reset();
-    if (command == m_toolCommand) {
-        m_toolCommand = kDeselectTool;
-        m_toolKey = 0;
-        m_toolCursor = 0;
-        unsetCursor();
+    m_v.m_pendingView.reset();
+    m_v.m_pendingTool.reset();
+    if (command == m_v.m_toolCommand) {
+        m_v.m_toolCommand = kDeselectTool;
+        m_v.m_toolKey = 0;
+        m_v.m_toolCursor = 0;
+        m_v.unsetCursor();
         return;
     }
     SelectDrawingTool(command);
 }
 
-void CChartView::SelectDrawingTool(uint32_t command)
+void CChartCommandHandler::SelectDrawingTool(uint32_t command)
 {
-    m_toolCommand = command;
-    const std::optional<sToolChoice> choice = ToolOfCommand(m_host.Factory(), command);
+    m_v.m_toolCommand = command;
+    const std::optional<sToolChoice> choice = ToolOfCommand(m_v.m_host.Factory(), command);
     if (choice && choice->kind == 0) {
-        m_pendingView.reset();
-        m_pendingTool.reset();
-        m_toolKey = 0;
-        m_toolCursor = 0;
-        unsetCursor();
+        m_v.m_pendingView.reset();
+        m_v.m_pendingTool.reset();
+        m_v.m_toolKey = 0;
+        m_v.m_toolCursor = 0;
+        m_v.unsetCursor();
         return;
     }
     if (choice) {
-        m_pendingView.reset();
-        std::unique_ptr<CChartObject> made = m_host.Factory().CreateTool(choice->kind);
-        m_pendingTool = std::shared_ptr<CChartObject>(std::move(made));
-        m_toolCursor = choice->cursor;
-        setCursor(Qt::CrossCursor);
+        m_v.m_pendingView.reset();
+        std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(choice->kind);
+        m_v.m_pendingTool = std::shared_ptr<CChartObject>(std::move(made));
+        m_v.m_toolCursor = choice->cursor;
+        m_v.setCursor(Qt::CrossCursor);
     }
-    if (!m_pendingTool)
+    if (!m_v.m_pendingTool)
         return;
-    m_pendingView = m_pendingTool->CreateView(this);
-    m_toolKey = uint16_t(m_pendingTool->GetTypeId() & 0xFFFF);
+    m_v.m_pendingView = m_v.m_pendingTool->CreateView(&m_v);
+    m_v.m_toolKey = uint16_t(m_v.m_pendingTool->GetTypeId() & 0xFFFF);
 }
 
-void CChartView::PlacePendingTool()
+void CChartCommandHandler::PlacePendingTool()
 {
-    if (!m_pendingTool || !m_pendingView)
+    if (!m_v.m_pendingTool || !m_v.m_pendingView)
         return;
-    if (!m_host.Registry().RegisterTool(m_pendingTool))
+    if (!m_v.m_host.Registry().RegisterTool(m_v.m_pendingTool))
         return;
-    GiveDefaultAppearance(*m_pendingView);
-    if (!m_pendingView->GetPane())
-        if (CChartArea* pane = m_dragPane ? m_dragPane : m_panes.GetAt(0))
-            m_pendingView->SetPane(pane, m_pendingTool->GetDigits());
-    AddObjectView(std::move(m_pendingView));
-    m_host.SetLayersView(this);
-    m_pendingTool.reset();
-    RelinkScales();
-    update();
+    GiveDefaultAppearance(*m_v.m_pendingView);
+    if (!m_v.m_pendingView->GetPane())
+        if (CChartArea* pane = m_v.m_dragPane ? m_v.m_dragPane : m_v.m_panes.GetAt(0))
+            m_v.m_pendingView->SetPane(pane, m_v.m_pendingTool->GetDigits());
+    m_v.AddObjectView(std::move(m_v.m_pendingView));
+    m_v.m_host.SetLayersView(&m_v);
+    m_v.m_pendingTool.reset();
+    m_v.RelinkScales();
+    m_v.update();
 }
 
 // ---------------------------------------------------------------- the frame
 
-void CChartView::ToggleCaption()
+void CChartCommandHandler::ToggleCaption()
 {
-    m_captionShown = !m_captionShown;
-    if (QWidget* frame = parentWidget())
-        ApplyCaption(*frame, m_captionShown);
+    m_v.m_captionShown = !m_v.m_captionShown;
+    if (QWidget* frame = m_v.parentWidget())
+        ApplyCaption(*frame, m_v.m_captionShown);
 }
 
-void CChartView::MakeFloat()
+void CChartCommandHandler::MakeFloat()
 {
     if (RefuseIfLocked("You cannot move locked chart"))
         return;
-    if (!m_host.CopyChartToNewFrame(*this, !m_floating))
+    if (!m_v.m_host.CopyChartToNewFrame(m_v, !m_v.m_floating))
         return;
-    DetachAllViews();
-    m_closing = true;
-    SetMovedAway(true);
-    if (QWidget* frame = parentWidget())
+    m_v.DetachAllViews();
+    m_v.m_closing = true;
+    m_v.SetMovedAway(true);
+    if (QWidget* frame = m_v.parentWidget())
         QMetaObject::invokeMethod(frame, [frame]() { frame->close(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- navigation
 
-void CChartView::ScrollToTime(FILETIME utc)
+void CChartCommandHandler::ScrollToTime(FILETIME utc)
 {
-    CIndicator* reference = m_axis.ReferenceSeries();
+    CIndicator* reference = m_v.m_axis.ReferenceSeries();
     if (!reference)
         return;
     int index = 0, count = 0;
@@ -821,37 +852,37 @@ void CChartView::ScrollToTime(FILETIME utc)
         const auto it = std::find(times.begin(), times.end(), utc);
         index = it == times.end() ? 0 : int(it - times.begin());
     }
-    const std::optional<int> offset = GoToOffset(index, count, m_axis.Capacity());
+    const std::optional<int> offset = GoToOffset(index, count, m_v.m_axis.Capacity());
     if (offset)
-        SetScrollOffset(*offset);
+        m_v.SetScrollOffset(*offset);
     else {
-        m_axis.SetScrollOffset(0);
-        m_panes.SetScrollCopy(0, true);
+        m_v.m_axis.SetScrollOffset(0);
+        m_v.m_panes.SetScrollCopy(0, true);
     }
-    update();
+    m_v.update();
 }
 
-void CChartView::GoToDate()
+void CChartCommandHandler::GoToDate()
 {
-    IChartDialogs* d = m_host.Dialogs();
-    if (!d || !m_axis.ReferenceSeries())
+    IChartDialogs* d = m_v.m_host.Dialogs();
+    if (!d || !m_v.m_axis.ReferenceSeries())
         return;
-    FILETIME local = LocalTime(FileTimeNow());
-    if (!d->GoToDate(*this, local))
+    FILETIME local = m_v.LocalTime(FileTimeNow());
+    if (!d->GoToDate(m_v, local))
         return;
     // The dialog works in the charts' time zone; the bars are in UTC.
-    const FILETIME utc = local - (LocalTime(local) - local);
+    const FILETIME utc = local - (m_v.LocalTime(local) - local);
     ScrollToTime(utc);
 }
 
-void CChartView::CropAtBar(int x)
+void CChartCommandHandler::CropAtBar(int x)
 {
-    if (!m_axis.ReferenceSeries())
+    if (!m_v.m_axis.ReferenceSeries())
         return;
-    const int offset = CropOffset(m_axis.XToBar(x), m_axis.Capacity(), m_axis.ExtraLeftBars());
-    SetScrollOffset(offset);
-    m_panes.SetScrollCopy(offset, true);
-    update();
+    const int offset = CropOffset(m_v.m_axis.XToBar(x), m_v.m_axis.Capacity(), m_v.m_axis.ExtraLeftBars());
+    m_v.SetScrollOffset(offset);
+    m_v.m_panes.SetScrollCopy(offset, true);
+    m_v.update();
 }
 
 } // namespace kh

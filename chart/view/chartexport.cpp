@@ -29,7 +29,7 @@ QString DateTimeColumns(const SYSTEMTIME& t)
 
 } // namespace
 
-bool CChartView::SavePicture(const QString& chosen)
+bool CChartCommandHandler::SavePicture(const QString& chosen)
 {
     if (chosen.isEmpty())
         return false;
@@ -38,10 +38,10 @@ bool CChartView::SavePicture(const QString& chosen)
         path += QStringLiteral(".png");
     // Drawn as on screen, with "Created with Kavel" in place of the corner icons.
     QImage image;
-    m_pictureMode = true;
-    PaintInto(image);
-    m_pictureMode = false;
-    update();
+    m_v.m_pictureMode = true;
+    m_v.PaintInto(image);
+    m_v.m_pictureMode = false;
+    m_v.update();
     DropLinkToNonFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -54,10 +54,10 @@ bool CChartView::SavePicture(const QString& chosen)
     return CommitWhole(file);
 }
 
-bool CChartView::SaveText()
+bool CChartCommandHandler::SaveText()
 {
-    CChartObject* only = GetOnlyMainSeries();
-    const QString folder = m_host.DataFolder();
+    CChartObject* only = m_v.GetOnlyMainSeries();
+    const QString folder = m_v.m_host.DataFolder();
     const QString name = only ? chartcmd::ExportFileName(only->GetName(), QStringLiteral(".TXT")) : QString();
     if (!only || folder.isEmpty() || name.isEmpty() || !only->IsIndicator())
         return false;
@@ -66,7 +66,7 @@ bool CChartView::SaveText()
     // Lines are built as wide text and written in the ANSI code page, every byte of each.
     QByteArray out;
     QString header = QStringLiteral("Date\tTime\t");
-    for (const auto& v : m_views)
+    for (const auto& v : m_v.m_views)
         header += v->GetName() + QLatin1Char('\t');
     header += QStringLiteral("\r\n");
     out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, header));
@@ -79,8 +79,8 @@ bool CChartView::SaveText()
     }
     // The first bar has no line.
     for (size_t bar = 1; bar < times.size(); ++bar) {
-        QString line = DateTimeColumns(FileTimeToSystemTime(LocalTime(times[bar])));
-        for (const auto& v : m_views) {
+        QString line = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(times[bar])));
+        for (const auto& v : m_v.m_views) {
             const CChartObject* o = v->GetObject();
             if (!o)
                 continue;
@@ -93,9 +93,9 @@ bool CChartView::SaveText()
     return WriteFileAtomically(folder + name, out);
 }
 
-QString CChartView::ExportToText() const
+QString CChartCommandHandler::ExportToText() const
 {
-    CChartObject* only = GetOnlyMainSeries();
+    CChartObject* only = m_v.GetOnlyMainSeries();
     if (!only || !only->IsIndicator() || only->GetBarCount() <= 0)
         return {};
     auto* series = static_cast<CIndicator*>(only);
@@ -108,10 +108,10 @@ QString CChartView::ExportToText() const
             return {};
         last = t[n - 1];
     }
-    QString row = DateTimeColumns(FileTimeToSystemTime(LocalTime(last)));
-    for (const auto& v : m_views) {
+    QString row = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(last)));
+    for (const auto& v : m_v.m_views) {
         const CChartObject* o = v->GetObject();
-        if (!o || !(m_host.Factory().KindFlags(*o) & kKindInValuesRow))
+        if (!o || !(m_v.m_host.Factory().KindFlags(*o) & kKindInValuesRow))
             continue;
         std::lock_guard lock(o->BufferLock());
         const float* values = o->GetSeries(0);

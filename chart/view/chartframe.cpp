@@ -86,7 +86,7 @@ bool CChartHome::LoadPlacement(QIODevice& file)
 
 bool CChartHome::Save(QIODevice& file) const
 {
-    return SavePlacement(file) && m_view->Save(file);
+    return SavePlacement(file) && m_view->Record().Save(file);
 }
 
 bool CChartHome::Load(QIODevice& file, int version)
@@ -96,8 +96,8 @@ bool CChartHome::Load(QIODevice& file, int version)
         m_loadError = QStringLiteral("The chart window record is cut short.");
         return false;
     }
-    if (!m_view->Load(file, version)) {
-        m_loadError = m_view->LoadError();
+    if (!m_view->Record().Load(file, version)) {
+        m_loadError = m_view->Record().LoadError();
         return false;
     }
     m_loadError.clear();

@@ -128,29 +128,29 @@ private:
 
 void CChartView::CreateSymbolEdit() { m_symbolEdit = new CTickerEdit(this); }
 
-QMenu* CChartView::MakeChartMenu(QWidget* parent)
+QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QString::number(kChartMenu));
-    AddItems(menu, this,
+    AddItems(menu, &m_v,
              {{kAddStudy, u"Add Indicator…\tCtrl-I"},
               {kOverlay, u"Overlay Ticker…"},
               {kChangeSymbolPeriod, u"Change Symbol/Timeframe..."},
               {0, nullptr}});
-    AddCommands(menu->addMenu(QStringLiteral("Chart Type")), this, res::ChartTypes());
-    AddCommands(menu->addMenu(QStringLiteral("Timeframe")), this, res::ChartTimeframes());
+    AddCommands(menu->addMenu(QStringLiteral("Chart Type")), &m_v, res::ChartTypes());
+    AddCommands(menu->addMenu(QStringLiteral("Timeframe")), &m_v, res::ChartTimeframes());
     QMenu* cross = menu->addMenu(QStringLiteral("Cross-Hair"));
-    AddItems(cross, this,
+    AddItems(cross, &m_v,
              {{chartcmd::kCrossNone, u"None\tCtrl-1"},
               {chartcmd::kCrossMarkers, u"Markers with X-Cross\tCtrl-2"},
               {chartcmd::kCrossMarkersOnly, u"Markers without X-Cross\tCtrl-3"},
               {chartcmd::kCrossOnly, u"X-Cross Only\tCtrl-4"},
               {chartcmd::kCrossVertical, u"Vertical Line Only\tCtrl-5"}});
     QMenu* tools = menu->addMenu(QStringLiteral("Drawing Tools"));
-    AddCommands(tools, this, res::ChartTools());
+    AddCommands(tools, &m_v, res::ChartTools());
     // The chart's own menu names the trend line by what it does.
     FindItem(tools, 32838)->setText(QStringLiteral("Draw Trendline"));
-    AddItems(menu, this,
+    AddItems(menu, &m_v,
              {{0, nullptr},
               {kZoomIn, u"Zoom in Chart\t+"},
               {kZoomOut, u"Zoom out Chart\t-"},
@@ -179,18 +179,18 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
               {kUnlinkWindow, u"Unlink this Window"},
               {kChartSettings, u"Chart's Settings…"}});
 
-    if (m_floating)
+    if (m_v.m_floating)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
     QAction* info = FindItem(menu, kIndicatorsInfo);
     info->setCheckable(true);
-    info->setChecked(m_indicatorsInfo);
-    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_crossMode))) {
+    info->setChecked(m_v.m_indicatorsInfo);
+    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_crossMode))) {
         mode->setCheckable(true);
         mode->setChecked(true);
     }
     // The style of the chart's one main series; Market Profile draws as candles, so the first
     // command of a style is the one that names it.
-    if (const CChartObject* main = GetOnlyMainSeries()) {
+    if (const CChartObject* main = m_v.GetOnlyMainSeries()) {
         for (const res::ChartCommand& c : res::ChartTypes()) {
             if (StyleOfCommand(c.id) != main->GetChartStyle())
                 continue;
@@ -208,11 +208,11 @@ QMenu* CChartView::MakeChartMenu(QWidget* parent)
     return menu;
 }
 
-QMenu* CChartView::MakeObjectMenu(QWidget* parent)
+QMenu* CChartCommandHandler::MakeObjectMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QString::number(kObjectMenu));
-    AddItems(menu, this,
+    AddItems(menu, &m_v,
              {{kProperties, u"Object's Properties..."},
               {kObjectColors, u"Object's Colors…"},
               {kDelete, u"Delete\tDel"},
@@ -228,31 +228,31 @@ QMenu* CChartView::MakeObjectMenu(QWidget* parent)
               {kSetAlert, u"Set Alert\tCtrl-A"},
               {kApplyKPaint, u"Apply KPaint condition to Indicator…"},
               {kTrafficLight, u"Place Object to TrafficLight"}});
-    if (m_selected) {
-        const bool linked = m_selected->HasLinkedScale();
+    if (m_v.m_selected) {
+        const bool linked = m_v.m_selected->HasLinkedScale();
         FindItem(menu, linked ? kLinkScale : kUnlinkScale)->setEnabled(false);
-        if (m_selected->IsTool()) {
-            const CChartObject* o = m_selected->GetObject();
-            FindItem(menu, kSetAlert)->setEnabled(o && (m_host.Factory().KindFlags(*o) & kKindOffersAlert));
+        if (m_v.m_selected->IsTool()) {
+            const CChartObject* o = m_v.m_selected->GetObject();
+            FindItem(menu, kSetAlert)->setEnabled(o && (m_v.m_host.Factory().KindFlags(*o) & kKindOffersAlert));
             FindItem(menu, kApplyKPaint)->setEnabled(false);
         }
-        if (m_selected->IsIndicator() && !m_selected->IsBaseData())
+        if (m_v.m_selected->IsIndicator() && !m_v.m_selected->IsBaseData())
             FindItem(menu, kMakeClone)->setEnabled(false);
     }
     return menu;
 }
 
-QMenu* CChartView::MakeScaleMenu(CChartArea* pane, QWidget* parent)
+QMenu* CChartCommandHandler::MakeScaleMenu(CChartArea* pane, QWidget* parent)
 {
     // The entries speak of the scale the commands change: that of the pane's first view.
-    const CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr;
+    const CChartObjectView* first = pane ? m_v.FindFirstViewInPane(pane) : nullptr;
     const CPriceScale* scale = first && first->GetScale() ? first->GetScale() : pane ? pane->GetPriceScale() : nullptr;
     if (!scale)
         return nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("370"));
     for (const sScaleMenuItem& item : scale->ContextMenuItems()) {
-        QAction* a = AddItem(menu, this, uint32_t(item.command), item.text);
+        QAction* a = AddItem(menu, &m_v, uint32_t(item.command), item.text);
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
         a->setEnabled(item.enabled);
@@ -260,24 +260,24 @@ QMenu* CChartView::MakeScaleMenu(CChartArea* pane, QWidget* parent)
     return menu;
 }
 
-QMenu* CChartView::MakeUnlinkMenu(QWidget* parent)
+QMenu* CChartCommandHandler::MakeUnlinkMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("436"));
-    AddItems(menu, this, {{kUnlinkWindow, u"Unlink this Window"}});
+    AddItems(menu, &m_v, {{kUnlinkWindow, u"Unlink this Window"}});
     return menu;
 }
 
-void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p)
+void CChartCommandHandler::ShowScaleMenu(CChartArea* pane, const QPoint& p)
 {
-    if (QMenu* menu = MakeScaleMenu(pane, this))
-        Exec(m_host, menu, this, p);
+    if (QMenu* menu = MakeScaleMenu(pane, &m_v))
+        Exec(m_v.m_host, menu, &m_v, p);
 }
 
-void CChartView::ShowUnlinkMenu(const QPoint& p) { Exec(m_host, MakeUnlinkMenu(this), this, p); }
+void CChartCommandHandler::ShowUnlinkMenu(const QPoint& p) { Exec(m_v.m_host, MakeUnlinkMenu(&m_v), &m_v, p); }
 
-void CChartView::ShowChartMenu(QPoint client) { Exec(m_host, MakeChartMenu(this), this, client); }
+void CChartCommandHandler::ShowChartMenu(QPoint client) { Exec(m_v.m_host, MakeChartMenu(&m_v), &m_v, client); }
 
-void CChartView::ShowObjectMenu(QPoint client) { Exec(m_host, MakeObjectMenu(this), this, client); }
+void CChartCommandHandler::ShowObjectMenu(QPoint client) { Exec(m_v.m_host, MakeObjectMenu(&m_v), &m_v, client); }
 
 } // namespace kh

@@ -136,6 +136,30 @@ void CChartView::PaintBackground(Gdi& dc, QImage& image)
     }
 }
 
+void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
+{
+    if (!series || !m_axis.BuildFootprintTimeline(series, series->FootprintBarWidth(), series->FootprintColumnWidth()))
+        return;
+    auto local = [this](FILETIME t) { return LocalTime(t); };
+    dc.SetBkMode(BkTransparent);
+    RefreshScaleStates();
+    PaintPriceScales(dc);
+    m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+    // A chart this account cannot use shows nothing of its objects, footprint or not.
+    if (m_lockStamp > 0 && m_lockStamp != m_host.UsableLockLevel()) {
+        dc.SelectFont(m_crossFont);
+        dc.TextOut(5, 5, QStringLiteral("Chart is locked, you cannot use it"));
+    } else {
+        PaintObjectViews(dc);
+    }
+    m_axis.Draw(dc, width() - m_panes.PriceScaleWidth(), local, nullptr);
+    PaintCornerIcons(dc);
+    PaintPreviews(dc);
+    if (m_buttonDown && m_interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_lastDragY);
+    m_lastPaintFull = true;
+}
+
 void CChartView::PaintFull(Gdi& dc, QImage& image)
 {
     std::vector<CChartObjectView*> views;
@@ -148,26 +172,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     // The footprint chart has its own timeline.
     CChartObject* only = GetOnlyMainSeries();
     if (only && only->GetChartStyle() == kStyleFootprint) {
-        auto* series = dynamic_cast<CBaseData*>(only);
-        if (!series || !m_axis.BuildFootprintTimeline(series, series->FootprintBarWidth(), series->FootprintColumnWidth()))
-            return;
-        dc.SetBkMode(BkTransparent);
-        RefreshScaleStates();
-        PaintPriceScales(dc);
-        m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
-        // A chart this account cannot use shows nothing of its objects, footprint or not.
-        if (m_lockStamp > 0 && m_lockStamp != m_host.UsableLockLevel()) {
-            dc.SelectFont(m_crossFont);
-            dc.TextOut(5, 5, QStringLiteral("Chart is locked, you cannot use it"));
-        } else {
-            PaintObjectViews(dc);
-        }
-        m_axis.Draw(dc, stripRight, local, nullptr);
-        PaintCornerIcons(dc);
-        PaintPreviews(dc);
-        if (m_buttonDown && m_interaction == kDragSplitter)
-            DrawSplitterLine(dc, m_lastDragY);
-        m_lastPaintFull = true;
+        PaintFootprint(dc, dynamic_cast<CBaseData*>(only));
         return;
     }
 

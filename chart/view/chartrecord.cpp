@@ -17,6 +17,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartrecord.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panesrecord.h"
 
@@ -93,28 +94,36 @@ void CChartView::SetScrollBarMode(int mode, uint32_t delaySeconds)
     Layout();
 }
 
-bool CChartView::Save(QIODevice& f)
+bool CChartRecord::Fail(const QString& why)
 {
-    const double barWidth = m_axis.BarWidth();
-    const int32_t scroll = std::max(0, m_axis.ScrollOffset());
-    bool ok = Put(f, barWidth) && Put(f, m_lockStamp) && Put(f, scroll) && Put(f, uint32_t(m_gradient)) &&
-              Put(f, m_background) && Put(f, m_secondary) && Put(f, uint32_t(m_panes.GradientFlag())) &&
-              Put(f, m_panes.GradientColour1()) && Put(f, m_panes.GradientColour2()) &&
-              Put(f, uint32_t(m_indicatorsInfo)) && Put(f, uint8_t(m_paper)) && Put(f, uint32_t(m_crossMode)) &&
-              Put(f, m_crossColour) && Put(f, m_crossTextColour) && Put(f, uint32_t(m_scrollBarMode)) &&
-              Put(f, m_scrollBarDelay) && Put(f, uint32_t(m_digitalZoom)) && Put(f, uint32_t(m_vshiftOff)) &&
-              PutRecordText(f, m_label);
-    ok = ok && WritePanesSection(f, m_panes) && SaveObjects(f);
-    return ok && Put(f, uint32_t(m_captionShown)) && Put(f, m_labelColour);
+    m_loadError = why;
+    return false;
 }
 
-bool CChartView::SaveObjects(QIODevice& f)
+bool CChartRecord::Save(QIODevice& f)
 {
-    IChartRegistry& registry = m_host.Registry();
-    if (!Put(f, uint32_t(m_views.size())))
+    const CChartView& v = m_view;
+    const double barWidth = v.m_axis.BarWidth();
+    const int32_t scroll = std::max(0, v.m_axis.ScrollOffset());
+    bool ok = Put(f, barWidth) && Put(f, v.m_lockStamp) && Put(f, scroll) && Put(f, uint32_t(v.m_gradient)) &&
+              Put(f, v.m_background) && Put(f, v.m_secondary) && Put(f, uint32_t(v.m_panes.GradientFlag())) &&
+              Put(f, v.m_panes.GradientColour1()) && Put(f, v.m_panes.GradientColour2()) &&
+              Put(f, uint32_t(v.m_indicatorsInfo)) && Put(f, uint8_t(v.m_paper)) && Put(f, uint32_t(v.m_crossMode)) &&
+              Put(f, v.m_crossColour) && Put(f, v.m_crossTextColour) && Put(f, uint32_t(v.m_scrollBarMode)) &&
+              Put(f, v.m_scrollBarDelay) && Put(f, uint32_t(v.m_digitalZoom)) && Put(f, uint32_t(v.m_vshiftOff)) &&
+              PutRecordText(f, v.m_label);
+    ok = ok && WritePanesSection(f, v.m_panes) && SaveObjects(f);
+    return ok && Put(f, uint32_t(v.m_captionShown)) && Put(f, v.m_labelColour);
+}
+
+bool CChartRecord::SaveObjects(QIODevice& f)
+{
+    const CChartView& cv = m_view;
+    IChartRegistry& registry = cv.m_host.Registry();
+    if (!Put(f, uint32_t(cv.m_views.size())))
         return false;
     std::vector<CChartObjectView*> views;
-    for (const auto& v : m_views) {
+    for (const auto& v : cv.m_views) {
         CChartObject* o = v->GetObject();
         if (!o)
             return false;
@@ -122,7 +131,7 @@ bool CChartView::SaveObjects(QIODevice& f)
         if (index < 0 || (o->IsTool() && uint32_t(index) >= 0xFFFFFFFFu - kToolBase))
             return false;
         const uint32_t ref = o->IsTool() ? kToolBase + uint32_t(index) : uint32_t(index);
-        const int32_t pane = std::max(0, m_panes.IndexOf(PaneOf(v.get())));
+        const int32_t pane = std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v.get())));
         if (!Put(f, ref) || !Put(f, pane) || !v->Save(f))
             return false;
         // The state is always 28 bytes, so the reader stays in step with a view without a scale.
@@ -139,147 +148,176 @@ bool CChartView::SaveObjects(QIODevice& f)
     return SaveScaleLinks(f, views);
 }
 
-bool CChartView::Load(QIODevice& f, int version)
-{
-    m_loadError.clear();
-    auto fail = [this](const QString& why) {
-        m_loadError = why;
-        return false;
-    };
-    const QString shortRead = QStringLiteral("The chart record is cut short.");
-
-    // --- Head fields: defaults are the view's present values.
+// A chart record read whole and checked, before the chart takes it. Its fields start at the
+// view's present values, which stand for what an older version does not hold.
+struct CChartRecord::sStagedRecord {
     double barWidth = 0;
-    uint32_t lock = m_lockStamp;
+    uint32_t lock = 0;
     int32_t scroll = 0;
     uint32_t gradient = 0;
     COLORREF background = 0, secondary = 0;
-    uint32_t paneGradient = m_panes.GradientFlag();
-    COLORREF pane1 = m_panes.GradientColour1(), pane2 = m_panes.GradientColour2();
-    uint32_t info = m_indicatorsInfo;
-    uint8_t paper = m_paper;
-    uint32_t cross = uint32_t(m_crossMode);
-    COLORREF crossColour = m_crossColour, crossText = m_crossTextColour;
-    uint32_t sbMode = uint32_t(m_scrollBarMode), sbDelay = m_scrollBarDelay;
-    uint32_t zoom = uint32_t(m_digitalZoom), vshift = m_vshiftOff;
-    QString label = m_label;
-
-    if (!Get(f, barWidth) || (version >= kLockGate && !Get(f, lock)) ||
-        (version >= kScrollOffsetGate && !Get(f, scroll)) || !Get(f, gradient) || !Get(f, background) ||
-        !Get(f, secondary))
-        return fail(shortRead);
-    if (version >= kPaneColourGate && (!Get(f, paneGradient) || !Get(f, pane1) || !Get(f, pane2)))
-        return fail(shortRead);
-    if ((version >= kInfoGate && !Get(f, info)) || (version >= kPaperGate && !Get(f, paper)))
-        return fail(shortRead);
-    if (version >= kCrossHairGate && (!Get(f, cross) || !Get(f, crossColour) || !Get(f, crossText)))
-        return fail(shortRead);
-    if (version >= kScrollBarGate && (!Get(f, sbMode) || !Get(f, sbDelay)))
-        return fail(shortRead);
-    if ((version >= kDigitalZoomGate && !Get(f, zoom)) || (version >= kVShiftGate && !Get(f, vshift)) ||
-        (version >= kLabelGate && !GetRecordText(f, label)))
-        return fail(shortRead);
-    if (!std::isfinite(barWidth))
-        return fail(QStringLiteral("The chart record has a bad bar width."));
-    if (cross > uint32_t(kCrossVertical))
-        return fail(QStringLiteral("The chart record has an unknown cross-hair mode %1.").arg(cross));
-    if (sbMode > 2)
-        return fail(QStringLiteral("The chart record has an unknown scroll-bar mode %1.").arg(sbMode));
-
-    // --- Panes section.
+    uint32_t paneGradient = 0;
+    COLORREF pane1 = 0, pane2 = 0;
+    uint32_t info = 0;
+    uint8_t paper = 0;
+    uint32_t cross = 0;
+    COLORREF crossColour = 0, crossText = 0;
+    uint32_t sbMode = 0, sbDelay = 0;
+    uint32_t zoom = 0, vshift = 0;
+    QString label;
     sPanesSection panes;
-    QString panesError;
-    if (!ReadPanesSection(f, version, panes, panesError))
-        return fail(panesError);
+    std::vector<sStagedEntry> entries;
+    // Declared after the entries: it gives their uses back first.
+    sStagedUses uses{entries};
+    std::vector<sStagedLink> links;
+    uint32_t caption = 0;
+    COLORREF labelColour = 0;
 
-    // --- Object section: the objects come from the page's registries.
-    IChartRegistry& registry = m_host.Registry();
+    explicit sStagedRecord(const CChartView& v)
+        : lock(v.m_lockStamp), paneGradient(v.m_panes.GradientFlag()), pane1(v.m_panes.GradientColour1()),
+          pane2(v.m_panes.GradientColour2()), info(v.m_indicatorsInfo), paper(v.m_paper), cross(uint32_t(v.m_crossMode)),
+          crossColour(v.m_crossColour), crossText(v.m_crossTextColour), sbMode(uint32_t(v.m_scrollBarMode)),
+          sbDelay(v.m_scrollBarDelay), zoom(uint32_t(v.m_digitalZoom)), vshift(v.m_vshiftOff), label(v.m_label),
+          caption(v.m_captionShown), labelColour(v.m_labelColour)
+    {
+    }
+};
+
+namespace {
+const QString kShortRecord = QStringLiteral("The chart record is cut short.");
+} // namespace
+
+bool CChartRecord::ReadRecordHead(QIODevice& f, int version, sStagedRecord& r)
+{
+    if (!Get(f, r.barWidth) || (version >= kLockGate && !Get(f, r.lock)) ||
+        (version >= kScrollOffsetGate && !Get(f, r.scroll)) || !Get(f, r.gradient) || !Get(f, r.background) ||
+        !Get(f, r.secondary))
+        return Fail(kShortRecord);
+    if (version >= kPaneColourGate && (!Get(f, r.paneGradient) || !Get(f, r.pane1) || !Get(f, r.pane2)))
+        return Fail(kShortRecord);
+    if ((version >= kInfoGate && !Get(f, r.info)) || (version >= kPaperGate && !Get(f, r.paper)))
+        return Fail(kShortRecord);
+    if (version >= kCrossHairGate && (!Get(f, r.cross) || !Get(f, r.crossColour) || !Get(f, r.crossText)))
+        return Fail(kShortRecord);
+    if (version >= kScrollBarGate && (!Get(f, r.sbMode) || !Get(f, r.sbDelay)))
+        return Fail(kShortRecord);
+    if ((version >= kDigitalZoomGate && !Get(f, r.zoom)) || (version >= kVShiftGate && !Get(f, r.vshift)) ||
+        (version >= kLabelGate && !GetRecordText(f, r.label)))
+        return Fail(kShortRecord);
+    if (!std::isfinite(r.barWidth))
+        return Fail(QStringLiteral("The chart record has a bad bar width."));
+    if (r.cross > uint32_t(CChartView::kCrossVertical))
+        return Fail(QStringLiteral("The chart record has an unknown cross-hair mode %1.").arg(r.cross));
+    if (r.sbMode > 2)
+        return Fail(QStringLiteral("The chart record has an unknown scroll-bar mode %1.").arg(r.sbMode));
+    QString panesError;
+    if (!ReadPanesSection(f, version, r.panes, panesError))
+        return Fail(panesError);
+    return true;
+}
+
+// The object section (the objects come from the page's registries), the scale links and the
+// tail fields.
+bool CChartRecord::ReadRecordObjects(QIODevice& f, int version, sStagedRecord& r)
+{
+    IChartRegistry& registry = m_view.m_host.Registry();
     uint32_t count = 0;
     if (!Get(f, count))
-        return fail(shortRead);
+        return Fail(kShortRecord);
     if (qint64(count) * 8 > chartio::Remaining(f))
-        return fail(QStringLiteral("The chart record holds %1 objects, more than the file holds.").arg(count));
-    std::vector<sStagedEntry> entries(count);
-    const sStagedUses stagedUses{entries};
-    for (sStagedEntry& e : entries) {
+        return Fail(QStringLiteral("The chart record holds %1 objects, more than the file holds.").arg(count));
+    r.entries.resize(count);
+    for (sStagedEntry& e : r.entries) {
         uint32_t ref = 0;
         int32_t pane = 0;
         if (!Get(f, ref) || !Get(f, pane))
-            return fail(shortRead);
+            return Fail(kShortRecord);
         e.object = ref >= kToolBase ? registry.GetToolAt(int(ref - kToolBase))
                                     : (ref <= uint32_t(INT32_MAX) ? registry.GetChartObjectAt(int(ref)) : nullptr);
         if (!e.object)
-            return fail(QStringLiteral("The chart record refers to object %1, which the page does not hold.").arg(ref));
+            return Fail(QStringLiteral("The chart record refers to object %1, which the page does not hold.").arg(ref));
         e.pane = std::max(0, int(pane));
-        if (e.pane >= int(panes.panes.size()))
-            return fail(QStringLiteral("Error on loading indicators"));
-        e.view = e.object->CreateView(this);
+        if (e.pane >= int(r.panes.panes.size()))
+            return Fail(QStringLiteral("Error on loading indicators"));
+        e.view = e.object->CreateView(&m_view);
         if (!e.view || !e.view->Load(f, version))
-            return fail(QStringLiteral("The chart record has a damaged view of object %1.").arg(ref));
+            return Fail(QStringLiteral("The chart record has a damaged view of object %1.").arg(ref));
         if (version >= CChartObjectView::kScaleStateVersion) {
             if (!GetBlock(f, e.scale))
-                return fail(shortRead);
+                return Fail(kShortRecord);
             e.hasScale = true;
         }
     }
-    std::vector<sStagedLink> links;
     if (version >= CChartObjectView::kScaleLinkVersion) {
-        links.resize(count);
-        for (size_t i = 0; i < links.size(); ++i) {
-            sStagedLink& l = links[i];
+        r.links.resize(count);
+        for (size_t i = 0; i < r.links.size(); ++i) {
+            sStagedLink& l = r.links[i];
             if (!Get(f, l.index))
-                return fail(shortRead);
+                return Fail(kShortRecord);
             if (l.index == -1)
                 continue;
             if (l.index < 0 || uint32_t(l.index) >= count || size_t(l.index) == i)
-                return fail(QStringLiteral("The chart record links a price scale to entry %1, which it does not hold.")
+                return Fail(QStringLiteral("The chart record links a price scale to entry %1, which it does not hold.")
                                 .arg(l.index));
             if (!GetBlock(f, l.range))
-                return fail(shortRead);
+                return Fail(kShortRecord);
         }
     }
-    uint32_t caption = m_captionShown;
-    COLORREF labelColour = m_labelColour;
-    if ((version >= kCaptionGate && !Get(f, caption)) || (version >= kLabelColourGate && !Get(f, labelColour)))
-        return fail(shortRead);
+    if ((version >= kCaptionGate && !Get(f, r.caption)) || (version >= kLabelColourGate && !Get(f, r.labelColour)))
+        return Fail(kShortRecord);
+    return true;
+}
 
-    // --- The record is good: it replaces the chart's contents.
-    if (!m_views.empty())
-        RemoveAllObjects();
-    m_panes.RemoveAll();
-    m_selected = nullptr;
-    m_dragPane = nullptr;
-    m_pipsPane = nullptr;
+bool CChartRecord::Load(QIODevice& f, int version)
+{
+    m_loadError.clear();
+    sStagedRecord r(m_view);
+    if (!ReadRecordHead(f, version, r) || !ReadRecordObjects(f, version, r))
+        return false;
+    ApplyRecord(r, version);
+    return true;
+}
 
-    m_lockStamp = lock;
-    m_gradient = gradient != 0;
-    m_background = background;
-    m_secondary = secondary;
-    m_indicatorsInfo = info != 0;
-    m_paper = paper != 0;
-    m_crossMode = int(cross);
-    m_crossColour = crossColour;
-    m_crossTextColour = crossText;
-    m_digitalZoom = zoom ? 2 : 0;
-    m_vshiftOff = vshift != 0;
-    m_label = label.left(kLabelChars - 1);
-    SetScrollBarMode(int(sbMode), sbDelay);
-    m_axis.SetBarWidths(barWidth);
+// The record is good: it replaces the chart's contents.
+void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
+{
+    CChartView& v = m_view;
+    if (!v.m_views.empty())
+        v.RemoveAllObjects();
+    v.m_panes.RemoveAll();
+    v.m_selected = nullptr;
+    v.m_dragPane = nullptr;
+    v.m_pipsPane = nullptr;
 
-    BuildPanes(m_panes, panes);
-    Layout();
-    m_axis.SetColour(panes.textColour);
-    m_axis.SetScrollOffset(scroll);
-    m_panes.SetScrollCopy(m_axis.ScrollOffset(), true);
+    v.m_lockStamp = r.lock;
+    v.m_gradient = r.gradient != 0;
+    v.m_background = r.background;
+    v.m_secondary = r.secondary;
+    v.m_indicatorsInfo = r.info != 0;
+    v.m_paper = r.paper != 0;
+    v.m_crossMode = int(r.cross);
+    v.m_crossColour = r.crossColour;
+    v.m_crossTextColour = r.crossText;
+    v.m_digitalZoom = r.zoom ? 2 : 0;
+    v.m_vshiftOff = r.vshift != 0;
+    v.m_label = r.label.left(kLabelChars - 1);
+    v.SetScrollBarMode(int(r.sbMode), r.sbDelay);
+    v.m_axis.SetBarWidths(r.barWidth);
 
-    for (sStagedEntry& e : entries) {
+    BuildPanes(v.m_panes, r.panes);
+    v.Layout();
+    v.m_axis.SetColour(r.panes.textColour);
+    v.m_axis.SetScrollOffset(r.scroll);
+    v.m_panes.SetScrollCopy(v.m_axis.ScrollOffset(), true);
+
+    for (sStagedEntry& e : r.entries) {
         if (e.object->IsBaseData())
-            m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
+            v.m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
         e.object->ApplyAppearance(e.view->Appearance());
-        IChartPane* pane = m_panes.GetAt(e.pane);
+        IChartPane* pane = v.m_panes.GetAt(e.pane);
         // A tool whose record keeps no scale key (the spiral) takes its pane's scale, as when drawn.
         if (auto* tool = dynamic_cast<IDrawingTool*>(e.object); tool && !e.object->GetScaleAtom())
-            if (const CChartObjectView* first = pane ? FindFirstViewInPane(pane) : nullptr)
+            if (const CChartObjectView* first = pane ? v.FindFirstViewInPane(pane) : nullptr)
                 tool->BindScaleAtom(first->GetScaleAtom());
         e.view->SetPane(pane, e.object->GetDigits());
         if (e.hasScale && e.view->GetScale()) {
@@ -288,34 +326,33 @@ bool CChartView::Load(QIODevice& f, int version)
             b.open(QIODevice::ReadOnly);
             e.view->LoadScale(b, version);
         }
-        m_views.push_back(std::move(e.view));
+        v.m_views.push_back(std::move(e.view));
     }
-    for (size_t i = 0; i < links.size(); ++i) {
-        const sStagedLink& l = links[i];
-        CPriceScale* own = m_views[i]->GetScale();
-        CPriceScale* partner = l.index >= 0 ? m_views[size_t(l.index)]->GetScale() : nullptr;
+    for (size_t i = 0; i < r.links.size(); ++i) {
+        const sStagedLink& l = r.links[i];
+        CPriceScale* own = v.m_views[i]->GetScale();
+        CPriceScale* partner = l.index >= 0 ? v.m_views[size_t(l.index)]->GetScale() : nullptr;
         if (!own || !partner)
             continue;
         QBuffer b;
         b.setData(reinterpret_cast<const char*>(l.range.data()), int(l.range.size()));
         b.open(QIODevice::ReadOnly);
-        m_views[i]->LoadScaleRange(b);
+        v.m_views[i]->LoadScaleRange(b);
         own->SetPartner(partner);
     }
-    m_panes.SetGradientFlag(paneGradient != 0);
-    m_panes.SetGradientColours(pane1, pane2);
-    m_captionShown = caption != 0;
-    m_labelColour = labelColour;
+    v.m_panes.SetGradientFlag(r.paneGradient != 0);
+    v.m_panes.SetGradientColours(r.pane1, r.pane2);
+    v.m_captionShown = r.caption != 0;
+    v.m_labelColour = r.labelColour;
 
-    if (CChartObject* only = GetOnlyMainSeries(); only && only->GetChartStyle() == kFootprintStyle)
-        for (const auto& v : m_views)
-            if (v->GetObject() == only)
-                registry.AttachHistory(only, v.get(), kFootprintStyle);
-    RelinkScales();
-    UpdateTitle();
-    Layout();
-    update();
-    return true;
+    if (CChartObject* only = v.GetOnlyMainSeries(); only && only->GetChartStyle() == kFootprintStyle)
+        for (const auto& view : v.m_views)
+            if (view->GetObject() == only)
+                v.m_host.Registry().AttachHistory(only, view.get(), kFootprintStyle);
+    v.RelinkScales();
+    v.UpdateTitle();
+    v.Layout();
+    v.update();
 }
 
 } // namespace kh

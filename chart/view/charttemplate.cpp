@@ -24,6 +24,7 @@
 #include "chart/model/paramfix.h"
 #include "chart/model/templateobjects.h"
 #include "chart/view/chartlock.h"
+#include "chart/view/chartrecord.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panesrecord.h"
 #include "platform/atomicfile.h"
@@ -71,8 +72,17 @@ TemplateFileChooser& Chooser()
 
 int PeriodOf(const CChartObject* o) { return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0; }
 
+} // namespace
+
+TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser)
+{
+    TemplateFileChooser previous = std::move(Chooser());
+    Chooser() = std::move(chooser);
+    return previous;
+}
+
 // A template read whole and checked, before the chart takes it.
-struct sStagedTemplate {
+struct CChartRecord::sStagedTemplate {
     uint32_t version = 0;
     bool hasLock = false;
     uint32_t lock = 0;
@@ -95,37 +105,29 @@ struct sStagedTemplate {
     bool badPane = false;  // an entry named a pane the template does not hold
 };
 
-} // namespace
-
-TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser)
-{
-    TemplateFileChooser previous = std::move(Chooser());
-    Chooser() = std::move(chooser);
-    return previous;
-}
-
 // ---------------------------------------------------------------- writing
 
-bool CChartView::WriteTemplate(QIODevice& f, uint32_t lockStamp)
+bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
 {
-    const double barWidth = m_axis.BarWidth();
-    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(m_gradient)) ||
-        !Put(f, m_background) || !Put(f, m_secondary) || !Put(f, uint32_t(m_vshiftOff)) ||
-        !Put(f, uint32_t(m_panes.GradientFlag())) || !Put(f, m_panes.GradientColour1()) ||
-        !Put(f, m_panes.GradientColour2()) || !WritePanesSection(f, m_panes))
+    const CChartView& cv = m_view;
+    const double barWidth = cv.m_axis.BarWidth();
+    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_gradient)) ||
+        !Put(f, cv.m_background) || !Put(f, cv.m_secondary) || !Put(f, uint32_t(cv.m_vshiftOff)) ||
+        !Put(f, uint32_t(cv.m_panes.GradientFlag())) || !Put(f, cv.m_panes.GradientColour1()) ||
+        !Put(f, cv.m_panes.GradientColour2()) || !WritePanesSection(f, cv.m_panes))
         return false;
 
     // The objects of the views that are not drawing tools, and what they are computed from.
     std::vector<CChartObjectView*> entries;
     std::vector<CChartObject*> shown;
-    for (const auto& v : m_views) {
+    for (const auto& v : cv.m_views) {
         CChartObject* o = v->GetObject();
         if (!o || o->IsTool())
             continue;
         entries.push_back(v.get());
         shown.push_back(o);
     }
-    IChartRegistry& registry = m_host.Registry();
+    IChartRegistry& registry = cv.m_host.Registry();
     QString error;
     const std::vector<CChartObject*> objects = TemplateObjectsOf(registry, shown, &error);
     if (!error.isEmpty() || !WriteChartObjects(f, registry, objects))
@@ -136,20 +138,20 @@ bool CChartView::WriteTemplate(QIODevice& f, uint32_t lockStamp)
     for (CChartObjectView* v : entries) {
         const auto at = std::find(objects.begin(), objects.end(), v->GetObject());
         const uint32_t position = uint32_t(at - objects.begin());
-        const uint32_t pane = uint32_t(std::max(0, m_panes.IndexOf(PaneOf(v))));
+        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v))));
         if (at == objects.end() || !Put(f, position) || !Put(f, pane) || !v->Save(f))
             return false;
     }
     return true;
 }
 
-bool CChartView::SaveTemplate(const QString& fileName, uint32_t lockStamp)
+bool CChartRecord::SaveTemplate(const QString& fileName, uint32_t lockStamp)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     // Built in memory first: a chart that cannot be written leaves no cut file behind.
     if (!WriteTemplate(bytes, lockStamp) || !WriteFileAtomically(fileName, bytes.data())) {
-        MessageBox(this, QStringLiteral("Cannot save the Template"), QString(), MB_OK);
+        MessageBox(&m_view, QStringLiteral("Cannot save the Template"), QString(), MB_OK);
         return false;
     }
     return true;
@@ -157,29 +159,28 @@ bool CChartView::SaveTemplate(const QString& fileName, uint32_t lockStamp)
 
 // ---------------------------------------------------------------- reading
 
-bool CChartView::ReadTemplate(QIODevice& f)
+namespace {
+const QString kShortTemplate = QStringLiteral("The template is cut short.");
+} // namespace
+
+bool CChartRecord::ReadTemplate(QIODevice& f)
 {
     m_loadError.clear();
-    auto fail = [this](const QString& why) {
-        m_loadError = why;
-        return false;
-    };
-    const QString shortRead = QStringLiteral("The template is cut short.");
     // Values its objects cannot use are mended as they are read and said once, at the end.
     CLoadNotesScope notes;
     sStagedTemplate t;
-    auto bad = [&](const QString& why) {
+    const std::function<bool(const QString&)> bad = [&](const QString& why) {
         if (t.badPane)
-            MessageBox(this, QStringLiteral("Error on loading indicators"), QString(), MB_OK);
-        MessageBox(this, QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
-        return fail(why);
+            MessageBox(&m_view, QStringLiteral("Error on loading indicators"), QString(), MB_OK);
+        MessageBox(&m_view, QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
+        return Fail(why);
     };
     if (!Get(f, t.version))
-        return bad(shortRead);
+        return bad(kShortTemplate);
     if (t.version < kOldestVersion) {
-        MessageBox(this, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
+        MessageBox(&m_view, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
                    MB_OK | MB_ICONERROR);
-        return fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
+        return Fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
     }
     const int version = int(std::min<uint32_t>(t.version, INT32_MAX));
 
@@ -188,9 +189,9 @@ bool CChartView::ReadTemplate(QIODevice& f)
     t.hasPaneColours = version >= kPaneColourGate;
     if ((t.hasLock && !Get(f, t.lock)) || !Get(f, t.barWidth) || !Get(f, t.gradient) || !Get(f, t.background) ||
         !Get(f, t.secondary) || !Get(f, t.vshiftOff))
-        return bad(shortRead);
+        return bad(kShortTemplate);
     if (t.hasPaneColours && (!Get(f, t.paneGradient) || !Get(f, t.pane1) || !Get(f, t.pane2)))
-        return bad(shortRead);
+        return bad(kShortTemplate);
     if (!std::isfinite(t.barWidth))
         return bad(QStringLiteral("The template has a bad bar width."));
     QString error;
@@ -198,13 +199,22 @@ bool CChartView::ReadTemplate(QIODevice& f)
         return bad(error);
 
     // --- The objects, staged: nothing is registered yet.
-    if (!ReadChartObjects(f, version, m_host.Factory(), t.objects, error))
+    if (!ReadChartObjects(f, version, m_view.m_host.Factory(), t.objects, error))
         return bad(error);
+    if (!ReadTemplateViews(f, version, t, bad))
+        return false;
+    ApplyTemplateRecord(t);
+    if (const QString text = notes.Message(QStringLiteral("template")); !text.isEmpty())
+        MessageBox(&m_view, text, kWarningCaption, MB_OK | MB_ICONWARNING);
+    return true;
+}
 
-    // --- The views.
+bool CChartRecord::ReadTemplateViews(QIODevice& f, int version, sStagedTemplate& t,
+                                     const std::function<bool(const QString&)>& bad)
+{
     uint32_t count = 0;
     if (!Get(f, count))
-        return bad(shortRead);
+        return bad(kShortTemplate);
     if (count > kMaxEntries || qint64(count) * kMinEntrySize > chartio::Remaining(f))
         return bad(QStringLiteral("The template holds %1 views, more than the file holds.").arg(count));
     t.entries.resize(count);
@@ -212,7 +222,7 @@ bool CChartView::ReadTemplate(QIODevice& f)
         sStagedTemplate::Entry& e = t.entries[i];
         uint32_t position = 0, pane = 0;
         if (!Get(f, position) || !Get(f, pane))
-            return bad(shortRead);
+            return bad(kShortTemplate);
         if (position >= t.objects.objects.size())
             return bad(QStringLiteral("View %1 of the template shows object %2, which the template does not hold.")
                            .arg(i + 1)
@@ -225,40 +235,45 @@ bool CChartView::ReadTemplate(QIODevice& f)
         }
         e.object = t.objects.objects[position].get();
         e.pane = int(pane);
-        e.view = e.object->CreateView(this);
+        e.view = e.object->CreateView(&m_view);
         if (!e.view || !e.view->Load(f, version))
             return bad(QStringLiteral("View %1 of the template is damaged.").arg(i + 1));
     }
+    return true;
+}
 
-    // --- The template is good: it replaces the chart's contents.
+// The template is good: it replaces the chart's contents.
+void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
+{
+    CChartView& v = m_view;
     QString symbol;
     int period = 0;
-    for (const auto& v : m_views)
-        if (v->IsBaseData()) {
-            symbol = v->GetObject()->GetSymbolName();
-            period = PeriodOf(v->GetObject());
+    for (const auto& view : v.m_views)
+        if (view->IsBaseData()) {
+            symbol = view->GetObject()->GetSymbolName();
+            period = PeriodOf(view->GetObject());
             break;
         }
-    if (!m_views.empty())
-        RemoveAllObjects();
-    m_selected = nullptr;
-    m_dragPane = nullptr;
-    m_pipsPane = nullptr;
+    if (!v.m_views.empty())
+        v.RemoveAllObjects();
+    v.m_selected = nullptr;
+    v.m_dragPane = nullptr;
+    v.m_pipsPane = nullptr;
 
     if (t.hasLock)
-        m_lockStamp = t.lock;
-    m_axis.SetBarWidths(t.barWidth);
-    m_gradient = t.gradient != 0;
-    m_background = t.background;
-    m_secondary = t.secondary;
-    m_vshiftOff = t.vshiftOff != 0;
-    BuildPanes(m_panes, t.panes);
+        v.m_lockStamp = t.lock;
+    v.m_axis.SetBarWidths(t.barWidth);
+    v.m_gradient = t.gradient != 0;
+    v.m_background = t.background;
+    v.m_secondary = t.secondary;
+    v.m_vshiftOff = t.vshiftOff != 0;
+    BuildPanes(v.m_panes, t.panes);
     if (t.hasPaneColours) {
-        m_panes.SetGradientFlag(t.paneGradient != 0);
-        m_panes.SetGradientColours(t.pane1, t.pane2);
+        v.m_panes.SetGradientFlag(t.paneGradient != 0);
+        v.m_panes.SetGradientColours(t.pane1, t.pane2);
     }
-    Layout();
-    m_axis.SetColour(t.panes.textColour);
+    v.Layout();
+    v.m_axis.SetColour(t.panes.textColour);
 
     // The template's main series takes the chart's symbol and period, before it is registered:
     // the history it asks for is the chart's.
@@ -270,46 +285,41 @@ bool CChartView::ReadTemplate(QIODevice& f)
         if (auto* main = dynamic_cast<IMainSeries*>(series.front()))
             main->SetSymbolAndPeriod(symbol, period);
 
-    IChartRegistry& registry = m_host.Registry();
+    IChartRegistry& registry = v.m_host.Registry();
     RegisterChartObjects(registry, t.objects);
     for (sStagedTemplate::Entry& e : t.entries) {
-        if (e.object->IsBaseData() && !m_axis.ReferenceSeries())
-            m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
-        e.view->SetPane(m_panes.GetAt(e.pane), e.object->GetDigits());
-        m_views.push_back(std::move(e.view));
+        if (e.object->IsBaseData() && !v.m_axis.ReferenceSeries())
+            v.m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
+        e.view->SetPane(v.m_panes.GetAt(e.pane), e.object->GetDigits());
+        v.m_views.push_back(std::move(e.view));
     }
     // Objects neither shown nor read by another object have no use: they go.
     for (auto it = t.objects.objects.rbegin(); it != t.objects.objects.rend(); ++it)
         if ((*it)->GetUseCount() <= 0)
             registry.ReleaseChartObject(it->get());
     std::set<CChartObject*> attached;
-    for (const auto& v : m_views)
-        if (CChartObject* o = v->GetObject(); o && o->IsBaseData() && attached.insert(o).second)
-            registry.AttachHistory(o, v.get(), o->GetChartStyle());
-    RelinkScales();
-    Layout();
-    UpdateTitle();
-    update();
-    if (const QString text = notes.Message(QStringLiteral("template")); !text.isEmpty())
-        MessageBox(this, text, kWarningCaption, MB_OK | MB_ICONWARNING);
-    return true;
+    for (const auto& view : v.m_views)
+        if (CChartObject* o = view->GetObject(); o && o->IsBaseData() && attached.insert(o).second)
+            registry.AttachHistory(o, view.get(), o->GetChartStyle());
+    v.RelinkScales();
+    v.Layout();
+    v.UpdateTitle();
+    v.update();
 }
 
-bool CChartView::ApplyTemplate(const QString& fileName, bool fromOutside)
+bool CChartRecord::ApplyTemplate(const QString& fileName, bool fromOutside)
 {
     m_loadError.clear();
-    if (IsChartLocked(*this)) {
-        MessageBox(this, QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
-        m_loadError = QStringLiteral("The chart is locked.");
-        return false;
+    if (IsChartLocked(m_view)) {
+        MessageBox(&m_view, QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
+        return Fail(QStringLiteral("The chart is locked."));
     }
     // Read whole first: the parser checks every count against the bytes there are.
     QByteArray whole;
     QString why;
     if (ReadStoreFile(fileName, kMaxTemplateBytes, whole, &why) != StoreFileOpen::Opened) {
-        MessageBox(this, QStringLiteral("Cannot open the Template"), QString(), MB_OK);
-        m_loadError = why.isEmpty() ? QStringLiteral("The template cannot be opened.") : why;
-        return false;
+        MessageBox(&m_view, QStringLiteral("Cannot open the Template"), QString(), MB_OK);
+        return Fail(why.isEmpty() ? QStringLiteral("The template cannot be opened.") : why);
     }
     QBuffer bytes(&whole);
     bytes.open(QIODevice::ReadOnly);
@@ -319,63 +329,64 @@ bool CChartView::ApplyTemplate(const QString& fileName, bool fromOutside)
     if (!ReadTemplate(bytes))
         return false;
     if (const QString told = outside.Message(); !told.isEmpty())
-        MessageBox(this, told, kWarningCaption, MB_OK | MB_ICONWARNING);
+        MessageBox(&m_view, told, kWarningCaption, MB_OK | MB_ICONWARNING);
     return true;
 }
 
 // ---------------------------------------------------------------- commands
 
-void CChartView::OnSaveTemplate()
+void CChartRecord::OnSaveTemplate()
 {
-    if (IsChartLocked(*this)) {
-        MessageBox(this, QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
+    if (IsChartLocked(m_view)) {
+        MessageBox(&m_view, QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
         return;
     }
-    const QString fileName = Chooser() ? Chooser()(this, true) : QString();
+    const QString fileName = Chooser() ? Chooser()(&m_view, true) : QString();
     if (fileName.isEmpty())
         return;
     uint32_t stamp = 0;
-    if (const uint32_t own = m_host.OwnLockLevel(); own >= 1 &&
-        MessageBox(window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
+    if (const uint32_t own = m_view.m_host.OwnLockLevel(); own >= 1 &&
+        MessageBox(m_view.window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
                    MB_YESNO | MB_ICONQUESTION) == IDYES)
         stamp = own;
     SaveTemplate(fileName, stamp);
 }
 
-void CChartView::OnApplyTemplate()
+void CChartRecord::OnApplyTemplate()
 {
-    const QString fileName = Chooser() ? Chooser()(this, false) : QString();
+    const QString fileName = Chooser() ? Chooser()(&m_view, false) : QString();
     if (fileName.isEmpty())
         return;
-    SetPaintingEnabled(false);
+    m_view.SetPaintingEnabled(false);
     const bool applied = ApplyTemplate(fileName);
-    SetPaintingEnabled(true);
+    m_view.SetPaintingEnabled(true);
     // The layers window lists the objects the template brought, not those it replaced.
     if (applied)
-        m_host.SetLayersView(this);
-    update();
+        m_view.m_host.SetLayersView(&m_view);
+    m_view.update();
 }
 
-CChartView* CChartView::OnReplicate()
+CChartView* CChartRecord::OnReplicate()
 {
-    CChartObject* series = GetOnlyMainSeries();
-    for (size_t i = 0; !series && i < m_views.size(); ++i)
-        if (m_views[i]->IsBaseData())
-            series = m_views[i]->GetObject();
-    const QString folder = m_host.DataFolder();
+    CChartView& v = m_view;
+    CChartObject* series = v.GetOnlyMainSeries();
+    for (size_t i = 0; !series && i < v.m_views.size(); ++i)
+        if (v.m_views[i]->IsBaseData())
+            series = v.m_views[i]->GetObject();
+    const QString folder = v.m_host.DataFolder();
     if (!series || folder.isEmpty())
         return nullptr;
     const QString path = QDir(folder).filePath(QStringLiteral("Replicate.view"));
-    if (!SaveTemplate(path, m_lockStamp))
+    if (!SaveTemplate(path, v.m_lockStamp))
         return nullptr;
-    CChartView* copy = m_host.OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
+    CChartView* copy = v.m_host.OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
     if (copy) {
-        copy->ApplyTemplate(path, false);
+        copy->Record().ApplyTemplate(path, false);
         // The copy's chart gets the size of this one's.
         if (QWidget* frame = copy->window(); frame && frame != copy)
-            frame->resize(frame->size() + (size() - copy->size()));
+            frame->resize(frame->size() + (v.size() - copy->size()));
         else
-            copy->resize(size());
+            copy->resize(v.size());
     }
     QFile::remove(path);
     return copy;

@@ -21,6 +21,9 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/view/chartmouse.h"
+#include "chart/view/chartrecord.h"
+#include "chart/view/commandhandler.h"
+#include "chart/view/mousecontroller.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
@@ -32,6 +35,7 @@ class QScrollBar;
 
 namespace kh {
 
+class CBaseData;
 class CChartObject;
 class CChartObjectView;
 class CHistory;
@@ -218,38 +222,17 @@ public:
     void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
 
     // --- Mouse (chartmouse.cpp) and the commands it starts (mousecommands.cpp)
-    // Selects the one object view under the point, or shows the "Select Object" menu when there
-    // are several (`menuShown`); the view selected, or null.
-    CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
     CChartObjectView* SelectedObjectView() const { return m_selected; }
     void SetSelectedObjectView(CChartObjectView* view);
-    // The main series of the pane moves the time and value to a nearby high or low; -1: none.
-    int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);
-    void ShowTimeScrollBar(bool shown);
     bool TimeScrollBarShown() const { return m_scrollShown; }
     int InteractionMode() const { return m_interaction; }
     const sChartMouse& Mouse() const { return m_mouse; }
     int CropPhase() const { return m_cropPhase; }
-    void OnHScroll(int code, int position);
-    void OnHoldTimer();
-    // One tick of the "Show on hold" timer with the cursor at `p` (client) at time `now`.
-    void HoldTick(const QPoint& p, FILETIME now);
-    // The tooltip at a client point: a corner button's caption, or an object's name and values.
-    QString ToolTipAt(const QPoint& p, QString* title = nullptr);
-    // A drawing-tool command: the same command again drops the pending tool.
-    void OnToolCommand(uint32_t command);
-    IDrawingTool* PendingDrawingTool() const;
-    // The pending tool's kind is drawn across every pane.
-    bool PendingToolSpansPanes() const;
     void StartCrop()
     {
         m_cropPhase = 1;
         update();
     }
-    void OnSelectObjectItem(int index);
-    void ShowScaleMenu(CChartArea* pane, const QPoint& p);
-    void ShowUnlinkMenu(const QPoint& p);
-    void LinkToQuotesWindowAt(const QPoint& p);
 
     // --- State (the chart settings dialog and the chart record set these)
     CChartAreas& Panes() { return m_panes; }
@@ -301,12 +284,13 @@ public:
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     IChartViewHost& Host() const { return m_host; }
 
-    // --- The chart record of a page file (the version is the file's). Save fails on a short
-    // write or an object that is in neither registry. Load reads and checks the whole record
-    // before it touches the chart: on failure the chart is as it was and LoadError() says why.
-    bool Save(QIODevice& file);
-    bool Load(QIODevice& file, int version);
-    QString LoadError() const { return m_loadError; }
+    // Reading and writing the chart record of a page file and chart templates.
+    CChartRecord& Record() { return m_record; }
+    // The chart's commands, its context menus and its exports.
+    CChartCommandHandler& Commands() { return m_commands; }
+    const CChartCommandHandler& Commands() const { return m_commands; }
+    // What the mouse does on the chart.
+    CMouseController& MouseController() { return m_mouseCtl; }
     bool CaptionShown() const { return m_captionShown; }
     void SetCaptionShown(bool on) { m_captionShown = on; }
     COLORREF LabelColour() const { return m_labelColour; }
@@ -329,23 +313,6 @@ public:
     COLORREF SecondaryColour() const { return m_secondary; }
     bool GradientOn() const { return m_gradient; }
 
-    // --- Chart templates (".kct"): the chart's look (colours, bar width, panes, main series,
-    // indicators and KPaint fibers with their views), never its drawing tools.
-    // SaveTemplate writes the file whole or not at all; false, and the user told, when it cannot.
-    bool SaveTemplate(const QString& fileName, uint32_t lockStamp);
-    // ApplyTemplate reads and checks the whole file before the chart changes: false, and the user
-    // told, when the chart is locked or the file cannot be read or is damaged; the chart is then
-    // exactly as it was and LoadError() says why. The chart keeps its symbol and period.
-    // A template from outside (any but the chart's own copy) brings its alerts in with e-mail and
-    // trade switched off, and the user is told which.
-    bool ApplyTemplate(const QString& fileName, bool fromOutside = true);
-    bool WriteTemplate(QIODevice& file, uint32_t lockStamp);
-    bool ReadTemplate(QIODevice& file);
-    // "Apply Template to Chart..." (32863), "Save Chart as Template..." (32864).
-    void OnApplyTemplate();
-    void OnSaveTemplate();
-    // "Replicate" (32934): the chart copied into a new floating chart; null when none opened.
-    CChartView* OnReplicate();
     // --- Chart commands (chartcommands.cpp, chartexport.cpp, chartmenus.cpp)
     // Every command id of the chart; false for ids it does not take.
     bool OnCommand(uint32_t id) override;
@@ -355,49 +322,22 @@ public:
     // The pane under the last click or right click: the pane commands act on it.
     CChartArea* DragPane() const { return m_dragPane; }
     void SetDragPane(CChartArea* pane) { m_dragPane = pane; }
-    void AddIndicatorById(uint32_t typeId);
     // Appends a made view (the drawing order ends with it).
     void AddObjectView(std::unique_ptr<CChartObjectView> view);
     // A new pane of that weight that leaves the price pane at least half the chart.
     CChartArea* AddArea(double weight);
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
-    CChartObjectView* AddFiber(std::shared_ptr<CChartObject> fiber);
-    void DropSymbol(const QString& symbol);
     void SetSymbol(const QString& symbol, int period);
-    void OnSymbolTyped(const QString& text);
-    void SelectDrawingTool(uint32_t command);
-    void PlacePendingTool();
     uint32_t ToolCommand() const { return m_toolCommand; }
     CChartObject* PendingTool() const { return m_pendingTool.get(); }
     int ToolCursor() const { return m_toolCursor; }
     uint16_t ToolKey() const { return m_toolKey; }
-    void RemoveRemovableObjects();
     void RemoveObjectView(CChartObject* object);
     void DetachAllViews();
-    // Scrolls so that the bar of that UTC time shows (the go-to dialog's choice).
-    void ScrollToTime(FILETIME utc);
-    // Crop after "Crop the Chart" and a click at x.
-    void CropAtBar(int x);
     bool CropArmed() const { return m_cropPhase != 0; }
     bool ToolsShown() const { return m_toolsShown; }
     int DigitalZoomMode() const { return m_digitalZoom; }
-    // The context menus, filled for the current state; the caller owns them.
-    QMenu* MakeChartMenu(QWidget* parent);
-    QMenu* MakeObjectMenu(QWidget* parent);
-    // The price-scale menu of a pane (null without a scale) and the one-entry unlink menu of
-    // the link icon.
-    QMenu* MakeScaleMenu(CChartArea* pane, QWidget* parent);
-    QMenu* MakeUnlinkMenu(QWidget* parent);
-    void ShowChartMenu(QPoint client);
-    void ShowObjectMenu(QPoint client);
-    // The values row of the workspace export: the last bar's time and the oscillators.
-    QString ExportToText() const;
-    // "Save to Text": the series' bars and every object's values, into the data folder.
-    bool SaveText();
-    // The chart as a picture file, drawn as on screen with "Created with Kavel" in the corner;
-    // a name without extension gets ".png".
-    bool SavePicture(const QString& path);
     QLineEdit* SymbolEdit() const { return m_symbolEdit; }
     // The objects under the last right click, offered by the "Select Object" menu.
     void SetHitList(std::vector<CChartObjectView*> list) { m_hitList = std::move(list); }
@@ -432,20 +372,10 @@ private:
     void DrawSplitterLine(Gdi& dc, int y);
     void PaintDigitalZoom(Gdi& dc, QImage& image);
     void PaintFull(Gdi& dc, QImage& image);
+    void PaintFootprint(Gdi& dc, CBaseData* series);
     void ApplyScrollBar();
     CChartArea* PaneOf(const CChartObjectView* v) const;
-    bool SaveObjects(QIODevice& file);
     void InitMouse();
-    void OnMouseMove(int x, int y, bool shift, bool buttonDown);
-    void OnLButtonDown(int x, int y);
-    void OnLButtonUp(int x, int y);
-    void OnLButtonDblClk(int x, int y, bool ctrl);
-    void OnRButtonDown(int x, int y);
-    void HoverPendingTool(int x, int y);
-    void PlacePendingTool(int x, int y);
-    void DropPendingTool();
-    void SetChartCursor(int id);
-    QMenu* MakeMenu(uint32_t id);
     void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
@@ -498,38 +428,11 @@ private:
     int m_scrollBarMode = 0;
     uint32_t m_scrollBarDelay = 4;
     bool m_vshiftOff = false;
-    QString m_loadError;
     sChartMouse m_mouse;
     bool ShowsHistory(const CHistory* history, bool continuous) const;
-    // Command state.
-    void CommonEnding();
-    std::vector<CChartObjectView*> MainSeriesViews() const;
-    CChartObjectView* ChooseMainSeries();
-    void RefuseLocked(const char* text);
-    bool RefuseIfLocked(const char* text);
-    void DeleteSelected();
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
-    void BringSelected(bool toTop);
-    void CloneSelectedTool();
-    void ShowSelectedProperties(int page);
-    void ApplyKPaintToIndicator();
-    void LinkPriceScale(bool link);
-    void ToggleScaleFlag(bool logarithmic);
-    void RenameArea();
-    void ChangeStyle(uint32_t command);
-    void ChangeTimeframe(uint32_t command);
-    void ChangeSymbolPeriod();
-    void RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous, bool leaveScale);
-    void OverlaySymbol();
-    void ChooseTool(uint32_t command);
-    void ToggleCaption();
-    void MakeFloat();
-    void GoToDate();
-    void SelectHitItem(int index);
-    void RetagToolScales(ATOM oldKey, ATOM newKey);
     void CreateSymbolEdit();
-    CChartObjectView* FirstViewOfDragPane() const;
     uint32_t m_toolCommand = 32839;
     std::shared_ptr<CChartObject> m_pendingTool;
     std::unique_ptr<CChartObjectView> m_pendingView;
@@ -538,11 +441,13 @@ private:
     QLineEdit* m_symbolEdit = nullptr;
     std::vector<CChartObjectView*> m_hitList;
     bool m_closing = false;
-};
+    CChartRecord m_record{*this};
+    CChartCommandHandler m_commands{*this};
+    CMouseController m_mouseCtl{*this};
 
-// Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.
-// Tests install their own; the default shows the file dialog.
-using TemplateFileChooser = std::function<QString(QWidget* parent, bool save)>;
-TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser);
+    friend class CChartRecord;
+    friend class CChartCommandHandler;
+    friend class CMouseController;
+};
 
 } // namespace kh

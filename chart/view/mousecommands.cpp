@@ -15,22 +15,22 @@ namespace kh {
 
 QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
 
-void CChartView::DropPendingTool()
+void CMouseController::DropPendingTool()
 {
-    m_pendingView.reset();
-    m_pendingTool.reset();
+    m_v.m_pendingView.reset();
+    m_v.m_pendingTool.reset();
 }
 
-void CChartView::OnToolCommand(uint32_t command)
+void CMouseController::OnToolCommand(uint32_t command)
 {
-    ChooseTool(command);
-    SetChartCursor(m_pendingTool ? kCursorTool : kCursorArrow);
-    update();
+    m_v.m_commands.ChooseTool(command);
+    SetChartCursor(m_v.m_pendingTool ? kCursorTool : kCursorArrow);
+    m_v.update();
 }
 
-QMenu* CChartView::MakeMenu(uint32_t id)
+QMenu* CMouseController::MakeMenu(uint32_t id)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&m_v);
     menu->setObjectName(QString::number(id));
     // The first popup of the resource menu.
     int depth = 0;
@@ -57,10 +57,10 @@ QMenu* CChartView::MakeMenu(uint32_t id)
     return menu;
 }
 
-void CChartView::LinkToQuotesWindowAt(const QPoint& p)
+void CMouseController::LinkToQuotesWindowAt(const QPoint& p)
 {
-    m_host.LinkChartToQuotesWindowAt(this, mapToGlobal(p));
-    update();
+    m_v.m_host.LinkChartToQuotesWindowAt(&m_v, m_v.mapToGlobal(p));
+    m_v.update();
 }
 
 } // namespace kh

@@ -53,10 +53,49 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
     m_period = kNoPeriod;
     m_times.clear();
     m_scroll.valid = false;
-    int smallest = kNoPeriod;
-    std::vector<int> periods;
     std::vector<CIndicator*> mains;
+    int smallest = kNoPeriod;
+    if (!CollectSeries(views, mains, smallest))
+        return false;
+    if (smallest <= 0 || smallest == kNoPeriod || !m_reference)
+        return false;
+    const double w = zoomDragging ? m_dragBarWidth : m_barWidth;
+    m_ppm = w / smallest;
+    if (m_ppm == 0)
+        return false;
 
+    const int R = m_rect.right, L = m_rect.left, M = m_rightMargin, s = m_scrollOffset;
+    m_visibleBars = SafeTrunc((R - L - M) / m_ppm / smallest) + 3;
+
+    std::lock_guard refLock(m_reference->BufferLock());
+    const std::span<const FILETIME> ref = m_reference->GetTimes();
+    const int refCount = std::min(m_reference->GetBarCount(), int(ref.size()));
+    if (refCount <= 0)
+        return false;
+    // Within the bars: a chart whose bars all fit starts at its first bar.
+    int t = std::clamp(refCount + s - m_visibleBars, 0, refCount - 1);
+    const FILETIME start = EarliestStart(views, ref[size_t(t)]);
+    m_extraLeftBars = 0;
+    while (t > 0 && ref[size_t(t)] > start) {
+        --t;
+        ++m_visibleBars;
+        ++m_extraLeftBars;
+    }
+    MergeMainTimes(mains, start);
+    m_times = m_merge;
+
+    const float firstX = m_times.empty() ? 0.f : TimeToX(m_times.front());
+    m_capacity = SafeTrunc((float(R) - firstX - M) / m_ppm / smallest) + 3;
+    m_scroll = {0, refCount, m_capacity, refCount + s - m_capacity, true};
+    return true;
+}
+
+// The series with bars, the main ones among them, the reference (the smallest period) and the
+// axis period (the periods' greatest common divisor); false while a series has bars but no times.
+bool CChartTimeAxis::CollectSeries(std::span<CChartObjectView* const> views, std::vector<CIndicator*>& mains,
+                                   int& smallest)
+{
+    std::vector<int> periods;
     for (CChartObjectView* v : views) {
         CIndicator* ind = IndicatorOf(v);
         if (!ind)
@@ -82,26 +121,12 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
             g = std::gcd(g, periods[i]);
         m_period = g;
     }
-    if (smallest <= 0 || smallest == kNoPeriod || !m_reference)
-        return false;
-    const double w = zoomDragging ? m_dragBarWidth : m_barWidth;
-    m_ppm = w / smallest;
-    if (m_ppm == 0)
-        return false;
+    return true;
+}
 
-    const int R = m_rect.right, L = m_rect.left, M = m_rightMargin, s = m_scrollOffset;
-    m_visibleBars = SafeTrunc((R - L - M) / m_ppm / smallest) + 3;
-
-    std::lock_guard refLock(m_reference->BufferLock());
-    const std::span<const FILETIME> ref = m_reference->GetTimes();
-    const int refCount = std::min(m_reference->GetBarCount(), int(ref.size()));
-    if (refCount <= 0)
-        return false;
-    // Within the bars: a chart whose bars all fit starts at its first bar.
-    int t = std::clamp(refCount + s - m_visibleBars, 0, refCount - 1);
-    FILETIME start = ref[size_t(t)];
-
-    // Objects that start earlier pull the timeline's start left so their beginnings show.
+// Objects that start earlier pull the timeline's start left so their beginnings show.
+FILETIME CChartTimeAxis::EarliestStart(std::span<CChartObjectView* const> views, FILETIME start)
+{
     for (CChartObjectView* v : views) {
         CChartObject* o = v ? v->GetObject() : nullptr;
         if (!o)
@@ -118,14 +143,13 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
         if (last != 0 && last < start)
             start = last;
     }
+    return start;
+}
 
-    m_extraLeftBars = 0;
-    while (t > 0 && ref[size_t(t)] > start) {
-        --t;
-        ++m_visibleBars;
-        ++m_extraLeftBars;
-    }
-
+// The shown bar times of every main series from `start` on, merged in order. The reference
+// series' lock is the caller's.
+void CChartTimeAxis::MergeMainTimes(std::span<CIndicator* const> mains, FILETIME start)
+{
     m_merge.clear();
     bool first = true;
     for (CIndicator* series : mains) {
@@ -134,7 +158,7 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
             lock.lock();
         const std::span<const FILETIME> times = series->GetTimes();
         const int count = std::min(series->GetBarCount(), int(times.size()));
-        for (int i = std::max(0, count + s - m_visibleBars); i < count; ++i) {
+        for (int i = std::max(0, count + m_scrollOffset - m_visibleBars); i < count; ++i) {
             const FILETIME bt = times[size_t(i)];
             if (bt < start)
                 continue;
@@ -148,12 +172,6 @@ bool CChartTimeAxis::BuildTimeline(std::span<CChartObjectView* const> views, boo
         }
         first = false;
     }
-    m_times = m_merge;
-
-    const float firstX = m_times.empty() ? 0.f : TimeToX(m_times.front());
-    m_capacity = SafeTrunc((float(R) - firstX - M) / m_ppm / smallest) + 3;
-    m_scroll = {0, refCount, m_capacity, refCount + s - m_capacity, true};
-    return true;
 }
 
 bool CChartTimeAxis::BuildFootprintTimeline(CIndicator* series, float barWidth, float columnWidth)
@@ -318,6 +336,36 @@ void CChartTimeAxis::DrawLabel(Gdi& dc, const Label& l, int y, bool upper) const
         dc.TextOut(l.left + 2, y + 3, l.text);
 }
 
+// One drawing of the axis labels: the bars' pixel walk and the three label rows (A: small dates
+// above, B: dates or times, C: finer times), each keeping its labels apart.
+struct CChartTimeAxis::LabelPass {
+    LabelPass(Gdi& d, const std::function<FILETIME(FILETIME)>& local, const std::vector<FILETIME>& t)
+        : dc(d), localTime(local), times(t)
+    {
+    }
+    Gdi& dc;
+    const std::function<FILETIME(FILETIME)>& localTime;
+    const std::vector<FILETIME>& times;
+    double x0 = 0, pitch = 0, limit = 0;
+    int firstBar = 0;
+    std::vector<Label> listA, listB, listC;
+
+    SYSTEMTIME Local(FILETIME t) const { return FileTimeToSystemTime(localTime ? localTime(t) : t); }
+    template <class F>
+    void ForBars(F&& f) const
+    {
+        double x = x0;
+        const int n = int(times.size());
+        for (int i = firstBar; i < n && x <= limit; ++i, x += pitch)
+            f(int(x), times[size_t(i)]);
+    }
+    static bool Fits(const std::vector<Label>& list, int left) { return list.empty() || list.back().right < left; }
+    static bool OverlapsAny(const std::vector<Label>& list, int left, int right)
+    {
+        return std::any_of(list.begin(), list.end(), [&](const Label& l) { return l.left <= right && left <= l.right; });
+    }
+};
+
 void CChartTimeAxis::Draw(Gdi& dc, int stripRight, const std::function<FILETIME(FILETIME)>& localTime,
                           const std::function<int64_t(FILETIME)>& tradingDay) const
 {
@@ -331,146 +379,154 @@ void CChartTimeAxis::Draw(Gdi& dc, int stripRight, const std::function<FILETIME(
         return;
     }
     dc.SaveDC();
-    const double pitch = m_footprint ? m_fpBarWidth : m_period * m_ppm;
-    if (pitch <= 0) {
+    LabelPass pass(dc, localTime, m_times);
+    pass.pitch = m_footprint ? m_fpBarWidth : m_period * m_ppm;
+    if (pass.pitch <= 0) {
         dc.RestoreDC();
         dc.SelectPen(oldPen);
         return;
     }
-    const double limit = m_rect.right - (m_rightMargin - int(pitch));
-    double x0 = TimeToX(m_times.front());
-    int firstBar = 0;
-    while (x0 < 0 && firstBar < n) {
-        x0 += pitch;
-        ++firstBar;
+    pass.limit = m_rect.right - (m_rightMargin - int(pass.pitch));
+    pass.x0 = TimeToX(m_times.front());
+    while (pass.x0 < 0 && pass.firstBar < n) {
+        pass.x0 += pass.pitch;
+        ++pass.firstBar;
     }
     dc.SelectFont(m_labelFont);
     dc.IntersectClipRect({m_rect.left, m_rect.top - 20, stripRight, m_rect.bottom});
     dc.SetBkMode(BkTransparent);
     dc.SetTextAlign(TaLeft | TaTop);
 
-    auto local = [&](FILETIME t) { return FileTimeToSystemTime(localTime ? localTime(t) : t); };
-    std::vector<Label> listA, listB, listC;
-    auto fits = [](const std::vector<Label>& list, int left) { return list.empty() || list.back().right < left; };
-    auto overlapsAny = [](const std::vector<Label>& list, int left, int right) {
-        return std::any_of(list.begin(), list.end(), [&](const Label& l) { return l.left <= right && left <= l.right; });
-    };
-    auto forBars = [&](auto&& f) {
-        double x = x0;
-        for (int i = firstBar; i < n && x <= limit; ++i, x += pitch)
-            f(i, int(x), m_times[size_t(i)]);
-    };
-    const int P = m_period;
-    const int axisTop = m_rect.top;
-
-    if (P <= 240) {
-        int64_t lastDay = INT64_MIN;
-        forBars([&](int, int x, FILETIME t) {
-            const SYSTEMTIME st = local(t);
-            const int64_t key = tradingDay ? tradingDay(t) : int64_t(QDate(st.wYear, st.wMonth, st.wDay).toJulianDay());
-            if (key == lastDay)
-                return;
-            lastDay = key;
-            dc.SelectFont(m_smallFont);
-            Label a{FormatDate(st, false, true), x, 0};
-            a.right = x + TextWidth(dc, a.text);
-            dc.SelectFont(m_labelFont);
-            if (fits(listA, x)) {
-                listA.push_back(a);
-                Label b{FormatTime(st), x, 0};
-                b.right = x + TextWidth(dc, b.text);
-                b.right = std::max(b.right, a.right);
-                listB.push_back(b);
-            }
-        });
-        int64_t lastKey = INT64_MIN;
-        forBars([&](int, int x, FILETIME t) {
-            const SYSTEMTIME st = local(t);
-            int64_t key;
-            if (m_footprint)
-                key = int64_t(t / (60 * kFileTimePerSecond));
-            else if (P < 3)
-                key = int64_t(st.wHour) * 6 + st.wMinute / 10;
-            else if (P < 8)
-                key = int64_t(st.wHour) * 2 + st.wMinute / 30;
-            else if (P < 16)
-                key = st.wHour;
-            else if (P >= 60 && P <= 120)
-                key = st.wHour / 12;
-            else
-                key = st.wDay;
-            if (key == lastKey)
-                return;
-            lastKey = key;
-            Label c{FormatTime(st), x, 0};
-            c.right = x + TextWidth(dc, c.text);
-            if (fits(listC, x) && !overlapsAny(listB, c.left, c.right))
-                listC.push_back(c);
-        });
-    } else if (P == 1440) {
-        int lastMonth = -1, lastWeek = -1;
-        forBars([&](int, int x, FILETIME t) {
-            const SYSTEMTIME st = local(t);
-            const int month = st.wYear * 12 + st.wMonth;
-            if (month != lastMonth) {
-                lastMonth = month;
-                Label b{FormatDate(st, false, true), x, 0};
-                b.right = x + TextWidth(dc, b.text);
-                if (fits(listB, x))
-                    listB.push_back(b);
-            }
-        });
-        forBars([&](int, int x, FILETIME t) {
-            const SYSTEMTIME st = local(t);
-            const int week = st.wYear * 60 + GetWeekOfYear(st);
-            if (week == lastWeek)
-                return;
-            lastWeek = week;
-            Label c{FormatDate(st, false, false), x, 0};
-            c.right = x + TextWidth(dc, c.text);
-            if (fits(listC, x) && !overlapsAny(listB, c.left, c.right))
-                listC.push_back(c);
-        });
-    } else if (P == 10080 || P == 40320) {
-        int lastKey = -1, prevRight = INT32_MIN;
-        SYSTEMTIME prev{};
-        bool havePrev = false;
-        forBars([&](int, int x, FILETIME t) {
-            const SYSTEMTIME st = local(t);
-            const int key = P == 10080 ? st.wYear * 12 + st.wMonth : st.wYear;
-            if (key == lastKey)
-                return;
-            lastKey = key;
-            if (x <= prevRight)
-                return;
-            QString text;
-            if (P == 10080) {
-                if (!havePrev || prev.wDay != st.wDay)
-                    text = (!havePrev || prev.wMonth != st.wMonth) ? FormatDate(st, false, true) : FormatDate(st, false, false);
-            } else if (!havePrev || prev.wYear != st.wYear) {
-                text = FormatDate(st, true, false);
-            }
-            const Label l{text, x, x + TextWidth(dc, text)};
-            DrawLabel(dc, l, axisTop, false);
-            prevRight = l.right;
-            prev = st;
-            havePrev = true;
-        });
-    }
+    if (m_period <= 240)
+        LayoutIntradayLabels(pass, tradingDay);
+    else if (m_period == 1440)
+        LayoutDailyLabels(pass);
+    else if (m_period == 10080 || m_period == 40320)
+        DrawLongPeriodLabels(pass);
 
     if (!m_footprint) {
         dc.SelectFont(m_smallFont);
-        for (const Label& l : listA)
-            DrawLabel(dc, l, axisTop + 2, true);
+        for (const Label& l : pass.listA)
+            DrawLabel(dc, l, m_rect.top + 2, true);
     }
     dc.SelectFont(m_labelFont);
-    for (const Label& l : listB)
-        DrawLabel(dc, l, axisTop, false);
-    for (const Label& l : listC)
-        DrawLabel(dc, l, axisTop, false);
+    for (const Label& l : pass.listB)
+        DrawLabel(dc, l, m_rect.top, false);
+    for (const Label& l : pass.listC)
+        DrawLabel(dc, l, m_rect.top, false);
     dc.RestoreDC();
     dc.SetTextColor(oldText);
     dc.SelectPen(oldPen);
+}
+
+// Up to four hours a bar: each trading day's date and first time, then finer times between.
+void CChartTimeAxis::LayoutIntradayLabels(LabelPass& pass, const std::function<int64_t(FILETIME)>& tradingDay) const
+{
+    Gdi& dc = pass.dc;
+    int64_t lastDay = INT64_MIN;
+    pass.ForBars([&](int x, FILETIME t) {
+        const SYSTEMTIME st = pass.Local(t);
+        const int64_t key = tradingDay ? tradingDay(t) : int64_t(QDate(st.wYear, st.wMonth, st.wDay).toJulianDay());
+        if (key == lastDay)
+            return;
+        lastDay = key;
+        dc.SelectFont(m_smallFont);
+        Label a{FormatDate(st, false, true), x, 0};
+        a.right = x + TextWidth(dc, a.text);
+        dc.SelectFont(m_labelFont);
+        if (LabelPass::Fits(pass.listA, x)) {
+            pass.listA.push_back(a);
+            Label b{FormatTime(st), x, 0};
+            b.right = x + TextWidth(dc, b.text);
+            b.right = std::max(b.right, a.right);
+            pass.listB.push_back(b);
+        }
+    });
+    const int P = m_period;
+    int64_t lastKey = INT64_MIN;
+    pass.ForBars([&](int x, FILETIME t) {
+        const SYSTEMTIME st = pass.Local(t);
+        int64_t key;
+        if (m_footprint)
+            key = int64_t(t / (60 * kFileTimePerSecond));
+        else if (P < 3)
+            key = int64_t(st.wHour) * 6 + st.wMinute / 10;
+        else if (P < 8)
+            key = int64_t(st.wHour) * 2 + st.wMinute / 30;
+        else if (P < 16)
+            key = st.wHour;
+        else if (P >= 60 && P <= 120)
+            key = st.wHour / 12;
+        else
+            key = st.wDay;
+        if (key == lastKey)
+            return;
+        lastKey = key;
+        Label c{FormatTime(st), x, 0};
+        c.right = x + TextWidth(dc, c.text);
+        if (LabelPass::Fits(pass.listC, x) && !LabelPass::OverlapsAny(pass.listB, c.left, c.right))
+            pass.listC.push_back(c);
+    });
+}
+
+// Daily bars: each month's date, then each week's between.
+void CChartTimeAxis::LayoutDailyLabels(LabelPass& pass) const
+{
+    Gdi& dc = pass.dc;
+    int lastMonth = -1, lastWeek = -1;
+    pass.ForBars([&](int x, FILETIME t) {
+        const SYSTEMTIME st = pass.Local(t);
+        const int month = st.wYear * 12 + st.wMonth;
+        if (month != lastMonth) {
+            lastMonth = month;
+            Label b{FormatDate(st, false, true), x, 0};
+            b.right = x + TextWidth(dc, b.text);
+            if (LabelPass::Fits(pass.listB, x))
+                pass.listB.push_back(b);
+        }
+    });
+    pass.ForBars([&](int x, FILETIME t) {
+        const SYSTEMTIME st = pass.Local(t);
+        const int week = st.wYear * 60 + GetWeekOfYear(st);
+        if (week == lastWeek)
+            return;
+        lastWeek = week;
+        Label c{FormatDate(st, false, false), x, 0};
+        c.right = x + TextWidth(dc, c.text);
+        if (LabelPass::Fits(pass.listC, x) && !LabelPass::OverlapsAny(pass.listB, c.left, c.right))
+            pass.listC.push_back(c);
+    });
+}
+
+// Weekly and monthly bars: one label a month or a year, drawn as they come.
+void CChartTimeAxis::DrawLongPeriodLabels(LabelPass& pass) const
+{
+    Gdi& dc = pass.dc;
+    const int P = m_period;
+    int lastKey = -1, prevRight = INT32_MIN;
+    SYSTEMTIME prev{};
+    bool havePrev = false;
+    pass.ForBars([&](int x, FILETIME t) {
+        const SYSTEMTIME st = pass.Local(t);
+        const int key = P == 10080 ? st.wYear * 12 + st.wMonth : st.wYear;
+        if (key == lastKey)
+            return;
+        lastKey = key;
+        if (x <= prevRight)
+            return;
+        QString text;
+        if (P == 10080) {
+            if (!havePrev || prev.wDay != st.wDay)
+                text = (!havePrev || prev.wMonth != st.wMonth) ? FormatDate(st, false, true) : FormatDate(st, false, false);
+        } else if (!havePrev || prev.wYear != st.wYear) {
+            text = FormatDate(st, true, false);
+        }
+        const Label l{text, x, x + TextWidth(dc, text)};
+        DrawLabel(dc, l, m_rect.top, false);
+        prevRight = l.right;
+        prev = st;
+        havePrev = true;
+    });
 }
 
 } // namespace kh

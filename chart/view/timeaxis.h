@@ -122,6 +122,13 @@ private:
         int right;
     };
     void DrawLabel(Gdi& dc, const Label& l, int y, bool upper) const;
+    struct LabelPass;
+    void LayoutIntradayLabels(LabelPass& pass, const std::function<int64_t(FILETIME)>& tradingDay) const;
+    void LayoutDailyLabels(LabelPass& pass) const;
+    void DrawLongPeriodLabels(LabelPass& pass) const;
+    bool CollectSeries(std::span<CChartObjectView* const> views, std::vector<CIndicator*>& mains, int& smallest);
+    FILETIME EarliestStart(std::span<CChartObjectView* const> views, FILETIME start);
+    void MergeMainTimes(std::span<CIndicator* const> mains, FILETIME start);
 
     GdiRect m_rect;
     QFont m_labelFont;

@@ -449,15 +449,15 @@ void CFrameUi::RegisterHandlers()
     // Template commands of the active chart.
     r.SetHandler(ChartApplyTemplate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
-            v->OnApplyTemplate();
+            v->Record().OnApplyTemplate();
     });
     r.SetHandler(ChartSaveTemplate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
-            v->OnSaveTemplate();
+            v->Record().OnSaveTemplate();
     });
     r.SetHandler(ChartReplicate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
-            v->OnReplicate();
+            v->Record().OnReplicate();
     });
     r.SetHandler(NewScanner, [this] {
         MessageBox(&m_window, QStringLiteral("This feature is not implemented yet"), QStringLiteral("Warning"),

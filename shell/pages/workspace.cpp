@@ -453,7 +453,7 @@ bool CWorkspace::WriteCurrentValues()
     for (CChartFrame* f : m_frame.Charts().DockedFrames()) {
         if (title.isEmpty())
             title = f->windowTitle();
-        text += f->View().ExportToText();
+        text += f->View().Commands().ExportToText();
     }
     text += QStringLiteral("\r\n");
     // The symbol of the title ("6E.M5, 5 min - ..."): up to its first ",", and of that up to

@@ -163,7 +163,7 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
     block->target = {registry.IndexOfChartObject(series), 3};
     block->flags = kKPaintPaint;
     ASSERT_TRUE(fiber->SetConditionBlock(*block, registry));
-    ASSERT_TRUE(chart->AddFiber(std::move(fiberObject)));
+    ASSERT_TRUE(chart->Commands().AddFiber(std::move(fiberObject)));
     {
         auto k = std::make_unique<CKAlert>(window->Services(), fiber);
         k->condition = CKAlert::kFalse;

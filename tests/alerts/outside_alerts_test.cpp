@@ -122,9 +122,9 @@ protected:
 TEST_F(OutsideAlerts, ATemplateBringsItsAlertsWithoutMailAndTrade)
 {
     const QString path = env.Root() + QStringLiteral("/shared.kct");
-    ASSERT_TRUE(chart->SaveTemplate(path, 0));
+    ASSERT_TRUE(chart->Record().SaveTemplate(path, 0));
     // Applied over the chart it came from: the chart's own objects go, the template's come.
-    ASSERT_TRUE(chart->ApplyTemplate(path)) << chart->LoadError().toStdString();
+    ASSERT_TRUE(chart->Record().ApplyTemplate(path)) << chart->Record().LoadError().toStdString();
     ExpectSwitchedOff("applied template");
 }
 
@@ -154,10 +154,10 @@ TEST_F(OutsideAlerts, TheChartsOwnCopyKeepsItsAlertsWhole)
 {
     // A template this program has just written of the user's own chart, as "Replicate" reads it.
     const QString path = env.Root() + QStringLiteral("/own.kct");
-    ASSERT_TRUE(chart->SaveTemplate(path, 0));
+    ASSERT_TRUE(chart->Record().SaveTemplate(path, 0));
     CChartView* copy = frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 1);
     ASSERT_TRUE(copy);
-    ASSERT_TRUE(copy->ApplyTemplate(path, false)) << copy->LoadError().toStdString();
+    ASSERT_TRUE(copy->Record().ApplyTemplate(path, false)) << copy->Record().LoadError().toStdString();
     int wide = 0;
     ForEachAlert(frame, [&](CIndicatorAlert& a) {
         if (a.GetComment() == QStringLiteral("wide")) {

@@ -238,7 +238,7 @@ TEST_F(ChartEndToEnd, TypingZoomingAndThePicture)
     view->repaint();
     const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString path = folder + QStringLiteral("picture.png");
-    ASSERT_TRUE(view->SavePicture(path));
+    ASSERT_TRUE(view->Commands().SavePicture(path));
     const QImage saved(path, "PNG");
     ASSERT_EQ(saved.size(), view->size());
     int differ = 0;
@@ -366,7 +366,7 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     QStringList sheets;
     {
         CModalSteps answer({PressOk(&sheets)});
-        view->AddIndicatorById(kMoving);
+        view->Commands().AddIndicatorById(kMoving);
     }
     CChartObjectView* ma = ViewOfKind(*view, kMoving);
     ASSERT_NE(ma, nullptr);
@@ -414,12 +414,12 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
     // Through a template onto another chart.
     QBuffer kept;
     kept.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(view->WriteTemplate(kept, 0));
+    ASSERT_TRUE(view->Record().WriteTemplate(kept, 0));
     CChartView* other = OpenFilledChart(QStringLiteral("GBPUSD"));
     ASSERT_NE(other, nullptr);
     kept.close();
     kept.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(other->ReadTemplate(kept));
+    ASSERT_TRUE(other->Record().ReadTemplate(kept));
     CChartObjectView* copied = ViewOfKind(*other, kMoving);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetObject()->GetSymbolName(), QStringLiteral("GBPUSD"));
@@ -451,7 +451,7 @@ TEST_F(ChartEndToEnd, FiveOscillatorsLeaveThePricePaneHalfTheChart)
     QStringList sheets;
     for (uint32_t kind : kinds) {
         CModalSteps answer({PressOk(&sheets)});
-        view->AddIndicatorById(kind);
+        view->Commands().AddIndicatorById(kind);
         WaitFor([&] { return answer.Done(); }, 5000);
     }
     const CChartAreas& panes = view->Panes();
@@ -512,7 +512,7 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
         SCOPED_TRACE(kind);
         {
             CModalSteps answer({PressOk(&sheets)});
-            view->AddIndicatorById(kind);
+            view->Commands().AddIndicatorById(kind);
             WaitFor([&] { return answer.Done(); }, 5000);
         }
         CChartObjectView* ov = ViewOfKind(*view, kind);
@@ -590,7 +590,7 @@ TEST_F(ChartEndToEnd, TheVolumeKindsShowServedData)
             for (int y = std::min(yTop, yBottom); y <= std::max(yTop, yBottom); ++y)
                 for (int x = pv->GetPlotRight() + 12; x > pv->GetPlotRight() - 40; x -= 3) {
                     at = QPoint(x, y);
-                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->ToolTipAt(at, &title)) == expected)
+                    if (pv->HitTest(at.x(), y) == 1 && (tip = view->MouseController().ToolTipAt(at, &title)) == expected)
                         return true;
                 }
         }

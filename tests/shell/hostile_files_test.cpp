@@ -78,7 +78,7 @@ TEST(HostileShellFiles, WhatIsNotARegularFileOfItsSizeIsNeverRead)
             EXPECT_TRUE(Told(boxes, QStringLiteral("Invalid Workspace File, trying to restore from backup")));
             ASSERT_EQ(frame.Charts().Views().size(), 1u) << "the page came back from its backup";
             EXPECT_TRUE(QFileInfo(page).isFile()) << "the backup took the page's place";
-            EXPECT_FALSE(frame.Charts().Views()[0]->ApplyTemplate(folder + QStringLiteral("hostile.kct")));
+            EXPECT_FALSE(frame.Charts().Views()[0]->Record().ApplyTemplate(folder + QStringLiteral("hostile.kct")));
             frame.close();
         });
 

@@ -125,8 +125,7 @@ TEST(MainFrameStartUp, ASecondCopyOnTheSameDataFolderIsToldAndEnds)
         EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("Cannot create history file")));
         // It ended before opening a bank or starting a feed.
         EXPECT_EQ(second.Histories(), nullptr);
-        EXPECT_FALSE(second.DataFeed());
-        EXPECT_EQ(second.FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0), nullptr);
+        EXPECT_EQ(second.Core(), nullptr);
 
         CMainFrame elsewhere(QStringLiteral("Other"));
         elsewhere.SetExitHandler(record);
@@ -161,10 +160,10 @@ TEST(MainFrameCatalogue, FirstStartFillsTheBanksNextStartAsksWithTheStoredStamp)
     {
         LiveFrame run(QStringLiteral("Cat"), server.Port());
         ASSERT_TRUE(run.Start());
-        EXPECT_EQ(run->Exchanges().GetCount(), 1) << "only the synthetic exchange before any list";
-        EXPECT_EQ(run->SymbolInfo().GetCount(), 0);
+        EXPECT_EQ(run->Core()->Exchanges().GetCount(), 1) << "only the synthetic exchange before any list";
+        EXPECT_EQ(run->Core()->SymbolInfo().GetCount(), 0);
 
-        ASSERT_TRUE(WaitFor([&] { return run->SymbolInfo().SymbolsLoaded(); }, 30000)) << "the catalogue did not come";
+        ASSERT_TRUE(WaitFor([&] { return run->Core()->SymbolInfo().SymbolsLoaded(); }, 30000)) << "the catalogue did not come";
         EXPECT_EQ(QFile(folder + QStringLiteral("XCHNG.DAT")).size(), 4 + 648 * 14);
         EXPECT_EQ(QFile(folder + QStringLiteral("SYMBOLS.DAT")).size(), 8 + 360 * 250);
         EXPECT_TRUE(IsLastSymbolsTimeToday(FileTimeNow()));
@@ -193,12 +192,12 @@ TEST(MainFrameCatalogue, FirstStartFillsTheBanksNextStartAsksWithTheStoredStamp)
             return eur->IsInfoReceived() && eur->GetLastQuoteTime() != 0 && dax->IsInfoReceived() &&
                    dax->GetDayState().last1 != 0 && dax->GetLastCount() != 0;
         })) << "the symbols' records and prices did not come";
-        const CSymbolInfo* info = run->SymbolInfo().FindById(eur->GetId());
+        const CSymbolInfo* info = run->Core()->SymbolInfo().FindById(eur->GetId());
         ASSERT_TRUE(info);
         EXPECT_EQ(info->GetSymbolName(), QStringLiteral("EURUSD"));
         EXPECT_EQ(eur->GetDecimals(), info->GetRecord().decimals);
         EXPECT_FALSE(none->IsInfoReceived());
-        EXPECT_EQ(run->Symbols().GetCount(), 3);
+        EXPECT_EQ(run->Core()->Symbols().GetCount(), 3);
         EXPECT_EQ(CountOf(server.LastClientRequests(), 2), 3u);
     }
 
@@ -206,10 +205,10 @@ TEST(MainFrameCatalogue, FirstStartFillsTheBanksNextStartAsksWithTheStoredStamp)
         LiveFrame run(QStringLiteral("Cat"), server.Port());
         ASSERT_TRUE(run.Start());
         // The banks come from their files at start-up.
-        EXPECT_EQ(run->Exchanges().GetCount(), 14);
-        EXPECT_EQ(run->SymbolInfo().GetCount(), 250);
+        EXPECT_EQ(run->Core()->Exchanges().GetCount(), 14);
+        EXPECT_EQ(run->Core()->SymbolInfo().GetCount(), 250);
         // A history with a source other than 0 goes out as request 58.
-        CHistory* h = run->FindOrCreateHistory(QStringLiteral("GBPUSD"), 60, 2);
+        CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("GBPUSD"), 60, 2);
         ASSERT_TRUE(h);
         ASSERT_TRUE(WaitFor([&] { return run->symbolStamps() == 1 && h->IsActive(); }, 30000));
         const std::vector<int> sent = AfterLogin(server.LastClientRequests());
@@ -241,9 +240,9 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
     {
         LiveFrame run(QStringLiteral("Hist"), server.Port());
         ASSERT_TRUE(run.Start());
-        CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
+        CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
         ASSERT_TRUE(h);
-        EXPECT_EQ(run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0), h);
+        EXPECT_EQ(run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0), h);
         ASSERT_TRUE(WaitFor([&] { return h->IsActive(); }, 30000)) << "the history never finished";
         const std::vector<int> sent = AfterLogin(server.LastClientRequests());
         EXPECT_EQ(Head(sent, 5), (std::vector<int>{10, 10, 52, 2, 23}));
@@ -251,7 +250,7 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
         EXPECT_EQ(size_t(run->records()), served.buckets);
         // Message 5 came before the bars: the history knows its symbol's id.
         EXPECT_NE(h->GetSymbolId(), 0u);
-        EXPECT_EQ(h->GetSymbolId(), run->Symbols().FindByName(QStringLiteral("EURUSD"))->GetId());
+        EXPECT_EQ(h->GetSymbolId(), run->Core()->Symbols().FindByName(QStringLiteral("EURUSD"))->GetId());
     }
     const QByteArray saved = ReadFile(file);
     EXPECT_EQ(saved.size(), qsizetype(392 + 64 * served.bars.size()));
@@ -261,7 +260,7 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
     {
         LiveFrame run(QStringLiteral("Hist"), server.Port());
         ASSERT_TRUE(run.Start());
-        CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
+        CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->GetCount(), served.bars.size());
         ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
@@ -278,7 +277,7 @@ TEST(MainFrameHistories, FirstStartDownloadsNextStartComparesChangedBucketComesA
     {
         LiveFrame run(QStringLiteral("Hist"), changed.Port());
         ASSERT_TRUE(run.Start());
-        CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
+        CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
         ASSERT_TRUE(h);
         ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
         EXPECT_EQ(CountOf(AfterLogin(changed.LastClientRequests()), 24), 1u);
@@ -302,7 +301,7 @@ TEST(MainFrameHistories, AHistoryOpenedWhileTheLoginIsOnItsWayIsFetchedOnce)
     // history is then opened after the login, which must fetch it once as well.
     if (run->logins() != 0)
         std::cerr << "the acceptance was handled with the prompt; the history opens after the login\n";
-    CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
+    CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 5, 0);
     ASSERT_TRUE(h);
     ASSERT_TRUE(WaitFor([&] { return run->logins() == 1 && h->IsActive(); }, 30000));
     EXPECT_EQ(CountOf(server.LastClientRequests(), 23), 1u);
@@ -316,7 +315,7 @@ TEST(MainFrameHistories, LiveQuotesGrowTheHistoryOnceItIsInStep)
     ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
     LiveFrame run(QStringLiteral("Grow"), server.Port());
     ASSERT_TRUE(run.Start());
-    CHistory* h = run->FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0);
+    CHistory* h = run->Core()->FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0);
     ASSERT_TRUE(h);
     ASSERT_TRUE(WaitFor([&] { return h->IsActive(); }, 30000)) << "the history never finished";
     const std::vector<sBar> before = h->CopyBars();
@@ -330,7 +329,7 @@ TEST(MainFrameHistories, LiveQuotesGrowTheHistoryOnceItIsInStep)
     const QString file = run->Histories()->HistoriesFolder() + QStringLiteral("EURUSD_1_0.KHHM");
     EXPECT_TRUE(WaitFor([&] { return QFile(file).size() >= qsizetype(392 + 64 * (before.size() + 1)); }, 1000));
 
-    const CSymbol* eur = run->Symbols().FindByName(QStringLiteral("EURUSD"));
+    const CSymbol* eur = run->Core()->Symbols().FindByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(eur);
     EXPECT_EQ(h->GetSymbolId(), eur->GetId());
     EXPECT_GE(eur->GetLastQuoteTime(), after.back().time);

@@ -97,12 +97,12 @@ TEST(MainFrameServers, LoadingTheServerList)
         QFile::remove(f.folder + QStringLiteral("SERVERS.DAT"));
         if (k.file)
             WriteFile(f.folder + QStringLiteral("SERVERS.DAT"), *k.file);
-        EXPECT_EQ(f.frame->LoadServerList(), k.read) << k.what;
+        EXPECT_EQ(f.frame->Core()->Servers().Load(), k.read) << k.what;
         std::vector<std::pair<std::string, uint32_t>> list;
-        for (const auto& r : f.frame->ServerList())
+        for (const auto& r : f.frame->Core()->Servers().Servers())
             list.emplace_back(std::string(r.address, strnlen(r.address, 24)), r.port);
         EXPECT_EQ(list, k.list) << k.what;
-        EXPECT_EQ(f.frame->CurrentServerIndex(), k.current) << k.what;
+        EXPECT_EQ(f.frame->Core()->Servers().Current(), k.current) << k.what;
     }
 }
 
@@ -114,7 +114,7 @@ TEST(MainFrameServers, MessageFiftyTwoReplacesTheListAndTheFile)
     const QString file = f.folder + QStringLiteral("SERVERS.DAT");
 
     const sServerRecord two[] = {Server("127.0.0.1", 4010), Server("127.0.0.2", 4011)};
-    f.frame->OnServerList(2, 1, two);
+    f.frame->Core()->OnServerList(2, 1, two);
     const QByteArray written = ReadFile(file);
     EXPECT_EQ(written.size(), 68);
     EXPECT_EQ(written, ServersFile(2, 1, {two[0], two[1]}));
@@ -123,28 +123,28 @@ TEST(MainFrameServers, MessageFiftyTwoReplacesTheListAndTheFile)
     sServerRecord unterminated = Server("x", 4012);
     std::memset(unterminated.address, 'a', sizeof unterminated.address);
     const sServerRecord badPort[] = {Server("127.0.0.1", 0)}, bigPort[] = {Server("127.0.0.1", 70000)};
-    f.frame->OnServerList(1, 0, &unterminated);
-    f.frame->OnServerList(1, 0, badPort);
-    f.frame->OnServerList(1, 0, bigPort);
-    f.frame->OnServerList(0, 0, two);
+    f.frame->Core()->OnServerList(1, 0, &unterminated);
+    f.frame->Core()->OnServerList(1, 0, badPort);
+    f.frame->Core()->OnServerList(1, 0, bigPort);
+    f.frame->Core()->OnServerList(0, 0, two);
     EXPECT_EQ(ReadFile(file), written);
-    EXPECT_EQ(f.frame->ServerList().size(), 2u);
+    EXPECT_EQ(f.frame->Core()->Servers().Servers().size(), 2u);
 
     // A current index past the end is stored as sent; selecting wraps it to the first entry.
     const sServerRecord three[] = {Server("127.0.0.1", 4020), Server("127.0.0.1", 4021), Server("127.0.0.1", 4022)};
-    f.frame->OnServerList(3, 5, three);
-    EXPECT_EQ(f.frame->CurrentServerIndex(), 5);
-    int index = f.frame->CurrentServerIndex();
-    f.frame->SelectServer(index);
+    f.frame->Core()->OnServerList(3, 5, three);
+    EXPECT_EQ(f.frame->Core()->Servers().Current(), 5);
+    int index = f.frame->Core()->Servers().Current();
+    f.frame->Core()->SelectServer(index);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(f.frame->DataFeed()->ServerPort(), 4020);
+    EXPECT_EQ(f.frame->Core()->DataFeed()->ServerPort(), 4020);
     index = 3;  // after the last entry failed
-    f.frame->SelectServer(index);
+    f.frame->Core()->SelectServer(index);
     EXPECT_EQ(index, 0);
     index = 2;
-    f.frame->SelectServer(index);
-    EXPECT_EQ(f.frame->DataFeed()->ServerPort(), 4022);
-    EXPECT_EQ(f.frame->DataFeed()->ServerIndex(), 2);
+    f.frame->Core()->SelectServer(index);
+    EXPECT_EQ(f.frame->Core()->DataFeed()->ServerPort(), 4022);
+    EXPECT_EQ(f.frame->Core()->DataFeed()->ServerIndex(), 2);
 }
 
 TEST(MainFrameServers, DisconnectedPanesAndTheStop)
@@ -157,9 +157,9 @@ TEST(MainFrameServers, DisconnectedPanesAndTheStop)
     EXPECT_EQ(f.frame->StatusPane(res::IDS_PANE_CONNECTION_ICON)->toolTip(), QStringLiteral("Disconnected"));
     EXPECT_EQ(f.frame->StatusPane(res::IDS_PANE_TRAFFIC)->text(), QStringLiteral("In: 0 Kb/Out: 0 Kb/0"));
     EXPECT_TRUE(f.frame->StatusPane(res::IDS_PANE_UTC_CLOCK)->text().endsWith(QStringLiteral(" UTC")));
-    EXPECT_TRUE(f.frame->DataFeed()->IsRunning());
+    EXPECT_TRUE(f.frame->Core()->DataFeed()->IsRunning());
     f.frame->close();
-    EXPECT_FALSE(f.frame->DataFeed()->IsRunning());
+    EXPECT_FALSE(f.frame->Core()->DataFeed()->IsRunning());
 }
 
 TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
@@ -180,13 +180,13 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
     timing.reconnectDelayMs = 20;
     frame.SetFeedTiming(timing);
     ASSERT_TRUE(frame.OnCreate());
-    ReadyLogin(*frame.DataFeed());  // before any message is dispatched: they wait for the event loop
+    ReadyLogin(*frame.Core()->DataFeed());  // before any message is dispatched: they wait for the event loop
 
     // The first server fails, the second takes the login; after it the server's own list
     // replaces the file.
-    ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected() && frame.ServerList().size() == 1; }));
-    EXPECT_EQ(frame.DataFeed()->ServerIndex(), 1);
-    EXPECT_EQ(frame.ServerList()[0].port, port);
+    ASSERT_TRUE(WaitFor([&] { return frame.Core()->DataFeed()->IsConnected() && frame.Core()->Servers().Servers().size() == 1; }));
+    EXPECT_EQ(frame.Core()->DataFeed()->ServerIndex(), 1);
+    EXPECT_EQ(frame.Core()->Servers().Servers()[0].port, port);
     EXPECT_EQ(ReadFile(folder + QStringLiteral("SERVERS.DAT")).size(), 12 + 28);
     ASSERT_TRUE(WaitFor([&] { return !toasts.Calls().empty(); }));
     EXPECT_EQ(toasts.Calls()[0].title, QStringLiteral("Authorized"));
@@ -198,5 +198,5 @@ TEST(MainFrameServers, StartsWalksTheListLogsInAndTakesTheServersList)
     EXPECT_EQ(frame.StatusPane(res::IDS_PANE_CONNECTION_ICON)->toolTip(), QStringLiteral("Connected"));
 
     frame.close();
-    EXPECT_FALSE(frame.DataFeed()->IsRunning());
+    EXPECT_FALSE(frame.Core()->DataFeed()->IsRunning());
 }

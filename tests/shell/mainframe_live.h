@@ -77,7 +77,7 @@ inline std::vector<int> AfterLogin(const std::vector<int>& v)
 class ObservedFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
-    int Handled(uint16_t type) const { return DataFeed() ? int(DataFeed()->HandledMessages(type)) : 0; }
+    int Handled(uint16_t type) const { return Core() && Core()->DataFeed() ? int(Core()->DataFeed()->HandledMessages(type)) : 0; }
     int records() const { return Handled(msg::msgHistoryRecords); }
     int symbolStamps() const { return Handled(msg::msgSymbolsStamp); }
     int logins() const { return Handled(msg::msgLoginAccepted); }
@@ -100,7 +100,7 @@ public:
     {
         if (!frame->OnCreate())
             return false;
-        ReadyLogin(*frame->DataFeed());
+        ReadyLogin(*frame->Core()->DataFeed());
         return true;
     }
     // Close and destroy: the histories are saved and the data folder let go.

@@ -80,10 +80,10 @@ inline void ServeProfile(ChildProcess& server, const QString& profile, QString& 
 inline void ShowConnected(CMainFrame& frame, QSize size = {1280, 800})
 {
     ASSERT_TRUE(frame.OnCreate());
-    ReadyLogin(*frame.DataFeed());
+    ReadyLogin(*frame.Core()->DataFeed());
     frame.resize(size);
     frame.show();
-    ASSERT_TRUE(WaitFor([&] { return frame.DataFeed()->IsConnected(); }));
+    ASSERT_TRUE(WaitFor([&] { return frame.Core()->DataFeed()->IsConnected(); }));
 }
 
 } // namespace kh::test

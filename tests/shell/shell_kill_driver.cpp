@@ -67,7 +67,7 @@ qint64 TemplateState(CMainFrame& frame, const QString& path)
     if (ReadStoreFile(path, 1 << 20, bytes) == StoreFileOpen::Missing)
         return -1;
     CChartView* chart = SomeChart(frame, 0);
-    if (!chart || !chart->ApplyTemplate(path) || bytes.size() < kTemplateBackgroundAt + 4)
+    if (!chart || !chart->Record().ApplyTemplate(path) || bytes.size() < kTemplateBackgroundAt + 4)
         return -2;
     uint32_t background = 0;
     std::memcpy(&background, bytes.constData() + kTemplateBackgroundAt, 4);
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
             const uint32_t background = uint32_t(round * 7919) & 0xFFFFFF;
             chart->SetBackground(background, background, false);
             Say(QStringLiteral("begin template %1").arg(background));
-            if (chart->SaveTemplate(templatePath, 0))
+            if (chart->Record().SaveTemplate(templatePath, 0))
                 Say(QStringLiteral("end template"));
         }
         Say(QStringLiteral("begin usage %1").arg(usage + 1));

@@ -49,7 +49,7 @@ QByteArray TemplateOf(CChartView& v)
 {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(v.WriteTemplate(b, v.GetLockStamp()));
+    EXPECT_TRUE(v.Record().WriteTemplate(b, v.GetLockStamp()));
     return b.data();
 }
 
@@ -78,7 +78,7 @@ void AddIndicator(CChartView& v, uint32_t kind)
                 button->click();
     });
     ok.start(20);
-    v.AddIndicatorById(kind);
+    v.Commands().AddIndicatorById(kind);
 }
 
 void Activate(CMainFrame& frame, CChartView& v)

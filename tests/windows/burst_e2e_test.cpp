@@ -238,7 +238,7 @@ TEST(QuoteWindowsUnderABurst, QueuesStayBoundedAndOnceTheWireStopsTheWindowsShow
     // The burst, to the end of the wire, and every quote it carried dispatched.
     ASSERT_TRUE(WaitFor([&] { return relay.Stopped(); }, 600'000)) << "the relay forwarded " << kQuotes << " prices";
     const sWire wire = relay.Wire();
-    const CDataFeedPtr feed = frame.DataFeed();
+    const CDataFeedPtr feed = frame.Core()->DataFeed();
     ASSERT_TRUE(WaitFor(
         [&] {
             return feed->HandledMessages(msg::msgQuote) == wire.quotes &&

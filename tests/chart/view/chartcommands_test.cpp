@@ -64,7 +64,7 @@ struct CommandFixture : ::testing::Test {
     CChartObjectView* AddTestIndicator()
     {
         const int before = view->GetObjectViewCount();
-        view->AddIndicatorById(CTestKind::kTypeId);
+        view->Commands().AddIndicatorById(CTestKind::kTypeId);
         return view->GetObjectViewCount() > before ? view->GetObjectViewAt(view->GetObjectViewCount() - 1) : nullptr;
     }
 };
@@ -216,11 +216,11 @@ TEST_F(CommandFixture, TypedSymbolChangesTheSeries)
     Open(QStringLiteral("GOLD"), 60, 50);
     host.registry.symbolChanges.clear();
     dialogs.answer = false;
-    view->OnSymbolTyped(QStringLiteral("X,5"));
+    view->Commands().OnSymbolTyped(QStringLiteral("X,5"));
     EXPECT_TRUE(host.registry.symbolChanges.empty());
     dialogs.answer = true;
     dialogs.chooseIndex = 1;
-    view->OnSymbolTyped(QStringLiteral("X,5"));
+    view->Commands().OnSymbolTyped(QStringLiteral("X,5"));
     ASSERT_EQ(host.registry.symbolChanges.size(), 1u);
     EXPECT_EQ(host.registry.symbolChanges[0].series->GetSymbolName(), QStringLiteral("GOLD"));
 }
@@ -348,7 +348,7 @@ TEST_F(CommandFixture, CropAtBarScrollsTheCroppedPartOut)
     const int V = view->Axis().Capacity();
     const int x = int(view->Axis().BarToXForPeriod(1, -10));
     const int bar = view->Axis().XToBar(x);
-    view->CropAtBar(x);
+    view->Commands().CropAtBar(x);
     EXPECT_EQ(view->GetScrollOffset(), std::min(bar - V + (V > bar ? 1 : 0), std::max(3, view->Axis().VisibleBars() - view->Axis().ExtraLeftBars() - 10)));
     view->OnCommand(kEscape);
     EXPECT_FALSE(view->CropArmed());
@@ -377,7 +377,7 @@ TEST_F(CommandFixture, ALockedChartRefusesEveryChangingCommand)
         const char* refusal;
     };
     const sCommand commands[] = {
-        {"add by id", [](CommandFixture& f) { f.view->AddIndicatorById(CTestKind::kTypeId); },
+        {"add by id", [](CommandFixture& f) { f.view->Commands().AddIndicatorById(CTestKind::kTypeId); },
          "You cannot add indicators to locked chart"},
         {"add study", [](CommandFixture& f) { f.view->OnCommand(kAddStudy); }, "You cannot add study to locked chart"},
         {"properties", [](CommandFixture& f) { f.view->OnCommand(kProperties); }, "You cannot change studies on locked chart"},
@@ -459,7 +459,7 @@ TEST_F(CommandFixture, RemovableObjectsFollowTheLock)
         Open(QStringLiteral("TEST"), 1, 30);
         ASSERT_NE(AddTestIndicator(), nullptr);
         view->SetLockStamp(stamp);
-        view->RemoveRemovableObjects();
+        view->Commands().RemoveRemovableObjects();
         EXPECT_EQ(view->GetObjectViewCount(), stamp ? 2 : 1) << stamp;
         EXPECT_TRUE(view->GetObjectViewAt(0)->IsBaseData()) << "the main series stays";
     }
@@ -545,7 +545,7 @@ TEST_F(CommandFixture, MenusFollowTheState)
     view->OnCommand(kCrossOnly);
     view->OnCommand(kIndicatorsInfo);
     view->SetFloating(true);
-    std::unique_ptr<QMenu> chart(view->MakeChartMenu(nullptr));
+    std::unique_ptr<QMenu> chart(view->Commands().MakeChartMenu(nullptr));
     auto find = [](QMenu* m, uint32_t id) { return m->findChild<QAction*>(QString::number(id)); };
     EXPECT_TRUE(find(chart.get(), kCrossOnly)->isChecked());
     EXPECT_FALSE(find(chart.get(), kCrossNone)->isChecked());
@@ -556,7 +556,7 @@ TEST_F(CommandFixture, MenusFollowTheState)
         EXPECT_TRUE(!a || a->associatedObjects().isEmpty()) << gone;
     }
     view->Select(indicator);
-    std::unique_ptr<QMenu> object(view->MakeObjectMenu(nullptr));
+    std::unique_ptr<QMenu> object(view->Commands().MakeObjectMenu(nullptr));
     EXPECT_FALSE(find(object.get(), kMakeClone)->isEnabled()) << "an indicator has no clone";
     EXPECT_FALSE(find(object.get(), kUnlinkScale)->isEnabled()) << "nothing linked";
     EXPECT_TRUE(find(object.get(), kLinkScale)->isEnabled());
@@ -574,7 +574,7 @@ TEST_F(CommandFixture, ChartTypeMenuChecksTheCurrentStyle)
     } cases[] = {{1, 32829}, {2, 32830}, {5, 32859}, {12, 32987}, {13, 33045}, {14, 33064}};
     for (const auto& c : cases) {
         s->SetChartStyle(c.style);
-        std::unique_ptr<QMenu> menu(view->MakeChartMenu(nullptr));
+        std::unique_ptr<QMenu> menu(view->Commands().MakeChartMenu(nullptr));
         for (const res::ChartCommand& type : res::ChartTypes()) {
             auto* a = menu->findChild<QAction*>(QString::number(type.id));
             ASSERT_TRUE(a) << type.id;
@@ -618,7 +618,7 @@ TEST_F(CommandFixture, TextExportWritesEveryByteOfEveryLine)
     QTemporaryDir dir;
     host.dataFolder = dir.path() + QLatin1Char('/');
     CBaseData* s = Open(QString::fromUtf16(u"EUR/\u00C9"), 1, 4);
-    ASSERT_TRUE(view->SaveText());
+    ASSERT_TRUE(view->Commands().SaveText());
     const QString expectedName = QString::fromUtf16(u"EUR_\u00C9, 1 min.TXT");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{expectedName}) << "inside the data folder";
     QFile f(dir.filePath(expectedName));
@@ -642,18 +642,18 @@ TEST_F(CommandFixture, TextExportWritesEveryByteOfEveryLine)
     // Two main series: nothing is written.
     QDir(dir.path()).remove(expectedName);
     Open(QStringLiteral("GOLD"), 1, 4);
-    EXPECT_FALSE(view->SaveText());
+    EXPECT_FALSE(view->Commands().SaveText());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(CommandFixture, ValuesRow)
 {
-    EXPECT_TRUE(view->ExportToText().isEmpty());
+    EXPECT_TRUE(view->Commands().ExportToText().isEmpty());
     CBaseData* s = Open(QStringLiteral("TEST"), 1, 4);
     const SYSTEMTIME t = FileTimeToSystemTime(s->GetTimes()[3]);
-    EXPECT_EQ(view->ExportToText(), QString::asprintf("%02d.%02d.%04d\t%02d:%02d\t", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute));
+    EXPECT_EQ(view->Commands().ExportToText(), QString::asprintf("%02d.%02d.%04d\t%02d:%02d\t", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute));
     Open(QStringLiteral("GOLD"), 1, 4);
-    EXPECT_TRUE(view->ExportToText().isEmpty());
+    EXPECT_TRUE(view->Commands().ExportToText().isEmpty());
 }
 
 } // namespace

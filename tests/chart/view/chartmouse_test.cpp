@@ -262,7 +262,7 @@ struct MouseFixture : ::testing::Test {
     // Places a one-click tool of that command at p and returns it.
     CTestTool* PlaceTool(uint32_t command, QPoint p)
     {
-        view->OnToolCommand(command);
+        view->MouseController().OnToolCommand(command);
         auto* tool = static_cast<CTestTool*>(view->PendingTool());
         Move(p);
         Click(p);
@@ -316,7 +316,7 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
                           {"strip drag", false, 30, 32839, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->OnToolCommand(view->ToolCommand());  // nothing pending
+        view->MouseController().OnToolCommand(view->ToolCommand());  // nothing pending
         ASSERT_EQ(view->PendingTool(), nullptr);
         const double width = view->Axis().BarWidth();
         const QPoint p = c.onAxis ? QPoint(200, AxisY()) : QPoint(StripX(), Pane(0)->Rect().top + 150);
@@ -333,10 +333,53 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
             EXPECT_GT(view->Axis().BarWidth(), width) << "a drag to the left widens the bars";
     }
     // The same tool command again leaves no tool.
-    view->OnToolCommand(32876);
-    view->OnToolCommand(32876);
+    view->MouseController().OnToolCommand(32876);
+    view->MouseController().OnToolCommand(32876);
     EXPECT_EQ(view->PendingTool(), nullptr);
     EXPECT_EQ(view->ToolCommand(), 32839u);
+}
+
+// Each press names its state while the button is held and the release names the next: a click
+// on the axis or a price strip leaves its line tool pending; a pending tool keeps the chart
+// placing until its last anchor.
+TEST_F(MouseFixture, PressesNameTheirState)
+{
+    using State = CMouseController::eState;
+    CTestTool* placed = PlaceTool(32876, Plot() + QPoint(60, 0));
+    ASSERT_NE(placed, nullptr);
+    Paint();
+    const QPoint onTool(int(placed->GetCurrentView()->TimeToX(placed->anchors[0].first, 0)),
+                        placed->GetCurrentView()->PriceToY(placed->anchors[0].second));
+    view->SetSelectedObjectView(nullptr);
+    const struct {
+        const char* name;
+        QPoint at;
+        State held, released;
+    } cases[] = {{"time axis", {200, AxisY()}, State::RubberBand, State::PlacingTool},
+                 {"price strip", {StripX(), Pane(0)->Rect().top + 150}, State::RubberBand, State::PlacingTool},
+                 {"plot", Free(100), State::Scrolling, State::Idle},
+                 {"placed tool", onTool, State::Dragging, State::Idle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view->MouseController().State(), State::Idle);
+        Press(c.at);
+        EXPECT_EQ(view->MouseController().State(), c.held);
+        Release(c.at);
+        EXPECT_EQ(view->MouseController().State(), c.released);
+        if (view->PendingTool())
+            view->MouseController().OnToolCommand(view->ToolCommand());
+        view->SetSelectedObjectView(nullptr);
+    }
+    view->MouseController().OnToolCommand(32838);  // the trend line: two anchors
+    EXPECT_EQ(view->MouseController().State(), State::PlacingTool);
+    const QPoint a = Free(150);
+    Move(a);
+    Click(a);
+    EXPECT_EQ(view->MouseController().State(), State::PlacingTool) << "one anchor of two";
+    const QPoint b = Free(300);
+    Move(b);
+    Click(b);
+    EXPECT_EQ(view->MouseController().State(), State::Idle);
 }
 
 TEST_F(MouseFixture, WheelStepsAreLimitedOnlyFromAbove)
@@ -395,7 +438,7 @@ TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
 
 TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
 {
-    view->OnToolCommand(32838);
+    view->MouseController().OnToolCommand(32838);
     auto* tool = static_cast<CTestTool*>(view->PendingTool());
     ASSERT_NE(tool, nullptr);
     const QPoint a = Plot(), b = Plot() + QPoint(80, 40);
@@ -541,8 +584,8 @@ TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
 // press in the lower pane does not pick the histogram of the pane above.
 TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
 {
-    view->AddIndicatorById(CTestKind::kTypeId);
-    view->AddIndicatorById(CTestKind::kTypeId);
+    view->Commands().AddIndicatorById(CTestKind::kTypeId);
+    view->Commands().AddIndicatorById(CTestKind::kTypeId);
     ASSERT_EQ(view->Panes().Count(), 3);
     CChartArea* upper = Pane(1);
     CChartArea* lower = Pane(2);
@@ -724,7 +767,7 @@ TEST_F(MouseFixture, SetAlertFollowsTheToolsKind)
     for (const auto& c : cases) {
         PlaceTool(c.command, Plot());
         view->SetSelectedObjectView(view->GetObjectViewAt(view->GetObjectViewCount() - 1));
-        std::unique_ptr<QMenu> menu(view->MakeObjectMenu(nullptr));
+        std::unique_ptr<QMenu> menu(view->Commands().MakeObjectMenu(nullptr));
         ASSERT_TRUE(menu);
         const QList<QAction*> actions = menu->actions();
         // 32957: "Set Alert".
@@ -753,7 +796,7 @@ TEST_F(MouseFixture, ScaleAndUnlinkMenusRunTheirCommands)
                                               QStringLiteral("Manual Scale\u2026")}));
     EXPECT_NE(scale->AutoScale(), autoBefore);
 
-    std::unique_ptr<QMenu> menu(view->MakeScaleMenu(Pane(0), nullptr));
+    std::unique_ptr<QMenu> menu(view->Commands().MakeScaleMenu(Pane(0), nullptr));
     ASSERT_TRUE(menu);
     const QList<QAction*> items = menu->actions();
     EXPECT_EQ(items[0]->isChecked(), scale->AutoScale());
@@ -783,15 +826,15 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
 {
     const int right = kWidth, bottom = kHeight;
     QString title;
-    EXPECT_TRUE(view->ToolTipAt({right - 5, bottom - 5}, &title).isEmpty());
+    EXPECT_TRUE(view->MouseController().ToolTipAt({right - 5, bottom - 5}, &title).isEmpty());
     EXPECT_EQ(title, QStringLiteral("How to...?"));
-    view->ToolTipAt({5, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({5, bottom - 5}, &title);
     EXPECT_EQ(title, QStringLiteral("Press to Change Symbol and Timeframe\u2026"));
     title.clear();
-    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({right - 20, bottom - 5}, &title);
     EXPECT_NE(title, QStringLiteral("Shift chart to '0'")) << "only while the chart is shifted";
     view->SetScrollOffset(-20);
-    view->ToolTipAt({right - 20, bottom - 5}, &title);
+    view->MouseController().ToolTipAt({right - 20, bottom - 5}, &title);
     EXPECT_EQ(title, QStringLiteral("Shift chart to '0'"));
 
     // The zero button shifts back; the help button asks for help; the symbol button opens the
@@ -809,12 +852,12 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
     CTestTool* tool = PlaceTool(32876, Plot());
     const QPoint onTool(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
                         view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
-    const QString text = view->ToolTipAt(onTool, &title);
+    const QString text = view->MouseController().ToolTipAt(onTool, &title);
     EXPECT_EQ(title, QStringLiteral("Tool 4"));
     EXPECT_EQ(text, view->GetBarTimeLabel(view->XToBarIndex(onTool.x())));
     EXPECT_TRUE(text.contains(QStringLiteral(", "))) << text.toStdString();
     title.clear();
-    EXPECT_TRUE(view->ToolTipAt(Free(450), &title).isEmpty());
+    EXPECT_TRUE(view->MouseController().ToolTipAt(Free(450), &title).isEmpty());
     EXPECT_TRUE(title.isEmpty());
 }
 
@@ -844,19 +887,19 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
     ASSERT_EQ(view->Mouse().holdState, kHoldWaiting);
     const FILETIME start = view->Mouse().holdStart;
     EXPECT_EQ(view->Mouse().holdDuration, 4 * kFileTimePerSecond);
-    view->HoldTick(inStrip, start + 3 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 3 * kFileTimePerSecond);
     EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
     EXPECT_FALSE(view->TimeScrollBarShown());
-    view->HoldTick(inStrip, start + 4 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 4 * kFileTimePerSecond);
     EXPECT_EQ(view->Mouse().holdState, kHoldShown);
     EXPECT_TRUE(view->TimeScrollBarShown());
     const int axisBottom = view->Axis().Rect().bottom;
     EXPECT_EQ(axisBottom, kHeight - 16) << "the bar takes the bottom 16 px";
     // Shown while the cursor stays, hidden 3 s after it left.
-    view->HoldTick(inStrip, start + 10 * kFileTimePerSecond);
-    view->HoldTick(outside, start + 12 * kFileTimePerSecond);
+    view->MouseController().HoldTick(inStrip, start + 10 * kFileTimePerSecond);
+    view->MouseController().HoldTick(outside, start + 12 * kFileTimePerSecond);
     EXPECT_TRUE(view->TimeScrollBarShown());
-    view->HoldTick(outside, start + 13 * kFileTimePerSecond);
+    view->MouseController().HoldTick(outside, start + 13 * kFileTimePerSecond);
     EXPECT_FALSE(view->TimeScrollBarShown());
     EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
     // Leaving before the delay stops the wait.
@@ -869,11 +912,11 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
 TEST_F(MouseFixture, ScrollBarActionsMoveTheChart)
 {
     view->SetScrollBarMode(CChartView::kScrollBarAlways, 0);
-    view->OnHScroll(kLineLeft, 0);
+    view->MouseController().OnHScroll(kLineLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5);
-    view->OnHScroll(kPageLeft, 0);
+    view->MouseController().OnHScroll(kPageLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5 - view->GetBarCapacity());
-    view->OnHScroll(kThumbTrack, 300 - view->GetBarCapacity() - 40);
+    view->MouseController().OnHScroll(kThumbTrack, 300 - view->GetBarCapacity() - 40);
     EXPECT_EQ(view->GetScrollOffset(), -40);
 }
 

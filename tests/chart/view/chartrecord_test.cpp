@@ -33,7 +33,7 @@ QByteArray SaveOf(CChartView& v)
 {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(v.Save(b));
+    EXPECT_TRUE(v.Record().Save(b));
     return b.data();
 }
 
@@ -42,7 +42,7 @@ bool LoadFrom(CChartView& v, const QByteArray& bytes, int version = kVersion)
     QBuffer b;
     b.setData(bytes);
     b.open(QIODevice::ReadOnly);
-    return v.Load(b, version);
+    return v.Record().Load(b, version);
 }
 
 template <class T>
@@ -136,7 +136,7 @@ TEST_F(RecordFixture, RoundTripIsByteExact)
     EXPECT_EQ(Peek<uint32_t>(first, kPaneCountAt), 2u);
 
     auto copy = NewView();
-    ASSERT_TRUE(LoadFrom(*copy, first)) << copy->LoadError().toStdString();
+    ASSERT_TRUE(LoadFrom(*copy, first)) << copy->Record().LoadError().toStdString();
     EXPECT_EQ(SaveOf(*copy), first);
 
     ASSERT_EQ(copy->GetObjectViewCount(), 3);
@@ -269,7 +269,7 @@ TEST_F(RecordFixture, OlderVersionsReadTheirGatedFields)
         SCOPED_TRACE(version);
         const Crafted c{version, version > CChartObjectView::kViewRecordVersion ? current : noRecord};
         auto v = NewView();
-        ASSERT_TRUE(LoadFrom(*v, c.Make(), version)) << v->LoadError().toStdString();
+        ASSERT_TRUE(LoadFrom(*v, c.Make(), version)) << v->Record().LoadError().toStdString();
         EXPECT_EQ(v->Axis().BarWidth(), 20.0);
         EXPECT_EQ(v->GetBackgroundColor(), COLORREF(0x111111));
         EXPECT_EQ(v->GetLockStamp(), version >= 84 ? 9u : fresh->GetLockStamp());
@@ -333,7 +333,7 @@ TEST_F(RecordFixture, DamagedRecordsAreRefusedAndTheChartKept)
         const QByteArray before = SaveOf(*v);
         const std::vector<int> uses = Uses();
         EXPECT_FALSE(LoadFrom(*v, bad));
-        EXPECT_TRUE(v->LoadError().contains(QLatin1String(c.error))) << v->LoadError().toStdString();
+        EXPECT_TRUE(v->Record().LoadError().contains(QLatin1String(c.error))) << v->Record().LoadError().toStdString();
         EXPECT_EQ(SaveOf(*v), before);
         EXPECT_EQ(Uses(), uses) << "the views read before the damage gave their uses back";
     }
@@ -424,7 +424,7 @@ TEST_F(RecordFixture, EveryCutRecordIsRefused)
             break;
         }
     }
-    EXPECT_FALSE(v->LoadError().isEmpty());
+    EXPECT_FALSE(v->Record().LoadError().isEmpty());
     EXPECT_EQ(SaveOf(*v), before);
 }
 
@@ -435,7 +435,7 @@ TEST_F(RecordFixture, SaveFailsForAnObjectOutsideTheRegistries)
     view->AddObjectView(&loose, view->Panes().GetAt(0));
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(view->Save(b));
+    EXPECT_FALSE(view->Record().Save(b));
     view->DropObject(&loose);
 }
 

@@ -224,7 +224,7 @@ struct TemplateFixture : ::testing::Test {
     {
         QBuffer b;
         b.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(v.WriteTemplate(b, lock));
+        EXPECT_TRUE(v.Record().WriteTemplate(b, lock));
         return b.data();
     }
 
@@ -257,7 +257,7 @@ struct TemplateFixture : ::testing::Test {
 TEST_F(TemplateFixture, DefaultChartHasTheFileLayout)
 {
     CChartView& v = NewChart();
-    ASSERT_TRUE(v.SaveTemplate(Path("default.kct"), 2));
+    ASSERT_TRUE(v.Record().SaveTemplate(Path("default.kct"), 2));
     QFile f(Path("default.kct"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();
@@ -304,11 +304,11 @@ TEST_F(TemplateFixture, AppliedTemplateGivesTheSameLook)
 {
     CChartView& source = DressedChart(false);
     Feed(source);
-    ASSERT_TRUE(source.SaveTemplate(Path("look.kct"), 0));
+    ASSERT_TRUE(source.Record().SaveTemplate(Path("look.kct"), 0));
 
     CChartView& target = NewChart();
     const int registered = host.registry.GetChartObjectCount();
-    ASSERT_TRUE(target.ApplyTemplate(Path("look.kct"))) << target.LoadError().toStdString();
+    ASSERT_TRUE(target.Record().ApplyTemplate(Path("look.kct"))) << target.Record().LoadError().toStdString();
     Feed(target);
     EXPECT_TRUE(boxes.Calls().empty());
 
@@ -334,9 +334,9 @@ TEST_F(TemplateFixture, AppliedTemplateGivesTheSameLook)
 TEST_F(TemplateFixture, ChartKeepsItsSymbolAndPeriod)
 {
     CChartView& source = DressedChart();
-    ASSERT_TRUE(source.SaveTemplate(Path("look.kct"), 0));
+    ASSERT_TRUE(source.Record().SaveTemplate(Path("look.kct"), 0));
     CChartView& target = NewChart(QStringLiteral("GBPUSD"), 15);
-    ASSERT_TRUE(target.ApplyTemplate(Path("look.kct")));
+    ASSERT_TRUE(target.Record().ApplyTemplate(Path("look.kct")));
     CChartObject* series = target.GetOnlyMainSeries();
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->GetSymbolName(), QStringLiteral("GBPUSD"));
@@ -353,7 +353,7 @@ TEST_F(TemplateFixture, TemplateCarriesNoToolsAndRemovesTheChartsTools)
     const QByteArray b = Bytes(source);
     CChartView& target = DressedChart();
     ASSERT_EQ(target.GetObjectViewCount(), 3);
-    ASSERT_TRUE(target.ApplyTemplate(Write("t.kct", b)));
+    ASSERT_TRUE(target.Record().ApplyTemplate(Write("t.kct", b)));
     for (int i = 0; i < target.GetObjectViewCount(); ++i)
         EXPECT_FALSE(target.GetObjectViewAt(i)->IsTool());
     EXPECT_EQ(target.GetObjectViewCount(), 2);
@@ -396,7 +396,7 @@ TEST_F(TemplateFixture, SourcesAreWrittenAsPositionsAndShiftedByTheBase)
     // Applied behind the 9 objects there are: every position moves up by 9.
     CChartView& target = NewChart(QStringLiteral("EURUSD"), 60);
     const int base = host.registry.GetChartObjectCount();
-    ASSERT_TRUE(target.ApplyTemplate(Write("t.kct", b))) << target.LoadError().toStdString();
+    ASSERT_TRUE(target.Record().ApplyTemplate(Write("t.kct", b))) << target.Record().LoadError().toStdString();
     auto* applied = static_cast<CTemplateFiber*>(host.registry.GetChartObjectAt(base + 3));
     ASSERT_NE(applied, nullptr);
     EXPECT_EQ(applied->indices, (std::vector<int32_t>{base + 2, base}));
@@ -418,7 +418,7 @@ TEST_F(TemplateFixture, SourceFromAnotherChartTravelsAlong)
     EXPECT_EQ(Peek<uint32_t>(b, a), 3u) << "both series and the indicator";
 
     CChartView& target = NewChart(QStringLiteral("EURUSD"), 60);
-    ASSERT_TRUE(target.ApplyTemplate(Write("t.kct", b)));
+    ASSERT_TRUE(target.Record().ApplyTemplate(Write("t.kct", b)));
     CChartObject* applied = target.GetObjectViewAt(1)->GetObject();
     ASSERT_NE(applied->GetSource(), nullptr);
     EXPECT_EQ(applied->GetSource()->GetSymbolName(), QStringLiteral("USDJPY"));
@@ -459,7 +459,7 @@ TEST_F(TemplateFixture, VersionGatesOfTheHeader)
         v.Panes().SetGradientColours(0x444444, 0x555555);
         host.ownLevel = 4;
         v.SetLockStamp(4);  // locked by this account: it may apply
-        ASSERT_TRUE(v.ApplyTemplate(Write("gate.kct", Crafted(c.version, 0)))) << v.LoadError().toStdString();
+        ASSERT_TRUE(v.Record().ApplyTemplate(Write("gate.kct", Crafted(c.version, 0)))) << v.Record().LoadError().toStdString();
         EXPECT_EQ(v.GetLockStamp(), c.lockRead ? 0u : 4u);
         EXPECT_EQ(v.Panes().GradientFlag(), !c.paneColoursRead);
         EXPECT_EQ(v.Panes().GradientColour1(), c.paneColoursRead ? COLORREF(0x111111) : COLORREF(0x444444));
@@ -477,7 +477,7 @@ TEST_F(TemplateFixture, OldTemplatesAreRefused)
 {
     CChartView& v = NewChart();
     const QByteArray before = Bytes(v);
-    EXPECT_FALSE(v.ApplyTemplate(Write("old.kct", Crafted(18, 0))));
+    EXPECT_FALSE(v.Record().ApplyTemplate(Write("old.kct", Crafted(18, 0))));
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Old Templates does not supports anymore"));
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Halvora Warning"));
@@ -548,8 +548,8 @@ TEST_F(TemplateFixture, DamagedTemplatesLeaveTheChartAsItWas)
         Poke(b, 4, uint32_t(6));  // a lock stamp a good file would give the chart
         c.damage(b);
         boxes.Clear();
-        EXPECT_FALSE(target.ApplyTemplate(Write("bad.kct", b)));
-        EXPECT_FALSE(target.LoadError().isEmpty());
+        EXPECT_FALSE(target.Record().ApplyTemplate(Write("bad.kct", b)));
+        EXPECT_FALSE(target.Record().LoadError().isEmpty());
         EXPECT_EQ(BoxTexts(), c.boxes);
         EXPECT_EQ(target.GetLockStamp(), 0u) << "not locked by a bad file";
         EXPECT_EQ(target.GetObjectViewCount(), views);
@@ -566,9 +566,9 @@ TEST_F(TemplateFixture, LockedChartsRefuseTemplates)
     host.ownLevel = 1;
     const QByteArray before = Bytes(v);
     const QString path = Write("t.kct", Bytes(NewChart()));
-    EXPECT_FALSE(v.ApplyTemplate(path));
+    EXPECT_FALSE(v.Record().ApplyTemplate(path));
     const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool) { return Path("saved.kct"); });
-    v.OnSaveTemplate();
+    v.Record().OnSaveTemplate();
     SetTemplateFileChooser(kept);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("You cannot apply template to locked chart"),
                                                 QStringLiteral("You cannot save locked chart as template")}));
@@ -596,7 +596,7 @@ TEST_F(TemplateFixture, SaveCommandAsksForTheLock)
             EXPECT_TRUE(save);
             return Path("asked.kct");
         });
-        v.OnSaveTemplate();
+        v.Record().OnSaveTemplate();
         SetTemplateFileChooser(kept);
         QFile f(Path("asked.kct"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -614,10 +614,10 @@ TEST_F(TemplateFixture, LockedTemplateLocksTheChartItIsAppliedTo)
 {
     host.ownLevel = 2;
     CChartView& source = NewChart();
-    ASSERT_TRUE(source.SaveTemplate(Path("locked.kct"), 2));
+    ASSERT_TRUE(source.Record().SaveTemplate(Path("locked.kct"), 2));
     host.ownLevel = 0;
     CChartView& target = NewChart(QStringLiteral("GBPUSD"), 60);
-    ASSERT_TRUE(target.ApplyTemplate(Path("locked.kct")));
+    ASSERT_TRUE(target.Record().ApplyTemplate(Path("locked.kct")));
     EXPECT_EQ(target.GetLockStamp(), 2u);
     EXPECT_TRUE(IsChartLocked(target));
     host.ownLevel = 2;
@@ -628,8 +628,8 @@ TEST_F(TemplateFixture, FilesThatCannotBeUsedAreReported)
 {
     CChartView& v = DressedChart();
     const QByteArray before = Bytes(v);
-    EXPECT_FALSE(v.ApplyTemplate(Path("missing.kct")));
-    EXPECT_FALSE(v.SaveTemplate(dir.filePath(QStringLiteral("no/such/folder/t.kct")), 0));
+    EXPECT_FALSE(v.Record().ApplyTemplate(Path("missing.kct")));
+    EXPECT_FALSE(v.Record().SaveTemplate(dir.filePath(QStringLiteral("no/such/folder/t.kct")), 0));
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("Cannot open the Template"),
                                                 QStringLiteral("Cannot save the Template")}));
     EXPECT_EQ(Bytes(v), before);
@@ -642,7 +642,7 @@ TEST_F(TemplateFixture, ApplyCommandReadsTheChosenFile)
     const QString path = Write("chosen.kct", Bytes(source));
     CChartView& target = NewChart();
     const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save) { return save ? QString() : path; });
-    target.OnApplyTemplate();
+    target.Record().OnApplyTemplate();
     SetTemplateFileChooser(kept);
     Feed(target);
     EXPECT_EQ(FirstDifference(Bytes(target), Bytes(source)), -1);
@@ -654,7 +654,7 @@ TEST_F(TemplateFixture, ReplicateCopiesTheChartIntoAFloatingChart)
     Feed(source);
     source.SetLockStamp(3);
     host.ownLevel = 3;
-    CChartView* copy = source.OnReplicate();
+    CChartView* copy = source.Record().OnReplicate();
     ASSERT_NE(copy, nullptr);
     Feed(*copy);
     ASSERT_EQ(host.floating.size(), 1u);

@@ -413,7 +413,7 @@ TEST_F(ViewFixture, IndicatorsInfoBoxesStack)
     view->resize(600, 300);
     Open(QStringLiteral("TEST"), 1, 300);
     for (int i = 0; i < 3; ++i)
-        view->AddIndicatorById(CTestKind::kTypeId);
+        view->Commands().AddIndicatorById(CTestKind::kTypeId);
     ASSERT_EQ(view->Panes().Count(), 4);
     Paint();  // a new pane's first frame stops short of its strip
     const QImage off = Paint();

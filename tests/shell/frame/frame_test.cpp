@@ -1012,7 +1012,7 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
             tool = tool || v->IsTool();
         }
         if (!indicator)
-            chart->AddIndicatorById(2);
+            chart->Commands().AddIndicatorById(2);
         if (!tool) {
             std::shared_ptr<CChartObject> line(f.frame->Factory().CreateTool(1));
             std::unique_ptr<CChartObjectView> view = line->CreateView(chart);
@@ -1041,12 +1041,12 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
         std::function<QMenu*(CChartView&)> make;
     };
     const Menu menus[] = {
-        {"chart menu", selectNone, [](CChartView& v) { return v.MakeChartMenu(&v); }},
-        {"series menu", selectSeries, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
-        {"indicator menu", selectIndicator, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
-        {"tool menu", selectTool, [](CChartView& v) { return v.MakeObjectMenu(&v); }},
-        {"scale menu", selectNone, [](CChartView& v) { return v.MakeScaleMenu(v.Panes().GetAt(0), &v); }},
-        {"unlink menu", selectNone, [](CChartView& v) { return v.MakeUnlinkMenu(&v); }},
+        {"chart menu", selectNone, [](CChartView& v) { return v.Commands().MakeChartMenu(&v); }},
+        {"series menu", selectSeries, [](CChartView& v) { return v.Commands().MakeObjectMenu(&v); }},
+        {"indicator menu", selectIndicator, [](CChartView& v) { return v.Commands().MakeObjectMenu(&v); }},
+        {"tool menu", selectTool, [](CChartView& v) { return v.Commands().MakeObjectMenu(&v); }},
+        {"scale menu", selectNone, [](CChartView& v) { return v.Commands().MakeScaleMenu(v.Panes().GetAt(0), &v); }},
+        {"unlink menu", selectNone, [](CChartView& v) { return v.Commands().MakeUnlinkMenu(&v); }},
     };
     int items = 0;
     for (const Menu& m : menus) {
@@ -1221,7 +1221,7 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
     const TemplateFileChooser before = SetTemplateFileChooser([&](QWidget*, bool) { return file; });
     CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(eur);
-    eur->AddIndicatorById(2);
+    eur->Commands().AddIndicatorById(2);
     ASSERT_EQ(eur->GetObjectViewCount(), 2);
     EXPECT_TRUE(eur->OnCommand(chartcmd::kSaveTemplate));
     ASSERT_TRUE(QFile::exists(file));

@@ -31,9 +31,9 @@ TEST(ExchangesWindowLive, ShowsTheServedCatalogueAndFindsItsSymbols)
     CExchangesFrame* window = run->Ui().Exchanges();
     ASSERT_TRUE(window);
     CExchangesView* view = window->View();
-    ASSERT_TRUE(WaitFor([&] { return run->SymbolInfo().SymbolsLoaded() && view->SymbolCount() > 0; }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return run->Core()->SymbolInfo().SymbolsLoaded() && view->SymbolCount() > 0; }, 30000))
         << "the catalogue did not reach the tree";
-    const CSymbolInfoBank& symbols = run->SymbolInfo();
+    const CSymbolInfoBank& symbols = run->Core()->SymbolInfo();
     EXPECT_EQ(view->SymbolCount(), symbols.GetCount());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Exchanges and Symbols: %1").arg(symbols.GetCount()));
     EXPECT_GT(view->Tree()->topLevelItemCount(), 0);
@@ -72,7 +72,7 @@ TEST(MessageCenterLive, KeepsTheServedMessagesAndCountsTheUnread)
     EXPECT_EQ(messages.list[1].text, QStringLiteral("Ma\u00f1ana maintenance"));
     EXPECT_EQ(messages.unread, 1);
 
-    run->DataFeed()->Disconnect();
+    run->Core()->DataFeed()->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return run.frame->logins() >= 2 && messages.list.size() == 2; }, 30000));
     EXPECT_EQ(messages.list.size(), 2u);
     run.Close();

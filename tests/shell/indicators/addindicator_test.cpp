@@ -278,7 +278,7 @@ TEST_F(AddDialogTest, NewKindsTakeTheSourceLineTheyAskFor)
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->GetSourceSeries(0), c.line) << "through the dialog";
 
-        chart->AddIndicatorById(c.kind);
+        chart->Commands().AddIndicatorById(c.kind);
         CIndicator* fromToolbar = lastOf(c.kind);
         ASSERT_NE(fromToolbar, added);
         EXPECT_EQ(fromToolbar->GetSourceSeries(0), c.line) << "through the toolbar";
@@ -320,7 +320,7 @@ TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSha
     EXPECT_EQ(dlg.Panes()->currentIndex(), 0);
 
     const int before = chart->GetObjectViewCount();
-    chart->AddIndicatorById(kOverlayKindId);
+    chart->Commands().AddIndicatorById(kOverlayKindId);
     ASSERT_EQ(chart->GetObjectViewCount(), before + 1);
     CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
     EXPECT_FALSE(view->GetObject()->IsBaseData());

@@ -37,7 +37,7 @@ struct ToolbarTest : ::testing::Test, ChartFixture {
         s.addStudy = [this](CChartView&) { ++studies; };
         s.addById = [this](CChartView& chart, int kind) {
             addedKinds.push_back(kind);
-            chart.AddIndicatorById(uint32_t(kind));
+            chart.Commands().AddIndicatorById(uint32_t(kind));
         };
         s.toggleBar = [this] { ++toggles; };
         return s;

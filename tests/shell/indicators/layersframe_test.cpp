@@ -39,8 +39,8 @@ struct LayersTest : ::testing::Test, ChartFixture {
     void Build()
     {
         sAddIndicatorShell add;
-        chart->AddIndicatorById(kTestKindId);
-        chart->AddIndicatorById(kTestKindId);
+        chart->Commands().AddIndicatorById(kTestKindId);
+        chart->Commands().AddIndicatorById(kTestKindId);
         std::unique_ptr<CChartObject> third = host.factory.CreateChartObject(kTestKindId);
         third->SetSource(chart->GetObjectViewAt(0)->GetObject(), 3);
         PlaceIndicator(*chart, std::shared_ptr<CChartObject>(std::move(third)), 1, {}, add);

@@ -75,7 +75,7 @@ protected:
         frame->show();
         frame->ActiveWorkspace()->CloseAllWindows();
         const std::vector<sBar> bars = kh::test::WalkBars(300);
-        CHistory* h = frame->FindOrCreateHistory(kSymbol, 1, 0);
+        CHistory* h = frame->Core()->FindOrCreateHistory(kSymbol, 1, 0);
         ASSERT_NE(h, nullptr);
         h->BeginSync();
         h->AddPending();
@@ -325,7 +325,7 @@ TEST_F(OddValues, RefusedValuesOfOlderPagesAndTemplatesOpenAdjusted)
         QBuffer tpl;
         tpl.open(QIODevice::WriteOnly);
         // The adjusted object writes the adjusted value: put the refused one back in its record.
-        ASSERT_TRUE(chart->WriteTemplate(tpl, 0));
+        ASSERT_TRUE(chart->Record().WriteTemplate(tpl, 0));
         QByteArray bytes = tpl.data();
         QBuffer rec;
         rec.open(QIODevice::WriteOnly);
@@ -336,7 +336,7 @@ TEST_F(OddValues, RefusedValuesOfOlderPagesAndTemplatesOpenAdjusted)
         boxes.Clear();
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(chart->ReadTemplate(in)) << chart->LoadError().toStdString();
+        ASSERT_TRUE(chart->Record().ReadTemplate(in)) << chart->Record().LoadError().toStdString();
         CChartObject* applied = nullptr;
         for (int i = 0; i < chart->GetObjectViewCount(); ++i)
             if (CChartObject* o = chart->GetObjectViewAt(i)->GetObject(); o && !o->IsBaseData())

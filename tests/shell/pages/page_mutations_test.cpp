@@ -134,7 +134,7 @@ struct Mutations : ::testing::Test {
         CChartView* first = fuzz::OpenSeedPage(fuzz::kSeedIndicators | fuzz::kSeedTools);
         CFieldLog templateLog;
         templateLog.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(first->WriteTemplate(templateLog, 0));
+        ASSERT_TRUE(first->Record().WriteTemplate(templateLog, 0));
         templ = new QByteArray(templateLog.data());
         templateFields = new std::vector<qint64>(Fields(*templ, templateLog.writes, 0));
         fuzz::CloseCharts();
@@ -213,7 +213,7 @@ TEST_F(Mutations, EveryFieldOfTheSeedTemplateIsReadOrRefused)
     auto written = [&] {
         QBuffer b;
         b.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(chart.WriteTemplate(b, 0));
+        EXPECT_TRUE(chart.Record().WriteTemplate(b, 0));
         return b.data();
     };
     // A template that applies is painted; one refused leaves the chart as it was.
@@ -222,7 +222,7 @@ TEST_F(Mutations, EveryFieldOfTheSeedTemplateIsReadOrRefused)
         QByteArray copy = bytes;
         QBuffer b(&copy);
         b.open(QIODevice::ReadOnly);
-        if (!chart.ReadTemplate(b)) {
+        if (!chart.Record().ReadTemplate(b)) {
             EXPECT_EQ(written(), before) << "a template refused changed the chart";
             return false;
         }

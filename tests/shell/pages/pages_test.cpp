@@ -658,13 +658,13 @@ TEST_F(PageFiles, AChartRecordRefusedPartWayGivesBackTheUsesItsViewsTook)
     // The first chart's record without its last field: all three of its views are read by then.
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(f.Charts().DockedFrames()[0]->View().Save(out));
+    ASSERT_TRUE(f.Charts().DockedFrames()[0]->View().Record().Save(out));
     QBuffer in;
     in.setData(out.data().chopped(4));
     in.open(QIODevice::ReadOnly);
     CChartFrame* extra = f.Charts().NewChartFrame();
     ASSERT_NE(extra, nullptr);
-    EXPECT_FALSE(extra->View().Load(in, int(CWorkspace::kVersion)));
+    EXPECT_FALSE(extra->View().Record().Load(in, int(CWorkspace::kVersion)));
     EXPECT_EQ(uses(), before);
 
     // Once every chart is closed, nothing they showed stays registered.

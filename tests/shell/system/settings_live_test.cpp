@@ -56,7 +56,7 @@ TEST(SettingsCommandLive, CancelChangesNothingAndANewServerTakesTheConnectionOnO
         router.Dispatch(res::cmd::Settings);
         EXPECT_TRUE(driver.Done());
     }
-    EXPECT_EQ(run->DataFeed()->ManualPort(), first.Port());
+    EXPECT_EQ(run->Core()->DataFeed()->ManualPort(), first.Port());
     EXPECT_EQ(run->Settings().ChartMaxBars, bars);
     EXPECT_TRUE(second.Requests().empty());
     EXPECT_EQ(first.Requests().size(), 1u) << "the connection stayed";
@@ -90,7 +90,7 @@ TEST(SettingsCommandLive, CancelChangesNothingAndANewServerTakesTheConnectionOnO
     EXPECT_EQ(LoadLcdSettings(run->DataFolder(), lcd), LcdLoad::Read);
     EXPECT_EQ(lcd.symbols, (QStringList{"EURJPY", "USDCHF", "AUDUSD", "EURCAD"}));
     EXPECT_EQ(run->Settings().ChartMaxBars, 15000);
-    EXPECT_EQ(run->DataFeed()->ManualPort(), second.Port());
+    EXPECT_EQ(run->Core()->DataFeed()->ManualPort(), second.Port());
     EXPECT_TRUE(WaitFor([&] { return CountOf(second.LastClientRequests(), 55) >= 1; }, 30000))
         << "no login on the second server";
     auto key = reg::Key::Open(QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed"));

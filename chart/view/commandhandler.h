@@ -1,0 +1,109 @@
+#pragma once
+// The commands of a chart view: objects, panes, scales, the main series' symbol, period and
+// style, drawing tools, display toggles, navigation, the context menus and the exports. The view
+// routes every command id here; what a command changes stays the view's.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+
+#include "platform/filetime.h"
+#include "chart/model/atoms.h"
+
+class QMenu;
+class QWidget;
+
+namespace kh {
+
+class CChartArea;
+class CChartObject;
+class CChartObjectView;
+class CChartView;
+
+class CChartCommandHandler {
+public:
+    explicit CChartCommandHandler(CChartView& view) : m_v(view) {}
+
+    // Every command id of the chart; false for ids it does not take.
+    bool OnCommand(uint32_t id);
+
+    // --- Objects
+    void AddIndicatorById(uint32_t typeId);
+    CChartObjectView* AddFiber(std::shared_ptr<CChartObject> fiber);
+    void RemoveRemovableObjects();
+
+    // --- The main series
+    // The views of the chart's main series, in drawing order.
+    std::vector<CChartObjectView*> MainSeriesViews() const;
+    void DropSymbol(const QString& symbol);
+    void OnSymbolTyped(const QString& text);
+    // "Change Symbol/Period": the dialog, then the main series (or the chosen one) follows it.
+    void ChangeSymbolPeriod();
+
+    // --- Drawing tools: the same command again drops the pending tool.
+    void ChooseTool(uint32_t command);
+    void SelectDrawingTool(uint32_t command);
+    void PlacePendingTool();
+    void SelectHitItem(int index);
+
+    // --- Navigation
+    // Scrolls so that the bar of that UTC time shows (the go-to dialog's choice).
+    void ScrollToTime(FILETIME utc);
+    // Crop after "Crop the Chart" and a click at x.
+    void CropAtBar(int x);
+
+    // --- The context menus, filled for the current state; the caller owns them.
+    QMenu* MakeChartMenu(QWidget* parent);
+    QMenu* MakeObjectMenu(QWidget* parent);
+    // The price-scale menu of a pane (null without a scale) and the one-entry unlink menu of
+    // the link icon.
+    QMenu* MakeScaleMenu(CChartArea* pane, QWidget* parent);
+    QMenu* MakeUnlinkMenu(QWidget* parent);
+    void ShowChartMenu(QPoint client);
+    void ShowObjectMenu(QPoint client);
+    void ShowScaleMenu(CChartArea* pane, const QPoint& p);
+    void ShowUnlinkMenu(const QPoint& p);
+
+    // --- Exports
+    // The values row of the workspace export: the last bar's time and the oscillators.
+    QString ExportToText() const;
+    // "Save to Text": the series' bars and every object's values, into the data folder.
+    bool SaveText();
+    // The chart as a picture file, drawn as on screen with "Created with Kavel" in the corner;
+    // a name without extension gets ".png".
+    bool SavePicture(const QString& path);
+
+private:
+    void CommonEnding();
+    CChartObjectView* ChooseMainSeries();
+    void RefuseLocked(const char* text);
+    bool RefuseIfLocked(const char* text);
+    CChartObjectView* FirstViewOfDragPane() const;
+    void RetagToolScales(ATOM oldKey, ATOM newKey);
+    bool OnObjectCommand(uint32_t id);
+    bool OnChartCommand(uint32_t id);
+    bool OnViewCommand(uint32_t id);
+    bool OnRuleCommand(uint32_t id);
+    void DeleteSelected();
+    void BringSelected(bool toTop);
+    void CloneSelectedTool();
+    void ShowSelectedProperties(int page);
+    void ApplyKPaintToIndicator();
+    void LinkPriceScale(bool link);
+    void ToggleScaleFlag(bool logarithmic);
+    void RenameArea();
+    void ChangeStyle(uint32_t command);
+    void ChangeTimeframe(uint32_t command);
+    void RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous, bool leaveScale);
+    void OverlaySymbol();
+    void ToggleCaption();
+    void MakeFloat();
+    void GoToDate();
+
+    CChartView& m_v;
+};
+
+} // namespace kh

@@ -1,0 +1,94 @@
+#pragma once
+// The mouse side of a chart view, apart from its painting: hover and cross-hair, selection, the
+// drags of objects, panes, splitters, the time axis and price strips, placing a drawing tool, the
+// pips meter, crop clicks, the corner buttons, tooltips, the right-button menus and the "Show on
+// hold" scroll bar. A press starts one interaction (the view's InteractionMode()), moves follow
+// it and the release ends it; paintEvent draws what the state says.
+
+#include <cstdint>
+
+#include <QPoint>
+#include <QString>
+
+#include "platform/filetime.h"
+
+class QMenu;
+
+namespace kh {
+
+class CChartArea;
+class CChartObjectView;
+class CChartView;
+class IDrawingTool;
+
+class CMouseController {
+public:
+    // What the mouse is doing, from the interaction a press started.
+    enum class eState {
+        Idle,         // no button held and no tool pending
+        Dragging,     // an object, a pane, a splitter or the link icon is held
+        PlacingTool,  // a drawing tool is pending: each click gives it an anchor
+        RubberBand,   // the time axis or a price strip is stretched
+        Scrolling,    // the chart is panned
+    };
+
+    explicit CMouseController(CChartView& view) : m_v(view) {}
+
+    eState State() const;
+
+    // --- The events, in client pixels.
+    void OnMouseMove(int x, int y, bool shift, bool buttonDown);
+    void OnLButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnLButtonDblClk(int x, int y, bool ctrl);
+    void OnRButtonDown(int x, int y);
+
+    // Selects the one object view under the point, or shows the "Select Object" menu when there
+    // are several (`menuShown`); the view selected, or null.
+    CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
+    void OnSelectObjectItem(int index);
+    // The main series of the pane moves the time and value to a nearby high or low; -1: none.
+    int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);
+    // The tooltip at a client point: a corner button's caption, or an object's name and values.
+    QString ToolTipAt(const QPoint& p, QString* title = nullptr);
+
+    // --- The time scroll bar and its "Show on hold" timer.
+    void OnHScroll(int code, int position);
+    void ShowTimeScrollBar(bool shown);
+    void OnHoldTimer();
+    // One tick of the "Show on hold" timer with the cursor at `p` (client) at time `now`.
+    void HoldTick(const QPoint& p, FILETIME now);
+
+    // --- Drawing tools
+    // A drawing-tool command: the same command again drops the pending tool.
+    void OnToolCommand(uint32_t command);
+    IDrawingTool* PendingDrawingTool() const;
+    // The pending tool's kind is drawn across every pane.
+    bool PendingToolSpansPanes() const;
+    void DropPendingTool();
+    // The first popup of a resource menu (a drawing tool's context menu); the caller owns it.
+    QMenu* MakeMenu(uint32_t id);
+    void LinkToQuotesWindowAt(const QPoint& p);
+
+private:
+    void SetChartCursor(int id);
+    // Moves.
+    void TrackShiftAndFootprint(int x, int y, bool shift);
+    void MovePipsMeter(int x, int y, FILETIME barTime);
+    void MoveCrossHair(int x, int y, FILETIME barTime);
+    bool WatchHoldStrip(int y);
+    void Hover(int x, int y, int bar);
+    void HoverPendingTool(int x, int y);
+    void DragTo(int x, int y, FILETIME barTime);
+    void DragObjectTo(int x, int y, FILETIME barTime);
+    // Presses and releases.
+    bool PressCornerButton(int x, int y);
+    void StartPipsMeter(int x, int y);
+    void PressInPanes(int x, int y);
+    void PlacePendingTool(int x, int y);
+    void EndObjectDrag(int x, int y);
+
+    CChartView& m_v;
+};
+
+} // namespace kh
