@@ -20,7 +20,7 @@ public:
             const long long now =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
                     .count();
-            std::printf("first %lld all %lld\n", now, now);
+            std::printf("painted %lld\n", now);
             std::fflush(stdout);
             _exit(0);
         }

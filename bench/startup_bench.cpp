@@ -1,8 +1,7 @@
 // Start-up to the first painted window, each sample a fresh process: the terminal on a page of
 // 1, 10 or 30 charts (5,000 one-minute bars each, a Moving Average, a Bollinger band and an RSI
 // on each) against a bare Qt main window of the same size (kh-bench-bare-window). Timed from the
-// spawn to the child's word that its first chart window (the bare window) has painted; the time
-// until every chart of the page has painted is a counter. Offscreen, the feed pointed at a port
+// spawn to the child's word that its first chart window (the bare window) has painted. Offscreen, the feed pointed at a port
 // where nothing listens. Run with --benchmark_enable_random_interleaving=true and repetitions so
 // that the baseline's samples sit among the measured ones.
 //
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +22,7 @@
 #include <QTimer>
 
 #include "chart/view/chartview.h"
+#include "core/app/appcore.h"
 #include "core/history/history.h"
 #include "platform/registry.h"
 #include "resources/icons/icons.h"
@@ -52,21 +51,17 @@ void PointFeedNowhere()
 
 // ---------------------------------------------------------------- the child
 
-// Notes the first paint of a chart window and of every chart; says so on stdout and ends.
+// Notes the first paint of a chart window; says so on stdout and ends.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(int charts) : m_charts(charts) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && o->inherits("kh::CChartView") && m_painted.insert(o).second) {
-            if (m_painted.size() == 1)
-                m_first = Now();
-            if (int(m_painted.size()) >= m_charts) {
-                std::printf("first %lld all %lld\n", m_first, Now());
-                std::fflush(stdout);
-                // What follows (the page saved, the windows closed) is not start-up.
-                _exit(0);
-            }
+        if (e->type() == QEvent::Paint && o->inherits("kh::CChartView")) {
+            const long long now = Now();
+            std::printf("painted %lld\n", now);
+            std::fflush(stdout);
+            // What follows (the page saved, the windows closed) is not start-up.
+            _exit(0);
         }
         return false;
     }
@@ -77,20 +72,17 @@ private:
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    int m_charts;
-    std::set<QObject*> m_painted;
-    long long m_first = 0;
 };
 
 // main()'s start, as the terminal does it.
-int RunChild(int argc, char** argv, const QString& profile, int charts)
+int RunChild(int argc, char** argv, const QString& profile)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     QApplication::setWindowIcon(icons::Program());
     QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     reg::Store::Instance().SetWriteDelay(200);
-    PaintWatch watch(charts);
+    PaintWatch watch;
     app.installEventFilter(&watch);
     CMainFrame frame(profile);
     if (!frame.OnCreate())
@@ -128,7 +120,7 @@ struct Profiles {
         frame->show();
         for (int i = 0; i < charts; ++i) {
             const QString symbol = QStringLiteral("SYM%1").arg(i);
-            CHistory* h = frame->FindOrCreateHistory(symbol, 1, 0);
+            CHistory* h = frame->Core()->FindOrCreateHistory(symbol, 1, 0);
             h->BeginSync();
             h->AddPending();
             h->AddHistoryPart(bench::Walk(kBars, 1.0f + 0.05f * float(i)));
@@ -158,8 +150,8 @@ Profiles& TheProfiles()
     return p;
 }
 
-// One child from spawn to its line; the microseconds to its first and to its last paint.
-bool Sample(const QString& program, const QStringList& args, double& first, double& all)
+// One child from spawn to its line; the seconds to its first paint.
+bool Sample(const QString& program, const QStringList& args, double& first)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -169,11 +161,10 @@ bool Sample(const QString& program, const QStringList& args, double& first, doub
     child.start(program, args);
     if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
-    long long f = 0, a = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "first %lld all %lld", &f, &a) != 2)
+    long long f = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "painted %lld", &f) != 1)
         return false;
     first = double(f - startUs) / 1e6;
-    all = double(a - startUs) / 1e6;
     return true;
 }
 
@@ -183,17 +174,14 @@ void Measure(benchmark::State& state, const QString& program, const QStringList&
         state.SkipWithError("the pages could not be made");
         return;
     }
-    double sumAll = 0;
     for (auto _ : state) {
-        double first = 0, all = 0;
-        if (!Sample(program, args, first, all)) {
+        double first = 0;
+        if (!Sample(program, args, first)) {
             state.SkipWithError("the child did not paint");
             return;
         }
         state.SetIterationTime(first);
-        sumAll += all;
     }
-    state.counters["all_painted_ms"] = benchmark::Counter(sumAll * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_StartupBareWindow(benchmark::State& state)
@@ -206,7 +194,7 @@ void BM_StartupPage(benchmark::State& state)
 {
     const int charts = int(state.range(0));
     Measure(state, QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), ProfileOf(charts), QString::number(charts)});
+            {QStringLiteral("--child"), ProfileOf(charts)});
     state.counters["charts"] = charts;
 }
 BENCHMARK(BM_StartupPage)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -215,9 +203,9 @@ BENCHMARK(BM_StartupPage)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+    if (argc == 3 && QByteArray(argv[1]) == "--child") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     }
     // The children inherit these folders.
     QTemporaryDir home;

@@ -305,7 +305,11 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
     // Pixels that are on and follow each other on one row or column go out as one block. Steps
     // outside the device are skipped without walking them.
     const Pattern* pat = StyledThin() ? &kThinPatterns[m_s.pen.style - PenDash] : nullptr;
-    const QColor colour = PenColour();
+    const Direct* direct = DirectPixels();
+    // The painter's colour only where the painter draws: making a QColor per segment showed.
+    const QColor colour = direct ? QColor() : PenColour();
+    const COLORREF rgb = m_s.rop == Rop2Black ? 0 : m_s.rop == Rop2White ? 0xFFFFFF : m_s.pen.colour;
+    const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(rgb)) << 16) | (uint32_t(GreenOf(rgb)) << 8) | BlueOf(rgb);
     const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
     const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -314,7 +318,11 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
 
     int64_t kFrom = 0, kTo = major;
     QRect bounds;
-    if (DeviceBounds(bounds)) {
+    // Steps outside the clip of a direct write draw nothing either; the device's size is asked
+    // of the image otherwise, a virtual call per segment.
+    const bool bounded = direct ? (bounds = direct->clip.translated(-direct->dx, -direct->dy).adjusted(-1, -1, 1, 1), true)
+                                : DeviceBounds(bounds);
+    if (bounded) {
         const int64_t start = xMajor ? a.x() : a.y();
         const int step = xMajor ? sx : sy;
         const int64_t lo = xMajor ? bounds.left() : bounds.top();
@@ -340,8 +348,6 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
     int64_t y = a.y() + (xMajor ? sy * moves : sy * kFrom);
     int pos = int((stylePos + kFrom) % period);
 
-    const Direct* direct = DirectPixels();
-    const uint32_t pixel = colour.rgba();
     auto block = [&](int bx, int by, int bw, int bh) {
         if (!direct) {
             FillBlock(bx, by, bw, bh, colour);

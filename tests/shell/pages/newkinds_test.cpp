@@ -163,7 +163,7 @@ TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
     auto* pending = dynamic_cast<CTestMark*>(chart->PendingTool());
     ASSERT_NE(pending, nullptr);
     pending->AddPoint(0, 1.25f, 0);
-    chart->PlacePendingTool();
+    chart->Commands().PlacePendingTool();
     ASSERT_EQ(frame.Registries().GetToolCount(), 1);
 
     CWorkspace* page = frame.ActiveWorkspace();
