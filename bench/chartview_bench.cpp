@@ -184,10 +184,11 @@ struct IndicatorChart {
     }
 };
 
-void BM_QuoteThenTenIndicatorsAndRepaint(benchmark::State& state)
+// A quote on the last bar, the series rebuilt, the indicators recalculated and a repaint.
+void QuoteRecalcRepaint(benchmark::State& state, CHistory& h, CBaseData& s, const std::vector<CChartObject*>& indicators,
+                        CChartView& view, QImage& image)
 {
-    static IndicatorChart c;
-    std::vector<sBar> last = c.h->CopyBars();
+    std::vector<sBar> last = h.CopyBars();
     sBar bar = last.back();
     float delta = 0.0001f;
     for (auto _ : state) {
@@ -195,14 +196,20 @@ void BM_QuoteThenTenIndicatorsAndRepaint(benchmark::State& state)
         bar.high1 = std::max(bar.high1, bar.close1);
         bar.low1 = std::min(bar.low1, bar.close1);
         delta = -delta;
-        c.h->MergeBar(bar);
-        c.s->Calculate();
-        for (CChartObject* o : c.indicators) {
+        h.MergeBar(bar);
+        s.Calculate();
+        for (CChartObject* o : indicators) {
             o->SyncWithSource();
             o->Calculate();
         }
-        c.view->PaintInto(c.image);
+        view.PaintInto(image);
     }
+}
+
+void BM_QuoteThenTenIndicatorsAndRepaint(benchmark::State& state)
+{
+    static IndicatorChart c;
+    QuoteRecalcRepaint(state, *c.h, *c.s, c.indicators, *c.view, c.image);
     state.counters["bars"] = c.s->GetBarCount();
 }
 BENCHMARK(BM_QuoteThenTenIndicatorsAndRepaint)->Unit(benchmark::kMillisecond);
@@ -325,22 +332,7 @@ BENCHMARK(BM_RepaintThirtyAveragesTenTools)->Unit(benchmark::kMillisecond);
 void BM_QuoteThenThirtyAveragesTenToolsRepaint(benchmark::State& state)
 {
     AveragesAndToolsChart& c = TheAveragesChart();
-    std::vector<sBar> last = c.h->CopyBars();
-    sBar bar = last.back();
-    float delta = 0.0001f;
-    for (auto _ : state) {
-        bar.close1 += delta;
-        bar.high1 = std::max(bar.high1, bar.close1);
-        bar.low1 = std::min(bar.low1, bar.close1);
-        delta = -delta;
-        c.h->MergeBar(bar);
-        c.s->Calculate();
-        for (CChartObject* o : c.averages) {
-            o->SyncWithSource();
-            o->Calculate();
-        }
-        c.view->PaintInto(c.image);
-    }
+    QuoteRecalcRepaint(state, *c.h, *c.s, c.averages, *c.view, c.image);
 }
 BENCHMARK(BM_QuoteThenThirtyAveragesTenToolsRepaint)->Unit(benchmark::kMillisecond);
 // Interaction on the same chart: the cursor swept across the plot with no button held (hit
