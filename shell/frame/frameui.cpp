@@ -1,5 +1,6 @@
 #include "shell/frame/frameui.h"
 
+#include "chart/model/kinds.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -110,8 +111,17 @@ constexpr uint32_t kChartButtons[] = {
     // toolbar 261
     32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870, 33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
 
-constexpr uint32_t kToolModeButtons[] = {32838, 32870, 32876, 32894, 32970, 32984, 33001,
-                                         33002, 33003, 33048, 33049, 33050, 33051, 33054};
+// The commands that pick a drawing tool: each shows pressed while its tool is being placed.
+std::vector<uint32_t> ToolModeButtons()
+{
+    std::vector<uint32_t> commands;
+    const CChartObjectKinds& tools = BuiltInToolKinds();
+    for (uint32_t id : tools.Ids())
+        if (const uint32_t command = tools.IdentityOf(id).command; command &&
+            std::find(commands.begin(), commands.end(), command) == commands.end())
+            commands.push_back(command);
+    return commands;
+}
 
 } // namespace
 
@@ -739,7 +749,8 @@ void CFrameUi::UpdateChartButtons()
     // Pressed when the tools are hidden.
     r.SetChecked(ChartToolsShown, !st.toolsShown);
     r.SetChecked(ChartPips, st.pipsMeter);
-    for (uint32_t id : kToolModeButtons)
+    static const std::vector<uint32_t> toolModeButtons = ToolModeButtons();
+    for (uint32_t id : toolModeButtons)
         r.SetChecked(id, id == st.toolCommand);
 }
 
