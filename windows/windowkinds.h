@@ -6,9 +6,9 @@
 //
 //     KH_WINDOW_KIND(MarketWatchKind());
 //
-// The library holding such lines is declared `kh_add_module(name KINDS ...)` (or is linked
-// whole anyway, as the shell is). The frame's window commands, its tool windows and the page's
-// window sections are built from these entries.
+// The library holding such lines is declared `kh_add_module(name KINDS ...)`, or the line sits
+// in a file the program always links (the frame's own files). The frame's window commands, its
+// tool windows and the page's window sections are built from these entries.
 //
 // A page keeps the section of a kind whose window is not built yet (a record reader and no
 // `loadRecord`) as the bytes it read and writes them back whole; a kind without a record reader
@@ -59,7 +59,7 @@ struct sToolWindow {
 struct sWindowKind {
     // As messages name it ("market watch").
     QString name;
-    // The command of the "Market" or "View" menu that opens it; 0: none.
+    // The command that opens it (a "View" or "Market" menu item, a toolbar button); 0: none.
     uint32_t command = 0;
     // The page-file section, by number; -1: none. The sections of the page layout come in their
     // numbers' order after the lock stamp (0 rates, 1 market watch, 2 news, 3 time & sales), each
