@@ -207,9 +207,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     }
-    // The children inherit these folders.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    // The children inherit these folders. KH_STARTUP_HOME names a folder that is kept, so that
+    // one child can be run again by hand (under perf, strace, LD_DEBUG) on the same pages:
+    //   XDG_DATA_HOME=$KH_STARTUP_HOME/data XDG_CONFIG_HOME=$KH_STARTUP_HOME/config kh_bench_startup --child Startup10
+    QTemporaryDir temporary;
+    const QByteArray kept = qgetenv("KH_STARTUP_HOME");
+    const QString home = kept.isEmpty() ? temporary.path() : QFile::decodeName(kept);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
     return bench::RunWithApplication<QApplication>(argc, argv);
 }

@@ -5,7 +5,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
 #include <cstring>
 #include <stdexcept>
@@ -84,10 +84,12 @@ Digest PasswordDigest(const QString& password)
         text += u' ';
     // One byte per UTF-16 unit: characters outside the code page become '?'.
     const std::string ansi = cp::FromQString(cp::Ansi, text);
+    // Qt's MD5, not a crypto library's: the program starts without loading one.
+    const QByteArray md5 = QCryptographicHash::hash(QByteArrayView(ansi.data(), qsizetype(ansi.size())), QCryptographicHash::Md5);
     Digest d{};
-    unsigned int length = 0;
-    if (ansi.size() != 16 || !EVP_Digest(ansi.data(), ansi.size(), d.data(), &length, EVP_md5(), nullptr) || length != 16)
+    if (ansi.size() != 16 || size_t(md5.size()) != d.size())
         throw std::runtime_error("MD5 failed");
+    std::memcpy(d.data(), md5.constData(), d.size());
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/uithread.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <QEventLoop>
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace kh {
@@ -24,10 +24,51 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-void InitCurlOnce()
+// libcurl is loaded at the first send, not with the program: it brings two dozen TLS,
+// Kerberos, LDAP and SSH libraries whose loading would otherwise delay every start.
+#define KH_CURL_FUNCTIONS(X)                                                                         \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_cleanup) \
+    X(curl_easy_strerror) X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_set)       \
+    X(curl_url_get) X(curl_url_cleanup) X(curl_url_strerror) X(curl_free)
+
+struct CurlApi {
+#define KH_CURL_MEMBER(f) decltype(&::f) f = nullptr;
+    KH_CURL_FUNCTIONS(KH_CURL_MEMBER)
+#undef KH_CURL_MEMBER
+    QString error;  // why it could not be loaded
+};
+
+CurlApi LoadCurl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlApi api;
+    // The library's interface number; libcurl has kept it since 2006.
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        api.error = QString::fromLocal8Bit(dlerror());
+        return api;
+    }
+#define KH_CURL_RESOLVE(f)                                                                   \
+    api.f = reinterpret_cast<decltype(&::f)>(dlsym(lib, #f));                              \
+    if (!api.f) {                                                                          \
+        api.error = QStringLiteral("libcurl.so.4 lacks %1").arg(QLatin1String(#f));        \
+        return api;                                                                        \
+    }
+    KH_CURL_FUNCTIONS(KH_CURL_RESOLVE)
+#undef KH_CURL_RESOLVE
+    // Kept loaded for the rest of the run.
+    api.curl_global_init(CURL_GLOBAL_DEFAULT);
+    return api;
+}
+
+// The loaded library, once per run (sends run on threads of their own); null with the reason.
+const CurlApi* Curl(QString* errorText)
+{
+    static const CurlApi api = LoadCurl();
+    if (!api.error.isEmpty()) {
+        *errorText = QStringLiteral("Cannot start the mail client: %1").arg(api.error);
+        return nullptr;
+    }
+    return &api;
 }
 
 QByteArray Ansi(const QString& s)
@@ -135,32 +176,33 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* user)
 }
 
 struct CurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-    void operator()(char* s) const { curl_free(s); }
+    const CurlApi* api;
+    void operator()(CURL* h) const { api->curl_easy_cleanup(h); }
+    void operator()(curl_slist* l) const { api->curl_slist_free_all(l); }
+    void operator()(CURLU* u) const { api->curl_url_cleanup(u); }
+    void operator()(char* s) const { api->curl_free(s); }
 };
 template <class T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
 
 // smtp[s]://server:port, built from its parts so the server field can be nothing but a host.
-QByteArray MailUrl(const sMailSettings& s, QString* errorText)
+QByteArray MailUrl(const CurlApi& c, const sMailSettings& s, QString* errorText)
 {
     QByteArray host = FieldText(s.server).trimmed().toUtf8();
     if (host.contains(':') && !host.startsWith('['))
         host = '[' + host + ']';
-    CurlPtr<CURLU> url(curl_url());
-    CURLUcode rc = curl_url_set(url.get(), CURLUPART_SCHEME, s.useSSL ? "smtps" : "smtp", 0);
+    CurlPtr<CURLU> url(c.curl_url(), {&c});
+    CURLUcode rc = c.curl_url_set(url.get(), CURLUPART_SCHEME, s.useSSL ? "smtps" : "smtp", 0);
     if (rc == CURLUE_OK)
-        rc = curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0);
+        rc = c.curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0);
     if (rc == CURLUE_OK)
-        rc = curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(s.port & 0xFFFFu).constData(), 0);
+        rc = c.curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(s.port & 0xFFFFu).constData(), 0);
     char* text = nullptr;
     if (rc == CURLUE_OK)
-        rc = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
-    CurlPtr<char> owned(text);
+        rc = c.curl_url_get(url.get(), CURLUPART_URL, &text, 0);
+    CurlPtr<char> owned(text, {&c});
     if (rc != CURLUE_OK) {
-        *errorText = QStringLiteral("Bad SMTP server or port: %1").arg(QString::fromUtf8(curl_url_strerror(rc)));
+        *errorText = QStringLiteral("Bad SMTP server or port: %1").arg(QString::fromUtf8(c.curl_url_strerror(rc)));
         return {};
     }
     return QByteArray(text);
@@ -240,12 +282,15 @@ bool CMailSender::Send(const QString& body, QString& errorText, const sMailSetti
     const QByteArray message = BuildMessage(body, s, MailDate(), &errorText);
     if (message.isEmpty())
         return false;
-    InitCurlOnce();
-    const QByteArray url = MailUrl(s, &errorText);
+    const CurlApi* api = Curl(&errorText);
+    if (!api)
+        return false;
+    const CurlApi& c = *api;
+    const QByteArray url = MailUrl(c, s, &errorText);
     if (url.isEmpty())
         return false;
 
-    CurlPtr<CURL> curl(curl_easy_init());
+    CurlPtr<CURL> curl(c.curl_easy_init(), {&c});
     if (!curl) {
         errorText = QStringLiteral("Cannot start the mail client");
         return false;
@@ -253,40 +298,40 @@ bool CMailSender::Send(const QString& body, QString& errorText, const sMailSetti
     CURL* h = curl.get();
     const QByteArray from = '<' + Ansi(FieldText(s.from)) + '>';
     const QByteArray to = '<' + Ansi(FieldText(s.to)) + '>';
-    CurlPtr<curl_slist> rcpt(curl_slist_append(nullptr, to.constData()));
+    CurlPtr<curl_slist> rcpt(c.curl_slist_append(nullptr, to.constData()), {&c});
     const QByteArray login = Ansi(FieldText(s.login));
     const QByteArray password = Ansi(FieldText(s.password));
     const QByteArray caFile = m_options.caFile.toLocal8Bit();
     Source source{&message};
     char error[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    c.curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    c.curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    c.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    c.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     // Without "Use SSL": STARTTLS whenever the server offers it. Plain only without a login: a
     // password goes out over TLS alone, so STARTTLS missing or refused ends the send.
     const bool credentials = !login.isEmpty();
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(s.useSSL || credentials ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.curl_easy_setopt(h, CURLOPT_USE_SSL, long(s.useSSL || credentials ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    c.curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        c.curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        c.curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     if (!login.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, login.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        c.curl_easy_setopt(h, CURLOPT_USERNAME, login.constData());
+        c.curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
-    curl_easy_setopt(h, CURLOPT_READDATA, &source);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(m_options.connectTimeoutSec));
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_options.responseTimeoutSec));
+    c.curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    c.curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    c.curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    c.curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
+    c.curl_easy_setopt(h, CURLOPT_READDATA, &source);
+    c.curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(m_options.connectTimeoutSec));
+    c.curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_options.responseTimeoutSec));
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = c.curl_easy_perform(h);
     if (rc == CURLE_OK)
         return true;
     if (rc == CURLE_USE_SSL_FAILED && credentials && !s.useSSL) {
@@ -294,7 +339,7 @@ bool CMailSender::Send(const QString& body, QString& errorText, const sMailSetti
                                    "the password was not sent");
         return false;
     }
-    errorText = QString::fromUtf8(curl_easy_strerror(rc));
+    errorText = QString::fromUtf8(c.curl_easy_strerror(rc));
     if (error[0] != 0 && QString::fromUtf8(error) != errorText)
         errorText += QStringLiteral(": ") + QString::fromUtf8(error);
     return false;

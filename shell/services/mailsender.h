@@ -1,5 +1,5 @@
 #pragma once
-// The alerts' e-mail: one e-mail over SMTP through libcurl.
+// The alerts' e-mail: one e-mail over SMTP through libcurl (loaded at the first send).
 //
 // "Use SSL" set: TLS from the first byte (SMTPS). Clear: STARTTLS when the server offers it,
 // otherwise plain, but only without a login: a password goes out over TLS alone. Certificates and host names are always verified. Each call builds its own
