@@ -157,7 +157,7 @@ void MarketWatchOfTenThousandTiles(benchmark::State& state)
     watch->View().ClearTiles();
     for (const QString& name : names)
         watch->View().AddAfterLast(name);
-    auto* feed = frame->Core()->DataFeed();
+    const auto feed = frame->Core()->DataFeed();
     auto quotes = [&] { return feed->HandledMessages(msg::msgQuote) + feed->HandledMessages(msg::msgTrade); };
     bench::WaitFor([&] { return quotes() > 20'000; }, 60'000);
     for (auto _ : state) {
@@ -196,7 +196,7 @@ void QuoteWindowsUnderBlast(benchmark::State& state)
         rates.AddRow(name, 0);
     OpenTimeSales(*frame, QStringLiteral("EURUSD"));
     OpenMarketWatch(*frame);
-    auto* feed = frame->Core()->DataFeed();
+    const auto feed = frame->Core()->DataFeed();
     auto quotes = [&] { return feed->HandledMessages(msg::msgQuote) + feed->HandledMessages(msg::msgPackedQuote); };
     if (!bench::WaitFor([&] { return quotes() > 10'000; }, 30'000)) {
         state.SkipWithError("no blast from the server");
