@@ -191,13 +191,19 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     IChartDialogs* dialogs = m_v.m_host.Dialogs();
     switch (id) {
     case kPipsMeter:
-        m_v.m_pipsMeter = !m_v.m_pipsMeter;
+        m_v.m_look.pipsMeter = !m_v.m_look.pipsMeter;
         m_v.m_pipsPane = nullptr;
         m_v.m_pipsCount = 0;
         m_v.update();
         return true;
-    case kIndicatorsInfo: m_v.ToggleIndicatorsInfo(); return true;
-    case kToggleTools: m_v.ToggleTools(); return true;
+    case kIndicatorsInfo:
+        m_v.m_look.indicatorsInfo = !m_v.m_look.indicatorsInfo;
+        m_v.update();
+        return true;
+    case kToggleTools:
+        m_v.m_look.toolsShown = !m_v.m_look.toolsShown;
+        m_v.update();
+        return true;
     case kEscape:
         m_v.m_cropPhase = 0;
         m_v.update();
@@ -248,7 +254,10 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     case kSaveTemplate: m_v.m_record.OnSaveTemplate(); return true;
     case kReplicate: m_v.m_record.OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
-    case kDigitalZoom: m_v.ToggleDigitalZoom(); return true;
+    case kDigitalZoom:
+        m_v.m_look.digitalZoom = !m_v.m_look.digitalZoom;
+        m_v.update();
+        return true;
     case kToggleCaption: ToggleCaption(); return true;
     case kPlacePendingTool: PlacePendingTool(); return true;
     default: return false;
@@ -268,7 +277,8 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (const std::optional<int> mode = CrossModeOfCommand(id)) {
-        m_v.SetCrossHairMode(*mode);
+        m_v.m_look.crossMode = *mode;
+        m_v.update();
         return true;
     }
     if (ToolOfCommand(m_v.m_host.Factory(), id)) {
@@ -287,10 +297,10 @@ bool CChartView::OnCommand(uint32_t id) { return m_commands.OnCommand(id); }
 sChartUiState CChartView::ChartUiState() const
 {
     sChartUiState st;
-    st.digitalZoom = m_digitalZoom != 0;
+    st.digitalZoom = m_look.digitalZoom;
     st.cropping = m_cropPhase != 0;
-    st.toolsShown = m_toolsShown;
-    st.pipsMeter = m_pipsMeter;
+    st.toolsShown = m_look.toolsShown;
+    st.pipsMeter = m_look.pipsMeter;
     st.toolCommand = m_toolCommand == kDeselectTool ? 0 : m_toolCommand;
     return st;
 }
@@ -819,9 +829,9 @@ void CChartCommandHandler::PlacePendingTool()
 
 void CChartCommandHandler::ToggleCaption()
 {
-    m_v.m_captionShown = !m_v.m_captionShown;
+    m_v.m_look.captionShown = !m_v.m_look.captionShown;
     if (QWidget* frame = m_v.parentWidget())
-        ApplyCaption(*frame, m_v.m_captionShown);
+        ApplyCaption(*frame, m_v.m_look.captionShown);
 }
 
 void CChartCommandHandler::MakeFloat()

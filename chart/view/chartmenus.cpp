@@ -183,8 +183,8 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
     QAction* info = FindItem(menu, kIndicatorsInfo);
     info->setCheckable(true);
-    info->setChecked(m_v.m_indicatorsInfo);
-    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_crossMode))) {
+    info->setChecked(m_v.m_look.indicatorsInfo);
+    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_look.crossMode))) {
         mode->setCheckable(true);
         mode->setChecked(true);
     }

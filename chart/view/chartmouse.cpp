@@ -237,7 +237,7 @@ void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
     const int bar = m_v.m_axis.XToBar(x);
     const FILETIME barTime = m_v.m_axis.GetVisibleBarTime(bar);
     // The pips meter follows a held button when no drag runs.
-    if (buttonDown && m_v.m_pipsMeter && m_v.m_interaction == kDragNone && m_v.m_pipsPane)
+    if (buttonDown && m_v.m_look.pipsMeter && m_v.m_interaction == kDragNone && m_v.m_pipsPane)
         MovePipsMeter(x, y, barTime);
     MoveCrossHair(x, y, barTime);
 
@@ -246,7 +246,7 @@ void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
     if (r.help.Contains(x, y) || r.link.Contains(x, y) || r.symbol.Contains(x, y) ||
         (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y)))
         return;
-    if (m_v.m_scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
+    if (m_v.m_look.scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
         return;
     if (!buttonDown) {
         Hover(x, y, bar);
@@ -266,7 +266,7 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
         m_v.m_shiftHeld = false;
         m_v.update();
     }
-    if (m_v.m_digitalZoom)
+    if (m_v.m_look.digitalZoom)
         m_v.update();
     if (!m_v.m_axis.FootprintMode()) {
         m_v.m_mouse.footprintBar = m_v.m_mouse.footprintLevel = -1;
@@ -307,9 +307,9 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
     const bool cursorMoved = cursorX != m_v.m_cursorX;
     m_v.m_cursorX = cursorX;
     m_v.m_cursorY = y;
-    if (m_v.m_indicatorsInfo)
+    if (m_v.m_look.indicatorsInfo)
         m_v.update();
-    if ((m_v.m_crossMode != CChartView::kCrossNone && !m_v.m_axis.FootprintMode()) || m_v.m_shiftHeld) {
+    if ((m_v.m_look.crossMode != CChartView::kCrossNone && !m_v.m_axis.FootprintMode()) || m_v.m_shiftHeld) {
         if (cursorMoved && barTime)
             m_v.m_host.SyncCursor(barTime, &m_v);
         if (m_v.m_host.MagnetOn())
@@ -327,7 +327,7 @@ bool CMouseController::WatchHoldStrip(int y)
     if (m_v.m_mouse.holdState == kHoldHidden && inStrip) {
         m_v.m_mouse.holdState = kHoldWaiting;
         m_v.m_mouse.holdStart = FileTimeNow();
-        m_v.m_mouse.holdDuration = uint64_t(m_v.m_scrollBarDelay) * kFileTimePerSecond;
+        m_v.m_mouse.holdDuration = uint64_t(m_v.m_look.scrollBarDelay) * kFileTimePerSecond;
         return true;
     }
     if (m_v.m_mouse.holdState == kHoldWaiting && !inStrip)
@@ -363,7 +363,7 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
     case kDragPan:
         m_v.m_panes.DragTo(x, y);
         m_v.SetScrollOffset(m_v.m_panes.DragValue(), false);
-        if (!m_v.m_vshiftOff && m_v.m_dragPane)
+        if (!m_v.m_look.vshiftOff && m_v.m_dragPane)
             if (CChartObjectView* first = m_v.FindFirstViewInPane(m_v.m_dragPane); first && first->GetScale())
                 first->GetScale()->ScrollDrag(x, y);
         m_v.update();
@@ -486,7 +486,7 @@ void CMouseController::OnLButtonDown(int x, int y)
         return;
     }
 
-    if (m_v.m_pipsMeter) {
+    if (m_v.m_look.pipsMeter) {
         StartPipsMeter(x, y);
         return;
     }
@@ -932,7 +932,7 @@ void CMouseController::ShowTimeScrollBar(bool shown)
 
 void CMouseController::OnHoldTimer()
 {
-    if (m_v.m_scrollBarMode != kScrollBarOnHold)
+    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
         return;
     const QPoint p = m_v.mapFromGlobal(QCursor::pos());
     HoldTick(p, FileTimeNow());
@@ -940,7 +940,7 @@ void CMouseController::OnHoldTimer()
 
 void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 {
-    if (m_v.m_scrollBarMode != kScrollBarOnHold)
+    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
         return;
     const bool inStrip = p.x() >= 0 && p.x() < m_v.width() && p.y() >= m_v.height() - sChartMouse::kHoverStrip && p.y() < m_v.height();
     const int old = m_v.m_mouse.holdState;

@@ -90,12 +90,12 @@ void CChartView::PaintInto(QImage& image)
     m_lastPaintFull = false;
 
     PaintBackground(dc, image);
-    if (!m_label.isEmpty()) {
+    if (!m_look.label.isEmpty()) {
         dc.SaveDC();
         dc.SelectFont(m_labelFont);
-        dc.SetTextColor(m_labelColour);
+        dc.SetTextColor(m_look.labelColour);
         dc.SetBkMode(BkTransparent);
-        dc.TextOut(10, 10, m_label);
+        dc.TextOut(10, 10, m_look.label);
         dc.RestoreDC();
     }
     if (!m_paintingEnabled)
@@ -119,20 +119,20 @@ void CChartView::PaintInto(QImage& image)
 void CChartView::PaintBackground(Gdi& dc, QImage& image)
 {
     const GdiRect all{0, 0, image.width(), image.height()};
-    const QImage* paper = m_paper ? m_host.PaperImage() : nullptr;
-    if (m_gradient) {
-        dc.FillSolidRect(all, m_secondary);
+    const QImage* paper = m_look.paper ? m_host.PaperImage() : nullptr;
+    if (m_look.gradient) {
+        dc.FillSolidRect(all, m_look.secondary);
         const int y1 = int(all.top + 0.45 * all.Height());
         const int y2 = int(all.bottom - 0.45 * all.Height());
-        dc.GradientFillV({0, 0, all.right, y1}, m_background, m_secondary);
-        dc.GradientFillV({0, y2, all.right, all.bottom}, m_secondary, m_background);
+        dc.GradientFillV({0, 0, all.right, y1}, m_look.background, m_look.secondary);
+        dc.GradientFillV({0, y2, all.right, all.bottom}, m_look.secondary, m_look.background);
     } else if (paper && !paper->isNull()) {
         // Taken at the view's place on the screen, so the texture stays still when it moves.
         const QPoint origin = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
         QPainter& p = dc.Painter();
         p.drawTiledPixmap(all.ToQRect(), QPixmap::fromImage(*paper), origin);
     } else {
-        dc.FillSolidRect(all, m_background);
+        dc.FillSolidRect(all, m_look.background);
     }
 }
 
@@ -191,7 +191,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
                 single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
                        : std::function<int64_t(FILETIME)>());
 
-    if (m_crossMode != kCrossNone || m_shiftHeld) {
+    if (m_look.crossMode != kCrossNone || m_shiftHeld) {
         const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
         QString text;
         if (CChartArea* pane = m_panes.PaneAt(m_cursorX, m_cursorY))
@@ -210,15 +210,15 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
             dc.TextOut(5, 5, QStringLiteral("Locked"));
         PaintObjectViews(dc);
     }
-    if (m_indicatorsInfo)
+    if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
     PaintCornerIcons(dc);
-    if (m_pipsMeter && m_pipsPane)
+    if (m_look.pipsMeter && m_pipsPane)
         PaintPipsMeter(dc);
     PaintPreviews(dc);
     if (m_buttonDown && m_interaction == kDragSplitter)
         DrawSplitterLine(dc, m_lastDragY);
-    if (m_digitalZoom)
+    if (m_look.digitalZoom)
         PaintDigitalZoom(dc, image);
     if (m_cropPhase == 1) {
         dc.Line(m_cursorX, 0, m_cursorX, image.height());
@@ -280,7 +280,7 @@ void CChartView::PaintObjectViews(Gdi& dc)
 {
     for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
         CChartObjectView* v = it->get();
-        if (v->IsVisible() && (!v->IsTool() || m_toolsShown)) {
+        if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
             dc.SaveDC();
             v->Paint(dc);
             dc.RestoreDC();
@@ -328,7 +328,7 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
             rows.push_back({});
         }
     }
-    m_panes.DrawInfo(dc, image, panes, m_background);
+    m_panes.DrawInfo(dc, image, panes, m_look.background);
 }
 
 void CChartView::PaintCornerIcons(Gdi& dc)
@@ -336,11 +336,11 @@ void CChartView::PaintCornerIcons(Gdi& dc)
     const int right = width(), bottom = height();
     const int strip = m_panes.PriceScaleWidth();
     if (m_linkedScales > 0)
-        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_background);
+        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_look.background);
     dc.SelectClipNone();
     if (const int s = m_axis.ScrollOffset(); s != 0)
-        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_background);
-    if (m_pictureMode) {
+        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_look.background);
+    if (m_look.pictureMode) {
         dc.SaveDC();
         dc.SetTextColor(0x000000);
         dc.SetTextAlign(TaRight | TaTop);
@@ -348,8 +348,8 @@ void CChartView::PaintCornerIcons(Gdi& dc)
         dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
         dc.RestoreDC();
     } else {
-        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_background);
-        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_background);
+        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_look.background);
+        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_look.background);
     }
 }
 
@@ -360,13 +360,13 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
     const int strip = m_panes.PriceScaleWidth();
     dc.SaveDC();
     dc.SelectClipNone();
-    dc.SelectPen(GdiPen::Solid(m_crossColour));
-    dc.SelectBrush(GdiBrush::Solid(m_crossColour));
-    dc.SetTextColor(m_crossTextColour);
+    dc.SelectPen(GdiPen::Solid(m_look.crossColour));
+    dc.SelectBrush(GdiBrush::Solid(m_look.crossColour));
+    dc.SetTextColor(m_look.crossTextColour);
     dc.SetBkMode(BkTransparent);
     dc.SelectFont(m_crossFont);
     // Shift alone shows the time line and its box only.
-    const int mode = m_crossMode == kCrossNone ? kCrossVertical : m_crossMode;
+    const int mode = m_look.crossMode == kCrossNone ? kCrossVertical : m_look.crossMode;
     if (mode != kCrossMarkersOnly) {
         dc.Line(x, 0, x, bottom);
         const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(barTime));
@@ -382,7 +382,7 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
         GdiRect r{right - strip, y - 8, right - 3, y + 7};
         dc.DrawText(text, r, DtSingleLine | DtVCenter | DtRight);
     }
-    if (m_crossMode == kCrossMarkers || m_crossMode == kCrossMarkersOnly || m_crossMode == kCrossVertical) {
+    if (m_look.crossMode == kCrossMarkers || m_look.crossMode == kCrossMarkersOnly || m_look.crossMode == kCrossVertical) {
         std::vector<sPriceMarker> markers;
         for (const auto& v : m_views) {
             markers.clear();

@@ -111,8 +111,8 @@ bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
 {
     const CChartView& cv = m_view;
     const double barWidth = cv.m_axis.BarWidth();
-    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_gradient)) ||
-        !Put(f, cv.m_background) || !Put(f, cv.m_secondary) || !Put(f, uint32_t(cv.m_vshiftOff)) ||
+    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_look.gradient)) ||
+        !Put(f, cv.m_look.background) || !Put(f, cv.m_look.secondary) || !Put(f, uint32_t(cv.m_look.vshiftOff)) ||
         !Put(f, uint32_t(cv.m_panes.GradientFlag())) || !Put(f, cv.m_panes.GradientColour1()) ||
         !Put(f, cv.m_panes.GradientColour2()) || !WritePanesSection(f, cv.m_panes))
         return false;
@@ -263,10 +263,10 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
     if (t.hasLock)
         v.m_lockStamp = t.lock;
     v.m_axis.SetBarWidths(t.barWidth);
-    v.m_gradient = t.gradient != 0;
-    v.m_background = t.background;
-    v.m_secondary = t.secondary;
-    v.m_vshiftOff = t.vshiftOff != 0;
+    v.m_look.gradient = t.gradient != 0;
+    v.m_look.background = t.background;
+    v.m_look.secondary = t.secondary;
+    v.m_look.vshiftOff = t.vshiftOff != 0;
     BuildPanes(v.m_panes, t.panes);
     if (t.hasPaneColours) {
         v.m_panes.SetGradientFlag(t.paneGradient != 0);

@@ -320,7 +320,7 @@ void CChartView::InvalidateIfShowing(const QString& symbol)
 
 void CChartView::ShowSyncedCursor(FILETIME barTime)
 {
-    if (m_crossMode == kCrossNone)
+    if (m_look.crossMode == kCrossNone)
         return;
     m_cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
     m_cursorY = 0;
@@ -433,7 +433,7 @@ CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
 
 bool CChartView::IsHitAt(CChartObjectView& view, int x, int y) const
 {
-    if (!view.IsVisible() || (view.IsTool() && !m_toolsShown))
+    if (!view.IsVisible() || (view.IsTool() && !m_look.toolsShown))
         return false;
     // Drawn inside its pane only: a histogram reaches down to its zero line, which may lie in
     // the panes below, where a press would pick it up and drop it into theirs.
@@ -528,8 +528,8 @@ void CChartView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Minus: ZoomOut(); return;
     case Qt::Key_Right: ScrollBars(1); return;
     case Qt::Key_Left: ScrollBars(-1); return;
-    case Qt::Key_F12: ToggleDigitalZoom(); return;
-    case Qt::Key_F11: ToggleTools(); return;
+    case Qt::Key_F12: OnCommand(chartcmd::kDigitalZoom); return;
+    case Qt::Key_F11: OnCommand(chartcmd::kToggleTools); return;
     case Qt::Key_Escape:
         m_cropPhase = 0;
         update();
@@ -538,7 +538,8 @@ void CChartView::keyPressEvent(QKeyEvent* e)
     }
     if (ctrl && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_5) {
         static constexpr int kModes[] = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
-        SetCrossHairMode(kModes[e->key() - Qt::Key_1]);
+        m_look.crossMode = kModes[e->key() - Qt::Key_1];
+        update();
         return;
     }
     // The keys the context menus show beside their entries.
@@ -555,6 +556,15 @@ void CChartView::keyPressEvent(QKeyEvent* e)
             return;
         }
     QWidget::keyPressEvent(e);
+}
+
+void CChartView::LookChanged()
+{
+    m_look.label.truncate(255);
+    m_scrollShown = m_look.scrollBarMode == kScrollBarAlways;
+    m_scrollBar->setVisible(m_scrollShown);
+    Layout();
+    update();
 }
 
 void CChartView::ApplyScrollBar()

@@ -96,6 +96,30 @@ protected:
     ~IChartViewHost() = default;
 };
 
+// How a chart looks and which of its display aids are on: the chart settings dialog, the chart
+// record and the display commands change these. After changing the background, the label or
+// the scroll-bar mode, call the view's LookChanged(); after the rest, its update().
+struct sChartLook {
+    COLORREF background = 0xFCFCFC;
+    COLORREF secondary = 0xEBEFEF;  // the gradient's second colour
+    bool gradient = false;
+    bool paper = false;              // the host's paper texture instead of the background
+    QString label;                   // drawn at the top left; at most 255 characters
+    COLORREF labelColour = 0xB4B4B4;
+    bool captionShown = true;        // the frame's caption bar
+    int crossMode = 0;               // CChartView::kCross*
+    COLORREF crossColour = 0xDCDCDC;
+    COLORREF crossTextColour = 0x000000;
+    int scrollBarMode = 0;           // CChartView::kScrollBar*
+    uint32_t scrollBarDelay = 4;     // seconds before "Show on hold" shows the bar
+    bool vshiftOff = false;          // a pan leaves the price scale where it is
+    bool indicatorsInfo = false;
+    bool digitalZoom = false;
+    bool pipsMeter = false;
+    bool toolsShown = true;
+    bool pictureMode = false;        // drawn for a picture file: "Created with Kavel", no buttons
+};
+
 class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget {
     Q_OBJECT
 public:
@@ -165,8 +189,6 @@ public:
     // Whether the point hits that view as the user sees it: shown, and an indicator or series
     // only inside its own pane.
     bool IsHitAt(CChartObjectView& view, int x, int y) const;
-    COLORREF GetBackgroundColor() const { return m_background; }
-    bool IsPipsMeterOn() const { return m_pipsMeter; }
     int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }
     // A main series of the chart is drawn from that very history: looked up by its symbol and
     // period (ShowsSeries), or by its symbol, period and continuous mode (ShowsSymbol).
@@ -198,7 +220,7 @@ public:
     }
     bool GetCrossCursor(QPoint& at) const override
     {
-        if (m_crossMode == kCrossNone || m_cursorX < 0)
+        if (m_look.crossMode == kCrossNone || m_cursorX < 0)
             return false;
         at = {m_cursorX, m_cursorY};
         return true;
@@ -215,11 +237,6 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ScrollBars(int delta);
-    void SetCrossHairMode(int mode) { m_crossMode = mode; update(); }
-    void ToggleDigitalZoom() { m_digitalZoom = m_digitalZoom ? 0 : 2; update(); }
-    void TogglePipsMeter() { m_pipsMeter = !m_pipsMeter; update(); }
-    void ToggleIndicatorsInfo() { m_indicatorsInfo = !m_indicatorsInfo; update(); }
-    void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
 
     // --- Mouse (chartmouse.cpp) and the commands it starts (mousecommands.cpp)
     CChartObjectView* SelectedObjectView() const { return m_selected; }
@@ -235,6 +252,11 @@ public:
     }
 
     // --- State (the chart settings dialog and the chart record set these)
+    sChartLook& Look() { return m_look; }
+    const sChartLook& Look() const { return m_look; }
+    // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
+    // exactly in mode "Always", and the chart is laid out and repainted.
+    void LookChanged();
     CChartAreas& Panes() { return m_panes; }
     CChartTimeAxis& Axis() { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
@@ -242,15 +264,6 @@ public:
     // The quotes-window link group the page stores for the chart (-1: none).
     int32_t LinkGroup() const { return m_linkGroup; }
     void SetLinkGroup(int32_t g) { m_linkGroup = g; }
-    void SetLabel(const QString& l) { m_label = l.left(255); }
-    QString Label() const { return m_label; }
-    void SetBackground(COLORREF c, COLORREF secondary, bool gradient)
-    {
-        m_background = c;
-        m_secondary = secondary;
-        m_gradient = gradient;
-    }
-    void SetPaper(bool on) { m_paper = on; }
     void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
     void SetCursor(int x, int y)
     {
@@ -258,7 +271,6 @@ public:
         m_cursorY = y;
     }
     void SetShiftHeld(bool on) { m_shiftHeld = on; }
-    int CrossHairMode() const { return m_crossMode; }
     float CrossHairValue() const { return m_crossValue; }
     void SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME t2, float v2);
     void SetCrop(int phase, int startX)
@@ -272,9 +284,6 @@ public:
         m_interaction = down ? kDragSplitter : kDragNone;
         m_lastDragY = y;
     }
-    void SetDigitalZoom(bool on) { m_digitalZoom = on ? 2 : 0; }
-    void SetIndicatorsInfo(bool on) { m_indicatorsInfo = on; }
-    void SetPictureMode(bool on) { m_pictureMode = on; }
     bool MovedAway() const { return m_movedAway; }
     void SetMovedAway(bool m) { m_movedAway = m; }
     void SetFloating(bool f) { m_floating = f; }
@@ -291,27 +300,6 @@ public:
     const CChartCommandHandler& Commands() const { return m_commands; }
     // What the mouse does on the chart.
     CMouseController& MouseController() { return m_mouseCtl; }
-    bool CaptionShown() const { return m_captionShown; }
-    void SetCaptionShown(bool on) { m_captionShown = on; }
-    COLORREF LabelColour() const { return m_labelColour; }
-    void SetLabelColour(COLORREF c) { m_labelColour = c; }
-    int ScrollBarMode() const { return m_scrollBarMode; }
-    uint32_t ScrollBarDelay() const { return m_scrollBarDelay; }
-    void SetScrollBarMode(int mode, uint32_t delaySeconds);
-    bool VShiftOff() const { return m_vshiftOff; }
-    void SetVShiftOff(bool off) { m_vshiftOff = off; }
-    COLORREF CrossHairColour() const { return m_crossColour; }
-    COLORREF CrossHairTextColour() const { return m_crossTextColour; }
-    void SetCrossHairColours(COLORREF line, COLORREF text)
-    {
-        m_crossColour = line;
-        m_crossTextColour = text;
-    }
-    bool IndicatorsInfo() const { return m_indicatorsInfo; }
-    bool Paper() const { return m_paper; }
-    bool DigitalZoomOn() const { return m_digitalZoom != 0; }
-    COLORREF SecondaryColour() const { return m_secondary; }
-    bool GradientOn() const { return m_gradient; }
 
     // --- Chart commands (chartcommands.cpp, chartexport.cpp, chartmenus.cpp)
     // Every command id of the chart; false for ids it does not take.
@@ -336,8 +324,6 @@ public:
     void RemoveObjectView(CChartObject* object);
     void DetachAllViews();
     bool CropArmed() const { return m_cropPhase != 0; }
-    bool ToolsShown() const { return m_toolsShown; }
-    int DigitalZoomMode() const { return m_digitalZoom; }
     QLineEdit* SymbolEdit() const { return m_symbolEdit; }
     // The objects under the last right click, offered by the "Select Object" menu.
     void SetHitList(std::vector<CChartObjectView*> list) { m_hitList = std::move(list); }
@@ -385,27 +371,16 @@ private:
     int m_linkedScales = 0;
     uint32_t m_lockStamp = 0;
     int32_t m_linkGroup = -1;
-    COLORREF m_labelColour = 0xB4B4B4;
+    sChartLook m_look;
     QFont m_labelFont;
-    QString m_label;
-    COLORREF m_background = 0xFCFCFC;
-    COLORREF m_secondary = 0xEBEFEF;
-    bool m_gradient = false;
-    int m_crossMode = kCrossNone;
-    COLORREF m_crossColour = 0xDCDCDC;
-    COLORREF m_crossTextColour = 0x000000;
     QFont m_crossFont;
     float m_crossValue = 0;
     int m_cursorX = -1, m_cursorY = -1;
     bool m_buttonDown = false;
     int m_interaction = kDragNone;
     int m_lastDragX = 0, m_lastDragY = 0;
-    bool m_toolsShown = true;
     bool m_floating = false;
-    bool m_pictureMode = false;
     bool m_paintingEnabled = true;
-    int m_digitalZoom = 0;
-    bool m_pipsMeter = false;
     QFont m_pipsFont;
     CChartArea* m_pipsPane = nullptr;
     FILETIME m_pipsTime1 = 0, m_pipsTime2 = 0;
@@ -413,9 +388,7 @@ private:
     int m_pipsCount = 0;
     int m_cropPhase = 0;
     int m_cropStartX = 0;
-    bool m_indicatorsInfo = false;
     bool m_shiftHeld = false;
-    bool m_paper = false;
     bool m_movedAway = false;
     CChartObjectView* m_selected = nullptr;
     CChartArea* m_dragPane = nullptr;
@@ -424,10 +397,6 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     bool m_scrollShown = false;
     bool m_lastPaintFull = false;
-    bool m_captionShown = true;
-    int m_scrollBarMode = 0;
-    uint32_t m_scrollBarDelay = 4;
-    bool m_vshiftOff = false;
     sChartMouse m_mouse;
     bool ShowsHistory(const CHistory* history, bool continuous) const;
     // Takes a view out of the chart (its object is not told).

@@ -499,9 +499,9 @@ TEST_F(CommandFixture, TogglesAndModes)
 {
     Open(QStringLiteral("TEST"), 1, 30);
     view->OnCommand(kDigitalZoom);
-    EXPECT_EQ(view->DigitalZoomMode(), 2);
+    EXPECT_TRUE(view->Look().digitalZoom);
     view->OnCommand(kDigitalZoom);
-    EXPECT_EQ(view->DigitalZoomMode(), 0) << "twice returns to 0";
+    EXPECT_FALSE(view->Look().digitalZoom) << "twice turns it off";
     view->OnCommand(kToggleTools);
     EXPECT_FALSE(view->ChartUiState().toolsShown);
     view->OnCommand(kPipsMeter);
@@ -509,12 +509,12 @@ TEST_F(CommandFixture, TogglesAndModes)
     const uint32_t modes[] = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
     for (int m = 0; m < 5; ++m) {
         view->OnCommand(modes[m]);
-        EXPECT_EQ(view->CrossHairMode(), m);
+        EXPECT_EQ(view->Look().crossMode, m);
     }
     view->OnCommand(kIndicatorsInfo);
-    EXPECT_TRUE(view->IndicatorsInfo());
+    EXPECT_TRUE(view->Look().indicatorsInfo);
     view->OnCommand(kToggleCaption);
-    EXPECT_FALSE(view->CaptionShown());
+    EXPECT_FALSE(view->Look().captionShown);
     EXPECT_FALSE(view->OnCommand(12345)) << "not a chart command";
 }
 

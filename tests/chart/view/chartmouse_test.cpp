@@ -16,6 +16,7 @@
 #include "chart/model/drawingtool.h"
 #include "chart/model/gdi.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "../model/testkind.h"
@@ -467,7 +468,7 @@ TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
 
 TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
 {
-    view->TogglePipsMeter();
+    view->OnCommand(chartcmd::kPipsMeter);
     CChartArea* pane = Pane(0);
     const int digits = pane->GetPriceScale()->GetDigits();
     ASSERT_EQ(digits, 4);
@@ -482,7 +483,7 @@ TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
     EXPECT_EQ(view->PipsCount(), 0);
     Release({300, y1});
     // With the meter off a press in the plot pans instead.
-    view->TogglePipsMeter();
+    view->OnCommand(chartcmd::kPipsMeter);
     Press(Plot());
     EXPECT_EQ(view->InteractionMode(), CChartView::kDragPan);
     Release(Plot());
@@ -536,10 +537,10 @@ TEST_F(MouseFixture, OverlappingObjectsOfferTheSelectMenu)
     Click(Free(450));
     EXPECT_EQ(view->SelectedObjectView(), nullptr);
     EXPECT_EQ(view->Mouse().hits.size(), 0u);
-    view->ToggleTools();
+    view->OnCommand(chartcmd::kToggleTools);
     Click(at);
     EXPECT_EQ(view->SelectedObjectView(), nullptr) << "hidden tools are not hit";
-    view->ToggleTools();
+    view->OnCommand(chartcmd::kToggleTools);
 }
 
 TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
@@ -869,7 +870,7 @@ TEST_F(MouseFixture, CrossHairFollowsWithShiftAndSyncsOtherCharts)
         bool syncs;
     } cases[] = {{CChartView::kCrossNone, false, false}, {CChartView::kCrossNone, true, true}, {CChartView::kCrossOnly, false, true}};
     for (const auto& c : cases) {
-        view->SetCrossHairMode(c.mode);
+        view->Look().crossMode = c.mode;
         host.synced.clear();
         Move({100, 100}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
         Move({160, 120}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
@@ -881,7 +882,9 @@ TEST_F(MouseFixture, CrossHairFollowsWithShiftAndSyncsOtherCharts)
 
 TEST_F(MouseFixture, ScrollBarShowsOnHold)
 {
-    view->SetScrollBarMode(CChartView::kScrollBarOnHold, 4);
+    view->Look().scrollBarMode = CChartView::kScrollBarOnHold;
+    view->Look().scrollBarDelay = 4;
+    view->LookChanged();
     const QPoint inStrip(200, kHeight - 5), outside(200, 100);
     Move(inStrip);
     ASSERT_EQ(view->Mouse().holdState, kHoldWaiting);
@@ -911,7 +914,9 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
 
 TEST_F(MouseFixture, ScrollBarActionsMoveTheChart)
 {
-    view->SetScrollBarMode(CChartView::kScrollBarAlways, 0);
+    view->Look().scrollBarMode = CChartView::kScrollBarAlways;
+    view->Look().scrollBarDelay = 0;
+    view->LookChanged();
     view->MouseController().OnHScroll(kLineLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5);
     view->MouseController().OnHScroll(kPageLeft, 0);

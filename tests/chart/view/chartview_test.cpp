@@ -178,8 +178,8 @@ TEST_F(ViewFixture, TheAccessibleChartTellsItsTitleAndLastPrice)
 // "Show on hold" waits four seconds over the bottom strip unless the chart says otherwise.
 TEST_F(ViewFixture, ANewChartHoldsFourSecondsBeforeTheScrollBarShows)
 {
-    EXPECT_EQ(view->ScrollBarMode(), CChartView::kScrollBarNone);
-    EXPECT_EQ(view->ScrollBarDelay(), 4u);
+    EXPECT_EQ(view->Look().scrollBarMode, CChartView::kScrollBarNone);
+    EXPECT_EQ(view->Look().scrollBarDelay, 4u);
 }
 
 // ShowsSeries looks the history up by symbol and period, ShowsSymbol with the continuous mode
@@ -400,7 +400,7 @@ TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
 
     EXPECT_FALSE(view->LastPaintWasFull());
     EXPECT_GT(Count(busy, kUp), 0) << "the main series still shows";
-    EXPECT_EQ(PixelAt(busy, 20, axisTop), view->GetBackgroundColor()) << "no time axis";
+    EXPECT_EQ(PixelAt(busy, 20, axisTop), view->Look().background) << "no time axis";
     EXPECT_EQ(Dark(busy, QRect(600 - 60, 0, 60, axisTop)), 0) << "no price scale";
     Paint();
     EXPECT_TRUE(view->LastPaintWasFull());
@@ -444,16 +444,18 @@ TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)
     Open(QStringLiteral("TEST"), 1, 300);
     view->SetPaintingEnabled(false);
     QImage img = Paint();
-    EXPECT_EQ(Count(img, view->GetBackgroundColor()), 600 * 400);
-    view->SetLabel(QStringLiteral("LABEL"));
+    EXPECT_EQ(Count(img, view->Look().background), 600 * 400);
+    view->Look().label = QStringLiteral("LABEL");
     img = Paint();
-    EXPECT_LT(Count(img, view->GetBackgroundColor()), 600 * 400);
-    EXPECT_EQ(Count(img, view->GetBackgroundColor(), QRect(0, 100, 600, 300)), 600 * 300);
+    EXPECT_LT(Count(img, view->Look().background), 600 * 400);
+    EXPECT_EQ(Count(img, view->Look().background, QRect(0, 100, 600, 300)), 600 * 300);
 }
 
 TEST_F(ViewFixture, GradientBackground)
 {
-    view->SetBackground(0xFFFFFF, 0x808080, true);
+    view->Look().background = 0xFFFFFF;
+    view->Look().secondary = 0x808080;
+    view->Look().gradient = true;
     const QImage img = Paint();
     EXPECT_EQ(PixelAt(img, 300, 0), 0xFFFFFFu);
     EXPECT_EQ(PixelAt(img, 300, 200), 0x808080u);
@@ -472,8 +474,7 @@ TEST_F(ViewFixture, PipsMeterBoxes)
     } cases[] = {{1.05f, 1.10f, 500}, {1.10f, 1.0995f, 5}, {0.f, 1.1f, 11000}};
     for (const auto& c : cases) {
         view->SetPipsMeter(pane, t1, c.v1, t2, c.v2);
-        if (!view->IsPipsMeterOn())
-            view->TogglePipsMeter();
+        view->Look().pipsMeter = true;
         const QImage img = Paint();
         EXPECT_EQ(view->PipsCount(), c.pips);
         const int x2 = int(view->TimeToBarCentreX(t2, 0));
@@ -490,7 +491,7 @@ TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
     Open(QStringLiteral("TEST"), 1, 300);
     view->SetCursor(300, 200);
     const QImage plain = Paint();
-    view->SetDigitalZoom(true);
+    view->Look().digitalZoom = true;
     const QImage zoomed = Paint();
     int compared = 0;
     for (int j = 1; j < 49; ++j)
@@ -520,7 +521,7 @@ TEST_F(ViewFixture, CrossHairModes)
     } cases[] = {{0, false, false, false}, {0, true, true, false}, {1, false, true, true}, {2, false, false, false},
                  {3, false, true, true},   {4, false, true, false}};
     for (const auto& c : cases) {
-        view->SetCrossHairMode(c.mode);
+        view->Look().crossMode = c.mode;
         view->SetShiftHeld(c.shift);
         const QImage img = Paint();
         EXPECT_EQ(PixelAt(img, x, 60) == 0xDCDCDC, c.vertical) << c.mode << c.shift;
@@ -536,7 +537,7 @@ TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
     const FILETIME t = view->GetVisibleBarTime(20);
     view->SetCursor(-1, -1);
     view->ShowSyncedCursor(t);
-    view->SetCrossHairMode(CChartView::kCrossVertical);
+    view->Look().crossMode = CChartView::kCrossVertical;
     QImage img = Paint();
     EXPECT_NE(PixelAt(img, int(view->TimeToBarCentreX(t, 0)), 60), 0xDCDCDCu);
     view->ShowSyncedCursor(t);
