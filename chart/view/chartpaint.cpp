@@ -77,6 +77,37 @@ void DrawIcon(Gdi& dc, Icon icon, int x, int y, int size, COLORREF background)
     dc.RestoreDC();
 }
 
+// The XOR line that shows where a held splitter stops.
+void DrawSplitterLine(Gdi& dc, int y, int width)
+{
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SetROP2(Rop2Xor);
+    dc.SelectPen(GdiPen::Solid(0xFFFFFF, 2));
+    dc.Line(0, y, width, y);
+    dc.RestoreDC();
+}
+
+// The magnifier of the digital zoom: the 75x50 pixels around the cursor drawn twice as large.
+void PaintDigitalZoom(Gdi& dc, QImage& image, int x, int y)
+{
+    if (x < 0 || y < 0)
+        return;
+    const QImage source = image.copy(x - 37, y - 25, 75, 50);
+    QPainter& p = dc.Painter();
+    p.save();
+    p.setClipping(false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(x - 75, y - 50, 150, 100), source);
+    p.restore();
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SelectPen(GdiPen::Solid(0x000000));
+    dc.SelectBrush(GdiBrush::Hollow());
+    dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
+    dc.RestoreDC();
+}
+
 } // namespace
 
 void CChartView::PaintInto(QImage& image)
@@ -155,8 +186,8 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     m_axis.Draw(dc, width() - m_panes.PriceScaleWidth(), local, nullptr);
     PaintCornerIcons(dc);
     PaintPreviews(dc);
-    if (m_buttonDown && m_interaction == kDragSplitter)
-        DrawSplitterLine(dc, m_lastDragY);
+    if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
     m_lastPaintFull = true;
 }
 
@@ -176,7 +207,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
         return;
     }
 
-    if (!m_axis.BuildTimeline(views, m_buttonDown && m_interaction == kDragTimeAxis)) {
+    if (!m_axis.BuildTimeline(views, m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragTimeAxis)) {
         PaintCornerIcons(dc);
         PaintMainSeriesViews(dc);
         return;
@@ -191,15 +222,15 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
                 single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
                        : std::function<int64_t(FILETIME)>());
 
-    if (m_look.crossMode != kCrossNone || m_shiftHeld) {
-        const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+    if (m_look.crossMode != kCrossNone || m_mouseCtl.Mouse().shiftHeld) {
+        const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_mouseCtl.Mouse().cursorX));
         QString text;
-        if (CChartArea* pane = m_panes.PaneAt(m_cursorX, m_cursorY))
+        if (CChartArea* pane = m_panes.PaneAt(m_mouseCtl.Mouse().cursorX, m_mouseCtl.Mouse().cursorY))
             if (CChartObjectView* first = FindFirstViewInPane(pane)) {
-                m_crossValue = first->YToPrice(m_cursorY);
-                text = FormatNumber(m_crossValue, first->GetDigits());
+                m_mouseCtl.Mouse().crossValue = first->YToPrice(m_mouseCtl.Mouse().cursorY);
+                text = FormatNumber(m_mouseCtl.Mouse().crossValue, first->GetDigits());
             }
-        PaintCrossHair(dc, barTime, m_cursorY, text);
+        PaintCrossHair(dc, barTime, m_mouseCtl.Mouse().cursorY, text);
     }
 
     dc.SelectFont(m_crossFont);
@@ -213,17 +244,17 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
     PaintCornerIcons(dc);
-    if (m_look.pipsMeter && m_pipsPane)
+    if (m_look.pipsMeter && m_mouseCtl.Mouse().pipsPane)
         PaintPipsMeter(dc);
     PaintPreviews(dc);
-    if (m_buttonDown && m_interaction == kDragSplitter)
-        DrawSplitterLine(dc, m_lastDragY);
+    if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
     if (m_look.digitalZoom)
-        PaintDigitalZoom(dc, image);
-    if (m_cropPhase == 1) {
-        dc.Line(m_cursorX, 0, m_cursorX, image.height());
-    } else if (m_cropPhase == 2) {
-        const int a = std::min(m_cropStartX, m_cursorX), b = std::max(m_cropStartX, m_cursorX);
+        PaintDigitalZoom(dc, image, m_mouseCtl.Mouse().cursorX, m_mouseCtl.Mouse().cursorY);
+    if (m_mouseCtl.Mouse().cropPhase == 1) {
+        dc.Line(m_mouseCtl.Mouse().cursorX, 0, m_mouseCtl.Mouse().cursorX, image.height());
+    } else if (m_mouseCtl.Mouse().cropPhase == 2) {
+        const int a = std::min(m_mouseCtl.Mouse().cropStartX, m_mouseCtl.Mouse().cursorX), b = std::max(m_mouseCtl.Mouse().cropStartX, m_mouseCtl.Mouse().cursorX);
         dc.InvertRect({a, 0, b, image.height()});
     }
     m_lastPaintFull = true;
@@ -301,7 +332,7 @@ void CChartView::PaintMainSeriesViews(Gdi& dc)
 
 void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
 {
-    const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+    const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_mouseCtl.Mouse().cursorX));
     bool dated = false;
     std::vector<std::vector<sInfoRow>> panes(size_t(m_panes.Count()));
     for (int i = 0; i < m_panes.Count(); ++i) {
@@ -401,12 +432,12 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
 
 void CChartView::PaintPipsMeter(Gdi& dc)
 {
-    const int x1 = int(m_axis.TimeToBarCentreX(m_pipsTime1, 0)), x2 = int(m_axis.TimeToBarCentreX(m_pipsTime2, 0));
-    const int y1 = m_pipsPane->ValueToY(m_pipsValue1), y2 = m_pipsPane->ValueToY(m_pipsValue2);
-    const CPriceScale* scale = m_pipsPane->GetPriceScale();
+    const int x1 = int(m_axis.TimeToBarCentreX(m_mouseCtl.Mouse().pipsTime1, 0)), x2 = int(m_axis.TimeToBarCentreX(m_mouseCtl.Mouse().pipsTime2, 0));
+    const int y1 = m_mouseCtl.Mouse().pipsPane->ValueToY(m_mouseCtl.Mouse().pipsValue1), y2 = m_mouseCtl.Mouse().pipsPane->ValueToY(m_mouseCtl.Mouse().pipsValue2);
+    const CPriceScale* scale = m_mouseCtl.Mouse().pipsPane->GetPriceScale();
     const int digits = scale ? scale->GetDigits() : 2;
-    const double diff = double(m_pipsValue2) - double(m_pipsValue1);
-    m_pipsCount = kh::PipsCount(m_pipsValue1, m_pipsValue2, digits);
+    const double diff = double(m_mouseCtl.Mouse().pipsValue2) - double(m_mouseCtl.Mouse().pipsValue1);
+    m_mouseCtl.Mouse().pipsCount = kh::PipsCount(m_mouseCtl.Mouse().pipsValue1, m_mouseCtl.Mouse().pipsValue2, digits);
 
     constexpr COLORREF kRed = 0xC80000;
     dc.SaveDC();
@@ -419,8 +450,8 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     dc.SetTextColor(kRed);
     dc.SetBkMode(BkTransparent);
     dc.SelectFont(m_pipsFont);
-    const double percent = m_pipsValue1 == 0 ? 0.0 : diff / m_pipsValue1 * 100;
-    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_pipsCount),
+    const double percent = m_mouseCtl.Mouse().pipsValue1 == 0 ? 0.0 : diff / m_mouseCtl.Mouse().pipsValue1 * 100;
+    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_mouseCtl.Mouse().pipsCount),
                               QStringLiteral(" Price: ") + FormatNumber(float(std::abs(diff)), digits),
                               QStringLiteral("  %: ") + QString::number(percent, 'f', 2)};
     GdiRect box{x2 + 1, y2 + 1, x2 + 31, y2 + 13};
@@ -439,36 +470,6 @@ void CChartView::PaintPipsMeter(Gdi& dc)
         GdiRect inner = box;
         dc.DrawText(texts[i], inner, DtSingleLine);
     }
-    dc.RestoreDC();
-}
-
-void CChartView::DrawSplitterLine(Gdi& dc, int y)
-{
-    dc.SaveDC();
-    dc.SelectClipNone();
-    dc.SetROP2(Rop2Xor);
-    dc.SelectPen(GdiPen::Solid(0xFFFFFF, 2));
-    dc.Line(0, y, width(), y);
-    dc.RestoreDC();
-}
-
-void CChartView::PaintDigitalZoom(Gdi& dc, QImage& image)
-{
-    const int x = m_cursorX, y = m_cursorY;
-    if (x < 0 || y < 0)
-        return;
-    const QImage source = image.copy(x - 37, y - 25, 75, 50);
-    QPainter& p = dc.Painter();
-    p.save();
-    p.setClipping(false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRect(x - 75, y - 50, 150, 100), source);
-    p.restore();
-    dc.SaveDC();
-    dc.SelectClipNone();
-    dc.SelectPen(GdiPen::Solid(0x000000));
-    dc.SelectBrush(GdiBrush::Hollow());
-    dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
     dc.RestoreDC();
 }
 

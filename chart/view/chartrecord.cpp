@@ -122,7 +122,7 @@ bool CChartRecord::SaveObjects(QIODevice& f)
         if (index < 0 || (o->IsTool() && uint32_t(index) >= 0xFFFFFFFFu - kToolBase))
             return false;
         const uint32_t ref = o->IsTool() ? kToolBase + uint32_t(index) : uint32_t(index);
-        const int32_t pane = std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v.get())));
+        const int32_t pane = std::max(0, cv.m_panes.IndexOf(PaneOf(v.get())));
         if (!Put(f, ref) || !Put(f, pane) || !v->Save(f))
             return false;
         // The state is always 28 bytes, so the reader stays in step with a view without a scale.
@@ -276,9 +276,9 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
     if (!v.m_views.empty())
         v.RemoveAllObjects();
     v.m_panes.RemoveAll();
-    v.m_selected = nullptr;
-    v.m_dragPane = nullptr;
-    v.m_pipsPane = nullptr;
+    v.m_mouseCtl.Mouse().selected = nullptr;
+    v.m_mouseCtl.Mouse().dragPane = nullptr;
+    v.m_mouseCtl.Mouse().pipsPane = nullptr;
 
     v.m_lockStamp = r.lock;
     v.m_look.gradient = r.gradient != 0;

@@ -138,7 +138,7 @@ bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
     for (CChartObjectView* v : entries) {
         const auto at = std::find(objects.begin(), objects.end(), v->GetObject());
         const uint32_t position = uint32_t(at - objects.begin());
-        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v))));
+        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(PaneOf(v))));
         if (at == objects.end() || !Put(f, position) || !Put(f, pane) || !v->Save(f))
             return false;
     }
@@ -256,9 +256,9 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
         }
     if (!v.m_views.empty())
         v.RemoveAllObjects();
-    v.m_selected = nullptr;
-    v.m_dragPane = nullptr;
-    v.m_pipsPane = nullptr;
+    v.m_mouseCtl.Mouse().selected = nullptr;
+    v.m_mouseCtl.Mouse().dragPane = nullptr;
+    v.m_mouseCtl.Mouse().pipsPane = nullptr;
 
     if (t.hasLock)
         v.m_lockStamp = t.lock;

@@ -148,8 +148,8 @@ TEST_F(RecordFixture, RoundTripIsByteExact)
     EXPECT_EQ(copy->GetObjectViewAt(2)->GetObject(), tool);
     EXPECT_EQ(copy->Panes().Count(), 2);
     EXPECT_EQ(copy->Panes().GetAt(1)->GetName(), QStringLiteral("Lower"));
-    EXPECT_EQ(copy->IndexOfPane(copy->GetObjectViewAt(1)->GetPane()), 1);
-    EXPECT_EQ(copy->IndexOfPane(copy->GetObjectViewAt(2)->GetPane()), 0);
+    EXPECT_EQ(copy->Panes().IndexOf(copy->GetObjectViewAt(1)->GetPane()), 1);
+    EXPECT_EQ(copy->Panes().IndexOf(copy->GetObjectViewAt(2)->GetPane()), 0);
     EXPECT_EQ(copy->GetObjectViewAt(1)->GetScale()->Partner(), copy->GetObjectViewAt(0)->GetScale());
     EXPECT_EQ(copy->Look().label, QStringLiteral("My chart"));
     EXPECT_EQ(copy->GetLockStamp(), 5u);
@@ -290,7 +290,7 @@ TEST_F(RecordFixture, OlderVersionsReadTheirGatedFields)
         EXPECT_EQ(v->Look().labelColour, version >= 77 ? COLORREF(0x888888) : fresh->Look().labelColour);
         ASSERT_EQ(v->GetObjectViewCount(), 1);
         EXPECT_EQ(v->GetObjectViewAt(0)->GetObject(), series);
-        EXPECT_EQ(v->IndexOfPane(v->GetObjectViewAt(0)->GetPane()), 0);
+        EXPECT_EQ(v->Panes().IndexOf(v->GetObjectViewAt(0)->GetPane()), 0);
         EXPECT_EQ(v->Panes().GetAt(0)->GetName(), QStringLiteral("Main"));
         if (version >= 34) {
             EXPECT_EQ(v->GetObjectViewAt(0)->GetScale()->Maximum(), 2.0);
