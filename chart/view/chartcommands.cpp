@@ -29,8 +29,6 @@ using namespace chartcmd;
 
 namespace {
 
-constexpr uint32_t kFiberTypeId = 1000000;
-
 int PeriodOf(const CChartObject* o)
 {
     return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0;
@@ -410,7 +408,7 @@ void CChartCommandHandler::ApplyKPaintToIndicator()
     if (RefuseIfLocked("You cannot apply KPaint to locked chart"))
         return;
     IChartRegistry& registry = m_v.m_host.Registry();
-    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateChartObject(kFiberTypeId);
+    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateFiber();
     IChartDialogs* d = m_v.m_host.Dialogs();
     if (!made || !d)
         return;

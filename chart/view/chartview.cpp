@@ -131,7 +131,7 @@ CChartObject* CChartView::CreateMainSeries(const QString& symbol, int period, in
         }
     }
     if (!series) {
-        std::unique_ptr<CChartObject> made = m_host.Factory().CreateChartObject(CBaseData::kTypeId);
+        std::unique_ptr<CChartObject> made = m_host.Factory().CreateMainSeries();
         auto* main = dynamic_cast<IMainSeries*>(made.get());
         if (!main)
             return nullptr;

@@ -107,6 +107,8 @@ class ToolFactory : public IChartObjectFactory {
 public:
     ToolFactory(IChartObjectFactory& objects, IChartHost& host) : m_objects(objects), m_host(host) {}
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_objects.CreateChartObject(kind); }
+    std::unique_ptr<CChartObject> CreateMainSeries() override { return m_objects.CreateMainSeries(); }
+    std::unique_ptr<CChartObject> CreateFiber() override { return m_objects.CreateFiber(); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override
     {
         return std::make_unique<CTestTool>(m_host, uint16_t(kind), kind == 1 || kind == 6 ? 2 : 1);
