@@ -275,7 +275,7 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (id >= kSelectItemFirst && id <= kSelectItemLast) {
-        SelectHitItem(int(id - kSelectItemFirst));
+        m_v.m_mouseCtl.OnSelectObjectItem(int(id - kSelectItemFirst));
         return true;
     }
     return false;
@@ -387,18 +387,6 @@ void CChartView::TakeOutView(CChartObjectView* v)
     if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == o)
         m_axis.SetReferenceSeries(nullptr);
     m_views.erase(it);
-}
-
-void CChartCommandHandler::SelectHitItem(int index)
-{
-    if (index < 0 || index >= int(m_v.m_mouseCtl.Mouse().hitList.size()))
-        return;
-    CChartObjectView* v = m_v.m_mouseCtl.Mouse().hitList[size_t(index)];
-    if (std::none_of(m_v.m_views.begin(), m_v.m_views.end(), [v](const auto& own) { return own.get() == v; }))
-        return;
-    m_v.m_mouseCtl.Select(v);
-    m_v.setCursor(Qt::ArrowCursor);
-    m_v.update();
 }
 
 // ---------------------------------------------------------------- KPaint

@@ -67,9 +67,6 @@ struct sChartMouse {
     std::unique_ptr<CChartObjectView> pendingView;
     int toolCursor = 0;
     uint16_t toolKey = 0;
-    // The objects the "Select Object" items of the command handler pick from.
-    std::vector<CChartObjectView*> hitList;
-
     bool rightDown = false;
     int pressX = -1, pressY = -1;
     bool moved = false;

@@ -48,7 +48,6 @@ public:
     void ChooseTool(uint32_t command);
     void SelectDrawingTool(uint32_t command);
     void PlacePendingTool();
-    void SelectHitItem(int index);
 
     // The property sheet of that view's object through the chart's dialogs; true on OK.
     bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage);

@@ -55,6 +55,8 @@ public:
     // Selects the one object view under the point, or shows the "Select Object" menu when there
     // are several (`menuShown`); the view selected, or null.
     CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
+    // Item `index` of that menu (also the chart commands 320 on): that hit of the last click,
+    // while the chart still shows it.
     void OnSelectObjectItem(int index);
     // The main series of the pane moves the time and value to a nearby high or low; -1: none.
     int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);

@@ -534,6 +534,10 @@ TEST_F(MouseFixture, OverlappingObjectsOfferTheSelectMenu)
     EXPECT_EQ(view->MouseController().Selected(), view->MouseController().Mouse().hits[1]);
     EXPECT_TRUE(view->MouseController().Selected()->IsSelected());
     EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
+    // The menu's items are chart commands too: they pick from the same hits.
+    EXPECT_TRUE(view->OnCommand(chartcmd::kSelectItemFirst + 4));
+    EXPECT_EQ(view->MouseController().Selected(), view->MouseController().Mouse().hits[4]);
+    EXPECT_FALSE(view->MouseController().Mouse().hits[1]->IsSelected());
 
     // An empty place drops the selection; a single hit is selected without a menu.
     Click(Free(450));
