@@ -1,6 +1,9 @@
 // The main frame's side of the alerts window: what it is given and the chart model's calls.
 
 #include "shell/mainframe.h"
+#include "windows/windowkinds.h"
+#include "shell/settings/settings.h"
+#include "shell/frame/placement.h"
 
 #include "chart/view/chartview.h"
 #include "shell/chartwindows.h"
@@ -103,4 +106,25 @@ void CMainFrame::RedrawAlertsWindow()
         m_alerts->RedrawAlertsWindow();
 }
 
+
+namespace {
+
+// The "Alerts" tool window, which the registered alerts window fills; beside the portfolios, not
+// on them: both are often open at once.
+sWindowKind AlertsKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("alerts");
+    k.command = res::cmd::Alerts;
+    k.placementFile = QString::fromLatin1(kAlertsPlacementFile);
+    k.tool.title = QStringLiteral("Alerts");
+    k.tool.rect = QRect(535, 510, 520, 200);
+    k.tool.shownFlag = &sMainSettings::ShowAlerts;
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::AlertsKind());

@@ -2,6 +2,8 @@
 // the MDI area's left edge, the add-indicator dialog and the layers window.
 
 #include "chart/model/objectview.h"
+#include "windows/windowkinds.h"
+#include "shell/settings/settings.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "resources/commands.h"
@@ -126,4 +128,25 @@ void CMainFrame::ClearLayersView()
         m_layers->ClearList();
 }
 
+
+namespace {
+
+// The "Layers" tool window, which the frame fills with the active chart's layers; its place and
+// shown flag are kept in the settings.
+sWindowKind LayersKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("layers");
+    k.command = res::cmd::Layers;
+    k.tool.title = QStringLiteral("Layers");
+    k.tool.rect = QRect(25, 100, 300, 400);
+    k.tool.shownFlag = &sMainSettings::ShowLayers;
+    k.tool.placementSetting = &sMainSettings::LayersPlacement;
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::LayersKind());

@@ -2,6 +2,9 @@
 // page's rows, which name objects by their registry position.
 
 #include "shell/mainframe.h"
+#include "windows/windowkinds.h"
+#include "shell/settings/settings.h"
+#include "shell/frame/placement.h"
 
 #include <QVBoxLayout>
 
@@ -96,4 +99,25 @@ void CMainFrame::RemoveFromTrafficLight(CChartObject* object)
         m_trafficLight->RemoveRowsOf(object);
 }
 
+
+namespace {
+
+// The "Traffic Light" tool window, beside the layers; it slides in from its left edge.
+sWindowKind TrafficLightKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("traffic light");
+    k.command = res::cmd::TrafficLight;
+    k.placementFile = QString::fromLatin1(kTrafficLightPlacementFile);
+    k.tool.title = QStringLiteral("Traffic Light");
+    k.tool.rect = QRect(335, 100, 300, 400);
+    k.tool.slideIn = Qt::Horizontal;
+    k.tool.shownFlag = &sMainSettings::ShowTrafficLight;
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::TrafficLightKind());

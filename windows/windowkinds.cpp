@@ -29,6 +29,19 @@ const sWindowKind* CWindowKinds::FindSection(int section) const
     return it == m_kinds.end() ? nullptr : &*it;
 }
 
+std::vector<const sWindowKind*> CWindowKinds::PageSections() const
+{
+    std::vector<const sWindowKind*> sections;
+    for (const sWindowKind& k : m_kinds)
+        if (k.section >= 0)
+            sections.push_back(&k);
+    std::sort(sections.begin(), sections.end(), [](const sWindowKind* a, const sWindowKind* b) {
+        const bool aTail = a->sectionAfter == kTailSection, bTail = b->sectionAfter == kTailSection;
+        return aTail != bTail ? bTail : a->section < b->section;
+    });
+    return sections;
+}
+
 // A function static: a registrar in another file may run first, during static initialisation.
 CWindowKinds& BuiltInWindowKinds()
 {

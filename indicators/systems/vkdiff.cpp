@@ -1,7 +1,7 @@
 #include "indicators/systems/vkdiff.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "chart/model/gdi.h"
 #include "chart/model/kinds.h"
@@ -21,7 +21,9 @@ void CalcVKDifference(std::span<const float> x, const sVKdiffParam& p, std::span
     std::fill(out.begin(), out.begin() + std::ptrdiff_t(n), 0.0f);
     if (p.length1 < 1 || p.length2 < 1 || n < size_t(p.length2))
         return;
-    std::vector<float> u1(n), l1(n), u2(n), l2(n);
+    // One block for the four lines, not filled first: the lines write every bar.
+    const std::unique_ptr<float[]> lines = std::make_unique_for_overwrite<float[]>(4 * n);
+    const std::span<float> u1(lines.get(), n), l1(u1.data() + n, n), u2(l1.data() + n, n), l2(u2.data() + n, n);
     vk::CalcVKLines(x.first(n), p.length1, u1, l1);
     vk::CalcVKLines(x.first(n), p.length2, u2, l2);
     const size_t from = size_t(std::max(p.length1, p.length2)) + 1;

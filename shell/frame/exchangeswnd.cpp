@@ -6,7 +6,9 @@
 #include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "shell/charts/mainservices.h"
+#include "shell/settings/settings.h"
 #include "ui/dialogkit.h"
+#include "windows/windowkinds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -401,23 +403,25 @@ void CExchangesView::DragRelease(const QPoint& screen)
 }
 
 CExchangesFrame::CExchangesFrame(CExchangeBank& exchanges, CSymbolInfoBank& symbols, sExchangesShell shell,
-                                 std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_onClose(std::move(onClose))
+                                 QWidget* toolWindow)
+    : QWidget(toolWindow)
 {
-    setWindowTitle(QStringLiteral("Exchanges and Symbols"));
+    if (toolWindow) {
+        auto* outer = new QVBoxLayout(toolWindow);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(this);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new CExchangesView(exchanges, symbols, std::move(shell), this);
     layout->addWidget(m_view);
-    connect(m_view, &CExchangesView::CaptionChanged, this, &QWidget::setWindowTitle);
-}
-
-void CExchangesFrame::closeEvent(QCloseEvent* e)
-{
-    // The window lives as long as the main window: closing only hides it through its command.
-    e->ignore();
-    if (m_onClose)
-        m_onClose();
+    // The view's caption is the title of this frame and of the tool window it fills.
+    setWindowTitle(QStringLiteral("Exchanges and Symbols"));
+    connect(m_view, &CExchangesView::CaptionChanged, this, [this, toolWindow](const QString& caption) {
+        setWindowTitle(caption);
+        if (toolWindow)
+            toolWindow->setWindowTitle(caption);
+    });
 }
 
 CDragToChartDlg::CDragToChartDlg(QWidget* centreOn) : QDialog(centreOn)
@@ -451,4 +455,22 @@ void CDragToChartDlg::accept()
     QDialog::accept();
 }
 
+namespace {
+
+// The "Symbols & Exchanges" tool window: its place is kept in the settings; it always starts hidden.
+sWindowKind ExchangesKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("exchanges");
+    k.command = 32888;
+    k.tool.title = QStringLiteral("Exchanges and Symbols");
+    k.tool.rect = QRect(5, 100, 320, 550);
+    k.tool.placementSetting = &sMainSettings::ExchangesPlacement;
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::ExchangesKind());

@@ -96,20 +96,17 @@ private:
     bool m_dragging = false;
 };
 
-// The frame around the view: a tool window that only hides when closed.
+// What fills the "Symbols & Exchanges" tool window (null: a window of its own): the view, whose
+// caption is the window's title.
 class CExchangesFrame : public QWidget {
     Q_OBJECT
 public:
     CExchangesFrame(CExchangeBank& exchanges, CSymbolInfoBank& symbols, sExchangesShell shell,
-                    std::function<void()> onClose, QWidget* parent = nullptr);
+                    QWidget* toolWindow = nullptr);
     CExchangesView* View() const { return m_view; }
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     CExchangesView* m_view;
-    std::function<void()> m_onClose;
 };
 
 // Dialog 366: change the chart's symbol or overlay the dropped one.

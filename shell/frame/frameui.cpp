@@ -1,5 +1,6 @@
 #include "shell/frame/frameui.h"
 
+#include "chart/model/kinds.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -71,16 +72,6 @@ private:
 
 namespace {
 
-// The tool windows that keep their places in files of their own.
-constexpr std::pair<uint32_t, const char*> kPlacedToolWindows[] = {{Portfolios, kPortfoliosPlacementFile},
-                                                                   {Alerts, kAlertsPlacementFile},
-                                                                   {TrafficLight, kTrafficLightPlacementFile}};
-
-QRect Ltrb(int l, int t, int r, int b)
-{
-    return QRect(l, t, r - l, b - t);
-}
-
 // Bands in order of addition: band id, toolbar, new row, full width.
 struct BandDef {
     uint32_t band;
@@ -94,11 +85,10 @@ constexpr BandDef kBands[] = {
     {res::ID_BAND_TOOLS, res::IDR_TB_TOOLS, false, false}, {res::ID_BAND_EXTRA, res::IDR_TB_EXTRA, true, false},
 };
 
-// The menu check marks the frame keeps.
+// The menu check marks the frame keeps (a tool window's command is checked while it is shown).
 constexpr uint32_t kCheckedCommands[] = {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar,
-                                         StatusBar,   IndicatorsBars, VideoGuide,    SymbolsExchanges, Layers,
-                                         TrafficLight, Portfolios,    FullScreen,    Alerts,        LangRussian,
-                                         LangEnglish, LangSpanish,    LangDeutsch};
+                                         StatusBar,   IndicatorsBars, FullScreen,    LangRussian,  LangEnglish,
+                                         LangSpanish, LangDeutsch};
 
 constexpr uint32_t kChartButtons[] = {
     // toolbar 237
@@ -110,8 +100,17 @@ constexpr uint32_t kChartButtons[] = {
     // toolbar 261
     32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870, 33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
 
-constexpr uint32_t kToolModeButtons[] = {32838, 32870, 32876, 32894, 32970, 32984, 33001,
-                                         33002, 33003, 33048, 33049, 33050, 33051, 33054};
+// The commands that pick a drawing tool: each shows pressed while its tool is being placed.
+std::vector<uint32_t> ToolModeButtons()
+{
+    std::vector<uint32_t> commands;
+    const CChartObjectKinds& tools = BuiltInToolKinds();
+    for (uint32_t id : tools.Ids())
+        if (const uint32_t command = tools.IdentityOf(id).command; command &&
+            std::find(commands.begin(), commands.end(), command) == commands.end())
+            commands.push_back(command);
+    return commands;
+}
 
 } // namespace
 
@@ -148,6 +147,9 @@ void CFrameUi::CreateBars()
     m_router->InstallAccelerators(res::IDR_MAINFRAME);
     for (uint32_t id : kCheckedCommands)
         m_router->SetCheckable(id);
+    for (const sWindowKind& kind : BuiltInWindowKinds().All())
+        if (kind.command && !kind.tool.title.isEmpty())
+            m_router->SetCheckable(kind.command);
     for (uint32_t id : {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar, StatusBar, IndicatorsBars})
         m_router->SetChecked(id, true);
 
@@ -260,52 +262,35 @@ bool CFrameUi::IsToolWindowShown(uint32_t command) const
 
 void CFrameUi::CreateToolWindows()
 {
-    struct Def {
-        uint32_t command;
-        const char* title;
-        QRect rect;
-    };
-    const Def defs[] = {
-        {Layers, "Layers", Ltrb(25, 100, 325, 500)},
-        // Beside the layers; the portfolios and alerts below both: none of the four covers another.
-        {TrafficLight, "Traffic Light", Ltrb(335, 100, 635, 500)},
-        {VideoGuide, "Video Guide", Ltrb(25, 100, 325, 500)},
-        {Portfolios, "Portolios", Ltrb(5, 510, 525, 710)},
-        // Beside the portfolios, not on them: both are often open at once.
-        {Alerts, "Alerts", Ltrb(535, 510, 1055, 710)},
-    };
     // The main window has its native window before any tool window: each then stays above it
     // (its transient parent), even one shown at start before the main window is.
     m_window.winId();
-    for (const Def& d : defs) {
-        const uint32_t command = d.command;
-        auto* w = new CToolWindow(QString::fromLatin1(d.title), d.rect, [this, command] { m_router->Dispatch(command); },
+    const QString folder = m_frame.DataFolder();
+    for (const sWindowKind& kind : BuiltInWindowKinds().All()) {
+        if (!kind.command || kind.tool.title.isEmpty())
+            continue;
+        const uint32_t command = kind.command;
+        auto* w = new CToolWindow(kind.tool.title, kind.tool.rect, [this, command] { m_router->Dispatch(command); },
                                   &m_window);
-        w->setObjectName(QString::fromLatin1(d.title));
+        w->setObjectName(kind.tool.title);
         m_toolWindows[command] = w;
         m_shown[command] = false;
-    }
-    sExchangesShell shell;
-    shell.openChartDialog = [this](const QString& symbol) { m_frame.OpenChartDialog(symbol); };
-    shell.isDropTarget = [](const QPoint&) { return false; };
-    shell.dropSymbolAt = [this](const QPoint& p, const QString& symbol) {
-        if (DropSymbol)
-            DropSymbol(p, symbol);
-    };
-    CAppCore* core = m_frame.Core();
-    m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell),
-                                      [this] { m_router->Dispatch(SymbolsExchanges); }, &m_window);
-    m_exchanges->setObjectName(QStringLiteral("Exchanges and Symbols"));
-    m_exchanges->setGeometry(Ltrb(5, 100, 325, 650));
-    m_toolWindows[SymbolsExchanges] = m_exchanges;
-    m_shown[SymbolsExchanges] = false;
-
-    // Portfolios, alerts and the traffic light keep their places in files; they stay hidden.
-    const QString folder = m_frame.DataFolder();
-    for (const auto& [command, file] : kPlacedToolWindows) {
+        // A window that keeps its place in a file of its own stays hidden there.
         WindowPlacement p;
-        if (p.ReadFile(folder + QString::fromLatin1(file)))
-            p.Apply(m_toolWindows[command], SW_HIDE);
+        if (!kind.placementFile.isEmpty() && p.ReadFile(folder + kind.placementFile))
+            p.Apply(w, SW_HIDE);
+    }
+    // The frame fills the exchanges window itself.
+    if (QWidget* tool = ToolWindow(SymbolsExchanges)) {
+        sExchangesShell shell;
+        shell.openChartDialog = [this](const QString& symbol) { m_frame.OpenChartDialog(symbol); };
+        shell.isDropTarget = [](const QPoint&) { return false; };
+        shell.dropSymbolAt = [this](const QPoint& p, const QString& symbol) {
+            if (DropSymbol)
+                DropSymbol(p, symbol);
+        };
+        CAppCore* core = m_frame.Core();
+        m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell), tool);
     }
 }
 
@@ -334,22 +319,20 @@ void CFrameUi::ApplySettings()
     if (layout.ReadFile(m_frame.DataFolder() + QString::fromLatin1(kReBarFile)))
         layout.Apply(*m_bands);
 
-    // Layers and the exchanges window keep their places in the settings.
-    const std::pair<uint32_t, const std::optional<PlacementBlock>*> stored[] = {
-        {Layers, &s.LayersPlacement}, {SymbolsExchanges, &s.ExchangesPlacement}};
-    for (const auto& [command, block] : stored) {
-        if (!*block)
+    // Tool windows that keep their places in the settings stay hidden there; those whose flag
+    // is set show.
+    for (const sWindowKind& kind : BuiltInWindowKinds().All()) {
+        QWidget* w = ToolWindow(kind.command);
+        if (!w || !kind.tool.placementSetting || !(s.*kind.tool.placementSetting))
             continue;
+        const PlacementBlock& block = *(s.*kind.tool.placementSetting);
         WindowPlacement p;
-        if (p.FromBytes(QByteArray(reinterpret_cast<const char*>((*block)->data()), int((*block)->size()))))
-            p.Apply(m_toolWindows[command], SW_HIDE);
+        if (p.FromBytes(QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size()))))
+            p.Apply(w, SW_HIDE);
     }
-    // Shown flags of the settings show their windows; the exchanges window always starts hidden.
-    const std::pair<uint32_t, uint32_t> shown[] = {
-        {Layers, s.ShowLayers}, {Alerts, s.ShowAlerts}, {TrafficLight, s.ShowTrafficLight}};
-    for (const auto& [command, flag] : shown)
-        if (flag)
-            m_router->Dispatch(command);
+    for (const sWindowKind& kind : BuiltInWindowKinds().All())
+        if (ToolWindow(kind.command) && kind.tool.shownFlag && s.*kind.tool.shownFlag)
+            m_router->Dispatch(kind.command);
 }
 
 void CFrameUi::FillExchangesTree()
@@ -375,21 +358,21 @@ void CFrameUi::ShowGuidePopup()
 void CFrameUi::SavePlacements()
 {
     const QString folder = m_frame.DataFolder();
-    for (const auto& [command, file] : kPlacedToolWindows) {
-        WindowPlacement p;
-        p.Capture(m_toolWindows[command]);
-        p.WriteFile(folder + QString::fromLatin1(file));
-    }
     sMainSettings& s = m_frame.Settings();
-    const std::pair<uint32_t, std::optional<PlacementBlock>*> stored[] = {
-        {Layers, &s.LayersPlacement}, {SymbolsExchanges, &s.ExchangesPlacement}};
-    for (const auto& [command, block] : stored) {
+    for (const sWindowKind& kind : BuiltInWindowKinds().All()) {
+        QWidget* w = ToolWindow(kind.command);
+        if (!w)
+            continue;
         WindowPlacement p;
-        p.Capture(m_toolWindows[command]);
-        const QByteArray bytes = p.Bytes();
-        PlacementBlock b{};
-        std::copy(bytes.begin(), bytes.begin() + WindowPlacement::kSize, b.begin());
-        *block = b;
+        p.Capture(w);
+        if (!kind.placementFile.isEmpty())
+            p.WriteFile(folder + kind.placementFile);
+        if (kind.tool.placementSetting) {
+            const QByteArray bytes = p.Bytes();
+            PlacementBlock b{};
+            std::copy(bytes.begin(), bytes.begin() + WindowPlacement::kSize, b.begin());
+            s.*kind.tool.placementSetting = b;
+        }
     }
 }
 
@@ -471,17 +454,18 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(TimeToolbar, [this, &s] { ToggleBand(TimeToolbar, res::ID_BAND_TIME, s.TBTime); });
     r.SetHandler(StatusBar, [this] { ToggleStatusBar(); });
     r.SetHandler(IndicatorsBars, [this] { ToggleIndicatorsBars(); });
-    for (uint32_t id : {Layers, TrafficLight, SymbolsExchanges, Portfolios, Alerts})
-        r.SetHandler(id, [this, id] { ToggleToolWindow(id); });
-    // The quote windows open through their kinds; a kind not built yet says so in the status bar.
-    for (uint32_t id : {Rates, MarketWatch, TimeAndSales, News}) {
-        const sWindowKind* kind = BuiltInWindowKinds().FindCommand(id);
-        if (kind && kind->open)
-            r.SetHandler(id, kind->open);
+    // The window commands: a tool window's shows or hides it; the others open their windows once
+    // their owners set the opener (the page windows' when the pages are read), and until then
+    // say in the status bar that the window is not there.
+    for (const sWindowKind& kind : BuiltInWindowKinds().All()) {
+        const uint32_t id = kind.command;
+        if (!id)
+            continue;
+        if (!kind.tool.title.isEmpty())
+            r.SetHandler(id, [this, id] { ToggleToolWindow(id); });
         else
             r.SetHandler(id, [this] { m_window.statusBar()->showMessage(kWindowNotAvailable, kStatusMessageMs); });
     }
-    r.SetHandler(VideoGuide, [this] { ToggleVideoGuide(); });
     r.SetHandler(FullScreen, [this] { ToggleFullScreen(); });
     r.SetHandler(ReloadCatalogue, [this] {
         if (m_frame.Core())
@@ -551,23 +535,22 @@ void CFrameUi::ToggleIndicatorsBars()
 void CFrameUi::ToggleToolWindow(uint32_t command)
 {
     QWidget* w = ToolWindow(command);
-    if (!w)
+    const sWindowKind* kind = BuiltInWindowKinds().FindCommand(command);
+    if (!w || !kind)
         return;
     bool& shown = m_shown[command];
     shown = !shown;
-    sMainSettings& s = m_frame.Settings();
-    if (command == Layers)
-        s.ShowLayers = shown;
-    else if (command == Alerts)
-        s.ShowAlerts = shown;
-    else if (command == TrafficLight)
-        s.ShowTrafficLight = shown;
+    const sToolWindow& tool = kind->tool;
+    if (tool.shownFlag)
+        m_frame.Settings().*tool.shownFlag = shown;
     if (shown) {
+        if (CMdiClient* mdi = MdiClient(); mdi && tool.placeOnShow)
+            w->setGeometry(tool.placeOnShow(QRect(mdi->mapToGlobal(QPoint(0, 0)), mdi->size())));
         w->show();
         w->raise();
         w->activateWindow();
-        if (command == Portfolios || command == TrafficLight)
-            SlideIn(w, command == Portfolios ? Qt::Vertical : Qt::Horizontal);
+        if (tool.slideIn)
+            SlideIn(w, Qt::Orientation(tool.slideIn));
     } else {
         w->hide();
     }
@@ -590,23 +573,6 @@ void CFrameUi::SlideIn(QWidget* w, Qt::Orientation direction)
     });
     connect(slide, &QVariantAnimation::finished, w, [w] { w->clearMask(); });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void CFrameUi::ToggleVideoGuide()
-{
-    bool& shown = m_shown[VideoGuide];
-    shown = !shown;
-    QWidget* guide = m_toolWindows[VideoGuide];
-    if (shown) {
-        CMdiClient* mdi = MdiClient();
-        QRect r(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
-        r.setLeft((r.left() + r.width()) / 2);
-        guide->setGeometry(r);
-        guide->show();
-    } else {
-        guide->hide();
-    }
-    m_router->SetChecked(VideoGuide, shown);
 }
 
 void CFrameUi::ToggleFullScreen()
@@ -739,7 +705,8 @@ void CFrameUi::UpdateChartButtons()
     // Pressed when the tools are hidden.
     r.SetChecked(ChartToolsShown, !st.toolsShown);
     r.SetChecked(ChartPips, st.pipsMeter);
-    for (uint32_t id : kToolModeButtons)
+    static const std::vector<uint32_t> toolModeButtons = ToolModeButtons();
+    for (uint32_t id : toolModeButtons)
         r.SetChecked(id, id == st.toolCommand);
 }
 

@@ -47,7 +47,8 @@ public:
 
     // Start-up: bars, bands, MDI client and tabs, accelerators; before the settings are read.
     void CreateBars();
-    // Start-up: the hidden tool windows and their placement files.
+    // Start-up: the hidden tool windows of the window kinds, in their placement files' places,
+    // and the exchanges window's view in its own.
     void CreateToolWindows();
     // After the settings are read: bands, status bar, tool windows and "ReBar.dat".
     void ApplySettings();
@@ -55,7 +56,7 @@ public:
     void FillExchangesTree();
     // When the stored last version is not this build.
     void ShowGuidePopup();
-    // When the settings are saved: the three tool-window placement files.
+    // When the settings are saved: the tool windows' placement files and settings values.
     void SavePlacements();
     // When the main window closes: every tool window leaves the screen, its shown flag kept.
     void HideToolWindows();
@@ -114,7 +115,6 @@ private:
     void SlideIn(QWidget* w, Qt::Orientation direction);
     void ToggleStatusBar();
     void ToggleIndicatorsBars();
-    void ToggleVideoGuide();
     void ToggleFullScreen();
     void EnterFullScreen();
     void SwitchLanguage(const QString& word);
@@ -136,7 +136,7 @@ private:
     CBandBar* m_bands = nullptr;
     CMdiHost* m_mdiHost = nullptr;
     std::map<uint32_t, QToolBar*> m_toolbars;
-    // Tool windows by their toggle command.
+    // Tool windows by their kind's command.
     std::map<uint32_t, QWidget*> m_toolWindows;
     std::map<uint32_t, bool> m_shown;
     CExchangesFrame* m_exchanges = nullptr;

@@ -49,10 +49,7 @@ constexpr int kThumbnailWidth = 200;
 enum : uint32_t {
     kSizeCrcGate = 20,      // size and CRC above
     kFloatingGate = 18,     // floating charts above
-    kMarketWatchGate = 22,  // above
     kLinkGroupGate = 31,    // above
-    kTimeSalesGate = 36,    // above
-    kNewsGate = 60,         // above
     kLockGate = 79,         // above
 };
 
@@ -87,15 +84,7 @@ QString GetFixedText(const char* bytes, int chars)
     return cp::Utf16Units(std::u16string_view(buf.data(), n));
 }
 
-// The quote-window sections in file order, and the page versions above which each is there.
-struct sQuoteSection {
-    int section;
-    uint32_t afterVersion;
-    const char* what;
-};
 constexpr int kRatesSection = 0;
-constexpr sQuoteSection kQuoteSections[] = {
-    {0, 0, "rates"}, {1, kMarketWatchGate, "market watch"}, {2, kNewsGate, "news"}, {3, kTimeSalesGate, "time & sales"}};
 
 // Version, size and CRC of page bytes; an empty text when they hold.
 QString HeaderError(const QByteArray& bytes, uint32_t& version)
@@ -211,25 +200,12 @@ bool CWorkspace::Serialize(QBuffer& f)
     const std::vector<CChartFrame*> docked = charts.DockedFrames();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
-    // Rates, market watch, news, time & sales: the open windows of a built kind write their
-    // records (the rates windows through their own list); the sections of kinds not built yet go
-    // back as they were read.
-    for (const sQuoteSection& s : kQuoteSections) {
-        if (s.section == kRatesSection && m_frame.RatesWindows()) {
-            ok = ok && m_frame.RatesWindows()->WriteSection(f);
-            continue;
-        }
-        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section); kind && kind->loadRecord) {
-            const std::vector<const IPageWindow*> windows = PageWindows(m_frame.MdiClient(), s.section);
-            ok = ok && Put(f, uint32_t(windows.size()));
-            for (const IPageWindow* w : windows)
-                ok = ok && w->WriteState(f);
-            continue;
-        }
-        const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
-                                       [&s](const sKeptSection& k) { return k.section == s.section; });
-        ok = ok && (kept != m_keptSections.end() ? f.write(kept->bytes) == kept->bytes.size() : Put(f, uint32_t(0)));
-    }
+    // The window sections of the page layout: the open windows of a built kind write their
+    // records; the sections of kinds not built yet go back as they were read.
+    const std::vector<const sWindowKind*> sections = m_kinds->PageSections();
+    for (const sWindowKind* kind : sections)
+        if (kind->sectionAfter != kTailSection)
+            ok = ok && WriteSection(f, *kind);
     if (ok && !WriteObjectRegistry(f, registries)) {
         m_error = QStringLiteral("an object cannot be written");
         return false;
@@ -248,6 +224,19 @@ bool CWorkspace::Serialize(QBuffer& f)
         ok = Put(f, docked[i]->View().LinkGroup());
     for (size_t i = 0; ok && i < floating.size(); ++i)
         ok = Put(f, floating[i]->View().LinkGroup());
+    // Sections added after the layout follow it, each tagged with its number and length, and
+    // only when it holds windows: a page without them is what it always was.
+    for (const sWindowKind* kind : sections) {
+        if (!ok || kind->sectionAfter != kTailSection)
+            continue;
+        QByteArray section;
+        QBuffer b(&section);
+        b.open(QIODevice::WriteOnly);
+        ok = WriteSection(b, *kind);
+        if (ok && section.size() > 4)
+            ok = Put(f, uint32_t(kind->section)) && Put(f, uint32_t(section.size())) &&
+                 f.write(section) == section.size();
+    }
     if (!ok) {
         m_error = QStringLiteral("a window cannot be written");
         return false;
@@ -285,40 +274,10 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         return fail(QStringLiteral("the lock stamp is short"));
     QString error;
     std::vector<sKeptSection> kept;
-    for (const sQuoteSection& s : kQuoteSections) {
-        if (version <= s.afterVersion)
-            continue;
-        // The rates windows are built: they open from their records, of any version.
-        if (s.section == kRatesSection && m_frame.RatesWindows()) {
-            if (!m_frame.RatesWindows()->ReadSection(f, version, error))
-                return fail(error);
-            continue;
-        }
-        if (const sWindowKind* kind = BuiltInWindowKinds().FindSection(s.section);
-            kind && kind->loadRecord && m_frame.WindowHost()) {
-            uint32_t count = 0;
-            if (!Get(f, count))
-                return fail(QStringLiteral("the file ends in the %1 windows").arg(QLatin1String(s.what)));
-            // Checked before the first window opens: each is an MDI window.
-            if (!CheckWindowCount(f, count, QLatin1String(s.what), error))
-                return fail(error);
-            for (uint32_t i = 0; i < count; ++i)
-                if (!kind->loadRecord(*m_frame.WindowHost(), f, version))
-                    return fail(QStringLiteral("the %1 window %2 is damaged").arg(QLatin1String(s.what)).arg(i + 1));
-            continue;
-        }
-        sKeptSection section;
-        if (!ReadKeptSection(f, version, s.section, QLatin1String(s.what), BuiltInWindowKinds(), section, error))
+    for (const sWindowKind* kind : m_kinds->PageSections())
+        if (kind->sectionAfter != kTailSection && version > kind->sectionAfter &&
+            !ReadSection(f, version, *kind, kept, error))
             return fail(error);
-        // A record is kept in the layout of the version it was read in: only a page of this
-        // version can take it back unchanged.
-        if (section.bytes.size() > 4 && version != kVersion)
-            return fail(QStringLiteral("the page holds %1 windows of version %2, which this version cannot open")
-                            .arg(QLatin1String(s.what))
-                            .arg(version));
-        if (section.bytes.size() > 4)
-            kept.push_back(std::move(section));
-    }
     CChartRegistries& registries = m_frame.Registries();
     if (!ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error) ||
         !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
@@ -346,8 +305,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
             v->SetLinkGroup(group);
         }
     }
-    if (!f.atEnd())
-        return fail(QStringLiteral("%1 bytes follow the last section").arg(chartio::Remaining(f)));
+    if (!ReadTailSections(f, version, kept, error))
+        return fail(error);
     m_lockStamp = lock;
     m_keptSections = std::move(kept);
     m_frame.SetTrafficLightState(light);
@@ -362,6 +321,95 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);
+    return true;
+}
+
+bool CWorkspace::WriteSection(QIODevice& f, const sWindowKind& kind) const
+{
+    // The rates windows write their section themselves.
+    if (kind.section == kRatesSection && m_frame.RatesWindows())
+        return m_frame.RatesWindows()->WriteSection(f);
+    if (kind.loadRecord) {
+        const std::vector<const IPageWindow*> windows = PageWindows(m_frame.MdiClient(), kind.section);
+        bool ok = Put(f, uint32_t(windows.size()));
+        for (const IPageWindow* w : windows)
+            ok = ok && w->WriteState(f);
+        return ok;
+    }
+    const auto kept = std::find_if(m_keptSections.begin(), m_keptSections.end(),
+                                   [&kind](const sKeptSection& k) { return k.section == kind.section; });
+    return kept != m_keptSections.end() ? f.write(kept->bytes) == kept->bytes.size() : Put(f, uint32_t(0));
+}
+
+bool CWorkspace::ReadSection(QIODevice& f, uint32_t version, const sWindowKind& kind, std::vector<sKeptSection>& kept,
+                             QString& error)
+{
+    // The rates windows are built: they open from their records, of any version.
+    if (kind.section == kRatesSection && m_frame.RatesWindows())
+        return m_frame.RatesWindows()->ReadSection(f, version, error);
+    if (kind.loadRecord && m_frame.WindowHost()) {
+        uint32_t count = 0;
+        if (!Get(f, count)) {
+            error = QStringLiteral("the file ends in the %1 windows").arg(kind.name);
+            return false;
+        }
+        // Checked before the first window opens: each is an MDI window.
+        if (!CheckWindowCount(f, count, kind.name, error))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!kind.loadRecord(*m_frame.WindowHost(), f, version)) {
+                error = QStringLiteral("the %1 window %2 is damaged").arg(kind.name).arg(i + 1);
+                return false;
+            }
+        return true;
+    }
+    sKeptSection section;
+    if (!ReadKeptSection(f, version, kind.section, kind.name, *m_kinds, section, error))
+        return false;
+    // A record is kept in the layout of the version it was read in: only a page of this
+    // version can take it back unchanged.
+    if (section.bytes.size() > 4 && version != kVersion) {
+        error = QStringLiteral("the page holds %1 windows of version %2, which this version cannot open")
+                    .arg(kind.name)
+                    .arg(version);
+        return false;
+    }
+    if (section.bytes.size() > 4)
+        kept.push_back(std::move(section));
+    return true;
+}
+
+bool CWorkspace::ReadTailSections(QIODevice& f, uint32_t version, std::vector<sKeptSection>& kept, QString& error)
+{
+    std::vector<uint32_t> seen;
+    while (!f.atEnd()) {
+        const qint64 left = chartio::Remaining(f);
+        uint32_t number = 0, length = 0;
+        if (!Get(f, number) || !Get(f, length) || number > uint32_t(INT32_MAX) || qint64(length) > chartio::Remaining(f)) {
+            error = QStringLiteral("%1 bytes follow the last section").arg(left);
+            return false;
+        }
+        const sWindowKind* kind = m_kinds->FindSection(int(number));
+        if (kind && kind->sectionAfter != kTailSection) {
+            error = QStringLiteral("the %1 windows stand after the last section").arg(kind->name);
+            return false;
+        }
+        if (std::find(seen.begin(), seen.end(), number) != seen.end()) {
+            error = QStringLiteral("the windows of section %1 are there twice").arg(number);
+            return false;
+        }
+        seen.push_back(number);
+        sWindowKind unknown;
+        unknown.name = QStringLiteral("section %1").arg(number);
+        unknown.section = int(number);
+        const qint64 end = f.pos() + length;
+        if (!ReadSection(f, version, kind ? *kind : unknown, kept, error))
+            return false;
+        if (f.pos() != end) {
+            error = QStringLiteral("the %1 windows are not as long as the page says").arg(kind ? kind->name : unknown.name);
+            return false;
+        }
+    }
     return true;
 }
 

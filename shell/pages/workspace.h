@@ -56,6 +56,8 @@ public:
     // mended as they are read (LastLoadNotes, one line each) and told in one message.
     bool Deserialize(const QByteArray& bytes);
     const QStringList& LastLoadNotes() const { return m_loadNotes; }
+    // The window kinds whose sections the page reads and writes: the program's by default.
+    void UseWindowKinds(const CWindowKinds& kinds) { m_kinds = &kinds; }
 
     // The page file at `path`, replaced whole (a failed save leaves the old file as it was);
     // the thumbnail follows a good save.
@@ -87,7 +89,8 @@ private:
     QString m_description;
     QString m_fileName;
     uint32_t m_lockStamp = 0;
-    // The quote-window sections of windows not built yet, as read; written back whole.
+    const CWindowKinds* m_kinds = &BuiltInWindowKinds();
+    // The window sections of windows not built yet, as read; written back whole.
     std::vector<sKeptSection> m_keptSections;
     QImage m_thumbnail;
     QString m_error;
@@ -95,6 +98,10 @@ private:
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
 
     bool Write(const QString& path, QByteArray& bytes);
+    bool WriteSection(QIODevice& f, const sWindowKind& kind) const;
+    bool ReadSection(QIODevice& f, uint32_t version, const sWindowKind& kind, std::vector<sKeptSection>& kept,
+                     QString& error);
+    bool ReadTailSections(QIODevice& f, uint32_t version, std::vector<sKeptSection>& kept, QString& error);
 };
 
 // A page file name from the UTC time, "%04d%02d%02d_%02d%02d%02d%03d.kpg"; a name that `taken`

@@ -36,6 +36,7 @@ sWindowKind NewsKind()
     k.name = QStringLiteral("news");
     k.command = 33013;
     k.section = kNewsSection;
+    k.sectionAfter = 60;
     k.readRecord = ReadNewsRecord;
     k.openIn = [](IWindowHost& host) { OpenNewsList(host); };
     k.loadRecord = LoadNewsWindow;

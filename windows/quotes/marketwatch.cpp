@@ -516,6 +516,7 @@ sWindowKind MarketWatchKind()
     k.name = QStringLiteral("market watch");
     k.command = 32945;
     k.section = kMarketWatchSection;
+    k.sectionAfter = 22;
     k.readRecord = ReadMarketWatchRecord;
     k.openIn = [](IWindowHost& host) { OpenMarketWatch(host); };
     k.loadRecord = LoadMarketWatch;

@@ -25,6 +25,7 @@
 #include "ui/numberfield.h"
 #include "windows/kit/pagewindows.h"
 #include "windows/quotes/quotekit.h"
+#include "windows/windowkinds.h"
 
 namespace kh {
 
@@ -590,4 +591,25 @@ bool CPortfoliosView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, 
 
 void CPortfoliosView::OnSymbolInformed(CSymbol& symbol) { UpdateSymbol(&symbol); }
 
+
+namespace {
+
+// The "Portfolios" tool window, which the frame fills with the portfolios' view; it slides in
+// from its top edge.
+sWindowKind PortfoliosKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("portfolios");
+    k.command = 32898;
+    k.placementFile = QStringLiteral("PortfoliosPlace.dat");
+    k.tool.title = QStringLiteral("Portolios");
+    k.tool.rect = QRect(5, 510, 520, 200);
+    k.tool.slideIn = Qt::Vertical;
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::PortfoliosKind());

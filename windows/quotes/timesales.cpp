@@ -601,6 +601,7 @@ sWindowKind TimeSalesKind()
     k.name = QStringLiteral("time & sales");
     k.command = 32988;
     k.section = kTimeSalesSection;
+    k.sectionAfter = 36;
     k.readRecord = ReadTimeSalesRecord;
     k.openIn = [](IWindowHost& host) {
         // The command opens one on the active chart's symbol's choice.

@@ -1,4 +1,5 @@
 #include "windows/tour/tourwindow.h"
+#include "windows/windowkinds.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -79,4 +80,27 @@ void CTourFrame::ShowNewVersionDescription()
     m_view->Navigate(TourAddress(TourPage::NewVersion, m_language));
 }
 
+
+namespace {
+
+// The "Video Guide" tool window, which the tour window's client fills; shown by its command, it
+// takes the right half of the MDI area.
+sWindowKind VideoGuideKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("video guide");
+    k.command = 32914;
+    k.tool.title = QStringLiteral("Video Guide");
+    k.tool.rect = QRect(25, 100, 300, 400);
+    k.tool.placeOnShow = [](QRect area) {
+        area.setLeft((area.left() + area.width()) / 2);
+        return area;
+    };
+    return k;
+}
+
+} // namespace
+
 } // namespace kh
+
+KH_WINDOW_KIND(kh::VideoGuideKind());

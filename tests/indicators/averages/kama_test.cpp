@@ -2,6 +2,10 @@
 // from bar n, seeded with the input), warm-up bars copied; the flat-window constant; texts,
 // records and pixels.
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "familytest.h"
 #include "indicators/averages/kama.h"
 #include "indicators/averages/kamacalc.h"
@@ -78,6 +82,50 @@ TEST_F(KAMATest, PaintsItsLine)
 }
 
 TEST_F(KAMATest, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CKAMA>(sLengthParam{3, 3}); }
+
+// The one-bar form the vector lanes replaced.
+std::vector<float> OneBarKama(const std::vector<float>& x, int n)
+{
+    std::vector<float> k(x.size());
+    const size_t first = std::min(size_t(n), x.size());
+    std::copy_n(x.begin(), first, k.begin());
+    for (size_t i = first; i < x.size(); ++i) {
+        float volatility = 0.0f;
+        for (size_t j = i - size_t(n) + 1; j <= i; ++j)
+            volatility += std::fabs(x[j] - x[j - 1]);
+        if (volatility == 0.0f)
+            volatility = 0.0001f;
+        const float sc = std::fabs((x[i] - x[i - size_t(n)]) / volatility) * kKamaFastLessSlow + kKamaSlow;
+        k[i] = k[i - 1] + sc * sc * (x[i] - k[i - 1]);
+    }
+    return k;
+}
+
+TEST(KAMAForms, LanesGiveTheOneBarValues)
+{
+    // A walk with flat stretches (a volatility of 0) and a price of 0.
+    std::vector<float> x(100'000);
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (i % 5000 < 4900)
+            p = std::max(0.2, p + step(random));
+        x[i] = float(p);
+    }
+    x[52'123] = 0.0f;
+    for (const int n : {1, 2, 3, 10, 30, 250, 99'999, 100'000}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> want = OneBarKama(x, n);
+        std::vector<float> got(x.size(), -1.0f);
+        CalcKAMA(x, got, n);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), x.size() * sizeof(float)), 0);
+        // In place, the input being the output.
+        std::vector<float> inPlace = x;
+        CalcKAMA(inPlace, inPlace, n);
+        EXPECT_EQ(std::memcmp(inPlace.data(), want.data(), x.size() * sizeof(float)), 0);
+    }
+}
 
 } // namespace
 } // namespace kh::test::averages

@@ -81,12 +81,13 @@ TEST(ChartRecalculation, EachRunOfQuotesRecalculatesEveryTouchedSymbolOnceAfterI
     ReadyLogin(*core.DataFeed());
     ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > 3000 && runs.Count(false, jpy) > 3000; }, 30000))
         << "the blast did not come";
-    // The UI thread holds still while the reader takes 64 KB more: the next turn is one run of
-    // many quotes of every symbol, however the machine schedules the two threads.
-    const uint64_t received = core.DataFeed()->BytesReceived();
-    for (int i = 0; i < 30000 && core.DataFeed()->BytesReceived() < received + 64 * 1024; ++i)
+    // The UI thread holds still until 64 KB wait for it: the next turn is one run of many quotes
+    // of every symbol, however the machine schedules the two threads. (Counting bytes received
+    // from here could miss: a UI thread behind the blast may have left the inbox almost at its
+    // limit, where the reader stops.)
+    for (int i = 0; i < 30000 && core.DataFeed()->PendingBytes() < 64 * 1024; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(core.DataFeed()->BytesReceived(), received + 64 * 1024) << "the blast stopped";
+    ASSERT_GE(core.DataFeed()->PendingBytes(), 64u * 1024) << "the blast stopped";
     const int quotesBefore = runs.Count(false, eur);
     ASSERT_TRUE(WaitFor([&] { return runs.Count(false, eur) > quotesBefore + 1000; }, 30000));
     core.Stop();

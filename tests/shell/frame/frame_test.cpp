@@ -563,6 +563,25 @@ TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
     EXPECT_EQ(f.frame->StatusPane(res::IDS_PANE_MESSAGES)->text(), QStringLiteral("0 message(s)"));
 }
 
+// Every drawing tool's button shows pressed while that tool is being placed on the active chart,
+// and no other; DiNapoli and the Fibo spiral once never did.
+TEST(FrameIdle, EveryToolButtonShowsPressedWhileItsToolIsPlaced)
+{
+    Frame f;
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(f.frame->MdiClient()->subWindowList().size(), 1);
+    f.frame->MdiClient()->setActiveSubWindow(f.frame->MdiClient()->subWindowList()[0]);
+    const uint32_t tools[] = {32838, 32870, 32871, 32876, 32877, 32894, 32970, 32984,
+                              33001, 33002, 33003, 33048, 33049, 33050, 33051, 33054};
+    for (uint32_t command : tools) {
+        ASSERT_TRUE(chart->OnCommand(command)) << command;
+        f.Ui().OnIdle();
+        for (uint32_t other : tools)
+            EXPECT_EQ(f.Router().IsChecked(other), other == command) << "placing " << command << ", button " << other;
+    }
+}
+
 TEST(FrameCommands, LanguageSwitchWritesTheValueAndAsksForARelaunch)
 {
     struct Case {

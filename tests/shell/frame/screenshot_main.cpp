@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     run->Ui().Router().Dispatch(res::cmd::VideoGuide);
     run->Ui().Router().Dispatch(res::cmd::SymbolsExchanges);
     CExchangesFrame* ex = run->Ui().Exchanges();
-    ex->setGeometry(40, 150, 340, 520);
+    ex->window()->setGeometry(40, 150, 340, 520);
     QTreeWidget* tree = ex->View()->Tree();
     if (tree->topLevelItemCount() > 1)
         tree->topLevelItem(1)->setExpanded(true);

@@ -1,6 +1,6 @@
-// A kind with an id of its own needs nothing but its class and its registration: an indicator
-// and a drawing tool declared here, in the test alone, are in the catalogue, on their command
-// and back from a page like the program's own.
+// A kind with an id of its own needs nothing but its class and its registration: an indicator,
+// a drawing tool and a window declared here, in the test alone, are in the catalogue, on their
+// command and back from a page like the program's own.
 
 #include "tests/support/temp_env.h"
 
@@ -11,16 +11,25 @@
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
+#include "core/kit/helpers.h"
 #include "indicators/averages/lengthkind.h"
 #include "platform/msgbox.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
+#include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
 #include "shell/mainframe.h"
 #include "shell/pages/workspace.h"
 #include "tools/kit/kittool.h"
+#include "windows/kit/pagewindows.h"
+#include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+
+#include <cstring>
 
 namespace kh::newkinds {
 
@@ -106,10 +115,53 @@ const sToolDescriptor CTestMark::kDescriptor = {
     .command = kCommand,
 };
 
+// A window holding a number, under a command and a page section the program does not use. Its
+// record: the placement, then the number.
+class CTestNoteWindow final : public QMdiSubWindow, public IPageWindow {
+public:
+    static constexpr uint32_t kCommand = 34600;
+    static constexpr int kSection = 40;
+
+    explicit CTestNoteWindow(uint32_t note) : m_note(note) { setWidget(new QWidget); }
+    uint32_t Note() const { return m_note; }
+    void SetNote(uint32_t note) { m_note = note; }
+    int PageSection() const override { return kSection; }
+    bool WriteState(QIODevice& f) const override
+    {
+        return f.write(QByteArray(kRecordPlacement, '\0')) == kRecordPlacement &&
+               f.write(reinterpret_cast<const char*>(&m_note), 4) == 4;
+    }
+
+private:
+    uint32_t m_note;
+};
+
+bool ReadTestNote(QIODevice& f, uint32_t) { return SkipRecordBytes(f, kRecordPlacement + 4); }
+
+sWindowKind TestNoteKind()
+{
+    sWindowKind k;
+    k.name = QStringLiteral("test note");
+    k.command = CTestNoteWindow::kCommand;
+    k.section = CTestNoteWindow::kSection;
+    k.sectionAfter = kTailSection;
+    k.readRecord = ReadTestNote;
+    k.openIn = [](IWindowHost& host) { AddPageWindow(host.MdiClient(), new CTestNoteWindow(7)); };
+    k.loadRecord = [](IWindowHost& host, QIODevice& f, uint32_t) {
+        uint32_t note = 0;
+        if (!SkipRecordBytes(f, kRecordPlacement) || !ReadRecordU32(f, note))
+            return false;
+        AddPageWindow(host.MdiClient(), new CTestNoteWindow(note));
+        return true;
+    };
+    return k;
+}
+
 } // namespace kh::newkinds
 
 KH_CHART_OBJECT_KIND(kh::newkinds::CTestHighest, kh::newkinds::CTestHighest::kTypeId);
 KH_TOOL_KIND(kh::newkinds::CTestMark, kh::newkinds::CTestMark::kTypeId);
+KH_WINDOW_KIND(kh::newkinds::TestNoteKind());
 
 namespace kh::newkinds {
 namespace {
@@ -181,6 +233,118 @@ TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
     auto* markBack = Find<CTestMark>(frame.Registries(), true);
     ASSERT_NE(markBack, nullptr);
     EXPECT_EQ(markBack->Price(), 1.25f);
+    EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
+    frame.close();
+}
+
+std::vector<CTestNoteWindow*> NoteWindows(CMainFrame& frame)
+{
+    std::vector<CTestNoteWindow*> notes;
+    for (QMdiSubWindow* w : frame.MdiClient()->subWindowList(QMdiArea::CreationOrder))
+        if (auto* note = dynamic_cast<CTestNoteWindow*>(w))
+            notes.push_back(note);
+    return notes;
+}
+
+// The program's window kinds but the test's: the note's kind left out, or without its window.
+CWindowKinds KindsWithNote(bool listed, bool built)
+{
+    CWindowKinds kinds;
+    for (const sWindowKind& k : BuiltInWindowKinds().All())
+        if (k.section != CTestNoteWindow::kSection) {
+            kinds.Add(k);
+        } else if (listed) {
+            sWindowKind note = k;
+            if (!built) {
+                note.openIn = nullptr;
+                note.loadRecord = nullptr;
+            }
+            kinds.Add(note);
+        }
+    return kinds;
+}
+
+void Reseal(QByteArray& page)
+{
+    const uint32_t size = uint32_t(page.size() - 12), crc = ComputeCrc32(page.constData() + 12, size);
+    std::memcpy(page.data() + 4, &size, 4);
+    std::memcpy(page.data() + 8, &crc, 4);
+}
+
+QByteArray U32s(std::initializer_list<uint32_t> values)
+{
+    QByteArray bytes;
+    for (uint32_t v : values)
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return bytes;
+}
+
+TEST(NewKinds, AWindowOpensOnItsCommandAndComesBackFromAPageThatKeepsItsOldBytesWithoutIt)
+{
+    test::TempEnv env;
+    MessageBoxRecorder boxes;
+    CMainFrame frame(QStringLiteral("NewWindowKind"));
+    ASSERT_TRUE(frame.OnCreate());
+    CWorkspace* page = frame.ActiveWorkspace();
+    ASSERT_NE(page, nullptr);
+    QByteArray without;
+    ASSERT_TRUE(page->Serialize(without));
+
+    frame.Ui().Router().Dispatch(CTestNoteWindow::kCommand);
+    ASSERT_EQ(NoteWindows(frame).size(), 1u);
+    NoteWindows(frame)[0]->SetNote(9);
+    QByteArray with;
+    ASSERT_TRUE(page->Serialize(with)) << page->LastError().toStdString();
+    // The section follows the page's last one, tagged with its number and length; all before it
+    // is the page without the window.
+    const QByteArray tail = U32s({40, 4 + 48, 1}) + QByteArray(44, '\0') + U32s({9});
+    ASSERT_EQ(with.size(), without.size() + tail.size());
+    EXPECT_EQ(with.mid(12, without.size() - 12), without.mid(12));
+    EXPECT_EQ(with.right(tail.size()), tail);
+
+    page->CloseAllWindows();
+    ASSERT_TRUE(NoteWindows(frame).empty());
+    ASSERT_TRUE(page->Deserialize(with)) << page->LastError().toStdString();
+    ASSERT_EQ(NoteWindows(frame).size(), 1u);
+    EXPECT_EQ(NoteWindows(frame)[0]->Note(), 9u);
+
+    // A program that has the kind but not its window keeps the section as read and writes it
+    // back whole; one without the kind cannot walk the section and refuses the page.
+    const CWindowKinds unbuilt = KindsWithNote(true, false);
+    const CWindowKinds none = KindsWithNote(false, false);
+    page->CloseAllWindows();
+    page->UseWindowKinds(unbuilt);
+    ASSERT_TRUE(page->Deserialize(with)) << page->LastError().toStdString();
+    EXPECT_TRUE(NoteWindows(frame).empty());
+    QByteArray again;
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, with);
+    page->CloseAllWindows();
+    page->UseWindowKinds(none);
+    EXPECT_FALSE(page->Deserialize(with));
+    EXPECT_TRUE(page->LastError().contains(QStringLiteral("cannot open"))) << page->LastError().toStdString();
+    ASSERT_TRUE(page->Deserialize(without)) << page->LastError().toStdString();
+    ASSERT_TRUE(page->Serialize(again));
+    EXPECT_EQ(again, without);
+    page->UseWindowKinds(BuiltInWindowKinds());
+
+    // A damaged tail fails the page and leaves no window open.
+    struct Damage {
+        const char* what;
+        QByteArray page;
+    } damages[] = {
+        {"stray bytes", without + QByteArray(3, '\1')},
+        {"longer than the page", without + U32s({40, 4 + 48 + 4, 1}) + QByteArray(44, '\0') + U32s({9})},
+        {"shorter than its records", without + U32s({40, 4 + 44, 1}) + QByteArray(44, '\0') + U32s({9})},
+        {"a layout section", without + U32s({1, 4, 0})},
+        {"the section twice", with + tail},
+    };
+    for (Damage& d : damages) {
+        Reseal(d.page);
+        page->CloseAllWindows();
+        EXPECT_FALSE(page->Deserialize(d.page)) << d.what;
+        EXPECT_TRUE(NoteWindows(frame).empty()) << d.what;
+    }
     EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
     frame.close();
 }

@@ -530,6 +530,26 @@ TEST_F(SavedPage, NewsWindowsOfAPageComeBackByteForByte)
     page->CloseAllWindows();
 }
 
+// The window sections of the page layout, in file order, and the versions above which each is
+// there, are the window kinds' registrations.
+TEST(WindowKinds, ThePageLayoutsWindowSectionsAreRegistered)
+{
+    struct Section {
+        int number;
+        const char* name;
+        uint32_t after;
+    } const layout[] = {{0, "rates", 0}, {1, "market watch", 22}, {2, "news", 60}, {3, "time & sales", 36}};
+    std::vector<const sWindowKind*> sections = BuiltInWindowKinds().PageSections();
+    std::erase_if(sections, [](const sWindowKind* k) { return k->sectionAfter == kTailSection; });
+    ASSERT_EQ(sections.size(), std::size(layout));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        EXPECT_EQ(sections[i]->section, layout[i].number) << i;
+        EXPECT_EQ(sections[i]->name, QLatin1String(layout[i].name)) << i;
+        EXPECT_EQ(sections[i]->sectionAfter, layout[i].after) << i;
+        EXPECT_TRUE(sections[i]->readRecord) << layout[i].name;
+    }
+}
+
 // A section of windows whose kind has no record reader cannot be walked: it fails the page. An
 // empty one is kept all the same.
 TEST(WindowKinds, ASectionOfAKindWithoutARecordReaderIsRefusedUnlessEmpty)
