@@ -2,7 +2,7 @@
 // The mouse side of a chart view, apart from its painting: hover and cross-hair, selection, the
 // drags of objects, panes, splitters, the time axis and price strips, placing a drawing tool, the
 // pips meter, crop clicks, the corner buttons, tooltips, the right-button menus and the "Show on
-// hold" scroll bar. A press starts one interaction (the view's InteractionMode()), moves follow
+// hold" scroll bar. A press starts one interaction (Mouse().interaction), moves follow
 // it and the release ends it; paintEvent draws what the state says.
 
 #include <cstdint>
