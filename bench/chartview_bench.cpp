@@ -39,6 +39,8 @@ public:
     // IChartObjectFactory
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t) override { return std::make_unique<CBaseData>(*this); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t) override { return nullptr; }
+    std::unique_ptr<CChartObject> CreateMainSeries() override { return std::make_unique<CBaseData>(*this); }
+    std::unique_ptr<CChartObject> CreateFiber() override { return nullptr; }
     uint32_t KindFlags(const CChartObject&) const override { return 0; }
     std::optional<sToolCommand> ToolOfCommand(uint32_t) const override { return std::nullopt; }
     // IChartRegistry
@@ -99,7 +101,7 @@ struct Chart {
         view->resize(1920, 1080);
         s1 = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
         Feed(s1, h1.get());
-        auto made = host.CreateChartObject(CBaseData::kTypeId);
+        auto made = host.CreateMainSeries();
         auto* second = static_cast<CBaseData*>(made.get());
         second->SetSymbolAndPeriod(QStringLiteral("GBPUSD"), 1);
         s2 = static_cast<CBaseData*>(host.RegisterChartObject(std::move(made)));

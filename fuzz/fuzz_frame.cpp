@@ -285,7 +285,7 @@ CChartView* OpenSeedPage(unsigned parts)
         f.SetTrafficLightState(light);
     }
     if (first) {
-        first->SetLabel(QStringLiteral("seed"));
+        first->Look().label = QStringLiteral("seed");
         f.RecalcSymbol(QString(), -10);
     }
     if (parts & kSeedQuotes) {

@@ -35,12 +35,12 @@ public:
     void AddStudy() override { m_chart.OnCommand(chartcmd::kAddStudy); }
     void ObjectProperties(CChartObjectView* view) override
     {
-        m_chart.Select(view);
+        m_chart.MouseController().Select(view);
         m_chart.OnCommand(chartcmd::kProperties);
     }
     void DeleteObject(CChartObjectView* view) override
     {
-        m_chart.Select(view);
+        m_chart.MouseController().Select(view);
         m_chart.OnCommand(chartcmd::kDelete);
     }
     void RemoveRemovableObjects() override { m_chart.Commands().RemoveRemovableObjects(); }

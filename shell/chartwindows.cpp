@@ -283,7 +283,8 @@ void CChartWindows::OnHistoryUpdated(const CHistory& history)
 {
     for (CChartView* v : Views()) {
         v->RefreshObjectStates();
-        v->InvalidateIfShowing(history.GetName());
+        if (v->ShowsSymbol(history.GetName()))
+            v->update();
     }
 }
 

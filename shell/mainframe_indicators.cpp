@@ -60,7 +60,7 @@ void CMainFrame::CreateIndicatorWindows()
         if (command == CLayersFrame::kHide) {
             view.SetVisible(!view.IsVisible());
         } else {
-            chart.Select(&view);
+            chart.MouseController().Select(&view);
             chart.OnCommand(command);
         }
         SetLayersView(&chart);

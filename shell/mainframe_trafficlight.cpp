@@ -8,6 +8,7 @@
 
 #include <QVBoxLayout>
 
+#include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
@@ -46,7 +47,7 @@ void CMainFrame::CreateTrafficLight()
                     chart = v;
                     view = ov;
                 }
-        if (!view || !chart->OpenProperties(*view, false, page))
+        if (!view || !chart->Commands().OpenProperties(*view, false, page))
             return false;
         if (object->IsIndicator())
             RecalcSymbol(object->GetSymbolName(), -10);

@@ -93,6 +93,7 @@ class CBaseData : public CIndicator, public IMainSeries {
 public:
     static constexpr uint32_t kTypeId = 1;
     static constexpr sKindIdentity kIdentity{u"CBaseData", u"Base Data", {}};
+    static constexpr uint32_t kKindFlags = kKindMainSeries;
     static constexpr size_t kClassRecordSize = 218;
     static constexpr int kSymbolChars = 32;
     static constexpr int kDefaultMaxBars = 50000;

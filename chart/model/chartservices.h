@@ -30,6 +30,10 @@ public:
     // tools in their own.
     virtual std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) = 0;
     virtual std::unique_ptr<CChartObject> CreateTool(uint32_t kind) = 0;
+    // A new object of the kind that registered as the main series (`kKindMainSeries`), or as
+    // the KPaint fiber (`kKindFiber`); null when none did.
+    virtual std::unique_ptr<CChartObject> CreateMainSeries() = 0;
+    virtual std::unique_ptr<CChartObject> CreateFiber() = 0;
     // The `KindFlags` (chart/model/kinds.h) of the object's kind, in the space of its kind.
     virtual uint32_t KindFlags(const CChartObject& object) const = 0;
     // The tool kind a command picks for placing, with the cursor resource shown meanwhile, as

@@ -51,6 +51,14 @@ uint32_t CChartObjectKinds::KindOfCommand(uint32_t command) const
     return 0;
 }
 
+uint32_t CChartObjectKinds::KindWithFlag(uint32_t flag) const
+{
+    for (uint32_t id : Ids())
+        if (Flags(id) & flag)
+            return id;
+    return 0;
+}
+
 // Function statics: a registrar in another file may run first, during static initialisation.
 CChartObjectKinds& BuiltInObjectKinds()
 {

@@ -39,6 +39,10 @@ enum KindFlags : uint32_t {
     kKindOffersAlert = 1u << 2,
     // An indicator whose last value and change go into the chart's exported values row.
     kKindInValuesRow = 1u << 3,
+    // The kind a new chart's main series is made of.
+    kKindMainSeries = 1u << 4,
+    // The kind KPaint applies to an indicator (the fiber).
+    kKindFiber = 1u << 5,
 };
 
 // The indicator catalogue's categories (bits 20-31 of a catalogue id).
@@ -135,6 +139,8 @@ public:
     sKindIdentity IdentityOf(uint32_t typeId) const;
     // The kind whose identity states `command` (the lowest id when several do); 0: none.
     uint32_t KindOfCommand(uint32_t command) const;
+    // The kind whose flags hold `flag` (the lowest id when several do); 0: none.
+    uint32_t KindWithFlag(uint32_t flag) const;
 
 private:
     struct sEntry {

@@ -29,8 +29,6 @@ using namespace chartcmd;
 
 namespace {
 
-constexpr uint32_t kFiberTypeId = 1000000;
-
 int PeriodOf(const CChartObject* o)
 {
     return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0;
@@ -92,16 +90,7 @@ CChartObjectView* CChartCommandHandler::ChooseMainSeries()
 
 CChartObjectView* CChartCommandHandler::FirstViewOfDragPane() const
 {
-    return m_v.m_dragPane ? m_v.FindFirstViewInPane(m_v.m_dragPane) : nullptr;
-}
-
-void CChartView::Select(CChartObjectView* view)
-{
-    if (m_selected && m_selected != view)
-        m_selected->SetSelected(false);
-    m_selected = view;
-    if (view)
-        view->SetSelected(true);
+    return m_v.m_mouseCtl.Mouse().dragPane ? m_v.FindFirstViewInPane(m_v.m_mouseCtl.Mouse().dragPane) : nullptr;
 }
 
 void CChartCommandHandler::RetagToolScales(ATOM oldKey, ATOM newKey)
@@ -139,12 +128,12 @@ bool CChartCommandHandler::OnObjectCommand(uint32_t id)
         m_v.update();
         return true;
     case kTrafficLight:
-        if (m_v.m_selected && m_v.m_selected->GetObject())
-            m_v.m_host.AddToTrafficLight(m_v.m_selected->GetObject());
+        if (m_v.m_mouseCtl.Mouse().selected && m_v.m_mouseCtl.Mouse().selected->GetObject())
+            m_v.m_host.AddToTrafficLight(m_v.m_mouseCtl.Mouse().selected->GetObject());
         return true;
     case kSetAlert:
-        if (m_v.m_selected && m_v.m_selected->GetObject()) {
-            m_v.m_selected->GetObject()->CreateAlert();
+        if (m_v.m_mouseCtl.Mouse().selected && m_v.m_mouseCtl.Mouse().selected->GetObject()) {
+            m_v.m_mouseCtl.Mouse().selected->GetObject()->CreateAlert();
             m_v.update();
         }
         return true;
@@ -179,8 +168,8 @@ bool CChartCommandHandler::OnChartCommand(uint32_t id)
         m_v.SetScrollOffset(m_v.m_axis.ScrollOffset() + (id == kShiftBack ? 1 : -1));
         m_v.update();
         return true;
-    case kZoomIn: m_v.ZoomIn(); return true;
-    case kZoomOut: m_v.ZoomOut(); return true;
+    case kZoomIn: ZoomIn(); return true;
+    case kZoomOut: ZoomOut(); return true;
     default: return false;
     }
 }
@@ -191,19 +180,25 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     IChartDialogs* dialogs = m_v.m_host.Dialogs();
     switch (id) {
     case kPipsMeter:
-        m_v.m_pipsMeter = !m_v.m_pipsMeter;
-        m_v.m_pipsPane = nullptr;
-        m_v.m_pipsCount = 0;
+        m_v.m_look.pipsMeter = !m_v.m_look.pipsMeter;
+        m_v.m_mouseCtl.Mouse().pipsPane = nullptr;
+        m_v.m_mouseCtl.Mouse().pipsCount = 0;
         m_v.update();
         return true;
-    case kIndicatorsInfo: m_v.ToggleIndicatorsInfo(); return true;
-    case kToggleTools: m_v.ToggleTools(); return true;
+    case kIndicatorsInfo:
+        m_v.m_look.indicatorsInfo = !m_v.m_look.indicatorsInfo;
+        m_v.update();
+        return true;
+    case kToggleTools:
+        m_v.m_look.toolsShown = !m_v.m_look.toolsShown;
+        m_v.update();
+        return true;
     case kEscape:
-        m_v.m_cropPhase = 0;
+        m_v.m_mouseCtl.Mouse().cropPhase = 0;
         m_v.update();
         return true;
     case kCrop:
-        m_v.m_cropPhase = 1;
+        m_v.m_mouseCtl.Mouse().cropPhase = 1;
         m_v.update();
         return true;
     case kUnlinkWindow:
@@ -237,8 +232,8 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         return true;
     case kChangeSymbolPeriod: ChangeSymbolPeriod(); return true;
     case kHideObject:
-        if (m_v.m_selected) {
-            m_v.m_selected->SetVisible(!m_v.m_selected->IsVisible());
+        if (m_v.m_mouseCtl.Mouse().selected) {
+            m_v.m_mouseCtl.Mouse().selected->SetVisible(!m_v.m_mouseCtl.Mouse().selected->IsVisible());
             m_v.m_host.SetLayersView(&m_v);
             m_v.update();
         }
@@ -248,7 +243,10 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     case kSaveTemplate: m_v.m_record.OnSaveTemplate(); return true;
     case kReplicate: m_v.m_record.OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
-    case kDigitalZoom: m_v.ToggleDigitalZoom(); return true;
+    case kDigitalZoom:
+        m_v.m_look.digitalZoom = !m_v.m_look.digitalZoom;
+        m_v.update();
+        return true;
     case kToggleCaption: ToggleCaption(); return true;
     case kPlacePendingTool: PlacePendingTool(); return true;
     default: return false;
@@ -268,7 +266,8 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (const std::optional<int> mode = CrossModeOfCommand(id)) {
-        m_v.SetCrossHairMode(*mode);
+        m_v.m_look.crossMode = *mode;
+        m_v.update();
         return true;
     }
     if (ToolOfCommand(m_v.m_host.Factory(), id)) {
@@ -276,7 +275,7 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (id >= kSelectItemFirst && id <= kSelectItemLast) {
-        SelectHitItem(int(id - kSelectItemFirst));
+        m_v.m_mouseCtl.OnSelectObjectItem(int(id - kSelectItemFirst));
         return true;
     }
     return false;
@@ -287,11 +286,11 @@ bool CChartView::OnCommand(uint32_t id) { return m_commands.OnCommand(id); }
 sChartUiState CChartView::ChartUiState() const
 {
     sChartUiState st;
-    st.digitalZoom = m_digitalZoom != 0;
-    st.cropping = m_cropPhase != 0;
-    st.toolsShown = m_toolsShown;
-    st.pipsMeter = m_pipsMeter;
-    st.toolCommand = m_toolCommand == kDeselectTool ? 0 : m_toolCommand;
+    st.digitalZoom = m_look.digitalZoom;
+    st.cropping = m_mouseCtl.Mouse().cropPhase != 0;
+    st.toolsShown = m_look.toolsShown;
+    st.pipsMeter = m_look.pipsMeter;
+    st.toolCommand = m_mouseCtl.Mouse().toolCommand == kDeselectTool ? 0 : m_mouseCtl.Mouse().toolCommand;
     return st;
 }
 
@@ -299,9 +298,9 @@ sChartUiState CChartView::ChartUiState() const
 
 void CChartCommandHandler::BringSelected(bool toTop)
 {
-    if (!m_v.m_selected)
+    if (!m_v.m_mouseCtl.Mouse().selected)
         return;
-    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [this](const auto& v) { return v.get() == m_v.m_selected; });
+    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [this](const auto& v) { return v.get() == m_v.m_mouseCtl.Mouse().selected; });
     if (it == m_v.m_views.end())
         return;
     std::unique_ptr<CChartObjectView> view = std::move(*it);
@@ -316,7 +315,7 @@ void CChartCommandHandler::BringSelected(bool toTop)
 
 void CChartCommandHandler::CloneSelectedTool()
 {
-    CChartObject* source = m_v.m_selected ? m_v.m_selected->GetObject() : nullptr;
+    CChartObject* source = m_v.m_mouseCtl.Mouse().selected ? m_v.m_mouseCtl.Mouse().selected->GetObject() : nullptr;
     if (!source || !source->IsTool())
         return;
     std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(source->GetTypeId());
@@ -329,43 +328,43 @@ void CChartCommandHandler::CloneSelectedTool()
     tool->CopyFrom(*source);
     if (!m_v.m_host.Registry().RegisterTool(tool))
         return;
-    if (CChartArea* pane = m_v.PaneOf(m_v.m_selected))
+    if (CChartArea* pane = PaneOf(m_v.m_mouseCtl.Mouse().selected))
         view->SetPane(pane, source->GetDigits());
     m_v.AddObjectView(std::move(view));
     m_v.m_host.SetLayersView(&m_v);
     m_v.update();
 }
 
-bool CChartView::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
+bool CChartCommandHandler::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
 {
-    IChartDialogs* dialogs = m_host.Dialogs();
-    return dialogs && view.GetObject() && dialogs->ObjectProperties(*this, view, canChooseSource, startPage);
+    IChartDialogs* dialogs = m_v.m_host.Dialogs();
+    return dialogs && view.GetObject() && dialogs->ObjectProperties(m_v, view, canChooseSource, startPage);
 }
 
 void CChartCommandHandler::ShowSelectedProperties(int page)
 {
-    if (!m_v.m_selected)
+    if (!m_v.m_mouseCtl.Mouse().selected)
         return;
-    CChartObject* o = m_v.m_selected->GetObject();
+    CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    if (m_v.OpenProperties(*m_v.m_selected, true, page) && o && o->IsIndicator())
+    if (OpenProperties(*m_v.m_mouseCtl.Mouse().selected, true, page) && o && o->IsIndicator())
         m_v.m_host.Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
     m_v.update();
 }
 
 void CChartCommandHandler::DeleteSelected()
 {
-    if (!m_v.m_selected)
+    if (!m_v.m_mouseCtl.Mouse().selected)
         return;
-    CChartObject* o = m_v.m_selected->GetObject();
-    if (o && o->IsBaseData() && m_v.HasSingleMainSeries())
+    CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
+    if (o && o->IsBaseData() && MainSeriesViews().size() == 1)
         return;
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    CChartObjectView* v = m_v.m_selected;
+    CChartObjectView* v = m_v.m_mouseCtl.Mouse().selected;
     v->UnlinkScale();
-    m_v.m_selected = nullptr;
+    m_v.m_mouseCtl.Mouse().selected = nullptr;
     // This chart's view goes with the use it counted; other charts keep theirs.
     m_v.TakeOutView(v);
     if (o)
@@ -390,18 +389,6 @@ void CChartView::TakeOutView(CChartObjectView* v)
     m_views.erase(it);
 }
 
-void CChartCommandHandler::SelectHitItem(int index)
-{
-    if (index < 0 || index >= int(m_v.m_hitList.size()))
-        return;
-    CChartObjectView* v = m_v.m_hitList[size_t(index)];
-    if (std::none_of(m_v.m_views.begin(), m_v.m_views.end(), [v](const auto& own) { return own.get() == v; }))
-        return;
-    m_v.Select(v);
-    m_v.setCursor(Qt::ArrowCursor);
-    m_v.update();
-}
-
 // ---------------------------------------------------------------- KPaint
 
 void CChartCommandHandler::ApplyKPaintToIndicator()
@@ -409,7 +396,7 @@ void CChartCommandHandler::ApplyKPaintToIndicator()
     if (RefuseIfLocked("You cannot apply KPaint to locked chart"))
         return;
     IChartRegistry& registry = m_v.m_host.Registry();
-    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateChartObject(kFiberTypeId);
+    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateFiber();
     IChartDialogs* d = m_v.m_host.Dialogs();
     if (!made || !d)
         return;
@@ -499,7 +486,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     if (!registered)
         return;
     // The pane of this chart's view of the series: the series' latest view may be in another chart.
-    CChartArea* pane = m_v.PaneOf(mainView);
+    CChartArea* pane = PaneOf(mainView);
     if (object->HasOwnPane()) {
         pane = m_v.AddArea(0.5);
         pane->SetName(object->GetName());
@@ -513,7 +500,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
     CommonEnding();
     // Cancelled properties keep the indicator with its defaults.
-    if (m_v.OpenProperties(*added, true, 0)) {
+    if (OpenProperties(*added, true, 0)) {
         registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
         m_v.update();
     }
@@ -524,7 +511,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
 void CChartCommandHandler::RemoveRemovableObjects()
 {
     const bool locked = IsChartLocked(m_v);
-    m_v.Select(nullptr);
+    m_v.m_mouseCtl.Select(nullptr);
     IChartRegistry& registry = m_v.m_host.Registry();
     for (int i = int(m_v.m_views.size()) - 1; i >= 0; --i) {
         if (i >= int(m_v.m_views.size()))
@@ -549,8 +536,8 @@ void CChartView::RemoveObjectView(CChartObject* object)
     auto it = std::find_if(m_views.begin(), m_views.end(), [current](const auto& v) { return v.get() == current; });
     if (!current || it == m_views.end())
         return;
-    if (m_selected == current)
-        m_selected = nullptr;
+    if (m_mouseCtl.Mouse().selected == current)
+        m_mouseCtl.Mouse().selected = nullptr;
     if (CChartArea* p = PaneOf(current))
         p->DetachScale(current->GetScale());
     m_views.erase(it);
@@ -561,7 +548,7 @@ void CChartView::RemoveObjectView(CChartObject* object)
 
 void CChartView::DetachAllViews()
 {
-    Select(nullptr);
+    m_mouseCtl.Select(nullptr);
     while (!m_views.empty()) {
         if (CChartArea* p = PaneOf(m_views.back().get()))
             p->DetachScale(m_views.back()->GetScale());
@@ -577,15 +564,15 @@ void CChartView::DetachAllViews()
 
 void CChartCommandHandler::LinkPriceScale(bool link)
 {
-    if (!m_v.m_selected)
-        m_v.Select(FirstViewOfDragPane());
-    if (!m_v.m_selected || !m_v.m_selected->GetScale())
+    if (!m_v.m_mouseCtl.Mouse().selected)
+        m_v.m_mouseCtl.Select(FirstViewOfDragPane());
+    if (!m_v.m_mouseCtl.Mouse().selected || !m_v.m_mouseCtl.Mouse().selected->GetScale())
         return;
     if (link) {
-        CPriceScale* root = m_v.m_selected->GetScale()->GetRoot();
+        CPriceScale* root = m_v.m_mouseCtl.Mouse().selected->GetScale()->GetRoot();
         CPriceScale* partner = nullptr;
         IChartDialogs* d = m_v.m_host.Dialogs();
-        if (!d || !d->LinkPriceScale(m_v, m_v.m_selected, partner) || !partner)
+        if (!d || !d->LinkPriceScale(m_v, m_v.m_mouseCtl.Mouse().selected, partner) || !partner)
             return;
         partner = partner->GetRoot();
         if (partner == root)
@@ -593,7 +580,7 @@ void CChartCommandHandler::LinkPriceScale(bool link)
         root->SetPartner(partner);
         partner->SetPartner(root);
     } else {
-        m_v.m_selected->UnlinkScale();
+        m_v.m_mouseCtl.Mouse().selected->UnlinkScale();
     }
     m_v.m_host.SetLayersView(&m_v);
     m_v.update();
@@ -615,12 +602,12 @@ void CChartCommandHandler::ToggleScaleFlag(bool logarithmic)
 void CChartCommandHandler::RenameArea()
 {
     IChartDialogs* d = m_v.m_host.Dialogs();
-    if (!m_v.m_dragPane || !d)
+    if (!m_v.m_mouseCtl.Mouse().dragPane || !d)
         return;
-    QString name = m_v.m_dragPane->GetName();
+    QString name = m_v.m_mouseCtl.Mouse().dragPane->GetName();
     if (!d->RenameArea(m_v, name))
         return;
-    m_v.m_dragPane->SetName(name);
+    m_v.m_mouseCtl.Mouse().dragPane->SetName(name);
     m_v.update();
 }
 
@@ -761,12 +748,12 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
 
 void CChartCommandHandler::ChooseTool(uint32_t command)
 {
-    m_v.m_pendingView.reset();
-    m_v.m_pendingTool.reset();
-    if (command == m_v.m_toolCommand) {
-        m_v.m_toolCommand = kDeselectTool;
-        m_v.m_toolKey = 0;
-        m_v.m_toolCursor = 0;
+    m_v.m_mouseCtl.Mouse().pendingView.reset();
+    m_v.m_mouseCtl.Mouse().pendingTool.reset();
+    if (command == m_v.m_mouseCtl.Mouse().toolCommand) {
+        m_v.m_mouseCtl.Mouse().toolCommand = kDeselectTool;
+        m_v.m_mouseCtl.Mouse().toolKey = 0;
+        m_v.m_mouseCtl.Mouse().toolCursor = 0;
         m_v.unsetCursor();
         return;
     }
@@ -775,42 +762,42 @@ void CChartCommandHandler::ChooseTool(uint32_t command)
 
 void CChartCommandHandler::SelectDrawingTool(uint32_t command)
 {
-    m_v.m_toolCommand = command;
+    m_v.m_mouseCtl.Mouse().toolCommand = command;
     const std::optional<sToolChoice> choice = ToolOfCommand(m_v.m_host.Factory(), command);
     if (choice && choice->kind == 0) {
-        m_v.m_pendingView.reset();
-        m_v.m_pendingTool.reset();
-        m_v.m_toolKey = 0;
-        m_v.m_toolCursor = 0;
+        m_v.m_mouseCtl.Mouse().pendingView.reset();
+        m_v.m_mouseCtl.Mouse().pendingTool.reset();
+        m_v.m_mouseCtl.Mouse().toolKey = 0;
+        m_v.m_mouseCtl.Mouse().toolCursor = 0;
         m_v.unsetCursor();
         return;
     }
     if (choice) {
-        m_v.m_pendingView.reset();
+        m_v.m_mouseCtl.Mouse().pendingView.reset();
         std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(choice->kind);
-        m_v.m_pendingTool = std::shared_ptr<CChartObject>(std::move(made));
-        m_v.m_toolCursor = choice->cursor;
+        m_v.m_mouseCtl.Mouse().pendingTool = std::shared_ptr<CChartObject>(std::move(made));
+        m_v.m_mouseCtl.Mouse().toolCursor = choice->cursor;
         m_v.setCursor(Qt::CrossCursor);
     }
-    if (!m_v.m_pendingTool)
+    if (!m_v.m_mouseCtl.Mouse().pendingTool)
         return;
-    m_v.m_pendingView = m_v.m_pendingTool->CreateView(&m_v);
-    m_v.m_toolKey = uint16_t(m_v.m_pendingTool->GetTypeId() & 0xFFFF);
+    m_v.m_mouseCtl.Mouse().pendingView = m_v.m_mouseCtl.Mouse().pendingTool->CreateView(&m_v);
+    m_v.m_mouseCtl.Mouse().toolKey = uint16_t(m_v.m_mouseCtl.Mouse().pendingTool->GetTypeId() & 0xFFFF);
 }
 
 void CChartCommandHandler::PlacePendingTool()
 {
-    if (!m_v.m_pendingTool || !m_v.m_pendingView)
+    if (!m_v.m_mouseCtl.Mouse().pendingTool || !m_v.m_mouseCtl.Mouse().pendingView)
         return;
-    if (!m_v.m_host.Registry().RegisterTool(m_v.m_pendingTool))
+    if (!m_v.m_host.Registry().RegisterTool(m_v.m_mouseCtl.Mouse().pendingTool))
         return;
-    GiveDefaultAppearance(*m_v.m_pendingView);
-    if (!m_v.m_pendingView->GetPane())
-        if (CChartArea* pane = m_v.m_dragPane ? m_v.m_dragPane : m_v.m_panes.GetAt(0))
-            m_v.m_pendingView->SetPane(pane, m_v.m_pendingTool->GetDigits());
-    m_v.AddObjectView(std::move(m_v.m_pendingView));
+    GiveDefaultAppearance(*m_v.m_mouseCtl.Mouse().pendingView);
+    if (!m_v.m_mouseCtl.Mouse().pendingView->GetPane())
+        if (CChartArea* pane = m_v.m_mouseCtl.Mouse().dragPane ? m_v.m_mouseCtl.Mouse().dragPane : m_v.m_panes.GetAt(0))
+            m_v.m_mouseCtl.Mouse().pendingView->SetPane(pane, m_v.m_mouseCtl.Mouse().pendingTool->GetDigits());
+    m_v.AddObjectView(std::move(m_v.m_mouseCtl.Mouse().pendingView));
     m_v.m_host.SetLayersView(&m_v);
-    m_v.m_pendingTool.reset();
+    m_v.m_mouseCtl.Mouse().pendingTool.reset();
     m_v.RelinkScales();
     m_v.update();
 }
@@ -819,9 +806,9 @@ void CChartCommandHandler::PlacePendingTool()
 
 void CChartCommandHandler::ToggleCaption()
 {
-    m_v.m_captionShown = !m_v.m_captionShown;
+    m_v.m_look.captionShown = !m_v.m_look.captionShown;
     if (QWidget* frame = m_v.parentWidget())
-        ApplyCaption(*frame, m_v.m_captionShown);
+        ApplyCaption(*frame, m_v.m_look.captionShown);
 }
 
 void CChartCommandHandler::MakeFloat()
@@ -832,12 +819,32 @@ void CChartCommandHandler::MakeFloat()
         return;
     m_v.DetachAllViews();
     m_v.m_closing = true;
-    m_v.SetMovedAway(true);
+    m_v.m_movedAway = true;
     if (QWidget* frame = m_v.parentWidget())
         QMetaObject::invokeMethod(frame, [frame]() { frame->close(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- navigation
+
+void CChartCommandHandler::ZoomIn()
+{
+    CChartTimeAxis& axis = m_v.m_axis;
+    axis.SetBarWidth(ZoomInWidth(axis.PixelsPerMinute() * axis.Period()));
+    m_v.update();
+}
+
+void CChartCommandHandler::ZoomOut()
+{
+    CChartTimeAxis& axis = m_v.m_axis;
+    axis.SetBarWidth(ZoomOutWidth(axis.PixelsPerMinute() * axis.Period()));
+    m_v.update();
+}
+
+void CChartCommandHandler::ScrollBars(int delta)
+{
+    m_v.SetScrollOffset(m_v.m_axis.ScrollOffset() + delta);
+    m_v.update();
+}
 
 void CChartCommandHandler::ScrollToTime(FILETIME utc)
 {

@@ -38,9 +38,9 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
         path += QStringLiteral(".png");
     // Drawn as on screen, with "Created with Kavel" in place of the corner icons.
     QImage image;
-    m_v.m_pictureMode = true;
+    m_v.m_look.pictureMode = true;
     m_v.PaintInto(image);
-    m_v.m_pictureMode = false;
+    m_v.m_look.pictureMode = false;
     m_v.update();
     DropLinkToNonFile(path);
     QSaveFile file(path);

@@ -102,7 +102,7 @@ bool CChartHome::Load(QIODevice& file, int version)
     }
     m_loadError.clear();
     ApplyPlacement(m_window, p);
-    ApplyCaption(m_window, m_view->CaptionShown());
+    ApplyCaption(m_window, m_view->Look().captionShown);
     return true;
 }
 

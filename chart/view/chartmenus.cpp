@@ -126,7 +126,7 @@ private:
 
 } // namespace
 
-void CChartView::CreateSymbolEdit() { m_symbolEdit = new CTickerEdit(this); }
+QLineEdit* CChartCommandHandler::CreateSymbolEdit() { return new CTickerEdit(&m_v); }
 
 QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
 {
@@ -183,8 +183,8 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
     QAction* info = FindItem(menu, kIndicatorsInfo);
     info->setCheckable(true);
-    info->setChecked(m_v.m_indicatorsInfo);
-    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_crossMode))) {
+    info->setChecked(m_v.m_look.indicatorsInfo);
+    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_look.crossMode))) {
         mode->setCheckable(true);
         mode->setChecked(true);
     }
@@ -228,15 +228,15 @@ QMenu* CChartCommandHandler::MakeObjectMenu(QWidget* parent)
               {kSetAlert, u"Set Alert\tCtrl-A"},
               {kApplyKPaint, u"Apply KPaint condition to Indicator…"},
               {kTrafficLight, u"Place Object to TrafficLight"}});
-    if (m_v.m_selected) {
-        const bool linked = m_v.m_selected->HasLinkedScale();
+    if (m_v.m_mouseCtl.Mouse().selected) {
+        const bool linked = m_v.m_mouseCtl.Mouse().selected->HasLinkedScale();
         FindItem(menu, linked ? kLinkScale : kUnlinkScale)->setEnabled(false);
-        if (m_v.m_selected->IsTool()) {
-            const CChartObject* o = m_v.m_selected->GetObject();
+        if (m_v.m_mouseCtl.Mouse().selected->IsTool()) {
+            const CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
             FindItem(menu, kSetAlert)->setEnabled(o && (m_v.m_host.Factory().KindFlags(*o) & kKindOffersAlert));
             FindItem(menu, kApplyKPaint)->setEnabled(false);
         }
-        if (m_v.m_selected->IsIndicator() && !m_v.m_selected->IsBaseData())
+        if (m_v.m_mouseCtl.Mouse().selected->IsIndicator() && !m_v.m_mouseCtl.Mouse().selected->IsBaseData())
             FindItem(menu, kMakeClone)->setEnabled(false);
     }
     return menu;

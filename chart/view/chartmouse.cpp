@@ -7,6 +7,8 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDate>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -35,11 +37,11 @@ namespace kh {
 sChartMouse::sChartMouse() = default;
 sChartMouse::~sChartMouse() = default;
 
-IDrawingTool* CMouseController::PendingDrawingTool() const { return dynamic_cast<IDrawingTool*>(m_v.m_pendingTool.get()); }
+IDrawingTool* CMouseController::PendingDrawingTool() const { return dynamic_cast<IDrawingTool*>(m_m.pendingTool.get()); }
 
 bool CMouseController::PendingToolSpansPanes() const
 {
-    return m_v.m_pendingTool && (m_v.m_host.Factory().KindFlags(*m_v.m_pendingTool) & kKindSpansPanes);
+    return m_m.pendingTool && (m_v.m_host.Factory().KindFlags(*m_m.pendingTool) & kKindSpansPanes);
 }
 
 int PipsCount(float anchor, float moving, int digits)
@@ -95,14 +97,15 @@ bool IsStudy(const CChartObject* o) { return o && o->IsIndicator() && !o->IsBase
 
 // ---------------------------------------------------------------- set-up
 
-void CChartView::InitMouse()
+void CMouseController::Init()
 {
     // Timer 1: only the "Show on hold" scroll bar uses it.
-    m_mouse.timer = new QTimer(this);
-    m_mouse.timer->setInterval(500);
-    connect(m_mouse.timer, &QTimer::timeout, this, [this]() { m_mouseCtl.OnHoldTimer(); });
-    m_mouse.timer->start();
-    connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+    m_m.timer = new QTimer(&m_v);
+    m_m.timer->setInterval(500);
+    QObject::connect(m_m.timer, &QTimer::timeout, &m_v, [this]() { OnHoldTimer(); });
+    m_m.timer->start();
+    QScrollBar* bar = m_v.m_scrollBar;
+    QObject::connect(bar, &QScrollBar::actionTriggered, &m_v, [this, bar](int action) {
         int code = kOtherCode;
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub: code = kLineLeft; break;
@@ -112,13 +115,13 @@ void CChartView::InitMouse()
         case QAbstractSlider::SliderMove: code = kThumbTrack; break;
         default: break;
         }
-        m_mouseCtl.OnHScroll(code, m_scrollBar->sliderPosition());
+        OnHScroll(code, bar->sliderPosition());
     });
 }
 
 void CMouseController::SetChartCursor(int id)
 {
-    m_v.m_mouse.cursor = id;
+    m_m.cursor = id;
     switch (id) {
     case kCursorDrag: m_v.setCursor(Qt::ClosedHandCursor); break;
     case kCursorDrop: m_v.setCursor(Qt::DragMoveCursor); break;
@@ -136,8 +139,8 @@ void CMouseController::SetChartCursor(int id)
 
 CMouseController::eState CMouseController::State() const
 {
-    if (m_v.m_buttonDown)
-        switch (m_v.m_interaction) {
+    if (m_m.buttonDown)
+        switch (m_m.interaction) {
         case CChartView::kDragObject:
         case CChartView::kDragSplitter:
         case CChartView::kDragPaneMove:
@@ -147,7 +150,7 @@ CMouseController::eState CMouseController::State() const
         case CChartView::kDragPan: return eState::Scrolling;
         default: break;
         }
-    return m_v.m_pendingTool ? eState::PlacingTool : eState::Idle;
+    return m_m.pendingTool ? eState::PlacingTool : eState::Idle;
 }
 
 // ---------------------------------------------------------------- regions
@@ -190,7 +193,7 @@ bool CChartView::event(QEvent* e)
 void CChartView::mouseMoveEvent(QMouseEvent* e)
 {
     m_mouseCtl.OnMouseMove(int(e->position().x()), int(e->position().y()), e->modifiers().testFlag(Qt::ShiftModifier),
-                m_buttonDown);
+                m_mouseCtl.Mouse().buttonDown);
 }
 
 void CChartView::mousePressEvent(QMouseEvent* e)
@@ -207,7 +210,7 @@ void CChartView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         m_mouseCtl.OnLButtonUp(int(e->position().x()), int(e->position().y()));
     else if (e->button() == Qt::RightButton)
-        m_mouse.rightDown = false;
+        m_mouseCtl.Mouse().rightDown = false;
 }
 
 void CChartView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -231,13 +234,13 @@ void CChartView::wheelEvent(QWheelEvent* e)
 void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 {
     TrackShiftAndFootprint(x, y, shift);
-    if (m_v.m_interaction == kDragLink)
+    if (m_m.interaction == kDragLink)
         SetChartCursor(m_v.m_host.HitTestQuotesWindow(m_v.mapToGlobal(QPoint(x, y))) ? kCursorDrop : kCursorDrag);
 
     const int bar = m_v.m_axis.XToBar(x);
     const FILETIME barTime = m_v.m_axis.GetVisibleBarTime(bar);
     // The pips meter follows a held button when no drag runs.
-    if (buttonDown && m_v.m_pipsMeter && m_v.m_interaction == kDragNone && m_v.m_pipsPane)
+    if (buttonDown && m_v.m_look.pipsMeter && m_m.interaction == kDragNone && m_m.pipsPane)
         MovePipsMeter(x, y, barTime);
     MoveCrossHair(x, y, barTime);
 
@@ -246,30 +249,30 @@ void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
     if (r.help.Contains(x, y) || r.link.Contains(x, y) || r.symbol.Contains(x, y) ||
         (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y)))
         return;
-    if (m_v.m_scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
+    if (m_v.m_look.scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
         return;
     if (!buttonDown) {
         Hover(x, y, bar);
         return;
     }
-    const int dx = x - m_v.m_mouse.pressX, dy = y - m_v.m_mouse.pressY;
+    const int dx = x - m_m.pressX, dy = y - m_m.pressY;
     if (dx * dx + dy * dy > sChartMouse::kMoveThreshold2)
-        m_v.m_mouse.moved = true;
+        m_m.moved = true;
     DragTo(x, y, barTime);
 }
 
 void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
 {
     if (shift) {
-        m_v.m_shiftHeld = true;
-    } else if (m_v.m_shiftHeld) {
-        m_v.m_shiftHeld = false;
+        m_m.shiftHeld = true;
+    } else if (m_m.shiftHeld) {
+        m_m.shiftHeld = false;
         m_v.update();
     }
-    if (m_v.m_digitalZoom)
+    if (m_v.m_look.digitalZoom)
         m_v.update();
     if (!m_v.m_axis.FootprintMode()) {
-        m_v.m_mouse.footprintBar = m_v.m_mouse.footprintLevel = -1;
+        m_m.footprintBar = m_m.footprintLevel = -1;
         return;
     }
     // The footprint cells under the cursor are highlighted: repaint when the bar or the price
@@ -281,40 +284,40 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
             level = static_cast<const CBaseData*>(v->GetObject())->PriceLevelAtY(y, v.get());
             break;
         }
-    if (bar != m_v.m_mouse.footprintBar || level != m_v.m_mouse.footprintLevel) {
-        m_v.m_mouse.footprintBar = bar;
-        m_v.m_mouse.footprintLevel = level;
+    if (bar != m_m.footprintBar || level != m_m.footprintLevel) {
+        m_m.footprintBar = bar;
+        m_m.footprintLevel = level;
         m_v.update();
     }
 }
 
 void CMouseController::MovePipsMeter(int x, int y, FILETIME barTime)
 {
-    m_v.m_pipsTime2 = barTime;
-    if (CChartObjectView* first = m_v.FindFirstViewInPane(m_v.m_pipsPane)) {
+    m_m.pipsTime2 = barTime;
+    if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.pipsPane)) {
         float v = first->YToPrice(y);
-        v = m_v.SnapToMainSeries(x, y, v, barTime, m_v.m_pipsPane);
-        m_v.m_pipsValue2 = v;
+        v = SnapToMainSeries(x, y, v, barTime, m_m.pipsPane);
+        m_m.pipsValue2 = v;
     }
-    const CPriceScale* scale = m_v.m_pipsPane->GetPriceScale();
-    m_v.m_pipsCount = kh::PipsCount(m_v.m_pipsValue1, m_v.m_pipsValue2, scale ? scale->GetDigits() : 2);
+    const CPriceScale* scale = m_m.pipsPane->GetPriceScale();
+    m_m.pipsCount = kh::PipsCount(m_m.pipsValue1, m_m.pipsValue2, scale ? scale->GetDigits() : 2);
     m_v.update();
 }
 
 void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
 {
     const int cursorX = barTime ? int(m_v.m_axis.TimeToBarCentreX(barTime, m_v.m_axis.Period())) : x;
-    const bool cursorMoved = cursorX != m_v.m_cursorX;
-    m_v.m_cursorX = cursorX;
-    m_v.m_cursorY = y;
-    if (m_v.m_indicatorsInfo)
+    const bool cursorMoved = cursorX != m_m.cursorX;
+    m_m.cursorX = cursorX;
+    m_m.cursorY = y;
+    if (m_v.m_look.indicatorsInfo)
         m_v.update();
-    if ((m_v.m_crossMode != CChartView::kCrossNone && !m_v.m_axis.FootprintMode()) || m_v.m_shiftHeld) {
+    if ((m_v.m_look.crossMode != CChartView::kCrossNone && !m_v.m_axis.FootprintMode()) || m_m.shiftHeld) {
         if (cursorMoved && barTime)
             m_v.m_host.SyncCursor(barTime, &m_v);
         if (m_v.m_host.MagnetOn())
             if (CChartArea* pane = m_v.m_panes.PaneAt(x, y))
-                m_v.SnapToMainSeries(x, y, m_v.m_crossValue, barTime, pane, &m_v.m_cursorY);
+                SnapToMainSeries(x, y, m_m.crossValue, barTime, pane, &m_m.cursorY);
         m_v.update();
     }
 }
@@ -324,38 +327,38 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
 bool CMouseController::WatchHoldStrip(int y)
 {
     const bool inStrip = y >= m_v.height() - sChartMouse::kHoverStrip && y < m_v.height();
-    if (m_v.m_mouse.holdState == kHoldHidden && inStrip) {
-        m_v.m_mouse.holdState = kHoldWaiting;
-        m_v.m_mouse.holdStart = FileTimeNow();
-        m_v.m_mouse.holdDuration = uint64_t(m_v.m_scrollBarDelay) * kFileTimePerSecond;
+    if (m_m.holdState == kHoldHidden && inStrip) {
+        m_m.holdState = kHoldWaiting;
+        m_m.holdStart = FileTimeNow();
+        m_m.holdDuration = uint64_t(m_v.m_look.scrollBarDelay) * kFileTimePerSecond;
         return true;
     }
-    if (m_v.m_mouse.holdState == kHoldWaiting && !inStrip)
-        m_v.m_mouse.holdState = kHoldHidden;
+    if (m_m.holdState == kHoldWaiting && !inStrip)
+        m_m.holdState = kHoldHidden;
     return false;
 }
 
 void CMouseController::Hover(int x, int y, int bar)
 {
-    CChartObjectView* over = m_v.ObjectViewAt(x, y);
-    if (m_v.m_pendingTool)
+    CChartObjectView* over = ObjectViewAt(x, y);
+    if (m_m.pendingTool)
         SetChartCursor(kCursorTool);
     else
         SetChartCursor(m_v.m_panes.SplitterAt(x, y) ? kCursorSplitter : kCursorArrow);
-    if (over && bar >= 0 && (over != m_v.m_mouse.tipView || bar != m_v.m_mouse.tipBar)) {
-        m_v.m_mouse.tipView = over;
-        m_v.m_mouse.tipBar = bar;
+    if (over && bar >= 0 && (over != m_m.tipView || bar != m_m.tipBar)) {
+        m_m.tipView = over;
+        m_m.tipBar = bar;
     }
-    if (m_v.m_pendingTool)
+    if (m_m.pendingTool)
         HoverPendingTool(x, y);
 }
 
 // A move with the left button held: each drag state follows the cursor its own way.
 void CMouseController::DragTo(int x, int y, FILETIME barTime)
 {
-    switch (m_v.m_interaction) {
+    switch (m_m.interaction) {
     case kDragTimeAxis:
-        m_v.m_mouse.axisClickPending = false;
+        m_m.axisClickPending = false;
         m_v.m_axis.ZoomDragTo(x);
         m_v.update();
         break;
@@ -363,29 +366,29 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
     case kDragPan:
         m_v.m_panes.DragTo(x, y);
         m_v.SetScrollOffset(m_v.m_panes.DragValue(), false);
-        if (!m_v.m_vshiftOff && m_v.m_dragPane)
-            if (CChartObjectView* first = m_v.FindFirstViewInPane(m_v.m_dragPane); first && first->GetScale())
+        if (!m_v.m_look.vshiftOff && m_m.dragPane)
+            if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
                 first->GetScale()->ScrollDrag(x, y);
         m_v.update();
         break;
     case kDragSplitter: {
         // The line shows where the splitter will stop.
-        const auto [lowest, highest] = m_v.m_panes.SplitterRange(m_v.m_dragPane);
-        m_v.m_lastDragX = x;
-        m_v.m_lastDragY = m_v.m_dragPane ? std::clamp(y, lowest, highest) : y;
+        const auto [lowest, highest] = m_v.m_panes.SplitterRange(m_m.dragPane);
+        m_m.lastDragX = x;
+        m_m.lastDragY = m_m.dragPane ? std::clamp(y, lowest, highest) : y;
         m_v.update();
         break;
     }
     case kDragScale:
-        if (m_v.m_dragPane)
-            if (CChartObjectView* first = m_v.FindFirstViewInPane(m_v.m_dragPane); first && first->GetScale())
+        if (m_m.dragPane)
+            if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
                 first->GetScale()->ZoomDrag(x, y);
-        m_v.m_mouse.scaleClickPending = false;
+        m_m.scaleClickPending = false;
         m_v.update();
         break;
     case kDragPaneMove: {
         CChartArea* over = m_v.m_panes.PaneAt(x, y);
-        SetChartCursor(over && over != m_v.m_dragPane ? kCursorDrop : kCursorDrag);
+        SetChartCursor(over && over != m_m.dragPane ? kCursorDrop : kCursorDrag);
         break;
     }
     default: break;
@@ -394,39 +397,39 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
 
 void CMouseController::DragObjectTo(int x, int y, FILETIME barTime)
 {
-    CChartObject* o = m_v.m_selected ? m_v.m_selected->GetObject() : nullptr;
+    CChartObject* o = m_m.selected ? m_m.selected->GetObject() : nullptr;
     if (!o)
         return;
     CChartArea* over = m_v.m_panes.PaneAt(x, y);
     const bool onAxis = m_v.m_axis.Contains(x, y);
     if (IsStudy(o)) {
         const bool inPanes = m_v.m_panes.LayoutRect().Contains(x, y);
-        SetChartCursor(onAxis || (inPanes && over && over != m_v.PaneOf(m_v.m_selected)) ? kCursorDrop : kCursorDrag);
+        SetChartCursor(onAxis || (inPanes && over && over != PaneOf(m_m.selected)) ? kCursorDrop : kCursorDrag);
         return;
     }
-    if (!m_v.m_mouse.moved)
+    if (!m_m.moved)
         return;
-    if (onAxis || !over || over != m_v.PaneOf(m_v.m_selected)) {
+    if (onAxis || !over || over != PaneOf(m_m.selected)) {
         SetChartCursor(kCursorDrag);
         return;
     }
     SetChartCursor(kCursorPlace);
-    m_v.m_mouse.dragPreview = true;
+    m_m.dragPreview = true;
     int snappedY = y;
     if (CChartObjectView* first = m_v.FindFirstViewInPane(over)) {
-        m_v.m_mouse.previewValue = first->YToPrice(y);
-        m_v.m_mouse.previewValue =
-            m_v.SnapToMainSeries(m_v.m_cursorX, y, m_v.m_mouse.previewValue, barTime, over, &snappedY);
+        m_m.previewValue = first->YToPrice(y);
+        m_m.previewValue =
+            SnapToMainSeries(m_m.cursorX, y, m_m.previewValue, barTime, over, &snappedY);
     }
-    m_v.m_lastDragX = m_v.m_cursorX;
-    m_v.m_lastDragY = snappedY;
+    m_m.lastDragX = m_m.cursorX;
+    m_m.lastDragY = snappedY;
     m_v.update();
 }
 
 void CMouseController::HoverPendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
-    CChartObjectView* view = m_v.m_pendingView.get();
+    CChartObjectView* view = m_m.pendingView.get();
     if (!tool || !view || IsChartUnusable(m_v))
         return;
     if (!tool->IsAnchored()) {
@@ -447,11 +450,11 @@ void CMouseController::HoverPendingTool(int x, int y)
     const FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(x));
     int snappedY = y;
     if (CChartObjectView* first = m_v.FindFirstViewInPane(pane)) {
-        m_v.m_mouse.previewValue = first->YToPrice(y);
-        m_v.m_mouse.previewValue = m_v.SnapToMainSeries(m_v.m_cursorX, y, m_v.m_mouse.previewValue, t, pane, &snappedY);
+        m_m.previewValue = first->YToPrice(y);
+        m_m.previewValue = SnapToMainSeries(m_m.cursorX, y, m_m.previewValue, t, pane, &snappedY);
     }
-    m_v.m_lastDragX = m_v.m_cursorX;
-    m_v.m_lastDragY = snappedY;
+    m_m.lastDragX = m_m.cursorX;
+    m_m.lastDragY = snappedY;
     m_v.update();
 }
 
@@ -459,38 +462,38 @@ void CMouseController::HoverPendingTool(int x, int y)
 
 void CMouseController::OnLButtonDown(int x, int y)
 {
-    m_v.m_mouse.pressX = x;
-    m_v.m_mouse.pressY = y;
-    m_v.m_mouse.moved = false;
-    m_v.m_buttonDown = true;
-    m_v.m_interaction = kDragNone;
+    m_m.pressX = x;
+    m_m.pressY = y;
+    m_m.moved = false;
+    m_m.buttonDown = true;
+    m_m.interaction = kDragNone;
 
     if (PressCornerButton(x, y))
         return;
-    if (m_v.m_cropPhase == 1) {
-        m_v.m_cropPhase = 2;
-        m_v.m_cropStartX = m_v.m_cursorX;
+    if (m_m.cropPhase == 1) {
+        m_m.cropPhase = 2;
+        m_m.cropStartX = m_m.cursorX;
         m_v.update();
-    } else if (m_v.m_cropPhase == 2) {
-        m_v.m_commands.CropAtBar(m_v.m_mouse.pressX);
-        m_v.m_cropPhase = 0;
+    } else if (m_m.cropPhase == 2) {
+        m_v.m_commands.CropAtBar(m_m.pressX);
+        m_m.cropPhase = 0;
         m_v.update();
     }
 
     IDrawingTool* tool = PendingDrawingTool();
     if (m_v.m_axis.Contains(x, y) && x < m_v.m_axis.GetPlotRight() && !(tool && PendingToolSpansPanes())) {
         m_v.m_axis.BeginZoomDrag(x, y);
-        m_v.m_interaction = kDragTimeAxis;
+        m_m.interaction = kDragTimeAxis;
         SetChartCursor(kCursorSizeWE);
-        m_v.m_mouse.axisClickPending = true;
+        m_m.axisClickPending = true;
         return;
     }
 
-    if (m_v.m_pipsMeter) {
+    if (m_v.m_look.pipsMeter) {
         StartPipsMeter(x, y);
         return;
     }
-    if (m_v.m_pendingTool) {
+    if (m_m.pendingTool) {
         PlacePendingTool(x, y);
         m_v.update();
         return;
@@ -500,10 +503,10 @@ void CMouseController::OnLButtonDown(int x, int y)
     // under it would take the press and the drag, and an indicator dropped into the other
     // pane leaves its own.
     if (CChartArea* split = m_v.m_panes.SplitterAt(x, y)) {
-        m_v.m_dragPane = split;
-        m_v.m_interaction = kDragSplitter;
+        m_m.dragPane = split;
+        m_m.interaction = kDragSplitter;
         SetChartCursor(kCursorSplitter);
-        m_v.m_lastDragX = m_v.m_lastDragY = -1;
+        m_m.lastDragX = m_m.lastDragY = -1;
         return;
     }
 
@@ -516,7 +519,7 @@ bool CMouseController::PressCornerButton(int x, int y)
 {
     const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.m_panes.PriceScaleWidth());
     if (r.link.Contains(x, y)) {
-        m_v.m_interaction = kDragLink;
+        m_m.interaction = kDragLink;
         SetChartCursor(kCursorDrag);
         return true;
     }
@@ -526,7 +529,7 @@ bool CMouseController::PressCornerButton(int x, int y)
     }
     if (r.symbol.Contains(x, y)) {
         m_v.m_commands.ChangeSymbolPeriod();
-        m_v.m_buttonDown = false;
+        m_m.buttonDown = false;
         return true;
     }
     if (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y)) {
@@ -543,12 +546,13 @@ void CMouseController::StartPipsMeter(int x, int y)
     CChartArea* pane = m_v.m_panes.PaneAt(x, y);
     if (!pane)
         return;
-    m_v.m_pipsPane = pane;
     float v = 0;
     if (CChartObjectView* first = m_v.FindFirstViewInPane(pane))
-        v = m_v.SnapToMainSeries(x, y, first->YToPrice(y), t, pane);
-    m_v.SetPipsMeter(pane, t, v, t, v);
-    m_v.m_pipsCount = 0;
+        v = SnapToMainSeries(x, y, first->YToPrice(y), t, pane);
+    m_m.pipsPane = pane;
+    m_m.pipsTime1 = m_m.pipsTime2 = t;
+    m_m.pipsValue1 = m_m.pipsValue2 = v;
+    m_m.pipsCount = 0;
     m_v.update();
 }
 
@@ -556,32 +560,32 @@ void CMouseController::StartPipsMeter(int x, int y)
 // pane's move by its name box, or the chart's pan.
 void CMouseController::PressInPanes(int x, int y)
 {
-    m_v.m_dragPane = m_v.m_panes.PaneAt(x, y);
-    if (m_v.m_dragPane && m_v.m_dragPane->IsOnPriceStrip(x, y)) {
-        m_v.m_interaction = kDragScale;
+    m_m.dragPane = m_v.m_panes.PaneAt(x, y);
+    if (m_m.dragPane && m_m.dragPane->IsOnPriceStrip(x, y)) {
+        m_m.interaction = kDragScale;
         SetChartCursor(kCursorSizeNS);
-        if (CChartObjectView* first = m_v.FindFirstViewInPane(m_v.m_dragPane); first && first->GetScale())
+        if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
             first->GetScale()->BeginDrag(x, y);
-        m_v.m_mouse.scaleClickPending = true;
+        m_m.scaleClickPending = true;
     }
 
-    if (m_v.m_selected) {
-        if (m_v.m_selected->HitTest(x, y)) {
-            m_v.m_interaction = kDragObject;
+    if (m_m.selected) {
+        if (m_m.selected->HitTest(x, y)) {
+            m_m.interaction = kDragObject;
             SetChartCursor(kCursorDrag);
-            m_v.m_selected->BeginDrag(x, y);
+            m_m.selected->BeginDrag(x, y);
         } else {
             // A press elsewhere drops the selection; a price-strip press stays a scale drag.
-            m_v.SetSelectedObjectView(nullptr);
-            if (m_v.m_interaction != kDragScale)
-                m_v.m_interaction = kDragNone;
+            Select(nullptr);
+            if (m_m.interaction != kDragScale)
+                m_m.interaction = kDragNone;
         }
     }
-    if (!m_v.m_selected) {
+    if (!m_m.selected) {
         bool menuShown = false;
         if (CChartObjectView* found = SelectObjectAt(x, y, menuShown)) {
-            m_v.SetSelectedObjectView(found);
-            m_v.m_interaction = kDragObject;
+            Select(found);
+            m_m.interaction = kDragObject;
             SetChartCursor(kCursorDrag);
             found->BeginDrag(x, y);
         } else if (menuShown) {
@@ -590,18 +594,18 @@ void CMouseController::PressInPanes(int x, int y)
     }
 
     CChartArea* pane = m_v.m_panes.PaneAt(x, y);
-    if (m_v.m_interaction == kDragNone && pane) {
+    if (m_m.interaction == kDragNone && pane) {
         if (pane->IsOnNameBox(x, y)) {
-            m_v.m_interaction = kDragPaneMove;
-            m_v.m_dragPane = pane;
+            m_m.interaction = kDragPaneMove;
+            m_m.dragPane = pane;
             SetChartCursor(kCursorDrag);
-            m_v.m_lastDragX = m_v.m_lastDragY = -1;
+            m_m.lastDragX = m_m.lastDragY = -1;
         } else if (m_v.m_panes.LayoutRect().Contains(x, y)) {
             m_v.m_panes.SetScrollCopy(m_v.m_axis.ScrollOffset(), true);
             m_v.m_panes.BeginDrag(x, y);
-            m_v.m_interaction = kDragPan;
+            m_m.interaction = kDragPan;
             SetChartCursor(kCursorSizeAll);
-            m_v.m_dragPane = pane;
+            m_m.dragPane = pane;
             if (CChartObjectView* first = m_v.FindFirstViewInPane(pane); first && first->GetScale())
                 first->GetScale()->BeginDrag(x, y);
         }
@@ -611,7 +615,7 @@ void CMouseController::PressInPanes(int x, int y)
 void CMouseController::PlacePendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
-    CChartObjectView* view = m_v.m_pendingView.get();
+    CChartObjectView* view = m_m.pendingView.get();
     if (!tool || !view || IsChartUnusable(m_v))
         return;
     CChartArea* pane = PendingToolSpansPanes() ? m_v.m_panes.GetAt(0) : m_v.m_panes.PaneAt(x, y);
@@ -633,28 +637,28 @@ void CMouseController::PlacePendingTool(int x, int y)
     if (!tool->AddPoint(t, v, snap))
         return;
 
-    CChartObject* object = m_v.m_host.Registry().RegisterTool(m_v.m_pendingTool);
+    CChartObject* object = m_v.m_host.Registry().RegisterTool(m_m.pendingTool);
     const std::vector<uint8_t> block = object->NewAppearance(0);
     view->SetAppearance(block.data(), object->GetAppearanceSize(0));
-    m_v.m_views.push_back(std::move(m_v.m_pendingView));
-    m_v.m_pendingTool.reset();
+    m_v.m_views.push_back(std::move(m_m.pendingView));
+    m_m.pendingTool.reset();
     m_v.RelinkScales();
     m_v.Layout();
     m_v.m_host.SetLayersView(&m_v);
     if (m_v.m_host.Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
-        m_v.OpenProperties(*m_v.m_views.back(), true, 0);
-    m_v.m_toolCommand = chartcmd::kDeselectTool;
+        m_v.m_commands.OpenProperties(*m_v.m_views.back(), true, 0);
+    m_m.toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);
-    m_v.m_buttonDown = false;
+    m_m.buttonDown = false;
     m_v.RelinkScales();
 }
 
 void CMouseController::OnLButtonUp(int x, int y)
 {
-    m_v.m_buttonDown = false;
-    switch (m_v.m_interaction) {
+    m_m.buttonDown = false;
+    switch (m_m.interaction) {
     case kDragTimeAxis:
-        if (m_v.m_mouse.axisClickPending)
+        if (m_m.axisClickPending)
             OnToolCommand(kVerticalLineCommand);
         m_v.m_axis.EndZoomDrag();
         m_v.update();
@@ -662,41 +666,41 @@ void CMouseController::OnLButtonUp(int x, int y)
     case kDragObject: EndObjectDrag(x, y); break;
     case kDragPan: m_v.SetScrollOffset(m_v.m_panes.DragValue(), true); break;
     case kDragSplitter:
-        if (m_v.m_dragPane)
-            m_v.m_panes.MoveSplitter(m_v.m_dragPane, y);
+        if (m_m.dragPane)
+            m_v.m_panes.MoveSplitter(m_m.dragPane, y);
         m_v.Layout();
         m_v.update();
         break;
     case kDragScale:
-        if (m_v.m_mouse.scaleClickPending)
+        if (m_m.scaleClickPending)
             OnToolCommand(kHorizontalLineCommand);
         break;
     case kDragPaneMove:
-        if (CChartArea* other = m_v.m_panes.PaneAt(x, y); m_v.m_dragPane && other)
-            m_v.m_panes.SwapPanes(m_v.m_dragPane, other);
+        if (CChartArea* other = m_v.m_panes.PaneAt(x, y); m_m.dragPane && other)
+            m_v.m_panes.SwapPanes(m_m.dragPane, other);
         m_v.Layout();
         m_v.update();
         break;
     case kDragLink: LinkToQuotesWindowAt(QPoint(x, y)); break;
     default: break;
     }
-    m_v.m_mouse.dragPreview = false;
-    m_v.m_interaction = kDragNone;
-    SetChartCursor(m_v.m_pendingTool ? kCursorTool : kCursorArrow);
+    m_m.dragPreview = false;
+    m_m.interaction = kDragNone;
+    SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
     m_v.update();
-    m_v.m_mouse.axisClickPending = m_v.m_mouse.scaleClickPending = false;
+    m_m.axisClickPending = m_m.scaleClickPending = false;
 }
 
 // The release of a held object: a study changes pane (or gets a new one on the time axis); a
 // tool moved within its pane is dropped where the cursor is.
 void CMouseController::EndObjectDrag(int x, int y)
 {
-    CChartObject* o = m_v.m_selected ? m_v.m_selected->GetObject() : nullptr;
+    CChartObject* o = m_m.selected ? m_m.selected->GetObject() : nullptr;
     if (!o)
         return;
-    const int dx = x - m_v.m_mouse.pressX, dy = y - m_v.m_mouse.pressY;
+    const int dx = x - m_m.pressX, dy = y - m_m.pressY;
     if (dx * dx + dy * dy > sChartMouse::kMoveThreshold2)
-        m_v.m_mouse.moved = true;
+        m_m.moved = true;
     bool panesChanged = false;
     if (IsStudy(o)) {
         // Moving a study to another pane changes it: a locked chart keeps it where it is.
@@ -704,30 +708,30 @@ void CMouseController::EndObjectDrag(int x, int y)
             return;
         if (m_v.m_axis.Contains(x, y)) {
             CChartArea* pane = m_v.AddArea(0.5);
-            m_v.m_selected->DragTo(0, 0, 0, 0, 0);
-            if (m_v.PaneOf(m_v.m_selected) != pane)
-                m_v.m_selected->UnlinkScale();
-            m_v.m_selected->SetPane(pane, o->GetDigits());
+            m_m.selected->DragTo(0, 0, 0, 0, 0);
+            if (PaneOf(m_m.selected) != pane)
+                m_m.selected->UnlinkScale();
+            m_m.selected->SetPane(pane, o->GetDigits());
             pane->SetName(o->GetName());
             panesChanged = true;
         } else if (CChartArea* pane = m_v.m_panes.PaneAt(x, y); pane && m_v.m_panes.LayoutRect().Contains(x, y)) {
-            panesChanged = m_v.m_selected->SetPane(pane, o->GetDigits()) != nullptr;
-            m_v.m_selected->DragTo(0, 0, 0, 0, 0);
+            panesChanged = m_m.selected->SetPane(pane, o->GetDigits()) != nullptr;
+            m_m.selected->DragTo(0, 0, 0, 0, 0);
         }
-    } else if (m_v.m_mouse.moved) {
-        CChartArea* pane = m_v.m_panes.PaneAt(m_v.m_cursorX, y);
-        if (pane && pane == m_v.PaneOf(m_v.m_selected)) {
-            FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(m_v.m_cursorX));
+    } else if (m_m.moved) {
+        CChartArea* pane = m_v.m_panes.PaneAt(m_m.cursorX, y);
+        if (pane && pane == PaneOf(m_m.selected)) {
+            FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(m_m.cursorX));
             CChartObjectView* first = m_v.FindFirstViewInPane(pane);
             float v = first ? first->YToPrice(y) : 0.f;
-            const int snap = SnapToHighLow(t, v, pane, m_v.m_cursorX, y);
+            const int snap = SnapToHighLow(t, v, pane, m_m.cursorX, y);
             if (auto* tool = dynamic_cast<IDrawingTool*>(o)) {
                 // The drop reads the pixels the tool has in this chart.
-                m_v.m_selected->PlaceForThisView();
-                tool->MoveTo(m_v.m_cursorX, y, t, v, m_v.m_selected, snap);
+                m_m.selected->PlaceForThisView();
+                tool->MoveTo(m_m.cursorX, y, t, v, m_m.selected, snap);
             }
-            m_v.m_lastDragX = m_v.m_cursorX;
-            m_v.m_lastDragY = y;
+            m_m.lastDragX = m_m.cursorX;
+            m_m.lastDragY = y;
         }
     }
     if (panesChanged) {
@@ -741,19 +745,19 @@ void CMouseController::EndObjectDrag(int x, int y)
 
 void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
 {
-    if (!m_v.m_selected) {
+    if (!m_m.selected) {
         bool menuShown = false;
         if (CChartObjectView* found = SelectObjectAt(x, y, menuShown))
-            m_v.SetSelectedObjectView(found);
+            Select(found);
     }
-    if (!m_v.m_selected || !m_v.m_selected->GetObject())
+    if (!m_m.selected || !m_m.selected->GetObject())
         return;
-    CChartObject* o = m_v.m_selected->GetObject();
+    CChartObject* o = m_m.selected->GetObject();
     if (o->IsIndicator() && IsChartLocked(m_v)) {
         MessageBox(&m_v, QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
-    if (m_v.OpenProperties(*m_v.m_selected, true, ctrl ? 1 : 0) && o->IsIndicator())
+    if (m_v.m_commands.OpenProperties(*m_m.selected, true, ctrl ? 1 : 0) && o->IsIndicator())
         m_v.m_host.Registry().RecalcSymbol(o->GetSymbolName(), static_cast<CIndicator*>(o)->GetPeriod());
     m_v.update();
 }
@@ -762,11 +766,11 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
 
 void CMouseController::OnRButtonDown(int x, int y)
 {
-    m_v.m_mouse.rightDown = true;
-    m_v.m_interaction = kDragNone;
-    m_v.m_dragPane = nullptr;
-    if (m_v.m_cropPhase) {
-        m_v.m_cropPhase = 0;
+    m_m.rightDown = true;
+    m_m.interaction = kDragNone;
+    m_m.dragPane = nullptr;
+    if (m_m.cropPhase) {
+        m_m.cropPhase = 0;
         m_v.update();
     }
     const QPoint p(x, y);
@@ -775,23 +779,23 @@ void CMouseController::OnRButtonDown(int x, int y)
         m_v.m_commands.ShowUnlinkMenu(p);
         return;
     }
-    if (m_v.m_selected) {
-        if (m_v.m_selected->HitTest(x, y)) {
+    if (m_m.selected) {
+        if (m_m.selected->HitTest(x, y)) {
             m_v.m_commands.ShowObjectMenu(p);
             return;
         }
-        m_v.SetSelectedObjectView(nullptr);
+        Select(nullptr);
     }
     bool menuShown = false;
     if (CChartObjectView* found = SelectObjectAt(x, y, menuShown)) {
-        m_v.SetSelectedObjectView(found);
+        Select(found);
         m_v.m_commands.ShowObjectMenu(p);
     }
     if (menuShown)
         return;
-    m_v.m_dragPane = m_v.m_panes.PaneAt(x, y);
-    if (m_v.m_dragPane && m_v.m_dragPane->IsOnPriceStrip(x, y)) {
-        m_v.m_commands.ShowScaleMenu(m_v.m_dragPane, p);
+    m_m.dragPane = m_v.m_panes.PaneAt(x, y);
+    if (m_m.dragPane && m_m.dragPane->IsOnPriceStrip(x, y)) {
+        m_v.m_commands.ShowScaleMenu(m_m.dragPane, p);
         return;
     }
     if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
@@ -813,30 +817,30 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     menuShown = false;
     if (x >= m_v.width() - CChartArea::kStripWidth)
         return nullptr;
-    m_v.m_mouse.hits.clear();
-    m_v.m_mouse.selectMenuShown = false;
+    m_m.hits.clear();
+    m_m.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
     if (!IsChartUnusable(m_v))
         for (const auto& v : m_v.m_views)
-            if (m_v.IsHitAt(*v, x, y))
-                m_v.m_mouse.hits.push_back(v.get());
-    if (m_v.m_mouse.hits.empty())
+            if (IsHitAt(*v, x, y))
+                m_m.hits.push_back(v.get());
+    if (m_m.hits.empty())
         return nullptr;
-    if (m_v.m_mouse.hits.size() == 1) {
-        CChartObjectView* v = m_v.m_mouse.hits.front();
+    if (m_m.hits.size() == 1) {
+        CChartObjectView* v = m_m.hits.front();
         v->SetSelected(true);
         m_v.update();
         menuShown = true;
         return v;
     }
-    m_v.m_mouse.selectMenuShown = true;
+    m_m.selectMenuShown = true;
     QMenu menu(&m_v);
     menu.setObjectName(QStringLiteral("251"));
     menu.addAction(QStringLiteral("Select Object"))->setEnabled(false);
     menu.addSeparator();
-    const int n = std::min(int(m_v.m_mouse.hits.size()), sChartMouse::kMaxMenuHits);
+    const int n = std::min(int(m_m.hits.size()), sChartMouse::kMaxMenuHits);
     for (int i = 0; i < n; ++i) {
-        QAction* a = menu.addAction(m_v.m_mouse.hits[size_t(i)]->GetName());
+        QAction* a = menu.addAction(m_m.hits[size_t(i)]->GetName());
         a->setData(uint(sChartMouse::kFirstHitCommand + uint32_t(i)));
     }
     menuShown = true;
@@ -845,25 +849,25 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     return nullptr;
 }
 
-void CChartView::SetSelectedObjectView(CChartObjectView* view)
+void CMouseController::Select(CChartObjectView* view)
 {
-    if (m_selected && m_selected != view)
-        m_selected->SetSelected(false);
-    m_selected = view;
+    if (m_m.selected && m_m.selected != view)
+        m_m.selected->SetSelected(false);
+    m_m.selected = view;
     if (view)
         view->SetSelected(true);
-    update();
+    m_v.update();
 }
 
 void CMouseController::OnSelectObjectItem(int index)
 {
-    if (index < 0 || index >= int(m_v.m_mouse.hits.size()) || index >= sChartMouse::kMaxMenuHits)
+    if (index < 0 || index >= int(m_m.hits.size()) || index >= sChartMouse::kMaxMenuHits)
         return;
     // The list is from the last click: the view must still be shown.
-    CChartObjectView* hit = m_v.m_mouse.hits[size_t(index)];
+    CChartObjectView* hit = m_m.hits[size_t(index)];
     if (std::none_of(m_v.m_views.begin(), m_v.m_views.end(), [hit](const auto& v) { return v.get() == hit; }))
         return;
-    m_v.SetSelectedObjectView(hit);
+    Select(hit);
     SetChartCursor(kCursorArrow);
 }
 
@@ -882,7 +886,56 @@ int CMouseController::SnapToHighLow(FILETIME& time, float& value, CChartArea* pa
     return -1;
 }
 
+float CMouseController::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY)
+{
+    if (!m_v.m_host.MagnetOn())
+        return value;
+    if (!pane || !pane->GetPriceScale())
+        return 0;
+    CPriceScale* root = pane->GetPriceScale()->GetRoot();
+    for (const auto& v : m_v.m_views) {
+        if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
+            continue;
+        QPoint p(x, y);
+        v->SnapToPrice(p, barTime);
+        if (snappedY)
+            *snappedY = p.y();
+        return v->YToPrice(p.y());
+    }
+    return value;
+}
+
+CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
+{
+    if (x >= m_v.width() - CChartArea::kStripWidth || IsChartUnusable(m_v))
+        return nullptr;
+    for (const auto& v : m_v.m_views)
+        if (IsHitAt(*v, x, y))
+            return v.get();
+    return nullptr;
+}
+
+bool CMouseController::IsHitAt(CChartObjectView& view, int x, int y) const
+{
+    if (!view.IsVisible() || (view.IsTool() && !m_v.m_look.toolsShown))
+        return false;
+    // Drawn inside its pane only: a histogram reaches down to its zero line, which may lie in
+    // the panes below, where a press would pick it up and drop it into theirs.
+    if (!view.IsTool())
+        if (const CChartArea* pane = PaneOf(&view); pane && !pane->Contains(x, y))
+            return false;
+    return view.HitTest(x, y) != 0;
+}
+
 // ---------------------------------------------------------------- tooltips, scroll bar, timer
+
+QString CMouseController::BarTimeLabel(int index) const
+{
+    const SYSTEMTIME st = FileTimeToSystemTime(m_v.LocalTime(m_v.m_axis.GetVisibleBarTime(index)));
+    const QDate d(st.wYear, st.wMonth, st.wDay);
+    return QLocale::c().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
+           QLatin1Char(' ') + CChartTimeAxis::FormatTime(st);
+}
 
 QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
 {
@@ -902,13 +955,13 @@ QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
             *title = head;
         return {};
     }
-    CChartObjectView* v = m_v.ObjectViewAt(x, y);
+    CChartObjectView* v = ObjectViewAt(x, y);
     const int bar = m_v.m_axis.XToBar(x);
     if (!v || bar < 0)
         return {};
     if (title)
         *title = v->GetDisplayName();
-    return v->GetCursorText(m_v.GetBarTimeLabel(bar), m_v.m_axis.GetVisibleBarTime(bar)).left(1023);
+    return v->GetCursorText(BarTimeLabel(bar), m_v.m_axis.GetVisibleBarTime(bar)).left(1023);
 }
 
 void CMouseController::OnHScroll(int code, int position)
@@ -923,7 +976,7 @@ void CMouseController::OnHScroll(int code, int position)
 
 void CMouseController::ShowTimeScrollBar(bool shown)
 {
-    m_v.m_mouse.holdState = shown ? kHoldShown : kHoldHidden;
+    m_m.holdState = shown ? kHoldShown : kHoldHidden;
     m_v.m_scrollShown = shown;
     m_v.m_scrollBar->setVisible(shown);
     m_v.Layout();
@@ -932,7 +985,7 @@ void CMouseController::ShowTimeScrollBar(bool shown)
 
 void CMouseController::OnHoldTimer()
 {
-    if (m_v.m_scrollBarMode != kScrollBarOnHold)
+    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
         return;
     const QPoint p = m_v.mapFromGlobal(QCursor::pos());
     HoldTick(p, FileTimeNow());
@@ -940,19 +993,19 @@ void CMouseController::OnHoldTimer()
 
 void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 {
-    if (m_v.m_scrollBarMode != kScrollBarOnHold)
+    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
         return;
     const bool inStrip = p.x() >= 0 && p.x() < m_v.width() && p.y() >= m_v.height() - sChartMouse::kHoverStrip && p.y() < m_v.height();
-    const int old = m_v.m_mouse.holdState;
+    const int old = m_m.holdState;
     int state = old;
     if (old == kHoldShown) {
         if (inStrip)
-            m_v.m_mouse.holdStart = now;
-        else if (now >= m_v.m_mouse.holdStart + kShownFor)
+            m_m.holdStart = now;
+        else if (now >= m_m.holdStart + kShownFor)
             state = kHoldHidden;
-    } else if (old == kHoldWaiting && !m_v.m_buttonDown && inStrip && now >= m_v.m_mouse.holdStart + m_v.m_mouse.holdDuration) {
+    } else if (old == kHoldWaiting && !m_m.buttonDown && inStrip && now >= m_m.holdStart + m_m.holdDuration) {
         state = kHoldShown;
-        m_v.m_mouse.holdStart = now;
+        m_m.holdStart = now;
     }
     if (state != old)
         ShowTimeScrollBar(state == kHoldShown);
@@ -964,15 +1017,15 @@ void CChartView::PaintPreviews(Gdi& dc)
 {
     if (IsChartUnusable(*this))
         return;
-    if (IDrawingTool* tool = m_mouseCtl.PendingDrawingTool(); tool && m_pendingView && m_pendingView->GetPane()) {
+    if (IDrawingTool* tool = m_mouseCtl.PendingDrawingTool(); tool && m_mouseCtl.Mouse().pendingView && m_mouseCtl.Mouse().pendingView->GetPane()) {
         dc.SaveDC();
-        tool->DrawRubberBand(dc, m_lastDragX, m_lastDragY, m_mouse.previewValue, this);
+        tool->DrawRubberBand(dc, m_mouseCtl.Mouse().lastDragX, m_mouseCtl.Mouse().lastDragY, m_mouseCtl.Mouse().previewValue, this);
         dc.RestoreDC();
     }
-    if (m_mouse.dragPreview && m_selected)
-        if (auto* tool = dynamic_cast<IDrawingTool*>(m_selected->GetObject())) {
+    if (m_mouseCtl.Mouse().dragPreview && m_mouseCtl.Mouse().selected)
+        if (auto* tool = dynamic_cast<IDrawingTool*>(m_mouseCtl.Mouse().selected->GetObject())) {
             dc.SaveDC();
-            tool->DrawDragPreview(dc, m_lastDragX, m_lastDragY, m_mouse.previewValue);
+            tool->DrawDragPreview(dc, m_mouseCtl.Mouse().lastDragX, m_mouseCtl.Mouse().lastDragY, m_mouseCtl.Mouse().previewValue);
             dc.RestoreDC();
         }
 }

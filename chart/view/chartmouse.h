@@ -12,6 +12,7 @@ class QTimer;
 
 namespace kh {
 
+class CChartArea;
 class CChartObject;
 class CChartObjectView;
 class IDrawingTool;
@@ -38,6 +39,34 @@ struct sChartMouse {
     static constexpr int kMaxMenuHits = 20;
     static constexpr uint32_t kFirstHitCommand = 320;
 
+    // The left press and the interaction it started (CChartView::kDrag*).
+    bool buttonDown = false;
+    int interaction = 0;
+    // Where the drag preview, the tool's rubber band or the splitter line is drawn.
+    int lastDragX = 0, lastDragY = 0;
+    // The cursor as the cross-hair shows it (-1: none) and the value under it.
+    int cursorX = -1, cursorY = -1;
+    float crossValue = 0;
+    bool shiftHeld = false;
+    // "Crop the Chart": 1 armed, 2 its first click given at cropStartX.
+    int cropPhase = 0;
+    int cropStartX = 0;
+    // The selected view, and the pane of the last press or right click (the pane commands'
+    // pane).
+    CChartObjectView* selected = nullptr;
+    CChartArea* dragPane = nullptr;
+    // The pips meter's anchors and the count between them.
+    CChartArea* pipsPane = nullptr;
+    FILETIME pipsTime1 = 0, pipsTime2 = 0;
+    float pipsValue1 = 0, pipsValue2 = 0;
+    int pipsCount = 0;
+    // The drawing tool being placed: the command that chose it, the tool and its view (null:
+    // none pending), its cursor resource and its key.
+    uint32_t toolCommand = 32839;
+    std::shared_ptr<CChartObject> pendingTool;
+    std::unique_ptr<CChartObjectView> pendingView;
+    int toolCursor = 0;
+    uint16_t toolKey = 0;
     bool rightDown = false;
     int pressX = -1, pressY = -1;
     bool moved = false;

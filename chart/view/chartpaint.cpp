@@ -77,6 +77,37 @@ void DrawIcon(Gdi& dc, Icon icon, int x, int y, int size, COLORREF background)
     dc.RestoreDC();
 }
 
+// The XOR line that shows where a held splitter stops.
+void DrawSplitterLine(Gdi& dc, int y, int width)
+{
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SetROP2(Rop2Xor);
+    dc.SelectPen(GdiPen::Solid(0xFFFFFF, 2));
+    dc.Line(0, y, width, y);
+    dc.RestoreDC();
+}
+
+// The magnifier of the digital zoom: the 75x50 pixels around the cursor drawn twice as large.
+void PaintDigitalZoom(Gdi& dc, QImage& image, int x, int y)
+{
+    if (x < 0 || y < 0)
+        return;
+    const QImage source = image.copy(x - 37, y - 25, 75, 50);
+    QPainter& p = dc.Painter();
+    p.save();
+    p.setClipping(false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(x - 75, y - 50, 150, 100), source);
+    p.restore();
+    dc.SaveDC();
+    dc.SelectClipNone();
+    dc.SelectPen(GdiPen::Solid(0x000000));
+    dc.SelectBrush(GdiBrush::Hollow());
+    dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
+    dc.RestoreDC();
+}
+
 } // namespace
 
 void CChartView::PaintInto(QImage& image)
@@ -90,12 +121,12 @@ void CChartView::PaintInto(QImage& image)
     m_lastPaintFull = false;
 
     PaintBackground(dc, image);
-    if (!m_label.isEmpty()) {
+    if (!m_look.label.isEmpty()) {
         dc.SaveDC();
         dc.SelectFont(m_labelFont);
-        dc.SetTextColor(m_labelColour);
+        dc.SetTextColor(m_look.labelColour);
         dc.SetBkMode(BkTransparent);
-        dc.TextOut(10, 10, m_label);
+        dc.TextOut(10, 10, m_look.label);
         dc.RestoreDC();
     }
     if (!m_paintingEnabled)
@@ -119,20 +150,20 @@ void CChartView::PaintInto(QImage& image)
 void CChartView::PaintBackground(Gdi& dc, QImage& image)
 {
     const GdiRect all{0, 0, image.width(), image.height()};
-    const QImage* paper = m_paper ? m_host.PaperImage() : nullptr;
-    if (m_gradient) {
-        dc.FillSolidRect(all, m_secondary);
+    const QImage* paper = m_look.paper ? m_host.PaperImage() : nullptr;
+    if (m_look.gradient) {
+        dc.FillSolidRect(all, m_look.secondary);
         const int y1 = int(all.top + 0.45 * all.Height());
         const int y2 = int(all.bottom - 0.45 * all.Height());
-        dc.GradientFillV({0, 0, all.right, y1}, m_background, m_secondary);
-        dc.GradientFillV({0, y2, all.right, all.bottom}, m_secondary, m_background);
+        dc.GradientFillV({0, 0, all.right, y1}, m_look.background, m_look.secondary);
+        dc.GradientFillV({0, y2, all.right, all.bottom}, m_look.secondary, m_look.background);
     } else if (paper && !paper->isNull()) {
         // Taken at the view's place on the screen, so the texture stays still when it moves.
         const QPoint origin = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
         QPainter& p = dc.Painter();
         p.drawTiledPixmap(all.ToQRect(), QPixmap::fromImage(*paper), origin);
     } else {
-        dc.FillSolidRect(all, m_background);
+        dc.FillSolidRect(all, m_look.background);
     }
 }
 
@@ -155,8 +186,8 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     m_axis.Draw(dc, width() - m_panes.PriceScaleWidth(), local, nullptr);
     PaintCornerIcons(dc);
     PaintPreviews(dc);
-    if (m_buttonDown && m_interaction == kDragSplitter)
-        DrawSplitterLine(dc, m_lastDragY);
+    if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
     m_lastPaintFull = true;
 }
 
@@ -176,7 +207,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
         return;
     }
 
-    if (!m_axis.BuildTimeline(views, m_buttonDown && m_interaction == kDragTimeAxis)) {
+    if (!m_axis.BuildTimeline(views, m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragTimeAxis)) {
         PaintCornerIcons(dc);
         PaintMainSeriesViews(dc);
         return;
@@ -191,15 +222,15 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
                 single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
                        : std::function<int64_t(FILETIME)>());
 
-    if (m_crossMode != kCrossNone || m_shiftHeld) {
-        const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+    if (m_look.crossMode != kCrossNone || m_mouseCtl.Mouse().shiftHeld) {
+        const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_mouseCtl.Mouse().cursorX));
         QString text;
-        if (CChartArea* pane = m_panes.PaneAt(m_cursorX, m_cursorY))
+        if (CChartArea* pane = m_panes.PaneAt(m_mouseCtl.Mouse().cursorX, m_mouseCtl.Mouse().cursorY))
             if (CChartObjectView* first = FindFirstViewInPane(pane)) {
-                m_crossValue = first->YToPrice(m_cursorY);
-                text = FormatNumber(m_crossValue, first->GetDigits());
+                m_mouseCtl.Mouse().crossValue = first->YToPrice(m_mouseCtl.Mouse().cursorY);
+                text = FormatNumber(m_mouseCtl.Mouse().crossValue, first->GetDigits());
             }
-        PaintCrossHair(dc, barTime, m_cursorY, text);
+        PaintCrossHair(dc, barTime, m_mouseCtl.Mouse().cursorY, text);
     }
 
     dc.SelectFont(m_crossFont);
@@ -210,20 +241,20 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
             dc.TextOut(5, 5, QStringLiteral("Locked"));
         PaintObjectViews(dc);
     }
-    if (m_indicatorsInfo)
+    if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
     PaintCornerIcons(dc);
-    if (m_pipsMeter && m_pipsPane)
+    if (m_look.pipsMeter && m_mouseCtl.Mouse().pipsPane)
         PaintPipsMeter(dc);
     PaintPreviews(dc);
-    if (m_buttonDown && m_interaction == kDragSplitter)
-        DrawSplitterLine(dc, m_lastDragY);
-    if (m_digitalZoom)
-        PaintDigitalZoom(dc, image);
-    if (m_cropPhase == 1) {
-        dc.Line(m_cursorX, 0, m_cursorX, image.height());
-    } else if (m_cropPhase == 2) {
-        const int a = std::min(m_cropStartX, m_cursorX), b = std::max(m_cropStartX, m_cursorX);
+    if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
+        DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
+    if (m_look.digitalZoom)
+        PaintDigitalZoom(dc, image, m_mouseCtl.Mouse().cursorX, m_mouseCtl.Mouse().cursorY);
+    if (m_mouseCtl.Mouse().cropPhase == 1) {
+        dc.Line(m_mouseCtl.Mouse().cursorX, 0, m_mouseCtl.Mouse().cursorX, image.height());
+    } else if (m_mouseCtl.Mouse().cropPhase == 2) {
+        const int a = std::min(m_mouseCtl.Mouse().cropStartX, m_mouseCtl.Mouse().cursorX), b = std::max(m_mouseCtl.Mouse().cropStartX, m_mouseCtl.Mouse().cursorX);
         dc.InvertRect({a, 0, b, image.height()});
     }
     m_lastPaintFull = true;
@@ -280,7 +311,7 @@ void CChartView::PaintObjectViews(Gdi& dc)
 {
     for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
         CChartObjectView* v = it->get();
-        if (v->IsVisible() && (!v->IsTool() || m_toolsShown)) {
+        if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
             dc.SaveDC();
             v->Paint(dc);
             dc.RestoreDC();
@@ -301,7 +332,7 @@ void CChartView::PaintMainSeriesViews(Gdi& dc)
 
 void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
 {
-    const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_cursorX));
+    const FILETIME t = m_axis.GetVisibleBarTime(m_axis.XToBar(m_mouseCtl.Mouse().cursorX));
     bool dated = false;
     std::vector<std::vector<sInfoRow>> panes(size_t(m_panes.Count()));
     for (int i = 0; i < m_panes.Count(); ++i) {
@@ -328,7 +359,7 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
             rows.push_back({});
         }
     }
-    m_panes.DrawInfo(dc, image, panes, m_background);
+    m_panes.DrawInfo(dc, image, panes, m_look.background);
 }
 
 void CChartView::PaintCornerIcons(Gdi& dc)
@@ -336,11 +367,11 @@ void CChartView::PaintCornerIcons(Gdi& dc)
     const int right = width(), bottom = height();
     const int strip = m_panes.PriceScaleWidth();
     if (m_linkedScales > 0)
-        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_background);
+        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_look.background);
     dc.SelectClipNone();
     if (const int s = m_axis.ScrollOffset(); s != 0)
-        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_background);
-    if (m_pictureMode) {
+        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_look.background);
+    if (m_look.pictureMode) {
         dc.SaveDC();
         dc.SetTextColor(0x000000);
         dc.SetTextAlign(TaRight | TaTop);
@@ -348,8 +379,8 @@ void CChartView::PaintCornerIcons(Gdi& dc)
         dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
         dc.RestoreDC();
     } else {
-        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_background);
-        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_background);
+        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_look.background);
+        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_look.background);
     }
 }
 
@@ -360,13 +391,13 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
     const int strip = m_panes.PriceScaleWidth();
     dc.SaveDC();
     dc.SelectClipNone();
-    dc.SelectPen(GdiPen::Solid(m_crossColour));
-    dc.SelectBrush(GdiBrush::Solid(m_crossColour));
-    dc.SetTextColor(m_crossTextColour);
+    dc.SelectPen(GdiPen::Solid(m_look.crossColour));
+    dc.SelectBrush(GdiBrush::Solid(m_look.crossColour));
+    dc.SetTextColor(m_look.crossTextColour);
     dc.SetBkMode(BkTransparent);
     dc.SelectFont(m_crossFont);
     // Shift alone shows the time line and its box only.
-    const int mode = m_crossMode == kCrossNone ? kCrossVertical : m_crossMode;
+    const int mode = m_look.crossMode == kCrossNone ? kCrossVertical : m_look.crossMode;
     if (mode != kCrossMarkersOnly) {
         dc.Line(x, 0, x, bottom);
         const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(barTime));
@@ -382,7 +413,7 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
         GdiRect r{right - strip, y - 8, right - 3, y + 7};
         dc.DrawText(text, r, DtSingleLine | DtVCenter | DtRight);
     }
-    if (m_crossMode == kCrossMarkers || m_crossMode == kCrossMarkersOnly || m_crossMode == kCrossVertical) {
+    if (m_look.crossMode == kCrossMarkers || m_look.crossMode == kCrossMarkersOnly || m_look.crossMode == kCrossVertical) {
         std::vector<sPriceMarker> markers;
         for (const auto& v : m_views) {
             markers.clear();
@@ -401,12 +432,12 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
 
 void CChartView::PaintPipsMeter(Gdi& dc)
 {
-    const int x1 = int(m_axis.TimeToBarCentreX(m_pipsTime1, 0)), x2 = int(m_axis.TimeToBarCentreX(m_pipsTime2, 0));
-    const int y1 = m_pipsPane->ValueToY(m_pipsValue1), y2 = m_pipsPane->ValueToY(m_pipsValue2);
-    const CPriceScale* scale = m_pipsPane->GetPriceScale();
+    const int x1 = int(m_axis.TimeToBarCentreX(m_mouseCtl.Mouse().pipsTime1, 0)), x2 = int(m_axis.TimeToBarCentreX(m_mouseCtl.Mouse().pipsTime2, 0));
+    const int y1 = m_mouseCtl.Mouse().pipsPane->ValueToY(m_mouseCtl.Mouse().pipsValue1), y2 = m_mouseCtl.Mouse().pipsPane->ValueToY(m_mouseCtl.Mouse().pipsValue2);
+    const CPriceScale* scale = m_mouseCtl.Mouse().pipsPane->GetPriceScale();
     const int digits = scale ? scale->GetDigits() : 2;
-    const double diff = double(m_pipsValue2) - double(m_pipsValue1);
-    m_pipsCount = kh::PipsCount(m_pipsValue1, m_pipsValue2, digits);
+    const double diff = double(m_mouseCtl.Mouse().pipsValue2) - double(m_mouseCtl.Mouse().pipsValue1);
+    m_mouseCtl.Mouse().pipsCount = kh::PipsCount(m_mouseCtl.Mouse().pipsValue1, m_mouseCtl.Mouse().pipsValue2, digits);
 
     constexpr COLORREF kRed = 0xC80000;
     dc.SaveDC();
@@ -419,8 +450,8 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     dc.SetTextColor(kRed);
     dc.SetBkMode(BkTransparent);
     dc.SelectFont(m_pipsFont);
-    const double percent = m_pipsValue1 == 0 ? 0.0 : diff / m_pipsValue1 * 100;
-    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_pipsCount),
+    const double percent = m_mouseCtl.Mouse().pipsValue1 == 0 ? 0.0 : diff / m_mouseCtl.Mouse().pipsValue1 * 100;
+    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_mouseCtl.Mouse().pipsCount),
                               QStringLiteral(" Price: ") + FormatNumber(float(std::abs(diff)), digits),
                               QStringLiteral("  %: ") + QString::number(percent, 'f', 2)};
     GdiRect box{x2 + 1, y2 + 1, x2 + 31, y2 + 13};
@@ -439,36 +470,6 @@ void CChartView::PaintPipsMeter(Gdi& dc)
         GdiRect inner = box;
         dc.DrawText(texts[i], inner, DtSingleLine);
     }
-    dc.RestoreDC();
-}
-
-void CChartView::DrawSplitterLine(Gdi& dc, int y)
-{
-    dc.SaveDC();
-    dc.SelectClipNone();
-    dc.SetROP2(Rop2Xor);
-    dc.SelectPen(GdiPen::Solid(0xFFFFFF, 2));
-    dc.Line(0, y, width(), y);
-    dc.RestoreDC();
-}
-
-void CChartView::PaintDigitalZoom(Gdi& dc, QImage& image)
-{
-    const int x = m_cursorX, y = m_cursorY;
-    if (x < 0 || y < 0)
-        return;
-    const QImage source = image.copy(x - 37, y - 25, 75, 50);
-    QPainter& p = dc.Painter();
-    p.save();
-    p.setClipping(false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRect(x - 75, y - 50, 150, 100), source);
-    p.restore();
-    dc.SaveDC();
-    dc.SelectClipNone();
-    dc.SelectPen(GdiPen::Solid(0x000000));
-    dc.SelectBrush(GdiBrush::Hollow());
-    dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
     dc.RestoreDC();
 }
 

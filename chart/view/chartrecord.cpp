@@ -85,15 +85,6 @@ struct sStagedLink {
 
 } // namespace
 
-void CChartView::SetScrollBarMode(int mode, uint32_t delaySeconds)
-{
-    m_scrollBarMode = mode;
-    m_scrollBarDelay = delaySeconds;
-    m_scrollShown = mode == kScrollBarAlways;
-    m_scrollBar->setVisible(m_scrollShown);
-    Layout();
-}
-
 bool CChartRecord::Fail(const QString& why)
 {
     m_loadError = why;
@@ -105,15 +96,15 @@ bool CChartRecord::Save(QIODevice& f)
     const CChartView& v = m_view;
     const double barWidth = v.m_axis.BarWidth();
     const int32_t scroll = std::max(0, v.m_axis.ScrollOffset());
-    bool ok = Put(f, barWidth) && Put(f, v.m_lockStamp) && Put(f, scroll) && Put(f, uint32_t(v.m_gradient)) &&
-              Put(f, v.m_background) && Put(f, v.m_secondary) && Put(f, uint32_t(v.m_panes.GradientFlag())) &&
+    bool ok = Put(f, barWidth) && Put(f, v.m_lockStamp) && Put(f, scroll) && Put(f, uint32_t(v.m_look.gradient)) &&
+              Put(f, v.m_look.background) && Put(f, v.m_look.secondary) && Put(f, uint32_t(v.m_panes.GradientFlag())) &&
               Put(f, v.m_panes.GradientColour1()) && Put(f, v.m_panes.GradientColour2()) &&
-              Put(f, uint32_t(v.m_indicatorsInfo)) && Put(f, uint8_t(v.m_paper)) && Put(f, uint32_t(v.m_crossMode)) &&
-              Put(f, v.m_crossColour) && Put(f, v.m_crossTextColour) && Put(f, uint32_t(v.m_scrollBarMode)) &&
-              Put(f, v.m_scrollBarDelay) && Put(f, uint32_t(v.m_digitalZoom)) && Put(f, uint32_t(v.m_vshiftOff)) &&
-              PutRecordText(f, v.m_label);
+              Put(f, uint32_t(v.m_look.indicatorsInfo)) && Put(f, uint8_t(v.m_look.paper)) && Put(f, uint32_t(v.m_look.crossMode)) &&
+              Put(f, v.m_look.crossColour) && Put(f, v.m_look.crossTextColour) && Put(f, uint32_t(v.m_look.scrollBarMode)) &&
+              Put(f, v.m_look.scrollBarDelay) && Put(f, uint32_t(v.m_look.digitalZoom ? 2 : 0)) && Put(f, uint32_t(v.m_look.vshiftOff)) &&
+              PutRecordText(f, v.m_look.label);
     ok = ok && WritePanesSection(f, v.m_panes) && SaveObjects(f);
-    return ok && Put(f, uint32_t(v.m_captionShown)) && Put(f, v.m_labelColour);
+    return ok && Put(f, uint32_t(v.m_look.captionShown)) && Put(f, v.m_look.labelColour);
 }
 
 bool CChartRecord::SaveObjects(QIODevice& f)
@@ -131,7 +122,7 @@ bool CChartRecord::SaveObjects(QIODevice& f)
         if (index < 0 || (o->IsTool() && uint32_t(index) >= 0xFFFFFFFFu - kToolBase))
             return false;
         const uint32_t ref = o->IsTool() ? kToolBase + uint32_t(index) : uint32_t(index);
-        const int32_t pane = std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v.get())));
+        const int32_t pane = std::max(0, cv.m_panes.IndexOf(PaneOf(v.get())));
         if (!Put(f, ref) || !Put(f, pane) || !v->Save(f))
             return false;
         // The state is always 28 bytes, so the reader stays in step with a view without a scale.
@@ -175,10 +166,10 @@ struct CChartRecord::sStagedRecord {
 
     explicit sStagedRecord(const CChartView& v)
         : lock(v.m_lockStamp), paneGradient(v.m_panes.GradientFlag()), pane1(v.m_panes.GradientColour1()),
-          pane2(v.m_panes.GradientColour2()), info(v.m_indicatorsInfo), paper(v.m_paper), cross(uint32_t(v.m_crossMode)),
-          crossColour(v.m_crossColour), crossText(v.m_crossTextColour), sbMode(uint32_t(v.m_scrollBarMode)),
-          sbDelay(v.m_scrollBarDelay), zoom(uint32_t(v.m_digitalZoom)), vshift(v.m_vshiftOff), label(v.m_label),
-          caption(v.m_captionShown), labelColour(v.m_labelColour)
+          pane2(v.m_panes.GradientColour2()), info(v.m_look.indicatorsInfo), paper(v.m_look.paper), cross(uint32_t(v.m_look.crossMode)),
+          crossColour(v.m_look.crossColour), crossText(v.m_look.crossTextColour), sbMode(uint32_t(v.m_look.scrollBarMode)),
+          sbDelay(v.m_look.scrollBarDelay), zoom(v.m_look.digitalZoom ? 2 : 0), vshift(v.m_look.vshiftOff), label(v.m_look.label),
+          caption(v.m_look.captionShown), labelColour(v.m_look.labelColour)
     {
     }
 };
@@ -285,23 +276,25 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
     if (!v.m_views.empty())
         v.RemoveAllObjects();
     v.m_panes.RemoveAll();
-    v.m_selected = nullptr;
-    v.m_dragPane = nullptr;
-    v.m_pipsPane = nullptr;
+    v.m_mouseCtl.Mouse().selected = nullptr;
+    v.m_mouseCtl.Mouse().dragPane = nullptr;
+    v.m_mouseCtl.Mouse().pipsPane = nullptr;
 
     v.m_lockStamp = r.lock;
-    v.m_gradient = r.gradient != 0;
-    v.m_background = r.background;
-    v.m_secondary = r.secondary;
-    v.m_indicatorsInfo = r.info != 0;
-    v.m_paper = r.paper != 0;
-    v.m_crossMode = int(r.cross);
-    v.m_crossColour = r.crossColour;
-    v.m_crossTextColour = r.crossText;
-    v.m_digitalZoom = r.zoom ? 2 : 0;
-    v.m_vshiftOff = r.vshift != 0;
-    v.m_label = r.label.left(kLabelChars - 1);
-    v.SetScrollBarMode(int(r.sbMode), r.sbDelay);
+    v.m_look.gradient = r.gradient != 0;
+    v.m_look.background = r.background;
+    v.m_look.secondary = r.secondary;
+    v.m_look.indicatorsInfo = r.info != 0;
+    v.m_look.paper = r.paper != 0;
+    v.m_look.crossMode = int(r.cross);
+    v.m_look.crossColour = r.crossColour;
+    v.m_look.crossTextColour = r.crossText;
+    v.m_look.digitalZoom = r.zoom != 0;
+    v.m_look.vshiftOff = r.vshift != 0;
+    v.m_look.label = r.label.left(kLabelChars - 1);
+    v.m_look.scrollBarMode = int(r.sbMode);
+    v.m_look.scrollBarDelay = r.sbDelay;
+    v.LookChanged();
     v.m_axis.SetBarWidths(r.barWidth);
 
     BuildPanes(v.m_panes, r.panes);
@@ -342,8 +335,8 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
     }
     v.m_panes.SetGradientFlag(r.paneGradient != 0);
     v.m_panes.SetGradientColours(r.pane1, r.pane2);
-    v.m_captionShown = r.caption != 0;
-    v.m_labelColour = r.labelColour;
+    v.m_look.captionShown = r.caption != 0;
+    v.m_look.labelColour = r.labelColour;
 
     if (CChartObject* only = v.GetOnlyMainSeries(); only && only->GetChartStyle() == kFootprintStyle)
         for (const auto& view : v.m_views)

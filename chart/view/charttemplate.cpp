@@ -111,8 +111,8 @@ bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
 {
     const CChartView& cv = m_view;
     const double barWidth = cv.m_axis.BarWidth();
-    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_gradient)) ||
-        !Put(f, cv.m_background) || !Put(f, cv.m_secondary) || !Put(f, uint32_t(cv.m_vshiftOff)) ||
+    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_look.gradient)) ||
+        !Put(f, cv.m_look.background) || !Put(f, cv.m_look.secondary) || !Put(f, uint32_t(cv.m_look.vshiftOff)) ||
         !Put(f, uint32_t(cv.m_panes.GradientFlag())) || !Put(f, cv.m_panes.GradientColour1()) ||
         !Put(f, cv.m_panes.GradientColour2()) || !WritePanesSection(f, cv.m_panes))
         return false;
@@ -138,7 +138,7 @@ bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
     for (CChartObjectView* v : entries) {
         const auto at = std::find(objects.begin(), objects.end(), v->GetObject());
         const uint32_t position = uint32_t(at - objects.begin());
-        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(cv.PaneOf(v))));
+        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(PaneOf(v))));
         if (at == objects.end() || !Put(f, position) || !Put(f, pane) || !v->Save(f))
             return false;
     }
@@ -256,17 +256,17 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
         }
     if (!v.m_views.empty())
         v.RemoveAllObjects();
-    v.m_selected = nullptr;
-    v.m_dragPane = nullptr;
-    v.m_pipsPane = nullptr;
+    v.m_mouseCtl.Mouse().selected = nullptr;
+    v.m_mouseCtl.Mouse().dragPane = nullptr;
+    v.m_mouseCtl.Mouse().pipsPane = nullptr;
 
     if (t.hasLock)
         v.m_lockStamp = t.lock;
     v.m_axis.SetBarWidths(t.barWidth);
-    v.m_gradient = t.gradient != 0;
-    v.m_background = t.background;
-    v.m_secondary = t.secondary;
-    v.m_vshiftOff = t.vshiftOff != 0;
+    v.m_look.gradient = t.gradient != 0;
+    v.m_look.background = t.background;
+    v.m_look.secondary = t.secondary;
+    v.m_look.vshiftOff = t.vshiftOff != 0;
     BuildPanes(v.m_panes, t.panes);
     if (t.hasPaneColours) {
         v.m_panes.SetGradientFlag(t.paneGradient != 0);

@@ -41,6 +41,17 @@ int PeriodOfObject(const CChartObject* o)
 
 namespace {
 
+// "EURUSD, 60 min: 1.08523" for each main series, joined by " | ".
+QString LastPricesText(const CChartView& view)
+{
+    QStringList prices;
+    for (int i = 0; i < view.GetObjectViewCount(); ++i)
+        if (const CChartObjectView* v = view.GetObjectViewAt(i); v->IsBaseData())
+            if (CChartObject* o = v->GetObject())
+                prices.push_back(v->GetName() + QStringLiteral(": ") + o->GetLastValueText(kLineClose, 0));
+    return prices.join(QStringLiteral(" | "));
+}
+
 // What screen readers, and the end-to-end test through them, read of a chart: its title, and
 // the last price of each main series.
 class CChartAccessible : public QAccessibleWidget {
@@ -52,7 +63,7 @@ public:
         if (t == QAccessible::Name)
             return view->Title();
         if (t == QAccessible::Value)
-            return view->LastPricesText();
+            return LastPricesText(*view);
         return QAccessibleWidget::text(t);
     }
 };
@@ -80,7 +91,7 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("TimeScroll"));
     m_scrollBar->hide();
-    InitMouse();
+    m_mouseCtl.Init();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
         const sTimeScrollInfo& s = m_axis.ScrollInfo();
         if (!s.valid || pos == s.position)
@@ -88,7 +99,7 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
         SetScrollOffset(pos - s.maximum + s.page);
         update();
     });
-    CreateSymbolEdit();
+    m_symbolEdit = m_commands.CreateSymbolEdit();
 }
 
 CChartView::~CChartView()
@@ -99,7 +110,7 @@ CChartView::~CChartView()
 
 FILETIME CChartView::LocalTime(FILETIME utc) const { return m_host.ChartHost().FileTimeToLocalTime(utc); }
 
-CChartArea* CChartView::PaneOf(const CChartObjectView* v) const
+CChartArea* PaneOf(const CChartObjectView* v)
 {
     return v ? dynamic_cast<CChartArea*>(v->GetPane()) : nullptr;
 }
@@ -120,7 +131,7 @@ CChartObject* CChartView::CreateMainSeries(const QString& symbol, int period, in
         }
     }
     if (!series) {
-        std::unique_ptr<CChartObject> made = m_host.Factory().CreateChartObject(CBaseData::kTypeId);
+        std::unique_ptr<CChartObject> made = m_host.Factory().CreateMainSeries();
         auto* main = dynamic_cast<IMainSeries*>(made.get());
         if (!main)
             return nullptr;
@@ -159,11 +170,11 @@ void CChartView::DropObject(CChartObject* object)
     bool dropped = false;
     for (auto it = m_views.begin(); it != m_views.end();) {
         if ((*it)->GetObject() == object) {
-            if (m_selected == it->get())
-                m_selected = nullptr;
-            std::erase(m_mouse.hits, it->get());
-            if (m_mouse.tipView == it->get())
-                m_mouse.tipView = nullptr;
+            if (m_mouseCtl.Mouse().selected == it->get())
+                m_mouseCtl.Mouse().selected = nullptr;
+            std::erase(m_mouseCtl.Mouse().hits, it->get());
+            if (m_mouseCtl.Mouse().tipView == it->get())
+                m_mouseCtl.Mouse().tipView = nullptr;
             if (CChartArea* p = PaneOf(it->get()))
                 p->DetachScale((*it)->GetScale());
             it = m_views.erase(it);
@@ -191,9 +202,9 @@ void CChartView::RemoveAllObjects()
         if (o)
             registry.ReleaseChartObject(o);
     }
-    m_selected = nullptr;
-    m_mouse.hits.clear();
-    m_mouse.tipView = nullptr;
+    m_mouseCtl.Mouse().selected = nullptr;
+    m_mouseCtl.Mouse().hits.clear();
+    m_mouseCtl.Mouse().tipView = nullptr;
     m_axis.SetReferenceSeries(nullptr);
 }
 
@@ -237,16 +248,6 @@ void CChartView::UpdateTitle()
     Q_EMIT titleChanged(m_title);
 }
 
-QString CChartView::LastPricesText() const
-{
-    QStringList prices;
-    for (const auto& v : m_views)
-        if (v->IsBaseData())
-            if (CChartObject* o = v->GetObject())
-                prices.push_back(v->GetName() + QStringLiteral(": ") + o->GetLastValueText(kLineClose, 0));
-    return prices.join(QStringLiteral(" | "));
-}
-
 void CChartView::RelinkScales()
 {
     for (const auto& v : m_views)
@@ -283,10 +284,11 @@ void CChartView::RemoveEmptyPanes()
             p->SetInUse(true);
     m_panes.RemoveUnused();
     // Nothing may keep a pane that went.
-    if (IndexOfPane(m_dragPane) < 0)
-        m_dragPane = nullptr;
-    if (IndexOfPane(m_pipsPane) < 0)
-        m_pipsPane = nullptr;
+    sChartMouse& mouse = m_mouseCtl.Mouse();
+    if (m_panes.IndexOf(mouse.dragPane) < 0)
+        mouse.dragPane = nullptr;
+    if (m_panes.IndexOf(mouse.pipsPane) < 0)
+        mouse.pipsPane = nullptr;
     Layout();
 }
 
@@ -312,43 +314,13 @@ bool CChartView::ShowsSymbol(const QString& symbol) const
     return false;
 }
 
-void CChartView::InvalidateIfShowing(const QString& symbol)
-{
-    if (ShowsSymbol(symbol))
-        update();
-}
-
 void CChartView::ShowSyncedCursor(FILETIME barTime)
 {
-    if (m_crossMode == kCrossNone)
+    if (m_look.crossMode == kCrossNone)
         return;
-    m_cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
-    m_cursorY = 0;
+    m_mouseCtl.Mouse().cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
+    m_mouseCtl.Mouse().cursorY = 0;
     update();
-}
-
-bool CChartView::HasSingleMainSeries() const
-{
-    return std::count_if(m_views.begin(), m_views.end(), [](const auto& v) { return v->IsBaseData(); }) == 1;
-}
-
-float CChartView::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY)
-{
-    if (!m_host.MagnetOn())
-        return value;
-    if (!pane || !pane->GetPriceScale())
-        return 0;
-    CPriceScale* root = pane->GetPriceScale()->GetRoot();
-    for (const auto& v : m_views) {
-        if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
-            continue;
-        QPoint p(x, y);
-        v->SnapToPrice(p, barTime);
-        if (snappedY)
-            *snappedY = p.y();
-        return v->YToPrice(p.y());
-    }
-    return value;
 }
 
 // ---------------------------------------------------------------- queries
@@ -371,19 +343,13 @@ CChartObject* CChartView::GetOnlyMainSeries() const
     return found;
 }
 
-CChartObject* CChartView::FindMainSeriesInArea(ATOM key) const
+CChartObject* CChartView::FindSeriesOfScale(ATOM key) const
 {
-    for (const auto& v : m_views)
-        if (v->IsBaseData() && v->GetScaleAtom() == key)
-            return v->GetObject();
-    return nullptr;
-}
-
-CChartObject* CChartView::FindIndicatorInArea(ATOM key) const
-{
-    for (const auto& v : m_views)
-        if (v->IsIndicator() && v->GetScaleAtom() == key)
-            return v->GetObject();
+    // A main series before an indicator.
+    for (const bool mainSeries : {true, false})
+        for (const auto& v : m_views)
+            if ((mainSeries ? v->IsBaseData() : v->IsIndicator()) && v->GetScaleAtom() == key)
+                return v->GetObject();
     return nullptr;
 }
 
@@ -407,42 +373,6 @@ std::vector<CIndicator*> CChartView::GetPaneIndicators(const IChartPane* pane) c
     return out;
 }
 
-int CChartView::IndexOfPane(const IChartPane* pane) const
-{
-    for (int i = 0; i < m_panes.Count(); ++i)
-        if (m_panes.GetAt(i) == pane)
-            return i;
-    return -1;
-}
-
-QString CChartView::GetPaneName(int index) const
-{
-    const CChartArea* p = m_panes.GetAt(index);
-    return p ? p->GetName() : QString();
-}
-
-CChartObjectView* CChartView::ObjectViewAt(int x, int y) const
-{
-    if (x >= width() - CChartArea::kStripWidth || IsChartUnusable(*this))
-        return nullptr;
-    for (const auto& v : m_views)
-        if (IsHitAt(*v, x, y))
-            return v.get();
-    return nullptr;
-}
-
-bool CChartView::IsHitAt(CChartObjectView& view, int x, int y) const
-{
-    if (!view.IsVisible() || (view.IsTool() && !m_toolsShown))
-        return false;
-    // Drawn inside its pane only: a histogram reaches down to its zero line, which may lie in
-    // the panes below, where a press would pick it up and drop it into theirs.
-    if (!view.IsTool())
-        if (const CChartArea* pane = PaneOf(&view); pane && !pane->Contains(x, y))
-            return false;
-    return view.HitTest(x, y) != 0;
-}
-
 bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
 {
     if (!history)
@@ -457,14 +387,6 @@ bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
     return false;
 }
 
-QString CChartView::GetBarTimeLabel(int index) const
-{
-    const SYSTEMTIME st = FileTimeToSystemTime(LocalTime(m_axis.GetVisibleBarTime(index)));
-    const QDate d(st.wYear, st.wMonth, st.wDay);
-    return QLocale::c().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
-           QLatin1Char(' ') + CChartTimeAxis::FormatTime(st);
-}
-
 CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey, const CChartObjectView* asking) const
 {
     for (const auto& v : m_views)
@@ -474,33 +396,6 @@ CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scale
 }
 
 // ---------------------------------------------------------------- commands
-
-void CChartView::ZoomIn()
-{
-    m_axis.SetBarWidth(chartcmd::ZoomInWidth(m_axis.PixelsPerMinute() * m_axis.Period()));
-    update();
-}
-
-void CChartView::ZoomOut()
-{
-    m_axis.SetBarWidth(chartcmd::ZoomOutWidth(m_axis.PixelsPerMinute() * m_axis.Period()));
-    update();
-}
-
-void CChartView::ScrollBars(int delta)
-{
-    SetScrollOffset(m_axis.ScrollOffset() + delta);
-    update();
-}
-
-void CChartView::SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME t2, float v2)
-{
-    m_pipsPane = pane;
-    m_pipsTime1 = t1;
-    m_pipsValue1 = v1;
-    m_pipsTime2 = t2;
-    m_pipsValue2 = v2;
-}
 
 // ---------------------------------------------------------------- events
 
@@ -524,21 +419,22 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 {
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
     switch (e->key()) {
-    case Qt::Key_Plus: ZoomIn(); return;
-    case Qt::Key_Minus: ZoomOut(); return;
-    case Qt::Key_Right: ScrollBars(1); return;
-    case Qt::Key_Left: ScrollBars(-1); return;
-    case Qt::Key_F12: ToggleDigitalZoom(); return;
-    case Qt::Key_F11: ToggleTools(); return;
+    case Qt::Key_Plus: m_commands.ZoomIn(); return;
+    case Qt::Key_Minus: m_commands.ZoomOut(); return;
+    case Qt::Key_Right: m_commands.ScrollBars(1); return;
+    case Qt::Key_Left: m_commands.ScrollBars(-1); return;
+    case Qt::Key_F12: OnCommand(chartcmd::kDigitalZoom); return;
+    case Qt::Key_F11: OnCommand(chartcmd::kToggleTools); return;
     case Qt::Key_Escape:
-        m_cropPhase = 0;
+        m_mouseCtl.Mouse().cropPhase = 0;
         update();
         return;
     default: break;
     }
     if (ctrl && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_5) {
         static constexpr int kModes[] = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
-        SetCrossHairMode(kModes[e->key() - Qt::Key_1]);
+        m_look.crossMode = kModes[e->key() - Qt::Key_1];
+        update();
         return;
     }
     // The keys the context menus show beside their entries.
@@ -555,6 +451,15 @@ void CChartView::keyPressEvent(QKeyEvent* e)
             return;
         }
     QWidget::keyPressEvent(e);
+}
+
+void CChartView::LookChanged()
+{
+    m_look.label.truncate(255);
+    m_scrollShown = m_look.scrollBarMode == kScrollBarAlways;
+    m_scrollBar->setVisible(m_scrollShown);
+    Layout();
+    update();
 }
 
 void CChartView::ApplyScrollBar()

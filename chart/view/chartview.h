@@ -96,6 +96,33 @@ protected:
     ~IChartViewHost() = default;
 };
 
+// How a chart looks and which of its display aids are on: the chart settings dialog, the chart
+// record and the display commands change these. After changing the background, the label or
+// the scroll-bar mode, call the view's LookChanged(); after the rest, its update().
+struct sChartLook {
+    COLORREF background = 0xFCFCFC;
+    COLORREF secondary = 0xEBEFEF;  // the gradient's second colour
+    bool gradient = false;
+    bool paper = false;              // the host's paper texture instead of the background
+    QString label;                   // drawn at the top left; at most 255 characters
+    COLORREF labelColour = 0xB4B4B4;
+    bool captionShown = true;        // the frame's caption bar
+    int crossMode = 0;               // CChartView::kCross*
+    COLORREF crossColour = 0xDCDCDC;
+    COLORREF crossTextColour = 0x000000;
+    int scrollBarMode = 0;           // CChartView::kScrollBar*
+    uint32_t scrollBarDelay = 4;     // seconds before "Show on hold" shows the bar
+    bool vshiftOff = false;          // a pan leaves the price scale where it is
+    bool indicatorsInfo = false;
+    bool digitalZoom = false;
+    bool pipsMeter = false;
+    bool toolsShown = true;
+    bool pictureMode = false;        // drawn for a picture file: "Created with Kavel", no buttons
+};
+
+// The pane a view is drawn in; null for none.
+CChartArea* PaneOf(const CChartObjectView* view);
+
 class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget {
     Q_OBJECT
 public:
@@ -131,52 +158,24 @@ public:
     void Layout();
     void UpdateTitle();
     QString Title() const { return m_title; }
-    // "EURUSD, 60 min: 1.08523" for each main series, joined by " | ": the accessible value.
-    QString LastPricesText() const;
     void RelinkScales();
     void SetScrollOffset(int offset, bool panesKeep = true);
     void RemoveEmptyPanes();
     void RefreshObjectStates();
     // Whether a main series of the chart is of `symbol` (empty: any chart).
     bool ShowsSymbol(const QString& symbol) const;
-    void InvalidateIfShowing(const QString& symbol);
     void ShowSyncedCursor(FILETIME barTime);
-    bool HasSingleMainSeries() const;
-    // The property sheet of that view's object through the chart's dialogs; true on OK.
-    bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage);
-    // The chart's objects changed in a recalculation: repaint.
-    void Refresh() { update(); }
-
-    // --- Snapping (the magnet)
-    // `snappedY`, when given, takes the y the value was snapped to.
-    float SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY = nullptr);
 
     // --- Queries
     int GetObjectViewCount() const { return int(m_views.size()); }
     CChartObjectView* GetObjectViewAt(int index) const;
     CChartObject* GetOnlyMainSeries() const;
-    CChartObject* FindMainSeriesInArea(ATOM key) const;
-    CChartObject* FindIndicatorInArea(ATOM key) const;
     CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
     std::vector<CIndicator*> GetPaneIndicators(const IChartPane* pane) const;
-    int IndexOfPane(const IChartPane* pane) const;
-    QString GetPaneName(int index) const;
-    CChartObjectView* ObjectViewAt(int x, int y) const;
-    // Whether the point hits that view as the user sees it: shown, and an indicator or series
-    // only inside its own pane.
-    bool IsHitAt(CChartObjectView& view, int x, int y) const;
-    COLORREF GetBackgroundColor() const { return m_background; }
-    bool IsPipsMeterOn() const { return m_pipsMeter; }
-    int GetDragModeIfPressed() const { return m_buttonDown ? m_interaction : 0; }
     // A main series of the chart is drawn from that very history: looked up by its symbol and
-    // period (ShowsSeries), or by its symbol, period and continuous mode (ShowsSymbol).
-    bool ShowsSeries(const CHistory* history) const { return ShowsHistory(history, false); }
-    bool ShowsSymbol(const CHistory* history) const { return ShowsHistory(history, true); }
-    int FindBarOfTime(FILETIME t) const { return m_axis.FindBarOfTime(t); }
-    double TimeToX(FILETIME t) const { return m_axis.TimeToX(t); }
-    int GetPeriodMinutes() const { return m_axis.Period(); }
+    // period, and with `continuous` by its continuous mode too.
+    bool ShowsHistory(const CHistory* history, bool continuous) const;
     int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
-    QString GetBarTimeLabel(int index) const;
 
     // --- IChartWindow
     float TimeToBarCentreX(FILETIME time, int period) const override { return m_axis.TimeToBarCentreX(time, period); }
@@ -191,16 +190,13 @@ public:
     int GetScrollOffset() const override { return m_axis.ScrollOffset(); }
     int GetPlotRight() const override { return m_axis.GetPlotRight(); }
     int GetClientHeight() const override { return height(); }
-    CChartObject* FindSeriesOfScale(ATOM key) const override
-    {
-        CChartObject* s = FindMainSeriesInArea(key);
-        return s ? s : FindIndicatorInArea(key);
-    }
+    CChartObject* FindSeriesOfScale(ATOM key) const override;
     bool GetCrossCursor(QPoint& at) const override
     {
-        if (m_crossMode == kCrossNone || m_cursorX < 0)
+        const sChartMouse& m = m_mouseCtl.Mouse();
+        if (m_look.crossMode == kCrossNone || m.cursorX < 0)
             return false;
-        at = {m_cursorX, m_cursorY};
+        at = {m.cursorX, m.cursorY};
         return true;
     }
     CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey,
@@ -209,32 +205,15 @@ public:
 
     // --- Painting: the whole chart into `image` (client size); what paintEvent shows.
     void PaintInto(QImage& image);
-    const QImage& BackBuffer() const { return m_back; }
 
-    // --- Commands
-    void ZoomIn();
-    void ZoomOut();
-    void ScrollBars(int delta);
-    void SetCrossHairMode(int mode) { m_crossMode = mode; update(); }
-    void ToggleDigitalZoom() { m_digitalZoom = m_digitalZoom ? 0 : 2; update(); }
-    void TogglePipsMeter() { m_pipsMeter = !m_pipsMeter; update(); }
-    void ToggleIndicatorsInfo() { m_indicatorsInfo = !m_indicatorsInfo; update(); }
-    void ToggleTools() { m_toolsShown = !m_toolsShown; update(); }
-
-    // --- Mouse (chartmouse.cpp) and the commands it starts (mousecommands.cpp)
-    CChartObjectView* SelectedObjectView() const { return m_selected; }
-    void SetSelectedObjectView(CChartObjectView* view);
     bool TimeScrollBarShown() const { return m_scrollShown; }
-    int InteractionMode() const { return m_interaction; }
-    const sChartMouse& Mouse() const { return m_mouse; }
-    int CropPhase() const { return m_cropPhase; }
-    void StartCrop()
-    {
-        m_cropPhase = 1;
-        update();
-    }
 
     // --- State (the chart settings dialog and the chart record set these)
+    sChartLook& Look() { return m_look; }
+    const sChartLook& Look() const { return m_look; }
+    // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
+    // exactly in mode "Always", and the chart is laid out and repainted.
+    void LookChanged();
     CChartAreas& Panes() { return m_panes; }
     CChartTimeAxis& Axis() { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
@@ -242,44 +221,9 @@ public:
     // The quotes-window link group the page stores for the chart (-1: none).
     int32_t LinkGroup() const { return m_linkGroup; }
     void SetLinkGroup(int32_t g) { m_linkGroup = g; }
-    void SetLabel(const QString& l) { m_label = l.left(255); }
-    QString Label() const { return m_label; }
-    void SetBackground(COLORREF c, COLORREF secondary, bool gradient)
-    {
-        m_background = c;
-        m_secondary = secondary;
-        m_gradient = gradient;
-    }
-    void SetPaper(bool on) { m_paper = on; }
     void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
-    void SetCursor(int x, int y)
-    {
-        m_cursorX = x;
-        m_cursorY = y;
-    }
-    void SetShiftHeld(bool on) { m_shiftHeld = on; }
-    int CrossHairMode() const { return m_crossMode; }
-    float CrossHairValue() const { return m_crossValue; }
-    void SetPipsMeter(CChartArea* pane, FILETIME t1, float v1, FILETIME t2, float v2);
-    void SetCrop(int phase, int startX)
-    {
-        m_cropPhase = phase;
-        m_cropStartX = startX;
-    }
-    void SetSplitterDrag(bool down, int y)
-    {
-        m_buttonDown = down;
-        m_interaction = down ? kDragSplitter : kDragNone;
-        m_lastDragY = y;
-    }
-    void SetDigitalZoom(bool on) { m_digitalZoom = on ? 2 : 0; }
-    void SetIndicatorsInfo(bool on) { m_indicatorsInfo = on; }
-    void SetPictureMode(bool on) { m_pictureMode = on; }
     bool MovedAway() const { return m_movedAway; }
-    void SetMovedAway(bool m) { m_movedAway = m; }
     void SetFloating(bool f) { m_floating = f; }
-    int LinkedScaleCount() const { return m_linkedScales; }
-    int PipsCount() const { return m_pipsCount; }
     // Painting ran the full path (the history lock was free and a timeline was built).
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     IChartViewHost& Host() const { return m_host; }
@@ -288,40 +232,13 @@ public:
     CChartRecord& Record() { return m_record; }
     // The chart's commands, its context menus and its exports.
     CChartCommandHandler& Commands() { return m_commands; }
-    const CChartCommandHandler& Commands() const { return m_commands; }
     // What the mouse does on the chart.
     CMouseController& MouseController() { return m_mouseCtl; }
-    bool CaptionShown() const { return m_captionShown; }
-    void SetCaptionShown(bool on) { m_captionShown = on; }
-    COLORREF LabelColour() const { return m_labelColour; }
-    void SetLabelColour(COLORREF c) { m_labelColour = c; }
-    int ScrollBarMode() const { return m_scrollBarMode; }
-    uint32_t ScrollBarDelay() const { return m_scrollBarDelay; }
-    void SetScrollBarMode(int mode, uint32_t delaySeconds);
-    bool VShiftOff() const { return m_vshiftOff; }
-    void SetVShiftOff(bool off) { m_vshiftOff = off; }
-    COLORREF CrossHairColour() const { return m_crossColour; }
-    COLORREF CrossHairTextColour() const { return m_crossTextColour; }
-    void SetCrossHairColours(COLORREF line, COLORREF text)
-    {
-        m_crossColour = line;
-        m_crossTextColour = text;
-    }
-    bool IndicatorsInfo() const { return m_indicatorsInfo; }
-    bool Paper() const { return m_paper; }
-    bool DigitalZoomOn() const { return m_digitalZoom != 0; }
-    COLORREF SecondaryColour() const { return m_secondary; }
-    bool GradientOn() const { return m_gradient; }
 
     // --- Chart commands (chartcommands.cpp, chartexport.cpp, chartmenus.cpp)
     // Every command id of the chart; false for ids it does not take.
     bool OnCommand(uint32_t id) override;
     sChartUiState ChartUiState() const override;
-    CChartObjectView* Selected() const { return m_selected; }
-    void Select(CChartObjectView* view);
-    // The pane under the last click or right click: the pane commands act on it.
-    CChartArea* DragPane() const { return m_dragPane; }
-    void SetDragPane(CChartArea* pane) { m_dragPane = pane; }
     // Appends a made view (the drawing order ends with it).
     void AddObjectView(std::unique_ptr<CChartObjectView> view);
     // A new pane of that weight that leaves the price pane at least half the chart.
@@ -329,18 +246,9 @@ public:
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
     void SetSymbol(const QString& symbol, int period);
-    uint32_t ToolCommand() const { return m_toolCommand; }
-    CChartObject* PendingTool() const { return m_pendingTool.get(); }
-    int ToolCursor() const { return m_toolCursor; }
-    uint16_t ToolKey() const { return m_toolKey; }
     void RemoveObjectView(CChartObject* object);
     void DetachAllViews();
-    bool CropArmed() const { return m_cropPhase != 0; }
-    bool ToolsShown() const { return m_toolsShown; }
-    int DigitalZoomMode() const { return m_digitalZoom; }
     QLineEdit* SymbolEdit() const { return m_symbolEdit; }
-    // The objects under the last right click, offered by the "Select Object" menu.
-    void SetHitList(std::vector<CChartObjectView*> list) { m_hitList = std::move(list); }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
@@ -369,13 +277,9 @@ private:
     void PaintCornerIcons(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
-    void DrawSplitterLine(Gdi& dc, int y);
-    void PaintDigitalZoom(Gdi& dc, QImage& image);
     void PaintFull(Gdi& dc, QImage& image);
     void PaintFootprint(Gdi& dc, CBaseData* series);
     void ApplyScrollBar();
-    CChartArea* PaneOf(const CChartObjectView* v) const;
-    void InitMouse();
     void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
@@ -385,61 +289,21 @@ private:
     int m_linkedScales = 0;
     uint32_t m_lockStamp = 0;
     int32_t m_linkGroup = -1;
-    COLORREF m_labelColour = 0xB4B4B4;
+    sChartLook m_look;
     QFont m_labelFont;
-    QString m_label;
-    COLORREF m_background = 0xFCFCFC;
-    COLORREF m_secondary = 0xEBEFEF;
-    bool m_gradient = false;
-    int m_crossMode = kCrossNone;
-    COLORREF m_crossColour = 0xDCDCDC;
-    COLORREF m_crossTextColour = 0x000000;
     QFont m_crossFont;
-    float m_crossValue = 0;
-    int m_cursorX = -1, m_cursorY = -1;
-    bool m_buttonDown = false;
-    int m_interaction = kDragNone;
-    int m_lastDragX = 0, m_lastDragY = 0;
-    bool m_toolsShown = true;
     bool m_floating = false;
-    bool m_pictureMode = false;
     bool m_paintingEnabled = true;
-    int m_digitalZoom = 0;
-    bool m_pipsMeter = false;
     QFont m_pipsFont;
-    CChartArea* m_pipsPane = nullptr;
-    FILETIME m_pipsTime1 = 0, m_pipsTime2 = 0;
-    float m_pipsValue1 = 0, m_pipsValue2 = 0;
-    int m_pipsCount = 0;
-    int m_cropPhase = 0;
-    int m_cropStartX = 0;
-    bool m_indicatorsInfo = false;
-    bool m_shiftHeld = false;
-    bool m_paper = false;
     bool m_movedAway = false;
-    CChartObjectView* m_selected = nullptr;
-    CChartArea* m_dragPane = nullptr;
     QString m_title;
     QImage m_back;
     QScrollBar* m_scrollBar = nullptr;
     bool m_scrollShown = false;
     bool m_lastPaintFull = false;
-    bool m_captionShown = true;
-    int m_scrollBarMode = 0;
-    uint32_t m_scrollBarDelay = 4;
-    bool m_vshiftOff = false;
-    sChartMouse m_mouse;
-    bool ShowsHistory(const CHistory* history, bool continuous) const;
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
-    void CreateSymbolEdit();
-    uint32_t m_toolCommand = 32839;
-    std::shared_ptr<CChartObject> m_pendingTool;
-    std::unique_ptr<CChartObjectView> m_pendingView;
-    int m_toolCursor = 0;
-    uint16_t m_toolKey = 0;
     QLineEdit* m_symbolEdit = nullptr;
-    std::vector<CChartObjectView*> m_hitList;
     bool m_closing = false;
     CChartRecord m_record{*this};
     CChartCommandHandler m_commands{*this};

@@ -13,6 +13,7 @@
 #include "platform/filetime.h"
 #include "chart/model/atoms.h"
 
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -47,9 +48,16 @@ public:
     void ChooseTool(uint32_t command);
     void SelectDrawingTool(uint32_t command);
     void PlacePendingTool();
-    void SelectHitItem(int index);
+
+    // The property sheet of that view's object through the chart's dialogs; true on OK.
+    bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage);
+    // The box at the bottom left where a typed symbol changes the chart's main series.
+    QLineEdit* CreateSymbolEdit();
 
     // --- Navigation
+    void ZoomIn();
+    void ZoomOut();
+    void ScrollBars(int delta);
     // Scrolls so that the bar of that UTC time shows (the go-to dialog's choice).
     void ScrollToTime(FILETIME utc);
     // Crop after "Crop the Chart" and a click at x.

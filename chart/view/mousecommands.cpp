@@ -17,14 +17,14 @@ QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return 
 
 void CMouseController::DropPendingTool()
 {
-    m_v.m_pendingView.reset();
-    m_v.m_pendingTool.reset();
+    m_m.pendingView.reset();
+    m_m.pendingTool.reset();
 }
 
 void CMouseController::OnToolCommand(uint32_t command)
 {
     m_v.m_commands.ChooseTool(command);
-    SetChartCursor(m_v.m_pendingTool ? kCursorTool : kCursorArrow);
+    SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
     m_v.update();
 }
 

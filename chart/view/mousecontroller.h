@@ -2,7 +2,7 @@
 // The mouse side of a chart view, apart from its painting: hover and cross-hair, selection, the
 // drags of objects, panes, splitters, the time axis and price strips, placing a drawing tool, the
 // pips meter, crop clicks, the corner buttons, tooltips, the right-button menus and the "Show on
-// hold" scroll bar. A press starts one interaction (the view's InteractionMode()), moves follow
+// hold" scroll bar. A press starts one interaction (Mouse().interaction), moves follow
 // it and the release ends it; paintEvent draws what the state says.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include "chart/view/chartmouse.h"
 #include "platform/filetime.h"
 
 class QMenu;
@@ -33,8 +34,16 @@ public:
     };
 
     explicit CMouseController(CChartView& view) : m_v(view) {}
+    // The hold timer and the scroll bar's actions; once the view's widgets exist.
+    void Init();
 
     eState State() const;
+    // What the mouse has set up: the press, the selection, the pending tool, the pips meter.
+    sChartMouse& Mouse() { return m_m; }
+    const sChartMouse& Mouse() const { return m_m; }
+    CChartObjectView* Selected() const { return m_m.selected; }
+    // Selects that view (null: none) and repaints.
+    void Select(CChartObjectView* view);
 
     // --- The events, in client pixels.
     void OnMouseMove(int x, int y, bool shift, bool buttonDown);
@@ -46,9 +55,20 @@ public:
     // Selects the one object view under the point, or shows the "Select Object" menu when there
     // are several (`menuShown`); the view selected, or null.
     CChartObjectView* SelectObjectAt(int x, int y, bool& menuShown);
+    // Item `index` of that menu (also the chart commands 320 on): that hit of the last click,
+    // while the chart still shows it.
     void OnSelectObjectItem(int index);
     // The main series of the pane moves the time and value to a nearby high or low; -1: none.
     int SnapToHighLow(FILETIME& time, float& value, CChartArea* pane, int x, int y);
+    // With the magnet on, the value (and `snappedY`, when given) moves to the price of the main
+    // series of the pane's scale; 0 for a pane without a scale.
+    float SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY = nullptr);
+    // The view under the point as the user sees it (null: none), and whether the point hits that
+    // view: shown, and an indicator or series only inside its own pane.
+    CChartObjectView* ObjectViewAt(int x, int y) const;
+    bool IsHitAt(CChartObjectView& view, int x, int y) const;
+    // "Mon, 03.06.2024 10:00" for a visible bar, in the display time zone.
+    QString BarTimeLabel(int index) const;
     // The tooltip at a client point: a corner button's caption, or an object's name and values.
     QString ToolTipAt(const QPoint& p, QString* title = nullptr);
 
@@ -89,6 +109,7 @@ private:
     void EndObjectDrag(int x, int y);
 
     CChartView& m_v;
+    sChartMouse m_m;
 };
 
 } // namespace kh

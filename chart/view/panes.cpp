@@ -318,7 +318,7 @@ CChartArea* CChartAreas::GetAt(int index) const
     return index >= 0 && index < int(m_panes.size()) ? m_panes[size_t(index)].get() : nullptr;
 }
 
-int CChartAreas::IndexOf(const CChartArea* pane) const
+int CChartAreas::IndexOf(const IChartPane* pane) const
 {
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i].get() == pane)

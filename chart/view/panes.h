@@ -134,7 +134,8 @@ public:
     void Layout(const GdiRect& rect);
     int Count() const { return int(m_panes.size()); }
     CChartArea* GetAt(int index) const;
-    int IndexOf(const CChartArea* pane) const;
+    // -1 for a pane not of this chart.
+    int IndexOf(const IChartPane* pane) const;
     CChartArea* PaneAt(int x, int y) const;
     CChartArea* SplitterAt(int x, int y) const;
     bool IsOnNameBox(int x, int y) const;

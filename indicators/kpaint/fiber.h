@@ -29,6 +29,7 @@ static_assert(sizeof(sFiberAppearance) == 24);
 class CFiber final : public CKitIndicator, public IBarMarker, public IFiberLinks {
 public:
     static constexpr uint32_t kTypeId = 1000000;
+    static constexpr uint32_t kKindFlags = kKindFiber;
     static constexpr uint32_t kParamSize = 4152;
     // Page files from this version carry a word after the block (1: a legacy alert record follows).
     static constexpr int kLegacyAlertVersion = 28;

@@ -36,42 +36,44 @@ QCheckBox* Check(QWidget* parent, int id, bool on)
 sChartAppearance ChartAppearanceOf(CChartView& v)
 {
     sChartAppearance a;
-    a.background = v.GetBackgroundColor();
-    a.secondary = v.SecondaryColour();
+    a.background = v.Look().background;
+    a.secondary = v.Look().secondary;
     a.gridText = v.Panes().TextColour();
     a.pane1 = v.Panes().GradientColour1();
     a.pane2 = v.Panes().GradientColour2();
-    a.crossHair = v.CrossHairColour();
-    a.crossHairText = v.CrossHairTextColour();
-    a.gradient = v.GradientOn() ? 1 : 0;
-    a.noVShift = v.VShiftOff() ? 1 : 0;
-    a.scrollBarMode = v.ScrollBarMode();
-    a.seconds = int32_t(v.ScrollBarDelay());
-    a.label = v.Label();
+    a.crossHair = v.Look().crossColour;
+    a.crossHairText = v.Look().crossTextColour;
+    a.gradient = v.Look().gradient ? 1 : 0;
+    a.noVShift = v.Look().vshiftOff ? 1 : 0;
+    a.scrollBarMode = v.Look().scrollBarMode;
+    a.seconds = int32_t(v.Look().scrollBarDelay);
+    a.label = v.Look().label;
     a.showGrid = v.Panes().GridFlag() ? 1 : 0;
     a.paneGradient = v.Panes().GradientFlag() ? 1 : 0;
-    a.paper = v.Paper() ? 1 : 0;
+    a.paper = v.Look().paper ? 1 : 0;
     return a;
 }
 
 void ApplyChartAppearance(CChartView& view, const sChartAppearance& a)
 {
-    view.SetBackground(a.background, a.secondary, a.gradient != 0);
-    view.SetCrossHairColours(a.crossHair, a.crossHairText);
+    view.Look().background = a.background;
+    view.Look().secondary = a.secondary;
+    view.Look().gradient = a.gradient != 0;
+    view.Look().crossColour = a.crossHair;
+    view.Look().crossTextColour = a.crossHairText;
     view.Panes().SetTextColour(a.gridText);
     view.Axis().SetColour(a.gridText);
-    view.SetVShiftOff(a.noVShift != 0);
-    view.SetLabel(a.label);
+    view.Look().vshiftOff = a.noVShift != 0;
+    view.Look().label = a.label;
     view.Panes().SetGridFlag(a.showGrid != 0);
     view.Panes().SetGradientFlag(a.paneGradient != 0);
     view.Panes().SetGradientColours(a.pane1, a.pane2);
-    view.SetPaper(a.paper != 0);
-    // Shows the scroller exactly in mode Always and lays the chart out.
-    view.SetScrollBarMode(a.scrollBarMode, uint32_t(a.seconds));
-    view.update();
-    view.Layout();
+    view.Look().paper = a.paper != 0;
+    view.Look().scrollBarMode = a.scrollBarMode;
+    view.Look().scrollBarDelay = uint32_t(a.seconds);
+    // Shows the scroller exactly in mode Always, lays the chart out and repaints.
+    view.LookChanged();
     view.UpdateTitle();
-    view.update();
 }
 
 // ---------------------------------------------------------------- Chart's Settings

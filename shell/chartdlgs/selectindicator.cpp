@@ -26,8 +26,8 @@ QString ChartText(const CChartView* chart)
 {
     if (!chart)
         return {};
-    if (!chart->Label().isEmpty())
-        return chart->Label();
+    if (!chart->Look().label.isEmpty())
+        return chart->Look().label;
     return chart->parentWidget() ? chart->parentWidget()->windowTitle() : chart->windowTitle();
 }
 

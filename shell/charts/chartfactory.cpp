@@ -4,6 +4,16 @@
 
 namespace kh {
 
+namespace {
+
+std::unique_ptr<CChartObject> CreateOfFlag(const CChartObjectKinds& kinds, uint32_t flag, IChartHost& host)
+{
+    const uint32_t kind = kinds.KindWithFlag(flag);
+    return kind ? kinds.Create(kind, host) : nullptr;
+}
+
+} // namespace
+
 CChartFactory::CChartFactory(IChartHost& host, const CChartObjectKinds& objects, const CChartObjectKinds& tools)
     : m_host(host), m_objects(objects), m_tools(tools)
 {
@@ -12,6 +22,10 @@ CChartFactory::CChartFactory(IChartHost& host, const CChartObjectKinds& objects,
 std::unique_ptr<CChartObject> CChartFactory::CreateChartObject(uint32_t kind) { return m_objects.Create(kind, m_host); }
 
 std::unique_ptr<CChartObject> CChartFactory::CreateTool(uint32_t kind) { return m_tools.Create(kind, m_host); }
+
+std::unique_ptr<CChartObject> CChartFactory::CreateMainSeries() { return CreateOfFlag(m_objects, kKindMainSeries, m_host); }
+
+std::unique_ptr<CChartObject> CChartFactory::CreateFiber() { return CreateOfFlag(m_objects, kKindFiber, m_host); }
 
 uint32_t CChartFactory::KindFlags(const CChartObject& object) const
 {

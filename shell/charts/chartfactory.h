@@ -23,6 +23,8 @@ public:
     // IChartObjectFactory: the id's low 20 bits name the kind (files keep a category above them).
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override;
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override;
+    std::unique_ptr<CChartObject> CreateMainSeries() override;
+    std::unique_ptr<CChartObject> CreateFiber() override;
     uint32_t KindFlags(const CChartObject& object) const override;
     std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override;
 

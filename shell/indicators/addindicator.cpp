@@ -203,7 +203,7 @@ CAddIndicatorDlg::CAddIndicatorDlg(CChartView& chart, sAddIndicatorShell shell, 
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, showHelp);
     connect(m_settings, &QPushButton::clicked, this, [this] {
         if (m_preview)
-            m_chart.OpenProperties(*m_preview, false, 0);
+            m_chart.Commands().OpenProperties(*m_preview, false, 0);
     });
 
     FillTree();
@@ -421,7 +421,7 @@ void CAddIndicatorDlg::ChooseTargetPane()
     }
     const CChartObjectView* recent = ViewIn(m_chart, SelectedObject());
     if (TargetChart() == &m_chart && recent) {
-        const int index = m_chart.IndexOfPane(recent->GetPane());
+        const int index = m_chart.Panes().IndexOf(recent->GetPane());
         m_panes->setCurrentIndex(index >= 0 ? index : newArea);
     } else {
         m_panes->setCurrentIndex(newArea);

@@ -92,7 +92,7 @@ void CLayersFrame::FillFromChart(CChartView* chart)
     }
     for (int i = 0; i < chart->GetObjectViewCount(); ++i) {
         CChartObjectView* v = chart->GetObjectViewAt(i);
-        const int pane = v->GetPane() ? chart->IndexOfPane(v->GetPane()) : -1;
+        const int pane = v->GetPane() ? chart->Panes().IndexOf(v->GetPane()) : -1;
         if (pane < 0 || pane >= int(groups.size()))
             continue;
         auto* row = new QTreeWidgetItem(groups[size_t(pane)]);

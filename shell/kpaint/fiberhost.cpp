@@ -124,7 +124,7 @@ bool RunNewFiberSheet(IChartShell& frame, CChartView& chart, CChartObject& fiber
     for (sKPaintOperand& o : conditions->operands)
         o = everywhere;
     conditions->target = everywhere;
-    if (CChartObjectView* selected = chart.Selected())
+    if (CChartObjectView* selected = chart.MouseController().Selected())
         if (const int at = registry.IndexOfChartObject(selected->GetObject()); at >= 0)
             conditions->target = {at, selected->GetObject()->GetDefaultLine()};
     CKPaintHost host(frame, &chart, fiber);
@@ -172,7 +172,7 @@ public:
     bool EditFiber(CChartObject* fiber) override { return fiber && EditFiberSheet(m_frame, &m_chart, *fiber); }
     void DeleteObject(CChartObjectView* view) override
     {
-        m_chart.Select(view);
+        m_chart.MouseController().Select(view);
         m_chart.OnCommand(chartcmd::kDelete);
     }
     void RefreshLayers() override { m_frame.SetLayersView(&m_chart); }

@@ -191,8 +191,8 @@ struct ChartAlerts : ::testing::Test {
         QTest::mouseClick(chart, Qt::RightButton, {}, p);
         ASSERT_TRUE(menu.Seen()) << "no menu at " << p.x() << "," << p.y() << " of " << chart->width() << "x"
                                  << chart->height() << "; selected "
-                                 << (chart->SelectedObjectView() ? chart->SelectedObjectView()->GetName().toStdString() : "none")
-                                 << ", pending " << (chart->PendingTool() != nullptr) << ", popup "
+                                 << (chart->MouseController().Selected() ? chart->MouseController().Selected()->GetName().toStdString() : "none")
+                                 << ", pending " << (chart->MouseController().Mouse().pendingTool.get() != nullptr) << ", popup "
                                  << (QApplication::activePopupWidget() != nullptr) << ", alert pop-ups " << kh::alerts::test::Popups().size() << ", modal "
                                  << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle().toStdString() : "none");
     }
@@ -233,7 +233,7 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     // Dragged up: the alert's row shows the line's new price at once (the drop itself tells the
     // window, whether or not a quote comes after it).
     const float before = hl->Param().price;
-    chart->SetSelectedObjectView(hlView);
+    chart->MouseController().Select(hlView);
     QTest::mouseMove(chart, onLine());
     const QPoint from = onLine();
     ASSERT_GE(from.x(), 0) << "no point hits the line alone";
@@ -287,7 +287,7 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
         EXPECT_FALSE(menu.Enabled(chartcmd::kSetAlert));
     }
     // Ctrl-A on it says why and sets nothing.
-    chart->SetSelectedObjectView(fiboView);
+    chart->MouseController().Select(fiboView);
     boxes.Clear();
     (*run)->Ui().Router().Dispatch(chartcmd::kSetAlert);
     ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(ChartAlerts, TheMainSeriesSheetHasLevelsAndAlertsPages)
         QTest::mouseClick(sheet->currentWidget()->findChild<QPushButton*>(QStringLiteral("1067")), Qt::LeftButton);
         kh::test::Click(d, 1);
     });
-    chart->SetSelectedObjectView(seriesView);
+    chart->MouseController().Select(seriesView);
     chart->OnCommand(chartcmd::kProperties);
     ASSERT_TRUE(kh::test::WaitFor([&] { return driver.Done(); }));
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("  Parameters  "), QStringLiteral("  Appearance  "),
@@ -331,7 +331,7 @@ TEST_F(ChartAlerts, AFiberAboutToBePlacedTakesAlertsOnItsSheet)
 {
     CChartRegistries& registry = (*run)->Registries();
     const int rowsBefore = window->View()->Model().rowCount();
-    chart->SetSelectedObjectView(seriesView);
+    chart->MouseController().Select(seriesView);
     // Cancelled: the fiber and the alert set on its sheet go.
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);

@@ -225,7 +225,7 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
         for (int i = 0; i < v->GetObjectViewCount(); ++i)
             if (v->GetObjectViewAt(i)->GetObject() == rsiAgain) {
                 shown = v;
-                v->Select(v->GetObjectViewAt(i));
+                v->MouseController().Select(v->GetObjectViewAt(i));
             }
     ASSERT_TRUE(shown) << "the RSI is on a chart";
     ASSERT_TRUE(shown->OnCommand(kDeleteCommand));

@@ -284,7 +284,7 @@ TEST_F(ChartEndToEnd, TheMainSeriesSheetOpensFromTheChart)
     int page = -1;
     {
         CModalSteps steps({SetRenkoAndOk(25, &page)});
-        view->SetSelectedObjectView(nullptr);
+        view->MouseController().Select(nullptr);
         QTest::mouseDClick(view, Qt::LeftButton, {}, onBars);
         ASSERT_TRUE(WaitFor([&] { return steps.Done(); }, 10000)) << "the double click opened no sheet";
     }
@@ -308,7 +308,7 @@ TEST_F(ChartEndToEnd, TheMainSeriesSheetOpensFromTheChart)
                                return true;
                            },
                            SetRenkoAndOk(31, &page)});
-        view->SetSelectedObjectView(nullptr);
+        view->MouseController().Select(nullptr);
         findBars();
         ASSERT_GE(onBars.x(), 0);
         QTest::mousePress(view, Qt::RightButton, {}, onBars);
@@ -403,7 +403,7 @@ TEST_F(ChartEndToEnd, AMovingAverageLivesOnAChart)
                     ma->PriceToY(object.GetSeries(0)[bar]));
     }
     QTest::mouseClick(view, Qt::LeftButton, {}, at);
-    EXPECT_EQ(view->SelectedObjectView(), ma) << "clicked at " << at.x() << "," << at.y();
+    EXPECT_EQ(view->MouseController().Selected(), ma) << "clicked at " << at.x() << "," << at.y();
     {
         CModalSteps answer({PressOk(&sheets)});
         QTest::mouseDClick(view, Qt::LeftButton, {}, at);
@@ -459,7 +459,7 @@ TEST_F(ChartEndToEnd, FiveOscillatorsLeaveThePricePaneHalfTheChart)
     auto ownPanes = [&] {
         for (size_t i = 0; i < std::size(kinds); ++i) {
             CChartObjectView* ov = ViewOfKind(*view, kinds[i]);
-            EXPECT_TRUE(ov && view->IndexOfPane(ov->GetPane()) == int(i) + 1) << kinds[i];
+            EXPECT_TRUE(ov && view->Panes().IndexOf(ov->GetPane()) == int(i) + 1) << kinds[i];
         }
         for (int i = 0; i < panes.Count(); ++i)
             EXPECT_GE(panes.GetAt(i)->Rect().Height(), CChartAreas::kMinPaneHeight - 1) << "pane " << i;

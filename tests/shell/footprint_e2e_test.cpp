@@ -109,7 +109,7 @@ TEST(FootprintChartEndToEnd, ServedBarsShowCellsRowsAndTheCompositeProfile)
     for (const FILETIME t : times) {
         if (t < firstVisible)
             continue;
-        const int x = int(chart->TimeToX(t));
+        const int x = int(chart->Axis().TimeToX(t));
         if (x + bw < 0 || x < 0)
             continue;
         if (x > x2)

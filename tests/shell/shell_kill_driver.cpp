@@ -151,7 +151,9 @@ int main(int argc, char** argv)
         }
         if (CChartView* chart = SomeChart(frame, round)) {
             const uint32_t background = uint32_t(round * 7919) & 0xFFFFFF;
-            chart->SetBackground(background, background, false);
+            chart->Look().background = background;
+            chart->Look().secondary = background;
+            chart->Look().gradient = false;
             Say(QStringLiteral("begin template %1").arg(background));
             if (chart->Record().SaveTemplate(templatePath, 0))
                 Say(QStringLiteral("end template"));

@@ -102,7 +102,9 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
 
     CChartView* first = frame.OpenChart(QStringLiteral("EURUSD"), 1);
     ASSERT_NE(first, nullptr);
-    first->SetBackground(0x203040, 0x506070, true);
+    first->Look().background = 0x203040;
+    first->Look().secondary = 0x506070;
+    first->Look().gradient = true;
     first->Axis().SetBarWidths(11.0);
     first->Panes().GetAt(0)->SetName(QStringLiteral("Prices"));
     Activate(frame, *first);
@@ -117,7 +119,7 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
     CChartView* second = frame.OpenChart(QStringLiteral("GBPUSD"), 1, 0, path);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(boxes.Calls().empty());
-    EXPECT_EQ(second->GetBackgroundColor(), COLORREF(0x203040));
+    EXPECT_EQ(second->Look().background, COLORREF(0x203040));
     EXPECT_EQ(second->Axis().BarWidth(), 11.0);
     EXPECT_EQ(second->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
     ASSERT_NE(second->GetOnlyMainSeries(), nullptr);

@@ -47,19 +47,19 @@ void Drag(CChartView* view, At from, QPoint by)
     QTest::mouseMove(view, from());
     ASSERT_TRUE(PaintFully(view));
     const QPoint start = from();
-    CChartObjectView* picked = view->SelectedObjectView();
+    CChartObjectView* picked = view->MouseController().Selected();
     ASSERT_NE(picked, nullptr) << "the object stays picked";
     EXPECT_TRUE(picked->HitTest(start.x(), start.y()))
         << "the press lands on it at " << start.x() << "," << start.y() << "; the chart shows "
         << view->GetVisibleBarCount() << " bars from " << view->GetVisibleBarTime(0) << " to "
         << view->GetVisibleBarTime(view->GetVisibleBarCount() - 1);
     QTest::mousePress(view, Qt::LeftButton, {}, start);
-    EXPECT_EQ(view->SelectedObjectView(), picked) << "the press keeps it picked";
+    EXPECT_EQ(view->MouseController().Selected(), picked) << "the press keeps it picked";
     const int steps = 4;
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(view, start + by * i / steps);
     QTest::mouseRelease(view, Qt::LeftButton, {}, start + by);
-    EXPECT_EQ(view->SelectedObjectView(), picked) << "picked after the drop";
+    EXPECT_EQ(view->MouseController().Selected(), picked) << "picked after the drop";
 }
 
 } // namespace
@@ -93,7 +93,7 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     const Anchors placed = Of(*trend);
     // Over the bars a press hits the series too and the chart offers its "Select Object" menu;
     // the user picked the line there.
-    view->SetSelectedObjectView(trendView);
+    view->MouseController().Select(trendView);
     Drag(view, mid, QPoint(6, 0));
     EXPECT_EQ(Of(*trend), placed) << "a move of 6 pixels is no drag";
     // Three bars right and 30 pixels up: times by whole bars, both prices by the same amount.
@@ -107,7 +107,7 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     EXPECT_NEAR(dragged.p2 - dragged.p1, placed.p2 - placed.p1, 1e-4);
 
     // The horizontal line: one click, then dragged down.
-    view->SetSelectedObjectView(nullptr);
+    view->MouseController().Select(nullptr);
     ASSERT_TRUE(view->OnCommand(kDrawHorizontalLine));
     const int xh = pane.left() + (plot - pane.left()) / 5;
     Place(view, {xh, y1 + 20});
@@ -117,7 +117,7 @@ TEST_F(ToolsEndToEnd, TrendAndHorizontalLinesDrawnDraggedAndBackWithThePage)
     view->repaint();
     const float hlPlaced = hl->Param().price;
     // Picked from the "Select Object" menu, as the trend line was.
-    view->SetSelectedObjectView(hlView);
+    view->MouseController().Select(hlView);
     Drag(view, [&] { return QPoint(xh, hlView->PriceToY(hlPlaced)); }, QPoint(50, 25));
     EXPECT_LT(hl->Param().price, hlPlaced) << "dragged down";
     const float hlDragged = hl->Param().price;

@@ -185,6 +185,8 @@ public:
     }
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override { return m_kinds.Create(kind, m_host); }
+    std::unique_ptr<CChartObject> CreateMainSeries() override { return OfFlag(kKindMainSeries); }
+    std::unique_ptr<CChartObject> CreateFiber() override { return OfFlag(kKindFiber); }
     uint32_t KindFlags(const CChartObject& object) const override { return m_kinds.Flags(object.GetTypeId()); }
     std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override
     {
@@ -193,6 +195,12 @@ public:
     }
 
 private:
+    std::unique_ptr<CChartObject> OfFlag(uint32_t flag)
+    {
+        const uint32_t kind = m_kinds.KindWithFlag(flag);
+        return kind ? m_kinds.Create(kind, m_host) : nullptr;
+    }
+
     const CChartObjectKinds& m_kinds;
     IChartHost& m_host;
     const CChartObjectKinds& m_toolCommands;

@@ -289,23 +289,23 @@ TEST_F(CommandFixture, TimeframeCommands)
 TEST_F(CommandFixture, TheSameToolTwiceLeavesNoToolPending)
 {
     Open(QStringLiteral("TEST"), 1, 30);
-    EXPECT_EQ(view->ToolCommand(), kDeselectTool);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, kDeselectTool);
     EXPECT_TRUE(view->OnCommand(32838));
-    EXPECT_EQ(view->ToolCommand(), 32838u);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, 32838u);
     EXPECT_EQ(view->ChartUiState().toolCommand, 32838u);
-    EXPECT_EQ(view->ToolCursor(), 288);
+    EXPECT_EQ(view->MouseController().Mouse().toolCursor, 288);
     EXPECT_TRUE(view->OnCommand(32838));
-    EXPECT_EQ(view->ToolCommand(), kDeselectTool);
-    EXPECT_EQ(view->PendingTool(), nullptr);
-    EXPECT_EQ(view->ToolCursor(), 0);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, kDeselectTool);
+    EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().toolCursor, 0);
     EXPECT_EQ(view->ChartUiState().toolCommand, 0u);
     // Another tool, then "Deselect tool": no tool, the arrow.
     view->OnCommand(32870);
-    EXPECT_EQ(view->ToolCursor(), 289);
+    EXPECT_EQ(view->MouseController().Mouse().toolCursor, 289);
     view->OnCommand(kDeselectTool);
-    EXPECT_EQ(view->ToolCommand(), kDeselectTool);
-    EXPECT_EQ(view->PendingTool(), nullptr);
-    EXPECT_EQ(view->ToolKey(), 0);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, kDeselectTool);
+    EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().toolKey, 0);
 }
 
 TEST_F(CommandFixture, GoToDateScrollsToTheBar)
@@ -343,7 +343,7 @@ TEST_F(CommandFixture, CropAtBarScrollsTheCroppedPartOut)
     Open(QStringLiteral("TEST"), 1, 300);
     Paint();
     view->OnCommand(kCrop);
-    EXPECT_TRUE(view->CropArmed());
+    EXPECT_TRUE(view->MouseController().Mouse().cropPhase != 0);
     EXPECT_TRUE(view->ChartUiState().cropping);
     const int V = view->Axis().Capacity();
     const int x = int(view->Axis().BarToXForPeriod(1, -10));
@@ -351,7 +351,7 @@ TEST_F(CommandFixture, CropAtBarScrollsTheCroppedPartOut)
     view->Commands().CropAtBar(x);
     EXPECT_EQ(view->GetScrollOffset(), std::min(bar - V + (V > bar ? 1 : 0), std::max(3, view->Axis().VisibleBars() - view->Axis().ExtraLeftBars() - 10)));
     view->OnCommand(kEscape);
-    EXPECT_FALSE(view->CropArmed());
+    EXPECT_FALSE(view->MouseController().Mouse().cropPhase != 0);
 }
 
 TEST_F(CommandFixture, ShiftCommandsMoveOneBar)
@@ -404,7 +404,7 @@ TEST_F(CommandFixture, ALockedChartRefusesEveryChangingCommand)
             view->SetLockStamp(0);
             CChartObjectView* indicator = AddTestIndicator();
             ASSERT_NE(indicator, nullptr);
-            view->Select(indicator);
+            view->MouseController().Select(indicator);
             view->SetLockStamp(st.stamp);
             boxes.Clear();
             dialogs.seen.clear();
@@ -468,17 +468,17 @@ TEST_F(CommandFixture, RemovableObjectsFollowTheLock)
 TEST_F(CommandFixture, DeleteKeepsTheOnlyMainSeries)
 {
     CBaseData* a = Open(QStringLiteral("AAA"), 1, 30);
-    view->Select(ViewOf(a));
+    view->MouseController().Select(ViewOf(a));
     view->OnCommand(kDelete);
     EXPECT_EQ(view->GetObjectViewCount(), 1);
     EXPECT_EQ(host.registry.releases, 0);
     CBaseData* b = Open(QStringLiteral("BBB"), 1, 30);
     EXPECT_EQ(view->Panes().Count(), 2);
-    view->Select(ViewOf(b));
+    view->MouseController().Select(ViewOf(b));
     view->OnCommand(kDeleteKey);
     EXPECT_EQ(view->GetObjectViewCount(), 1);
     EXPECT_EQ(host.registry.releases, 1);
-    EXPECT_EQ(view->Selected(), nullptr);
+    EXPECT_EQ(view->MouseController().Selected(), nullptr);
     EXPECT_EQ(view->Panes().Count(), 1) << "the emptied pane goes";
     EXPECT_EQ(view->Title().left(3), QStringLiteral("AAA"));
 }
@@ -488,7 +488,7 @@ TEST_F(CommandFixture, BringToTopPaintsLast)
     CBaseData* s = Open(QStringLiteral("TEST"), 1, 30);
     CChartObjectView* indicator = AddTestIndicator();
     ASSERT_EQ(view->GetObjectViewAt(0)->GetObject(), s);
-    view->Select(indicator);
+    view->MouseController().Select(indicator);
     view->OnCommand(kBringToTop);
     EXPECT_EQ(view->GetObjectViewAt(0), indicator) << "the head is painted last";
     view->OnCommand(kBringToBack);
@@ -499,9 +499,9 @@ TEST_F(CommandFixture, TogglesAndModes)
 {
     Open(QStringLiteral("TEST"), 1, 30);
     view->OnCommand(kDigitalZoom);
-    EXPECT_EQ(view->DigitalZoomMode(), 2);
+    EXPECT_TRUE(view->Look().digitalZoom);
     view->OnCommand(kDigitalZoom);
-    EXPECT_EQ(view->DigitalZoomMode(), 0) << "twice returns to 0";
+    EXPECT_FALSE(view->Look().digitalZoom) << "twice turns it off";
     view->OnCommand(kToggleTools);
     EXPECT_FALSE(view->ChartUiState().toolsShown);
     view->OnCommand(kPipsMeter);
@@ -509,12 +509,12 @@ TEST_F(CommandFixture, TogglesAndModes)
     const uint32_t modes[] = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
     for (int m = 0; m < 5; ++m) {
         view->OnCommand(modes[m]);
-        EXPECT_EQ(view->CrossHairMode(), m);
+        EXPECT_EQ(view->Look().crossMode, m);
     }
     view->OnCommand(kIndicatorsInfo);
-    EXPECT_TRUE(view->IndicatorsInfo());
+    EXPECT_TRUE(view->Look().indicatorsInfo);
     view->OnCommand(kToggleCaption);
-    EXPECT_FALSE(view->CaptionShown());
+    EXPECT_FALSE(view->Look().captionShown);
     EXPECT_FALSE(view->OnCommand(12345)) << "not a chart command";
 }
 
@@ -522,7 +522,7 @@ TEST_F(CommandFixture, PaneAndScaleCommandsActOnTheDragPane)
 {
     Open(QStringLiteral("TEST"), 1, 30);
     CChartObjectView* v = view->GetObjectViewAt(0);
-    view->SetDragPane(view->Panes().GetAt(0));
+    view->MouseController().Mouse().dragPane = view->Panes().GetAt(0);
     dialogs.answer = true;
     dialogs.newName = QStringLiteral("Prices");
     view->OnCommand(kRenameArea);
@@ -533,7 +533,7 @@ TEST_F(CommandFixture, PaneAndScaleCommandsActOnTheDragPane)
     EXPECT_NE(v->GetScale()->AutoScale(), autoScale);
     EXPECT_NE(v->GetScale()->Logarithmic(), log);
     // Without a drag pane nothing happens.
-    view->SetDragPane(nullptr);
+    view->MouseController().Mouse().dragPane = nullptr;
     view->OnCommand(kLogScale);
     EXPECT_NE(v->GetScale()->Logarithmic(), log);
 }
@@ -555,7 +555,7 @@ TEST_F(CommandFixture, MenusFollowTheState)
         QAction* a = find(chart.get(), gone);
         EXPECT_TRUE(!a || a->associatedObjects().isEmpty()) << gone;
     }
-    view->Select(indicator);
+    view->MouseController().Select(indicator);
     std::unique_ptr<QMenu> object(view->Commands().MakeObjectMenu(nullptr));
     EXPECT_FALSE(find(object.get(), kMakeClone)->isEnabled()) << "an indicator has no clone";
     EXPECT_FALSE(find(object.get(), kUnlinkScale)->isEnabled()) << "nothing linked";

@@ -16,6 +16,7 @@
 #include "chart/model/drawingtool.h"
 #include "chart/model/gdi.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "../model/testkind.h"
@@ -106,6 +107,8 @@ class ToolFactory : public IChartObjectFactory {
 public:
     ToolFactory(IChartObjectFactory& objects, IChartHost& host) : m_objects(objects), m_host(host) {}
     std::unique_ptr<CChartObject> CreateChartObject(uint32_t kind) override { return m_objects.CreateChartObject(kind); }
+    std::unique_ptr<CChartObject> CreateMainSeries() override { return m_objects.CreateMainSeries(); }
+    std::unique_ptr<CChartObject> CreateFiber() override { return m_objects.CreateFiber(); }
     std::unique_ptr<CChartObject> CreateTool(uint32_t kind) override
     {
         return std::make_unique<CTestTool>(m_host, uint16_t(kind), kind == 1 || kind == 6 ? 2 : 1);
@@ -263,7 +266,7 @@ struct MouseFixture : ::testing::Test {
     CTestTool* PlaceTool(uint32_t command, QPoint p)
     {
         view->MouseController().OnToolCommand(command);
-        auto* tool = static_cast<CTestTool*>(view->PendingTool());
+        auto* tool = static_cast<CTestTool*>(view->MouseController().Mouse().pendingTool.get());
         Move(p);
         Click(p);
         return tool;
@@ -316,18 +319,18 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
                           {"strip drag", false, 30, 32839, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->MouseController().OnToolCommand(view->ToolCommand());  // nothing pending
-        ASSERT_EQ(view->PendingTool(), nullptr);
+        view->MouseController().OnToolCommand(view->MouseController().Mouse().toolCommand);  // nothing pending
+        ASSERT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
         const double width = view->Axis().BarWidth();
         const QPoint p = c.onAxis ? QPoint(200, AxisY()) : QPoint(StripX(), Pane(0)->Rect().top + 150);
         Press(p);
-        EXPECT_EQ(view->InteractionMode(), c.onAxis ? CChartView::kDragTimeAxis : CChartView::kDragScale);
+        EXPECT_EQ(view->MouseController().Mouse().interaction, c.onAxis ? CChartView::kDragTimeAxis : CChartView::kDragScale);
         if (c.moveBy)
             Move(c.onAxis ? p - QPoint(c.moveBy, 0) : p + QPoint(0, c.moveBy));
         Release(p - QPoint(c.onAxis ? c.moveBy : 0, 0));
-        EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
-        EXPECT_EQ(view->ToolCommand(), c.command);
-        auto* tool = dynamic_cast<CTestTool*>(view->PendingTool());
+        EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
+        EXPECT_EQ(view->MouseController().Mouse().toolCommand, c.command);
+        auto* tool = dynamic_cast<CTestTool*>(view->MouseController().Mouse().pendingTool.get());
         EXPECT_EQ(tool ? tool->GetToolKind() : 0, c.kind);
         if (c.onAxis && c.moveBy)
             EXPECT_GT(view->Axis().BarWidth(), width) << "a drag to the left widens the bars";
@@ -335,8 +338,8 @@ TEST_F(MouseFixture, AxisAndStripClicksChooseTheirTools)
     // The same tool command again leaves no tool.
     view->MouseController().OnToolCommand(32876);
     view->MouseController().OnToolCommand(32876);
-    EXPECT_EQ(view->PendingTool(), nullptr);
-    EXPECT_EQ(view->ToolCommand(), 32839u);
+    EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, 32839u);
 }
 
 // Each press names its state while the button is held and the release names the next: a click
@@ -350,7 +353,7 @@ TEST_F(MouseFixture, PressesNameTheirState)
     Paint();
     const QPoint onTool(int(placed->GetCurrentView()->TimeToX(placed->anchors[0].first, 0)),
                         placed->GetCurrentView()->PriceToY(placed->anchors[0].second));
-    view->SetSelectedObjectView(nullptr);
+    view->MouseController().Select(nullptr);
     const struct {
         const char* name;
         QPoint at;
@@ -366,9 +369,9 @@ TEST_F(MouseFixture, PressesNameTheirState)
         EXPECT_EQ(view->MouseController().State(), c.held);
         Release(c.at);
         EXPECT_EQ(view->MouseController().State(), c.released);
-        if (view->PendingTool())
-            view->MouseController().OnToolCommand(view->ToolCommand());
-        view->SetSelectedObjectView(nullptr);
+        if (view->MouseController().Mouse().pendingTool.get())
+            view->MouseController().OnToolCommand(view->MouseController().Mouse().toolCommand);
+        view->MouseController().Select(nullptr);
     }
     view->MouseController().OnToolCommand(32838);  // the trend line: two anchors
     EXPECT_EQ(view->MouseController().State(), State::PlacingTool);
@@ -405,8 +408,8 @@ TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
     CTestTool* tool = PlaceTool(32876, p);
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(host.registry.GetToolCount(), 1);
-    EXPECT_EQ(view->PendingTool(), nullptr);
-    EXPECT_EQ(view->ToolCommand(), 32839u);
+    EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, 32839u);
     EXPECT_EQ(tool->binds, 1) << "bound to the pane's scale";
     const int bar = view->XToBarIndex(p.x());
     EXPECT_EQ(tool->anchors.at(0).first, view->GetVisibleBarTime(bar));
@@ -421,31 +424,31 @@ TEST_F(MouseFixture, PlacedToolMovesOnlyPastTheDragThreshold)
         const QPoint from(int(view->TimeToBarCentreX(tool->anchors[0].first, 0)),
                           view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
         Press(from);
-        ASSERT_EQ(view->InteractionMode(), CChartView::kDragObject) << c.by.x() << ',' << c.by.y();
-        EXPECT_EQ(view->SelectedObjectView()->GetObject(), tool);
+        ASSERT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragObject) << c.by.x() << ',' << c.by.y();
+        EXPECT_EQ(view->MouseController().Selected()->GetObject(), tool);
         Move(from + c.by);
         Release(from + c.by);
         EXPECT_EQ(tool->moves - before, c.moves ? 1 : 0) << c.by.x() << ',' << c.by.y();
     }
     // With the tool still selected, a press on the price strip zooms the scale all the same.
-    ASSERT_NE(view->SelectedObjectView(), nullptr);
+    ASSERT_NE(view->MouseController().Selected(), nullptr);
     Press({StripX(), Pane(0)->Rect().top + 150});
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragScale);
-    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragScale);
+    EXPECT_EQ(view->MouseController().Selected(), nullptr);
     Release({StripX(), Pane(0)->Rect().top + 150});
-    EXPECT_EQ(view->ToolCommand(), 32876u) << "a click there chooses the horizontal line";
+    EXPECT_EQ(view->MouseController().Mouse().toolCommand, 32876u) << "a click there chooses the horizontal line";
 }
 
 TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
 {
     view->MouseController().OnToolCommand(32838);
-    auto* tool = static_cast<CTestTool*>(view->PendingTool());
+    auto* tool = static_cast<CTestTool*>(view->MouseController().Mouse().pendingTool.get());
     ASSERT_NE(tool, nullptr);
     const QPoint a = Plot(), b = Plot() + QPoint(80, 40);
     Move(a);
     Click(a);
     EXPECT_EQ(host.registry.GetToolCount(), 0) << "one anchor of two";
-    EXPECT_EQ(view->PendingTool(), tool);
+    EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), tool);
     Move(b);
     const QImage img = Paint();
     EXPECT_EQ(tool->rubber.x(), view->TimeToBarCentreX(view->GetVisibleBarTime(view->XToBarIndex(b.x())), 0));
@@ -467,7 +470,7 @@ TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
 
 TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
 {
-    view->TogglePipsMeter();
+    view->OnCommand(chartcmd::kPipsMeter);
     CChartArea* pane = Pane(0);
     const int digits = pane->GetPriceScale()->GetDigits();
     ASSERT_EQ(digits, 4);
@@ -475,37 +478,37 @@ TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
     ASSERT_TRUE(pane->Contains(100, y1) && pane->Contains(300, y2));
     const double perPixel = 0.03 / std::max(1, y1 - y2) * 1e4;
     Press({100, y1});
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
     Move({300, y2});
-    EXPECT_NEAR(view->PipsCount(), 300, perPixel + 1);
+    EXPECT_NEAR(view->MouseController().Mouse().pipsCount, 300, perPixel + 1);
     Move({300, y1});
-    EXPECT_EQ(view->PipsCount(), 0);
+    EXPECT_EQ(view->MouseController().Mouse().pipsCount, 0);
     Release({300, y1});
     // With the meter off a press in the plot pans instead.
-    view->TogglePipsMeter();
+    view->OnCommand(chartcmd::kPipsMeter);
     Press(Plot());
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragPan);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragPan);
     Release(Plot());
 }
 
 TEST_F(MouseFixture, CropTakesTwoClicksAndScrollsToTheBar)
 {
-    view->StartCrop();
+    view->OnCommand(chartcmd::kCrop);
     const QPoint first(300, Plot().y()), second(150, Plot().y());
     Move(first);
     Click(first);
-    EXPECT_EQ(view->CropPhase(), 2);
+    EXPECT_EQ(view->MouseController().Mouse().cropPhase, 2);
     Move(second);
     const int bar = view->XToBarIndex(second.x());
     Click(second);
-    EXPECT_EQ(view->CropPhase(), 0);
+    EXPECT_EQ(view->MouseController().Mouse().cropPhase, 0);
     EXPECT_EQ(view->GetScrollOffset(), CropOffset(bar, view->GetBarCapacity(), view->GetExtraLeftBars()));
     EXPECT_LT(view->GetScrollOffset(), 0) << "a bar left of the right end looks into the past";
     EXPECT_EQ(view->Panes().ScrollCopy(), view->GetScrollOffset());
     // A right click cancels a crop under way.
-    view->StartCrop();
+    view->OnCommand(chartcmd::kCrop);
     Press(Plot(), Qt::RightButton);
-    EXPECT_EQ(view->CropPhase(), 0);
+    EXPECT_EQ(view->MouseController().Mouse().cropPhase, 0);
 }
 
 TEST_F(MouseFixture, OverlappingObjectsOfferTheSelectMenu)
@@ -526,20 +529,24 @@ TEST_F(MouseFixture, OverlappingObjectsOfferTheSelectMenu)
     const QStringList& items = host.menuTexts[0];
     ASSERT_EQ(items.size(), 2 + 20) << "only the first 20 hits are listed";
     EXPECT_EQ(items[2], QStringLiteral("Tool 4"));
-    EXPECT_EQ(view->Mouse().hits.size(), 25u);
-    ASSERT_NE(view->SelectedObjectView(), nullptr);
-    EXPECT_EQ(view->SelectedObjectView(), view->Mouse().hits[1]);
-    EXPECT_TRUE(view->SelectedObjectView()->IsSelected());
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+    EXPECT_EQ(view->MouseController().Mouse().hits.size(), 25u);
+    ASSERT_NE(view->MouseController().Selected(), nullptr);
+    EXPECT_EQ(view->MouseController().Selected(), view->MouseController().Mouse().hits[1]);
+    EXPECT_TRUE(view->MouseController().Selected()->IsSelected());
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
+    // The menu's items are chart commands too: they pick from the same hits.
+    EXPECT_TRUE(view->OnCommand(chartcmd::kSelectItemFirst + 4));
+    EXPECT_EQ(view->MouseController().Selected(), view->MouseController().Mouse().hits[4]);
+    EXPECT_FALSE(view->MouseController().Mouse().hits[1]->IsSelected());
 
     // An empty place drops the selection; a single hit is selected without a menu.
     Click(Free(450));
-    EXPECT_EQ(view->SelectedObjectView(), nullptr);
-    EXPECT_EQ(view->Mouse().hits.size(), 0u);
-    view->ToggleTools();
+    EXPECT_EQ(view->MouseController().Selected(), nullptr);
+    EXPECT_EQ(view->MouseController().Mouse().hits.size(), 0u);
+    view->OnCommand(chartcmd::kToggleTools);
     Click(at);
-    EXPECT_EQ(view->SelectedObjectView(), nullptr) << "hidden tools are not hit";
-    view->ToggleTools();
+    EXPECT_EQ(view->MouseController().Selected(), nullptr) << "hidden tools are not hit";
+    view->OnCommand(chartcmd::kToggleTools);
 }
 
 TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
@@ -552,8 +559,8 @@ TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
     const double before = second->HeightFraction();
     // Right of the plot's middle the rising bars keep away from the pane's bottom.
     Press({450, top});
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragSplitter);
-    EXPECT_EQ(view->Mouse().cursor, kCursorSplitter);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragSplitter);
+    EXPECT_EQ(view->MouseController().Mouse().cursor, kCursorSplitter);
     Move({450, top - 60});
     Release({450, top - 60});
     EXPECT_GT(second->HeightFraction(), before);
@@ -571,9 +578,9 @@ TEST_F(MouseFixture, SplitterAndNameBoxMovePanes)
             }
     ASSERT_GE(nx, 0) << "the lower pane draws its name box";
     Press({nx, ny});
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragPaneMove);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragPaneMove);
     Move({300, Pane(0)->Rect().top + 50});
-    EXPECT_EQ(view->Mouse().cursor, kCursorDrop);
+    EXPECT_EQ(view->MouseController().Mouse().cursor, kCursorDrop);
     Release({300, Pane(0)->Rect().top + 50});
     EXPECT_EQ(Pane(0), second);
 }
@@ -615,7 +622,7 @@ TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
         SCOPED_TRACE(d.name);
         const int from = lower->Rect().top - 2;
         Press({x, from});
-        EXPECT_EQ(view->InteractionMode(), CChartView::kDragSplitter);
+        EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragSplitter);
         Move({x, d.to});
         Release({x, d.to});
         Paint();
@@ -630,7 +637,7 @@ TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
     Press({x, lower->Rect().top}, Qt::RightButton);
     Release({x, lower->Rect().top}, Qt::RightButton);
     EXPECT_EQ(host.menus.size(), menus + 1);
-    EXPECT_EQ(view->InteractionMode(), CChartView::kDragNone);
+    EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
 
     // In the lower pane, away from its own line, the histogram above is not there to pick.
     QPoint free(x, -1);
@@ -640,7 +647,7 @@ TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
     ASSERT_GE(free.y(), 0);
     ASSERT_TRUE(histogram->HitTest(free.x(), free.y())) << "its bars reach down to their zero line";
     Press(free);
-    EXPECT_NE(view->SelectedObjectView(), histogram);
+    EXPECT_NE(view->MouseController().Selected(), histogram);
     Move({free.x() + 5, Pane(0)->Rect().top + 40});
     Release({free.x() + 5, Pane(0)->Rect().top + 40});
     inOwnPanes();
@@ -682,28 +689,28 @@ TEST_F(MouseFixture, LockRulesForPickingAndMovingStudies)
         view->SetLockStamp(c.stamp);
         host.ownLevel = c.own;
         host.usableLevel = c.usable;
-        view->SetSelectedObjectView(nullptr);
+        view->MouseController().Select(nullptr);
         IChartPane* before = sv->GetPane();
         const int panes = view->Panes().Count();
         Press(onLine);
-        EXPECT_EQ(view->SelectedObjectView() == sv, c.picked);
+        EXPECT_EQ(view->MouseController().Selected() == sv, c.picked);
         Move({onLine.x(), AxisY()});
         if (c.picked)
-            EXPECT_EQ(view->Mouse().cursor, kCursorDrop);
+            EXPECT_EQ(view->MouseController().Mouse().cursor, kCursorDrop);
         Release({onLine.x(), AxisY()});
         // The pane left behind goes: the count stays.
         EXPECT_EQ(view->Panes().Count(), panes);
         EXPECT_EQ(sv->GetPane() != before, c.moved);
         if (c.moved) {
             auto* pane = static_cast<CChartArea*>(sv->GetPane());
-            EXPECT_EQ(view->IndexOfPane(pane), panes - 1);
+            EXPECT_EQ(view->Panes().IndexOf(pane), panes - 1);
             EXPECT_EQ(pane->GetName(), study->GetName());
             EXPECT_DOUBLE_EQ(pane->Weight(), 0.5);
         }
         // A double click on the study opens its properties, or is refused.
         Paint();
         const QPoint again(onLine.x(), sv->PriceToY(study->Output().at(size_t(fbar))));
-        view->SetSelectedObjectView(nullptr);
+        view->MouseController().Select(nullptr);
         QTest::mouseDClick(view.get(), Qt::LeftButton, {}, again);
         ASSERT_EQ(boxes.Calls().size(), c.refusal ? 1u : 0u);
         EXPECT_EQ(host.PropertiesOf(study), c.picked && !c.refusal ? 1 : 0) << "the sheet opens through the chart's dialogs";
@@ -732,9 +739,9 @@ TEST_F(MouseFixture, RightClicksChooseTheirMenus)
         Release(c.at, Qt::RightButton);
         ASSERT_EQ(host.menus.size(), 1u) << c.menu;
         EXPECT_EQ(host.menus[0], QString::fromLatin1(c.menu));
-        EXPECT_FALSE(view->Mouse().rightDown);
+        EXPECT_FALSE(view->MouseController().Mouse().rightDown);
     }
-    EXPECT_EQ(view->SelectedObjectView(), nullptr) << "a right click away from the object drops it";
+    EXPECT_EQ(view->MouseController().Selected(), nullptr) << "a right click away from the object drops it";
 }
 
 TEST_F(MouseFixture, KeysShownInTheMenusRunTheirCommands)
@@ -743,7 +750,7 @@ TEST_F(MouseFixture, KeysShownInTheMenusRunTheirCommands)
     PlaceTool(32970, Plot());
     ASSERT_EQ(view->GetObjectViewCount(), 3);
     CChartObjectView* first = view->GetObjectViewAt(1);
-    view->SetSelectedObjectView(first);
+    view->MouseController().Select(first);
 
     QTest::keyClick(view.get(), Qt::Key_T, Qt::ControlModifier);
     // The list is painted from its end: the head is on top.
@@ -754,7 +761,7 @@ TEST_F(MouseFixture, KeysShownInTheMenusRunTheirCommands)
     EXPECT_EQ(host.recorder.seen, std::vector<std::string>{"manager"});
     QTest::keyClick(view.get(), Qt::Key_Delete);
     EXPECT_EQ(view->GetObjectViewCount(), 2);
-    EXPECT_EQ(view->SelectedObjectView(), nullptr);
+    EXPECT_EQ(view->MouseController().Selected(), nullptr);
 }
 
 // "Set Alert" in a tool's menu follows its kind's flag, read through the factory.
@@ -766,7 +773,7 @@ TEST_F(MouseFixture, SetAlertFollowsTheToolsKind)
     } cases[] = {{32876, true}, {32970, false}};
     for (const auto& c : cases) {
         PlaceTool(c.command, Plot());
-        view->SetSelectedObjectView(view->GetObjectViewAt(view->GetObjectViewCount() - 1));
+        view->MouseController().Select(view->GetObjectViewAt(view->GetObjectViewCount() - 1));
         std::unique_ptr<QMenu> menu(view->Commands().MakeObjectMenu(nullptr));
         ASSERT_TRUE(menu);
         const QList<QAction*> actions = menu->actions();
@@ -845,7 +852,7 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
     EXPECT_EQ(host.help, std::vector<int>{102});
     Press({5, bottom - 5});
     EXPECT_EQ(host.recorder.seen, std::vector<std::string>{"symbol"}) << "the chart command's own dialog";
-    EXPECT_EQ(view->GetDragModeIfPressed(), 0);
+    EXPECT_FALSE(view->MouseController().Mouse().buttonDown);
     Release({5, bottom - 5});
 
     // Over an object: its name and the values with the bar's day, date and time.
@@ -854,7 +861,7 @@ TEST_F(MouseFixture, CornerButtonsAndTooltips)
                         view->GetObjectViewAt(1)->PriceToY(tool->anchors[0].second));
     const QString text = view->MouseController().ToolTipAt(onTool, &title);
     EXPECT_EQ(title, QStringLiteral("Tool 4"));
-    EXPECT_EQ(text, view->GetBarTimeLabel(view->XToBarIndex(onTool.x())));
+    EXPECT_EQ(text, view->MouseController().BarTimeLabel(view->XToBarIndex(onTool.x())));
     EXPECT_TRUE(text.contains(QStringLiteral(", "))) << text.toStdString();
     title.clear();
     EXPECT_TRUE(view->MouseController().ToolTipAt(Free(450), &title).isEmpty());
@@ -869,7 +876,7 @@ TEST_F(MouseFixture, CrossHairFollowsWithShiftAndSyncsOtherCharts)
         bool syncs;
     } cases[] = {{CChartView::kCrossNone, false, false}, {CChartView::kCrossNone, true, true}, {CChartView::kCrossOnly, false, true}};
     for (const auto& c : cases) {
-        view->SetCrossHairMode(c.mode);
+        view->Look().crossMode = c.mode;
         host.synced.clear();
         Move({100, 100}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
         Move({160, 120}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
@@ -881,17 +888,19 @@ TEST_F(MouseFixture, CrossHairFollowsWithShiftAndSyncsOtherCharts)
 
 TEST_F(MouseFixture, ScrollBarShowsOnHold)
 {
-    view->SetScrollBarMode(CChartView::kScrollBarOnHold, 4);
+    view->Look().scrollBarMode = CChartView::kScrollBarOnHold;
+    view->Look().scrollBarDelay = 4;
+    view->LookChanged();
     const QPoint inStrip(200, kHeight - 5), outside(200, 100);
     Move(inStrip);
-    ASSERT_EQ(view->Mouse().holdState, kHoldWaiting);
-    const FILETIME start = view->Mouse().holdStart;
-    EXPECT_EQ(view->Mouse().holdDuration, 4 * kFileTimePerSecond);
+    ASSERT_EQ(view->MouseController().Mouse().holdState, kHoldWaiting);
+    const FILETIME start = view->MouseController().Mouse().holdStart;
+    EXPECT_EQ(view->MouseController().Mouse().holdDuration, 4 * kFileTimePerSecond);
     view->MouseController().HoldTick(inStrip, start + 3 * kFileTimePerSecond);
-    EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
+    EXPECT_EQ(view->MouseController().Mouse().holdState, kHoldWaiting);
     EXPECT_FALSE(view->TimeScrollBarShown());
     view->MouseController().HoldTick(inStrip, start + 4 * kFileTimePerSecond);
-    EXPECT_EQ(view->Mouse().holdState, kHoldShown);
+    EXPECT_EQ(view->MouseController().Mouse().holdState, kHoldShown);
     EXPECT_TRUE(view->TimeScrollBarShown());
     const int axisBottom = view->Axis().Rect().bottom;
     EXPECT_EQ(axisBottom, kHeight - 16) << "the bar takes the bottom 16 px";
@@ -901,17 +910,19 @@ TEST_F(MouseFixture, ScrollBarShowsOnHold)
     EXPECT_TRUE(view->TimeScrollBarShown());
     view->MouseController().HoldTick(outside, start + 13 * kFileTimePerSecond);
     EXPECT_FALSE(view->TimeScrollBarShown());
-    EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
+    EXPECT_EQ(view->MouseController().Mouse().holdState, kHoldHidden);
     // Leaving before the delay stops the wait.
     Move(inStrip);
-    EXPECT_EQ(view->Mouse().holdState, kHoldWaiting);
+    EXPECT_EQ(view->MouseController().Mouse().holdState, kHoldWaiting);
     Move(outside);
-    EXPECT_EQ(view->Mouse().holdState, kHoldHidden);
+    EXPECT_EQ(view->MouseController().Mouse().holdState, kHoldHidden);
 }
 
 TEST_F(MouseFixture, ScrollBarActionsMoveTheChart)
 {
-    view->SetScrollBarMode(CChartView::kScrollBarAlways, 0);
+    view->Look().scrollBarMode = CChartView::kScrollBarAlways;
+    view->Look().scrollBarDelay = 0;
+    view->LookChanged();
     view->MouseController().OnHScroll(kLineLeft, 0);
     EXPECT_EQ(view->GetScrollOffset(), -5);
     view->MouseController().OnHScroll(kPageLeft, 0);

@@ -112,13 +112,16 @@ struct RecordFixture : ::testing::Test {
         tool = host.registry.RegisterTool(std::make_shared<CRecordTool>(host.host));
         view->AddObjectView(tool, view->Panes().GetAt(0));
         view->Panes().GetAt(1)->SetName(QStringLiteral("Lower"));
-        view->SetLabel(QStringLiteral("My chart"));
+        view->Look().label = QStringLiteral("My chart");
         view->SetLockStamp(5);
-        view->SetBackground(0x112233, 0x445566, true);
-        view->SetCrossHairMode(CChartView::kCrossVertical);
-        view->SetCrossHairColours(0x010203, 0x040506);
-        view->SetLabelColour(0x0A0B0C);
-        view->SetCaptionShown(false);
+        view->Look().background = 0x112233;
+        view->Look().secondary = 0x445566;
+        view->Look().gradient = true;
+        view->Look().crossMode = CChartView::kCrossVertical;
+        view->Look().crossColour = 0x010203;
+        view->Look().crossTextColour = 0x040506;
+        view->Look().labelColour = 0x0A0B0C;
+        view->Look().captionShown = false;
         view->Axis().SetBarWidths(12.0);
         view->Panes().SetGridFlag(false);
         view->Panes().SetTextColour(0x202020);
@@ -145,14 +148,14 @@ TEST_F(RecordFixture, RoundTripIsByteExact)
     EXPECT_EQ(copy->GetObjectViewAt(2)->GetObject(), tool);
     EXPECT_EQ(copy->Panes().Count(), 2);
     EXPECT_EQ(copy->Panes().GetAt(1)->GetName(), QStringLiteral("Lower"));
-    EXPECT_EQ(copy->IndexOfPane(copy->GetObjectViewAt(1)->GetPane()), 1);
-    EXPECT_EQ(copy->IndexOfPane(copy->GetObjectViewAt(2)->GetPane()), 0);
+    EXPECT_EQ(copy->Panes().IndexOf(copy->GetObjectViewAt(1)->GetPane()), 1);
+    EXPECT_EQ(copy->Panes().IndexOf(copy->GetObjectViewAt(2)->GetPane()), 0);
     EXPECT_EQ(copy->GetObjectViewAt(1)->GetScale()->Partner(), copy->GetObjectViewAt(0)->GetScale());
-    EXPECT_EQ(copy->Label(), QStringLiteral("My chart"));
+    EXPECT_EQ(copy->Look().label, QStringLiteral("My chart"));
     EXPECT_EQ(copy->GetLockStamp(), 5u);
-    EXPECT_EQ(copy->CrossHairMode(), CChartView::kCrossVertical);
-    EXPECT_FALSE(copy->CaptionShown());
-    EXPECT_EQ(copy->LabelColour(), COLORREF(0x0A0B0C));
+    EXPECT_EQ(copy->Look().crossMode, CChartView::kCrossVertical);
+    EXPECT_FALSE(copy->Look().captionShown);
+    EXPECT_EQ(copy->Look().labelColour, COLORREF(0x0A0B0C));
     EXPECT_EQ(copy->Axis().BarWidth(), 12.0);
     EXPECT_EQ(copy->Axis().DragBarWidth(), 12.0);
     EXPECT_EQ(copy->GetScrollOffset(), 0);
@@ -171,10 +174,10 @@ TEST_F(RecordFixture, ToolReferenceIsPastTheBillion)
 TEST_F(RecordFixture, LabelIsCutTo255Characters)
 {
     Build();
-    view->SetLabel(QString(300, QChar(u'x')));
+    view->Look().label = QString(300, QChar(u'x'));
     auto copy = NewView();
     ASSERT_TRUE(LoadFrom(*copy, SaveOf(*view)));
-    EXPECT_EQ(copy->Label().size(), 255);
+    EXPECT_EQ(copy->Look().label.size(), 255);
 }
 
 // A record in the layout of an older file, written field by field with its gates.
@@ -271,23 +274,23 @@ TEST_F(RecordFixture, OlderVersionsReadTheirGatedFields)
         auto v = NewView();
         ASSERT_TRUE(LoadFrom(*v, c.Make(), version)) << v->Record().LoadError().toStdString();
         EXPECT_EQ(v->Axis().BarWidth(), 20.0);
-        EXPECT_EQ(v->GetBackgroundColor(), COLORREF(0x111111));
+        EXPECT_EQ(v->Look().background, COLORREF(0x111111));
         EXPECT_EQ(v->GetLockStamp(), version >= 84 ? 9u : fresh->GetLockStamp());
         EXPECT_EQ(v->GetScrollOffset(), version >= 81 ? 4 : 0);
         EXPECT_EQ(v->Panes().GradientColour1(), version >= 36 ? COLORREF(0x333333) : fresh->Panes().GradientColour1());
-        EXPECT_EQ(v->IndicatorsInfo(), version >= 49);
-        EXPECT_EQ(v->Paper(), version >= 92);
-        EXPECT_EQ(v->CrossHairMode(), version >= 4 ? 3 : fresh->CrossHairMode());
-        EXPECT_EQ(v->ScrollBarDelay(), version >= 5 ? 7u : fresh->ScrollBarDelay());
-        EXPECT_EQ(v->DigitalZoomOn(), version >= 9);
-        EXPECT_EQ(v->VShiftOff(), version >= 13);
-        EXPECT_EQ(v->Label(), version >= 16 ? QStringLiteral("Old") : QString());
+        EXPECT_EQ(v->Look().indicatorsInfo, version >= 49);
+        EXPECT_EQ(v->Look().paper, version >= 92);
+        EXPECT_EQ(v->Look().crossMode, version >= 4 ? 3 : fresh->Look().crossMode);
+        EXPECT_EQ(v->Look().scrollBarDelay, version >= 5 ? 7u : fresh->Look().scrollBarDelay);
+        EXPECT_EQ(v->Look().digitalZoom, version >= 9);
+        EXPECT_EQ(v->Look().vshiftOff, version >= 13);
+        EXPECT_EQ(v->Look().label, version >= 16 ? QStringLiteral("Old") : QString());
         EXPECT_EQ(v->Panes().GridFlag(), version < 35) << "grid on unless the file says otherwise";
-        EXPECT_EQ(v->CaptionShown(), version < 31);
-        EXPECT_EQ(v->LabelColour(), version >= 77 ? COLORREF(0x888888) : fresh->LabelColour());
+        EXPECT_EQ(v->Look().captionShown, version < 31);
+        EXPECT_EQ(v->Look().labelColour, version >= 77 ? COLORREF(0x888888) : fresh->Look().labelColour);
         ASSERT_EQ(v->GetObjectViewCount(), 1);
         EXPECT_EQ(v->GetObjectViewAt(0)->GetObject(), series);
-        EXPECT_EQ(v->IndexOfPane(v->GetObjectViewAt(0)->GetPane()), 0);
+        EXPECT_EQ(v->Panes().IndexOf(v->GetObjectViewAt(0)->GetPane()), 0);
         EXPECT_EQ(v->Panes().GetAt(0)->GetName(), QStringLiteral("Main"));
         if (version >= 34) {
             EXPECT_EQ(v->GetObjectViewAt(0)->GetScale()->Maximum(), 2.0);
@@ -447,7 +450,7 @@ TEST_F(RecordFixture, FrameRecordCarriesPlacementAndChart)
     CChartFrameFloat first(host, frames);
     first.setGeometry(40, 50, 500, 300);
     first.View().CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
-    first.View().SetCaptionShown(false);
+    first.View().Look().captionShown = false;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     ASSERT_TRUE(first.Save(out));

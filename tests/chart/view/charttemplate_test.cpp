@@ -209,8 +209,10 @@ struct TemplateFixture : ::testing::Test {
         if (withTool)
             v.AddObjectView(host.registry.RegisterTool(std::make_shared<CTemplateTool>(host.host)), v.Panes().GetAt(0));
         v.Panes().GetAt(1)->SetName(QStringLiteral("Lower"));
-        v.SetBackground(0x203040, 0x506070, true);
-        v.SetVShiftOff(true);
+        v.Look().background = 0x203040;
+        v.Look().secondary = 0x506070;
+        v.Look().gradient = true;
+        v.Look().vshiftOff = true;
         v.Panes().SetGradientFlag(false);
         v.Panes().SetGradientColours(0x010101, 0x020202);
         v.Panes().SetTextColour(0x808000);
@@ -265,10 +267,10 @@ TEST_F(TemplateFixture, DefaultChartHasTheFileLayout)
     EXPECT_EQ(Peek<uint32_t>(b, 0), 93u);
     EXPECT_EQ(Peek<uint32_t>(b, 4), 2u) << "lock stamp";
     EXPECT_EQ(Peek<double>(b, 8), v.Axis().BarWidth());
-    EXPECT_EQ(Peek<uint32_t>(b, 16), uint32_t(v.GradientOn()));
-    EXPECT_EQ(Peek<uint32_t>(b, 20), v.GetBackgroundColor());
-    EXPECT_EQ(Peek<uint32_t>(b, 24), v.SecondaryColour());
-    EXPECT_EQ(Peek<uint32_t>(b, 28), uint32_t(v.VShiftOff()));
+    EXPECT_EQ(Peek<uint32_t>(b, 16), uint32_t(v.Look().gradient));
+    EXPECT_EQ(Peek<uint32_t>(b, 20), v.Look().background);
+    EXPECT_EQ(Peek<uint32_t>(b, 24), v.Look().secondary);
+    EXPECT_EQ(Peek<uint32_t>(b, 28), uint32_t(v.Look().vshiftOff));
     EXPECT_EQ(Peek<uint32_t>(b, 32), uint32_t(v.Panes().GradientFlag()));
     EXPECT_EQ(Peek<uint32_t>(b, 36), v.Panes().GradientColour1());
     EXPECT_EQ(Peek<uint32_t>(b, 40), v.Panes().GradientColour2());
@@ -342,7 +344,7 @@ TEST_F(TemplateFixture, ChartKeepsItsSymbolAndPeriod)
     EXPECT_EQ(series->GetSymbolName(), QStringLiteral("GBPUSD"));
     EXPECT_EQ(static_cast<CIndicator*>(series)->GetPeriod(), 15);
     EXPECT_NE(series, source.GetOnlyMainSeries());
-    EXPECT_EQ(target.GetBackgroundColor(), COLORREF(0x203040));
+    EXPECT_EQ(target.Look().background, COLORREF(0x203040));
     ASSERT_FALSE(host.registry.attached.empty());
     EXPECT_EQ(host.registry.attached.back(), series) << "the series takes the chart's history";
 }
@@ -465,8 +467,8 @@ TEST_F(TemplateFixture, VersionGatesOfTheHeader)
         EXPECT_EQ(v.Panes().GradientColour1(), c.paneColoursRead ? COLORREF(0x111111) : COLORREF(0x444444));
         EXPECT_EQ(v.Panes().GridFlag(), !c.gridRead) << "grid on when the file has no flag";
         EXPECT_EQ(v.Axis().BarWidth(), 7.0);
-        EXPECT_EQ(v.GetBackgroundColor(), COLORREF(0x0A0B0C));
-        EXPECT_TRUE(v.VShiftOff());
+        EXPECT_EQ(v.Look().background, COLORREF(0x0A0B0C));
+        EXPECT_TRUE(v.Look().vshiftOff);
         EXPECT_EQ(v.Panes().TextColour(), COLORREF(0x333333));
         EXPECT_EQ(v.GetObjectViewCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty());
@@ -536,7 +538,9 @@ TEST_F(TemplateFixture, DamagedTemplatesLeaveTheChartAsItWas)
 
     CChartView& target = DressedChart();
     target.Panes().GetAt(1)->SetName(QStringLiteral("Mine"));
-    target.SetBackground(0x999999, 0x888888, false);
+    target.Look().background = 0x999999;
+    target.Look().secondary = 0x888888;
+    target.Look().gradient = false;
     Feed(target);
     const QByteArray before = Bytes(target);
     const QImage look = Paint(target);

@@ -153,13 +153,13 @@ TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
     EXPECT_EQ(view->Panes().Count(), 1);
     EXPECT_EQ(other.Panes().Count(), 2);
     EXPECT_EQ(host.registry.attached.size(), 3u);
-    EXPECT_TRUE(view->HasSingleMainSeries());
+    EXPECT_TRUE(view->Commands().MainSeriesViews().size() == 1u);
     EXPECT_EQ(view->GetOnlyMainSeries(), a);
     EXPECT_EQ(other.GetOnlyMainSeries(), nullptr);
     EXPECT_EQ(view->GetObjectViewAt(-1), nullptr);
     EXPECT_EQ(view->GetObjectViewAt(1), nullptr);
     EXPECT_EQ(view->FindFirstViewInPane(view->Panes().GetAt(0)), view->GetObjectViewAt(0));
-    EXPECT_EQ(view->IndexOfPane(other.Panes().GetAt(0)), -1);
+    EXPECT_EQ(view->Panes().IndexOf(other.Panes().GetAt(0)), -1);
 }
 
 // Screen readers read the chart's title and the last price of its main series.
@@ -178,13 +178,13 @@ TEST_F(ViewFixture, TheAccessibleChartTellsItsTitleAndLastPrice)
 // "Show on hold" waits four seconds over the bottom strip unless the chart says otherwise.
 TEST_F(ViewFixture, ANewChartHoldsFourSecondsBeforeTheScrollBarShows)
 {
-    EXPECT_EQ(view->ScrollBarMode(), CChartView::kScrollBarNone);
-    EXPECT_EQ(view->ScrollBarDelay(), 4u);
+    EXPECT_EQ(view->Look().scrollBarMode, CChartView::kScrollBarNone);
+    EXPECT_EQ(view->Look().scrollBarDelay, 4u);
 }
 
-// ShowsSeries looks the history up by symbol and period, ShowsSymbol with the continuous mode
-// too; both compare the history itself, not its name.
-TEST(ChartViewQueries, ShowsSeriesAndShowsSymbolFindTheHistoryTheShellLooksUp)
+// ShowsHistory looks the history up by symbol and period, and with `continuous` by the continuous
+// mode too; both compare the history itself, not its name.
+TEST(ChartViewQueries, ShowsHistoryFindsTheHistoryTheShellLooksUp)
 {
     struct LookupHost : TestViewHost {
         std::map<std::tuple<QString, int, int>, CHistory*> histories;
@@ -210,8 +210,8 @@ TEST(ChartViewQueries, ShowsSeriesAndShowsSymbolFindTheHistoryTheShellLooksUp)
     } cases[] = {{plain.get(), true, false}, {continuous.get(), false, true}, {other.get(), false, false},
                  {nullptr, false, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(view.ShowsSeries(c.history), c.series);
-        EXPECT_EQ(view.ShowsSymbol(c.history), c.symbol);
+        EXPECT_EQ(view.ShowsHistory(c.history, false), c.series);
+        EXPECT_EQ(view.ShowsHistory(c.history, true), c.symbol);
     }
 }
 
@@ -261,15 +261,15 @@ TEST_F(ViewFixture, ZoomStepsAndWheel)
     for (const auto& c : cases) {
         view->Axis().SetBarWidth(c.from);
         Paint();
-        c.in ? view->ZoomIn() : view->ZoomOut();
+        c.in ? view->Commands().ZoomIn() : view->Commands().ZoomOut();
         EXPECT_DOUBLE_EQ(view->Axis().BarWidth(), c.to) << c.from << (c.in ? " in" : " out");
     }
     view->Axis().SetBarWidth(8);
     Paint();
     view->SetScrollOffset(0);
-    view->ScrollBars(120 / 20);
+    view->Commands().ScrollBars(120 / 20);
     EXPECT_EQ(view->GetScrollOffset(), 6);
-    view->ScrollBars(-240 / 20);
+    view->Commands().ScrollBars(-240 / 20);
     EXPECT_EQ(view->GetScrollOffset(), -6);
 }
 
@@ -277,11 +277,11 @@ TEST_F(ViewFixture, QueriesLeaveOutThePriceStrip)
 {
     Open(QStringLiteral("TEST"), 1, 300);
     Paint();
-    EXPECT_EQ(view->ObjectViewAt(600 - 65, 200), nullptr);
-    EXPECT_EQ(view->GetPaneName(0), QString());
+    EXPECT_EQ(view->MouseController().ObjectViewAt(600 - 65, 200), nullptr);
+    EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QString());
     view->Panes().GetAt(0)->SetName(QStringLiteral("Prices"));
-    EXPECT_EQ(view->GetPaneName(0), QStringLiteral("Prices"));
-    EXPECT_EQ(view->GetPaneName(3), QString());
+    EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
+    EXPECT_EQ(view->Panes().GetAt(3), nullptr);
     EXPECT_EQ(view->GetPaneIndicators(view->Panes().GetAt(0)).size(), 1u);
     view->GetObjectViewAt(0)->SetVisible(false);
     EXPECT_TRUE(view->GetPaneIndicators(view->Panes().GetAt(0)).empty());
@@ -354,10 +354,10 @@ TEST_F(ViewFixture, TheFootprintCursorFollowsBarAndPriceLevel)
         QApplication::sendEvent(view.get(), &e);
     };
     move(x, low);
-    EXPECT_EQ(view->Mouse().footprintBar, view->XToBarIndex(x));
-    EXPECT_EQ(view->Mouse().footprintLevel, s->PriceLevelAtY(low, v));
+    EXPECT_EQ(view->MouseController().Mouse().footprintBar, view->XToBarIndex(x));
+    EXPECT_EQ(view->MouseController().Mouse().footprintLevel, s->PriceLevelAtY(low, v));
     move(x, high);
-    EXPECT_EQ(view->Mouse().footprintLevel, s->PriceLevelAtY(high, v));
+    EXPECT_EQ(view->MouseController().Mouse().footprintLevel, s->PriceLevelAtY(high, v));
     EXPECT_NE(s->PriceLevelAtY(high, v), s->PriceLevelAtY(low, v));
 
     // Another style leaves both unset.
@@ -365,8 +365,8 @@ TEST_F(ViewFixture, TheFootprintCursorFollowsBarAndPriceLevel)
     s->Calculate();
     Paint();
     move(x, low);
-    EXPECT_EQ(view->Mouse().footprintBar, -1);
-    EXPECT_EQ(view->Mouse().footprintLevel, -1);
+    EXPECT_EQ(view->MouseController().Mouse().footprintBar, -1);
+    EXPECT_EQ(view->MouseController().Mouse().footprintLevel, -1);
 }
 
 TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
@@ -400,7 +400,7 @@ TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
 
     EXPECT_FALSE(view->LastPaintWasFull());
     EXPECT_GT(Count(busy, kUp), 0) << "the main series still shows";
-    EXPECT_EQ(PixelAt(busy, 20, axisTop), view->GetBackgroundColor()) << "no time axis";
+    EXPECT_EQ(PixelAt(busy, 20, axisTop), view->Look().background) << "no time axis";
     EXPECT_EQ(Dark(busy, QRect(600 - 60, 0, 60, axisTop)), 0) << "no price scale";
     Paint();
     EXPECT_TRUE(view->LastPaintWasFull());
@@ -444,16 +444,18 @@ TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)
     Open(QStringLiteral("TEST"), 1, 300);
     view->SetPaintingEnabled(false);
     QImage img = Paint();
-    EXPECT_EQ(Count(img, view->GetBackgroundColor()), 600 * 400);
-    view->SetLabel(QStringLiteral("LABEL"));
+    EXPECT_EQ(Count(img, view->Look().background), 600 * 400);
+    view->Look().label = QStringLiteral("LABEL");
     img = Paint();
-    EXPECT_LT(Count(img, view->GetBackgroundColor()), 600 * 400);
-    EXPECT_EQ(Count(img, view->GetBackgroundColor(), QRect(0, 100, 600, 300)), 600 * 300);
+    EXPECT_LT(Count(img, view->Look().background), 600 * 400);
+    EXPECT_EQ(Count(img, view->Look().background, QRect(0, 100, 600, 300)), 600 * 300);
 }
 
 TEST_F(ViewFixture, GradientBackground)
 {
-    view->SetBackground(0xFFFFFF, 0x808080, true);
+    view->Look().background = 0xFFFFFF;
+    view->Look().secondary = 0x808080;
+    view->Look().gradient = true;
     const QImage img = Paint();
     EXPECT_EQ(PixelAt(img, 300, 0), 0xFFFFFFu);
     EXPECT_EQ(PixelAt(img, 300, 200), 0x808080u);
@@ -471,11 +473,15 @@ TEST_F(ViewFixture, PipsMeterBoxes)
         int pips;
     } cases[] = {{1.05f, 1.10f, 500}, {1.10f, 1.0995f, 5}, {0.f, 1.1f, 11000}};
     for (const auto& c : cases) {
-        view->SetPipsMeter(pane, t1, c.v1, t2, c.v2);
-        if (!view->IsPipsMeterOn())
-            view->TogglePipsMeter();
+        sChartMouse& m = view->MouseController().Mouse();
+        m.pipsPane = pane;
+        m.pipsTime1 = t1;
+        m.pipsValue1 = c.v1;
+        m.pipsTime2 = t2;
+        m.pipsValue2 = c.v2;
+        view->Look().pipsMeter = true;
         const QImage img = Paint();
-        EXPECT_EQ(view->PipsCount(), c.pips);
+        EXPECT_EQ(view->MouseController().Mouse().pipsCount, c.pips);
         const int x2 = int(view->TimeToBarCentreX(t2, 0));
         const int y2 = pane->ValueToY(c.v2);
         EXPECT_EQ(PixelAt(img, x2, y2), 0xC80000u);
@@ -488,9 +494,10 @@ TEST_F(ViewFixture, PipsMeterBoxes)
 TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
 {
     Open(QStringLiteral("TEST"), 1, 300);
-    view->SetCursor(300, 200);
+    view->MouseController().Mouse().cursorX = 300;
+    view->MouseController().Mouse().cursorY = 200;
     const QImage plain = Paint();
-    view->SetDigitalZoom(true);
+    view->Look().digitalZoom = true;
     const QImage zoomed = Paint();
     int compared = 0;
     for (int j = 1; j < 49; ++j)
@@ -512,7 +519,8 @@ TEST_F(ViewFixture, CrossHairModes)
     Paint();
     const FILETIME t = view->GetVisibleBarTime(30);
     const int x = int(view->TimeToBarCentreX(t, 0));
-    view->SetCursor(x, 150);
+    view->MouseController().Mouse().cursorX = x;
+    view->MouseController().Mouse().cursorY = 150;
     const struct {
         int mode;
         bool shift;
@@ -520,13 +528,13 @@ TEST_F(ViewFixture, CrossHairModes)
     } cases[] = {{0, false, false, false}, {0, true, true, false}, {1, false, true, true}, {2, false, false, false},
                  {3, false, true, true},   {4, false, true, false}};
     for (const auto& c : cases) {
-        view->SetCrossHairMode(c.mode);
-        view->SetShiftHeld(c.shift);
+        view->Look().crossMode = c.mode;
+        view->MouseController().Mouse().shiftHeld = c.shift;
         const QImage img = Paint();
         EXPECT_EQ(PixelAt(img, x, 60) == 0xDCDCDC, c.vertical) << c.mode << c.shift;
         EXPECT_EQ(PixelAt(img, 20, 150) == 0xDCDCDC, c.horizontal) << c.mode << c.shift;
     }
-    EXPECT_NEAR(view->CrossHairValue(), view->GetObjectViewAt(0)->YToPrice(150), 1e-6);
+    EXPECT_NEAR(view->MouseController().Mouse().crossValue, view->GetObjectViewAt(0)->YToPrice(150), 1e-6);
 }
 
 TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
@@ -534,9 +542,10 @@ TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
     Open(QStringLiteral("TEST"), 1, 300);
     Paint();
     const FILETIME t = view->GetVisibleBarTime(20);
-    view->SetCursor(-1, -1);
+    view->MouseController().Mouse().cursorX = -1;
+    view->MouseController().Mouse().cursorY = -1;
     view->ShowSyncedCursor(t);
-    view->SetCrossHairMode(CChartView::kCrossVertical);
+    view->Look().crossMode = CChartView::kCrossVertical;
     QImage img = Paint();
     EXPECT_NE(PixelAt(img, int(view->TimeToBarCentreX(t, 0)), 60), 0xDCDCDCu);
     view->ShowSyncedCursor(t);

@@ -148,11 +148,11 @@ TEST_F(ChartDlgs, ChartSettingsGoIntoTheChartOnOk)
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     ApplyChartAppearance(*view, a);
 
-    EXPECT_EQ(view->GetBackgroundColor(), 0x010101u);
-    EXPECT_EQ(view->SecondaryColour(), 0x020202u);
-    EXPECT_TRUE(view->GradientOn());
-    EXPECT_EQ(view->CrossHairColour(), 0x030303u);
-    EXPECT_EQ(view->CrossHairTextColour(), 0x040404u);
+    EXPECT_EQ(view->Look().background, 0x010101u);
+    EXPECT_EQ(view->Look().secondary, 0x020202u);
+    EXPECT_TRUE(view->Look().gradient);
+    EXPECT_EQ(view->Look().crossColour, 0x030303u);
+    EXPECT_EQ(view->Look().crossTextColour, 0x040404u);
     EXPECT_EQ(view->Panes().TextColour(), 0x050505u);
     EXPECT_EQ(view->Panes().GetAt(0)->FrameColour(), 0x050505u);
     EXPECT_EQ(view->Axis().Colour(), 0x050505u);
@@ -160,11 +160,11 @@ TEST_F(ChartDlgs, ChartSettingsGoIntoTheChartOnOk)
     EXPECT_EQ(view->Panes().GradientColour1(), 0x060606u);
     EXPECT_EQ(view->Panes().GradientColour2(), 0x070707u);
     EXPECT_FALSE(view->Panes().GridFlag());
-    EXPECT_TRUE(view->Paper());
-    EXPECT_TRUE(view->VShiftOff());
-    EXPECT_EQ(view->ScrollBarMode(), kScrollBarOnHold);
-    EXPECT_EQ(int32_t(view->ScrollBarDelay()), -5) << "a negative number of seconds is kept as typed";
-    EXPECT_EQ(view->Label(), QStringLiteral("My chart"));
+    EXPECT_TRUE(view->Look().paper);
+    EXPECT_TRUE(view->Look().vshiftOff);
+    EXPECT_EQ(view->Look().scrollBarMode, kScrollBarOnHold);
+    EXPECT_EQ(int32_t(view->Look().scrollBarDelay), -5) << "a negative number of seconds is kept as typed";
+    EXPECT_EQ(view->Look().label, QStringLiteral("My chart"));
 }
 
 TEST_F(ChartDlgs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
@@ -186,7 +186,7 @@ TEST_F(ChartDlgs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
         });
         EXPECT_TRUE(RunChartSettingsDialog(*view));
         EXPECT_TRUE(driver.Done());
-        EXPECT_EQ(view->ScrollBarMode(), c.mode);
+        EXPECT_EQ(view->Look().scrollBarMode, c.mode);
         EXPECT_EQ(view->findChild<QScrollBar*>()->isVisibleTo(view.get()), c.shown);
     }
 }
@@ -221,7 +221,7 @@ TEST_F(ChartDlgs, SecondsThatAreNoWholeNumberAreRefusedWhileTheyCanBeEdited)
 TEST_F(ChartDlgs, ChartSettingsCancelChangesNothing)
 {
     Series();
-    view->SetLabel(QStringLiteral("kept"));
+    view->Look().label = QStringLiteral("kept");
     const sChartAppearance before = ChartAppearanceOf(*view);
     picks = {0x112233};
     ModalDriver driver;
@@ -277,7 +277,7 @@ TEST_F(ChartDlgs, LongLabelsAreCut)
     dlg.accept();
     EXPECT_EQ(a.label.size(), 256);
     ApplyChartAppearance(*view, a);
-    EXPECT_EQ(view->Label().size(), 255) << "the chart record holds 255 characters";
+    EXPECT_EQ(view->Look().label.size(), 255) << "the chart record holds 255 characters";
 }
 
 TEST_F(ChartDlgs, RenameAreaGivesTheNameOnOkOnly)
@@ -659,7 +659,7 @@ TEST_F(ChartDlgs, IndicatorPickerOffersTheChartsObjectsBeforeTheCount)
     // Registered but not drawn in this chart: never offered.
     auto hidden = std::make_shared<CTestKind>(host.host);
     host.registry.RegisterChartObject(hidden);
-    view->SetLabel(QStringLiteral("majors"));
+    view->Look().label = QStringLiteral("majors");
     auto& registry = host.registry;
     const int firstAt = registry.IndexOfChartObject(first);
     const int lateAt = registry.IndexOfChartObject(late);

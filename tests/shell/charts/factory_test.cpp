@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "chart/model/chartobject.h"
 #include "fakes.h"
@@ -55,6 +56,32 @@ TEST(ChartFactory, TakesTablesOfItsOwn)
     EXPECT_TRUE(factory.CreateChartObject(78));
     EXPECT_EQ(factory.CreateChartObject(2), nullptr);
     EXPECT_EQ(factory.CreateTool(1), nullptr);
+}
+
+// The main series and the fiber are the kinds that state those roles, whatever their ids; a
+// table where none does gives none.
+TEST(ChartFactory, MakesTheMainSeriesAndTheFiberByTheirRole)
+{
+    QuietHost host;
+    std::vector<uint32_t> made;
+    auto maker = [&made](uint32_t id) {
+        return [&made, id](IChartHost& h) {
+            made.push_back(id);
+            return std::make_unique<FakeObject>(h, nullptr);
+        };
+    };
+    CChartObjectKinds objects, none, tools;
+    objects.Add(78, maker(78));
+    objects.Add(501, maker(501), kKindFiber);
+    objects.Add(500, maker(500), kKindMainSeries | kKindInValuesRow);
+    none.Add(78, maker(78));
+    CChartFactory factory(host, objects, tools), bare(host, none, tools);
+    EXPECT_TRUE(factory.CreateMainSeries());
+    EXPECT_TRUE(factory.CreateFiber());
+    EXPECT_EQ(made, (std::vector<uint32_t>{500, 501}));
+    EXPECT_EQ(bare.CreateMainSeries(), nullptr);
+    EXPECT_EQ(bare.CreateFiber(), nullptr);
+    EXPECT_EQ(made.size(), 2u);
 }
 
 } // namespace

@@ -144,6 +144,19 @@ TEST(KindIds, EveryIndicatorIdIsRegisteredWithItsNamesAndNoOther)
     EXPECT_EQ(BuiltInObjectKinds().Ids(), expected);
 }
 
+// The chart makes its main series and KPaint's fiber by their role, which one kind each states.
+TEST(KindIds, OneKindEachIsTheMainSeriesAndTheFiber)
+{
+    for (const auto& [flag, id] : {std::pair{uint32_t(kKindMainSeries), 1u}, std::pair{uint32_t(kKindFiber), 1000000u}}) {
+        EXPECT_EQ(BuiltInObjectKinds().KindWithFlag(flag), id);
+        int stating = 0;
+        for (uint32_t kind : BuiltInObjectKinds().Ids())
+            stating += (BuiltInObjectKinds().Flags(kind) & flag) != 0;
+        EXPECT_EQ(stating, 1) << "flag " << flag;
+        EXPECT_EQ(BuiltInToolKinds().KindWithFlag(flag), 0u) << "no tool takes it";
+    }
+}
+
 TEST(KindIds, EveryToolIdIsRegisteredWithItsClassAndNoOther)
 {
     std::vector<uint32_t> expected;

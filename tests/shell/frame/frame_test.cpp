@@ -769,7 +769,7 @@ TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
     Frame f;
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
-    chart->SetDragPane(chart->Panes().GetAt(0));
+    chart->MouseController().Mouse().dragPane = chart->Panes().GetAt(0);
     const std::pair<uint32_t, const char*> cases[] = {
         {chartcmd::kChartSettings, "kh::CChartPropDlg"},
         {chartcmd::kRenameArea, "kh::CRenameAreaDlg"},
@@ -947,7 +947,7 @@ TEST(FrameIndicators, TheMainSeriesPropertiesAreItsDataSettingsSheet)
         title = sheet->windowTitle();
         sheet->reject();
     });
-    chart->Select(series);
+    chart->MouseController().Select(series);
     chart->OnCommand(CLayersFrame::kProperties);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(title, QStringLiteral("Data Settings"));
@@ -1048,12 +1048,12 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
                 return v.GetObjectViewAt(i);
         return nullptr;
     };
-    const auto selectNone = [](CChartView& v) { v.Select(nullptr); };
-    const auto selectSeries = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsBaseData(); })); };
+    const auto selectNone = [](CChartView& v) { v.MouseController().Select(nullptr); };
+    const auto selectSeries = [&](CChartView& v) { v.MouseController().Select(viewOf(v, [](auto& o) { return o.IsBaseData(); })); };
     const auto selectIndicator = [&](CChartView& v) {
-        v.Select(viewOf(v, [](auto& o) { return o.IsIndicator() && !o.IsBaseData(); }));
+        v.MouseController().Select(viewOf(v, [](auto& o) { return o.IsIndicator() && !o.IsBaseData(); }));
     };
-    const auto selectTool = [&](CChartView& v) { v.Select(viewOf(v, [](auto& o) { return o.IsTool(); })); };
+    const auto selectTool = [&](CChartView& v) { v.MouseController().Select(viewOf(v, [](auto& o) { return o.IsTool(); })); };
     struct Menu {
         const char* name;
         std::function<void(CChartView&)> select;

@@ -239,7 +239,7 @@ TEST_F(AddDialogTest, AddPutsTheIndicatorOnTheChart)
     ASSERT_EQ(Added().size(), 2u);
     EXPECT_EQ(Added()[1]->GetSource(), added);
     EXPECT_EQ(chart->Panes().Count(), 2);
-    EXPECT_EQ(chart->IndexOfPane(chart->GetObjectViewAt(chart->GetObjectViewCount() - 1)->GetPane()), 1);
+    EXPECT_EQ(chart->Panes().IndexOf(chart->GetObjectViewAt(chart->GetObjectViewCount() - 1)->GetPane()), 1);
     EXPECT_EQ(catalogue.FindById(2)->uses, 2);
 }
 
@@ -300,7 +300,7 @@ TEST_F(AddDialogTest, AnotherChartGetsItButTheListDoesNot)
     // Pane 0 of the other chart, computed from this chart's series.
     CChartObjectView* view = second->GetObjectViewAt(second->GetObjectViewCount() - 1);
     EXPECT_EQ(view->GetObject(), Added()[0]);
-    EXPECT_EQ(second->IndexOfPane(view->GetPane()), 0);
+    EXPECT_EQ(second->Panes().IndexOf(view->GetPane()), 0);
     EXPECT_EQ(dlg.ApplyTo()->topLevelItemCount(), 1);
     EXPECT_EQ(chart->GetObjectViewCount(), 1);
 }
@@ -324,7 +324,7 @@ TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSha
     ASSERT_EQ(chart->GetObjectViewCount(), before + 1);
     CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
     EXPECT_FALSE(view->GetObject()->IsBaseData());
-    EXPECT_EQ(chart->IndexOfPane(view->GetPane()), 0);
+    EXPECT_EQ(chart->Panes().IndexOf(view->GetPane()), 0);
     EXPECT_EQ(twin->GetObjectViewCount(), 1);
 }
 

@@ -95,7 +95,7 @@ TEST_F(LayersTest, HiddenAndLogarithmicRows)
     Build();
     auto* view = static_cast<CChartObjectView*>(nullptr);
     for (int i = 0; i < chart->GetObjectViewCount(); ++i)
-        if (chart->IndexOfPane(chart->GetObjectViewAt(i)->GetPane()) == 2)
+        if (chart->Panes().IndexOf(chart->GetObjectViewAt(i)->GetPane()) == 2)
             view = chart->GetObjectViewAt(i);
     ASSERT_NE(view, nullptr);
     view->SetVisible(false);

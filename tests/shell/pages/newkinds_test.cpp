@@ -210,9 +210,9 @@ TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
 
     // The tool's command picks it, with the default cursor; one anchor places it.
     ASSERT_TRUE(chart->OnCommand(CTestMark::kCommand));
-    EXPECT_EQ(chart->ToolCommand(), CTestMark::kCommand);
-    EXPECT_EQ(chart->ToolCursor(), 288);
-    auto* pending = dynamic_cast<CTestMark*>(chart->PendingTool());
+    EXPECT_EQ(chart->MouseController().Mouse().toolCommand, CTestMark::kCommand);
+    EXPECT_EQ(chart->MouseController().Mouse().toolCursor, 288);
+    auto* pending = dynamic_cast<CTestMark*>(chart->MouseController().Mouse().pendingTool.get());
     ASSERT_NE(pending, nullptr);
     pending->AddPoint(0, 1.25f, 0);
     chart->Commands().PlacePendingTool();

@@ -108,7 +108,7 @@ void BuildPage(CMainFrame& frame)
     ASSERT_NE(AddSeries(frame, *first, QStringLiteral("GBPUSD"), 1, nullptr), nullptr);
     ASSERT_EQ(first->Panes().Count(), 2);
     ASSERT_NE(AddSeries(frame, *first, QStringLiteral("USDJPY"), 1, first->Panes().GetAt(1)), nullptr);
-    first->SetLabel(QStringLiteral("majors"));
+    first->Look().label = QStringLiteral("majors");
     first->SetLinkGroup(2);
     CChartView* second = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_NE(second, nullptr);
@@ -215,7 +215,7 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         CChartView& first = f.Charts().DockedFrames()[0]->View();
         EXPECT_EQ(first.Panes().Count(), 2);
         EXPECT_EQ(first.GetObjectViewCount(), 3);
-        EXPECT_EQ(first.Label(), QStringLiteral("majors"));
+        EXPECT_EQ(first.Look().label, QStringLiteral("majors"));
         EXPECT_EQ(first.LinkGroup(), 2);
         EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
         // The layers window shows the chart the page made active, with its objects.
