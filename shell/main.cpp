@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         // The loop may end without the frame's close (the last window shown was a dialog, or
         // the session ended): the page and the settings are saved all the same.
         frame.close();
-        relaunch = frame.RelaunchRequested();
+        relaunch = frame.Ui().RelaunchRequested();
         // A normal close ends with exit code 1.
         code = 1;
     }

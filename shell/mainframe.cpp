@@ -225,11 +225,6 @@ void CMainFrame::ClearSystemMessages()
     m_messages.unread = 0;
 }
 
-QString CMainFrame::FormatDateTime(FILETIME time) const
-{
-    return kh::FormatDateTime(time, m_zone);
-}
-
 void CMainFrame::OnTimer()
 {
     const FILETIME now = FileTimeNow();
@@ -270,17 +265,6 @@ void CMainFrame::WarnSyntheticOnce()
                QStringLiteral("Attention! You are using Synthetic Symbols Manager. This feature is testing now and may "
                               "have some bugs. The program may be nonstable with this feature."),
                QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
-}
-
-void CMainFrame::OnSyntheticManager()
-{
-    if (!m_core)
-        return;
-    WarnSyntheticOnce();
-    QWidget* owner = ActiveWindow();
-    // The symbol picker comes with the exchanges window; until then ">>> Select" stays off.
-    CSyntManagerDlg dlg(m_core->Synthetics(), {}, owner ? owner : this);
-    dlg.exec();
 }
 
 void CMainFrame::SetConnectionPane(CAppCore::Connection state, bool loginMissing)
@@ -444,11 +428,6 @@ CWorkspace* CMainFrame::ActiveWorkspace() const
     return m_pages ? m_pages->ActiveWorkspace() : nullptr;
 }
 
-
-bool CMainFrame::RelaunchRequested() const
-{
-    return m_ui && m_ui->RelaunchRequested();
-}
 
 bool CMainFrame::SelectSymbol(QString& symbol, QWidget* parent)
 {

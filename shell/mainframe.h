@@ -107,9 +107,6 @@ public:
     // The 500 ms tick: clocks, keep-alive, connection and traffic panes.
     void OnTimer();
 
-    // Command 32855, "Synthetic Symbols Manager": the warning of the run if not yet shown, then
-    // the manager, modal.
-    void OnSyntheticManager();
     // Command 32837, "Se&ttings...": the "System Settings" sheet, modal; what changed on OK is
     // applied to the feed, the settings and the LCD's lines.
     void OnSystemSettings() override;
@@ -186,10 +183,6 @@ public:
     // The synthetic-symbols manager, after the once-per-run warning.
     void OpenSyntheticManager() override;
     sSystemMessages& SystemMessages() override { return m_messages; }
-    // Set by the language switch: the program starts again once this run has ended.
-    bool RelaunchRequested() const;
-    // The date-and-time text of series descriptions and signals, in the frame's time zone.
-    QString FormatDateTime(FILETIME time) const;
 
     // The "Update Progress" dialog while it is open; null otherwise.
     CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
@@ -206,8 +199,6 @@ public:
     AvailableIndicators& Catalogue() { return *m_catalogue; }
     CIndTBFrame* IndicatorToolbar() const { return m_indicatorBar; }
     CLayersFrame* LayersFrame() const { return m_layers; }
-    // The chart of the active MDI child; null when none.
-    CChartView* ActiveChart() const;
     // The add-indicator dialog for that chart, modal over the active window.
     void AddIndicatorDialog(CChartView& chart) override;
     // The layers window shows that chart (null: it forgets the chart); Clear empties it.

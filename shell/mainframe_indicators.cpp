@@ -40,7 +40,11 @@ void CMainFrame::CreateIndicatorWindows()
     m_catalogue->Build(m_dataFolder);
 
     sIndicatorToolbarShell bar;
-    bar.activeChart = [this] { return ActiveChart(); };
+    // The chart of the active MDI child; null when none.
+    bar.activeChart = [this]() -> CChartView* {
+        auto* frame = m_mdi && m_charts ? qobject_cast<CChartFrame*>(m_mdi->currentSubWindow()) : nullptr;
+        return frame ? &frame->View() : nullptr;
+    };
     bar.addStudy = [](CChartView& chart) { chart.OnCommand(chartcmd::kAddStudy); };
     bar.addById = [](CChartView& chart, int kind) { chart.Commands().AddIndicatorById(uint32_t(kind)); };
     bar.toggleBar = [this] { m_ui->Router().Dispatch(res::cmd::IndicatorsBars); };
@@ -91,14 +95,6 @@ void CMainFrame::SaveIndicatorFiles()
     }
     if (m_catalogue)
         m_catalogue->SaveUsage();
-}
-
-CChartView* CMainFrame::ActiveChart() const
-{
-    if (!m_mdi || !m_charts)
-        return nullptr;
-    auto* frame = qobject_cast<CChartFrame*>(m_mdi->currentSubWindow());
-    return frame ? &frame->View() : nullptr;
 }
 
 sAddIndicatorShell CMainFrame::AddIndicatorShell()

@@ -308,7 +308,7 @@ TEST(SyntManagerDlg, TheMainFrameWarnsOncePerRun)
         for (int i = 0; i < 2; ++i) {
             ModalDriver closeIt;
             closeIt.Then(res::IDD_SYNT_MANAGER, [](QDialog* d) { Click(d, 1); });
-            frame.OnSyntheticManager();
+            frame.OpenSyntheticManager();
             EXPECT_EQ(closeIt.Seen(), std::vector<int>{int(res::IDD_SYNT_MANAGER)});
         }
         frame.OnTimer();

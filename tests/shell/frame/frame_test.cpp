@@ -590,9 +590,9 @@ TEST(FrameCommands, LanguageSwitchWritesTheValueAndAsksForARelaunch)
     } cases[] = {{LangEnglish, "English"}, {LangRussian, "Russian"}, {LangDeutsch, "Deutsch"}};
     for (const Case& c : cases) {
         Frame f;
-        EXPECT_FALSE(f.frame->RelaunchRequested());
+        EXPECT_FALSE(f.frame->Ui().RelaunchRequested());
         f.Router().Dispatch(c.command);
-        EXPECT_TRUE(f.frame->RelaunchRequested());
+        EXPECT_TRUE(f.frame->Ui().RelaunchRequested());
         auto key = reg::Key::Open(kRoot + QStringLiteral("\\User Interface"));
         ASSERT_TRUE(key);
         EXPECT_EQ(key->QueryString(QStringLiteral("Language")).value_or(QString()), QString::fromLatin1(c.word));

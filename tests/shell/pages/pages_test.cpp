@@ -219,7 +219,11 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         EXPECT_EQ(first.LinkGroup(), 2);
         EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
         // The layers window shows the chart the page made active, with its objects.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ActiveChart() && f.LayersFrame()->Chart() == f.ActiveChart(); }));
+        const auto active = [&]() -> CChartView* {
+            auto* sub = qobject_cast<CChartFrame*>(f.MdiClient()->currentSubWindow());
+            return sub ? &sub->View() : nullptr;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active() && f.LayersFrame()->Chart() == active(); }));
         EXPECT_GT(f.LayersFrame()->List()->topLevelItemCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
         if (restart == 2) {
