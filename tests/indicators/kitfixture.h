@@ -2,7 +2,9 @@
 // A source of one close line under a chart of one-minute bars, for the indicator kinds' tests:
 // the kind reads the closes, calculates, and draws into a QImage in a 400 x 200 pane.
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -15,6 +17,22 @@
 #include "chartfixtures.h"
 
 namespace kh::test {
+
+// 100,000 closes walking around 1.1, held flat for 100 bars every 5,000 (windows where nothing
+// moves): the input on which a faster form of a kind is compared with the one-bar form.
+inline std::vector<float> FlatStretchWalk()
+{
+    std::vector<float> x(100'000);
+    std::mt19937 random(20261215);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (i % 5000 < 4900)
+            p = std::max(0.2, p + step(random));
+        x[i] = float(p);
+    }
+    return x;
+}
 
 // A block's bytes in hexadecimal, for messages that show where two blocks differ.
 inline QByteArray Hex(std::span<const uint8_t> b)

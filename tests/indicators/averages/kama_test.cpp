@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include "familytest.h"
 #include "indicators/averages/kama.h"
@@ -103,16 +102,8 @@ std::vector<float> OneBarKama(const std::vector<float>& x, int n)
 
 TEST(KAMAForms, LanesGiveTheOneBarValues)
 {
-    // A walk with flat stretches (a volatility of 0) and a price of 0.
-    std::vector<float> x(100'000);
-    std::mt19937 random(20261215);
-    std::normal_distribution<double> step(0.0, 0.0004);
-    double p = 1.1;
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (i % 5000 < 4900)
-            p = std::max(0.2, p + step(random));
-        x[i] = float(p);
-    }
+    // Flat stretches (a volatility of 0) and a price of 0.
+    std::vector<float> x = FlatStretchWalk();
     x[52'123] = 0.0f;
     for (const int n : {1, 2, 3, 10, 30, 250, 99'999, 100'000}) {
         SCOPED_TRACE(n);

@@ -151,15 +151,7 @@ std::vector<float> CarriedConnorsRSI(const std::vector<float>& x, int rsiLength,
 // taken), and a value that is not a number near the end (everything after it is NaN either way).
 std::vector<float> ConnorsWalk()
 {
-    std::vector<float> x(100'000);
-    std::mt19937 random(20261215);
-    std::normal_distribution<double> step(0.0, 0.0004);
-    double p = 1.1;
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (i % 5000 < 4900)
-            p = std::max(0.2, p + step(random));
-        x[i] = float(p);
-    }
+    std::vector<float> x = FlatStretchWalk();
     for (const size_t zero : {17'000u, 17'001u, 52'123u})
         x[zero] = 0.0f;
     x[99'950] = std::nanf("");
