@@ -406,15 +406,20 @@ void CBaseData::BuildStyleBars()
     if (!m_param.inverted && UpdateNewestRows(*h, p, chartMax))
         return;
     sBarsStamp stamp;
-    std::vector<sBar> bars;
-    h->CopyBarsInto(bars, &stamp);
+    float lastPrice = 0.f;
     sStyledSeries& s = m_spare;
-    BuildStyledSeries(bars, p, s);
+    // Built from the history's bars in place: a copy of a long history costs more than the build.
+    h->ReadBars([&](std::span<const sBar> bars, const sBarsStamp& seen) KH_REQUIRES(m_buildLock) {
+        stamp = seen;
+        BuildStyledSeries(bars, p, s);
+        if (!bars.empty())
+            lastPrice = LastPriceOf(bars.back(), p);
+    });
     if (m_param.inverted)
         InvertStyledSeries(s);
     {
         std::lock_guard g(BufferLock());
-        m_lastPrice = bars.empty() ? 0.f : LastPriceOf(bars.back(), p);
+        m_lastPrice = lastPrice;
         if (p.style == kStyleRangeBars)
             SetDigits(s.digits);
         if (p.style == kStyleKagi)

@@ -83,30 +83,37 @@ CHistory::~CHistory()
 
 CHistory::LoadResult CHistory::Load(QString* error)
 {
+    return Take(ReadFile(m_filePath, GetName(), m_period, m_source), error);
+}
+
+CHistory::sFileRead CHistory::ReadFile(const QString& path, const QString& name, int32_t period, uint32_t source)
+{
+    sFileRead read;
     auto fail = [&](LoadResult r, const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(m_filePath, why);
-        return r;
+        read.result = r;
+        read.why = QStringLiteral("%1: %2").arg(path, why);
+        read.bars.clear();
+        return std::move(read);
     };
-    QFile f(m_filePath);
+    QFile f(path);
     QString why;
-    const StoreFileOpen opened = OpenStoreFile(f, m_filePath, kHistoryMaxFileBytes, &why);
+    const StoreFileOpen opened = OpenStoreFile(f, path, kHistoryMaxFileBytes, &why);
     if (opened != StoreFileOpen::Opened)
         return fail(LoadResult::Damaged, opened == StoreFileOpen::Missing ? Latin("cannot be opened") : why);
     const qint64 size = f.size();
-    sHistoryHeader header{};
+    sHistoryHeader& header = read.header;
     if (size < qint64(sizeof header) || !ReadExact(f, &header, sizeof header))
         return fail(LoadResult::Damaged, Latin("shorter than a history header"));
-    if (int32_t(header.period) != m_period || header.source != m_source || !HeaderNameMatches(header.symbol, GetName()))
+    if (int32_t(header.period) != period || header.source != source || !HeaderNameMatches(header.symbol, name))
         return fail(LoadResult::Damaged, Latin("belongs to another history"));
 
-    std::vector<sBar> bars;
     if (header.hasData) {
         if (header.count > kHistoryMaxBars)
             return fail(LoadResult::Damaged, QStringLiteral("bar count %1 is beyond %2").arg(header.count).arg(kHistoryMaxBars));
         const qint64 need = qint64(sizeof header) + qint64(header.count) * qint64(sizeof(sBar));
         if (size < need)
             return fail(LoadResult::Damaged, QStringLiteral("holds %1 of its %2 bars").arg((size - qint64(sizeof header)) / 64).arg(header.count));
+        std::vector<sBar>& bars = read.bars;
         bars.resize(header.count);
         if (!ReadExact(f, bars.data(), bars.size() * sizeof(sBar)))
             return fail(LoadResult::Damaged, Latin("cannot be read"));
@@ -116,19 +123,31 @@ CHistory::LoadResult CHistory::Load(QString* error)
             if (!IsBarTime(b.time))
                 return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
         }
+        read.result = LoadResult::Loaded;
     } else {
         header.count = 0;
+        read.result = LoadResult::Empty;
     }
+    return read;
+}
 
+CHistory::LoadResult CHistory::Take(sFileRead read, QString* error)
+{
+    if (read.result == LoadResult::Damaged || read.result == LoadResult::Discarded) {
+        if (error)
+            *error = read.why;
+        return read.result;
+    }
+    const sHistoryHeader& header = read.header;
     std::lock_guard lock(m_barLock);
     ++m_revision;  // more than the live bar changed
     m_header = header;
     m_recordKnown = !IsBlankRecord(header.symbol);
-    m_bars = std::move(bars);
+    m_bars = std::move(read.bars);
     SetSymbolId(header.symbol.id);
     m_hasData.store(header.hasData != 0, std::memory_order_release);
     m_dirty = false;
-    return header.hasData ? LoadResult::Loaded : LoadResult::Empty;
+    return read.result;
 }
 
 bool CHistory::Save(QString* error)
@@ -525,6 +544,12 @@ void CHistory::CopyBarsInto(std::vector<sBar>& out, sBarsStamp* stamp) const
     if (stamp)
         *stamp = {m_revision, m_bars.size()};
     out.assign(m_bars.begin(), m_bars.end());
+}
+
+void CHistory::ReadBars(const std::function<void(std::span<const sBar>, const sBarsStamp&)>& read) const
+{
+    std::lock_guard lock(m_barLock);
+    read(m_bars, sBarsStamp{m_revision, m_bars.size()});
 }
 
 size_t CHistory::GetCount() const

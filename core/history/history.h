@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -52,6 +53,17 @@ public:
     // Reads the file. Nothing past the file's end is read; a damaged file leaves the history
     // empty and `error` says why.
     LoadResult Load(QString* error = nullptr);
+    // A history file read and checked as Load does, not yet taken by a history: files can be
+    // read on other threads, side by side, and taken on the thread that opens the histories.
+    struct sFileRead {
+        LoadResult result = LoadResult::Damaged;
+        QString why;  // what Load would say in `error`
+        sHistoryHeader header{};
+        std::vector<sBar> bars;
+    };
+    static sFileRead ReadFile(const QString& path, const QString& name, int32_t period, uint32_t source);
+    // Load with a file already read (by ReadFile, for this history's path, name, period and source).
+    LoadResult Take(sFileRead read, QString* error = nullptr);
     // Replaces the file atomically: a failed save leaves the previous file whole, keeps the
     // bars in memory for the next save and is told to the bank's alerts.
     bool Save(QString* error = nullptr);
@@ -99,6 +111,9 @@ public:
     sBarsStamp Stamp() const;
     // The same into `out`, whose storage is reused, with the stamp of what was copied.
     void CopyBarsInto(std::vector<sBar>& out, sBarsStamp* stamp = nullptr) const;
+    // `read` sees the bars in place, with the stamp of what it sees; quotes wait meanwhile, so
+    // it is kept short. A chart's full build reads them so instead of copying them first.
+    void ReadBars(const std::function<void(std::span<const sBar>, const sBarsStamp&)>& read) const;
     // When only live prices changed the bars since `since`: the bars from the newest one of then
     // on, and the stamp now. False (nothing copied) when more changed.
     bool CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const;

@@ -1,7 +1,10 @@
 #include "core/history/historybank.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -164,27 +167,19 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
         return nullptr;
     }
     QDir().mkpath(m_folder);
-
-    // The file whose header names this history: the usual name first, then any other.
-    QString match;
-    sHistoryHeader header{};
-    auto sameKey = [&](const sHistoryHeader& h) { return int32_t(h.period) == period && h.source == source; };
-    if (!PathInUse(canonical) && ReadHeader(canonical, header) && sameKey(header) && HeaderNameMatches(header.symbol, name))
-        match = canonical;
-    if (match.isEmpty()) {
-        for (const sFileEntry& e : FileIndex()) {
-            if (e.path != canonical && e.period == period && e.source == source && e.name == name && !PathInUse(e.path)) {
-                match = e.path;
-                break;
-            }
-        }
-    }
+    const QString match = FileOf(name, period, source, canonical);
 
     auto history = std::make_unique<CHistory>(name, period, source, match.isEmpty() ? canonical : match);
     bool create = match.isEmpty();
     if (!match.isEmpty()) {
         QString why;
-        const CHistory::LoadResult r = history->Load(&why);
+        // A file read ahead for this very history is taken as it was read.
+        auto ahead = m_preloaded.find(match);
+        const bool taken = ahead != m_preloaded.end() && ahead->second.name == name && ahead->second.period == period &&
+                           ahead->second.source == source;
+        const CHistory::LoadResult r = taken ? history->Take(std::move(ahead->second.read), &why) : history->Load(&why);
+        if (ahead != m_preloaded.end())
+            m_preloaded.erase(ahead);
         if (r == CHistory::LoadResult::Damaged || r == CHistory::LoadResult::Discarded) {
             Report(error, why + QStringLiteral("; kept as .bad, the history starts empty"));
             SetFileAside(match);
@@ -209,6 +204,71 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
     m_histories.push_back(std::move(history));
     m_links.idsChanged.store(true, std::memory_order_release);
     return m_histories.back().get();
+}
+
+QString CHistoryBank::FileOf(const QString& name, int32_t period, uint32_t source, const QString& canonical)
+{
+    sHistoryHeader header{};
+    if (!PathInUse(canonical) && ReadHeader(canonical, header) && int32_t(header.period) == period && header.source == source &&
+        HeaderNameMatches(header.symbol, name))
+        return canonical;
+    for (const sFileEntry& e : FileIndex())
+        if (e.path != canonical && e.period == period && e.source == source && e.name == name && !PathInUse(e.path))
+            return e.path;
+    return {};
+}
+
+void CHistoryBank::Preload(std::span<const sKey> keys)
+{
+    struct sJob {
+        QString path;
+        const sKey* key;
+        CHistory::sFileRead read;
+    };
+    std::vector<sJob> jobs;
+    {
+        std::lock_guard lock(m_historyLock);
+        std::unordered_set<QString> paths;
+        for (const sKey& k : keys) {
+            if (Find(k.name, k.period, k.source))
+                continue;
+            const QString canonical = CanonicalPath(k.name, k.period, k.source);
+            if (canonical.isEmpty())
+                continue;
+            const QString path = FileOf(k.name, k.period, k.source, canonical);
+            if (!path.isEmpty() && !m_preloaded.count(path) && paths.insert(path).second)
+                jobs.push_back({path, &k, {}});
+        }
+    }
+    if (jobs.empty())
+        return;
+    // The files are read without the bank's lock: nothing writes a file of a history not open.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+            jobs[i].read = CHistory::ReadFile(jobs[i].path, jobs[i].key->name, jobs[i].key->period, jobs[i].key->source);
+    };
+    const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there read the rest
+        }
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    std::lock_guard lock(m_historyLock);
+    for (sJob& j : jobs)
+        m_preloaded.insert_or_assign(j.path, sReadAhead{j.key->name, j.key->period, j.key->source, std::move(j.read)});
+}
+
+void CHistoryBank::DropPreloaded()
+{
+    std::lock_guard lock(m_historyLock);
+    m_preloaded.clear();
 }
 
 const std::vector<CHistoryBank::sFileEntry>& CHistoryBank::FileIndex()

@@ -65,6 +65,16 @@ public:
     // cannot be a symbol's or the file cannot be written. A damaged or foreign file met on the
     // way is reported in `error` and set aside as "<file>.bad".
     CHistory* Open(const QString& name, int32_t period, uint32_t source, QString* error = nullptr);
+    // The files of the histories about to be opened, read side by side on worker threads: Open
+    // then takes what was read instead of reading the file itself. Histories already open and
+    // files that are not there are skipped. What no Open took goes at DropPreloaded.
+    struct sKey {
+        QString name;
+        int32_t period = 0;
+        uint32_t source = 0;
+    };
+    void Preload(std::span<const sKey> keys);
+    void DropPreloaded();
 
     // Live prices for the histories of a symbol id (never id 0, the id of unknown symbols).
     // `hasHistory` is set when the symbol has a history; the result is the new-bar flag of
@@ -109,6 +119,9 @@ private:
         QString path;
     };
     QString CanonicalPath(const QString& name, int32_t period, uint32_t source) const;
+    // The file whose header names this history (the usual name first, then any other of the
+    // folder); empty when there is none.
+    QString FileOf(const QString& name, int32_t period, uint32_t source, const QString& canonical) KH_REQUIRES(m_historyLock);
     bool PathInUse(const QString& path) const KH_REQUIRES(m_historyLock);
     // The folder's files by their headers, read once per bank: opening many histories
     // does not read every header again each time.
@@ -127,6 +140,14 @@ private:
     std::unordered_map<QString, std::vector<CHistory*>> m_byName KH_GUARDED_BY(m_historyLock);
     std::unordered_set<QString> m_paths KH_GUARDED_BY(m_historyLock);
     std::optional<std::vector<sFileEntry>> m_fileIndex KH_GUARDED_BY(m_historyLock);
+    // Files read ahead by Preload, by path, with the history each was read for.
+    struct sReadAhead {
+        QString name;
+        int32_t period;
+        uint32_t source;
+        CHistory::sFileRead read;
+    };
+    std::unordered_map<QString, sReadAhead> m_preloaded KH_GUARDED_BY(m_historyLock);
     ISyntheticHistories* m_synthetics;
     // Live prices find their histories by symbol id.
     sHistoryLinks m_links;

@@ -1,6 +1,7 @@
 #include "shell/charts/registries.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/indicator.h"
@@ -54,10 +55,47 @@ CChartObject* CChartRegistries::RegisterChartObject(std::shared_ptr<CChartObject
     if (CChartObject* source = o->GetSource(); source && source != o)
         source->AddUse();
     m_objects.push_back(std::move(object));
-    if (IMainSeries* series = MainSeriesOf(o))
-        if (CHistory* h = FindOrCreateHistory(o->GetSymbolName(), PeriodOf(*o), o->GetContinuousMode()))
+    if (IMainSeries* series = MainSeriesOf(o)) {
+        if (m_batching)
+            m_batched.push_back(m_objects.back());
+        else if (CHistory* h = FindOrCreateHistory(o->GetSymbolName(), PeriodOf(*o), o->GetContinuousMode()))
             series->SetDataSource(h);
+    }
     return o;
+}
+
+CChartRegistries::HistoryBatch::HistoryBatch(CChartRegistries& registries) : m_registries(registries)
+{
+    m_registries.m_batching = true;
+}
+
+CChartRegistries::HistoryBatch::~HistoryBatch()
+{
+    m_registries.EndHistoryBatch();
+}
+
+void CChartRegistries::EndHistoryBatch()
+{
+    m_batching = false;
+    std::unordered_set<const CChartObject*> registered;
+    for (const auto& o : m_objects)
+        registered.insert(o.get());
+    std::vector<std::shared_ptr<CChartObject>> waiting;
+    std::vector<CHistoryBank::sKey> keys;
+    for (const std::weak_ptr<CChartObject>& w : m_batched)
+        if (std::shared_ptr<CChartObject> o = w.lock(); o && registered.count(o.get())) {
+            keys.push_back({o->GetSymbolName(), PeriodOf(*o), uint32_t(o->GetContinuousMode())});
+            waiting.push_back(std::move(o));
+        }
+    m_batched.clear();
+    CHistoryBank& bank = m_core.Histories();
+    bank.Preload(keys);
+    // In registration order, as without a batch.
+    for (const std::shared_ptr<CChartObject>& o : waiting)
+        if (IMainSeries* series = MainSeriesOf(o.get()))
+            if (CHistory* h = FindOrCreateHistory(o->GetSymbolName(), PeriodOf(*o), o->GetContinuousMode()))
+                series->SetDataSource(h);
+    bank.DropPreloaded();
 }
 
 CChartObject* CChartRegistries::RegisterTool(std::shared_ptr<CChartObject> tool)

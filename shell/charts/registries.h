@@ -80,6 +80,19 @@ public:
     // ("Lost Object: ..."), last to first. Returns 1.
     int CheckLostObjects();
 
+    // Main series registered while a batch is open take their histories when it ends, with the
+    // files read side by side: a page of many charts does not wait for them one after another.
+    class HistoryBatch {
+    public:
+        explicit HistoryBatch(CChartRegistries& registries);
+        ~HistoryBatch();
+        HistoryBatch(const HistoryBatch&) = delete;
+        HistoryBatch& operator=(const HistoryBatch&) = delete;
+
+    private:
+        CChartRegistries& m_registries;
+    };
+
     // --- Market data for the charts ---
     CHistory* FindOrCreateHistory(const QString& symbol, int period, int source);
     CHistory* FindHistory(const QString& symbol, int period, int source) const;
@@ -104,6 +117,7 @@ private:
     void Settle();
     // The footprint style keeps room above the bars on its pane's scale.
     static void ShiftFootprintScale(CChartObjectView* view, int chartStyle);
+    void EndHistoryBatch();
 
     CAppCore& m_core;
     CRecalcPool& m_pool;
@@ -111,6 +125,8 @@ private:
     Registry m_objects;
     Registry m_tools;
     std::vector<CChartObject*> m_passObjects;  // reused by every pass
+    bool m_batching = false;
+    std::vector<std::weak_ptr<CChartObject>> m_batched;  // main series waiting for their histories
 };
 
 } // namespace kh

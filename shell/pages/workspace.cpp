@@ -279,8 +279,12 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
             !ReadSection(f, version, *kind, kept, error))
             return fail(error);
     CChartRegistries& registries = m_frame.Registries();
-    if (!ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error) ||
-        !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
+    bool objectsRead = false;
+    {
+        CChartRegistries::HistoryBatch histories(registries);
+        objectsRead = ReadObjectRegistry(f, int(version), registries, m_frame.Factory(), nullptr, &error);
+    }
+    if (!objectsRead || !ReadToolRegistry(f, int(version), registries, m_frame.Factory(), &error))
         return fail(error);
     // A page without widths leaves the window's as they are.
     sTrafficLightState light;

@@ -177,21 +177,91 @@ TEST_P(DamagedHistoryFile, IsReportedKeptAsideAndNotRead)
     SCOPED_TRACE(c.name);
     QDir().mkpath(Folder());
     const QString path = Folder() + QStringLiteral("X_5_0.KHHM");
-    WriteFile(path, c.bytes);
-
-    CHistoryBank bank(Data());
-    QString error;
-    CHistory* h = bank.Open(QStringLiteral("X"), 5, 0, &error);
-    ASSERT_TRUE(h);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(h->GetCount(), 0u);
-    EXPECT_FALSE(h->HasData());
-    EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), c.bytes);  // nothing lost
-    EXPECT_EQ(ReadFile(path).size(), 392);                          // a fresh, valid file
+    QString errors[2];
+    // Read by Open itself, and read ahead (as a page's histories are) before Open takes it.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read by Open");
+        QFile::remove(path + QStringLiteral(".bad"));
+        WriteFile(path, c.bytes);
+        CHistoryBank bank(Data());
+        if (ahead) {
+            const CHistoryBank::sKey key{QStringLiteral("X"), 5, 0};
+            bank.Preload({&key, 1});
+        }
+        QString& error = errors[ahead];
+        CHistory* h = bank.Open(QStringLiteral("X"), 5, 0, &error);
+        ASSERT_TRUE(h);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(h->GetCount(), 0u);
+        EXPECT_FALSE(h->HasData());
+        EXPECT_EQ(ReadFile(path + QStringLiteral(".bad")), c.bytes);  // nothing lost
+        EXPECT_EQ(ReadFile(path).size(), 392);                          // a fresh, valid file
+    }
+    EXPECT_EQ(errors[1], errors[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, DamagedHistoryFile, ::testing::Range(0, int(DamagedCases().size())),
                          [](const auto& info) { return std::string(DamagedCases()[size_t(info.param)].name); });
+
+TEST_F(HistoryFile, FilesReadAheadOpenAsTheyWouldAlone)
+{
+    const QStringList names = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
+    {
+        CHistoryBank bank(Data());
+        for (int i = 0; i < names.size(); ++i)
+            Activate(*bank.Open(names[i], 5, 0), SomeBars(size_t(i + 1)));
+        bank.SaveAll();
+    }
+    CHistoryBank bank(Data());
+    CHistory* open = bank.Open(QStringLiteral("C"), 5, 0);  // already open: not read again
+    ASSERT_TRUE(open);
+    std::vector<CHistoryBank::sKey> keys;
+    for (const QString& n : names)
+        keys.push_back({n, 5, 0});
+    keys.push_back({QStringLiteral("A"), 5, 0});        // twice
+    keys.push_back({QStringLiteral("NOFILE"), 5, 0});   // no file yet
+    keys.push_back({QStringLiteral("../../x"), 5, 0});  // no name a file can have
+    bank.Preload(keys);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        QString error;
+        CHistory* h = bank.Open(names[i], 5, 0, &error);
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(h->HasData());
+        const std::vector<sBar> bars = h->CopyBars();
+        const std::vector<sBar> want = SomeBars(size_t(i + 1));
+        ASSERT_EQ(bars.size(), want.size());
+        EXPECT_EQ(std::memcmp(bars.data(), want.data(), bars.size() * sizeof(sBar)), 0);
+    }
+    EXPECT_EQ(bank.Open(QStringLiteral("C"), 5, 0), open);
+    QString error;
+    CHistory* fresh = bank.Open(QStringLiteral("NOFILE"), 5, 0, &error);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(fresh->GetCount(), 0u);
+}
+
+TEST_F(HistoryFile, WhatWasReadAheadAndDroppedIsNeverTaken)
+{
+    {
+        CHistoryBank bank(Data());
+        Activate(*bank.Open(QStringLiteral("A"), 5, 0), SomeBars(3));
+        bank.SaveAll();
+    }
+    CHistoryBank bank(Data());
+    const CHistoryBank::sKey key{QStringLiteral("A"), 5, 0};
+    bank.Preload({&key, 1});
+    bank.DropPreloaded();
+    {
+        CHistoryBank other(Data());
+        Activate(*other.Open(QStringLiteral("A"), 5, 0), SomeBars(5));
+        other.SaveAll();
+    }
+    CHistory* h = bank.Open(QStringLiteral("A"), 5, 0);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->GetCount(), 5u);  // the file as it is now, not as it was read
+}
 
 TEST_F(HistoryFile, SaveAllWritesWhatOnlyMemoryHolds)
 {

@@ -201,6 +201,35 @@ TEST_F(Registries, AMainSeriesGetsItsHistoryAndTakesItsBarsOnASnapshot)
     EXPECT_EQ(daily->GetSymbolName(), QStringLiteral("GBPUSD"));
 }
 
+TEST_F(Registries, MainSeriesOfABatchGetTheirHistoriesAtItsEndInTheirOrder)
+{
+    FakeSeries* first = nullptr;
+    FakeSeries* again = nullptr;
+    FakeSeries* other = nullptr;
+    FakeSeries* gone = nullptr;
+    {
+        CChartRegistries::HistoryBatch batch(reg);
+        first = Series(QStringLiteral("EURUSD"), 60);
+        FakeObject* ma = On(first);
+        again = Series(QStringLiteral("EURUSD"), 60);
+        gone = Series(QStringLiteral("USDJPY"), 5);
+        other = Series(QStringLiteral("GBPUSD"), 1);
+        EXPECT_EQ(first->history, nullptr) << "not before the batch ends";
+        EXPECT_EQ(ma->GetSource(), first);
+        reg.ReleaseChartObject(gone);  // left before the end: it takes no history
+    }
+    ASSERT_TRUE(first->history);
+    EXPECT_EQ(again->history, first->history);
+    ASSERT_TRUE(other->history);
+    EXPECT_EQ(other->history->GetName(), QStringLiteral("GBPUSD"));
+    EXPECT_EQ(reg.FindHistory(QStringLiteral("USDJPY"), 5, 0), nullptr);
+    // The same requests, in the same order, as registered one by one.
+    EXPECT_EQ(requests.asked, (QStringList{QStringLiteral("EURUSD/60"), QStringLiteral("GBPUSD/1")}));
+    // After the batch a main series takes its history at once again.
+    FakeSeries* later = Series(QStringLiteral("AUDUSD"), 60);
+    EXPECT_TRUE(later->history);
+}
+
 TEST_F(Registries, ARecalculationChecksTheToolsAndRepaintsOnlyWhenSomethingRan)
 {
     FakeSeries* s = Series(QStringLiteral("EURUSD"), 60);
