@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,7 +24,7 @@
 #include "core/app/appcore.h"
 #include "core/history/history.h"
 #include "platform/registry.h"
-#include "resources/icons/icons.h"
+#include "shell/appsetup.h"
 #include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
@@ -78,10 +77,7 @@ private:
 int RunChild(int argc, char** argv, const QString& profile)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
-    QApplication::setWindowIcon(icons::Program());
-    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    reg::Store::Instance().SetWriteDelay(200);
+    SetUpApplication();
     PaintWatch watch;
     app.installEventFilter(&watch);
     CMainFrame frame(profile);

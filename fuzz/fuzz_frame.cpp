@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QProxyStyle>
 #include <QImage>
 #include <QSize>
 #include <QDir>
@@ -30,6 +29,7 @@
 #include "tests/support/bars.h"
 #include "platform/registry.h"
 #include "indicators/kit/kitindicator.h"
+#include "shell/appsetup.h"
 #include "shell/chartwindows.h"
 #include "shell/charts/registries.h"
 #include "shell/mainframe.h"
@@ -53,25 +53,6 @@ public:
     void Play(const QString&, bool) override {}
     void StopAll() override {}
 };
-// The style's standard icons, made once: every MDI window asks for its title bar's, and decoding
-// them anew for each window of each input took most of a page's load.
-class CCachedIcons : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (option)
-            return QProxyStyle::standardIcon(icon, option, widget);
-        auto it = m_icons.find(icon);
-        if (it == m_icons.end())
-            it = m_icons.emplace(icon, QProxyStyle::standardIcon(icon, nullptr, widget)).first;
-        return it->second;
-    }
-
-private:
-    mutable std::map<int, QIcon> m_icons;
-};
-
 // The KPaint fiber's kind.
 constexpr uint32_t kFiberKind = 1000000;
 // The kept chart's window: room for a few hundred bars and panes, little to paint.
@@ -101,7 +82,7 @@ CMainFrame& Frame()
         std::abort();
     }
     alerts::SetSoundPlayer(std::make_shared<CSilence>());
-    QApplication::setStyle(new CCachedIcons(QApplication::style()->name()));
+    QApplication::setStyle(new CCachedStandardIcons(QApplication::style()->name()));
     // The settings file is written from time to time, as the program writes it, not for each of
     // the default blocks the inputs store.
     reg::Store::Instance().SetWriteDelay(10'000);

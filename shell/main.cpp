@@ -1,10 +1,9 @@
 #include "platform/msgbox_gui.h"
-#include "platform/registry.h"
+#include "shell/appsetup.h"
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QProcess>
 #include <QScreen>
 #include <QStringList>
@@ -13,7 +12,6 @@
 #include <csignal>
 
 #include "chart/view/chartview.h"
-#include "resources/icons/icons.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,14 +19,8 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
-    QApplication::setWindowIcon(kh::icons::Program());
+    kh::SetUpApplication();
     kh::InstallGuiMessageBoxes();
-    // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
-    // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
-    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    // Settings are written in batches, shortly after a change and at the end.
-    kh::reg::Store::Instance().SetWriteDelay(200);
 
     // The whole command line names the profile folder.
     QStringList args = QApplication::arguments();
