@@ -19,7 +19,7 @@ struct Entry {
 
 struct Table {
     std::mutex lock;
-    std::vector<Entry> slots = std::vector<Entry>(kSlots);
+    std::vector<Entry> slots;  // grows as atoms are added: the slots past its end are free
     QHash<QString, size_t> byKey;  // case-folded text -> slot
     size_t next = 0;                            // where the search for a free slot starts
 };
@@ -47,6 +47,8 @@ ATOM AddAtom(const QString& text)
     }
     for (size_t n = 0; n < kSlots; ++n) {
         const size_t i = (t.next + n) % kSlots;
+        if (i >= t.slots.size())
+            t.slots.resize(i + 1);
         if (t.slots[i].refs == 0) {
             t.slots[i] = Entry{text, 1};
             t.byKey.insert(key, i);
@@ -63,6 +65,8 @@ QString GetAtomName(ATOM atom)
         return {};
     Table& t = TheTable();
     std::lock_guard g(t.lock);
+    if (size_t(atom - kFirstAtom) >= t.slots.size())
+        return {};
     const Entry& e = t.slots[atom - kFirstAtom];
     return e.refs > 0 ? e.text : QString();
 }
@@ -73,6 +77,8 @@ void DeleteAtom(ATOM atom)
         return;
     Table& t = TheTable();
     std::lock_guard g(t.lock);
+    if (size_t(atom - kFirstAtom) >= t.slots.size())
+        return;
     Entry& e = t.slots[atom - kFirstAtom];
     if (e.refs <= 0)
         return;
