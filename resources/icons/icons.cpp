@@ -1,5 +1,6 @@
 #include "resources/icons/icons.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+
+#include "resources/icons/predrawn.h"
+#include "resources/icons/svgdraw.h"
 
 namespace kh::icons {
 
@@ -105,12 +109,13 @@ const std::map<uint32_t, sCommandIcon>& CommandIcons()
     return icons;
 }
 
-// Draws the picture at each size when that size is first asked for: a bar, a menu or a tree
+// Gives the picture at each size when that size is first asked for: a bar, a menu or a tree
 // asks for one or two, and drawing every size of every picture held up the first window. The
-// sizes drawn go into a plain icon, which also makes the disabled and selected looks.
+// common sizes come drawn by the build; others are drawn from the SVG. The sizes go into a
+// plain icon, which also makes the disabled and selected looks.
 class CSvgIconEngine final : public QIconEngine {
 public:
-    explicit CSvgIconEngine(QString path) : m_path(std::move(path)) {}
+    CSvgIconEngine(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -127,14 +132,11 @@ public:
         if (side <= 0)
             return {};
         if (m_drawn.insert(side).second) {
-            if (!m_svg)
-                m_svg = std::make_unique<QSvgRenderer>(m_path);
-            QPixmap pm(side, side);
-            pm.fill(Qt::transparent);
-            if (m_svg->isValid()) {
-                QPainter painter(&pm);
-                painter.setRenderHint(QPainter::Antialiasing);
-                m_svg->render(&painter, QRectF(0, 0, side, side));
+            QPixmap pm = QPixmap::fromImage(PredrawnImage(m_name, side));
+            if (pm.isNull()) {
+                if (!m_svg)
+                    m_svg = std::make_unique<QSvgRenderer>(m_path);
+                pm = DrawSvg(*m_svg, side);
             }
             m_sizes.addPixmap(pm);
         }
@@ -156,9 +158,10 @@ public:
     }
 
     QString key() const override { return QStringLiteral("kh-svg"); }
-    QIconEngine* clone() const override { return new CSvgIconEngine(m_path); }
+    QIconEngine* clone() const override { return new CSvgIconEngine(m_name, m_path); }
 
 private:
+    QString m_name;
     QString m_path;
     std::unique_ptr<QSvgRenderer> m_svg;
     std::set<int> m_drawn;
@@ -170,10 +173,24 @@ QIcon Render(const QString& name)
     const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
     if (!QFile::exists(path))
         return {};
-    return QIcon(new CSvgIconEngine(path));
+    return QIcon(new CSvgIconEngine(name, path));
 }
 
 } // namespace
+
+QImage PredrawnImage(QStringView name, int side)
+{
+    const auto all = Predrawn();
+    const auto before = [](const sPredrawn& p, std::pair<QStringView, int> key) {
+        const int order = QLatin1String(p.name).compare(key.first);
+        return order < 0 || (order == 0 && p.side < key.second);
+    };
+    const auto it = std::lower_bound(all.begin(), all.end(), std::pair(name, side), before);
+    if (it == all.end() || it->side != side || QLatin1String(it->name) != name)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(it->pixels), side, side, side * int(sizeof(uint32_t)),
+                  QImage::Format_ARGB32_Premultiplied);
+}
 
 QIcon Named(const QString& name)
 {
