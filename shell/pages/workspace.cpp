@@ -177,6 +177,7 @@ bool CWorkspace::SetFileName(const QString& name)
     if (!IsPlainFileName(name))
         return false;
     m_fileName = name;
+    m_thumbnailRead = false;  // another file, another picture
     return true;
 }
 
@@ -586,15 +587,19 @@ void CWorkspace::MakeThumbnail()
     if (!picture.save(&buffer, "JPG"))
         return;
     WriteFileAtomically(ThumbnailPath(), jpeg);
-    LoadThumbnail();
+    ThumbnailChanged();
 }
 
-void CWorkspace::LoadThumbnail()
+const QImage& CWorkspace::Thumbnail() const
 {
-    m_thumbnail = QImage();
-    QByteArray jpeg;
-    if (ReadStoreFile(ThumbnailPath(), 16 * 1024 * 1024, jpeg) == StoreFileOpen::Opened)
-        m_thumbnail.loadFromData(jpeg, "JPG");
+    if (!m_thumbnailRead) {
+        m_thumbnailRead = true;
+        m_thumbnail = QImage();
+        QByteArray jpeg;
+        if (ReadStoreFile(ThumbnailPath(), 16 * 1024 * 1024, jpeg) == StoreFileOpen::Opened)
+            m_thumbnail.loadFromData(jpeg, "JPG");
+    }
+    return m_thumbnail;
 }
 
 bool CWorkspace::Export()
@@ -654,7 +659,7 @@ int CWorkspaceList::Load()
         qWarning("pages: %s", qPrintable(m_loadReport));
     }
     for (const auto& page : m_pages)
-        page->LoadThumbnail();
+        page->ThumbnailChanged();
     return Count();
 }
 

@@ -39,7 +39,9 @@ public:
     bool SetFileName(const QString& name);
     uint32_t LockStamp() const { return m_lockStamp; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
-    const QImage& Thumbnail() const { return m_thumbnail; }
+    // Read from its file when first asked for after a change: pages are listed at start, their
+    // pictures are shown only when the user points at a tab.
+    const QImage& Thumbnail() const;
 
     // "Pages/<file>", "Pages/Backup/<file>" and "Pages/<file>.JPG" in the data folder.
     QString FilePath() const;
@@ -75,7 +77,8 @@ public:
     // Every window of the page closes, locked charts too, and both registries empty.
     void CloseAllWindows();
     void MakeThumbnail();
-    void LoadThumbnail();
+    // The picture's file changed: it is read again when next asked for.
+    void ThumbnailChanged() { m_thumbnailRead = false; }
     // The save-file dialog, the lock question, then Save there; false when cancelled or failed.
     bool Export();
     // Command 33071: the values rows of the docked charts, in "Project1/<first chart's symbol>.TXT"
@@ -92,7 +95,8 @@ private:
     const CWindowKinds* m_kinds = &BuiltInWindowKinds();
     // The window sections of windows not built yet, as read; written back whole.
     std::vector<sKeptSection> m_keptSections;
-    QImage m_thumbnail;
+    mutable QImage m_thumbnail;
+    mutable bool m_thumbnailRead = false;
     QString m_error;
     QStringList m_loadNotes;
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there

@@ -976,19 +976,30 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
 // the MDI area is laid out, in its proportions.
 TEST_F(PageFiles, TheFirstStartsThumbnailIsTakenOnceTheAreaIsLaidOut)
 {
-    CMainFrame f(kProfile);
-    ASSERT_TRUE(f.OnCreate());
-    CWorkspace* page = f.ActiveWorkspace();
-    ASSERT_TRUE(page);
-    EXPECT_FALSE(QFile::exists(page->ThumbnailPath())) << "no picture of a window not yet laid out";
-    f.resize(1000, 700);
-    f.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Thumbnail().isNull(); }));
-    EXPECT_TRUE(QFile::exists(page->ThumbnailPath()));
-    const QMdiArea* mdi = f.MdiClient();
-    EXPECT_EQ(page->Thumbnail().width(), 200);
-    EXPECT_EQ(page->Thumbnail().height(), int(mdi->height() * 200.0 / mdi->width()));
-    f.close();
+    QSize taken;
+    {
+        CMainFrame f(kProfile);
+        ASSERT_TRUE(f.OnCreate());
+        CWorkspace* page = f.ActiveWorkspace();
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(QFile::exists(page->ThumbnailPath())) << "no picture of a window not yet laid out";
+        f.resize(1000, 700);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Thumbnail().isNull(); }));
+        EXPECT_TRUE(QFile::exists(page->ThumbnailPath()));
+        const QMdiArea* mdi = f.MdiClient();
+        EXPECT_EQ(page->Thumbnail().width(), 200);
+        EXPECT_EQ(page->Thumbnail().height(), int(mdi->height() * 200.0 / mdi->width()));
+        taken = page->Thumbnail().size();
+        f.close();
+    }
+
+    // The next start reads the picture from its file when it is asked for.
+    CMainFrame again(kProfile);
+    ASSERT_TRUE(again.OnCreate());
+    ASSERT_TRUE(again.ActiveWorkspace());
+    EXPECT_EQ(again.ActiveWorkspace()->Thumbnail().size(), taken);
+    again.close();
 }
 
 // Command 33071 writes the docked charts' values rows under the first chart's symbol; the
