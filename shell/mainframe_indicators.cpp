@@ -115,7 +115,7 @@ void CMainFrame::AddIndicatorDialog(CChartView& chart)
 void CMainFrame::SetLayersView(CChartView* chart)
 {
     if (m_layers)
-        m_layers->FillFromChart(chart);
+        m_layers->FillWhenShown(chart);
 }
 
 void CMainFrame::ClearLayersView()

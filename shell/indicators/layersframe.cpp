@@ -68,12 +68,37 @@ CChartView* CLayersFrame::Chart() const
 
 void CLayersFrame::ClearList()
 {
+    m_fillWhenShown = false;
     m_list->clear();
     m_chart = nullptr;
 }
 
+void CLayersFrame::FillWhenShown(CChartView* chart)
+{
+    if (!chart || isVisible()) {
+        FillFromChart(chart);
+        return;
+    }
+    m_chart = chart;
+    m_fillWhenShown = true;
+}
+
+void CLayersFrame::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_fillWhenShown)
+        return;
+    m_fillWhenShown = false;
+    // The chart may have closed meanwhile: its rows would name views that are gone.
+    if (m_chart)
+        FillFromChart(m_chart);
+    else
+        ClearList();
+}
+
 void CLayersFrame::FillFromChart(CChartView* chart)
 {
+    m_fillWhenShown = false;
     m_chart = chart;
     if (!chart)
         return;

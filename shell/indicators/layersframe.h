@@ -41,6 +41,9 @@ public:
 
     // Shows that chart; null forgets the chart and leaves the rows as they are.
     void FillFromChart(CChartView* chart);
+    // The same once the window is shown: a hidden window is not filled for every chart that
+    // becomes active (a page of many charts activates each as it opens). Shown, it fills now.
+    void FillWhenShown(CChartView* chart);
     // No rows, no groups, no chart.
     void ClearList();
     CChartView* Chart() const;
@@ -55,12 +58,16 @@ public:
     // The row's info tip.
     static QString InfoTip(const CChartObjectView& view);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void ShowMenu(const QPoint& at);
 
     sLayersShell m_shell;
     QTreeWidget* m_list;
     QPointer<CChartView> m_chart;
+    bool m_fillWhenShown = false;
 };
 
 } // namespace kh

@@ -917,11 +917,15 @@ TEST(FrameIndicators, LayersWindowShowsTheChartHandedToIt)
     CLayersFrame* layers = f.frame->LayersFrame();
     ASSERT_TRUE(layers);
     EXPECT_EQ(layers->parentWidget(), f.Ui().ToolWindow(Layers));
-    // A chart that opens becomes the active child: the layers show it with its series.
+    // A chart that opens becomes the active child: the layers show it with its series, once
+    // the window is shown.
     f.frame->show();
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
     EXPECT_EQ(layers->Chart(), chart);
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 0) << "hidden, it is not filled";
+    layers->window()->show();
+    ASSERT_EQ(layers->List()->topLevelItemCount(), 1);
     f.frame->SetLayersView(chart);
     EXPECT_EQ(layers->Chart(), chart);
     ASSERT_EQ(layers->List()->topLevelItemCount(), 1);
@@ -1247,6 +1251,7 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
 
     CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
     ASSERT_TRUE(gbp);
+    f.frame->LayersFrame()->window()->show();
     QTreeWidget* layers = f.frame->LayersFrame()->List();
     ASSERT_EQ(f.frame->LayersFrame()->Chart(), gbp);
     ASSERT_EQ(layers->topLevelItem(0)->childCount(), 1);

@@ -1,6 +1,8 @@
 // The layers window over a real chart: groups per pane, rows with their texts and images, the
 // info tips, the context menu's states and its commands on the row's view.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -150,6 +152,31 @@ TEST_F(LayersTest, NullKeepsTheRowsAndClearEmpties)
     layers->RunCommand(CLayersFrame::kHide);
     EXPECT_TRUE(commands.empty());
     layers->ClearList();
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
+}
+
+// Hidden, the window takes the active chart but fills only when it is shown; a chart closed
+// before then leaves no rows that would name its views.
+TEST_F(LayersTest, AHiddenWindowFillsWhenShown)
+{
+    Build();
+    CChartView* other = NewChart(QStringLiteral("OTHER"));
+    layers->FillWhenShown(chart);
+    layers->FillWhenShown(other);
+    EXPECT_EQ(layers->Chart(), other);
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
+    layers->FillWhenShown(chart);
+    layers->show();
+    EXPECT_EQ(Groups(), (QStringList{"Not named area 0", "Volume", "Not named area 1"}));
+    // Shown, it fills at once.
+    layers->FillWhenShown(other);
+    EXPECT_EQ(Groups(), QStringList{"Not named area 0"});
+
+    layers->hide();
+    layers->FillWhenShown(chart);
+    charts.erase(std::find_if(charts.begin(), charts.end(), [&](const auto& c) { return c.get() == chart; }));
+    layers->show();
+    EXPECT_EQ(layers->Chart(), nullptr);
     EXPECT_EQ(layers->List()->topLevelItemCount(), 0);
 }
 

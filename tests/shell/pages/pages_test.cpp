@@ -224,6 +224,7 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
             return sub ? &sub->View() : nullptr;
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return active() && f.LayersFrame()->Chart() == active(); }));
+        f.LayersFrame()->window()->show();
         EXPECT_GT(f.LayersFrame()->List()->topLevelItemCount(), 0);
         EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls().front().text.toStdString();
         if (restart == 2) {
