@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "chart/model/objectview.h"
 #include "core/history/history.h"
+#include "core/history/historybank.h"
 #include "fakes.h"
 #include "platform/msgbox.h"
 #include "shell/charts/recalcpool.h"
@@ -203,6 +205,28 @@ TEST_F(Registries, AMainSeriesGetsItsHistoryAndTakesItsBarsOnASnapshot)
 
 TEST_F(Registries, MainSeriesOfABatchGetTheirHistoriesAtItsEndInTheirOrder)
 {
+    // Two of the histories have files: those are read side by side at the batch's end.
+    {
+        const QString histories = core.core.Histories().HistoriesFolder();
+        CHistoryBank files(histories.left(histories.size() - int(qstrlen("Histories/"))));
+        for (const auto& [name, period, bars] : {std::tuple{"EURUSD", 60, 3}, std::tuple{"GBPUSD", 1, 5}}) {
+            CHistory* h = files.Open(QString::fromLatin1(name), period, 0);
+            ASSERT_TRUE(h);
+            h->BeginSync();
+            h->AddPending();
+            std::vector<sBar> part;
+            for (int i = 0; i < bars; ++i) {
+                sBar b{};
+                b.time = UtcTime(2024, 1, 5, 10, i);
+                b.open1 = b.high1 = b.low1 = b.close1 = 1.f + float(i);
+                b.flags = kBarValid;
+                part.push_back(b);
+            }
+            ASSERT_TRUE(h->AddHistoryPart(part));
+            h->CompareBlock(sHistoryBlockHead{}, 0);
+        }
+        files.SaveAll();
+    }
     FakeSeries* first = nullptr;
     FakeSeries* again = nullptr;
     FakeSeries* other = nullptr;
@@ -220,8 +244,10 @@ TEST_F(Registries, MainSeriesOfABatchGetTheirHistoriesAtItsEndInTheirOrder)
     }
     ASSERT_TRUE(first->history);
     EXPECT_EQ(again->history, first->history);
+    EXPECT_EQ(first->history->GetCount(), 3u);
     ASSERT_TRUE(other->history);
     EXPECT_EQ(other->history->GetName(), QStringLiteral("GBPUSD"));
+    EXPECT_EQ(other->history->GetCount(), 5u);
     EXPECT_EQ(reg.FindHistory(QStringLiteral("USDJPY"), 5, 0), nullptr);
     // The same requests, in the same order, as registered one by one.
     EXPECT_EQ(requests.asked, (QStringList{QStringLiteral("EURUSD/60"), QStringLiteral("GBPUSD/1")}));
