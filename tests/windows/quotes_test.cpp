@@ -604,13 +604,21 @@ TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
     EXPECT_EQ(view->Shown(), 0);
     EXPECT_EQ(view->Portfolios()[0]->positions.size(), 3u);
 
-    // A restart reads the three positions back.
+    // A restart reads the three positions back. Their symbols are informed already (as a chart's
+    // are when the window first opens late): the positions show their last prices at once.
+    for (const auto& [symbol, action, price] : positions) {
+        CSymbol* s = host->Core()->FindOrCreateSymbol(QString::fromLatin1(symbol));
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(WaitFor([&] { return s->IsInfoReceived(); })) << symbol;
+    }
     view.reset();
     view = std::make_unique<CPortfoliosView>(*host);
     ASSERT_EQ(view->Portfolios().size(), 1u);
     ASSERT_EQ(view->Portfolios()[0]->positions.size(), 3u);
     EXPECT_EQ(view->Portfolios()[0]->positions[2].Symbol(), QStringLiteral("GAZP"));
     EXPECT_TRUE(view->Reports().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(view->List()->topLevelItem(i)->text(4).isEmpty()) << "no last price in row " << i;
     ASSERT_TRUE(WaitFor([&] { return view->Portfolios()[0]->positions[0].equity != 0; })) << "valued again";
 
     // A damaged portfolio file: told, kept as ".bad", its whole positions shown and written back.

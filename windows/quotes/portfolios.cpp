@@ -249,7 +249,7 @@ CPortfolio* CPortfoliosView::ShownPortfolio() const
     return m_shown >= 0 && m_shown < int(m_portfolios.size()) ? m_portfolios[size_t(m_shown)].get() : nullptr;
 }
 
-void CPortfoliosView::LoadPositions(CPortfolio& p)
+std::vector<CSymbol*> CPortfoliosView::LoadPositions(CPortfolio& p)
 {
     QString error;
     const QString path = PortfoliosFolder(m_host.DataFolder()) + p.fileName;
@@ -267,9 +267,12 @@ void CPortfoliosView::LoadPositions(CPortfolio& p)
         SaveIndex();
     }
     p.attached.assign(p.positions.size(), nullptr);
+    std::vector<CSymbol*> informed;
     if (CAppCore* core = m_host.Core())
         for (const CPortfolioRecord& r : p.positions)
-            core->FindOrCreateSymbol(r.Symbol());
+            if (CSymbol* s = core->FindOrCreateSymbol(r.Symbol()); s && s->IsInfoReceived())
+                informed.push_back(s);
+    return informed;
 }
 
 void CPortfoliosView::ReleasePositions(CPortfolio& p)
@@ -302,11 +305,15 @@ void CPortfoliosView::Show(int index)
     if (CPortfolio* shown = ShownPortfolio(); shown && index != m_shown)
         ReleasePositions(*shown);
     m_shown = index;
-    LoadPositions(*m_portfolios[size_t(index)]);
+    const std::vector<CSymbol*> informed = LoadPositions(*m_portfolios[size_t(index)]);
     m_switching = true;
     m_tabs->setCurrentIndex(index);
     m_switching = false;
     FillList();
+    // Symbols informed before the portfolio showed (a chart's, or one of a portfolio opened
+    // later) value their positions at once, as their information would.
+    for (CSymbol* s : informed)
+        UpdateSymbol(s);
 }
 
 void CPortfoliosView::AddPortfolio()

@@ -100,7 +100,8 @@ private:
     void DeletePortfolio();
     void EditPosition(int index);
     void DeletePosition(int index);
-    void LoadPositions(CPortfolio& p);
+    // The positions' symbols whose information has come already.
+    std::vector<CSymbol*> LoadPositions(CPortfolio& p);
     void ReleasePositions(CPortfolio& p);
     void SavePortfolio(CPortfolio& p);
     void SaveIndex();
