@@ -68,22 +68,24 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
             m_ms->ExportSeries(out);
     });
 
-    // The tour window's client fills the "Video Guide" tool window; showing it shows the guide.
-    if (QWidget* guide = m_frame.Ui().ToolWindow(res::cmd::VideoGuide)) {
+    // The tour window's client fills the "Video Guide" tool window when it first shows; showing it
+    // shows the guide.
+    m_frame.Ui().SetToolContent(res::cmd::VideoGuide, [this](QWidget* guide) {
         auto* layout = new QVBoxLayout(guide);
         layout->setContentsMargins(0, 0, 0, 0);
         m_tour = new CTourFrame(guide);
         layout->addWidget(m_tour);
         guide->installEventFilter(this);
-    }
+    });
 
-    // The portfolios fill their tool window; they read their files now and follow quotes.
-    if (QWidget* tool = m_frame.Ui().ToolWindow(res::cmd::Portfolios)) {
+    // The portfolios fill their tool window when it first shows; they read their files then and
+    // follow quotes from there on.
+    m_frame.Ui().SetToolContent(res::cmd::Portfolios, [this, host](QWidget* tool) {
         auto* layout = new QVBoxLayout(tool);
         layout->setContentsMargins(0, 0, 0, 0);
         m_portfolios = new CPortfoliosView(*host, tool);
         layout->addWidget(m_portfolios);
-    }
+    });
 
     m_tip = new CVisualTipFrame(&m_frame.Window());
     m_tip->View().switchPage = [this](int page) { m_pages.SwitchPage(page); };
@@ -98,6 +100,9 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
 
 CFrameOutputs::~CFrameOutputs()
 {
+    // Windows not shown yet stay empty from here on.
+    m_frame.Ui().SetToolContent(res::cmd::VideoGuide, nullptr);
+    m_frame.Ui().SetToolContent(res::cmd::Portfolios, nullptr);
     delete m_portfolios;
     if (CAppCore* core = m_frame.Core()) {
         core->RemoveMarketListener(this);
@@ -180,9 +185,21 @@ bool CFrameOutputs::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bo
 
 void CFrameOutputs::OnSymbolInformed(CSymbol& symbol) { m_lcd->UpdateQuoteLine(symbol); }
 
+CTourFrame* CFrameOutputs::Tour()
+{
+    m_frame.Ui().BuildToolContent(res::cmd::VideoGuide);
+    return m_tour;
+}
+
+CPortfoliosView* CFrameOutputs::Portfolios()
+{
+    m_frame.Ui().BuildToolContent(res::cmd::Portfolios);
+    return m_portfolios;
+}
+
 void CFrameOutputs::ShowNewVersionDescription()
 {
-    if (!m_tour)
+    if (!Tour())
         return;
     m_newVersionShown = true;
     m_tour->ShowNewVersionDescription();

@@ -1,7 +1,8 @@
 #pragma once
 // What the main frame feeds besides its charts: the news windows' listener, the keyboard LCD,
-// the MetaStock export, the visual tip over the page tabs and the tour window's client. Made
-// once the pages are read, let go before the core (it listens to it). UI thread.
+// the MetaStock export, the visual tip over the page tabs, the tour window's client and the
+// portfolios (both built when their tool windows first show). Made once the pages are read, let
+// go before the core (it listens to it). UI thread.
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +44,9 @@ public:
     CLcdKeyboard& Lcd() { return *m_lcd; }
     CMsManager& MetaStock() { return *m_ms; }
     CVisualTipFrame& VisualTip() { return *m_tip; }
-    CTourFrame* Tour() const { return m_tour; }
-    CPortfoliosView* Portfolios() const { return m_portfolios; }
+    // The guide's and the portfolios' views, built now when their windows have not shown yet.
+    CTourFrame* Tour();
+    CPortfoliosView* Portfolios();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

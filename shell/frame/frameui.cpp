@@ -57,6 +57,29 @@ public:
         setGeometry(rect);
     }
 
+    // The content waits for the first show; one shown already is built at once.
+    void SetContent(std::function<void(QWidget*)> build)
+    {
+        m_build = std::move(build);
+        if (isVisible())
+            BuildContent();
+    }
+    void BuildContent()
+    {
+        if (!m_build)
+            return;
+        const auto build = std::move(m_build);
+        m_build = nullptr;
+        build(this);
+    }
+    void setVisible(bool visible) override
+    {
+        // Built before the show, so the content shows with the window and hears its Show event.
+        if (visible)
+            BuildContent();
+        QWidget::setVisible(visible);
+    }
+
 protected:
     void closeEvent(QCloseEvent* e) override
     {
@@ -68,6 +91,7 @@ protected:
 
 private:
     std::function<void()> m_onClose;
+    std::function<void(QWidget*)> m_build;
 };
 
 namespace {
@@ -254,6 +278,24 @@ QWidget* CFrameUi::ToolWindow(uint32_t command) const
     return it != m_toolWindows.end() ? it->second : nullptr;
 }
 
+void CFrameUi::SetToolContent(uint32_t command, std::function<void(QWidget* tool)> build)
+{
+    if (auto* w = static_cast<CToolWindow*>(ToolWindow(command)))
+        w->SetContent(std::move(build));
+}
+
+void CFrameUi::BuildToolContent(uint32_t command)
+{
+    if (auto* w = static_cast<CToolWindow*>(ToolWindow(command)))
+        w->BuildContent();
+}
+
+CExchangesFrame* CFrameUi::Exchanges()
+{
+    BuildToolContent(SymbolsExchanges);
+    return m_exchanges;
+}
+
 bool CFrameUi::IsToolWindowShown(uint32_t command) const
 {
     auto it = m_shown.find(command);
@@ -280,8 +322,9 @@ void CFrameUi::CreateToolWindows()
         if (!kind.placementFile.isEmpty() && p.ReadFile(folder + kind.placementFile))
             p.Apply(w, SW_HIDE);
     }
-    // The frame fills the exchanges window itself.
-    if (QWidget* tool = ToolWindow(SymbolsExchanges)) {
+    // The frame fills the exchanges window itself, when it first shows: the tree of the catalogue
+    // as it is then.
+    SetToolContent(SymbolsExchanges, [this](QWidget* tool) {
         sExchangesShell shell;
         shell.openChartDialog = [this](const QString& symbol) { m_frame.OpenChartDialog(symbol); };
         shell.isDropTarget = [](const QPoint&) { return false; };
@@ -291,7 +334,8 @@ void CFrameUi::CreateToolWindows()
         };
         CAppCore* core = m_frame.Core();
         m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell), tool);
-    }
+        m_exchanges->View()->FillTree();
+    });
 }
 
 void CFrameUi::ApplySettings()

@@ -47,12 +47,13 @@ public:
 
     // Start-up: bars, bands, MDI client and tabs, accelerators; before the settings are read.
     void CreateBars();
-    // Start-up: the hidden tool windows of the window kinds, in their placement files' places,
-    // and the exchanges window's view in its own.
+    // Start-up: the hidden tool windows of the window kinds, in their placement files' places;
+    // the exchanges window's view is built when that window first shows.
     void CreateToolWindows();
     // After the settings are read: bands, status bar, tool windows and "ReBar.dat".
     void ApplySettings();
-    // After the catalogue files are loaded, and after every new symbol list.
+    // After the catalogue files are loaded, and after every new symbol list: the exchanges
+    // window's tree once it is built (it fills itself when built).
     void FillExchangesTree();
     // When the stored last version is not this build.
     void ShowGuidePopup();
@@ -78,8 +79,14 @@ public:
     CMdiClient* MdiClient() const;
     CMdiHost* MdiHost() const { return m_mdiHost; }
     QTabBar* PageTabs() const;
-    CExchangesFrame* Exchanges() const { return m_exchanges; }
+    // The exchanges window's content, built now when the window has not shown yet.
+    CExchangesFrame* Exchanges();
+    // The tool window of a kind; its content may not be built yet (see SetToolContent).
     QWidget* ToolWindow(uint32_t command) const;
+    // The content of a tool window is built when the window first shows (at once when it shows
+    // already), or when BuildToolContent asks for it: hidden windows cost nothing at start.
+    void SetToolContent(uint32_t command, std::function<void(QWidget* tool)> build);
+    void BuildToolContent(uint32_t command);
     bool IsToolWindowShown(uint32_t command) const;
     bool IsFullScreen() const { return m_fullScreen; }
     bool RelaunchRequested() const { return m_relaunch; }

@@ -22,6 +22,9 @@
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
 #include "shell/print/printcommands.h"
+#include "shell/frameoutputs.h"
+#include "windows/quotes/portfolios.h"
+#include "windows/tour/tourwindow.h"
 #include "shell/settings/settings.h"
 #include "core/app/appcore.h"
 #include "tests/core/catalogue_fixtures.h"
@@ -477,6 +480,112 @@ TEST(FrameToolWindows, ExchangesWindowStartsHiddenWhateverItsStateAtClose)
     EXPECT_EQ(w->geometry(), placed);
 }
 
+// A tool window hidden at start has no content until its command opens it; then it shows
+// what it always showed: the catalogue as it is then, the portfolio's positions following
+// prices, the guide's page.
+TEST(FrameToolWindows, HiddenOnesAreBuiltWhenTheirCommandOpensThem)
+{
+    test::TempEnv env;
+    const QString symbol = QStringLiteral("EURUSD");
+    {
+        // A run that leaves a portfolio with one position.
+        Frame f({}, false);
+        CPortfoliosView* view = f.frame->Outputs()->Portfolios();
+        ASSERT_TRUE(view);
+        view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
+            r.SetSymbol(symbol);
+            r.entryPrice = r.lastPrice = 1.25f;
+            r.volume = 10;
+            return true;
+        });
+        view->OnCommand(CPortfoliosView::kAddPosition);
+        ASSERT_EQ(view->Portfolios()[0]->positions.size(), 1u);
+    }
+    Frame f({}, false);
+    ASSERT_FALSE(f.Ui().IsGuideShown());
+    CAppCore& core = *f.frame->Core();
+    auto addSymbol = [&](uint32_t id, const char* code, const char* description) {
+        test::SymbolDef d;
+        d.id = id;
+        d.code = code;
+        d.description = description;
+        const char none[12] = {};
+        core.SymbolInfo().UpdateSymbol(test::MakeRecord(d), 1, none, none);
+    };
+    sExchangeServerRecord fx{};
+    fx.id = 10;
+    test::PutBytes(fx.shortName, sizeof fx.shortName, "FX");
+    test::PutBytes(fx.name, sizeof fx.name, "Foreign Exchange");
+    core.Exchanges().UpdateExchange(fx, sExchangeParentRecord{});
+    addSymbol(1, "EURUSD", "Euro / US Dollar");
+    // A new symbol list while the window is hidden leaves it unbuilt.
+    f.Ui().FillExchangesTree();
+
+    auto hasNode = [](CExchangesFrame* w, const char* text) {
+        return !w->View()->Tree()->findItems(QString::fromLatin1(text), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    struct Case {
+        uint32_t command;
+        std::function<QWidget*(QWidget* tool)> content;
+        std::function<void(QWidget* content)> check;
+    } cases[] = {
+        {SymbolsExchanges, [](QWidget* tool) { return tool->findChild<CExchangesFrame*>(); },
+         [&](QWidget* content) {
+             auto* w = static_cast<CExchangesFrame*>(content);
+             EXPECT_EQ(w, f.Ui().Exchanges());
+             EXPECT_EQ(w->View()->SymbolCount(), 1);
+             EXPECT_TRUE(hasNode(w, " EURUSD - Euro / US Dollar"));
+             // The next symbol list reaches the tree of the built window.
+             addSymbol(2, "GBPUSD", "British Pound / US Dollar");
+             f.Ui().FillExchangesTree();
+             EXPECT_EQ(w->View()->SymbolCount(), 2);
+             EXPECT_TRUE(hasNode(w, " GBPUSD - British Pound / US Dollar"));
+         }},
+        {Portfolios, [](QWidget* tool) { return tool->findChild<CPortfoliosView*>(); },
+         [&](QWidget* content) {
+             auto* view = static_cast<CPortfoliosView*>(content);
+             EXPECT_EQ(view, f.frame->Outputs()->Portfolios());
+             ASSERT_EQ(view->List()->topLevelItemCount(), 2) << "the position and the totals";
+             QTreeWidgetItem* row = view->List()->topLevelItem(0);
+             EXPECT_EQ(row->text(0), symbol);
+             const QString equity = row->text(6);
+             EXPECT_EQ(view->OnQuote(symbol, 1.5f, 1.5f), 1);
+             EXPECT_NE(row->text(6), equity) << "valued at the new price";
+         }},
+        {VideoGuide, [](QWidget* tool) { return tool->findChild<CTourFrame*>(); },
+         [&](QWidget* content) {
+             auto* tour = static_cast<CTourFrame*>(content);
+             EXPECT_EQ(tour, f.frame->Outputs()->Tour());
+             EXPECT_EQ(tour->View().Address(), TourAddress(TourPage::VideoGuide, QLocale::system().language()));
+             EXPECT_EQ(f.Ui().ToolWindow(VideoGuide)->windowTitle(), QStringLiteral("Video Guide"));
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget* tool = f.Ui().ToolWindow(c.command);
+        ASSERT_TRUE(tool) << c.command;
+        EXPECT_FALSE(tool->isVisible()) << c.command;
+        EXPECT_TRUE(tool->findChildren<QWidget*>().isEmpty()) << c.command << " is built at start";
+        // The menu item, or for the guide its toolbar button.
+        QAction* item = f.MenuItem(c.command);
+        for (QToolBar* bar : f.frame->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!item && a->data().toUInt() == c.command)
+                    item = a;
+        ASSERT_TRUE(item) << c.command;
+        item->trigger();
+        EXPECT_TRUE(tool->isVisible()) << c.command;
+        QWidget* content = c.content(tool);
+        ASSERT_TRUE(content) << c.command;
+        EXPECT_TRUE(content->isVisible()) << c.command;
+        c.check(content);
+        // Closed and opened again, it is the same content.
+        item->trigger();
+        EXPECT_FALSE(tool->isVisible());
+        item->trigger();
+        EXPECT_EQ(c.content(tool), content) << c.command;
+    }
+}
+
 TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
 {
     Frame f;
@@ -607,6 +716,11 @@ TEST(FrameCommands, HelpAboutAndGuide)
     EXPECT_TRUE(f.Ui().IsGuideShown());
     EXPECT_TRUE(f.Router().IsChecked(VideoGuide));
     EXPECT_EQ(f.Ui().ToolWindow(VideoGuide)->size(), QSize(700, 500));
+    // Shown at start, the guide's window is built at start, with the new version's page.
+    auto* tour = f.Ui().ToolWindow(VideoGuide)->findChild<CTourFrame*>();
+    ASSERT_TRUE(tour);
+    EXPECT_TRUE(tour->isVisible());
+    EXPECT_EQ(tour->View().Address(), TourAddress(TourPage::NewVersion, QLocale::system().language()));
     // A click on the message pane opens the Message Center, which has nothing to show yet.
     f.boxes.Clear();
     QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
