@@ -148,13 +148,55 @@ void CRecalcPool::RunTaken(CChartObject* object)
         m_done.notify_all();
 }
 
+void CRecalcPool::RunEach(size_t count, const std::function<void(size_t)>& job)
+{
+    std::lock_guard pass(m_passLock);
+    std::atomic<size_t> next{0};
+    const std::function<void()> loop = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            job(i);
+    };
+    bool shared = false;
+    if (count > 1) {
+        std::lock_guard g(m_lock);
+        if (!m_stop && !m_workers.empty()) {
+            m_each = &loop;
+            ++m_eachNumber;
+            shared = true;
+        }
+    }
+    if (shared)
+        m_work.notify_all();
+    loop();
+    if (!shared)
+        return;
+    std::unique_lock g(m_lock);
+    // No worker joins from here on; the ones inside finish their last job.
+    m_each = nullptr;
+    m_done.wait(g, [this]() KH_REQUIRES(m_lock) { return m_eachBusy == 0; });
+}
+
 void CRecalcPool::Worker()
 {
     std::unique_lock g(m_lock);
+    uint64_t eachDone = 0;
     for (;;) {
-        m_work.wait(g, [this]() KH_REQUIRES(m_lock) { return m_stop || (m_sharing && !m_queue.empty()); });
+        m_work.wait(g, [&]() KH_REQUIRES(m_lock) {
+            return m_stop || (m_sharing && !m_queue.empty()) || (m_each && m_eachNumber != eachDone);
+        });
         if (m_stop)
             return;
+        if (m_each && m_eachNumber != eachDone) {
+            eachDone = m_eachNumber;
+            const std::function<void()>* loop = m_each;
+            ++m_eachBusy;
+            g.unlock();
+            (*loop)();
+            g.lock();
+            if (--m_eachBusy == 0)
+                m_done.notify_all();
+            continue;
+        }
         CChartObject* object = m_queue.front();
         m_queue.pop_front();
         RunTaken(object);
