@@ -94,6 +94,8 @@ TEST(StoreFile, TheTemporaryFilesOfCutSavesAreRemoved)
         {".x.ABC.tmp", false, false},
         {".x.12345678.tmp", false, false},
         {".x.abc.tmp.bak", false, false},
+        {".x..tmp", false, false},
+        {"..abc.tmp", false, false},
     };
     for (bool recursive : {false, true}) {
         SCOPED_TRACE(recursive ? "with sub-folders" : "the folder alone");
