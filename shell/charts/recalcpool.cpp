@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/indicator.h"
@@ -33,9 +34,20 @@ CRecalcPool::CRecalcPool(int workers)
 {
     if (workers <= 0)
         workers = WorkerCountFor(int(std::thread::hardware_concurrency()));
-    m_workers.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { Worker(); });
+    m_workerCount = workers;
+    // The first worker starts the others: a thread's start costs the starting thread a while,
+    // and the pool is made on the UI thread while the program starts.
+    m_first = std::thread([this, others = workers - 1] {
+        m_others.reserve(size_t(others));
+        for (int i = 0; i < others; ++i) {
+            try {
+                m_others.emplace_back([this] { Worker(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads: the ones there do the work
+            }
+        }
+        Worker();
+    });
 }
 
 CRecalcPool::~CRecalcPool()
@@ -57,7 +69,10 @@ void CRecalcPool::Stop()
         m_stop = true;
     }
     m_work.notify_all();
-    for (std::thread& t : m_workers)
+    // The first worker has started all the others once it is joined.
+    if (m_first.joinable())
+        m_first.join();
+    for (std::thread& t : m_others)
         if (t.joinable())
             t.join();
 }
@@ -159,7 +174,7 @@ void CRecalcPool::RunEach(size_t count, const std::function<void(size_t)>& job)
     bool shared = false;
     if (count > 1) {
         std::lock_guard g(m_lock);
-        if (!m_stop && !m_workers.empty()) {
+        if (!m_stop) {
             m_each = &loop;
             ++m_eachNumber;
             shared = true;

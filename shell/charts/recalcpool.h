@@ -46,7 +46,8 @@ public:
     CRecalcPool(const CRecalcPool&) = delete;
     CRecalcPool& operator=(const CRecalcPool&) = delete;
 
-    int WorkerCount() const { return int(m_workers.size()); }
+    // The workers asked for; they start in the background.
+    int WorkerCount() const { return m_workerCount; }
 
     // One pass over `objects`, the object registry in its order (it must not change until the
     // pass returns). Posts every main series of `symbol` (empty: every symbol) and `period`
@@ -91,7 +92,9 @@ private:
     const std::function<void()>* m_each KH_GUARDED_BY(m_lock) = nullptr;
     uint64_t m_eachNumber KH_GUARDED_BY(m_lock) = 0;
     int m_eachBusy KH_GUARDED_BY(m_lock) = 0;
-    std::vector<std::thread> m_workers;
+    int m_workerCount = 0;
+    std::thread m_first;
+    std::vector<std::thread> m_others;  // started by m_first; joined after it
 };
 
 } // namespace kh
