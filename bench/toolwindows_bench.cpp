@@ -1,6 +1,7 @@
-// What a hidden tool window's content costs when it is built: the time its first show takes
-// off the start. Each sample a fresh process (fonts, styles and files are read once a process):
-// the terminal started on an empty page as main() starts it, then one window's content built.
+// What a hidden tool window's content costs when it is built (exchanges, portfolios, video guide,
+// layers): the time its first show takes off the start. Each sample a fresh process (fonts,
+// styles and files are read once a process): the terminal started on an empty page as main()
+// starts it, then one window's content built.
 //
 //   kh_bench_toolwindows --child COMMAND   starts, builds the content of COMMAND's window and
 //                                          says how long that took
@@ -80,6 +81,7 @@ BENCHMARK(BM_ToolWindowContent)
     ->Arg(res::cmd::SymbolsExchanges)
     ->Arg(res::cmd::Portfolios)
     ->Arg(res::cmd::VideoGuide)
+    ->Arg(res::cmd::Layers)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMicrosecond);

@@ -198,7 +198,8 @@ public:
     // --- Indicators: the catalogue, the add dialog, the indicator toolbar and the layers window
     AvailableIndicators& Catalogue() { return *m_catalogue; }
     CIndTBFrame* IndicatorToolbar() const { return m_indicatorBar; }
-    CLayersFrame* LayersFrame() const { return m_layers; }
+    // The layers window's content, built now when the window has not shown yet.
+    CLayersFrame* LayersFrame();
     // The add-indicator dialog for that chart, modal over the active window.
     void AddIndicatorDialog(CChartView& chart) override;
     // The layers window shows that chart (null: it forgets the chart); Clear empties it.
@@ -276,6 +277,8 @@ private:
     std::unique_ptr<AvailableIndicators> m_catalogue;
     CIndTBFrame* m_indicatorBar = nullptr;
     CLayersFrame* m_layers = nullptr;
+    // The chart the layers show once their window is built.
+    QPointer<CChartView> m_layersChart;
     std::unique_ptr<CPageCommands> m_pages;
     // Made before the pages (their objects hand it their alerts), let go after the registries.
     std::unique_ptr<IAlertsWindow> m_alerts;

@@ -71,13 +71,17 @@ void CMainFrame::CreateIndicatorWindows()
         chart.update();
     };
     layers.help = [this] { m_ui->ShowHelpContext(kHelpCommand, kLayersHelp); };
-    QWidget* window = m_ui->ToolWindow(res::cmd::Layers);
-    m_layers = new CLayersFrame(std::move(layers), window);
-    auto* box = new QVBoxLayout(window);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(m_layers);
+    // Built when the window first shows, on the chart handed to it meanwhile.
+    m_ui->SetToolContent(res::cmd::Layers, [this, layers](QWidget* window) {
+        m_layers = new CLayersFrame(layers, window);
+        auto* box = new QVBoxLayout(window);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(m_layers);
+        if (m_layersChart)
+            m_layers->FillWhenShown(m_layersChart);
+    });
     // The layers show the chart the MDI area makes active, also one a page brought back.
-    connect(m_mdi, &QMdiArea::subWindowActivated, m_layers, [this](QMdiSubWindow* sub) {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (auto* frame = qobject_cast<CChartFrame*>(sub))
             SetLayersView(&frame->View());
     });
@@ -112,14 +116,23 @@ void CMainFrame::AddIndicatorDialog(CChartView& chart)
     RunAddIndicatorDialog(chart, AddIndicatorShell(), ActiveWindow());
 }
 
+CLayersFrame* CMainFrame::LayersFrame()
+{
+    if (m_ui)
+        m_ui->BuildToolContent(res::cmd::Layers);
+    return m_layers;
+}
+
 void CMainFrame::SetLayersView(CChartView* chart)
 {
+    m_layersChart = chart;
     if (m_layers)
         m_layers->FillWhenShown(chart);
 }
 
 void CMainFrame::ClearLayersView()
 {
+    m_layersChart = nullptr;
     if (m_layers)
         m_layers->ClearList();
 }

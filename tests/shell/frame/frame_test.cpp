@@ -462,6 +462,24 @@ TEST(FrameExit, ExitEndsTheRunWithToolWindowsOpenAfterTheLastSaves)
     EXPECT_TRUE(again.Ui().ToolWindow(TrafficLight)->isVisible());
 }
 
+// A tool window shown when the program last ended is built and shown at start.
+TEST(FrameToolWindows, OneShownAtTheLastEndIsBuiltAtStart)
+{
+    test::TempEnv env;
+    {
+        Frame f({}, false);
+        f.Router().Dispatch(Layers);
+        f.frame->close();
+    }
+    Frame again({}, false);
+    QWidget* tool = again.Ui().ToolWindow(Layers);
+    EXPECT_TRUE(tool->isVisible());
+    auto* layers = tool->findChild<CLayersFrame*>();
+    ASSERT_TRUE(layers);
+    EXPECT_TRUE(layers->isVisible());
+    EXPECT_TRUE(again.Router().IsChecked(Layers));
+}
+
 TEST(FrameToolWindows, ExchangesWindowStartsHiddenWhateverItsStateAtClose)
 {
     test::TempEnv env;
@@ -520,6 +538,10 @@ TEST(FrameToolWindows, HiddenOnesAreBuiltWhenTheirCommandOpensThem)
     addSymbol(1, "EURUSD", "Euro / US Dollar");
     // A new symbol list while the window is hidden leaves it unbuilt.
     f.Ui().FillExchangesTree();
+    // So does a chart made active.
+    f.frame->show();
+    CChartView* chart = f.frame->OpenChart(symbol, 60);
+    ASSERT_TRUE(chart);
 
     auto hasNode = [](CExchangesFrame* w, const char* text) {
         return !w->View()->Tree()->findItems(QString::fromLatin1(text), Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
@@ -551,6 +573,14 @@ TEST(FrameToolWindows, HiddenOnesAreBuiltWhenTheirCommandOpensThem)
              const QString equity = row->text(6);
              EXPECT_EQ(view->OnQuote(symbol, 1.5f, 1.5f), 1);
              EXPECT_NE(row->text(6), equity) << "valued at the new price";
+         }},
+        {Layers, [](QWidget* tool) { return tool->findChild<CLayersFrame*>(); },
+         [&](QWidget* content) {
+             auto* layers = static_cast<CLayersFrame*>(content);
+             EXPECT_EQ(layers, f.frame->LayersFrame());
+             EXPECT_EQ(layers->Chart(), chart);
+             ASSERT_EQ(layers->List()->topLevelItemCount(), 1) << "the chart's pane";
+             EXPECT_EQ(layers->List()->topLevelItem(0)->childCount(), 1) << "its series";
          }},
         {VideoGuide, [](QWidget* tool) { return tool->findChild<CTourFrame*>(); },
          [&](QWidget* content) {
