@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -89,11 +88,21 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
-// ".NAME.RANDOM.tmp": RANDOM is a 32-bit number in base 36.
-const QRegularExpression& TempNamePattern()
+// ".NAME.RANDOM.tmp": RANDOM is a 32-bit number in base 36, 1 to 7 of [0-9a-z]. Checked by
+// hand: this runs at every start, and a regular expression's first use costs a JIT set-up.
+bool IsTempName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,7}\\.tmp$"));
-    return pattern;
+    if (name.size() < 7 || !name.startsWith(u'.') || !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QStringView core = QStringView(name).mid(1, name.size() - 5);
+    const qsizetype dot = core.lastIndexOf(u'.');
+    const qsizetype suffix = core.size() - dot - 1;
+    if (dot < 1 || suffix < 1 || suffix > 7)
+        return false;
+    for (QChar c : core.mid(dot + 1))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
 }
 
 QString TempNameFor(const QString& finalName)
@@ -144,7 +153,7 @@ int RemoveLeftTempFiles(const QString& folder, bool recursive)
                 removed += RemoveLeftTempFiles(e.filePath(), true);
             continue;
         }
-        if (!e.isFile() || !TempNamePattern().match(e.fileName()).hasMatch())
+        if (!e.isFile() || !IsTempName(e.fileName()))
             continue;
         if (QFile::remove(e.filePath()))
             ++removed;

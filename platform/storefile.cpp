@@ -57,18 +57,21 @@ StoreFileOpen ReadStoreFile(const QString& path, qint64 maxBytes, QByteArray& by
             *why = text;
         return StoreFileOpen::Refused;
     };
-    bytes.reserve(qsizetype(file.size()));
-    // In slices, never past one byte more than allowed: that byte tells a file that grew since
-    // it was checked.
+    // Straight into the array, in slices, never past one byte more than allowed: that byte tells
+    // a file that grew since it was checked. Room for the file and that byte is taken at once.
+    bytes.reserve(qsizetype(std::min(file.size(), maxBytes) + 1));
     constexpr qint64 kSlice = 1 << 16;
-    char slice[kSlice];
     for (;;) {
-        const qint64 n = file.read(slice, std::min(kSlice, maxBytes + 1 - bytes.size()));
+        const qsizetype had = bytes.size();
+        const qint64 room = bytes.capacity() > had ? qint64(bytes.capacity() - had) : kSlice;
+        const qint64 want = std::min({room, kSlice, maxBytes + 1 - had});
+        bytes.resize(had + qsizetype(want));
+        const qint64 n = file.read(bytes.data() + had, want);
+        bytes.resize(had + qsizetype(std::max<qint64>(n, 0)));
         if (n < 0)
             return refuse(file.errorString());
         if (n == 0)
             break;
-        bytes.append(slice, qsizetype(n));
         if (bytes.size() > maxBytes)
             return refuse(QStringLiteral("it grew past %1 bytes while it was read").arg(maxBytes));
     }

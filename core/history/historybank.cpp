@@ -1,10 +1,7 @@
 #include "core/history/historybank.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +215,7 @@ QString CHistoryBank::FileOf(const QString& name, int32_t period, uint32_t sourc
     return {};
 }
 
-void CHistoryBank::Preload(std::span<const sKey> keys)
+void CHistoryBank::Preload(std::span<const sKey> keys, const RunEach& runEach)
 {
     struct sJob {
         QString path;
@@ -243,23 +240,16 @@ void CHistoryBank::Preload(std::span<const sKey> keys)
     if (jobs.empty())
         return;
     // The files are read without the bank's lock: nothing writes a file of a history not open.
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-            jobs[i].read = CHistory::ReadFile(jobs[i].path, jobs[i].key->name, jobs[i].key->period, jobs[i].key->source);
+    const auto read = [&jobs](size_t i) {
+        sJob& j = jobs[i];
+        j.read = CHistory::ReadFile(j.path, j.key->name, j.key->period, j.key->source);
     };
-    const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads: the ones there read the rest
-        }
+    if (runEach) {
+        runEach(jobs.size(), read);
+    } else {
+        for (size_t i = 0; i < jobs.size(); ++i)
+            read(i);
     }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
     std::lock_guard lock(m_historyLock);
     for (sJob& j : jobs)
         m_preloaded.insert_or_assign(j.path, sReadAhead{j.key->name, j.key->period, j.key->source, std::move(j.read)});

@@ -65,15 +65,17 @@ public:
     // cannot be a symbol's or the file cannot be written. A damaged or foreign file met on the
     // way is reported in `error` and set aside as "<file>.bad".
     CHistory* Open(const QString& name, int32_t period, uint32_t source, QString* error = nullptr);
-    // The files of the histories about to be opened, read side by side on worker threads: Open
-    // then takes what was read instead of reading the file itself. Histories already open and
-    // files that are not there are skipped. What no Open took goes at DropPreloaded.
+    // The files of the histories about to be opened, read ahead: Open then takes what was read
+    // instead of reading the file itself. Histories already open and files that are not there
+    // are skipped. What no Open took goes at DropPreloaded. `runEach` runs the reads (job(i) for
+    // each i), side by side where it has threads; without one they are read one after another.
     struct sKey {
         QString name;
         int32_t period = 0;
         uint32_t source = 0;
     };
-    void Preload(std::span<const sKey> keys);
+    using RunEach = std::function<void(size_t count, const std::function<void(size_t)>& job)>;
+    void Preload(std::span<const sKey> keys, const RunEach& runEach = {});
     void DropPreloaded();
 
     // Live prices for the histories of a symbol id (never id 0, the id of unknown symbols).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/indicator.h"
@@ -33,9 +34,20 @@ CRecalcPool::CRecalcPool(int workers)
 {
     if (workers <= 0)
         workers = WorkerCountFor(int(std::thread::hardware_concurrency()));
-    m_workers.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { Worker(); });
+    m_workerCount = workers;
+    // The first worker starts the others: a thread's start costs the starting thread a while,
+    // and the pool is made on the UI thread while the program starts.
+    m_first = std::thread([this, others = workers - 1] {
+        m_others.reserve(size_t(others));
+        for (int i = 0; i < others; ++i) {
+            try {
+                m_others.emplace_back([this] { Worker(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads: the ones there do the work
+            }
+        }
+        Worker();
+    });
 }
 
 CRecalcPool::~CRecalcPool()
@@ -57,7 +69,10 @@ void CRecalcPool::Stop()
         m_stop = true;
     }
     m_work.notify_all();
-    for (std::thread& t : m_workers)
+    // The first worker has started all the others once it is joined.
+    if (m_first.joinable())
+        m_first.join();
+    for (std::thread& t : m_others)
         if (t.joinable())
             t.join();
 }
@@ -148,13 +163,55 @@ void CRecalcPool::RunTaken(CChartObject* object)
         m_done.notify_all();
 }
 
+void CRecalcPool::RunEach(size_t count, const std::function<void(size_t)>& job)
+{
+    std::lock_guard pass(m_passLock);
+    std::atomic<size_t> next{0};
+    const std::function<void()> loop = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            job(i);
+    };
+    bool shared = false;
+    if (count > 1) {
+        std::lock_guard g(m_lock);
+        if (!m_stop) {
+            m_each = &loop;
+            ++m_eachNumber;
+            shared = true;
+        }
+    }
+    if (shared)
+        m_work.notify_all();
+    loop();
+    if (!shared)
+        return;
+    std::unique_lock g(m_lock);
+    // No worker joins from here on; the ones inside finish their last job.
+    m_each = nullptr;
+    m_done.wait(g, [this]() KH_REQUIRES(m_lock) { return m_eachBusy == 0; });
+}
+
 void CRecalcPool::Worker()
 {
     std::unique_lock g(m_lock);
+    uint64_t eachDone = 0;
     for (;;) {
-        m_work.wait(g, [this]() KH_REQUIRES(m_lock) { return m_stop || (m_sharing && !m_queue.empty()); });
+        m_work.wait(g, [&]() KH_REQUIRES(m_lock) {
+            return m_stop || (m_sharing && !m_queue.empty()) || (m_each && m_eachNumber != eachDone);
+        });
         if (m_stop)
             return;
+        if (m_each && m_eachNumber != eachDone) {
+            eachDone = m_eachNumber;
+            const std::function<void()>* loop = m_each;
+            ++m_eachBusy;
+            g.unlock();
+            (*loop)();
+            g.lock();
+            if (--m_eachBusy == 0)
+                m_done.notify_all();
+            continue;
+        }
         CChartObject* object = m_queue.front();
         m_queue.pop_front();
         RunTaken(object);

@@ -11,6 +11,7 @@
 // Lock: one pool lock (RecalcLock) guards the queue, the pending count and the scan for
 // dependants; objects' own locks are taken inside their operations, after it.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -45,7 +46,8 @@ public:
     CRecalcPool(const CRecalcPool&) = delete;
     CRecalcPool& operator=(const CRecalcPool&) = delete;
 
-    int WorkerCount() const { return int(m_workers.size()); }
+    // The workers asked for; they start in the background.
+    int WorkerCount() const { return m_workerCount; }
 
     // One pass over `objects`, the object registry in its order (it must not change until the
     // pass returns). Posts every main series of `symbol` (empty: every symbol) and `period`
@@ -59,6 +61,12 @@ public:
     // pass. The handler must not block (it posts).
     using ErrorHandler = std::function<void(CChartObject* object, const QString& what)>;
     void SetErrorHandler(ErrorHandler handler);
+
+    // Other work for the same threads (reading a page's history files): job(0) ... job(count - 1),
+    // each once, on the calling thread and the workers; returns when every job is done. Jobs must
+    // not throw and must not wait for the UI thread. Waits for a running pass; after Stop the
+    // caller runs them all.
+    void RunEach(size_t count, const std::function<void(size_t)>& job);
 
     // Joins every worker; passes after it calculate nothing.
     void Stop();
@@ -80,7 +88,13 @@ private:
     bool m_sharing KH_GUARDED_BY(m_lock) = false;  // the workers take part in this pass
     bool m_stop KH_GUARDED_BY(m_lock) = false;
     ErrorHandler m_onError KH_GUARDED_BY(m_lock);
-    std::vector<std::thread> m_workers;
+    // The running RunEach: its loop, its number (a worker joins each once) and the workers in it.
+    const std::function<void()>* m_each KH_GUARDED_BY(m_lock) = nullptr;
+    uint64_t m_eachNumber KH_GUARDED_BY(m_lock) = 0;
+    int m_eachBusy KH_GUARDED_BY(m_lock) = 0;
+    int m_workerCount = 0;
+    std::thread m_first;
+    std::vector<std::thread> m_others;  // started by m_first; joined after it
 };
 
 } // namespace kh

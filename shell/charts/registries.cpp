@@ -89,7 +89,8 @@ void CChartRegistries::EndHistoryBatch()
         }
     m_batched.clear();
     CHistoryBank& bank = m_core.Histories();
-    bank.Preload(keys);
+    // On the recalculation workers, which are idle while a page is read.
+    bank.Preload(keys, [this](size_t count, const std::function<void(size_t)>& job) { m_pool.RunEach(count, job); });
     // In registration order, as without a batch.
     for (const std::shared_ptr<CChartObject>& o : waiting)
         if (IMainSeries* series = MainSeriesOf(o.get()))

@@ -31,6 +31,18 @@ TEST(StoreFile, OnlyARegularFileWithinItsSizeIsRead)
     EXPECT_EQ(ReadStoreFile(path, 9, bytes, &why), StoreFileOpen::Refused);
     EXPECT_TRUE(bytes.isEmpty());
     EXPECT_FALSE(why.isEmpty());
+    // Sizes about the read's slices: read whole at their limit, refused one byte below it.
+    for (const qsizetype size : {0, 1, 65535, 65536, 65537, 200001}) {
+        SCOPED_TRACE(size);
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            content[i] = char(i * 7 + i / 251);
+        ASSERT_TRUE(WriteFileAtomically(path, content));
+        EXPECT_EQ(ReadStoreFile(path, size, bytes), StoreFileOpen::Opened);
+        EXPECT_TRUE(bytes == content);
+        if (size > 0)
+            EXPECT_EQ(ReadStoreFile(path, size - 1, bytes), StoreFileOpen::Refused);
+    }
     int n = 0;
     for (const HostileKind& k : HostileKinds()) {
         SCOPED_TRACE(k.what);
@@ -94,6 +106,8 @@ TEST(StoreFile, TheTemporaryFilesOfCutSavesAreRemoved)
         {".x.ABC.tmp", false, false},
         {".x.12345678.tmp", false, false},
         {".x.abc.tmp.bak", false, false},
+        {".x..tmp", false, false},
+        {"..abc.tmp", false, false},
     };
     for (bool recursive : {false, true}) {
         SCOPED_TRACE(recursive ? "with sub-folders" : "the folder alone");

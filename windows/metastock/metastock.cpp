@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -78,8 +77,9 @@ bool IsWithin(const QString& path, const QString& folder)
 
 bool IsWindowsStyle(const QString& s)
 {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    return s.contains(QLatin1Char('\\')) || drive.match(s).hasMatch();
+    const bool drive = s.size() >= 2 && s[1] == u':' &&
+                       ((s[0] >= u'A' && s[0] <= u'Z') || (s[0] >= u'a' && s[0] <= u'z'));
+    return drive || s.contains(QLatin1Char('\\'));
 }
 
 } // namespace
@@ -149,7 +149,7 @@ QString ExportFolder(const QString& setting, const QString& dataFolder, QString*
         base = dataFolder.endsWith(QLatin1Char('/')) ? dataFolder.chopped(1) : dataFolder;
     }
     QStringList parts;
-    for (const QString& part : rest.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : QString(rest).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".."))
             return refuse(QStringLiteral("it leads out of its folder with \"..\""));
         if (part != QLatin1String("."))

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "platform/atomicfile.h"
 #include "platform/storefile.h"
@@ -115,8 +114,13 @@ QString PortfolioFileName(FILETIME utc)
 
 bool IsPortfolioFileName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}_[0-9]{9}\\.kpf$"));
-    return pattern.match(name).hasMatch();
+    // "YYYYMMDD_HHMMSSmmm.kpf"
+    if (name.size() != 22 || name[8] != u'_' || !name.endsWith(QLatin1String(".kpf")))
+        return false;
+    for (qsizetype i = 0; i < 18; ++i)
+        if (i != 8 && !(name[i] >= u'0' && name[i] <= u'9'))
+            return false;
+    return true;
 }
 
 bool ParsePortfolioIndex(const QByteArray& bytes, std::vector<sPortfolioEntry>& entries, QString* why)

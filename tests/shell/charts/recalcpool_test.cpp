@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <QStringList>
 
 #include "fakes.h"
@@ -159,6 +163,37 @@ TEST(RecalcPool, WideAndDeepChainsUnderLoad)
     }
 }
 
+// Other work on the workers between passes: every job once, all done when the call returns,
+// and the passes after it still calculate every object once.
+TEST(RecalcPool, RunEachRunsEveryJobOnceBetweenPasses)
+{
+    QuietHost host;
+    CalcLog log;
+    FakeSeries s(host, &log, QStringLiteral("X"), 1);
+    FakeObject ma(host, &log, &s);
+    std::vector<CChartObject*> registry{&s, &ma};
+    CRecalcPool pool(4);
+    for (int round = 0; round < 20; ++round)
+        for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(300)}) {
+            SCOPED_TRACE(count);
+            std::vector<std::atomic<int>> hits(count);
+            std::atomic<uint64_t> sink{0};
+            pool.RunEach(count, [&](size_t i) {
+                uint64_t x = i;
+                for (int k = 0; k < 2000; ++k)
+                    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+                sink.fetch_add(x, std::memory_order_relaxed);
+                hits[i].fetch_add(1);
+            });
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ(hits[i].load(), 1) << "job " << i;
+            log.Clear();
+            EXPECT_EQ(pool.Recalculate(registry, QString(), -10), 1);
+            EXPECT_EQ(log.Count(&s), 1);
+            EXPECT_EQ(log.Count(&ma), 1);
+        }
+}
+
 TEST(RecalcPool, StoppedPoolJoinsItsWorkersAndCalculatesNothing)
 {
     QuietHost host;
@@ -169,6 +204,11 @@ TEST(RecalcPool, StoppedPoolJoinsItsWorkersAndCalculatesNothing)
     pool.Stop();
     EXPECT_EQ(pool.Recalculate(registry, QString(), -10), 0);
     EXPECT_TRUE(log.Order().empty());
+    // Other work still runs, all of it on the caller.
+    std::vector<std::thread::id> ranOn(5);
+    pool.RunEach(ranOn.size(), [&](size_t i) { ranOn[i] = std::this_thread::get_id(); });
+    for (const std::thread::id& id : ranOn)
+        EXPECT_EQ(id, std::this_thread::get_id());
     pool.Stop();  // twice is fine
 }
 
