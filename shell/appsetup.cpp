@@ -1,6 +1,7 @@
 #include "shell/appsetup.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QFont>
 
 #include "platform/registry.h"
@@ -10,6 +11,16 @@ namespace kh {
 
 QIcon CCachedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
+    // Pictures asked for by every menu bar, tool bar and MDI window when it is made are our own:
+    // the style's come from PNG files, and the first image read loads the image plugins on the
+    // way to the first window. Right to left the horizontal chevron points the other way: the style's.
+    const bool leftToRight = (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::LeftToRight;
+    if (icon == SP_ToolBarHorizontalExtensionButton && leftToRight)
+        return icons::Named(QStringLiteral("toolbar-extension-horizontal"));
+    if (icon == SP_ToolBarVerticalExtensionButton)
+        return icons::Named(QStringLiteral("toolbar-extension-vertical"));
+    if (icon == SP_TitleBarMaxButton)
+        return icons::Named(QStringLiteral("window-maximize"));
     // An option can change the look (a palette, a state): those are made each time.
     if (option)
         return QProxyStyle::standardIcon(icon, option, widget);

@@ -9,7 +9,8 @@
 namespace kh {
 
 // The style's standard icons, made once: every MDI window asks for its title bar's, and the
-// style decodes them anew for each window.
+// style decodes them anew for each window. The tool and menu bars' extension chevrons and
+// the MDI windows' maximize picture are ours.
 class CCachedStandardIcons final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

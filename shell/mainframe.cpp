@@ -119,7 +119,6 @@ bool CMainFrame::OnCreate()
     m_ui->WatchStatusPanes();
     m_ui->CreateToolWindows();
     CreateIndicatorWindows();
-    CreateToastsManager();
     LoadSettings();
     m_glyphs.Create();
     CreateChartServices();
@@ -193,12 +192,6 @@ void CMainFrame::CreateRatesWindows()
 IChartObjectFactory& CMainFrame::Factory()
 {
     return *m_factory;
-}
-
-void CMainFrame::CreateToastsManager()
-{
-    // Without a session bus there are no toasts this run.
-    m_toasts = toast::Available();
 }
 
 login::ILoginDialogs* CMainFrame::LoginDialogs()
@@ -343,7 +336,13 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::ShowToast(const QString& title, const QString& text, const QString& imagePath)
 {
-    if (m_settings.Settings().ShowToasts && m_toasts)
+    if (!m_settings.Settings().ShowToasts)
+        return;
+    // The session bus is asked at the first toast, off the way to the first window; without
+    // one there are no toasts this run.
+    if (!m_toasts)
+        m_toasts = toast::Available();
+    if (*m_toasts)
         toast::Show(title, text, imagePath);
 }
 

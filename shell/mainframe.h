@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -222,7 +223,6 @@ protected:
 
 private:
     void CreateStatusBar();
-    void CreateToastsManager();
     void OnClose();
     void OnDestroy();
     void LoadSettings();
@@ -251,7 +251,7 @@ private:
 
     sFeedTiming m_feedTiming;
     QTimer* m_timer = nullptr;
-    bool m_toasts = false;
+    std::optional<bool> m_toasts;  // whether toasts can be shown, asked at the first one
     int m_connectionPane = -1;
     bool m_syntheticWarned = false;
     ExitHandler m_exit;

@@ -6,9 +6,16 @@
 
 namespace kh {
 
+namespace {
+// The artwork compiled in: an XPM is C source, and QImage reads the array directly, where a
+// file or resource goes through the image reader, whose first use loads the image plugins on
+// the way to the first window.
+#include "chart/model/glyphstrip.xpm"
+} // namespace
+
 bool sGlyphStrip::Create()
 {
-    QImage strip(QStringLiteral(":/chart/model/glyphstrip.xpm"));
+    const QImage strip(glyphstrip);
     if (strip.isNull() || strip.width() != kCell * kCells || strip.height() != kCell)
         return false;
     m_mask = strip.convertToFormat(QImage::Format_Mono);

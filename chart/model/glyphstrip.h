@@ -18,7 +18,7 @@ public:
     static constexpr int kGlyphs = 14;
     static constexpr int kCells = 15;
 
-    // Loads the artwork; false when it cannot be read.
+    // Reads the artwork (compiled in); false when it cannot be read.
     bool Create();
     void Destroy();
     bool IsCreated() const { return !m_mask.isNull(); }

@@ -78,9 +78,28 @@ int Differences(const QImage& a, const QImage& b)
     return n;
 }
 
+// A display the test plugs in and out: what the output sends, and when.
+class RecordingDevice : public lcd::ILcdDevice {
+public:
+    explicit RecordingDevice(int* sent, const bool* plugged = nullptr) : m_sent(sent), m_plugged(plugged) {}
+    bool Connect() override { return !m_plugged || *m_plugged; }
+    bool Send(const QImage& bitmap) override
+    {
+        EXPECT_EQ(bitmap.size(), QSize(160, 43));
+        ++*m_sent;
+        return !m_plugged || *m_plugged;
+    }
+
+private:
+    int* m_sent;
+    const bool* m_plugged;
+};
+
 struct LcdFixture : ::testing::Test {
     std::map<QString, std::unique_ptr<CSymbol>> symbols;
-    CLcdKeyboard lcd;  // the null device
+    int sent = 0;
+    CLcdKeyboard lcd{std::make_unique<RecordingDevice>(&sent)};  // a display that is there
+    CLcdKeyboard unplugged;  // the null device
     std::function<CSymbol*(const QString&)> find = [this](const QString& name) {
         auto& s = symbols[name];
         if (!s)
@@ -173,43 +192,26 @@ TEST_F(LcdFixture, SoftButtonMarks)
 
 TEST_F(LcdFixture, OnlyListedSymbolsChangeTheirLine)
 {
-    lcd.Open(3, {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, find);
+    unplugged.Open(3, {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, find);
     CSymbol other(QStringLiteral("USDJPY")), gbp(QStringLiteral("GBPUSD"));
-    EXPECT_FALSE(lcd.UpdateQuoteLine(other));
-    EXPECT_EQ(lcd.Screen().Line(0).Text(), QStringLiteral("Kavel Halvora starting..."));
-    EXPECT_TRUE(lcd.UpdateQuoteLine(gbp));
-    EXPECT_TRUE(lcd.Screen().Line(1).Text().startsWith(QStringLiteral("GBPUSD:   ")));
+    EXPECT_FALSE(unplugged.UpdateQuoteLine(other));
+    EXPECT_EQ(unplugged.Screen().Line(0).Text(), QStringLiteral("Kavel Halvora starting..."));
+    EXPECT_TRUE(unplugged.UpdateQuoteLine(gbp));
+    EXPECT_TRUE(unplugged.Screen().Line(1).Text().startsWith(QStringLiteral("GBPUSD:   ")));
     // More than four names: the first four are shown.
-    lcd.SetLines(4, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+    unplugged.SetLines(4, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
                      QStringLiteral("E")},
                  find);
-    EXPECT_FALSE(lcd.UpdateQuoteLine(CSymbol(QStringLiteral("E"))));
-    EXPECT_TRUE(lcd.UpdateQuoteLine(CSymbol(QStringLiteral("D"))));
-    EXPECT_TRUE(lcd.Screen().Line(3).Text().startsWith(QStringLiteral("D:   ")));
+    EXPECT_FALSE(unplugged.UpdateQuoteLine(CSymbol(QStringLiteral("E"))));
+    EXPECT_TRUE(unplugged.UpdateQuoteLine(CSymbol(QStringLiteral("D"))));
+    EXPECT_TRUE(unplugged.Screen().Line(3).Text().startsWith(QStringLiteral("D:   ")));
     // Without a display no symbol was looked up, so none was asked of the server.
     EXPECT_TRUE(symbols.empty());
 }
 
-// A display that is there: what the output sends, and when.
-class RecordingDevice : public lcd::ILcdDevice {
-public:
-    explicit RecordingDevice(int* sent) : m_sent(sent) {}
-    bool Connect() override { return true; }
-    bool Send(const QImage& bitmap) override
-    {
-        EXPECT_EQ(bitmap.size(), QSize(160, 43));
-        ++*m_sent;
-        return true;
-    }
-
-private:
-    int* m_sent;
-};
-
 TEST_F(LcdFixture, ADisplayThatConnectsHasItsSymbolsLookedUp)
 {
-    int sent = 0;
-    CLcdKeyboard connected(std::make_unique<RecordingDevice>(&sent));
+    CLcdKeyboard& connected = lcd;
     connected.Open(3, {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")}, find);
     EXPECT_TRUE(symbols.empty());
     connected.OnTimerTick(0);
@@ -219,6 +221,41 @@ TEST_F(LcdFixture, ADisplayThatConnectsHasItsSymbolsLookedUp)
     EXPECT_EQ(symbols.size(), 3u);
     connected.OnTimerTick(500);
     EXPECT_EQ(sent, 2);
+}
+
+// Nobody sees the page without a display: it is rendered only while one is connected, and shows
+// the current lines on the draw that connects.
+TEST_F(LcdFixture, RenderedOnlyWhileADisplayIsConnected)
+{
+    bool plugged = false;
+    CLcdKeyboard output(std::make_unique<RecordingDevice>(&sent, &plugged));
+    output.Open(3, {}, find);
+    const QFont lineFont = output.Screen().Line(0).GetFont();
+    output.OnTimerTick(0);
+    EXPECT_FALSE(output.IsConnected());
+    EXPECT_TRUE(LitRows(output.Bitmap()).empty()) << "rendered with no display";
+
+    output.Screen().Line(0).SetText(QStringLiteral("EURUSD:   1.35120 / 40"));
+    plugged = true;
+    output.OnTimerTick(500);
+    EXPECT_TRUE(output.IsConnected());
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(Differences(output.Bitmap(), Expected({{QStringLiteral("EURUSD:   1.35120 / 40"), 0}}, lineFont)), 0);
+
+    // Unplugged: the send that fails drops the connection, and nothing is rendered after it.
+    plugged = false;
+    output.OnTimerTick(1000);
+    EXPECT_FALSE(output.IsConnected());
+    const QImage last = output.Bitmap();
+    output.Screen().Line(0).SetText(QStringLiteral("GBPUSD:   1.25010 / 30"));
+    output.OnTimerTick(1500);
+    EXPECT_EQ(output.Bitmap(), last);
+    EXPECT_EQ(sent, 2);
+
+    // Plugged in again: the new line at once.
+    plugged = true;
+    output.OnTimerTick(2000);
+    EXPECT_EQ(Differences(output.Bitmap(), Expected({{QStringLiteral("GBPUSD:   1.25010 / 30"), 0}}, lineFont)), 0);
 }
 
 } // namespace

@@ -77,11 +77,13 @@ QImage CLCDOutput::Render() const
 
 void CLCDOutput::Draw()
 {
-    m_bitmap = Render();
+    // Nobody sees a page without a display: it is rendered only while one is connected.
     if (!m_connected && (m_connected = m_device->Connect()))
         OnConnected();
-    if (m_connected)
-        m_connected = m_device->Send(m_bitmap);
+    if (!m_connected)
+        return;
+    m_bitmap = Render();
+    m_connected = m_device->Send(m_bitmap);
 }
 
 } // namespace kh::lcd

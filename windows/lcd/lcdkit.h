@@ -115,9 +115,10 @@ public:
     void AddPage(CLCDManager* page) { m_pages.push_back(page); }
     void LockScreen(CLCDManager* page) { m_shown = page; }
     void Update(uint32_t tickCount);
-    // Renders the shown page and sends it, connecting first when not connected.
+    // Connects when not connected, then renders the shown page and sends it; without a display
+    // nothing is rendered.
     void Draw();
-    // The bitmap of the last draw: kWidth x kHeight, Format_Mono, 1 = lit.
+    // The bitmap last sent: kWidth x kHeight, Format_Mono, 1 = lit (all dark before the first).
     const QImage& Bitmap() const { return m_bitmap; }
     // Renders the shown page without sending it.
     QImage Render() const;
@@ -125,7 +126,7 @@ public:
     bool IsConnected() const { return m_connected; }
 
 protected:
-    // A display was found (the first draw that connected).
+    // A display was found (the draw that connected), before that draw renders.
     virtual void OnConnected() {}
 
 private:

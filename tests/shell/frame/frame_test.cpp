@@ -19,6 +19,7 @@
 #include "shell/indicators/indtoolbar.h"
 #include "chart/model/objectview.h"
 #include "shell/indicators/layersframe.h"
+#include "shell/appsetup.h"
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
 #include "shell/print/printcommands.h"
@@ -56,6 +57,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -338,6 +340,33 @@ TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
     EXPECT_EQ(image(chart->parentWidget()->windowIcon(), 32), program);
+}
+
+// The bars' extension chevrons and the MDI windows' maximize picture are ours, whatever option
+// is passed (every menu bar, tool bar and MDI window asks for one when made; the style's come
+// from PNG files). Right to left the horizontal chevron is the style's mirrored one.
+TEST(FrameBars, PicturesAskedForWhenBarsAndWindowsAreMadeAreOurs)
+{
+    CCachedStandardIcons style(QApplication::style()->name());
+    auto image = [](const QIcon& icon) { return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    QWidget leftToRight;
+    const QStyleOption option;
+    struct Case {
+        QStyle::StandardPixmap which;
+        const char* name;
+    };
+    for (const Case& c : {Case{QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-extension-horizontal"},
+                          Case{QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-extension-vertical"},
+                          Case{QStyle::SP_TitleBarMaxButton, "window-maximize"}}) {
+        const QImage ours = image(icons::Named(QLatin1String(c.name)));
+        ASSERT_FALSE(ours.isNull()) << c.name;
+        EXPECT_EQ(image(style.standardIcon(c.which, nullptr, nullptr)), ours) << c.name;
+        EXPECT_EQ(image(style.standardIcon(c.which, &option, &leftToRight)), ours) << c.name;
+    }
+    QWidget rightToLeft;
+    rightToLeft.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_NE(image(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &rightToLeft)),
+              image(icons::Named(QStringLiteral("toolbar-extension-horizontal"))));
 }
 
 // Every picture of the set is a valid drawing.
