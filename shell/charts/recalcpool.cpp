@@ -1,6 +1,7 @@
 #include "shell/charts/recalcpool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 

@@ -11,7 +11,6 @@
 // Lock: one pool lock (RecalcLock) guards the queue, the pending count and the scan for
 // dependants; objects' own locks are taken inside their operations, after it.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

@@ -658,8 +658,6 @@ int CWorkspaceList::Load()
             m_loadReport += QStringLiteral(" The damaged list is kept as %1.").arg(QFileInfo(aside).fileName());
         qWarning("pages: %s", qPrintable(m_loadReport));
     }
-    for (const auto& page : m_pages)
-        page->ThumbnailChanged();
     return Count();
 }
 
