@@ -5,6 +5,8 @@
 #include <exception>
 #include <system_error>
 
+#include <QThread>
+
 #include "chart/model/chartobject.h"
 #include "chart/model/indicator.h"
 
@@ -34,7 +36,7 @@ int CRecalcPool::WorkerCountFor(int processors)
 CRecalcPool::CRecalcPool(int workers)
 {
     if (workers <= 0)
-        workers = WorkerCountFor(int(std::thread::hardware_concurrency()));
+        workers = WorkerCountFor(QThread::idealThreadCount());  // the processors this process may use
     m_workerCount = workers;
     // The first worker starts the others: a thread's start costs the starting thread a while,
     // and the pool is made on the UI thread while the program starts.

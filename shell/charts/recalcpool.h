@@ -38,7 +38,7 @@ public:
     // Two processors are left to the rest of the program.
     static int WorkerCountFor(int processors);
 
-    // `workers` threads; 0: by this machine's processor count.
+    // `workers` threads; 0: by the count of processors this process may run on.
     explicit CRecalcPool(int workers = 0);
     // Stop.
     ~CRecalcPool();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -27,6 +29,27 @@ TEST(RecalcPool, WorkersPerProcessorCount)
     }
     CRecalcPool pool(3);
     EXPECT_EQ(pool.WorkerCount(), 3);
+}
+
+// A process held to some processors (taskset, a container's cpuset) counts only those: more
+// workers than processors only take turns with the UI thread.
+TEST(RecalcPool, CountsTheProcessorsThisProcessMayUse)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
+        ++first;
+    int workers = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        CRecalcPool pool;
+        workers = pool.WorkerCount();
+    }).join();
+    EXPECT_EQ(workers, CRecalcPool::WorkerCountFor(1));
 }
 
 // Two charts of EURUSD (an hourly and a daily one) and one of GBPUSD:
