@@ -14,6 +14,9 @@ namespace kh {
 
 namespace {
 
+constexpr QPoint kLogoAt(5, 5);
+constexpr QSize kLogoSize(220, 40);
+
 // Pictures of the program: a soft tile and the name as a logo.
 QPixmap MakeBitmap(uint32_t id)
 {
@@ -29,7 +32,7 @@ QPixmap MakeBitmap(uint32_t id)
         return tile;
     }
     if (id == res::IDB_MDI_LOGO) {
-        QPixmap logo(220, 40);
+        QPixmap logo(kLogoSize);
         logo.fill(Qt::transparent);
         QPainter p(&logo);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -60,7 +63,10 @@ void CMdiClient::SetBackgroundBitmap(uint32_t id)
 
 void CMdiClient::SetLogoBitmap(uint32_t id)
 {
-    m_logo = MakeBitmap(id);
+    // Drawn at the first paint that shows it: a page's windows usually cover it, and its bold
+    // font is a font the start would load for nothing.
+    m_logoId = id;
+    m_logo = QPixmap();
     viewport()->update();
 }
 
@@ -81,8 +87,11 @@ void CMdiClient::paintEvent(QPaintEvent* e)
         p.drawTiledPixmap(viewport()->rect(), m_background);
     else
         p.fillRect(e->rect(), palette().dark());
-    if (!m_logo.isNull())
-        p.drawPixmap(5, 5, m_logo);
+    if (m_logoId != 0 && e->region().intersects(QRect(kLogoAt, kLogoSize))) {
+        if (m_logo.isNull())
+            m_logo = MakeBitmap(m_logoId);
+        p.drawPixmap(kLogoAt, m_logo);
+    }
 }
 
 void CMdiClient::Tile(bool horizontal)

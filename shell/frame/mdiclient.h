@@ -32,7 +32,8 @@ protected:
 
 private:
     QPixmap m_background;
-    QPixmap m_logo;
+    uint32_t m_logoId = 0;
+    QPixmap m_logo;  // made when first shown
     int64_t m_colour = -1;
 };
 

@@ -686,6 +686,36 @@ TEST(FrameWindow, TileHorizontallyStacksAndTileVerticallySetsSideBySide)
     EXPECT_EQ(windows[1]->geometry().left(), area.width() / 2);
 }
 
+// The logo, drawn when first shown, is there on an empty client and where a closed window was.
+TEST(FrameWindow, LogoShowsWhereNoWindowCoversIt)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    QApplication::processEvents();
+    CMdiClient* mdi = static_cast<CMdiClient*>(f.frame->MdiClient());
+    // The logo's letters are light over the dark tile: its box has pixels far brighter than
+    // the tile's corner below it.
+    const auto logoShown = [mdi] {
+        const QImage shot = mdi->viewport()->grab().toImage();
+        const int tile = qGray(shot.pixel(2, 60));
+        int bright = 0;
+        for (int y = 5; y < 45; ++y)
+            for (int x = 5; x < 225; ++x)
+                bright += qGray(shot.pixel(x, y)) > tile + 60;
+        return bright > 50;
+    };
+    EXPECT_TRUE(logoShown());
+    QMdiSubWindow* window = mdi->addSubWindow(new QWidget);
+    window->setGeometry(0, 0, 400, 300);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(logoShown());
+    window->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(logoShown());
+}
+
 TEST(FrameWindow, PageTabRowFollowsTheScreenDpi)
 {
     EXPECT_EQ(CMdiClient::TabRowHeight(96), 20);
