@@ -1,13 +1,13 @@
 #pragma once
 // The band bar at the top of the main window: the menu bar and the toolbars as bands, each with
-// its id, width and row break, in an order the user's layout file can change.
+// its id, width and row break, in an order the user's layout file can change. A row narrower
+// than its bands' widths takes the room from its last bands first, down to what each band's
+// content needs at least (a toolbar then shows its extension button); bands never overlap.
 
 #include <cstdint>
 #include <vector>
 
 #include <QWidget>
-
-class QVBoxLayout;
 
 namespace kh {
 
@@ -36,11 +36,32 @@ public:
     void MoveBand(int from, int to);
     void SetBandInfo(int index, int width, bool newRow);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The widths of one row's bands in `room` pixels: each at its preferred width when they fit
+    // (what is left goes to the full-width bands); otherwise the last bands give way first, none
+    // below its least width. `spacing` stands between bands.
+    struct Fit {
+        int preferred = 0;
+        int least = 0;
+        bool fullWidth = false;
+    };
+    static std::vector<int> FitRow(const std::vector<Fit>& bands, int room, int spacing);
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    // The visible bands' indexes, row by row.
+    std::vector<std::vector<size_t>> Rows() const;
+    int PreferredWidth(const Band& b) const;
+    int RowHeight(const std::vector<size_t>& row) const;
     void Relayout();
+    void Place();
 
     std::vector<Band> m_bands;
-    QVBoxLayout* m_rows = nullptr;
 };
 
 } // namespace kh

@@ -296,6 +296,66 @@ TEST(FrameBars, BandAndStatusBarTogglesFlipFlagVisibilityAndCheckMark)
     EXPECT_FALSE(f.MenuItem(IndicatorsBars)->isChecked());
 }
 
+// One row of bands in the room it has: widths kept when they fit, the rest shared by the
+// full-width bands; when short, the last bands give way first, none below its least width.
+TEST(FrameBars, BandRowFitsItsRoom)
+{
+    using Fit = CBandBar::Fit;
+    const struct {
+        const char* what;
+        std::vector<Fit> bands;
+        int room;
+        std::vector<int> widths;
+    } cases[] = {
+        {"fits, no full-width band", {{100, 20, false}, {50, 20, false}}, 300, {100, 50}},
+        {"fits exactly", {{100, 20, false}, {50, 20, false}}, 152, {100, 50}},
+        {"full-width bands share the rest", {{100, 20, true}, {50, 20, false}, {60, 20, true}}, 321, {153, 50, 114}},
+        {"short: the last band gives way", {{100, 20, false}, {50, 20, false}}, 132, {100, 30}},
+        {"short: then the one before it", {{100, 20, false}, {50, 20, false}}, 102, {80, 20}},
+        {"narrower than every least width", {{100, 20, false}, {50, 20, false}}, 10, {20, 20}},
+        {"a least width above the preferred one", {{10, 40, false}, {50, 20, false}}, 300, {40, 50}},
+        {"no bands", {}, 100, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBandBar::FitRow(c.bands, c.room, 2), c.widths) << c.what;
+}
+
+// A main window narrower than its toolbars: no two bands overlap, and the bars that lost room
+// offer the rest of their items behind their extension buttons.
+TEST(FrameBars, NarrowWindowSqueezesBandsWithoutOverlap)
+{
+    Frame f;
+    f.frame->show();
+    CBandBar* bands = f.Ui().Bands();
+    for (int width : {1920, 900, 420}) {
+        f.frame->resize(width, 700);
+        QApplication::processEvents();
+        std::vector<QRect> shown;
+        for (int i = 0; i < bands->Count(); ++i)
+            if (QWidget* w = bands->At(i).widget; w->isVisible())
+                shown.push_back(w->geometry());
+        ASSERT_EQ(shown.size(), 6u);
+        for (size_t a = 0; a < shown.size(); ++a)
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a].intersects(shown[b])) << width << ": bands " << a << " and " << b;
+        for (int i = 0; i < bands->Count(); ++i) {
+            QWidget* w = bands->At(i).widget;
+            if (!w->isVisible() || w->width() >= w->sizeHint().width())
+                continue;
+            const char* name = qobject_cast<QMenuBar*>(w) ? "qt_menubar_ext_button" : "qt_toolbar_ext_button";
+            auto* more = w->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(more) << width << ": band " << bands->At(i).id;
+            EXPECT_TRUE(more->isVisible()) << width << ": band " << bands->At(i).id;
+        }
+    }
+    // Wide again, every band has its whole width back.
+    f.frame->resize(1920, 700);
+    QApplication::processEvents();
+    for (int i = 0; i < bands->Count(); ++i)
+        if (QWidget* w = bands->At(i).widget; w->isVisible())
+            EXPECT_GE(w->width(), w->sizeHint().width()) << bands->At(i).id;
+}
+
 // Every button shows its own picture from the program's set, no two alike (the letter badges
 // once showed two "P" side by side), and the main window and its charts carry the program's icon.
 TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
