@@ -18,6 +18,8 @@
 #include "windows/windowkinds.h"
 #include "shell/settings/settings.h"
 
+#include <utility>
+
 #include <QMainWindow>
 
 #include <algorithm>
@@ -394,7 +396,14 @@ void CFrameUi::ShowGuidePopup()
     if (const QScreen* s = QGuiApplication::primaryScreen())
         virt = s->virtualGeometry();
     guide->setGeometry(virt.width() / 2 - 350, virt.height() / 2 - 250, 700, 500);
-    guide->show();
+    // Shown before the main window, a window manager may map the main window over it (openbox
+    // does): it waits for the main window's show.
+    if (m_window.isVisible()) {
+        guide->show();
+    } else {
+        m_guideWaits = true;
+        m_window.installEventFilter(this);
+    }
     m_router->SetChecked(VideoGuide, true);
     m_router->SetEnabled(VideoGuide, true);
 }
@@ -537,6 +546,14 @@ void CFrameUi::RegisterHandlers()
 
 bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == &m_window && e->type() == QEvent::Show) {
+        m_window.removeEventFilter(this);
+        // After the main window's own mapping, unless closed meanwhile.
+        QMetaObject::invokeMethod(this, [this] {
+            if (std::exchange(m_guideWaits, false))
+                m_toolWindows[VideoGuide]->show();
+        }, Qt::QueuedConnection);
+    }
     // A click on the message pane opens the Message Center.
     if (e->type() == QEvent::MouseButtonRelease && watched == m_frame.StatusPane(res::IDS_PANE_MESSAGES)) {
         m_router->Dispatch(SystemMessages);
@@ -597,6 +614,8 @@ void CFrameUi::ToggleToolWindow(uint32_t command)
             SlideIn(w, Qt::Orientation(tool.slideIn));
     } else {
         w->hide();
+        if (command == VideoGuide)
+            m_guideWaits = false;
     }
     m_router->SetChecked(command, shown);
 }

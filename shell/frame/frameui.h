@@ -153,6 +153,7 @@ private:
     std::optional<WindowPlacement> m_mainPlacement;
     bool m_relaunch = false;
     bool m_guideShown = false;
+    bool m_guideWaits = false;  // for the main window's show
     QString m_helpFolder;
     QPointer<CHelpWindow> m_help;
 };

@@ -868,8 +868,12 @@ TEST(FrameCommands, HelpAboutAndGuide)
     // Shown at start, the guide's window is built at start, with the new version's page.
     auto* tour = f.Ui().ToolWindow(VideoGuide)->findChild<CTourFrame*>();
     ASSERT_TRUE(tour);
-    EXPECT_TRUE(tour->isVisible());
     EXPECT_EQ(tour->View().Address(), TourAddress(TourPage::NewVersion, QLocale::system().language()));
+    // It comes up once the main window has: a window manager would put the main window over it.
+    EXPECT_FALSE(tour->isVisible());
+    f.frame->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tour->isVisible());
     // A click on the message pane opens the Message Center, which has nothing to show yet.
     f.boxes.Clear();
     QTest::mouseClick(f.frame->StatusPane(res::IDS_PANE_MESSAGES), Qt::LeftButton);
