@@ -5,7 +5,8 @@
 // takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
 // report; a failure ends the process with code 3.
 //
-// KH_E2E_PHASE  "first": log in, open a chart from the menu, see live prices, draw a
+// KH_E2E_PHASE  "first": log in, close the new-version guide that comes up over the main
+//                window, open a chart from the menu, see live prices, draw a
 //                horizontal line and set an alert on it through its context menu's "Set Alert"
 //                and see it fire, add five oscillators through the "Add Indicator" dialog (the
 //                price pane keeps half the chart), open the main series' sheet, print preview
@@ -513,6 +514,20 @@ private:
             why = QStringLiteral("the status bar says \"%1\"").arg(shown);
             return shown.contains(QLatin1String("keyring"));
         });
+        // A first start shows what is new once the main window is up; the user closes it.
+        const QString guide = QStringLiteral("New version description");
+        Wait(QStringLiteral("new-version guide shown"), 15000, [guide](QString& why) {
+            why = QStringLiteral("no window \"%1\"").arg(guide);
+            return VisibleWindow(guide) != nullptr;
+        });
+        Act(QStringLiteral("close the guide"), [guide] {
+            if (QWidget* w = VisibleWindow(guide))
+                w->close();
+        });
+        Wait(QStringLiteral("guide closed"), 5000, [guide](QString& why) {
+            why = QStringLiteral("the guide stays");
+            return VisibleWindow(guide) == nullptr;
+        });
         OpenChart(m_symbol);
         // Live prices: the last price the chart shows is a number, and it moves.
         Wait(QStringLiteral("live prices"), 90000, [this](QString& why) {
@@ -878,7 +893,9 @@ private:
             why = QStringLiteral("%1 pane edges").arg(rows.size());
             if (rows.size() < 7)
                 return false;
-            const int price = rows[1] - rows[0], chart = rows.back() - rows[0];
+            // The last six rows are the five oscillators' tops and the time axis; a horizontal
+            // line in the price pane is drawn in the frame colour too and counts above them.
+            const int price = rows[rows.size() - 6] - rows[0], chart = rows.back() - rows[0];
             why = QStringLiteral("the price pane is %1 of %2 px").arg(price).arg(chart);
             return 2 * price >= chart - 2;
         });

@@ -2,8 +2,8 @@
 # The terminal as a user meets it, end to end: the real program through its real main(), on an
 # X server (Xvfb) with a window manager (openbox), against the local quote server, in a fresh
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
-#   first start:  log in, open a chart from the menu, live prices, a horizontal line whose
-#                 alert is set through its context menu and fires, five oscillators, the main
+#   first start:  log in, close the new-version guide, open a chart from the menu, live prices,
+#                 a horizontal line whose alert is set through its context menu and fires, five oscillators, the main
 #                 series' sheet, print preview, an indicator through the add dialog's filter, a
 #                 template saved from the chart's menu and applied to a second chart, the Window
 #                 menu, News, the help, Portfolios, Alerts and the traffic light open; quit
