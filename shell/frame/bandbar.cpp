@@ -152,6 +152,8 @@ bool CBandBar::event(QEvent* e)
     if (e->type() == QEvent::LayoutRequest) {
         updateGeometry();
         Place();
+    } else if (e->type() == QEvent::LayoutDirectionChange) {
+        Place();
     }
     return QWidget::event(e);
 }
@@ -186,7 +188,9 @@ void CBandBar::Place()
         for (size_t k = 0; k < row.size(); ++k) {
             QWidget* w = m_bands[row[k]].widget;
             const int h = std::min(rowHeight, w->sizeHint().height());
-            w->setGeometry(x, y + (rowHeight - h) / 2, widths[k], h);
+            // Right to left, rows start at the right edge, as a layout would place them.
+            const int left = isRightToLeft() ? width() - x - widths[k] : x;
+            w->setGeometry(left, y + (rowHeight - h) / 2, widths[k], h);
             x += widths[k] + kSpacing;
         }
         y += rowHeight;

@@ -354,6 +354,11 @@ TEST(FrameBars, NarrowWindowSqueezesBandsWithoutOverlap)
     for (int i = 0; i < bands->Count(); ++i)
         if (QWidget* w = bands->At(i).widget; w->isVisible())
             EXPECT_GE(w->width(), w->sizeHint().width()) << bands->At(i).id;
+    // Right to left, the menu bar starts at the right edge.
+    bands->setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    const QWidget* menu = bands->At(bands->IdToIndex(res::ID_BAND_COMMANDBAR)).widget;
+    EXPECT_EQ(menu->geometry().right(), bands->width() - 1);
 }
 
 // Every button shows its own picture from the program's set, no two alike (the letter badges
