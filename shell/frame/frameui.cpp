@@ -18,11 +18,10 @@
 #include "windows/windowkinds.h"
 #include "shell/settings/settings.h"
 
-#include <utility>
-
 #include <QMainWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,11 +3,12 @@
 # X server (Xvfb) with a window manager (openbox), against the local quote server, in a fresh
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, close the new-version guide, open a chart from the menu, live prices,
-#                 a horizontal line whose alert is set through its context menu and fires, five oscillators, the main
-#                 series' sheet, print preview, an indicator through the add dialog's filter, a
-#                 template saved from the chart's menu and applied to a second chart, the Window
-#                 menu, News, the help, Portfolios, Alerts and the traffic light open; quit
-#                 through the menu (the program ends with the tool windows open);
+#                 a horizontal line whose alert is set through its context menu and fires, five
+#                 oscillators, the main series' sheet, print preview, an indicator through the
+#                 add dialog's filter, a template saved from the chart's menu and applied to a
+#                 second chart, the Window menu, News, the help, Portfolios, Alerts and the
+#                 traffic light open; quit through the menu (the program ends with the tool
+#                 windows open);
 #   second start: log in; the main window is shown (not turned away as a second copy) with
 #                 the same page and charts and the tool windows; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
