@@ -288,6 +288,25 @@ void CMainFrame::SetConnectionPane(CAppCore::Connection state, bool loginMissing
     }
 }
 
+namespace {
+
+// A status pane as wide as its template while the bar has room for it; in a narrower window it
+// gives way (its text cut) rather than lie over its neighbours.
+class CStatusPane final : public QLabel {
+public:
+    CStatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
@@ -299,11 +318,14 @@ void CMainFrame::CreateStatusBar()
                               res::IDS_PANE_LOCAL_CLOCK};
     QFontMetrics fm(bar->font());
     for (uint32_t id : panes) {
-        auto* label = new QLabel(bar);
+        QLabel* label = nullptr;
+        if (id == res::IDS_PANE_CONNECTION_ICON) {
+            label = new QLabel(bar);
+            label->setFixedWidth(23);
+        } else {
+            label = new CStatusPane(fm.horizontalAdvance(res::String(id)) + 8, bar);
+        }
         label->setObjectName(QString::number(id));
-        QString templ = res::String(id);
-        int width = id == res::IDS_PANE_CONNECTION_ICON ? 23 : fm.horizontalAdvance(templ) + 8;
-        label->setFixedWidth(width);
         if (id == res::IDS_PANE_MESSAGES)
             label->setToolTip(QStringLiteral("Click here to read system messages"));
         bar->addPermanentWidget(label);

@@ -321,7 +321,7 @@ TEST(FrameBars, BandRowFitsItsRoom)
 }
 
 // A main window narrower than its toolbars: no two bands overlap, and the bars that lost room
-// offer the rest of their items behind their extension buttons.
+// offer the rest of their items behind their extension buttons; no two status panes overlap.
 TEST(FrameBars, NarrowWindowSqueezesBandsWithoutOverlap)
 {
     Frame f;
@@ -338,6 +338,16 @@ TEST(FrameBars, NarrowWindowSqueezesBandsWithoutOverlap)
         for (size_t a = 0; a < shown.size(); ++a)
             for (size_t b = a + 1; b < shown.size(); ++b)
                 EXPECT_FALSE(shown[a].intersects(shown[b])) << width << ": bands " << a << " and " << b;
+        // Nor do the status bar's panes, which give way the same.
+        std::vector<QRect> panes;
+        for (uint32_t id : {res::IDS_PANE_RENDERER, res::IDS_PANE_MESSAGES, res::IDS_PANE_TRAFFIC,
+                            res::IDS_PANE_CONNECTION_ICON, res::IDS_PANE_CONNECTION, res::IDS_PANE_UTC_CLOCK,
+                            res::IDS_PANE_LOCAL_CLOCK})
+            if (QLabel* pane = f.frame->StatusPane(id); pane && pane->width() > 0)
+                panes.push_back(pane->geometry());
+        for (size_t a = 0; a < panes.size(); ++a)
+            for (size_t b = a + 1; b < panes.size(); ++b)
+                EXPECT_FALSE(panes[a].intersects(panes[b])) << width << ": panes " << a << " and " << b;
         for (int i = 0; i < bands->Count(); ++i) {
             QWidget* w = bands->At(i).widget;
             if (!w->isVisible() || w->width() >= w->sizeHint().width())
