@@ -233,10 +233,26 @@ bool CHistory::HasCurrentLocked() const
 
 void CHistory::CapLocked()
 {
-    if (m_bars.size() > kHistoryMaxBars) {
+    if (m_bars.size() <= kHistoryMaxBars)
+        return;
+    ++m_revision;
+    // Room for one bar past the limit: a live bar then caps in place. Storage grown by a larger
+    // part (or a merge) is given back, or every history would keep the memory of its largest part.
+    constexpr size_t kRoom = kHistoryMaxBars + 1;
+    if (m_bars.capacity() <= kRoom) {
         m_bars.erase(m_bars.begin(), m_bars.end() - ptrdiff_t(kHistoryKeptBars));
-        ++m_revision;
+        return;
     }
+    std::vector<sBar> kept;
+    kept.reserve(kRoom);
+    kept.assign(m_bars.end() - ptrdiff_t(kHistoryKeptBars), m_bars.end());
+    m_bars.swap(kept);
+}
+
+size_t CHistory::BarCapacity() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_bars.capacity();
 }
 
 void CHistory::Directions(float first, float second)

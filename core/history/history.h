@@ -118,6 +118,8 @@ public:
     // on, and the stamp now. False (nothing copied) when more changed.
     bool CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const;
     size_t GetCount() const;
+    // How many bars the storage holds room for: what the history costs in memory.
+    size_t BarCapacity() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
     FILETIME LastAccess() const { return m_lastAccess.load(std::memory_order_relaxed); }
