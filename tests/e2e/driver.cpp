@@ -17,7 +17,8 @@
 //                menu; the window title and the chart titles go to KH_E2E_OUT/state.txt.
 //               "second": log in; the main window is shown (the start is not turned away)
 //                with the same page and charts and the tool windows left open; quit.
-//               "cancel": cancel the login; the window stays with its page and charts, the
+//               "cancel": the program runs without core dumps (no core size, not
+//                dumpable); cancel the login; the window stays with its page and charts, the
 //                status bar says it is not logged in, and the program runs on until it is
 //                quit through the menu.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
@@ -59,6 +60,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -921,6 +924,7 @@ private:
 
     void Cancel()
     {
+        CoreDumpsOff();
         Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
             why = QStringLiteral("no \"Login\" dialog");
             return VisibleWindow(QStringLiteral("Login")) != nullptr;
@@ -943,6 +947,20 @@ private:
             return pane && pane->text().startsWith(QStringLiteral("Not logged in/"));
         });
         Quit();
+    }
+
+    // The program holds passwords: it runs with no core size and not dumpable.
+    void CoreDumpsOff()
+    {
+        Wait(QStringLiteral("core dumps off"), 1000, [](QString& why) {
+            rlimit core{};
+            const int dumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+            if (::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || dumpable != 0) {
+                why = QStringLiteral("core size %1, dumpable %2").arg(qulonglong(core.rlim_cur)).arg(dumpable);
+                return false;
+            }
+            return true;
+        });
     }
 
     void SamePageAndChart()
