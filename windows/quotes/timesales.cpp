@@ -574,7 +574,9 @@ bool CTSalesFrame::WriteState(QIODevice& file) const
 
 CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol)
 {
-    if (!host.MdiClient())
+    if (!host.MdiClient() ||
+        !RoomForPageWindow(host.MdiClient(), PageWindows(host.MdiClient(), kTimeSalesSection).size(),
+                           QStringLiteral("time & sales")))
         return nullptr;
     auto* frame = new CTSalesFrame(host);
     AddPageWindow(host.MdiClient(), frame);

@@ -39,6 +39,8 @@ CRatesFrame* CRatesWindows::NewFrame()
 
 CRatesFrame* CRatesWindows::Open()
 {
+    if (!RoomForPageWindow(m_mdi, Frames().size(), QStringLiteral("rates")))
+        return nullptr;
     CRatesFrame* frame = NewFrame();
     KeepInsideArea(frame);
     QString why;
