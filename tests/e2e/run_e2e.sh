@@ -13,12 +13,15 @@
 #                 the same page and charts and the tool windows; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
 #                 not logged in; quit.
-# Screenshots of each step and the report go to OUT. Every wait is bounded.
+# Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
+# driver by its own time, each start by its progress (a start that adds no line to the report
+# for KH_E2E_STALL seconds is stuck and killed), so a slow machine is waited for, a stuck
+# program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
-BOUND=${KH_E2E_BOUND:-120}
+STALL=${KH_E2E_STALL:-120}
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -80,12 +83,29 @@ ASAN_RUNTIME=$(ldd "$KAVEL" | awk '/libasan\.so/ {print $3}')
 [ -n "$ASAN_RUNTIME" ] && PRELOAD="$ASAN_RUNTIME:$DRIVER"
 
 run_phase() {
-  local phase=$1 code=0
-  timeout -k 10 "$BOUND" env LD_PRELOAD="$PRELOAD" KH_E2E_PHASE="$phase" KH_E2E_OUT="$OUT" \
-    "$KAVEL" >"$OUT/$phase.stdout" 2>"$OUT/$phase.stderr" || code=$?
+  local phase=$1 code=0 lines=-1 still=0 stuck=0
+  env LD_PRELOAD="$PRELOAD" KH_E2E_PHASE="$phase" KH_E2E_OUT="$OUT" \
+    "$KAVEL" >"$OUT/$phase.stdout" 2>"$OUT/$phase.stderr" &
+  local pid=$!
+  pids+=("$pid")
+  # The start may take as long as it needs while its report grows.
+  while kill -0 "$pid" 2>/dev/null; do
+    local now
+    now=$(wc -l 2>/dev/null <"$OUT/report.txt" || echo 0)
+    if [ "$now" != "$lines" ]; then lines=$now still=0; else still=$((still + 1)); fi
+    if [ "$still" -ge "$((STALL * 2))" ]; then
+      stuck=1
+      kill "$pid" 2>/dev/null || true
+      wait_until 100 eval '! kill -0 "$pid" 2>/dev/null' || kill -9 "$pid" 2>/dev/null || true
+      break
+    fi
+    sleep 0.5
+  done
+  wait "$pid" || code=$?
+  [ "$stuck" = 1 ] && fail "the $phase start made no progress for ${STALL}s after: $(tail -n1 "$OUT/report.txt" 2>/dev/null)"
   grep -q "^FAIL" "$OUT/report.txt" && fail "the $phase start failed a step"
   # A normal close ends with exit code 1, after Exit was clicked.
-  [ "$code" -eq 1 ] || fail "the $phase start ended with code $code (124: still running after ${BOUND}s)"
+  [ "$code" -eq 1 ] || fail "the $phase start ended with code $code"
   tail -n1 "$OUT/report.txt" | grep -q '^ok click File > Exit$' || fail "the $phase start ended before Exit"
   # Nothing for the user goes only to stderr: no keyring errors, no debug lines.
   if grep -E 'keyring:|server list replaced|xdg-open|No document for' "$OUT/$phase.stderr" >&2; then

@@ -341,5 +341,10 @@ TEST_F(OrderFolder, RealClockNamesTheFileByTheCurrentUtcSecond)
     ASSERT_EQ(COrderFileWriter(Settings()).Write(PlainOrder(), &path), COrderFileWriter::Result::Written);
     const QDateTime after = QDateTime::currentDateTimeUtc();
     const QString name = QFileInfo(path).fileName();
-    EXPECT_TRUE(name == COrderFileWriter::FileName(before) || name == COrderFileWriter::FileName(after)) << name.toStdString();
+    // Any second of the write: a loaded machine may take several.
+    QStringList seconds;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(before.toSecsSinceEpoch(), Qt::UTC);
+    for (QDateTime t = first; t <= after && seconds.size() < 3600; t = t.addSecs(1))
+        seconds << COrderFileWriter::FileName(t);
+    EXPECT_TRUE(seconds.contains(name)) << name.toStdString() << " not among " << seconds.join(u' ').toStdString();
 }
