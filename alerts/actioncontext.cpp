@@ -148,8 +148,12 @@ bool AlertActionContext::Read(QIODevice& file, int version)
     std::lock_guard g(m_lock);
     if (read & kFlags)
         m_settings.flags = flags;
-    if (read & kMail)
+    if (read & kMail) {
+        // The reserved word is the owner's; the mail block in memory keeps it 0.
+        m_ownerWord = mail.reserved;
+        mail.reserved = 0;
         m_settings.mail = mail;
+    }
     if (read & kOrder)
         m_settings.order = order;
     if (read & kRearm)
@@ -171,6 +175,7 @@ bool AlertActionContext::Write(QIODevice& file) const
         std::lock_guard g(m_lock);
         s = m_settings;
         rearm = m_nextRearm;
+        s.mail.reserved = m_ownerWord;
     }
     std::memset(s.mail.password, 0, sizeof s.mail.password);
     char16_t path[kSoundPathChars];
@@ -189,6 +194,18 @@ void AlertActionContext::SetNextRearm(FILETIME utc)
 {
     std::lock_guard g(m_lock);
     m_nextRearm = utc;
+}
+
+uint32_t AlertActionContext::OwnerWord() const
+{
+    std::lock_guard g(m_lock);
+    return m_ownerWord;
+}
+
+void AlertActionContext::SetOwnerWord(uint32_t word)
+{
+    std::lock_guard g(m_lock);
+    m_ownerWord = word;
 }
 
 void AlertActionContext::Execute(const QString& text)

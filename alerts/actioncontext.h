@@ -142,6 +142,10 @@ public:
     // The next automatic re-arm.
     FILETIME NextRearm() const;
     void SetNextRearm(FILETIME utc);
+    // A word of the alert that owns the block, which the record keeps in its mail block's
+    // reserved field (read by nothing else): a time alert's fired day. As read, or 0.
+    uint32_t OwnerWord() const;
+    void SetOwnerWord(uint32_t word);
     IAlertServices& Services() const { return m_services; }
 
 private:
@@ -151,6 +155,7 @@ private:
     mutable kh::Mutex m_lock;  // a leaf
     sActionSettings m_settings KH_GUARDED_BY(m_lock);
     FILETIME m_nextRearm KH_GUARDED_BY(m_lock) = 0;
+    uint32_t m_ownerWord KH_GUARDED_BY(m_lock) = 0;
     std::shared_ptr<std::mutex> m_mailLane = std::make_shared<std::mutex>();
 };
 

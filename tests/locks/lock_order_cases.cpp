@@ -28,7 +28,7 @@ size_t GoodOrders(CHistoryBank& bank, CHistory& h, CRecalcPool& pool, CDataFeed&
     size_t n = 0;
     {
         std::lock_guard g(actions.m_lock);
-        n += actions.m_settings.flags + size_t(actions.m_nextRearm);
+        n += actions.m_settings.flags + actions.m_ownerWord + size_t(actions.m_nextRearm);
     }
     {
         std::lock_guard g(mks6.m_anchorLock);
