@@ -459,7 +459,7 @@ bool CAlertsView::LoadAlerts()
         text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + changed;
     if (!text.isEmpty()) {
         QWidget* owner = m_services.Shell().mainWindow;
-        PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("Alerts"), MB_OK | MB_ICONWARNING); });
+        PostMessageBox(this, owner, text, text, QStringLiteral("Alerts"), MB_OK | MB_ICONWARNING);
     }
     m_storeKept = store.keepFile;
     if (result == StoreLoad::Missing)

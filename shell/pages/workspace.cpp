@@ -24,7 +24,6 @@
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
-#include "platform/uithread.h"
 #include "shell/chartwindows.h"
 #include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
@@ -319,10 +318,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (const QString text = notes.Message(QStringLiteral("page")); !text.isEmpty()) {
         // Never inside the page's reading: the box runs the event loop.
         qWarning("page %s: %s", qPrintable(FileName()), qPrintable(notes.Lines().join(QStringLiteral("; "))));
-        void* owner = m_frame.MessageBoxOwner();
-        PostTo(&m_frame.Window(), [owner, text] {
-            MessageBox(owner, text, QStringLiteral("Kavel Halvora Warning"), MB_OK | MB_ICONWARNING);
-        });
+        PostMessageBox(&m_frame.Window(), m_frame.MessageBoxOwner(), text, text, QStringLiteral("Kavel Halvora Warning"),
+                       MB_OK | MB_ICONWARNING);
     }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);

@@ -3,7 +3,6 @@
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
-#include "platform/uithread.h"
 
 #include <charconv>
 #include <chrono>
@@ -181,11 +180,8 @@ namespace {
 
 void Tell(void* boxOwner, const QString& text)
 {
-    auto show = [boxOwner, text] { MessageBox(boxOwner, text, QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR); };
-    if (IsUiThread())
-        show();
-    else
-        PostToUi(show);
+    // A firing may be inside a feed message or on a worker: posted, one box per text.
+    PostMessageBox(nullptr, boxOwner, text, text, QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR);
 }
 
 bool TellRefusal(const OrderRecord& order, void* boxOwner)

@@ -21,6 +21,8 @@
 //                dumpable); cancel the login; the window stays with its page and charts, the
 //                status bar says it is not logged in, and the program runs on until it is
 //                quit through the menu.
+//               "boxes": a fresh profile whose server follows the login with 20,000 copies
+//                of each message that asks for a box or dialog; see BoxFlood.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -38,6 +40,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,6 +62,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <malloc.h>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -161,6 +166,8 @@ public:
             Second();
         else if (m_phase == QLatin1String("cancel"))
             Cancel();
+        else if (m_phase == QLatin1String("boxes"))
+            BoxFlood();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -963,6 +970,133 @@ private:
         });
     }
 
+    // The server follows every login with 20,000 copies each of messages 82 (no tick
+    // permission), 33 (a demo account nobody asked for), 6 (update information) and 17 (login
+    // refused), in that order. The program lives; one box of each kind shows, counting the
+    // rest; no demo-account dialog; the login dialog waits for the refusal's box; a call
+    // posted meanwhile runs. The boxes are closed, the login dialog that follows logs in
+    // again, and the second flood leaves the widgets and the heap as they were before it.
+    void BoxFlood()
+    {
+        LogIn();
+        FloodCounted(QStringLiteral("first"));
+        Wait(QStringLiteral("one box or dialog per kind"), 5000, [](QString& why) {
+            QMap<QString, int> boxes;
+            int updates = 0, demos = 0, logins = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    ++boxes[box->text()];
+                updates += w->windowTitle() == QLatin1String("Update Information") && w->isVisible() ? 1 : 0;
+                demos += w->windowTitle() == QLatin1String("Demo Account Registration Completed") ? 1 : 0;
+                logins += w->windowTitle() == QLatin1String("Login") && w->isVisible() ? 1 : 0;
+            }
+            QStringList counts;
+            for (auto it = boxes.begin(); it != boxes.end(); ++it)
+                counts << QStringLiteral("%1 x \"%2\"").arg(it.value()).arg(it.key().left(40));
+            why = QStringLiteral("boxes: %1; update dialogs %2, demo dialogs %3, login dialogs %4")
+                      .arg(counts.join(QStringLiteral(", ")))
+                      .arg(updates)
+                      .arg(demos)
+                      .arg(logins);
+            return boxes.size() == 2 && boxes.first() == 1 && boxes.last() == 1 && updates == 1 && demos == 0 &&
+                   logins == 0;
+        });
+        Act(QStringLiteral("post a call to the UI thread"), [this] {
+            QMetaObject::invokeMethod(qApp, [this] { m_postedCallRan = true; }, Qt::QueuedConnection);
+        });
+        Wait(QStringLiteral("the posted call returns"), 10000, [this](QString& why) {
+            why = QStringLiteral("the posted call did not run");
+            return m_postedCallRan;
+        });
+        CloseFloodBoxes();
+        Wait(QStringLiteral("widgets and heap before the second flood"), 5000, [this](QString&) {
+            m_widgetsBefore = int(QApplication::allWidgets().size());
+            m_heapBefore = HeapBytes();
+            return true;
+        });
+        LogIn();
+        FloodCounted(QStringLiteral("second"));
+        Wait(QStringLiteral("widgets and heap as before the second flood"), 5000, [this](QString& why) {
+            const int widgets = int(QApplication::allWidgets().size());
+            const qint64 grown = HeapBytes() - m_heapBefore;
+            why = QStringLiteral("widgets %1 -> %2, heap grew by %3 KB").arg(m_widgetsBefore).arg(widgets).arg(grown >> 10);
+            // Two boxes now open; a box per copy would be hundreds of thousands of widgets.
+            return widgets - m_widgetsBefore < 60 && grown < (32ll << 20);
+        });
+        CloseFloodBoxes();
+        Act(QStringLiteral("cancel the login"), [] {
+            if (auto* cancel = Child<QPushButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("login cancelled"), 10000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login")) && !QApplication::activeModalWidget();
+        });
+        Quit();
+    }
+
+    // The flood after a login was dispatched: both boxes count every copy.
+    void FloodCounted(const QString& which)
+    {
+        Wait(QStringLiteral("every copy of the %1 flood counted in its box").arg(which), 120000, [](QString& why) {
+            // The first start's guide may come up meanwhile.
+            if (QWidget* guide = VisibleWindow(QStringLiteral("New version description")))
+                guide->close();
+            QMessageBox* noTicks = BoxTexted(kNoTicksText);
+            QMessageBox* refused = BoxTexted(kRefusedText);
+            why = QStringLiteral("no-tick box: \"%1\"; refusal box: \"%2\"")
+                      .arg(noTicks ? noTicks->informativeText() : QStringLiteral("none"),
+                           refused ? refused->informativeText() : QStringLiteral("none"));
+            const QString all = QStringLiteral("The same message came 19999 more times.");
+            return noTicks && refused && noTicks->informativeText() == all && refused->informativeText() == all;
+        });
+    }
+
+    // The user closes the boxes and the update dialog, the refusal's box last; then the login
+    // dialog asks, alone.
+    void CloseFloodBoxes()
+    {
+        Act(QStringLiteral("close the boxes"), [] {
+            if (QMessageBox* box = BoxTexted(kNoTicksText); box && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+            if (auto* update = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Update Information"))))
+                update->reject();
+            if (QMessageBox* box = BoxTexted(kRefusedText); box && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+        });
+        Wait(QStringLiteral("the login dialog asks after the boxes"), 10000, [](QString& why) {
+            QWidget* modal = QApplication::activeModalWidget();
+            why = QStringLiteral("the modal window in front is \"%1\"").arg(modal ? modal->windowTitle() : QString());
+            return modal && modal->windowTitle() == QLatin1String("Login") && !BoxTexted(kNoTicksText) &&
+                   !BoxTexted(kRefusedText) && !VisibleWindow(QStringLiteral("Update Information"));
+        });
+    }
+
+    static inline const QString kNoTicksText = QStringLiteral("You have no permission to get TickData");
+    static inline const QString kRefusedText = QStringLiteral("Invalid Login or Password.");
+
+    // Bytes the allocator holds for live objects: the sanitizer's count in a sanitizer build
+    // (its freed memory waits in a quarantine that resident memory includes), else malloc's.
+    static qint64 HeapBytes()
+    {
+        using Get = size_t (*)();
+        static const auto sanitizer =
+            reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+        if (sanitizer)
+            return qint64(sanitizer());
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    }
+
+    // A visible message box whose text starts with `text`.
+    static QMessageBox* BoxTexted(const QString& text)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().startsWith(text))
+                return box;
+        return nullptr;
+    }
+
     void SamePageAndChart()
     {
         Wait(QStringLiteral("same page and chart"), 30000, [this](QString& why) {
@@ -1039,6 +1173,9 @@ private:
     QString m_firstPrice;
     QString m_second = QStringLiteral("GBPUSD");
     int m_spot = 0;
+    qint64 m_heapBefore = 0;
+    int m_widgetsBefore = 0;
+    bool m_postedCallRan = false;
 };
 
 void StartDriver()

@@ -241,7 +241,7 @@ void CPortfoliosView::Report(const QString& text)
     m_reports << text;
     // Told after the window is up: the box runs the event loop.
     QWidget* owner = window();
-    PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("Portfolios"), MB_OK | MB_ICONWARNING); });
+    PostMessageBox(this, owner, text, text, QStringLiteral("Portfolios"), MB_OK | MB_ICONWARNING);
 }
 
 CPortfolio* CPortfoliosView::ShownPortfolio() const
