@@ -4,7 +4,8 @@
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, close the new-version guide, open a chart from the menu, live prices,
 #                 a horizontal line whose alert is set through its context menu and fires, five
-#                 oscillators, the main series' sheet, print preview, an indicator through the
+#                 oscillators, tiled two by two with three more charts (and in a small window)
+#                 with their text whole in its panes and apart, the main series' sheet, print preview, an indicator through the
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
 #                 second chart, the Window menu, News, the help, Portfolios, Alerts and the
 #                 traffic light open; quit through the menu (the program ends with the tool
