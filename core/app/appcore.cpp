@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "core/history/historysync.h"
@@ -37,7 +38,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     : m_host(host)
     , m_appKey(std::move(appKey))
     , m_dataFolder(host.DataFolder())
-    , m_alerts(host.MessageBoxOwner(), context)
+    , m_alerts(host.MessageBoxOwner(), context, m_dataFolder)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
     , m_synthetics(m_dataFolder, this)
@@ -51,19 +52,12 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
-    m_servers.SetAlerts(&m_alerts);
-    m_exchanges.SetAlerts(&m_alerts);
-    m_symbolInfo.SetAlerts(&m_alerts);
-    m_histories.SetAlerts(&m_alerts);
-    m_previousRegistryHandler = reg::Store::Instance().SetWriteFailedHandler(
-        [this](const QString& path, const QString& why) { m_alerts.SaveFailed(path, why); });
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
 {
     Shutdown();
-    reg::Store::Instance().SetWriteFailedHandler(std::move(m_previousRegistryHandler));
 }
 
 bool CAppCore::TakeDataFolder()
@@ -72,6 +66,9 @@ bool CAppCore::TakeDataFolder()
         return false;
     // A run killed during a save left its temporary file; no other copy writes here now.
     RemoveLeftTempFiles(m_dataFolder, true);
+    const QString settings = QFileInfo(reg::Store::Instance().File()).absolutePath();
+    // Said once, here: the stores of a folder that takes nothing say no more until it does.
+    m_alerts.CheckFolders({m_dataFolder, settings});
     return true;
 }
 
