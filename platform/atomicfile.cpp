@@ -1,5 +1,6 @@
 #include "platform/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,35 @@ bool IsTempName(const QString& name)
     return true;
 }
 
+// The kinds of file the program's stores wrote through QSaveFile. Only beside one of these is a
+// "NAME.XXXXXX" certainly a save's leftover: a user's own files are never touched.
+bool IsStoreFileName(const QString& name)
+{
+    static const char* const kinds[] = {"kpg", "idx", "jpg", "dat", "khhm", "dpd", "dhd", "html", "kpf", "dft", "kct", "reg"};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return false;
+    const QStringView suffix = QStringView(name).mid(dot + 1);
+    for (const char* kind : kinds)
+        if (suffix.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// "NAME.XXXXXX", the name QSaveFile gives its file before the rename: six ASCII letters after
+// the name of the file it replaces. The store file it belongs to, or empty.
+QString QSaveFileTarget(const QString& name)
+{
+    constexpr qsizetype kRandom = 6;
+    if (name.size() < kRandom + 2 || name[name.size() - kRandom - 1] != u'.')
+        return {};
+    for (QChar c : QStringView(name).right(kRandom))
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return {};
+    const QString target = name.left(name.size() - kRandom - 1);
+    return IsStoreFileName(target) ? target : QString();
+}
+
 QString TempNameFor(const QString& finalName)
 {
     return u'.' + finalName + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
@@ -267,26 +297,58 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString*
     return Outcome(path, WriteByRename(path, data, true, false, {}), error);
 }
 
-int RemoveLeftTempFiles(const QString& folder, bool recursive)
+namespace {
+
+// The file a save's leftover `name` in `dir` belongs to, or empty when it is none.
+QString LeftoverOf(const QDir& dir, const QString& name)
+{
+    if (IsTempName(name))
+        return name.mid(1, name.lastIndexOf(u'.', name.size() - 5) - 1);
+    const QString target = QSaveFileTarget(name);
+    const QFileInfo beside(dir.filePath(target));
+    return target.isEmpty() || beside.isSymLink() || !beside.isFile() ? QString() : target;
+}
+
+// Removes the leftovers in `folder` (of the file named `only`, when given).
+int RemoveLeftovers(const QString& folder, bool recursive, int olderThanSecs, const QString& only)
 {
     int removed = 0;
     QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-olderThanSecs);
     for (const QFileInfo& e : entries) {
         if (e.isSymLink())
             continue;
         if (e.isDir()) {
             if (recursive)
-                removed += RemoveLeftTempFiles(e.filePath(), true);
+                removed += RemoveLeftovers(e.filePath(), true, olderThanSecs, only);
             continue;
         }
-        if (!e.isFile() || !IsTempName(e.fileName()))
+        if (!e.isFile())
+            continue;
+        const QString of = LeftoverOf(dir, e.fileName());
+        if (of.isEmpty() || (!only.isEmpty() && of != only))
+            continue;
+        if (olderThanSecs > 0 && e.lastModified().toUTC() > before)
             continue;
         if (QFile::remove(e.filePath()))
             ++removed;
     }
     return removed;
+}
+
+} // namespace
+
+int RemoveLeftTempFiles(const QString& folder, bool recursive)
+{
+    return RemoveLeftovers(folder, recursive, 0, {});
+}
+
+int RemoveLeftTempFilesOf(const QString& path, int olderThanSecs)
+{
+    const QFileInfo info(path);
+    return RemoveLeftovers(info.absolutePath(), false, olderThanSecs, info.fileName());
 }
 
 NewFileResult WriteNewFileAtomically(const QString& path, const QByteArray& data, QString* error)

@@ -41,10 +41,17 @@ bool WriteFileAtomicallyUnsynced(const QString& path, const QByteArray& data, QS
 // `path` (a link too) is replaced by the new file; where a link leads is never touched.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-// Removes the hidden ".NAME.RANDOM.tmp" files a process killed mid-save left in `folder` and,
-// when `recursive`, its sub-folders (links are never followed). Run before anything of the
-// folder is written. Returns how many went.
+// Removes what saves of a process killed mid-save left in `folder` and, when `recursive`, its
+// sub-folders (links are never followed): the hidden ".NAME.RANDOM.tmp" of the writers here,
+// and "NAME.XXXXXX" (six letters) that QSaveFile left beside a store file NAME of the program
+// (its kinds of file only, and only where NAME is there). Run before anything of the folder is
+// written. Returns how many went.
 int RemoveLeftTempFiles(const QString& folder, bool recursive);
+
+// The same for the one file `path` in a folder that is not the program's alone: only its own
+// leftovers, and only those changed at least `olderThanSecs` ago (another running copy may be
+// saving it now).
+int RemoveLeftTempFilesOf(const QString& path, int olderThanSecs);
 
 enum class NewFileResult { Written, Exists, Failed };
 

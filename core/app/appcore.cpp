@@ -64,9 +64,13 @@ bool CAppCore::TakeDataFolder()
 {
     if (!TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner()))
         return false;
-    // A run killed during a save left its temporary file; no other copy writes here now.
+    // A run killed during a save left its temporary file; no other copy writes here now. The
+    // settings file is shared with copies of other profiles: only what is surely no save under
+    // way goes there.
     RemoveLeftTempFiles(m_dataFolder, true);
-    const QString settings = QFileInfo(reg::Store::Instance().File()).absolutePath();
+    const QString settingsFile = reg::Store::Instance().File();
+    RemoveLeftTempFilesOf(settingsFile, 60);
+    const QString settings = QFileInfo(settingsFile).absolutePath();
     // Said once, here: the stores of a folder that takes nothing say no more until it does.
     m_alerts.CheckFolders({m_dataFolder, settings});
     return true;
