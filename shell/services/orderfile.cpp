@@ -203,10 +203,12 @@ void PlaceOrder(const OrderSettings& settings, const OrderRecord& order, void* b
     if (!Enabled(settings) || TellRefusal(order, boxOwner))
         return;
     QString error;
+    // Each order is told: it is an action that did not happen.
+    CCallerTellsSaveFailure tells;
     if (COrderFileWriter(settings, clock).Write(order, nullptr, &error) != COrderFileWriter::Result::Failed)
         return;
     qWarning("trade order not written: %s", qPrintable(error));
-    Tell(boxOwner, QStringLiteral("Cannot write trade file"));
+    Tell(boxOwner, QStringLiteral("Cannot write trade file\n") + error);
 }
 
 // ---------------------------------------------------------------- the queue

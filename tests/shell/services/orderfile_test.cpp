@@ -3,6 +3,7 @@
 
 #include "platform/msgbox.h"
 #include "shell/services/orderfile.h"
+#include "platform/atomicfile.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -273,7 +275,9 @@ TEST_F(OrderFolder, MissingFolderIsToldForEveryOrderOneBoxAtATime)
     Settle();
     ASSERT_EQ(boxes.Calls().size(), 2u);
     for (const auto& call : boxes.Calls()) {
-        EXPECT_EQ(call.text, QStringLiteral("Cannot write trade file"));
+        EXPECT_TRUE(call.text.startsWith(QStringLiteral("Cannot write trade file\n") + s.tradeFolder))
+            << call.text.toStdString();
+        EXPECT_TRUE(call.text.endsWith(SystemErrorText(ENOENT))) << call.text.toStdString();
         EXPECT_EQ(call.caption, QStringLiteral("Trade Order Error"));
         EXPECT_EQ(call.type, MB_OK | MB_ICONERROR);
     }
@@ -347,7 +351,7 @@ TEST_F(OrderFolder, FromAnotherThreadTheBoxIsPostedToTheUiThread)
     EXPECT_TRUE(boxes.Calls().empty());
     Settle();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Cannot write trade file"));
+    EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("Cannot write trade file\n"))) << boxes.Calls()[0].text.toStdString();
 }
 
 TEST_F(OrderFolder, RealClockNamesTheFileByTheCurrentUtcSecond)
