@@ -66,7 +66,7 @@ bool CChartCommandHandler::RefuseIfLocked(const char* text)
 std::vector<CChartObjectView*> CChartCommandHandler::MainSeriesViews() const
 {
     std::vector<CChartObjectView*> out;
-    for (const auto& v : m_v.m_views)
+    for (const auto& v : m_v.m_s.views)
         if (v->IsBaseData())
             out.push_back(v.get());
     return out;
@@ -97,7 +97,7 @@ void CChartCommandHandler::RetagToolScales(ATOM oldKey, ATOM newKey)
 {
     if (oldKey == newKey)
         return;
-    for (const auto& v : m_v.m_views)
+    for (const auto& v : m_v.m_s.views)
         if (v->IsTool() && v->GetScale() && v->GetScale()->GetScaleAtom() == oldKey)
             v->SetScaleAtom(newKey);
 }
@@ -300,16 +300,16 @@ void CChartCommandHandler::BringSelected(bool toTop)
 {
     if (!m_v.m_mouseCtl.Mouse().selected)
         return;
-    auto it = std::find_if(m_v.m_views.begin(), m_v.m_views.end(), [this](const auto& v) { return v.get() == m_v.m_mouseCtl.Mouse().selected; });
-    if (it == m_v.m_views.end())
+    auto it = std::find_if(m_v.m_s.views.begin(), m_v.m_s.views.end(), [this](const auto& v) { return v.get() == m_v.m_mouseCtl.Mouse().selected; });
+    if (it == m_v.m_s.views.end())
         return;
     std::unique_ptr<CChartObjectView> view = std::move(*it);
-    m_v.m_views.erase(it);
+    m_v.m_s.views.erase(it);
     // The list is painted from its end to its head: the head is on top.
     if (toTop)
-        m_v.m_views.insert(m_v.m_views.begin(), std::move(view));
+        m_v.m_s.views.insert(m_v.m_s.views.begin(), std::move(view));
     else
-        m_v.m_views.push_back(std::move(view));
+        m_v.m_s.views.push_back(std::move(view));
     CommonEnding();
 }
 
@@ -376,8 +376,8 @@ void CChartCommandHandler::DeleteSelected()
 
 void CChartView::TakeOutView(CChartObjectView* v)
 {
-    auto it = std::find_if(m_views.begin(), m_views.end(), [v](const auto& own) { return own.get() == v; });
-    if (it == m_views.end())
+    auto it = std::find_if(m_s.views.begin(), m_s.views.end(), [v](const auto& own) { return own.get() == v; });
+    if (it == m_s.views.end())
         return;
     if (CChartArea* p = PaneOf(v))
         p->DetachScale(v->GetScale());
@@ -386,7 +386,7 @@ void CChartView::TakeOutView(CChartObjectView* v)
         o->SetCurrentView(nullptr);
     if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == o)
         m_axis.SetReferenceSeries(nullptr);
-    m_views.erase(it);
+    m_s.views.erase(it);
 }
 
 // ---------------------------------------------------------------- KPaint
@@ -444,7 +444,7 @@ CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> f
 void CChartView::AddObjectView(std::unique_ptr<CChartObjectView> view)
 {
     if (view)
-        m_views.push_back(std::move(view));
+        m_s.views.push_back(std::move(view));
 }
 
 CChartArea* CChartView::AddArea(double weight)
@@ -456,7 +456,7 @@ CChartArea* CChartView::AddArea(double weight)
 
 CChartArea* CChartView::PricePane() const
 {
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (v->IsBaseData())
             return PaneOf(v.get());
     return nullptr;
@@ -513,10 +513,10 @@ void CChartCommandHandler::RemoveRemovableObjects()
     const bool locked = IsChartLocked(m_v);
     m_v.m_mouseCtl.Select(nullptr);
     IChartRegistry& registry = m_v.m_host.Registry();
-    for (int i = int(m_v.m_views.size()) - 1; i >= 0; --i) {
-        if (i >= int(m_v.m_views.size()))
+    for (int i = int(m_v.m_s.views.size()) - 1; i >= 0; --i) {
+        if (i >= int(m_v.m_s.views.size()))
             continue;  // a release took more than one view
-        CChartObjectView* v = m_v.m_views[size_t(i)].get();
+        CChartObjectView* v = m_v.m_s.views[size_t(i)].get();
         CChartObject* o = v->GetObject();
         if (!o || o->IsBaseData() || (locked && !o->IsTool()))
             continue;
@@ -533,14 +533,14 @@ void CChartView::RemoveObjectView(CChartObject* object)
     if (!object)
         return;
     CChartObjectView* current = object->GetCurrentView();
-    auto it = std::find_if(m_views.begin(), m_views.end(), [current](const auto& v) { return v.get() == current; });
-    if (!current || it == m_views.end())
+    auto it = std::find_if(m_s.views.begin(), m_s.views.end(), [current](const auto& v) { return v.get() == current; });
+    if (!current || it == m_s.views.end())
         return;
     if (m_mouseCtl.Mouse().selected == current)
         m_mouseCtl.Mouse().selected = nullptr;
     if (CChartArea* p = PaneOf(current))
         p->DetachScale(current->GetScale());
-    m_views.erase(it);
+    m_s.views.erase(it);
     object->SetCurrentView(nullptr);
     RemoveEmptyPanes();
     update();
@@ -549,11 +549,11 @@ void CChartView::RemoveObjectView(CChartObject* object)
 void CChartView::DetachAllViews()
 {
     m_mouseCtl.Select(nullptr);
-    while (!m_views.empty()) {
-        if (CChartArea* p = PaneOf(m_views.back().get()))
-            p->DetachScale(m_views.back()->GetScale());
-        CChartObject* o = m_views.back()->GetObject();
-        m_views.pop_back();
+    while (!m_s.views.empty()) {
+        if (CChartArea* p = PaneOf(m_s.views.back().get()))
+            p->DetachScale(m_s.views.back()->GetScale());
+        CChartObject* o = m_s.views.back()->GetObject();
+        m_s.views.pop_back();
         if (o)
             o->ReleaseUse();
     }
@@ -721,7 +721,7 @@ void CChartCommandHandler::OverlaySymbol()
     CChartObject* series = m_v.CreateMainSeries(symbol.left(32), period, continuous);
     if (!series)
         return;
-    GiveDefaultAppearance(*m_v.m_views.back());
+    GiveDefaultAppearance(*m_v.m_s.views.back());
     m_v.m_host.Registry().RecalcSymbol(series->GetSymbolName(), period);
     CommonEnding();
 }
@@ -738,7 +738,7 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
     }
     if (!m_v.CreateMainSeries(symbol, 60, 0))
         return;
-    GiveDefaultAppearance(*m_v.m_views.back());
+    GiveDefaultAppearance(*m_v.m_s.views.back());
     m_v.m_host.SetLayersView(&m_v);
     m_v.UpdateTitle();
     m_v.update();
@@ -815,11 +815,10 @@ void CChartCommandHandler::MakeFloat()
 {
     if (RefuseIfLocked("You cannot move locked chart"))
         return;
-    if (!m_v.m_host.CopyChartToNewFrame(m_v, !m_v.m_floating))
+    if (!m_v.m_host.CopyChartToNewFrame(m_v, !m_v.m_s.floating))
         return;
     m_v.DetachAllViews();
-    m_v.m_closing = true;
-    m_v.m_movedAway = true;
+    m_v.m_s.movedAway = true;
     if (QWidget* frame = m_v.parentWidget())
         QMetaObject::invokeMethod(frame, [frame]() { frame->close(); }, Qt::QueuedConnection);
 }

@@ -61,7 +61,7 @@ bool CChartCommandHandler::SaveText()
     // Lines are built as wide text and written in the ANSI code page, every byte of each.
     QByteArray out;
     QString header = QStringLiteral("Date\tTime\t");
-    for (const auto& v : m_v.m_views)
+    for (const auto& v : m_v.m_s.views)
         header += v->GetName() + QLatin1Char('\t');
     header += QStringLiteral("\r\n");
     out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, header));
@@ -75,7 +75,7 @@ bool CChartCommandHandler::SaveText()
     // The first bar has no line.
     for (size_t bar = 1; bar < times.size(); ++bar) {
         QString line = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(times[bar])));
-        for (const auto& v : m_v.m_views) {
+        for (const auto& v : m_v.m_s.views) {
             const CChartObject* o = v->GetObject();
             if (!o)
                 continue;
@@ -104,7 +104,7 @@ QString CChartCommandHandler::ExportToText() const
         last = t[n - 1];
     }
     QString row = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(last)));
-    for (const auto& v : m_v.m_views) {
+    for (const auto& v : m_v.m_s.views) {
         const CChartObject* o = v->GetObject();
         if (!o || !(m_v.m_host.Factory().KindFlags(*o) & kKindInValuesRow))
             continue;

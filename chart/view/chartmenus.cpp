@@ -179,7 +179,7 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
               {kUnlinkWindow, u"Unlink this Window"},
               {kChartSettings, u"Chart's Settings…"}});
 
-    if (m_v.m_floating)
+    if (m_v.m_s.floating)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
     QAction* info = FindItem(menu, kIndicatorsInfo);
     info->setCheckable(true);

@@ -104,7 +104,7 @@ void CMouseController::Init()
     m_m.timer->setInterval(500);
     QObject::connect(m_m.timer, &QTimer::timeout, &m_v, [this]() { OnHoldTimer(); });
     m_m.timer->start();
-    QScrollBar* bar = m_v.m_scrollBar;
+    QScrollBar* bar = m_v.m_s.scrollBar;
     QObject::connect(bar, &QScrollBar::actionTriggered, &m_v, [this, bar](int action) {
         int code = kOtherCode;
         switch (action) {
@@ -279,7 +279,7 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
     // level under it changes.
     const int bar = m_v.m_axis.XToBar(x);
     int level = -1;
-    for (const auto& v : m_v.m_views)
+    for (const auto& v : m_v.m_s.views)
         if (v->IsBaseData()) {
             level = static_cast<const CBaseData*>(v->GetObject())->PriceLevelAtY(y, v.get());
             break;
@@ -640,13 +640,13 @@ void CMouseController::PlacePendingTool(int x, int y)
     CChartObject* object = m_v.m_host.Registry().RegisterTool(m_m.pendingTool);
     const std::vector<uint8_t> block = object->NewAppearance(0);
     view->SetAppearance(block.data(), object->GetAppearanceSize(0));
-    m_v.m_views.push_back(std::move(m_m.pendingView));
+    m_v.m_s.views.push_back(std::move(m_m.pendingView));
     m_m.pendingTool.reset();
     m_v.RelinkScales();
     m_v.Layout();
     m_v.m_host.SetLayersView(&m_v);
     if (m_v.m_host.Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
-        m_v.m_commands.OpenProperties(*m_v.m_views.back(), true, 0);
+        m_v.m_commands.OpenProperties(*m_v.m_s.views.back(), true, 0);
     m_m.toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);
     m_m.buttonDown = false;
@@ -821,7 +821,7 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     m_m.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
     if (!IsChartUnusable(m_v))
-        for (const auto& v : m_v.m_views)
+        for (const auto& v : m_v.m_s.views)
             if (IsHitAt(*v, x, y))
                 m_m.hits.push_back(v.get());
     if (m_m.hits.empty())
@@ -865,7 +865,7 @@ void CMouseController::OnSelectObjectItem(int index)
         return;
     // The list is from the last click: the view must still be shown.
     CChartObjectView* hit = m_m.hits[size_t(index)];
-    if (std::none_of(m_v.m_views.begin(), m_v.m_views.end(), [hit](const auto& v) { return v.get() == hit; }))
+    if (std::none_of(m_v.m_s.views.begin(), m_v.m_s.views.end(), [hit](const auto& v) { return v.get() == hit; }))
         return;
     Select(hit);
     SetChartCursor(kCursorArrow);
@@ -876,7 +876,7 @@ int CMouseController::SnapToHighLow(FILETIME& time, float& value, CChartArea* pa
     if (!pane || !pane->GetPriceScale())
         return -1;
     const CPriceScale* root = pane->GetPriceScale()->GetRoot();
-    for (const auto& v : m_v.m_views) {
+    for (const auto& v : m_v.m_s.views) {
         if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
             continue;
         CChartObject* o = v->GetObject();
@@ -893,7 +893,7 @@ float CMouseController::SnapToMainSeries(int x, int y, float value, FILETIME bar
     if (!pane || !pane->GetPriceScale())
         return 0;
     CPriceScale* root = pane->GetPriceScale()->GetRoot();
-    for (const auto& v : m_v.m_views) {
+    for (const auto& v : m_v.m_s.views) {
         if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
             continue;
         QPoint p(x, y);
@@ -909,7 +909,7 @@ CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
 {
     if (x >= m_v.width() - CChartArea::kStripWidth || IsChartUnusable(m_v))
         return nullptr;
-    for (const auto& v : m_v.m_views)
+    for (const auto& v : m_v.m_s.views)
         if (IsHitAt(*v, x, y))
             return v.get();
     return nullptr;
@@ -977,8 +977,8 @@ void CMouseController::OnHScroll(int code, int position)
 void CMouseController::ShowTimeScrollBar(bool shown)
 {
     m_m.holdState = shown ? kHoldShown : kHoldHidden;
-    m_v.m_scrollShown = shown;
-    m_v.m_scrollBar->setVisible(shown);
+    m_v.m_s.scrollShown = shown;
+    m_v.m_s.scrollBar->setVisible(shown);
     m_v.Layout();
     m_v.update();
 }

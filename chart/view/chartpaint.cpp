@@ -247,8 +247,8 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
 void CChartView::PaintFull(Gdi& dc, QImage& image)
 {
     std::vector<CChartObjectView*> views;
-    views.reserve(m_views.size());
-    for (const auto& v : m_views)
+    views.reserve(m_s.views.size());
+    for (const auto& v : m_s.views)
         views.push_back(v.get());
     auto local = [this](FILETIME t) { return LocalTime(t); };
     const int stripRight = width() - m_panes.PriceScaleWidth();
@@ -319,29 +319,29 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
 void CChartView::RefreshScaleStates()
 {
     m_linkedScales = 0;
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         v->ResetRange();
         if (v->HasLinkedScale())
             ++m_linkedScales;
     }
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         v->UpdateScaleRange();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         v->ApplyScaleToPane();
     auto linked = [](const CChartObjectView* v) { return !v->HasMasterScale() && v->HasLinkedScale(); };
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (linked(v.get()))
             v->UpdateScaleMetrics();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (linked(v.get()))
             v->MatchLinkedScale();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (linked(v.get()))
             v->BalanceLinkedOffsets();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (linked(v.get()))
             v->FitLinkedScale();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (linked(v.get()))
             v->ResetLinkedScale();
 }
@@ -350,7 +350,7 @@ void CChartView::PaintPriceScales(Gdi& dc)
 {
     for (int i = 0; i < m_panes.Count(); ++i) {
         CChartArea* pane = m_panes.GetAt(i);
-        for (const auto& v : m_views) {
+        for (const auto& v : m_s.views) {
             if (v->GetPane() != pane || !v->GetScale())
                 continue;
             pane->AttachScale(v->GetScale());
@@ -403,7 +403,7 @@ QVariantMap CChartView::TextLayout() const
 
 void CChartView::PaintObjectViews(Gdi& dc)
 {
-    for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
+    for (auto it = m_s.views.rbegin(); it != m_s.views.rend(); ++it) {
         CChartObjectView* v = it->get();
         if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
             dc.SaveDC();
@@ -416,7 +416,7 @@ void CChartView::PaintObjectViews(Gdi& dc)
 
 void CChartView::PaintMainSeriesViews(Gdi& dc)
 {
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (v->IsBaseData()) {
             dc.SaveDC();
             v->Paint(dc);
@@ -432,7 +432,7 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
     for (int i = 0; i < m_panes.Count(); ++i) {
         CChartArea* pane = m_panes.GetAt(i);
         std::vector<sInfoRow>& rows = panes[size_t(i)];
-        for (const auto& v : m_views) {
+        for (const auto& v : m_s.views) {
             CChartObject* o = v->GetObject();
             if (v->GetPane() != pane || !o || !o->IsIndicator())
                 continue;
@@ -504,7 +504,7 @@ void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString&
     }
     if (m_look.crossMode == kCrossMarkers || m_look.crossMode == kCrossMarkersOnly || m_look.crossMode == kCrossVertical) {
         std::vector<sPriceMarker> markers;
-        for (const auto& v : m_views) {
+        for (const auto& v : m_s.views) {
             markers.clear();
             if (CChartObject* o = v->GetObject())
                 o->AddPriceMarkers(barTime, markers);

@@ -94,27 +94,27 @@ bool CChartRecord::Fail(const QString& why)
 bool CChartRecord::Save(QIODevice& f)
 {
     const CChartView& v = m_view;
-    const double barWidth = v.m_axis.BarWidth();
-    const int32_t scroll = std::max(0, v.m_axis.ScrollOffset());
-    bool ok = Put(f, barWidth) && Put(f, v.m_lockStamp) && Put(f, scroll) && Put(f, uint32_t(v.m_look.gradient)) &&
-              Put(f, v.m_look.background) && Put(f, v.m_look.secondary) && Put(f, uint32_t(v.m_panes.GradientFlag())) &&
-              Put(f, v.m_panes.GradientColour1()) && Put(f, v.m_panes.GradientColour2()) &&
-              Put(f, uint32_t(v.m_look.indicatorsInfo)) && Put(f, uint8_t(v.m_look.paper)) && Put(f, uint32_t(v.m_look.crossMode)) &&
-              Put(f, v.m_look.crossColour) && Put(f, v.m_look.crossTextColour) && Put(f, uint32_t(v.m_look.scrollBarMode)) &&
-              Put(f, v.m_look.scrollBarDelay) && Put(f, uint32_t(v.m_look.digitalZoom ? 2 : 0)) && Put(f, uint32_t(v.m_look.vshiftOff)) &&
-              PutRecordText(f, v.m_look.label);
-    ok = ok && WritePanesSection(f, v.m_panes) && SaveObjects(f);
-    return ok && Put(f, uint32_t(v.m_look.captionShown)) && Put(f, v.m_look.labelColour);
+    const double barWidth = v.Axis().BarWidth();
+    const int32_t scroll = std::max(0, v.Axis().ScrollOffset());
+    bool ok = Put(f, barWidth) && Put(f, v.GetLockStamp()) && Put(f, scroll) && Put(f, uint32_t(v.Look().gradient)) &&
+              Put(f, v.Look().background) && Put(f, v.Look().secondary) && Put(f, uint32_t(v.Panes().GradientFlag())) &&
+              Put(f, v.Panes().GradientColour1()) && Put(f, v.Panes().GradientColour2()) &&
+              Put(f, uint32_t(v.Look().indicatorsInfo)) && Put(f, uint8_t(v.Look().paper)) && Put(f, uint32_t(v.Look().crossMode)) &&
+              Put(f, v.Look().crossColour) && Put(f, v.Look().crossTextColour) && Put(f, uint32_t(v.Look().scrollBarMode)) &&
+              Put(f, v.Look().scrollBarDelay) && Put(f, uint32_t(v.Look().digitalZoom ? 2 : 0)) && Put(f, uint32_t(v.Look().vshiftOff)) &&
+              PutRecordText(f, v.Look().label);
+    ok = ok && WritePanesSection(f, v.Panes()) && SaveObjects(f);
+    return ok && Put(f, uint32_t(v.Look().captionShown)) && Put(f, v.Look().labelColour);
 }
 
 bool CChartRecord::SaveObjects(QIODevice& f)
 {
     const CChartView& cv = m_view;
-    IChartRegistry& registry = cv.m_host.Registry();
-    if (!Put(f, uint32_t(cv.m_views.size())))
+    IChartRegistry& registry = cv.Host().Registry();
+    if (!Put(f, uint32_t(m_s.views.size())))
         return false;
     std::vector<CChartObjectView*> views;
-    for (const auto& v : cv.m_views) {
+    for (const auto& v : m_s.views) {
         CChartObject* o = v->GetObject();
         if (!o)
             return false;
@@ -122,7 +122,7 @@ bool CChartRecord::SaveObjects(QIODevice& f)
         if (index < 0 || (o->IsTool() && uint32_t(index) >= 0xFFFFFFFFu - kToolBase))
             return false;
         const uint32_t ref = o->IsTool() ? kToolBase + uint32_t(index) : uint32_t(index);
-        const int32_t pane = std::max(0, cv.m_panes.IndexOf(PaneOf(v.get())));
+        const int32_t pane = std::max(0, cv.Panes().IndexOf(PaneOf(v.get())));
         if (!Put(f, ref) || !Put(f, pane) || !v->Save(f))
             return false;
         // The state is always 28 bytes, so the reader stays in step with a view without a scale.
@@ -165,11 +165,11 @@ struct CChartRecord::sStagedRecord {
     COLORREF labelColour = 0;
 
     explicit sStagedRecord(const CChartView& v)
-        : lock(v.m_lockStamp), paneGradient(v.m_panes.GradientFlag()), pane1(v.m_panes.GradientColour1()),
-          pane2(v.m_panes.GradientColour2()), info(v.m_look.indicatorsInfo), paper(v.m_look.paper), cross(uint32_t(v.m_look.crossMode)),
-          crossColour(v.m_look.crossColour), crossText(v.m_look.crossTextColour), sbMode(uint32_t(v.m_look.scrollBarMode)),
-          sbDelay(v.m_look.scrollBarDelay), zoom(v.m_look.digitalZoom ? 2 : 0), vshift(v.m_look.vshiftOff), label(v.m_look.label),
-          caption(v.m_look.captionShown), labelColour(v.m_look.labelColour)
+        : lock(v.GetLockStamp()), paneGradient(v.Panes().GradientFlag()), pane1(v.Panes().GradientColour1()),
+          pane2(v.Panes().GradientColour2()), info(v.Look().indicatorsInfo), paper(v.Look().paper), cross(uint32_t(v.Look().crossMode)),
+          crossColour(v.Look().crossColour), crossText(v.Look().crossTextColour), sbMode(uint32_t(v.Look().scrollBarMode)),
+          sbDelay(v.Look().scrollBarDelay), zoom(v.Look().digitalZoom ? 2 : 0), vshift(v.Look().vshiftOff), label(v.Look().label),
+          caption(v.Look().captionShown), labelColour(v.Look().labelColour)
     {
     }
 };
@@ -211,7 +211,7 @@ bool CChartRecord::ReadRecordHead(QIODevice& f, int version, sStagedRecord& r)
 // tail fields.
 bool CChartRecord::ReadRecordObjects(QIODevice& f, int version, sStagedRecord& r)
 {
-    IChartRegistry& registry = m_view.m_host.Registry();
+    IChartRegistry& registry = m_view.Host().Registry();
     uint32_t count = 0;
     if (!Get(f, count))
         return Fail(kShortRecord);
@@ -273,41 +273,41 @@ bool CChartRecord::Load(QIODevice& f, int version)
 void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
 {
     CChartView& v = m_view;
-    if (!v.m_views.empty())
+    if (!m_s.views.empty())
         v.RemoveAllObjects();
-    v.m_panes.RemoveAll();
-    v.m_mouseCtl.Mouse().selected = nullptr;
-    v.m_mouseCtl.Mouse().dragPane = nullptr;
-    v.m_mouseCtl.Mouse().pipsPane = nullptr;
+    v.Panes().RemoveAll();
+    v.MouseController().Mouse().selected = nullptr;
+    v.MouseController().Mouse().dragPane = nullptr;
+    v.MouseController().Mouse().pipsPane = nullptr;
 
-    v.m_lockStamp = r.lock;
-    v.m_look.gradient = r.gradient != 0;
-    v.m_look.background = r.background;
-    v.m_look.secondary = r.secondary;
-    v.m_look.indicatorsInfo = r.info != 0;
-    v.m_look.paper = r.paper != 0;
-    v.m_look.crossMode = int(r.cross);
-    v.m_look.crossColour = r.crossColour;
-    v.m_look.crossTextColour = r.crossText;
-    v.m_look.digitalZoom = r.zoom != 0;
-    v.m_look.vshiftOff = r.vshift != 0;
-    v.m_look.label = r.label.left(kLabelChars - 1);
-    v.m_look.scrollBarMode = int(r.sbMode);
-    v.m_look.scrollBarDelay = r.sbDelay;
+    v.SetLockStamp(r.lock);
+    v.Look().gradient = r.gradient != 0;
+    v.Look().background = r.background;
+    v.Look().secondary = r.secondary;
+    v.Look().indicatorsInfo = r.info != 0;
+    v.Look().paper = r.paper != 0;
+    v.Look().crossMode = int(r.cross);
+    v.Look().crossColour = r.crossColour;
+    v.Look().crossTextColour = r.crossText;
+    v.Look().digitalZoom = r.zoom != 0;
+    v.Look().vshiftOff = r.vshift != 0;
+    v.Look().label = r.label.left(kLabelChars - 1);
+    v.Look().scrollBarMode = int(r.sbMode);
+    v.Look().scrollBarDelay = r.sbDelay;
     v.LookChanged();
-    v.m_axis.SetBarWidths(r.barWidth);
+    v.Axis().SetBarWidths(r.barWidth);
 
-    BuildPanes(v.m_panes, r.panes);
+    BuildPanes(v.Panes(), r.panes);
     v.Layout();
-    v.m_axis.SetColour(r.panes.textColour);
-    v.m_axis.SetScrollOffset(r.scroll);
-    v.m_panes.SetScrollCopy(v.m_axis.ScrollOffset(), true);
+    v.Axis().SetColour(r.panes.textColour);
+    v.Axis().SetScrollOffset(r.scroll);
+    v.Panes().SetScrollCopy(v.Axis().ScrollOffset(), true);
 
     for (sStagedEntry& e : r.entries) {
         if (e.object->IsBaseData())
-            v.m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
+            v.Axis().SetReferenceSeries(static_cast<CIndicator*>(e.object));
         e.object->ApplyAppearance(e.view->Appearance());
-        IChartPane* pane = v.m_panes.GetAt(e.pane);
+        IChartPane* pane = v.Panes().GetAt(e.pane);
         // A tool whose record keeps no scale key (the spiral) takes its pane's scale, as when drawn.
         if (auto* tool = dynamic_cast<IDrawingTool*>(e.object); tool && !e.object->GetScaleAtom())
             if (const CChartObjectView* first = pane ? v.FindFirstViewInPane(pane) : nullptr)
@@ -319,29 +319,29 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
             b.open(QIODevice::ReadOnly);
             e.view->LoadScale(b, version);
         }
-        v.m_views.push_back(std::move(e.view));
+        m_s.views.push_back(std::move(e.view));
     }
     for (size_t i = 0; i < r.links.size(); ++i) {
         const sStagedLink& l = r.links[i];
-        CPriceScale* own = v.m_views[i]->GetScale();
-        CPriceScale* partner = l.index >= 0 ? v.m_views[size_t(l.index)]->GetScale() : nullptr;
+        CPriceScale* own = m_s.views[i]->GetScale();
+        CPriceScale* partner = l.index >= 0 ? m_s.views[size_t(l.index)]->GetScale() : nullptr;
         if (!own || !partner)
             continue;
         QBuffer b;
         b.setData(reinterpret_cast<const char*>(l.range.data()), int(l.range.size()));
         b.open(QIODevice::ReadOnly);
-        v.m_views[i]->LoadScaleRange(b);
+        m_s.views[i]->LoadScaleRange(b);
         own->SetPartner(partner);
     }
-    v.m_panes.SetGradientFlag(r.paneGradient != 0);
-    v.m_panes.SetGradientColours(r.pane1, r.pane2);
-    v.m_look.captionShown = r.caption != 0;
-    v.m_look.labelColour = r.labelColour;
+    v.Panes().SetGradientFlag(r.paneGradient != 0);
+    v.Panes().SetGradientColours(r.pane1, r.pane2);
+    v.Look().captionShown = r.caption != 0;
+    v.Look().labelColour = r.labelColour;
 
     if (CChartObject* only = v.GetOnlyMainSeries(); only && only->GetChartStyle() == kFootprintStyle)
-        for (const auto& view : v.m_views)
+        for (const auto& view : m_s.views)
             if (view->GetObject() == only)
-                v.m_host.Registry().AttachHistory(only, view.get(), kFootprintStyle);
+                v.Host().Registry().AttachHistory(only, view.get(), kFootprintStyle);
     v.RelinkScales();
     v.UpdateTitle();
     v.Layout();

@@ -2,6 +2,9 @@
 // Reading and writing what a chart view holds: the chart record of a page file and chart
 // templates (".kct"). Both read and check the whole record before the chart changes, so a
 // refused one leaves the chart exactly as it was and LoadError() says why.
+//
+// Its reach: the view's public functions, and of the shared state (sChartViewState) the object
+// views, which a load replaces whole.
 
 #include <cstdint>
 #include <functional>
@@ -14,10 +17,11 @@ class QWidget;
 namespace kh {
 
 class CChartView;
+struct sChartViewState;
 
 class CChartRecord {
 public:
-    explicit CChartRecord(CChartView& view) : m_view(view) {}
+    CChartRecord(CChartView& view, sChartViewState& state) : m_view(view), m_s(state) {}
 
     // --- The chart record of a page file (the version is the file's). Save fails on a short
     // write or an object that is in neither registry.
@@ -55,6 +59,7 @@ private:
     void ApplyTemplateRecord(sStagedTemplate& t);
 
     CChartView& m_view;
+    sChartViewState& m_s;
     QString m_loadError;
 };
 

@@ -110,24 +110,24 @@ struct CChartRecord::sStagedTemplate {
 bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
 {
     const CChartView& cv = m_view;
-    const double barWidth = cv.m_axis.BarWidth();
-    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.m_look.gradient)) ||
-        !Put(f, cv.m_look.background) || !Put(f, cv.m_look.secondary) || !Put(f, uint32_t(cv.m_look.vshiftOff)) ||
-        !Put(f, uint32_t(cv.m_panes.GradientFlag())) || !Put(f, cv.m_panes.GradientColour1()) ||
-        !Put(f, cv.m_panes.GradientColour2()) || !WritePanesSection(f, cv.m_panes))
+    const double barWidth = cv.Axis().BarWidth();
+    if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.Look().gradient)) ||
+        !Put(f, cv.Look().background) || !Put(f, cv.Look().secondary) || !Put(f, uint32_t(cv.Look().vshiftOff)) ||
+        !Put(f, uint32_t(cv.Panes().GradientFlag())) || !Put(f, cv.Panes().GradientColour1()) ||
+        !Put(f, cv.Panes().GradientColour2()) || !WritePanesSection(f, cv.Panes()))
         return false;
 
     // The objects of the views that are not drawing tools, and what they are computed from.
     std::vector<CChartObjectView*> entries;
     std::vector<CChartObject*> shown;
-    for (const auto& v : cv.m_views) {
+    for (const auto& v : m_s.views) {
         CChartObject* o = v->GetObject();
         if (!o || o->IsTool())
             continue;
         entries.push_back(v.get());
         shown.push_back(o);
     }
-    IChartRegistry& registry = cv.m_host.Registry();
+    IChartRegistry& registry = cv.Host().Registry();
     QString error;
     const std::vector<CChartObject*> objects = TemplateObjectsOf(registry, shown, &error);
     if (!error.isEmpty() || !WriteChartObjects(f, registry, objects))
@@ -138,7 +138,7 @@ bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
     for (CChartObjectView* v : entries) {
         const auto at = std::find(objects.begin(), objects.end(), v->GetObject());
         const uint32_t position = uint32_t(at - objects.begin());
-        const uint32_t pane = uint32_t(std::max(0, cv.m_panes.IndexOf(PaneOf(v))));
+        const uint32_t pane = uint32_t(std::max(0, cv.Panes().IndexOf(PaneOf(v))));
         if (at == objects.end() || !Put(f, position) || !Put(f, pane) || !v->Save(f))
             return false;
     }
@@ -205,7 +205,7 @@ bool CChartRecord::ReadTemplate(QIODevice& f)
         return bad(error);
 
     // --- The objects, staged: nothing is registered yet.
-    if (!ReadChartObjects(f, version, m_view.m_host.Factory(), t.objects, error))
+    if (!ReadChartObjects(f, version, m_view.Host().Factory(), t.objects, error))
         return bad(error);
     if (!ReadTemplateViews(f, version, t, bad))
         return false;
@@ -254,32 +254,32 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
     CChartView& v = m_view;
     QString symbol;
     int period = 0;
-    for (const auto& view : v.m_views)
+    for (const auto& view : m_s.views)
         if (view->IsBaseData()) {
             symbol = view->GetObject()->GetSymbolName();
             period = PeriodOf(view->GetObject());
             break;
         }
-    if (!v.m_views.empty())
+    if (!m_s.views.empty())
         v.RemoveAllObjects();
-    v.m_mouseCtl.Mouse().selected = nullptr;
-    v.m_mouseCtl.Mouse().dragPane = nullptr;
-    v.m_mouseCtl.Mouse().pipsPane = nullptr;
+    v.MouseController().Mouse().selected = nullptr;
+    v.MouseController().Mouse().dragPane = nullptr;
+    v.MouseController().Mouse().pipsPane = nullptr;
 
     if (t.hasLock)
-        v.m_lockStamp = t.lock;
-    v.m_axis.SetBarWidths(t.barWidth);
-    v.m_look.gradient = t.gradient != 0;
-    v.m_look.background = t.background;
-    v.m_look.secondary = t.secondary;
-    v.m_look.vshiftOff = t.vshiftOff != 0;
-    BuildPanes(v.m_panes, t.panes);
+        v.SetLockStamp(t.lock);
+    v.Axis().SetBarWidths(t.barWidth);
+    v.Look().gradient = t.gradient != 0;
+    v.Look().background = t.background;
+    v.Look().secondary = t.secondary;
+    v.Look().vshiftOff = t.vshiftOff != 0;
+    BuildPanes(v.Panes(), t.panes);
     if (t.hasPaneColours) {
-        v.m_panes.SetGradientFlag(t.paneGradient != 0);
-        v.m_panes.SetGradientColours(t.pane1, t.pane2);
+        v.Panes().SetGradientFlag(t.paneGradient != 0);
+        v.Panes().SetGradientColours(t.pane1, t.pane2);
     }
     v.Layout();
-    v.m_axis.SetColour(t.panes.textColour);
+    v.Axis().SetColour(t.panes.textColour);
 
     // The template's main series takes the chart's symbol and period, before it is registered:
     // the history it asks for is the chart's.
@@ -291,20 +291,20 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
         if (auto* main = dynamic_cast<IMainSeries*>(series.front()))
             main->SetSymbolAndPeriod(symbol, period);
 
-    IChartRegistry& registry = v.m_host.Registry();
+    IChartRegistry& registry = v.Host().Registry();
     RegisterChartObjects(registry, t.objects);
     for (sStagedTemplate::Entry& e : t.entries) {
-        if (e.object->IsBaseData() && !v.m_axis.ReferenceSeries())
-            v.m_axis.SetReferenceSeries(static_cast<CIndicator*>(e.object));
-        e.view->SetPane(v.m_panes.GetAt(e.pane), e.object->GetDigits());
-        v.m_views.push_back(std::move(e.view));
+        if (e.object->IsBaseData() && !v.Axis().ReferenceSeries())
+            v.Axis().SetReferenceSeries(static_cast<CIndicator*>(e.object));
+        e.view->SetPane(v.Panes().GetAt(e.pane), e.object->GetDigits());
+        m_s.views.push_back(std::move(e.view));
     }
     // Objects neither shown nor read by another object have no use: they go.
     for (auto it = t.objects.objects.rbegin(); it != t.objects.objects.rend(); ++it)
         if ((*it)->GetUseCount() <= 0)
             registry.ReleaseChartObject(it->get());
     std::set<CChartObject*> attached;
-    for (const auto& view : v.m_views)
+    for (const auto& view : m_s.views)
         if (CChartObject* o = view->GetObject(); o && o->IsBaseData() && attached.insert(o).second)
             registry.AttachHistory(o, view.get(), o->GetChartStyle());
     v.RelinkScales();
@@ -351,7 +351,7 @@ void CChartRecord::OnSaveTemplate()
     if (fileName.isEmpty())
         return;
     uint32_t stamp = 0;
-    if (const uint32_t own = m_view.m_host.OwnLockLevel(); own >= 1 &&
+    if (const uint32_t own = m_view.Host().OwnLockLevel(); own >= 1 &&
         MessageBox(m_view.window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
                    MB_YESNO | MB_ICONQUESTION) == IDYES)
         stamp = own;
@@ -368,7 +368,7 @@ void CChartRecord::OnApplyTemplate()
     m_view.SetPaintingEnabled(true);
     // The layers window lists the objects the template brought, not those it replaced.
     if (applied)
-        m_view.m_host.SetLayersView(&m_view);
+        m_view.Host().SetLayersView(&m_view);
     m_view.update();
 }
 
@@ -376,16 +376,16 @@ CChartView* CChartRecord::OnReplicate()
 {
     CChartView& v = m_view;
     CChartObject* series = v.GetOnlyMainSeries();
-    for (size_t i = 0; !series && i < v.m_views.size(); ++i)
-        if (v.m_views[i]->IsBaseData())
-            series = v.m_views[i]->GetObject();
-    const QString folder = v.m_host.DataFolder();
+    for (size_t i = 0; !series && i < m_s.views.size(); ++i)
+        if (m_s.views[i]->IsBaseData())
+            series = m_s.views[i]->GetObject();
+    const QString folder = v.Host().DataFolder();
     if (!series || folder.isEmpty())
         return nullptr;
     const QString path = QDir(folder).filePath(QStringLiteral("Replicate.view"));
-    if (!SaveTemplate(path, v.m_lockStamp))
+    if (!SaveTemplate(path, v.GetLockStamp()))
         return nullptr;
-    CChartView* copy = v.m_host.OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
+    CChartView* copy = v.Host().OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
     if (copy) {
         copy->Record().ApplyTemplate(path, false);
         // The copy's chart gets the size of this one's.

@@ -88,11 +88,11 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_axis.SetColour(m_panes.TextColour());
-    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
-    m_scrollBar->setObjectName(QStringLiteral("TimeScroll"));
-    m_scrollBar->hide();
+    m_s.scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_s.scrollBar->setObjectName(QStringLiteral("TimeScroll"));
+    m_s.scrollBar->hide();
     m_mouseCtl.Init();
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
+    connect(m_s.scrollBar, &QScrollBar::valueChanged, this, [this](int pos) {
         const sTimeScrollInfo& s = m_axis.ScrollInfo();
         if (!s.valid || pos == s.position)
             return;
@@ -105,7 +105,7 @@ CChartView::CChartView(IChartViewHost& host, QWidget* parent)
 CChartView::~CChartView()
 {
     // The views go before the panes that hold their scales.
-    m_views.clear();
+    m_s.views.clear();
 }
 
 FILETIME CChartView::LocalTime(FILETIME utc) const { return m_host.ChartHost().FileTimeToLocalTime(utc); }
@@ -159,16 +159,16 @@ CChartObjectView* CChartView::AddObjectView(CChartObject* object, CChartArea* pa
         m_panes.Layout(r);
     }
     view->SetPane(pane, 4);
-    m_views.push_back(std::move(view));
+    m_s.views.push_back(std::move(view));
     RelinkScales();
     Layout();
-    return m_views.back().get();
+    return m_s.views.back().get();
 }
 
 void CChartView::DropObject(CChartObject* object)
 {
     bool dropped = false;
-    for (auto it = m_views.begin(); it != m_views.end();) {
+    for (auto it = m_s.views.begin(); it != m_s.views.end();) {
         if ((*it)->GetObject() == object) {
             if (m_mouseCtl.Mouse().selected == it->get())
                 m_mouseCtl.Mouse().selected = nullptr;
@@ -177,7 +177,7 @@ void CChartView::DropObject(CChartObject* object)
                 m_mouseCtl.Mouse().tipView = nullptr;
             if (CChartArea* p = PaneOf(it->get()))
                 p->DetachScale((*it)->GetScale());
-            it = m_views.erase(it);
+            it = m_s.views.erase(it);
             dropped = true;
         } else {
             ++it;
@@ -194,11 +194,11 @@ void CChartView::DropObject(CChartObject* object)
 void CChartView::RemoveAllObjects()
 {
     IChartRegistry& registry = m_host.Registry();
-    while (!m_views.empty()) {
-        CChartObject* o = m_views.back()->GetObject();
-        if (CChartArea* p = PaneOf(m_views.back().get()))
-            p->DetachScale(m_views.back()->GetScale());
-        m_views.pop_back();
+    while (!m_s.views.empty()) {
+        CChartObject* o = m_s.views.back()->GetObject();
+        if (CChartArea* p = PaneOf(m_s.views.back().get()))
+            p->DetachScale(m_s.views.back()->GetScale());
+        m_s.views.pop_back();
         if (o)
             registry.ReleaseChartObject(o);
     }
@@ -212,15 +212,15 @@ void CChartView::Layout()
 {
     GdiRect client{0, 0, width(), height()};
     const int axisH = m_axis.Height();
-    if (m_scrollShown) {
-        m_scrollBar->setGeometry(0, client.bottom - kScrollBarHeight, client.right, kScrollBarHeight);
+    if (m_s.scrollShown) {
+        m_s.scrollBar->setGeometry(0, client.bottom - kScrollBarHeight, client.right, kScrollBarHeight);
         client.bottom -= kScrollBarHeight;
     }
     m_axis.SetRect({client.left, client.bottom - axisH, client.right, client.bottom});
     m_panes.SetPricePane(PricePane());
     m_panes.Layout({client.left, client.top, client.right, client.bottom - axisH});
     const int strip = m_panes.PriceScaleWidth();
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         CPriceScale* scale = v->GetScale();
         if (!scale || v->HasMasterScale())
             continue;
@@ -233,7 +233,7 @@ void CChartView::Layout()
 void CChartView::UpdateTitle()
 {
     QString names, descriptions;
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         if (!v->IsBaseData())
             continue;
         if (!names.isEmpty()) {
@@ -251,20 +251,20 @@ void CChartView::UpdateTitle()
 
 void CChartView::RelinkScales()
 {
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (CPriceScale* s = v->GetScale())
             if (CChartArea* p = PaneOf(v.get()))
                 s->SetRect(p->Rect());
     for (int pi = 0; pi < m_panes.Count(); ++pi) {
         CChartArea* pane = m_panes.GetAt(pi);
-        for (size_t i = 0; i < m_views.size(); ++i) {
-            if (PaneOf(m_views[i].get()) != pane || !m_views[i]->GetScale())
+        for (size_t i = 0; i < m_s.views.size(); ++i) {
+            if (PaneOf(m_s.views[i].get()) != pane || !m_s.views[i]->GetScale())
                 continue;
-            for (size_t j = i + 1; j < m_views.size(); ++j) {
-                CChartObjectView* later = m_views[j].get();
-                if (PaneOf(later) == pane && later->GetScale() && later->GetScaleAtom() == m_views[i]->GetScaleAtom() &&
-                    !later->GetScale()->Master() && later->GetScale() != m_views[i]->GetScale())
-                    later->GetScale()->SetMaster(m_views[i]->GetScale());
+            for (size_t j = i + 1; j < m_s.views.size(); ++j) {
+                CChartObjectView* later = m_s.views[j].get();
+                if (PaneOf(later) == pane && later->GetScale() && later->GetScaleAtom() == m_s.views[i]->GetScaleAtom() &&
+                    !later->GetScale()->Master() && later->GetScale() != m_s.views[i]->GetScale())
+                    later->GetScale()->SetMaster(m_s.views[i]->GetScale());
             }
         }
     }
@@ -280,7 +280,7 @@ void CChartView::SetScrollOffset(int offset, bool panesKeep)
 void CChartView::RemoveEmptyPanes()
 {
     m_panes.MarkAllUnused();
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (CChartArea* p = PaneOf(v.get()))
             p->SetInUse(true);
     m_panes.RemoveUnused();
@@ -295,7 +295,7 @@ void CChartView::RemoveEmptyPanes()
 
 void CChartView::RefreshObjectStates()
 {
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         CChartObject* o = v->GetObject();
         if (!o)
             continue;
@@ -309,7 +309,7 @@ bool CChartView::ShowsSymbol(const QString& symbol) const
 {
     if (symbol.isEmpty())
         return true;
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (v->IsBaseData() && v->GetObject()->GetSymbolName() == symbol)
             return true;
     return false;
@@ -328,13 +328,13 @@ void CChartView::ShowSyncedCursor(FILETIME barTime)
 
 CChartObjectView* CChartView::GetObjectViewAt(int index) const
 {
-    return index >= 0 && index < int(m_views.size()) ? m_views[size_t(index)].get() : nullptr;
+    return index >= 0 && index < int(m_s.views.size()) ? m_s.views[size_t(index)].get() : nullptr;
 }
 
 CChartObject* CChartView::GetOnlyMainSeries() const
 {
     CChartObject* found = nullptr;
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         if (!v->IsBaseData())
             continue;
         if (found)
@@ -348,7 +348,7 @@ CChartObject* CChartView::FindSeriesOfScale(ATOM key) const
 {
     // A main series before an indicator.
     for (const bool mainSeries : {true, false})
-        for (const auto& v : m_views)
+        for (const auto& v : m_s.views)
             if ((mainSeries ? v->IsBaseData() : v->IsIndicator()) && v->GetScaleAtom() == key)
                 return v->GetObject();
     return nullptr;
@@ -356,7 +356,7 @@ CChartObject* CChartView::FindSeriesOfScale(ATOM key) const
 
 CChartObjectView* CChartView::FindFirstViewInPane(const IChartPane* pane) const
 {
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (v->GetPane() == pane)
             return v.get();
     return nullptr;
@@ -365,7 +365,7 @@ CChartObjectView* CChartView::FindFirstViewInPane(const IChartPane* pane) const
 std::vector<CIndicator*> CChartView::GetPaneIndicators(const IChartPane* pane) const
 {
     std::vector<CIndicator*> out;
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         CChartObject* o = v->GetObject();
         if (v->GetPane() != pane || !v->IsVisible() || !o || !o->IsIndicator())
             continue;
@@ -378,7 +378,7 @@ bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
 {
     if (!history)
         return false;
-    for (const auto& v : m_views) {
+    for (const auto& v : m_s.views) {
         if (!v->IsBaseData())
             continue;
         CChartObject* o = v->GetObject();
@@ -390,7 +390,7 @@ bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
 
 CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey, const CChartObjectView* asking) const
 {
-    for (const auto& v : m_views)
+    for (const auto& v : m_s.views)
         if (v.get() != asking && v->GetPane() == pane && v->GetScale() && v->GetScaleAtom() == scaleKey)
             return v->GetScale();
     return nullptr;
@@ -457,8 +457,8 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 void CChartView::LookChanged()
 {
     m_look.label.truncate(255);
-    m_scrollShown = m_look.scrollBarMode == kScrollBarAlways;
-    m_scrollBar->setVisible(m_scrollShown);
+    m_s.scrollShown = m_look.scrollBarMode == kScrollBarAlways;
+    m_s.scrollBar->setVisible(m_s.scrollShown);
     Layout();
     update();
 }
@@ -466,12 +466,12 @@ void CChartView::LookChanged()
 void CChartView::ApplyScrollBar()
 {
     const sTimeScrollInfo& s = m_axis.ScrollInfo();
-    if (!s.valid || !m_scrollShown)
+    if (!s.valid || !m_s.scrollShown)
         return;
-    const QSignalBlocker block(m_scrollBar);
-    m_scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
-    m_scrollBar->setPageStep(s.page);
-    m_scrollBar->setValue(s.position);
+    const QSignalBlocker block(m_s.scrollBar);
+    m_s.scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
+    m_s.scrollBar->setPageStep(s.page);
+    m_s.scrollBar->setValue(s.position);
 }
 
 } // namespace kh

@@ -25,6 +25,7 @@
 #include "chart/model/textroom.h"
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
+#include "chart/view/chartviewstate.h"
 #include "chart/view/commandhandler.h"
 #include "chart/view/mousecontroller.h"
 #include "chart/view/panes.h"
@@ -172,7 +173,7 @@ public:
     void ShowSyncedCursor(FILETIME barTime);
 
     // --- Queries
-    int GetObjectViewCount() const { return int(m_views.size()); }
+    int GetObjectViewCount() const { return int(m_s.views.size()); }
     CChartObjectView* GetObjectViewAt(int index) const;
     CChartObject* GetOnlyMainSeries() const;
     CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
@@ -180,6 +181,8 @@ public:
     // A main series of the chart is drawn from that very history: looked up by its symbol and
     // period, and with `continuous` by its continuous mode too.
     bool ShowsHistory(const CHistory* history, bool continuous) const;
+    // A UTC time in the display time zone.
+    FILETIME LocalTime(FILETIME utc) const;
     int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
 
     // --- IChartWindow
@@ -211,7 +214,7 @@ public:
     // --- Painting: the whole chart into `image` (client size); what paintEvent shows.
     void PaintInto(QImage& image);
 
-    bool TimeScrollBarShown() const { return m_scrollShown; }
+    bool TimeScrollBarShown() const { return m_s.scrollShown; }
 
     // --- State (the chart settings dialog and the chart record set these)
     sChartLook& Look() { return m_look; }
@@ -220,6 +223,7 @@ public:
     // exactly in mode "Always", and the chart is laid out and repainted.
     void LookChanged();
     CChartAreas& Panes() { return m_panes; }
+    const CChartAreas& Panes() const { return m_panes; }
     CChartTimeAxis& Axis() { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
@@ -227,8 +231,8 @@ public:
     int32_t LinkGroup() const { return m_linkGroup; }
     void SetLinkGroup(int32_t g) { m_linkGroup = g; }
     void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
-    bool MovedAway() const { return m_movedAway; }
-    void SetFloating(bool f) { m_floating = f; }
+    bool MovedAway() const { return m_s.movedAway; }
+    void SetFloating(bool f) { m_s.floating = f; }
     // Painting ran the full path (the history lock was free and a timeline was built).
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     // Every text the last paint drew, with its cell.
@@ -260,6 +264,8 @@ public:
     CChartArea* PricePane() const;
     void SetSymbol(const QString& symbol, int period);
     void RemoveObjectView(CChartObject* object);
+    // Takes a view out of the chart (its object is not told).
+    void TakeOutView(CChartObjectView* view);
     void DetachAllViews();
     QLineEdit* SymbolEdit() const { return m_symbolEdit; }
 
@@ -280,7 +286,6 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
-    FILETIME LocalTime(FILETIME utc) const;
     void PaintBackground(Gdi& dc, QImage& image);
     void RefreshScaleStates();
     void PaintPriceScales(Gdi& dc);
@@ -297,7 +302,8 @@ private:
     void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
-    std::vector<std::unique_ptr<CChartObjectView>> m_views;
+    // What the parts share with the view (chartviewstate.h).
+    sChartViewState m_s;
     CChartTimeAxis m_axis;
     CChartAreas m_panes;
     int m_linkedScales = 0;
@@ -306,26 +312,18 @@ private:
     sChartLook m_look;
     QFont m_labelFont;
     QFont m_crossFont;
-    bool m_floating = false;
     bool m_paintingEnabled = true;
     QFont m_pipsFont;
-    bool m_movedAway = false;
     QString m_title;
     QImage m_back;
-    QScrollBar* m_scrollBar = nullptr;
-    bool m_scrollShown = false;
     bool m_lastPaintFull = false;
     CTextRoom m_textRoom;
     QSize m_textRoomSize;
-    // Takes a view out of the chart (its object is not told).
-    void TakeOutView(CChartObjectView* view);
     QLineEdit* m_symbolEdit = nullptr;
-    bool m_closing = false;
-    CChartRecord m_record{*this};
+    CChartRecord m_record{*this, m_s};
     CChartCommandHandler m_commands{*this};
     CMouseController m_mouseCtl{*this};
 
-    friend class CChartRecord;
     friend class CChartCommandHandler;
     friend class CMouseController;
 };
