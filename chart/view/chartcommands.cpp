@@ -45,9 +45,11 @@ void GiveDefaultAppearance(CChartObjectView& view)
 
 // ---------------------------------------------------------------- shared steps
 
+sChartMouse& CChartCommandHandler::Mouse() const { return m_v.MouseController().Mouse(); }
+
 void CChartCommandHandler::CommonEnding()
 {
-    m_v.m_host.SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v);
     m_v.RelinkScales();
     m_v.Layout();
     m_v.update();
@@ -66,7 +68,7 @@ bool CChartCommandHandler::RefuseIfLocked(const char* text)
 std::vector<CChartObjectView*> CChartCommandHandler::MainSeriesViews() const
 {
     std::vector<CChartObjectView*> out;
-    for (const auto& v : m_v.m_s.views)
+    for (const auto& v : m_s.views)
         if (v->IsBaseData())
             out.push_back(v.get());
     return out;
@@ -82,7 +84,7 @@ CChartObjectView* CChartCommandHandler::ChooseMainSeries()
     if (mains.size() == 1)
         return mains.front();
     CChartObjectView* chosen = nullptr;
-    IChartDialogs* d = m_v.m_host.Dialogs();
+    IChartDialogs* d = m_v.Host().Dialogs();
     if (!d || !d->ChooseData(m_v, mains, chosen) || std::find(mains.begin(), mains.end(), chosen) == mains.end())
         return nullptr;
     return chosen;
@@ -90,14 +92,14 @@ CChartObjectView* CChartCommandHandler::ChooseMainSeries()
 
 CChartObjectView* CChartCommandHandler::FirstViewOfDragPane() const
 {
-    return m_v.m_mouseCtl.Mouse().dragPane ? m_v.FindFirstViewInPane(m_v.m_mouseCtl.Mouse().dragPane) : nullptr;
+    return Mouse().dragPane ? m_v.FindFirstViewInPane(Mouse().dragPane) : nullptr;
 }
 
 void CChartCommandHandler::RetagToolScales(ATOM oldKey, ATOM newKey)
 {
     if (oldKey == newKey)
         return;
-    for (const auto& v : m_v.m_s.views)
+    for (const auto& v : m_s.views)
         if (v->IsTool() && v->GetScale() && v->GetScale()->GetScaleAtom() == oldKey)
             v->SetScaleAtom(newKey);
 }
@@ -112,7 +114,7 @@ bool CChartCommandHandler::OnCommand(uint32_t id)
 // The selected object's commands and the object dialogs.
 bool CChartCommandHandler::OnObjectCommand(uint32_t id)
 {
-    IChartDialogs* dialogs = m_v.m_host.Dialogs();
+    IChartDialogs* dialogs = m_v.Host().Dialogs();
     switch (id) {
     case kDeleteKey:
     case kDelete: DeleteSelected(); return true;
@@ -124,16 +126,16 @@ bool CChartCommandHandler::OnObjectCommand(uint32_t id)
     case kObjectsManager:
         if (dialogs)
             dialogs->ObjectsManager(m_v, IsChartLocked(m_v));
-        m_v.m_host.SetLayersView(&m_v);
+        m_v.Host().SetLayersView(&m_v);
         m_v.update();
         return true;
     case kTrafficLight:
-        if (m_v.m_mouseCtl.Mouse().selected && m_v.m_mouseCtl.Mouse().selected->GetObject())
-            m_v.m_host.AddToTrafficLight(m_v.m_mouseCtl.Mouse().selected->GetObject());
+        if (Mouse().selected && Mouse().selected->GetObject())
+            m_v.Host().AddToTrafficLight(Mouse().selected->GetObject());
         return true;
     case kSetAlert:
-        if (m_v.m_mouseCtl.Mouse().selected && m_v.m_mouseCtl.Mouse().selected->GetObject()) {
-            m_v.m_mouseCtl.Mouse().selected->GetObject()->CreateAlert();
+        if (Mouse().selected && Mouse().selected->GetObject()) {
+            Mouse().selected->GetObject()->CreateAlert();
             m_v.update();
         }
         return true;
@@ -157,15 +159,15 @@ bool CChartCommandHandler::OnChartCommand(uint32_t id)
     case kRenameArea: RenameArea(); return true;
     case kOverlay: OverlaySymbol(); return true;
     case kSymbolTyped: {
-        const QString text = m_v.m_symbolEdit ? m_v.m_symbolEdit->text() : QString();
-        if (m_v.m_symbolEdit)
-            m_v.m_symbolEdit->clear();
+        const QString text = m_v.SymbolEdit() ? m_v.SymbolEdit()->text() : QString();
+        if (m_v.SymbolEdit())
+            m_v.SymbolEdit()->clear();
         OnSymbolTyped(text);
         return true;
     }
     case kShiftBack:
     case kShiftForward:
-        m_v.SetScrollOffset(m_v.m_axis.ScrollOffset() + (id == kShiftBack ? 1 : -1));
+        m_v.SetScrollOffset(m_v.Axis().ScrollOffset() + (id == kShiftBack ? 1 : -1));
         m_v.update();
         return true;
     case kZoomIn: ZoomIn(); return true;
@@ -177,37 +179,37 @@ bool CChartCommandHandler::OnChartCommand(uint32_t id)
 // Display toggles, exports, the chart's dialogs and its frame.
 bool CChartCommandHandler::OnViewCommand(uint32_t id)
 {
-    IChartDialogs* dialogs = m_v.m_host.Dialogs();
+    IChartDialogs* dialogs = m_v.Host().Dialogs();
     switch (id) {
     case kPipsMeter:
-        m_v.m_look.pipsMeter = !m_v.m_look.pipsMeter;
-        m_v.m_mouseCtl.Mouse().pipsPane = nullptr;
-        m_v.m_mouseCtl.Mouse().pipsCount = 0;
+        m_v.Look().pipsMeter = !m_v.Look().pipsMeter;
+        Mouse().pipsPane = nullptr;
+        Mouse().pipsCount = 0;
         m_v.update();
         return true;
     case kIndicatorsInfo:
-        m_v.m_look.indicatorsInfo = !m_v.m_look.indicatorsInfo;
+        m_v.Look().indicatorsInfo = !m_v.Look().indicatorsInfo;
         m_v.update();
         return true;
     case kToggleTools:
-        m_v.m_look.toolsShown = !m_v.m_look.toolsShown;
+        m_v.Look().toolsShown = !m_v.Look().toolsShown;
         m_v.update();
         return true;
     case kEscape:
-        m_v.m_mouseCtl.Mouse().cropPhase = 0;
+        Mouse().cropPhase = 0;
         m_v.update();
         return true;
     case kCrop:
-        m_v.m_mouseCtl.Mouse().cropPhase = 1;
+        Mouse().cropPhase = 1;
         m_v.update();
         return true;
     case kUnlinkWindow:
-        if (m_v.m_host.IsLinkedToQuotesWindow(&m_v))
-            m_v.m_host.UnlinkFromQuotesWindow(&m_v);
+        if (m_v.Host().IsLinkedToQuotesWindow(&m_v))
+            m_v.Host().UnlinkFromQuotesWindow(&m_v);
         m_v.update();
         return true;
     case kSavePicture: {
-        QString path = m_v.m_host.DataFolder();
+        QString path = m_v.Host().DataFolder();
         if (CChartObject* only = m_v.GetOnlyMainSeries())
             path += ExportFileName(only->GetName(), QStringLiteral(".png"));
         if (dialogs && dialogs->PictureFile(m_v, path) && !path.isEmpty())
@@ -221,7 +223,7 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         if (dialogs)
             dialogs->AddIndicator(m_v);
         m_v.RelinkScales();
-        m_v.m_host.SetLayersView(&m_v);
+        m_v.Host().SetLayersView(&m_v);
         m_v.update();
         return true;
     case kChartSettings:
@@ -232,19 +234,19 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         return true;
     case kChangeSymbolPeriod: ChangeSymbolPeriod(); return true;
     case kHideObject:
-        if (m_v.m_mouseCtl.Mouse().selected) {
-            m_v.m_mouseCtl.Mouse().selected->SetVisible(!m_v.m_mouseCtl.Mouse().selected->IsVisible());
-            m_v.m_host.SetLayersView(&m_v);
+        if (Mouse().selected) {
+            Mouse().selected->SetVisible(!Mouse().selected->IsVisible());
+            m_v.Host().SetLayersView(&m_v);
             m_v.update();
         }
         return true;
     case kMakeFloat: MakeFloat(); return true;
-    case kApplyTemplate: m_v.m_record.OnApplyTemplate(); return true;
-    case kSaveTemplate: m_v.m_record.OnSaveTemplate(); return true;
-    case kReplicate: m_v.m_record.OnReplicate(); return true;
+    case kApplyTemplate: m_v.Record().OnApplyTemplate(); return true;
+    case kSaveTemplate: m_v.Record().OnSaveTemplate(); return true;
+    case kReplicate: m_v.Record().OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
     case kDigitalZoom:
-        m_v.m_look.digitalZoom = !m_v.m_look.digitalZoom;
+        m_v.Look().digitalZoom = !m_v.Look().digitalZoom;
         m_v.update();
         return true;
     case kToggleCaption: ToggleCaption(); return true;
@@ -266,16 +268,16 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (const std::optional<int> mode = CrossModeOfCommand(id)) {
-        m_v.m_look.crossMode = *mode;
+        m_v.Look().crossMode = *mode;
         m_v.update();
         return true;
     }
-    if (ToolOfCommand(m_v.m_host.Factory(), id)) {
+    if (ToolOfCommand(m_v.Host().Factory(), id)) {
         ChooseTool(id);
         return true;
     }
     if (id >= kSelectItemFirst && id <= kSelectItemLast) {
-        m_v.m_mouseCtl.OnSelectObjectItem(int(id - kSelectItemFirst));
+        m_v.MouseController().OnSelectObjectItem(int(id - kSelectItemFirst));
         return true;
     }
     return false;
@@ -298,27 +300,27 @@ sChartUiState CChartView::ChartUiState() const
 
 void CChartCommandHandler::BringSelected(bool toTop)
 {
-    if (!m_v.m_mouseCtl.Mouse().selected)
+    if (!Mouse().selected)
         return;
-    auto it = std::find_if(m_v.m_s.views.begin(), m_v.m_s.views.end(), [this](const auto& v) { return v.get() == m_v.m_mouseCtl.Mouse().selected; });
-    if (it == m_v.m_s.views.end())
+    auto it = std::find_if(m_s.views.begin(), m_s.views.end(), [this](const auto& v) { return v.get() == Mouse().selected; });
+    if (it == m_s.views.end())
         return;
     std::unique_ptr<CChartObjectView> view = std::move(*it);
-    m_v.m_s.views.erase(it);
+    m_s.views.erase(it);
     // The list is painted from its end to its head: the head is on top.
     if (toTop)
-        m_v.m_s.views.insert(m_v.m_s.views.begin(), std::move(view));
+        m_s.views.insert(m_s.views.begin(), std::move(view));
     else
-        m_v.m_s.views.push_back(std::move(view));
+        m_s.views.push_back(std::move(view));
     CommonEnding();
 }
 
 void CChartCommandHandler::CloneSelectedTool()
 {
-    CChartObject* source = m_v.m_mouseCtl.Mouse().selected ? m_v.m_mouseCtl.Mouse().selected->GetObject() : nullptr;
+    CChartObject* source = Mouse().selected ? Mouse().selected->GetObject() : nullptr;
     if (!source || !source->IsTool())
         return;
-    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(source->GetTypeId());
+    std::unique_ptr<CChartObject> made = m_v.Host().Factory().CreateTool(source->GetTypeId());
     if (!made)
         return;
     std::shared_ptr<CChartObject> tool(std::move(made));
@@ -326,49 +328,49 @@ void CChartCommandHandler::CloneSelectedTool()
     if (!view)
         return;
     tool->CopyFrom(*source);
-    if (!m_v.m_host.Registry().RegisterTool(tool))
+    if (!m_v.Host().Registry().RegisterTool(tool))
         return;
-    if (CChartArea* pane = PaneOf(m_v.m_mouseCtl.Mouse().selected))
+    if (CChartArea* pane = PaneOf(Mouse().selected))
         view->SetPane(pane, source->GetDigits());
     m_v.AddObjectView(std::move(view));
-    m_v.m_host.SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v);
     m_v.update();
 }
 
 bool CChartCommandHandler::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
 {
-    IChartDialogs* dialogs = m_v.m_host.Dialogs();
+    IChartDialogs* dialogs = m_v.Host().Dialogs();
     return dialogs && view.GetObject() && dialogs->ObjectProperties(m_v, view, canChooseSource, startPage);
 }
 
 void CChartCommandHandler::ShowSelectedProperties(int page)
 {
-    if (!m_v.m_mouseCtl.Mouse().selected)
+    if (!Mouse().selected)
         return;
-    CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
+    CChartObject* o = Mouse().selected->GetObject();
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    if (OpenProperties(*m_v.m_mouseCtl.Mouse().selected, true, page) && o && o->IsIndicator())
-        m_v.m_host.Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
+    if (OpenProperties(*Mouse().selected, true, page) && o && o->IsIndicator())
+        m_v.Host().Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
     m_v.update();
 }
 
 void CChartCommandHandler::DeleteSelected()
 {
-    if (!m_v.m_mouseCtl.Mouse().selected)
+    if (!Mouse().selected)
         return;
-    CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
+    CChartObject* o = Mouse().selected->GetObject();
     if (o && o->IsBaseData() && MainSeriesViews().size() == 1)
         return;
     if (o && o->IsIndicator() && !o->IsBaseData() && RefuseIfLocked("You cannot change studies on locked chart"))
         return;
-    CChartObjectView* v = m_v.m_mouseCtl.Mouse().selected;
+    CChartObjectView* v = Mouse().selected;
     v->UnlinkScale();
-    m_v.m_mouseCtl.Mouse().selected = nullptr;
+    Mouse().selected = nullptr;
     // This chart's view goes with the use it counted; other charts keep theirs.
     m_v.TakeOutView(v);
     if (o)
-        m_v.m_host.Registry().ReleaseChartObject(o);
+        m_v.Host().Registry().ReleaseChartObject(o);
     m_v.RemoveEmptyPanes();
     m_v.UpdateTitle();
     CommonEnding();
@@ -395,9 +397,9 @@ void CChartCommandHandler::ApplyKPaintToIndicator()
 {
     if (RefuseIfLocked("You cannot apply KPaint to locked chart"))
         return;
-    IChartRegistry& registry = m_v.m_host.Registry();
-    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateFiber();
-    IChartDialogs* d = m_v.m_host.Dialogs();
+    IChartRegistry& registry = m_v.Host().Registry();
+    std::unique_ptr<CChartObject> made = m_v.Host().Factory().CreateFiber();
+    IChartDialogs* d = m_v.Host().Dialogs();
     if (!made || !d)
         return;
     std::shared_ptr<CChartObject> fiber(std::move(made));
@@ -415,10 +417,10 @@ CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> f
 {
     if (!fiberObject)
         return nullptr;
-    CChartObject* fiber = m_v.m_host.Registry().RegisterChartObject(std::move(fiberObject));
+    CChartObject* fiber = m_v.Host().Registry().RegisterChartObject(std::move(fiberObject));
     if (!fiber)
         return nullptr;
-    CChartArea* pane = m_v.m_panes.GetAt(0);
+    CChartArea* pane = m_v.Panes().GetAt(0);
     const auto* links = dynamic_cast<const IFiberLinks*>(fiber);
     if (links && links->UsedAsIndicator()) {
         pane = m_v.AddArea(0.5);
@@ -434,7 +436,7 @@ CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> f
     view->SetPane(pane, fiber->GetDigits());
     CChartObjectView* out = view.get();
     m_v.AddObjectView(std::move(view));
-    m_v.m_host.Registry().RecalcSymbol(QString(), -10);
+    m_v.Host().Registry().RecalcSymbol(QString(), -10);
     CommonEnding();
     return out;
 }
@@ -471,7 +473,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
         return;
     CChartObjectView* mainView = mains.front();
     CChartObject* main = mainView->GetObject();
-    std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateChartObject(typeId);
+    std::unique_ptr<CChartObject> made = m_v.Host().Factory().CreateChartObject(typeId);
     if (!made)
         return;
     std::shared_ptr<CChartObject> object(std::move(made));
@@ -482,7 +484,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     const int preferred = object->GetPreferredSourceLine();
     object->SetSource(main, preferred >= 0 ? preferred : main->GetDefaultLine());
     object->SyncWithSource();
-    CChartObject* registered = m_v.m_host.Registry().RegisterChartObject(object);
+    CChartObject* registered = m_v.Host().Registry().RegisterChartObject(object);
     if (!registered)
         return;
     // The pane of this chart's view of the series: the series' latest view may be in another chart.
@@ -496,7 +498,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     view->SetPane(pane, object->GetDigits());
     CChartObjectView* added = view.get();
     m_v.AddObjectView(std::move(view));
-    IChartRegistry& registry = m_v.m_host.Registry();
+    IChartRegistry& registry = m_v.Host().Registry();
     registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
     CommonEnding();
     // Cancelled properties keep the indicator with its defaults.
@@ -511,12 +513,12 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
 void CChartCommandHandler::RemoveRemovableObjects()
 {
     const bool locked = IsChartLocked(m_v);
-    m_v.m_mouseCtl.Select(nullptr);
-    IChartRegistry& registry = m_v.m_host.Registry();
-    for (int i = int(m_v.m_s.views.size()) - 1; i >= 0; --i) {
-        if (i >= int(m_v.m_s.views.size()))
+    m_v.MouseController().Select(nullptr);
+    IChartRegistry& registry = m_v.Host().Registry();
+    for (int i = int(m_s.views.size()) - 1; i >= 0; --i) {
+        if (i >= int(m_s.views.size()))
             continue;  // a release took more than one view
-        CChartObjectView* v = m_v.m_s.views[size_t(i)].get();
+        CChartObjectView* v = m_s.views[size_t(i)].get();
         CChartObject* o = v->GetObject();
         if (!o || o->IsBaseData() || (locked && !o->IsTool()))
             continue;
@@ -564,15 +566,15 @@ void CChartView::DetachAllViews()
 
 void CChartCommandHandler::LinkPriceScale(bool link)
 {
-    if (!m_v.m_mouseCtl.Mouse().selected)
-        m_v.m_mouseCtl.Select(FirstViewOfDragPane());
-    if (!m_v.m_mouseCtl.Mouse().selected || !m_v.m_mouseCtl.Mouse().selected->GetScale())
+    if (!Mouse().selected)
+        m_v.MouseController().Select(FirstViewOfDragPane());
+    if (!Mouse().selected || !Mouse().selected->GetScale())
         return;
     if (link) {
-        CPriceScale* root = m_v.m_mouseCtl.Mouse().selected->GetScale()->GetRoot();
+        CPriceScale* root = Mouse().selected->GetScale()->GetRoot();
         CPriceScale* partner = nullptr;
-        IChartDialogs* d = m_v.m_host.Dialogs();
-        if (!d || !d->LinkPriceScale(m_v, m_v.m_mouseCtl.Mouse().selected, partner) || !partner)
+        IChartDialogs* d = m_v.Host().Dialogs();
+        if (!d || !d->LinkPriceScale(m_v, Mouse().selected, partner) || !partner)
             return;
         partner = partner->GetRoot();
         if (partner == root)
@@ -580,9 +582,9 @@ void CChartCommandHandler::LinkPriceScale(bool link)
         root->SetPartner(partner);
         partner->SetPartner(root);
     } else {
-        m_v.m_mouseCtl.Mouse().selected->UnlinkScale();
+        Mouse().selected->UnlinkScale();
     }
-    m_v.m_host.SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v);
     m_v.update();
 }
 
@@ -595,19 +597,19 @@ void CChartCommandHandler::ToggleScaleFlag(bool logarithmic)
         v->GetScale()->ToggleLogarithmic();
     else
         v->GetScale()->ToggleAutoScale();
-    m_v.m_host.SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v);
     m_v.update();
 }
 
 void CChartCommandHandler::RenameArea()
 {
-    IChartDialogs* d = m_v.m_host.Dialogs();
-    if (!m_v.m_mouseCtl.Mouse().dragPane || !d)
+    IChartDialogs* d = m_v.Host().Dialogs();
+    if (!Mouse().dragPane || !d)
         return;
-    QString name = m_v.m_mouseCtl.Mouse().dragPane->GetName();
+    QString name = Mouse().dragPane->GetName();
     if (!d->RenameArea(m_v, name))
         return;
-    m_v.m_mouseCtl.Mouse().dragPane->SetName(name);
+    Mouse().dragPane->SetName(name);
     m_v.update();
 }
 
@@ -624,7 +626,7 @@ void CChartCommandHandler::ChangeStyle(uint32_t command)
     CChartObjectView* view = ChooseMainSeries();
     if (!view)
         return;
-    m_v.m_host.Registry().AttachHistory(view->GetObject(), view, *style);
+    m_v.Host().Registry().AttachHistory(view->GetObject(), view, *style);
     m_v.update();
     m_v.UpdateTitle();
 }
@@ -636,7 +638,7 @@ void CChartCommandHandler::ChangeTimeframe(uint32_t command)
     if (!view)
         return;
     CChartObject* series = view->GetObject();
-    m_v.m_host.Registry().ChangeDataSymbol(series, view, series->GetSymbolName(), frame->period, frame->continuation);
+    m_v.Host().Registry().ChangeDataSymbol(series, view, series->GetSymbolName(), frame->period, frame->continuation);
     m_v.update();
     m_v.UpdateTitle();
 }
@@ -676,7 +678,7 @@ void CChartCommandHandler::ChangeSymbolPeriod()
 {
     const bool chooser = MainSeriesViews().size() > 1;
     CChartObjectView* view = ChooseMainSeries();
-    IChartDialogs* d = m_v.m_host.Dialogs();
+    IChartDialogs* d = m_v.Host().Dialogs();
     if (!view || !d)
         return;
     CChartObject* series = view->GetObject();
@@ -696,11 +698,11 @@ void CChartCommandHandler::RebindMainSeries(CChartObjectView* view, const QStrin
                                   bool leaveScale)
 {
     const ATOM noted = view->GetScale() ? view->GetScale()->GetScaleAtom() : view->GetScaleAtom();
-    m_v.m_host.Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
+    m_v.Host().Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
     if (leaveScale)
         view->UnlinkScale();
     RetagToolScales(noted, view->GetScaleAtom());
-    m_v.m_host.SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v);
     m_v.RefreshObjectStates();
     m_v.RelinkScales();
     m_v.update();
@@ -711,24 +713,24 @@ void CChartCommandHandler::OverlaySymbol()
 {
     if (RefuseIfLocked("You cannot overlay ticker to locked chart"))
         return;
-    IChartDialogs* d = m_v.m_host.Dialogs();
+    IChartDialogs* d = m_v.Host().Dialogs();
     if (!d)
         return;
     QString symbol;
-    int period = m_v.m_host.DefaultPeriod(), continuous = 0;
+    int period = m_v.Host().DefaultPeriod(), continuous = 0;
     if (!d->SymbolAndPeriod(m_v, symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
         return;
     CChartObject* series = m_v.CreateMainSeries(symbol.left(32), period, continuous);
     if (!series)
         return;
-    GiveDefaultAppearance(*m_v.m_s.views.back());
-    m_v.m_host.Registry().RecalcSymbol(series->GetSymbolName(), period);
+    GiveDefaultAppearance(*m_s.views.back());
+    m_v.Host().Registry().RecalcSymbol(series->GetSymbolName(), period);
     CommonEnding();
 }
 
 void CChartCommandHandler::DropSymbol(const QString& symbol)
 {
-    IChartDialogs* d = m_v.m_host.Dialogs();
+    IChartDialogs* d = m_v.Host().Dialogs();
     bool newSeries = false;
     if (!d || symbol.isEmpty() || !d->DropSymbol(m_v, symbol, newSeries))
         return;
@@ -738,8 +740,8 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
     }
     if (!m_v.CreateMainSeries(symbol, 60, 0))
         return;
-    GiveDefaultAppearance(*m_v.m_s.views.back());
-    m_v.m_host.SetLayersView(&m_v);
+    GiveDefaultAppearance(*m_s.views.back());
+    m_v.Host().SetLayersView(&m_v);
     m_v.UpdateTitle();
     m_v.update();
 }
@@ -748,12 +750,12 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
 
 void CChartCommandHandler::ChooseTool(uint32_t command)
 {
-    m_v.m_mouseCtl.Mouse().pendingView.reset();
-    m_v.m_mouseCtl.Mouse().pendingTool.reset();
-    if (command == m_v.m_mouseCtl.Mouse().toolCommand) {
-        m_v.m_mouseCtl.Mouse().toolCommand = kDeselectTool;
-        m_v.m_mouseCtl.Mouse().toolKey = 0;
-        m_v.m_mouseCtl.Mouse().toolCursor = 0;
+    Mouse().pendingView.reset();
+    Mouse().pendingTool.reset();
+    if (command == Mouse().toolCommand) {
+        Mouse().toolCommand = kDeselectTool;
+        Mouse().toolKey = 0;
+        Mouse().toolCursor = 0;
         m_v.unsetCursor();
         return;
     }
@@ -762,42 +764,42 @@ void CChartCommandHandler::ChooseTool(uint32_t command)
 
 void CChartCommandHandler::SelectDrawingTool(uint32_t command)
 {
-    m_v.m_mouseCtl.Mouse().toolCommand = command;
-    const std::optional<sToolChoice> choice = ToolOfCommand(m_v.m_host.Factory(), command);
+    Mouse().toolCommand = command;
+    const std::optional<sToolChoice> choice = ToolOfCommand(m_v.Host().Factory(), command);
     if (choice && choice->kind == 0) {
-        m_v.m_mouseCtl.Mouse().pendingView.reset();
-        m_v.m_mouseCtl.Mouse().pendingTool.reset();
-        m_v.m_mouseCtl.Mouse().toolKey = 0;
-        m_v.m_mouseCtl.Mouse().toolCursor = 0;
+        Mouse().pendingView.reset();
+        Mouse().pendingTool.reset();
+        Mouse().toolKey = 0;
+        Mouse().toolCursor = 0;
         m_v.unsetCursor();
         return;
     }
     if (choice) {
-        m_v.m_mouseCtl.Mouse().pendingView.reset();
-        std::unique_ptr<CChartObject> made = m_v.m_host.Factory().CreateTool(choice->kind);
-        m_v.m_mouseCtl.Mouse().pendingTool = std::shared_ptr<CChartObject>(std::move(made));
-        m_v.m_mouseCtl.Mouse().toolCursor = choice->cursor;
+        Mouse().pendingView.reset();
+        std::unique_ptr<CChartObject> made = m_v.Host().Factory().CreateTool(choice->kind);
+        Mouse().pendingTool = std::shared_ptr<CChartObject>(std::move(made));
+        Mouse().toolCursor = choice->cursor;
         m_v.setCursor(Qt::CrossCursor);
     }
-    if (!m_v.m_mouseCtl.Mouse().pendingTool)
+    if (!Mouse().pendingTool)
         return;
-    m_v.m_mouseCtl.Mouse().pendingView = m_v.m_mouseCtl.Mouse().pendingTool->CreateView(&m_v);
-    m_v.m_mouseCtl.Mouse().toolKey = uint16_t(m_v.m_mouseCtl.Mouse().pendingTool->GetTypeId() & 0xFFFF);
+    Mouse().pendingView = Mouse().pendingTool->CreateView(&m_v);
+    Mouse().toolKey = uint16_t(Mouse().pendingTool->GetTypeId() & 0xFFFF);
 }
 
 void CChartCommandHandler::PlacePendingTool()
 {
-    if (!m_v.m_mouseCtl.Mouse().pendingTool || !m_v.m_mouseCtl.Mouse().pendingView)
+    if (!Mouse().pendingTool || !Mouse().pendingView)
         return;
-    if (!m_v.m_host.Registry().RegisterTool(m_v.m_mouseCtl.Mouse().pendingTool))
+    if (!m_v.Host().Registry().RegisterTool(Mouse().pendingTool))
         return;
-    GiveDefaultAppearance(*m_v.m_mouseCtl.Mouse().pendingView);
-    if (!m_v.m_mouseCtl.Mouse().pendingView->GetPane())
-        if (CChartArea* pane = m_v.m_mouseCtl.Mouse().dragPane ? m_v.m_mouseCtl.Mouse().dragPane : m_v.m_panes.GetAt(0))
-            m_v.m_mouseCtl.Mouse().pendingView->SetPane(pane, m_v.m_mouseCtl.Mouse().pendingTool->GetDigits());
-    m_v.AddObjectView(std::move(m_v.m_mouseCtl.Mouse().pendingView));
-    m_v.m_host.SetLayersView(&m_v);
-    m_v.m_mouseCtl.Mouse().pendingTool.reset();
+    GiveDefaultAppearance(*Mouse().pendingView);
+    if (!Mouse().pendingView->GetPane())
+        if (CChartArea* pane = Mouse().dragPane ? Mouse().dragPane : m_v.Panes().GetAt(0))
+            Mouse().pendingView->SetPane(pane, Mouse().pendingTool->GetDigits());
+    m_v.AddObjectView(std::move(Mouse().pendingView));
+    m_v.Host().SetLayersView(&m_v);
+    Mouse().pendingTool.reset();
     m_v.RelinkScales();
     m_v.update();
 }
@@ -806,19 +808,19 @@ void CChartCommandHandler::PlacePendingTool()
 
 void CChartCommandHandler::ToggleCaption()
 {
-    m_v.m_look.captionShown = !m_v.m_look.captionShown;
+    m_v.Look().captionShown = !m_v.Look().captionShown;
     if (QWidget* frame = m_v.parentWidget())
-        ApplyCaption(*frame, m_v.m_look.captionShown);
+        ApplyCaption(*frame, m_v.Look().captionShown);
 }
 
 void CChartCommandHandler::MakeFloat()
 {
     if (RefuseIfLocked("You cannot move locked chart"))
         return;
-    if (!m_v.m_host.CopyChartToNewFrame(m_v, !m_v.m_s.floating))
+    if (!m_v.Host().CopyChartToNewFrame(m_v, !m_s.floating))
         return;
     m_v.DetachAllViews();
-    m_v.m_s.movedAway = true;
+    m_s.movedAway = true;
     if (QWidget* frame = m_v.parentWidget())
         QMetaObject::invokeMethod(frame, [frame]() { frame->close(); }, Qt::QueuedConnection);
 }
@@ -827,27 +829,27 @@ void CChartCommandHandler::MakeFloat()
 
 void CChartCommandHandler::ZoomIn()
 {
-    CChartTimeAxis& axis = m_v.m_axis;
+    CChartTimeAxis& axis = m_v.Axis();
     axis.SetBarWidth(ZoomInWidth(axis.PixelsPerMinute() * axis.Period()));
     m_v.update();
 }
 
 void CChartCommandHandler::ZoomOut()
 {
-    CChartTimeAxis& axis = m_v.m_axis;
+    CChartTimeAxis& axis = m_v.Axis();
     axis.SetBarWidth(ZoomOutWidth(axis.PixelsPerMinute() * axis.Period()));
     m_v.update();
 }
 
 void CChartCommandHandler::ScrollBars(int delta)
 {
-    m_v.SetScrollOffset(m_v.m_axis.ScrollOffset() + delta);
+    m_v.SetScrollOffset(m_v.Axis().ScrollOffset() + delta);
     m_v.update();
 }
 
 void CChartCommandHandler::ScrollToTime(FILETIME utc)
 {
-    CIndicator* reference = m_v.m_axis.ReferenceSeries();
+    CIndicator* reference = m_v.Axis().ReferenceSeries();
     if (!reference)
         return;
     int index = 0, count = 0;
@@ -858,20 +860,20 @@ void CChartCommandHandler::ScrollToTime(FILETIME utc)
         const auto it = std::find(times.begin(), times.end(), utc);
         index = it == times.end() ? 0 : int(it - times.begin());
     }
-    const std::optional<int> offset = GoToOffset(index, count, m_v.m_axis.Capacity());
+    const std::optional<int> offset = GoToOffset(index, count, m_v.Axis().Capacity());
     if (offset)
         m_v.SetScrollOffset(*offset);
     else {
-        m_v.m_axis.SetScrollOffset(0);
-        m_v.m_panes.SetScrollCopy(0, true);
+        m_v.Axis().SetScrollOffset(0);
+        m_v.Panes().SetScrollCopy(0, true);
     }
     m_v.update();
 }
 
 void CChartCommandHandler::GoToDate()
 {
-    IChartDialogs* d = m_v.m_host.Dialogs();
-    if (!d || !m_v.m_axis.ReferenceSeries())
+    IChartDialogs* d = m_v.Host().Dialogs();
+    if (!d || !m_v.Axis().ReferenceSeries())
         return;
     FILETIME local = m_v.LocalTime(FileTimeNow());
     if (!d->GoToDate(m_v, local))
@@ -883,11 +885,11 @@ void CChartCommandHandler::GoToDate()
 
 void CChartCommandHandler::CropAtBar(int x)
 {
-    if (!m_v.m_axis.ReferenceSeries())
+    if (!m_v.Axis().ReferenceSeries())
         return;
-    const int offset = CropOffset(m_v.m_axis.XToBar(x), m_v.m_axis.Capacity(), m_v.m_axis.ExtraLeftBars());
+    const int offset = CropOffset(m_v.Axis().XToBar(x), m_v.Axis().Capacity(), m_v.Axis().ExtraLeftBars());
     m_v.SetScrollOffset(offset);
-    m_v.m_panes.SetScrollCopy(offset, true);
+    m_v.Panes().SetScrollCopy(offset, true);
     m_v.update();
 }
 

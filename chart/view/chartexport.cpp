@@ -38,9 +38,9 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
         path += QStringLiteral(".png");
     // Drawn as on screen, with "Created with Kavel" in place of the corner icons.
     QImage image;
-    m_v.m_look.pictureMode = true;
+    m_v.Look().pictureMode = true;
     m_v.PaintInto(image);
-    m_v.m_look.pictureMode = false;
+    m_v.Look().pictureMode = false;
     m_v.update();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -52,7 +52,7 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
 bool CChartCommandHandler::SaveText()
 {
     CChartObject* only = m_v.GetOnlyMainSeries();
-    const QString folder = m_v.m_host.DataFolder();
+    const QString folder = m_v.Host().DataFolder();
     const QString name = only ? chartcmd::ExportFileName(only->GetName(), QStringLiteral(".TXT")) : QString();
     if (!only || folder.isEmpty() || name.isEmpty() || !only->IsIndicator())
         return false;
@@ -61,7 +61,7 @@ bool CChartCommandHandler::SaveText()
     // Lines are built as wide text and written in the ANSI code page, every byte of each.
     QByteArray out;
     QString header = QStringLiteral("Date\tTime\t");
-    for (const auto& v : m_v.m_s.views)
+    for (const auto& v : m_s.views)
         header += v->GetName() + QLatin1Char('\t');
     header += QStringLiteral("\r\n");
     out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, header));
@@ -75,7 +75,7 @@ bool CChartCommandHandler::SaveText()
     // The first bar has no line.
     for (size_t bar = 1; bar < times.size(); ++bar) {
         QString line = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(times[bar])));
-        for (const auto& v : m_v.m_s.views) {
+        for (const auto& v : m_s.views) {
             const CChartObject* o = v->GetObject();
             if (!o)
                 continue;
@@ -104,9 +104,9 @@ QString CChartCommandHandler::ExportToText() const
         last = t[n - 1];
     }
     QString row = DateTimeColumns(FileTimeToSystemTime(m_v.LocalTime(last)));
-    for (const auto& v : m_v.m_s.views) {
+    for (const auto& v : m_s.views) {
         const CChartObject* o = v->GetObject();
-        if (!o || !(m_v.m_host.Factory().KindFlags(*o) & kKindInValuesRow))
+        if (!o || !(m_v.Host().Factory().KindFlags(*o) & kKindInValuesRow))
             continue;
         std::lock_guard lock(o->BufferLock());
         const float* values = o->GetSeries(0);

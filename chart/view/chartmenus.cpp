@@ -179,12 +179,12 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
               {kUnlinkWindow, u"Unlink this Window"},
               {kChartSettings, u"Chart's Settings…"}});
 
-    if (m_v.m_s.floating)
+    if (m_s.floating)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
     QAction* info = FindItem(menu, kIndicatorsInfo);
     info->setCheckable(true);
-    info->setChecked(m_v.m_look.indicatorsInfo);
-    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.m_look.crossMode))) {
+    info->setChecked(m_v.Look().indicatorsInfo);
+    if (QAction* mode = FindItem(menu, CommandOfCrossMode(m_v.Look().crossMode))) {
         mode->setCheckable(true);
         mode->setChecked(true);
     }
@@ -228,15 +228,15 @@ QMenu* CChartCommandHandler::MakeObjectMenu(QWidget* parent)
               {kSetAlert, u"Set Alert\tCtrl-A"},
               {kApplyKPaint, u"Apply KPaint condition to Indicator…"},
               {kTrafficLight, u"Place Object to TrafficLight"}});
-    if (m_v.m_mouseCtl.Mouse().selected) {
-        const bool linked = m_v.m_mouseCtl.Mouse().selected->HasLinkedScale();
+    if (Mouse().selected) {
+        const bool linked = Mouse().selected->HasLinkedScale();
         FindItem(menu, linked ? kLinkScale : kUnlinkScale)->setEnabled(false);
-        if (m_v.m_mouseCtl.Mouse().selected->IsTool()) {
-            const CChartObject* o = m_v.m_mouseCtl.Mouse().selected->GetObject();
-            FindItem(menu, kSetAlert)->setEnabled(o && (m_v.m_host.Factory().KindFlags(*o) & kKindOffersAlert));
+        if (Mouse().selected->IsTool()) {
+            const CChartObject* o = Mouse().selected->GetObject();
+            FindItem(menu, kSetAlert)->setEnabled(o && (m_v.Host().Factory().KindFlags(*o) & kKindOffersAlert));
             FindItem(menu, kApplyKPaint)->setEnabled(false);
         }
-        if (m_v.m_mouseCtl.Mouse().selected->IsIndicator() && !m_v.m_mouseCtl.Mouse().selected->IsBaseData())
+        if (Mouse().selected->IsIndicator() && !Mouse().selected->IsBaseData())
             FindItem(menu, kMakeClone)->setEnabled(false);
     }
     return menu;
@@ -271,13 +271,13 @@ QMenu* CChartCommandHandler::MakeUnlinkMenu(QWidget* parent)
 void CChartCommandHandler::ShowScaleMenu(CChartArea* pane, const QPoint& p)
 {
     if (QMenu* menu = MakeScaleMenu(pane, &m_v))
-        Exec(m_v.m_host, menu, &m_v, p);
+        Exec(m_v.Host(), menu, &m_v, p);
 }
 
-void CChartCommandHandler::ShowUnlinkMenu(const QPoint& p) { Exec(m_v.m_host, MakeUnlinkMenu(&m_v), &m_v, p); }
+void CChartCommandHandler::ShowUnlinkMenu(const QPoint& p) { Exec(m_v.Host(), MakeUnlinkMenu(&m_v), &m_v, p); }
 
-void CChartCommandHandler::ShowChartMenu(QPoint client) { Exec(m_v.m_host, MakeChartMenu(&m_v), &m_v, client); }
+void CChartCommandHandler::ShowChartMenu(QPoint client) { Exec(m_v.Host(), MakeChartMenu(&m_v), &m_v, client); }
 
-void CChartCommandHandler::ShowObjectMenu(QPoint client) { Exec(m_v.m_host, MakeObjectMenu(&m_v), &m_v, client); }
+void CChartCommandHandler::ShowObjectMenu(QPoint client) { Exec(m_v.Host(), MakeObjectMenu(&m_v), &m_v, client); }
 
 } // namespace kh

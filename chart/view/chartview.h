@@ -321,10 +321,9 @@ private:
     QSize m_textRoomSize;
     QLineEdit* m_symbolEdit = nullptr;
     CChartRecord m_record{*this, m_s};
-    CChartCommandHandler m_commands{*this};
+    CChartCommandHandler m_commands{*this, m_s};
     CMouseController m_mouseCtl{*this};
 
-    friend class CChartCommandHandler;
     friend class CMouseController;
 };
 

@@ -2,6 +2,11 @@
 // The commands of a chart view: objects, panes, scales, the main series' symbol, period and
 // style, drawing tools, display toggles, navigation, the context menus and the exports. The view
 // routes every command id here; what a command changes stays the view's.
+//
+// Its reach: the view's public functions, the mouse state (sChartMouse: the selection, the pane
+// of the last press, the pending tool, the crop clicks, the pips meter), and of the shared state
+// (sChartViewState) the object views, which it adds, removes and reorders, and the frame's
+// floating and moved-away flags.
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +28,12 @@ class CChartArea;
 class CChartObject;
 class CChartObjectView;
 class CChartView;
+struct sChartMouse;
+struct sChartViewState;
 
 class CChartCommandHandler {
 public:
-    explicit CChartCommandHandler(CChartView& view) : m_v(view) {}
+    CChartCommandHandler(CChartView& view, sChartViewState& state) : m_v(view), m_s(state) {}
 
     // Every command id of the chart; false for ids it does not take.
     bool OnCommand(uint32_t id);
@@ -85,6 +92,8 @@ public:
     bool SavePicture(const QString& path);
 
 private:
+    // The mouse controller's state.
+    sChartMouse& Mouse() const;
     void CommonEnding();
     CChartObjectView* ChooseMainSeries();
     void RefuseLocked(const char* text);
@@ -112,6 +121,7 @@ private:
     void GoToDate();
 
     CChartView& m_v;
+    sChartViewState& m_s;
 };
 
 } // namespace kh
