@@ -41,7 +41,7 @@ IDrawingTool* CMouseController::PendingDrawingTool() const { return dynamic_cast
 
 bool CMouseController::PendingToolSpansPanes() const
 {
-    return m_m.pendingTool && (m_v.m_host.Factory().KindFlags(*m_m.pendingTool) & kKindSpansPanes);
+    return m_m.pendingTool && (m_v.Host().Factory().KindFlags(*m_m.pendingTool) & kKindSpansPanes);
 }
 
 int PipsCount(float anchor, float moving, int digits)
@@ -104,7 +104,7 @@ void CMouseController::Init()
     m_m.timer->setInterval(500);
     QObject::connect(m_m.timer, &QTimer::timeout, &m_v, [this]() { OnHoldTimer(); });
     m_m.timer->start();
-    QScrollBar* bar = m_v.m_s.scrollBar;
+    QScrollBar* bar = m_s.scrollBar;
     QObject::connect(bar, &QScrollBar::actionTriggered, &m_v, [this, bar](int action) {
         int code = kOtherCode;
         switch (action) {
@@ -235,21 +235,21 @@ void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 {
     TrackShiftAndFootprint(x, y, shift);
     if (m_m.interaction == kDragLink)
-        SetChartCursor(m_v.m_host.HitTestQuotesWindow(m_v.mapToGlobal(QPoint(x, y))) ? kCursorDrop : kCursorDrag);
+        SetChartCursor(m_v.Host().HitTestQuotesWindow(m_v.mapToGlobal(QPoint(x, y))) ? kCursorDrop : kCursorDrag);
 
-    const int bar = m_v.m_axis.XToBar(x);
-    const FILETIME barTime = m_v.m_axis.GetVisibleBarTime(bar);
+    const int bar = m_v.Axis().XToBar(x);
+    const FILETIME barTime = m_v.Axis().GetVisibleBarTime(bar);
     // The pips meter follows a held button when no drag runs.
-    if (buttonDown && m_v.m_look.pipsMeter && m_m.interaction == kDragNone && m_m.pipsPane)
+    if (buttonDown && m_v.Look().pipsMeter && m_m.interaction == kDragNone && m_m.pipsPane)
         MovePipsMeter(x, y, barTime);
     MoveCrossHair(x, y, barTime);
 
     // The corner buttons show their tooltips and nothing else.
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.m_panes.PriceScaleWidth());
+    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
     if (r.help.Contains(x, y) || r.link.Contains(x, y) || r.symbol.Contains(x, y) ||
-        (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y)))
+        (m_v.Axis().ScrollOffset() != 0 && r.zero.Contains(x, y)))
         return;
-    if (m_v.m_look.scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
+    if (m_v.Look().scrollBarMode == kScrollBarOnHold && !buttonDown && WatchHoldStrip(y))
         return;
     if (!buttonDown) {
         Hover(x, y, bar);
@@ -269,17 +269,17 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
         m_m.shiftHeld = false;
         m_v.update();
     }
-    if (m_v.m_look.digitalZoom)
+    if (m_v.Look().digitalZoom)
         m_v.update();
-    if (!m_v.m_axis.FootprintMode()) {
+    if (!m_v.Axis().FootprintMode()) {
         m_m.footprintBar = m_m.footprintLevel = -1;
         return;
     }
     // The footprint cells under the cursor are highlighted: repaint when the bar or the price
     // level under it changes.
-    const int bar = m_v.m_axis.XToBar(x);
+    const int bar = m_v.Axis().XToBar(x);
     int level = -1;
-    for (const auto& v : m_v.m_s.views)
+    for (const auto& v : m_s.views)
         if (v->IsBaseData()) {
             level = static_cast<const CBaseData*>(v->GetObject())->PriceLevelAtY(y, v.get());
             break;
@@ -306,17 +306,17 @@ void CMouseController::MovePipsMeter(int x, int y, FILETIME barTime)
 
 void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
 {
-    const int cursorX = barTime ? int(m_v.m_axis.TimeToBarCentreX(barTime, m_v.m_axis.Period())) : x;
+    const int cursorX = barTime ? int(m_v.Axis().TimeToBarCentreX(barTime, m_v.Axis().Period())) : x;
     const bool cursorMoved = cursorX != m_m.cursorX;
     m_m.cursorX = cursorX;
     m_m.cursorY = y;
-    if (m_v.m_look.indicatorsInfo)
+    if (m_v.Look().indicatorsInfo)
         m_v.update();
-    if ((m_v.m_look.crossMode != CChartView::kCrossNone && !m_v.m_axis.FootprintMode()) || m_m.shiftHeld) {
+    if ((m_v.Look().crossMode != CChartView::kCrossNone && !m_v.Axis().FootprintMode()) || m_m.shiftHeld) {
         if (cursorMoved && barTime)
-            m_v.m_host.SyncCursor(barTime, &m_v);
-        if (m_v.m_host.MagnetOn())
-            if (CChartArea* pane = m_v.m_panes.PaneAt(x, y))
+            m_v.Host().SyncCursor(barTime, &m_v);
+        if (m_v.Host().MagnetOn())
+            if (CChartArea* pane = m_v.Panes().PaneAt(x, y))
                 SnapToMainSeries(x, y, m_m.crossValue, barTime, pane, &m_m.cursorY);
         m_v.update();
     }
@@ -330,7 +330,7 @@ bool CMouseController::WatchHoldStrip(int y)
     if (m_m.holdState == kHoldHidden && inStrip) {
         m_m.holdState = kHoldWaiting;
         m_m.holdStart = FileTimeNow();
-        m_m.holdDuration = uint64_t(m_v.m_look.scrollBarDelay) * kFileTimePerSecond;
+        m_m.holdDuration = uint64_t(m_v.Look().scrollBarDelay) * kFileTimePerSecond;
         return true;
     }
     if (m_m.holdState == kHoldWaiting && !inStrip)
@@ -344,7 +344,7 @@ void CMouseController::Hover(int x, int y, int bar)
     if (m_m.pendingTool)
         SetChartCursor(kCursorTool);
     else
-        SetChartCursor(m_v.m_panes.SplitterAt(x, y) ? kCursorSplitter : kCursorArrow);
+        SetChartCursor(m_v.Panes().SplitterAt(x, y) ? kCursorSplitter : kCursorArrow);
     if (over && bar >= 0 && (over != m_m.tipView || bar != m_m.tipBar)) {
         m_m.tipView = over;
         m_m.tipBar = bar;
@@ -359,21 +359,21 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
     switch (m_m.interaction) {
     case kDragTimeAxis:
         m_m.axisClickPending = false;
-        m_v.m_axis.ZoomDragTo(x);
+        m_v.Axis().ZoomDragTo(x);
         m_v.update();
         break;
     case kDragObject: DragObjectTo(x, y, barTime); break;
     case kDragPan:
-        m_v.m_panes.DragTo(x, y);
-        m_v.SetScrollOffset(m_v.m_panes.DragValue(), false);
-        if (!m_v.m_look.vshiftOff && m_m.dragPane)
+        m_v.Panes().DragTo(x, y);
+        m_v.SetScrollOffset(m_v.Panes().DragValue(), false);
+        if (!m_v.Look().vshiftOff && m_m.dragPane)
             if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
                 first->GetScale()->ScrollDrag(x, y);
         m_v.update();
         break;
     case kDragSplitter: {
         // The line shows where the splitter will stop.
-        const auto [lowest, highest] = m_v.m_panes.SplitterRange(m_m.dragPane);
+        const auto [lowest, highest] = m_v.Panes().SplitterRange(m_m.dragPane);
         m_m.lastDragX = x;
         m_m.lastDragY = m_m.dragPane ? std::clamp(y, lowest, highest) : y;
         m_v.update();
@@ -387,7 +387,7 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
         m_v.update();
         break;
     case kDragPaneMove: {
-        CChartArea* over = m_v.m_panes.PaneAt(x, y);
+        CChartArea* over = m_v.Panes().PaneAt(x, y);
         SetChartCursor(over && over != m_m.dragPane ? kCursorDrop : kCursorDrag);
         break;
     }
@@ -400,10 +400,10 @@ void CMouseController::DragObjectTo(int x, int y, FILETIME barTime)
     CChartObject* o = m_m.selected ? m_m.selected->GetObject() : nullptr;
     if (!o)
         return;
-    CChartArea* over = m_v.m_panes.PaneAt(x, y);
-    const bool onAxis = m_v.m_axis.Contains(x, y);
+    CChartArea* over = m_v.Panes().PaneAt(x, y);
+    const bool onAxis = m_v.Axis().Contains(x, y);
     if (IsStudy(o)) {
-        const bool inPanes = m_v.m_panes.LayoutRect().Contains(x, y);
+        const bool inPanes = m_v.Panes().LayoutRect().Contains(x, y);
         SetChartCursor(onAxis || (inPanes && over && over != PaneOf(m_m.selected)) ? kCursorDrop : kCursorDrag);
         return;
     }
@@ -433,9 +433,9 @@ void CMouseController::HoverPendingTool(int x, int y)
     if (!tool || !view || IsChartUnusable(m_v))
         return;
     if (!tool->IsAnchored()) {
-        CChartArea* pane = m_v.m_panes.PaneAt(x, y);
+        CChartArea* pane = m_v.Panes().PaneAt(x, y);
         if (!pane && PendingToolSpansPanes())
-            pane = m_v.m_panes.GetAt(0);
+            pane = m_v.Panes().GetAt(0);
         if (pane && pane != view->GetPane()) {
             if (CChartObjectView* first = m_v.FindFirstViewInPane(pane)) {
                 view->ReleaseScale();
@@ -447,7 +447,7 @@ void CMouseController::HoverPendingTool(int x, int y)
     auto* pane = dynamic_cast<CChartArea*>(view->GetPane());
     if (!pane)
         return;
-    const FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(x));
+    const FILETIME t = m_v.Axis().GetVisibleBarTime(m_v.Axis().XToBar(x));
     int snappedY = y;
     if (CChartObjectView* first = m_v.FindFirstViewInPane(pane)) {
         m_m.previewValue = first->YToPrice(y);
@@ -475,21 +475,21 @@ void CMouseController::OnLButtonDown(int x, int y)
         m_m.cropStartX = m_m.cursorX;
         m_v.update();
     } else if (m_m.cropPhase == 2) {
-        m_v.m_commands.CropAtBar(m_m.pressX);
+        m_v.Commands().CropAtBar(m_m.pressX);
         m_m.cropPhase = 0;
         m_v.update();
     }
 
     IDrawingTool* tool = PendingDrawingTool();
-    if (m_v.m_axis.Contains(x, y) && x < m_v.m_axis.GetPlotRight() && !(tool && PendingToolSpansPanes())) {
-        m_v.m_axis.BeginZoomDrag(x, y);
+    if (m_v.Axis().Contains(x, y) && x < m_v.Axis().GetPlotRight() && !(tool && PendingToolSpansPanes())) {
+        m_v.Axis().BeginZoomDrag(x, y);
         m_m.interaction = kDragTimeAxis;
         SetChartCursor(kCursorSizeWE);
         m_m.axisClickPending = true;
         return;
     }
 
-    if (m_v.m_look.pipsMeter) {
+    if (m_v.Look().pipsMeter) {
         StartPipsMeter(x, y);
         return;
     }
@@ -502,7 +502,7 @@ void CMouseController::OnLButtonDown(int x, int y)
     // The splitter cursor promised a splitter: an object running past it or the price strip
     // under it would take the press and the drag, and an indicator dropped into the other
     // pane leaves its own.
-    if (CChartArea* split = m_v.m_panes.SplitterAt(x, y)) {
+    if (CChartArea* split = m_v.Panes().SplitterAt(x, y)) {
         m_m.dragPane = split;
         m_m.interaction = kDragSplitter;
         SetChartCursor(kCursorSplitter);
@@ -517,22 +517,22 @@ void CMouseController::OnLButtonDown(int x, int y)
 // the press was one of them.
 bool CMouseController::PressCornerButton(int x, int y)
 {
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.m_panes.PriceScaleWidth());
+    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
     if (r.link.Contains(x, y)) {
         m_m.interaction = kDragLink;
         SetChartCursor(kCursorDrag);
         return true;
     }
     if (r.help.Contains(x, y)) {
-        m_v.m_host.ShowHelpContext(kHelpContextCommand, kHelpContext);
+        m_v.Host().ShowHelpContext(kHelpContextCommand, kHelpContext);
         return true;
     }
     if (r.symbol.Contains(x, y)) {
-        m_v.m_commands.ChangeSymbolPeriod();
+        m_v.Commands().ChangeSymbolPeriod();
         m_m.buttonDown = false;
         return true;
     }
-    if (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y)) {
+    if (m_v.Axis().ScrollOffset() != 0 && r.zero.Contains(x, y)) {
         m_v.SetScrollOffset(0, true);
         m_v.update();
         return true;
@@ -542,8 +542,8 @@ bool CMouseController::PressCornerButton(int x, int y)
 
 void CMouseController::StartPipsMeter(int x, int y)
 {
-    const FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(x));
-    CChartArea* pane = m_v.m_panes.PaneAt(x, y);
+    const FILETIME t = m_v.Axis().GetVisibleBarTime(m_v.Axis().XToBar(x));
+    CChartArea* pane = m_v.Panes().PaneAt(x, y);
     if (!pane)
         return;
     float v = 0;
@@ -560,7 +560,7 @@ void CMouseController::StartPipsMeter(int x, int y)
 // pane's move by its name box, or the chart's pan.
 void CMouseController::PressInPanes(int x, int y)
 {
-    m_m.dragPane = m_v.m_panes.PaneAt(x, y);
+    m_m.dragPane = m_v.Panes().PaneAt(x, y);
     if (m_m.dragPane && m_m.dragPane->IsOnPriceStrip(x, y)) {
         m_m.interaction = kDragScale;
         SetChartCursor(kCursorSizeNS);
@@ -593,16 +593,16 @@ void CMouseController::PressInPanes(int x, int y)
         }
     }
 
-    CChartArea* pane = m_v.m_panes.PaneAt(x, y);
+    CChartArea* pane = m_v.Panes().PaneAt(x, y);
     if (m_m.interaction == kDragNone && pane) {
         if (pane->IsOnNameBox(x, y)) {
             m_m.interaction = kDragPaneMove;
             m_m.dragPane = pane;
             SetChartCursor(kCursorDrag);
             m_m.lastDragX = m_m.lastDragY = -1;
-        } else if (m_v.m_panes.LayoutRect().Contains(x, y)) {
-            m_v.m_panes.SetScrollCopy(m_v.m_axis.ScrollOffset(), true);
-            m_v.m_panes.BeginDrag(x, y);
+        } else if (m_v.Panes().LayoutRect().Contains(x, y)) {
+            m_v.Panes().SetScrollCopy(m_v.Axis().ScrollOffset(), true);
+            m_v.Panes().BeginDrag(x, y);
             m_m.interaction = kDragPan;
             SetChartCursor(kCursorSizeAll);
             m_m.dragPane = pane;
@@ -618,7 +618,7 @@ void CMouseController::PlacePendingTool(int x, int y)
     CChartObjectView* view = m_m.pendingView.get();
     if (!tool || !view || IsChartUnusable(m_v))
         return;
-    CChartArea* pane = PendingToolSpansPanes() ? m_v.m_panes.GetAt(0) : m_v.m_panes.PaneAt(x, y);
+    CChartArea* pane = PendingToolSpansPanes() ? m_v.Panes().GetAt(0) : m_v.Panes().PaneAt(x, y);
     CChartObjectView* first = pane ? m_v.FindFirstViewInPane(pane) : nullptr;
     if (!first)
         return;
@@ -631,22 +631,22 @@ void CMouseController::PlacePendingTool(int x, int y)
         if (CPriceScale* own = view->GetScale(); own && pane->GetPriceScale() && own != pane->GetPriceScale() && !own->Master())
             own->SetMaster(pane->GetPriceScale());
     }
-    FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(x));
+    FILETIME t = m_v.Axis().GetVisibleBarTime(m_v.Axis().XToBar(x));
     float v = first->YToPrice(y);
     const int snap = SnapToHighLow(t, v, pane, x, y);
     if (!tool->AddPoint(t, v, snap))
         return;
 
-    CChartObject* object = m_v.m_host.Registry().RegisterTool(m_m.pendingTool);
+    CChartObject* object = m_v.Host().Registry().RegisterTool(m_m.pendingTool);
     const std::vector<uint8_t> block = object->NewAppearance(0);
     view->SetAppearance(block.data(), object->GetAppearanceSize(0));
-    m_v.m_s.views.push_back(std::move(m_m.pendingView));
+    m_s.views.push_back(std::move(m_m.pendingView));
     m_m.pendingTool.reset();
     m_v.RelinkScales();
     m_v.Layout();
-    m_v.m_host.SetLayersView(&m_v);
-    if (m_v.m_host.Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
-        m_v.m_commands.OpenProperties(*m_v.m_s.views.back(), true, 0);
+    m_v.Host().SetLayersView(&m_v);
+    if (m_v.Host().Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
+        m_v.Commands().OpenProperties(*m_s.views.back(), true, 0);
     m_m.toolCommand = chartcmd::kDeselectTool;
     SetChartCursor(kCursorArrow);
     m_m.buttonDown = false;
@@ -660,14 +660,14 @@ void CMouseController::OnLButtonUp(int x, int y)
     case kDragTimeAxis:
         if (m_m.axisClickPending)
             OnToolCommand(kVerticalLineCommand);
-        m_v.m_axis.EndZoomDrag();
+        m_v.Axis().EndZoomDrag();
         m_v.update();
         break;
     case kDragObject: EndObjectDrag(x, y); break;
-    case kDragPan: m_v.SetScrollOffset(m_v.m_panes.DragValue(), true); break;
+    case kDragPan: m_v.SetScrollOffset(m_v.Panes().DragValue(), true); break;
     case kDragSplitter:
         if (m_m.dragPane)
-            m_v.m_panes.MoveSplitter(m_m.dragPane, y);
+            m_v.Panes().MoveSplitter(m_m.dragPane, y);
         m_v.Layout();
         m_v.update();
         break;
@@ -676,8 +676,8 @@ void CMouseController::OnLButtonUp(int x, int y)
             OnToolCommand(kHorizontalLineCommand);
         break;
     case kDragPaneMove:
-        if (CChartArea* other = m_v.m_panes.PaneAt(x, y); m_m.dragPane && other)
-            m_v.m_panes.SwapPanes(m_m.dragPane, other);
+        if (CChartArea* other = m_v.Panes().PaneAt(x, y); m_m.dragPane && other)
+            m_v.Panes().SwapPanes(m_m.dragPane, other);
         m_v.Layout();
         m_v.update();
         break;
@@ -706,7 +706,7 @@ void CMouseController::EndObjectDrag(int x, int y)
         // Moving a study to another pane changes it: a locked chart keeps it where it is.
         if (IsChartLocked(m_v))
             return;
-        if (m_v.m_axis.Contains(x, y)) {
+        if (m_v.Axis().Contains(x, y)) {
             CChartArea* pane = m_v.AddArea(0.5);
             m_m.selected->DragTo(0, 0, 0, 0, 0);
             if (PaneOf(m_m.selected) != pane)
@@ -714,14 +714,14 @@ void CMouseController::EndObjectDrag(int x, int y)
             m_m.selected->SetPane(pane, o->GetDigits());
             pane->SetName(o->GetName());
             panesChanged = true;
-        } else if (CChartArea* pane = m_v.m_panes.PaneAt(x, y); pane && m_v.m_panes.LayoutRect().Contains(x, y)) {
+        } else if (CChartArea* pane = m_v.Panes().PaneAt(x, y); pane && m_v.Panes().LayoutRect().Contains(x, y)) {
             panesChanged = m_m.selected->SetPane(pane, o->GetDigits()) != nullptr;
             m_m.selected->DragTo(0, 0, 0, 0, 0);
         }
     } else if (m_m.moved) {
-        CChartArea* pane = m_v.m_panes.PaneAt(m_m.cursorX, y);
+        CChartArea* pane = m_v.Panes().PaneAt(m_m.cursorX, y);
         if (pane && pane == PaneOf(m_m.selected)) {
-            FILETIME t = m_v.m_axis.GetVisibleBarTime(m_v.m_axis.XToBar(m_m.cursorX));
+            FILETIME t = m_v.Axis().GetVisibleBarTime(m_v.Axis().XToBar(m_m.cursorX));
             CChartObjectView* first = m_v.FindFirstViewInPane(pane);
             float v = first ? first->YToPrice(y) : 0.f;
             const int snap = SnapToHighLow(t, v, pane, m_m.cursorX, y);
@@ -738,7 +738,7 @@ void CMouseController::EndObjectDrag(int x, int y)
         m_v.RemoveEmptyPanes();
         m_v.RelinkScales();
         m_v.Layout();
-        m_v.m_host.SetLayersView(&m_v);
+        m_v.Host().SetLayersView(&m_v);
         m_v.update();
     }
 }
@@ -757,8 +757,8 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
         MessageBox(&m_v, QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
-    if (m_v.m_commands.OpenProperties(*m_m.selected, true, ctrl ? 1 : 0) && o->IsIndicator())
-        m_v.m_host.Registry().RecalcSymbol(o->GetSymbolName(), static_cast<CIndicator*>(o)->GetPeriod());
+    if (m_v.Commands().OpenProperties(*m_m.selected, true, ctrl ? 1 : 0) && o->IsIndicator())
+        m_v.Host().Registry().RecalcSymbol(o->GetSymbolName(), static_cast<CIndicator*>(o)->GetPeriod());
     m_v.update();
 }
 
@@ -774,14 +774,14 @@ void CMouseController::OnRButtonDown(int x, int y)
         m_v.update();
     }
     const QPoint p(x, y);
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.m_panes.PriceScaleWidth());
+    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
     if (r.link.Contains(x, y)) {
-        m_v.m_commands.ShowUnlinkMenu(p);
+        m_v.Commands().ShowUnlinkMenu(p);
         return;
     }
     if (m_m.selected) {
         if (m_m.selected->HitTest(x, y)) {
-            m_v.m_commands.ShowObjectMenu(p);
+            m_v.Commands().ShowObjectMenu(p);
             return;
         }
         Select(nullptr);
@@ -789,25 +789,25 @@ void CMouseController::OnRButtonDown(int x, int y)
     bool menuShown = false;
     if (CChartObjectView* found = SelectObjectAt(x, y, menuShown)) {
         Select(found);
-        m_v.m_commands.ShowObjectMenu(p);
+        m_v.Commands().ShowObjectMenu(p);
     }
     if (menuShown)
         return;
-    m_m.dragPane = m_v.m_panes.PaneAt(x, y);
+    m_m.dragPane = m_v.Panes().PaneAt(x, y);
     if (m_m.dragPane && m_m.dragPane->IsOnPriceStrip(x, y)) {
-        m_v.m_commands.ShowScaleMenu(m_m.dragPane, p);
+        m_v.Commands().ShowScaleMenu(m_m.dragPane, p);
         return;
     }
     if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
         QMenu* menu = MakeMenu(tool->ContextMenuId());
-        const QAction* chosen = m_v.m_host.RunMenu(*menu, m_v.mapToGlobal(p));
+        const QAction* chosen = m_v.Host().RunMenu(*menu, m_v.mapToGlobal(p));
         const uint32_t command = chosen ? chosen->data().toUInt() : 0;
         delete menu;
         if (command)
             m_v.OnCommand(command);
         return;
     }
-    m_v.m_commands.ShowChartMenu(p);
+    m_v.Commands().ShowChartMenu(p);
 }
 
 // ---------------------------------------------------------------- selection
@@ -821,7 +821,7 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     m_m.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
     if (!IsChartUnusable(m_v))
-        for (const auto& v : m_v.m_s.views)
+        for (const auto& v : m_s.views)
             if (IsHitAt(*v, x, y))
                 m_m.hits.push_back(v.get());
     if (m_m.hits.empty())
@@ -844,7 +844,7 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
         a->setData(uint(sChartMouse::kFirstHitCommand + uint32_t(i)));
     }
     menuShown = true;
-    if (QAction* chosen = m_v.m_host.RunMenu(menu, m_v.mapToGlobal(QPoint(x, y))))
+    if (QAction* chosen = m_v.Host().RunMenu(menu, m_v.mapToGlobal(QPoint(x, y))))
         OnSelectObjectItem(int(chosen->data().toUInt()) - int(sChartMouse::kFirstHitCommand));
     return nullptr;
 }
@@ -865,7 +865,7 @@ void CMouseController::OnSelectObjectItem(int index)
         return;
     // The list is from the last click: the view must still be shown.
     CChartObjectView* hit = m_m.hits[size_t(index)];
-    if (std::none_of(m_v.m_s.views.begin(), m_v.m_s.views.end(), [hit](const auto& v) { return v.get() == hit; }))
+    if (std::none_of(m_s.views.begin(), m_s.views.end(), [hit](const auto& v) { return v.get() == hit; }))
         return;
     Select(hit);
     SetChartCursor(kCursorArrow);
@@ -876,7 +876,7 @@ int CMouseController::SnapToHighLow(FILETIME& time, float& value, CChartArea* pa
     if (!pane || !pane->GetPriceScale())
         return -1;
     const CPriceScale* root = pane->GetPriceScale()->GetRoot();
-    for (const auto& v : m_v.m_s.views) {
+    for (const auto& v : m_s.views) {
         if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
             continue;
         CChartObject* o = v->GetObject();
@@ -888,12 +888,12 @@ int CMouseController::SnapToHighLow(FILETIME& time, float& value, CChartArea* pa
 
 float CMouseController::SnapToMainSeries(int x, int y, float value, FILETIME barTime, CChartArea* pane, int* snappedY)
 {
-    if (!m_v.m_host.MagnetOn())
+    if (!m_v.Host().MagnetOn())
         return value;
     if (!pane || !pane->GetPriceScale())
         return 0;
     CPriceScale* root = pane->GetPriceScale()->GetRoot();
-    for (const auto& v : m_v.m_s.views) {
+    for (const auto& v : m_s.views) {
         if (!v->IsBaseData() || !v->GetScale() || v->GetScale()->GetRoot() != root)
             continue;
         QPoint p(x, y);
@@ -909,7 +909,7 @@ CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
 {
     if (x >= m_v.width() - CChartArea::kStripWidth || IsChartUnusable(m_v))
         return nullptr;
-    for (const auto& v : m_v.m_s.views)
+    for (const auto& v : m_s.views)
         if (IsHitAt(*v, x, y))
             return v.get();
     return nullptr;
@@ -917,7 +917,7 @@ CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
 
 bool CMouseController::IsHitAt(CChartObjectView& view, int x, int y) const
 {
-    if (!view.IsVisible() || (view.IsTool() && !m_v.m_look.toolsShown))
+    if (!view.IsVisible() || (view.IsTool() && !m_v.Look().toolsShown))
         return false;
     // Drawn inside its pane only: a histogram reaches down to its zero line, which may lie in
     // the panes below, where a press would pick it up and drop it into theirs.
@@ -931,7 +931,7 @@ bool CMouseController::IsHitAt(CChartObjectView& view, int x, int y) const
 
 QString CMouseController::BarTimeLabel(int index) const
 {
-    const SYSTEMTIME st = FileTimeToSystemTime(m_v.LocalTime(m_v.m_axis.GetVisibleBarTime(index)));
+    const SYSTEMTIME st = FileTimeToSystemTime(m_v.LocalTime(m_v.Axis().GetVisibleBarTime(index)));
     const QDate d(st.wYear, st.wMonth, st.wDay);
     return QLocale::c().toString(d, QStringLiteral("ddd")) + QStringLiteral(", ") + CChartTimeAxis::FormatDate(st, false, true) +
            QLatin1Char(' ') + CChartTimeAxis::FormatTime(st);
@@ -940,7 +940,7 @@ QString CMouseController::BarTimeLabel(int index) const
 QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
 {
     const int x = p.x(), y = p.y();
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.m_panes.PriceScaleWidth());
+    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
     QString head;
     if (r.help.Contains(x, y))
         head = QStringLiteral("How to...?");
@@ -948,7 +948,7 @@ QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
         head = QStringLiteral("Link chart to Quotes window");
     else if (r.symbol.Contains(x, y))
         head = QStringLiteral("Press to Change Symbol and Timeframe\u2026");
-    else if (m_v.m_axis.ScrollOffset() != 0 && r.zero.Contains(x, y))
+    else if (m_v.Axis().ScrollOffset() != 0 && r.zero.Contains(x, y))
         head = QStringLiteral("Shift chart to '0'");
     if (!head.isEmpty()) {
         if (title)
@@ -956,36 +956,36 @@ QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
         return {};
     }
     CChartObjectView* v = ObjectViewAt(x, y);
-    const int bar = m_v.m_axis.XToBar(x);
+    const int bar = m_v.Axis().XToBar(x);
     if (!v || bar < 0)
         return {};
     if (title)
         *title = v->GetDisplayName();
-    return v->GetCursorText(BarTimeLabel(bar), m_v.m_axis.GetVisibleBarTime(bar)).left(1023);
+    return v->GetCursorText(BarTimeLabel(bar), m_v.Axis().GetVisibleBarTime(bar)).left(1023);
 }
 
 void CMouseController::OnHScroll(int code, int position)
 {
-    const CIndicator* reference = m_v.m_axis.ReferenceSeries();
+    const CIndicator* reference = m_v.Axis().ReferenceSeries();
     if (!reference)
         return;
     const int n = reference->GetBarCount();
-    m_v.SetScrollOffset(ScrollBarOffset(code, m_v.m_axis.ScrollOffset(), position, m_v.m_axis.Capacity(), n), true);
+    m_v.SetScrollOffset(ScrollBarOffset(code, m_v.Axis().ScrollOffset(), position, m_v.Axis().Capacity(), n), true);
     m_v.update();
 }
 
 void CMouseController::ShowTimeScrollBar(bool shown)
 {
     m_m.holdState = shown ? kHoldShown : kHoldHidden;
-    m_v.m_s.scrollShown = shown;
-    m_v.m_s.scrollBar->setVisible(shown);
+    m_s.scrollShown = shown;
+    m_s.scrollBar->setVisible(shown);
     m_v.Layout();
     m_v.update();
 }
 
 void CMouseController::OnHoldTimer()
 {
-    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
+    if (m_v.Look().scrollBarMode != kScrollBarOnHold)
         return;
     const QPoint p = m_v.mapFromGlobal(QCursor::pos());
     HoldTick(p, FileTimeNow());
@@ -993,7 +993,7 @@ void CMouseController::OnHoldTimer()
 
 void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 {
-    if (m_v.m_look.scrollBarMode != kScrollBarOnHold)
+    if (m_v.Look().scrollBarMode != kScrollBarOnHold)
         return;
     const bool inStrip = p.x() >= 0 && p.x() < m_v.width() && p.y() >= m_v.height() - sChartMouse::kHoverStrip && p.y() < m_v.height();
     const int old = m_m.holdState;

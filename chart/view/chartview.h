@@ -322,9 +322,7 @@ private:
     QLineEdit* m_symbolEdit = nullptr;
     CChartRecord m_record{*this, m_s};
     CChartCommandHandler m_commands{*this, m_s};
-    CMouseController m_mouseCtl{*this};
-
-    friend class CMouseController;
+    CMouseController m_mouseCtl{*this, m_s};
 };
 
 } // namespace kh

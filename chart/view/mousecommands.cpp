@@ -23,7 +23,7 @@ void CMouseController::DropPendingTool()
 
 void CMouseController::OnToolCommand(uint32_t command)
 {
-    m_v.m_commands.ChooseTool(command);
+    m_v.Commands().ChooseTool(command);
     SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
     m_v.update();
 }
@@ -59,7 +59,7 @@ QMenu* CMouseController::MakeMenu(uint32_t id)
 
 void CMouseController::LinkToQuotesWindowAt(const QPoint& p)
 {
-    m_v.m_host.LinkChartToQuotesWindowAt(&m_v, m_v.mapToGlobal(p));
+    m_v.Host().LinkChartToQuotesWindowAt(&m_v, m_v.mapToGlobal(p));
     m_v.update();
 }
 

@@ -4,6 +4,10 @@
 // pips meter, crop clicks, the corner buttons, tooltips, the right-button menus and the "Show on
 // hold" scroll bar. A press starts one interaction (Mouse().interaction), moves follow
 // it and the release ends it; paintEvent draws what the state says.
+//
+// Its reach: the view's public functions (its command handler among them), and of the shared
+// state (sChartViewState) the object views, which it hit-tests and to which it appends a placed
+// tool, and the time scroll bar, which it shows and hides in "Show on hold".
 
 #include <cstdint>
 
@@ -20,6 +24,7 @@ namespace kh {
 class CChartArea;
 class CChartObjectView;
 class CChartView;
+struct sChartViewState;
 class IDrawingTool;
 
 class CMouseController {
@@ -33,7 +38,7 @@ public:
         Scrolling,    // the chart is panned
     };
 
-    explicit CMouseController(CChartView& view) : m_v(view) {}
+    CMouseController(CChartView& view, sChartViewState& state) : m_v(view), m_s(state) {}
     // The hold timer and the scroll bar's actions; once the view's widgets exist.
     void Init();
 
@@ -109,6 +114,7 @@ private:
     void EndObjectDrag(int x, int y);
 
     CChartView& m_v;
+    sChartViewState& m_s;
     sChartMouse m_m;
 };
 
