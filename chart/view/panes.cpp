@@ -63,8 +63,8 @@ void CChartArea::AttachScale(CPriceScale* scale)
     if (!scale)
         return;
     scale->SetPane(this, m_rect);
-    scale->SetGradient(m_owner.m_gradient);
-    scale->SetColors(m_owner.m_gradient1, m_owner.m_gradient2);
+    scale->SetGradient(m_owner.GradientFlag());
+    scale->SetColors(m_owner.GradientColour1(), m_owner.GradientColour2());
     if (std::abs(m_topFraction + m_heightFraction - 1) < 0.00001 && scale->VerticalShift() < 14)
         scale->SetVerticalShift(14);
 }

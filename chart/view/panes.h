@@ -98,6 +98,8 @@ public:
     void SetInUse(bool u) { m_inUse = u; }
 
 private:
+    // The list lays its panes out: it alone sets their height fractions and pixel rectangles,
+    // and a public setter would let anyone move one pane out of the stack.
     friend class CChartAreas;
     CChartAreas& m_owner;
     GdiRect m_nameBox;
@@ -208,7 +210,6 @@ public:
     const CChartTimeAxis& Axis() const { return m_axis; }
 
 private:
-    friend class CChartArea;
     // Pixel heights of the panes when the weights would leave one lower than its least height;
     // empty when the weights alone lay them out.
     std::vector<double> RaisedHeights(double height) const;
