@@ -562,7 +562,8 @@ TEST(FrameExit, ExitEndsTheRunWithToolWindowsOpenAfterTheLastSaves)
         EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(file))) << file;
     Frame again({}, false);
     EXPECT_FALSE(again.Ui().IsGuideShown()) << "the description of a version already run shows again";
-    EXPECT_TRUE(again.Ui().ToolWindow(Alerts)->isVisible());
+    again.frame->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.Ui().ToolWindow(Alerts)->isVisible(); }));
     EXPECT_TRUE(again.Ui().ToolWindow(TrafficLight)->isVisible());
 }
 
@@ -577,7 +578,8 @@ TEST(FrameToolWindows, OneShownAtTheLastEndIsBuiltAtStart)
     }
     Frame again({}, false);
     QWidget* tool = again.Ui().ToolWindow(Layers);
-    EXPECT_TRUE(tool->isVisible());
+    again.frame->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }));
     auto* layers = tool->findChild<CLayersFrame*>();
     ASSERT_TRUE(layers);
     EXPECT_TRUE(layers->isVisible());
@@ -1486,16 +1488,19 @@ TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
     EXPECT_EQ(secondFrame->geometry(), mdi->viewport()->rect());
 }
 
-// Tool windows stay above the main window: it is their transient parent, also for one shown
-// at start before the main window is (the guide window with the first start's "New version
-// description" among them). Layers, traffic light, Alerts and Portfolios open apart.
+// Tool windows stay above the main window: it is their transient parent. One shown at start
+// (the guide window with the first start's "New version description" among them) waits for
+// the main window's show: mapped before it, the window manager would put the main window over
+// it. Layers, traffic light, Alerts and Portfolios open apart.
 TEST(FrameToolWindows, StayAboveTheMainWindowAndAlertsAndPortfoliosOpenApart)
 {
     test::TempEnv env;
     Frame f([](CSettingsStore& s) { s.Settings().ShowAlerts = 1; }, false);
     QWidget* alerts = f.Ui().ToolWindow(Alerts);
-    ASSERT_TRUE(alerts->isVisible()) << "shown at start, before the main window";
+    EXPECT_FALSE(alerts->isVisible()) << "not before the main window";
+    EXPECT_TRUE(f.Router().IsChecked(Alerts));
     f.frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->isVisible(); }));
     for (uint32_t id : {Layers, TrafficLight, Portfolios, Alerts, SymbolsExchanges, VideoGuide}) {
         QWidget* w = f.Ui().ToolWindow(id);
         if (!w->isVisible())
