@@ -438,6 +438,18 @@ void CFrameUi::HideToolWindows()
         w->hide();
 }
 
+void CFrameUi::SetToolWindowsAside(bool aside)
+{
+    for (const auto& [command, w] : m_toolWindows) {
+        if (!IsToolWindowShown(command))
+            continue;
+        if (aside)
+            w->hide();
+        else
+            ShowToolWindow(command, false, false);
+    }
+}
+
 void CFrameUi::CaptureMainPlacement()
 {
     // Hidden, the window has no placement worth keeping: the next start would not show it.

@@ -62,6 +62,9 @@ public:
     void SavePlacements();
     // When the main window closes: every tool window leaves the screen, its shown flag kept.
     void HideToolWindows();
+    // While the print preview stands in the MDI area's place the tool windows step aside (they
+    // would cover the page); they come back when it goes, their shown flags kept throughout.
+    void SetToolWindowsAside(bool aside);
     // When the main window closes, while it is still shown: the placement SaveLayout writes.
     void CaptureMainPlacement();
     // When the main window goes: "MainWndPl.dat" and "ReBar.dat". A window already hidden
