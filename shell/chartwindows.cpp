@@ -167,6 +167,19 @@ std::vector<CChartFrame*> CChartWindows::DockedFrames() const
     return out;
 }
 
+std::vector<CChartFrame*> CChartWindows::DockedFramesBackToFront() const
+{
+    std::vector<CChartFrame*> out = DockedFrames();
+    const QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi)
+        return out;
+    const QList<QMdiSubWindow*> stacking = mdi->subWindowList(QMdiArea::StackingOrder);
+    std::stable_sort(out.begin(), out.end(), [&stacking](const CChartFrame* a, const CChartFrame* b) {
+        return stacking.indexOf(a) < stacking.indexOf(b);
+    });
+    return out;
+}
+
 std::vector<CChartFrameFloat*> CChartWindows::FloatingFrames() const
 {
     std::vector<CChartFrameFloat*> out;

@@ -40,6 +40,9 @@ public:
     // Docked charts first, then floating ones, each in the order they opened.
     std::vector<CChartView*> Views() const;
     std::vector<CChartFrame*> DockedFrames() const;
+    // The docked frames from the back to the front of the MDI area: the order a page keeps
+    // them in, so that reading them opens the front one last, in front again.
+    std::vector<CChartFrame*> DockedFramesBackToFront() const;
     std::vector<CChartFrameFloat*> FloatingFrames() const;
 
     // --- IChartViewHost
