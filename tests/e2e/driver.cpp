@@ -1393,15 +1393,6 @@ private:
         });
     }
 
-    static QMdiSubWindow* SubWindowOf(const QString& symbol)
-    {
-        auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
-        for (QMdiSubWindow* sub : mdi ? mdi->subWindowList() : QList<QMdiSubWindow*>())
-            if (sub->windowTitle().startsWith(symbol))
-                return sub;
-        return nullptr;
-    }
-
     // A chart opened beside another takes the next step of the cascade: both whole in the area,
     // neither on top of the other's title bar, each a good part of the area.
     void NewChartsOpenApart(const QString& first, const QString& second)
