@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <QDir>
+#include <QFile>
 
 #include "core/kit/helpers.h"
 
@@ -66,8 +67,12 @@ void FuzzIndex(CMainFrame& f)
     const int count = list.Load();
     fuzz::Check(count == list.Count(), "the count read is the pages listed");
     QStringList names;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // The index keeps only pages that have a file; give each one listed a file of its own.
+        QFile page(list.GetAt(i)->FilePath());
+        fuzz::Check(page.open(QIODevice::WriteOnly), "a page listed can be given a file");
         names << list.GetAt(i)->FileName() + u'|' + list.GetAt(i)->Name() + u'|' + list.GetAt(i)->Description();
+    }
     fuzz::Check(list.Save(), "the index is written");
     CWorkspaceList again(f);
     fuzz::Check(again.Load() == count, "the index written lists as many pages");

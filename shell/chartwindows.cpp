@@ -1,4 +1,6 @@
 #include "shell/chartwindows.h"
+
+#include <algorithm>
 #include "windows/kit/pagewindows.h"
 #include "windows/rates/rateswindows.h"
 
@@ -6,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/objectview.h"
@@ -41,21 +44,18 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
 {
     CChartView* view = nullptr;
     if (floating) {
-        CChartFrameFloat* f = NewFloatingChart();
-        f->resize(900, 600);
+        CChartFrameFloat* f = NewFloatingChart(NewFloatingRect(QSize(900, 600)));
         view = &f->View();
     } else {
         // Opened while the active window is maximised, it is maximised too, as in every MDI
-        // program; otherwise it takes its own size.
+        // program; otherwise it takes the next place of the cascade.
         const QMdiSubWindow* active = m_frame.MdiClient() ? m_frame.MdiClient()->activeSubWindow() : nullptr;
         const bool maximised = active && active->isMaximized();
-        CChartFrame* f = NewChartFrame(QSize(900, 600));
+        CChartFrame* f = NewChartFrame(NewChartRect());
         if (!f)
             return nullptr;
         if (maximised)
             f->showMaximized();
-        else
-            KeepInsideArea(f);
         view = &f->View();
     }
     view->CreateMainSeries(symbol, period, 0);
@@ -65,7 +65,7 @@ CChartView* CChartWindows::OpenChart(const QString& symbol, int period, bool flo
     return view;
 }
 
-CChartFrame* CChartWindows::NewChartFrame(const QSize& size)
+CChartFrame* CChartWindows::NewChartFrame(const QRect& rect)
 {
     QMdiArea* mdi = m_frame.MdiClient();
     if (!mdi)
@@ -73,16 +73,60 @@ CChartFrame* CChartWindows::NewChartFrame(const QSize& size)
     auto* f = new CChartFrame(*this, *this);
     mdi->addSubWindow(f);
     m_frames.emplace_back(f);
-    if (size.isValid())
-        f->resize(size);
+    if (rect.isValid())
+        f->setGeometry(rect);
     f->show();
     return f;
 }
 
-CChartFrameFloat* CChartWindows::NewFloatingChart()
+namespace {
+
+// One step of the cascade: a title bar and the frame below it.
+int CascadeStep(const QMdiArea& mdi)
+{
+    return std::max(8, mdi.style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                           mdi.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+}
+
+} // namespace
+
+QRect CChartWindows::NewChartRect(const QSize& size) const
+{
+    const QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi)
+        return QRect(QPoint(0, 0), size.isValid() ? size : QSize(900, 600));
+    const QSize area = mdi->viewport()->size();
+    const int step = CascadeStep(*mdi);
+    // Room for the steps of a third of the area's height, as MDI programs leave it.
+    const int steps = std::max(1, area.height() / (3 * step));
+    const int n = int(mdi->subWindowList().size()) % (steps + 1);
+    const QSize room(std::max(area.width() - steps * step, 300), std::max(area.height() - steps * step, 200));
+    QRect r(QPoint(n * step, n * step), size.isValid() ? size.boundedTo(area) : room);
+    // A window larger than what is left below its step starts higher.
+    r.moveTo(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())),
+             std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    return r;
+}
+
+QRect CChartWindows::NewFloatingRect(const QSize& size) const
+{
+    const QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi || !mdi->isVisible())
+        return QRect(QPoint(40, 60), size);
+    const QRect area(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
+    const int step = CascadeStep(*mdi);
+    // Its title bar a step below the area's top, one step further for each floating chart open.
+    const int n = 1 + int(FloatingFrames().size()) % 8;
+    QRect r(area.topLeft() + QPoint(n * step, n * step), size.boundedTo(area.size() - QSize(step, step)));
+    r.moveTo(std::min(r.left(), std::max(area.left() + step, area.right() + 1 - r.width())),
+             std::min(r.top(), std::max(area.top() + step, area.bottom() + 1 - r.height())));
+    return r;
+}
+
+CChartFrameFloat* CChartWindows::NewFloatingChart(const QRect& rect)
 {
     auto* f = new CChartFrameFloat(*this, *this, &m_frame.Window());
-    f->setGeometry(10, 10, 390, 290);
+    f->setGeometry(rect.isValid() ? rect : QRect(10, 10, 390, 290));
     m_frames.emplace_back(f);
     f->show();
     return f;
@@ -120,6 +164,19 @@ std::vector<CChartFrame*> CChartWindows::DockedFrames() const
     for (const QPointer<QWidget>& f : m_frames)
         if (auto* mdi = qobject_cast<CChartFrame*>(f.data()))
             out.push_back(mdi);
+    return out;
+}
+
+std::vector<CChartFrame*> CChartWindows::DockedFramesBackToFront() const
+{
+    std::vector<CChartFrame*> out = DockedFrames();
+    const QMdiArea* mdi = m_frame.MdiClient();
+    if (!mdi)
+        return out;
+    const QList<QMdiSubWindow*> stacking = mdi->subWindowList(QMdiArea::StackingOrder);
+    std::stable_sort(out.begin(), out.end(), [&stacking](const CChartFrame* a, const CChartFrame* b) {
+        return stacking.indexOf(a) < stacking.indexOf(b);
+    });
     return out;
 }
 
@@ -178,13 +235,14 @@ bool CChartWindows::CopyChartToNewFrame(CChartView& chart, bool floating)
     QWidget* frame = nullptr;
     if (floating) {
         auto* f = new CChartFrameFloat(*this, *this, &m_frame.Window());
-        f->resize(chart.size());
+        f->setGeometry(NewFloatingRect(chart.size()));
         frame = f;
         copy = &f->View();
     } else if (QMdiArea* mdi = m_frame.MdiClient()) {
         auto* f = new CChartFrame(*this, *this);
+        const QRect place = NewChartRect(chart.size());
         mdi->addSubWindow(f);
-        f->resize(chart.size());
+        f->setGeometry(place);
         frame = f;
         copy = &f->View();
     } else {

@@ -25,14 +25,24 @@ public:
     // A new chart of the symbol and period in an MDI frame (floating: a top-level frame).
     CChartView* OpenChart(const QString& symbol, int period, bool floating = false);
     // Empty chart frames for a page to read its records into (floating: a top-level frame). A
-    // `size` given is taken before the frame shows, so the MDI area places it at that size.
-    CChartFrame* NewChartFrame(const QSize& size = QSize());
-    CChartFrameFloat* NewFloatingChart();
+    // `rect` given (MDI-area coordinates; the screen's for a floating one) is taken before the
+    // frame shows.
+    CChartFrame* NewChartFrame(const QRect& rect = QRect());
+    CChartFrameFloat* NewFloatingChart(const QRect& rect = QRect());
+    // Where a new chart opens, as an MDI program opens its children: the next step of a cascade
+    // down the MDI area, each window a title bar's height below and right of the one before,
+    // as large as the area leaves room for the steps; `size` given, that size within the area.
+    QRect NewChartRect(const QSize& size = QSize()) const;
+    // The same for a floating chart, on the screen over the MDI area: its title bar inside it.
+    QRect NewFloatingRect(const QSize& size) const;
     // Every chart closes, locked ones too (the main window goes, or the page closes).
     void CloseAll();
     // Docked charts first, then floating ones, each in the order they opened.
     std::vector<CChartView*> Views() const;
     std::vector<CChartFrame*> DockedFrames() const;
+    // The docked frames from the back to the front of the MDI area: the order a page keeps
+    // them in, so that reading them opens the front one last, in front again.
+    std::vector<CChartFrame*> DockedFramesBackToFront() const;
     std::vector<CChartFrameFloat*> FloatingFrames() const;
 
     // --- IChartViewHost

@@ -61,11 +61,13 @@ enum eCatalogueCategory : uint32_t {
 
 // Where an indicator is listed by the add dialog and the indicator toolbar: its category (the
 // catalogue's, 0: not listed), its place among the category's entries and the name shown
-// (a printf-style literal: "%%" gives "%").
+// (a printf-style literal: "%%" gives "%"); the short names traders also look for it by,
+// separated by blanks ("MA SMA EMA"), when its name does not hold them.
 struct sCatalogueEntry {
     uint32_t category = 0;
     uint32_t position = 0;
     const char16_t* name = nullptr;
+    const char16_t* shortNames = nullptr;
 };
 
 // What the registration knows of a kind besides its maker.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include <QFileInfo>
@@ -82,6 +83,8 @@ void CAppCore::Start(const sFeedTiming& timing)
     m_servers.Load();
     m_exchanges.Load();
     m_symbolInfo.Load();
+    // Symbols made before the catalogue was read (the windows of the start) show its decimals.
+    TakeStoredDecimals();
     LoadSynthetics();
     // New bars reach their files from the saver thread, never from the thread of the quote.
     m_histories.StartSaver();
@@ -107,6 +110,19 @@ void CAppCore::LoadSynthetics()
                                     "kept beside it as %1.bad.")
                          .arg(QString::fromLatin1(CSyntSymbolsBank::kFileName)),
                QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
+}
+
+void CAppCore::TakeStoredDecimals()
+{
+    std::unordered_map<QString, uint32_t> stored;
+    for (int i = 0; i < m_symbolInfo.GetCount(); ++i) {
+        const CSymbolInfo* info = m_symbolInfo.GetAt(i);
+        stored.try_emplace(info->GetSymbolName(), info->GetRecord().decimals);
+    }
+    m_symbols.ForEach([&stored](CSymbol& s) {
+        if (const auto it = stored.find(s.GetName()); it != stored.end())
+            s.SetStoredDecimals(it->second);
+    });
 }
 
 void CAppCore::ReportSettingsProblems()
@@ -363,6 +379,11 @@ CSymbol* CAppCore::FindOrCreateSymbol(const QString& name)
     CSymbol* symbol = m_symbols.Add(std::make_unique<CSymbol>(name));
     if (!symbol)
         return nullptr;
+    for (int i = 0; i < m_symbolInfo.GetCount(); ++i)
+        if (const CSymbolInfo* info = m_symbolInfo.GetAt(i); info->GetSymbolName() == name) {
+            symbol->SetStoredDecimals(info->GetRecord().decimals);
+            break;
+        }
     m_requests.SendSubscribeSymbol(name);
     return symbol;
 }

@@ -99,7 +99,8 @@ public:
 
     // --- Market data for the chart code (UI thread) ---
     // The live symbol of that name, else the synthetic symbol of that name, else a new live
-    // symbol, subscribed; null when the name cannot be a symbol's.
+    // symbol, subscribed, with the decimals of the stored catalogue until the feed describes
+    // it; null when the name cannot be a symbol's.
     CSymbol* FindOrCreateSymbol(const QString& name) override;
     // A name the server offers (its symbol catalogue or a symbol it described this run) or a
     // synthetic symbol's; what a dialog takes as a symbol.
@@ -195,6 +196,8 @@ private:
 
     // "SYNTSYMBOLS.DAT"; a damaged one is told in a box.
     void LoadSynthetics();
+    // Live symbols the feed has not described yet take the decimals of the stored catalogue.
+    void TakeStoredDecimals();
     // IIntradayHost: a damaged ".DPD" or ".DHD" file is told in a box.
     void ReportDamagedIntradayFile(const QString& text) override;
 

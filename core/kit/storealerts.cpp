@@ -76,8 +76,8 @@ struct CStoreAlerts::State {
             return;
         }
         // Always posted: the writer may hold a store's lock or be a worker, and a box runs the
-        // event loop.
-        PostTo(context, [s] { Show(s); });
+        // event loop; from an event of its own, so no posted work waits behind the open box.
+        PostModal(context, [s] { Show(s); });
     }
 
     static void Show(const std::shared_ptr<State>& s)

@@ -59,7 +59,17 @@ void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
     m_reference2 = message.reference2;
     m_day = message.day;
     m_infoReceived = true;
+    m_hasDecimals = true;
     m_lastQuoteMinute = m_day.dayStart;
+}
+
+void CSymbol::SetStoredDecimals(uint32_t decimals)
+{
+    std::unique_lock g(m_lock);
+    if (m_infoReceived)
+        return;
+    m_record.decimals = decimals;
+    m_hasDecimals = true;
 }
 
 void CSymbol::SetOwnName(const QString& name)
@@ -83,6 +93,7 @@ void CSymbol::SetOwnRecord(const sSymbolRecord& record)
     if (m_record.id != record.id)
         IndexChanged(&sIndexStamps::ids);
     m_record = record;
+    m_hasDecimals = true;
 }
 
 void CSymbol::SetDayCount(uint32_t count)
@@ -397,6 +408,7 @@ QString CSymbol::GetCountText(FILETIME utcNow) const
 KH_SYMBOL_GETTER(bool, IsInfoReceived, m_infoReceived)
 KH_SYMBOL_GETTER(uint32_t, GetId, m_record.id)
 KH_SYMBOL_GETTER(uint32_t, GetDecimals, m_record.decimals)
+KH_SYMBOL_GETTER(bool, HasDecimals, m_hasDecimals)
 KH_SYMBOL_GETTER(uint32_t, GetQuoteKind, m_record.quoteKind)
 KH_SYMBOL_GETTER(sSymbolRecord, GetRecord, m_record)
 KH_SYMBOL_GETTER(sDayState, GetDayState, m_day)

@@ -40,6 +40,9 @@ public:
     void SetFromFeed(const sSymbolInfoHead& message);
     // Message 5 bytes 424..451, copied by the main frame after SetFromFeed.
     void SetExtras(const sSymbolExtras& extras);
+    // The decimals of the stored catalogue, taken until message 5 comes: prices show them
+    // before the feed has spoken. Ignored once the feed's record is there.
+    void SetStoredDecimals(uint32_t decimals);
 
     void OnQuote(float firstPrice, float secondPrice, FILETIME utcTime);
     void OnSinglePriceQuote(float price, uint32_t count, FILETIME utcTime);
@@ -76,6 +79,8 @@ public:
     bool IsInfoReceived() const;
     uint32_t GetId() const;
     uint32_t GetDecimals() const;
+    // The decimals came from the feed, the stored catalogue or the symbol's own record.
+    bool HasDecimals() const;
     uint32_t GetQuoteKind() const;
     sSymbolRecord GetRecord() const;
     sDayState GetDayState() const;
@@ -140,6 +145,7 @@ private:
     mutable kh::SharedMutex m_lock;
     sSymbolExtras m_extras KH_GUARDED_BY(m_lock){};
     bool m_infoReceived KH_GUARDED_BY(m_lock) = false;
+    bool m_hasDecimals KH_GUARDED_BY(m_lock) = false;
     float m_reference1 KH_GUARDED_BY(m_lock) = 0;
     float m_reference2 KH_GUARDED_BY(m_lock) = 0;
     sDayState m_day KH_GUARDED_BY(m_lock){};

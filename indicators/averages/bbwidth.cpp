@@ -20,7 +20,7 @@ const sIndicatorDescriptor CBBWidth::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CBBWidth",
     .displayName = u"Bollinger Bands Width",
-    .catalogue = {kCatalogueTrend, 5, u"Bollinger Bands Width"},
+    .catalogue = {kCatalogueTrend, 5, u"Bollinger Bands Width", u"BBW"},
     .key = u"Bollinger Bands Width",
     .stem = u"BBWidth",
     .paramSize = sizeof(sBBWidthParam),
@@ -50,7 +50,8 @@ void CBBWidth::FixParams(CParamFix& fix) const
 
 QString CBBWidth::MakeLabel() const
 {
-    return QString::asprintf("Period: %1.3f, Dev: %1.3f", double(m_param.length), double(m_param.deviations));
+    return QStringLiteral("Period: ") + LengthText(m_param.length, 3) +
+           QString::asprintf(", Dev: %1.3f", double(m_param.deviations));
 }
 
 void CBBWidth::Compute()

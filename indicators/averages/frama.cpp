@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/model/kinds.h"
+#include "core/kit/helpers.h"
 #include "indicators/averages/blocks.h"
 
 namespace kh {
@@ -96,7 +97,8 @@ void CFRAMA::FixParams(CParamFix& fix) const
 
 QString CFRAMA::MakeLabel() const
 {
-    return QString::asprintf("T: %d, T1: %1.3f, T2: %1.3f", m_param.period, double(m_param.fast), double(m_param.slow));
+    return QString::asprintf("T: %d, T1: ", m_param.period) + LengthText(m_param.fast, 3) + QLatin1String(", T2: ") +
+           LengthText(m_param.slow, 3);
 }
 
 void CFRAMA::Compute()

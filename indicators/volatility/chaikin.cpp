@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/model/kinds.h"
+#include "core/kit/helpers.h"
 
 namespace kh {
 
@@ -67,7 +68,10 @@ void CChaikin::FixParams(CParamFix& fix) const
     fix.Length(p.slow, "Slow");
 }
 
-QString CChaikin::MakeLabel() const { return QString::asprintf("%1.1f, %1.1f", m_param.fast, m_param.slow); }
+QString CChaikin::MakeLabel() const
+{
+    return LengthText(float(m_param.fast), 1) + QLatin1String(", ") + LengthText(float(m_param.slow), 1);
+}
 
 void CChaikin::Compute()
 {

@@ -208,13 +208,17 @@ void CParamData::EnableSession(bool on)
 
 bool CParamData::Validate()
 {
-    // Bricks, boxes, breaks and bar limits below 1 would make builds that never end or build nothing.
+    // The styles take 0 and say what it does (a line break of the last line alone, a Renko
+    // brick of 0.01, a Point & Figure chart without boxes, reversals at any move); a chart of
+    // no bars is no chart.
     const struct {
         QLineEdit* edit;
         int label;
-    } numbers[] = {{m_lines, 1573}, {m_renko, 1188}, {m_box, 1591}, {m_reverse, 1597}, {m_kagi, 1585}, {m_maxBarsEdit, 1190}};
+        int32_t minimum;
+    } numbers[] = {{m_lines, 1573, 0}, {m_renko, 1188, 0}, {m_box, 1591, 0},
+                   {m_reverse, 1597, 0}, {m_kagi, 1585, 0},   {m_maxBarsEdit, 1190, 1}};
     for (const auto& n : numbers)
-        if (!CheckAtLeast(this, n.edit, DialogText(m_dialog, uint32_t(n.label)), 1))
+        if (!CheckAtLeast(this, n.edit, DialogText(m_dialog, uint32_t(n.label)), n.minimum))
             return false;
     return true;
 }

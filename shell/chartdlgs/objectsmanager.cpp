@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +54,9 @@ CShowHideIndicatorsDlg::CShowHideIndicatorsDlg(CChartView& chart, IObjectsManage
     m_list->setColumnWidth(kColParams, 150);
     m_list->setColumnWidth(kColColour, 20);
     m_list->setColumnWidth(kColSource, 170);
+    // Wide enough for its columns: a row reads whole and its middle is on the screen.
+    m_list->setMinimumWidth(m_list->header()->length() + 2 * m_list->frameWidth() +
+                            m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(m_list, 1);
 
     auto* buttons = new QVBoxLayout;

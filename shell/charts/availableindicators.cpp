@@ -67,12 +67,14 @@ AvailableIndicators::Load AvailableIndicators::Build(const QString& dataFolder, 
                std::tuple(CategoryRank(b.entry.category), b.entry.position, b.kind);
     });
     for (const sListed& l : listed)
-        Add((l.entry.category << 20) | l.kind, l.entry.name);
+        Add((l.entry.category << 20) | l.kind, l.entry.name, l.entry.shortNames);
     return LoadUsage();
 }
 
-void AvailableIndicators::Add(uint32_t id, const char16_t* format)
+void AvailableIndicators::Add(uint32_t id, const char16_t* format, const char16_t* shortNames)
 {
+    if (shortNames)
+        m_shortNames[id & 0xFFFFF] = QString::fromUtf16(shortNames).split(u' ', Qt::SkipEmptyParts);
     auto entry = std::make_unique<sIndicatorUsage>();
     entry->id = id;
     // Formatting a literal without arguments: only "%%" changes.
@@ -83,6 +85,12 @@ void AvailableIndicators::Add(uint32_t id, const char16_t* format)
         entry->name[out++] = *p;
     }
     m_entries.push_back(std::move(entry));
+}
+
+QStringList AvailableIndicators::ShortNames(uint32_t kind) const
+{
+    const auto it = m_shortNames.find(kind & 0xFFFFF);
+    return it != m_shortNames.end() ? it->second : QStringList();
 }
 
 const sIndicatorUsage* AvailableIndicators::FindById(uint32_t kind) const

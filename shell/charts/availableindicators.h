@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "chart/model/kinds.h"
 #include "platform/filetime.h"
@@ -56,8 +58,11 @@ public:
     // An entry for every kind of `kinds` that names a catalogue place, in catalogue order
     // (category, then place, then id), then the usage file of `dataFolder`.
     Load Build(const QString& dataFolder, const CChartObjectKinds& kinds = BuiltInObjectKinds());
-    // A new entry with no uses; `format` is a printf-style literal ("%%" gives "%").
-    void Add(uint32_t id, const char16_t* format);
+    // A new entry with no uses; `format` is a printf-style literal ("%%" gives "%"); the short
+    // names a search finds it by, separated by blanks.
+    void Add(uint32_t id, const char16_t* format, const char16_t* shortNames = nullptr);
+    // The short names of the entry of that type id; empty when it has none.
+    QStringList ShortNames(uint32_t kind) const;
     // The first entry whose id has that type id in its low 20 bits; null when none.
     const sIndicatorUsage* FindById(uint32_t kind) const;
     // One use more, now (or at `when`), when the entry exists.
@@ -81,6 +86,7 @@ private:
 
     QString m_path;
     std::vector<std::unique_ptr<sIndicatorUsage>> m_entries;
+    std::map<uint32_t, QStringList> m_shortNames;  // by type id
     std::array<sIndicatorUsage, kTopCount> m_top{};
 };
 

@@ -375,9 +375,17 @@ void CFrameUi::ApplySettings()
         if (p.FromBytes(QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size()))))
             p.Apply(w, SW_HIDE);
     }
-    for (const sWindowKind& kind : BuiltInWindowKinds().All())
-        if (ToolWindow(kind.command) && kind.tool.shownFlag && s.*kind.tool.shownFlag)
+    for (const sWindowKind& kind : BuiltInWindowKinds().All()) {
+        if (!ToolWindow(kind.command) || !kind.tool.shownFlag || !(s.*kind.tool.shownFlag))
+            continue;
+        if (m_window.isVisible()) {
             m_router->Dispatch(kind.command);
+            continue;
+        }
+        m_shown[kind.command] = true;
+        m_router->SetChecked(kind.command, true);
+        WaitForMainWindow(kind.command, true);
+    }
 }
 
 void CFrameUi::FillExchangesTree()
@@ -395,14 +403,10 @@ void CFrameUi::ShowGuidePopup()
     if (const QScreen* s = QGuiApplication::primaryScreen())
         virt = s->virtualGeometry();
     guide->setGeometry(virt.width() / 2 - 350, virt.height() / 2 - 250, 700, 500);
-    // Shown before the main window, a window manager may map the main window over it (openbox
-    // does): it waits for the main window's show.
-    if (m_window.isVisible()) {
+    if (m_window.isVisible())
         guide->show();
-    } else {
-        m_guideWaits = true;
-        m_window.installEventFilter(this);
-    }
+    else
+        WaitForMainWindow(VideoGuide, false);
     m_router->SetChecked(VideoGuide, true);
     m_router->SetEnabled(VideoGuide, true);
 }
@@ -432,6 +436,18 @@ void CFrameUi::HideToolWindows()
 {
     for (const auto& [command, w] : m_toolWindows)
         w->hide();
+}
+
+void CFrameUi::SetToolWindowsAside(bool aside)
+{
+    for (const auto& [command, w] : m_toolWindows) {
+        if (!IsToolWindowShown(command))
+            continue;
+        if (aside)
+            w->hide();
+        else
+            ShowToolWindow(command, false, false);
+    }
 }
 
 void CFrameUi::CaptureMainPlacement()
@@ -547,10 +563,11 @@ bool CFrameUi::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == &m_window && e->type() == QEvent::Show) {
         m_window.removeEventFilter(this);
-        // After the main window's own mapping, unless closed meanwhile.
+        // After the main window's own mapping, unless hidden meanwhile.
         QMetaObject::invokeMethod(this, [this] {
-            if (std::exchange(m_guideWaits, false))
-                m_toolWindows[VideoGuide]->show();
+            for (const auto& [command, place] : std::exchange(m_waitingForMain, {}))
+                if (IsToolWindowShown(command))
+                    ShowToolWindow(command, false, place);
         }, Qt::QueuedConnection);
     }
     // A click on the message pane opens the Message Center.
@@ -603,20 +620,36 @@ void CFrameUi::ToggleToolWindow(uint32_t command)
     const sToolWindow& tool = kind->tool;
     if (tool.shownFlag)
         m_frame.Settings().*tool.shownFlag = shown;
-    if (shown) {
-        if (CMdiClient* mdi = MdiClient(); mdi && tool.placeOnShow)
-            w->setGeometry(tool.placeOnShow(QRect(mdi->mapToGlobal(QPoint(0, 0)), mdi->size())));
-        w->show();
-        w->raise();
-        w->activateWindow();
-        if (tool.slideIn)
-            SlideIn(w, Qt::Orientation(tool.slideIn));
-    } else {
+    if (shown)
+        ShowToolWindow(command, true, true);
+    else
         w->hide();
-        if (command == VideoGuide)
-            m_guideWaits = false;
-    }
     m_router->SetChecked(command, shown);
+}
+
+void CFrameUi::ShowToolWindow(uint32_t command, bool activate, bool place)
+{
+    QWidget* w = ToolWindow(command);
+    const sWindowKind* kind = BuiltInWindowKinds().FindCommand(command);
+    if (!w || !kind)
+        return;
+    const sToolWindow& tool = kind->tool;
+    if (CMdiClient* mdi = MdiClient(); mdi && place && tool.placeOnShow)
+        w->setGeometry(tool.placeOnShow(QRect(mdi->mapToGlobal(QPoint(0, 0)), mdi->size())));
+    w->show();
+    w->raise();
+    if (!activate)
+        return;
+    w->activateWindow();
+    if (tool.slideIn)
+        SlideIn(w, Qt::Orientation(tool.slideIn));
+}
+
+void CFrameUi::WaitForMainWindow(uint32_t command, bool place)
+{
+    std::erase_if(m_waitingForMain, [command](const auto& w) { return w.first == command; });
+    m_waitingForMain.emplace_back(command, place);
+    m_window.installEventFilter(this);
 }
 
 void CFrameUi::SlideIn(QWidget* w, Qt::Orientation direction)

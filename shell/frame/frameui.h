@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -61,6 +62,9 @@ public:
     void SavePlacements();
     // When the main window closes: every tool window leaves the screen, its shown flag kept.
     void HideToolWindows();
+    // While the print preview stands in the MDI area's place the tool windows step aside (they
+    // would cover the page); they come back when it goes, their shown flags kept throughout.
+    void SetToolWindowsAside(bool aside);
     // When the main window closes, while it is still shown: the placement SaveLayout writes.
     void CaptureMainPlacement();
     // When the main window goes: "MainWndPl.dat" and "ReBar.dat". A window already hidden
@@ -119,6 +123,13 @@ private:
     void RegisterHandlers();
     void ToggleBand(uint32_t command, uint32_t band, uint32_t& flag);
     void ToggleToolWindow(uint32_t command);
+    // Shows the tool window of `command` over the main window, in its kind's place on show
+    // when `place`.
+    void ShowToolWindow(uint32_t command, bool activate, bool place);
+    // Mapped before the main window, a window manager maps the main window over a tool window
+    // and no longer keeps it above (openbox does): tool windows shown at start wait for the
+    // main window's first show, and show then unless hidden meanwhile.
+    void WaitForMainWindow(uint32_t command, bool place);
     void SlideIn(QWidget* w, Qt::Orientation direction);
     void ToggleStatusBar();
     void ToggleIndicatorsBars();
@@ -153,7 +164,8 @@ private:
     std::optional<WindowPlacement> m_mainPlacement;
     bool m_relaunch = false;
     bool m_guideShown = false;
-    bool m_guideWaits = false;  // for the main window's show
+    // Tool windows to show once the main window shows, and whether in their kinds' places.
+    std::vector<std::pair<uint32_t, bool>> m_waitingForMain;
     QString m_helpFolder;
     QPointer<CHelpWindow> m_help;
 };

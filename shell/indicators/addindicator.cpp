@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kCloseLine = 3;
 constexpr int kDataRole = Qt::UserRole;
+// An entry's short names ("EMA", "BB"): typing the start of one finds it.
+constexpr int kShortNamesRole = Qt::UserRole + 1;
 
 // The branch of each category; category 6 has none.
 uint32_t BranchString(uint32_t category)
@@ -252,6 +254,7 @@ void CAddIndicatorDlg::FillTree()
         previous = branch;
         auto* item = new QTreeWidgetItem(branch, {e.Name()});
         item->setData(0, kDataRole, int(e.Kind()));
+        item->setData(0, kShortNamesRole, m_shell.catalogue->ShortNames(e.Kind()));
     }
     if (m_shell.catalogue)
         for (const sIndicatorUsage& r : m_shell.catalogue->TopUsed()) {
@@ -259,6 +262,7 @@ void CAddIndicatorDlg::FillTree()
                 break;
             auto* item = new QTreeWidgetItem(m_recent, {r.Name()});
             item->setData(0, kDataRole, int(r.Kind()));
+            item->setData(0, kShortNamesRole, m_shell.catalogue->ShortNames(r.Kind()));
         }
     m_recent->setExpanded(true);
 }
@@ -272,7 +276,10 @@ void CAddIndicatorDlg::ApplyFilter(const QString& text)
         int shown = 0;
         for (int i = 0; i < branch->childCount(); ++i) {
             QTreeWidgetItem* entry = branch->child(i);
-            const bool match = wanted.isEmpty() || entry->text(0).contains(wanted, Qt::CaseInsensitive);
+            const QStringList shortNames = entry->data(0, kShortNamesRole).toStringList();
+            bool match = wanted.isEmpty() || entry->text(0).contains(wanted, Qt::CaseInsensitive);
+            for (const QString& n : shortNames)
+                match = match || n.startsWith(wanted, Qt::CaseInsensitive);
             entry->setHidden(!match);
             if (match) {
                 ++shown;

@@ -60,7 +60,8 @@ public:
     ~CAddIndicatorDlg() override;
 
     QTreeWidget* Tree() const { return m_tree; }
-    // Typing here leaves only the entries whose names hold the text (any case).
+    // Typing here leaves only the entries whose names hold the text or whose short names
+    // ("EMA", "BB") start with it (any case).
     QLineEdit* Filter() const { return m_filter; }
     QTreeWidget* ApplyTo() const { return m_applyTo; }
     QComboBox* Lines() const { return m_lines; }

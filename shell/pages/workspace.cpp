@@ -197,7 +197,7 @@ bool CWorkspace::Serialize(QBuffer& f)
     QByteArray& out = f.buffer();
     CChartWindows& charts = m_frame.Charts();
     CChartRegistries& registries = m_frame.Registries();
-    const std::vector<CChartFrame*> docked = charts.DockedFrames();
+    const std::vector<CChartFrame*> docked = charts.DockedFramesBackToFront();
     const std::vector<CChartFrameFloat*> floating = charts.FloatingFrames();
     bool ok = Put(f, kVersion) && Put(f, uint32_t(0)) && Put(f, uint32_t(0)) && Put(f, m_lockStamp);
     // The window sections of the page layout: the open windows of a built kind write their
@@ -298,6 +298,9 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     CChartWindows& charts = m_frame.Charts();
     if (!ReadFrames<CChartFrame>(f, version, lock, [&] { return charts.NewChartFrame(); }, "docked", error))
         return fail(error);
+    // They were kept from the back to the front: the last is the one that was in front.
+    if (const std::vector<CChartFrame*> docked = charts.DockedFrames(); !docked.empty() && m_frame.MdiClient())
+        m_frame.MdiClient()->setActiveSubWindow(docked.back());
     if (version > kFloatingGate &&
         !ReadFrames<CChartFrameFloat>(f, version, lock, [&] { return charts.NewFloatingChart(); }, "floating", error))
         return fail(error);

@@ -125,6 +125,7 @@ void CPrintCommands::Preview()
     for (QToolBar* bar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar == m_previewBar);
     ShowToolbarBands(false);
+    m_frame.Ui().SetToolWindowsAside(true);
     m_preview->show();
     m_preview->updatePreview();
 }
@@ -143,6 +144,7 @@ void CPrintCommands::ClosePreview()
     for (QToolBar* bar : m_window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         bar->setVisible(bar != m_previewBar);
     ShowToolbarBands(true);
+    m_frame.Ui().SetToolWindowsAside(false);
 }
 
 void CPrintCommands::ShowToolbarBands(bool show)

@@ -192,3 +192,38 @@ TEST(AlertsLive, TrafficLightFollowsServedQuotesAndTradesSound)
     EXPECT_TRUE(boxes.Calls().empty());
     run.Close();
 }
+
+// A price alert on a symbol of the catalogue shows its price with the symbol's decimals in the
+// list, also at a start that does not log in: the stored catalogue gives them.
+TEST(AlertsLive, PriceAlertShowsTheSymbolsDecimalsBeforeTheLogin)
+{
+    kh::test::TempEnv env;
+    MessageBoxRecorder boxes;
+    kh::test::LoggingQuoteServer server({});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    const QString expected = QStringLiteral("Price > 1.50000");
+    {
+        kh::test::LiveFrame run(QStringLiteral("Decimals"), server.Port());
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(kh::test::WaitFor([&] { return run->Core()->SymbolInfo().SymbolsLoaded(); }, 30000))
+            << "no catalogue came";
+        CAlertsView* view = AlertsView(run);
+        ASSERT_TRUE(view);
+        auto* window = dynamic_cast<CAlertsWindow*>(run->AlertsWindow());
+        auto alert = std::make_unique<CPriceAlert>(window->Services());
+        alert->SetSymbol(QStringLiteral("EURUSD"));
+        alert->value = 1.5f;
+        alert->condition = CPriceAlert::kAbove;
+        view->AddOwnedAlert(std::move(alert));
+        EXPECT_EQ(view->Model().index(0, 2).data().toString(), expected);
+        run.Close();
+    }
+    kh::test::LiveFrame offline(QStringLiteral("Decimals"), kh::test::RefusedPort());
+    ASSERT_TRUE(offline.Start());
+    CAlertsView* view = AlertsView(offline);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Model().rowCount(), 1);
+    EXPECT_FALSE(offline->Core()->LoggedIn());
+    EXPECT_EQ(view->Model().index(0, 2).data().toString(), expected);
+    offline.Close();
+}

@@ -1,6 +1,7 @@
 // The application core without any window: the whole road from login through the catalogue to
 // a synchronised history against the local quote server, what it does when a history file
-// cannot be made, and which names it takes as symbols.
+// cannot be made, which names it takes as symbols, and the decimals of symbols the feed has
+// not described yet.
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,52 @@ TEST(AppCore, KnownSymbolsAreTheCataloguesTheDescribedAndTheSynthetic)
                  {"gazp", false},         {"", false},      {"DAX", false}};
     for (const auto& c : cases)
         EXPECT_EQ(core.IsKnownSymbol(QString::fromLatin1(c.name)), c.known) << c.name;
+}
+
+// Before the feed describes a symbol, its prices show the decimals of the stored catalogue:
+// symbols made before the catalogue file is read take them when it is, later ones as they are
+// made; the feed's record wins once it comes.
+TEST(AppCore, SymbolsShowTheStoredCataloguesDecimalsUntilTheFeedDescribesThem)
+{
+    TempEnv env;
+    UseServer(RefusedPort());  // nobody there: the feed never speaks
+    const QString folder = env.DataHome() + QStringLiteral("/Stored/");
+    constexpr char kNoCode[12] = {};
+    {
+        QDir().mkpath(folder);
+        CSymbolInfoBank stored;
+        stored.SetFolder(folder);
+        stored.UpdateSymbol(MakeRecord(SymbolDef{.id = 7, .code = "EURUSD", .decimals = 5}), 0, kNoCode, kNoCode);
+        stored.UpdateSymbol(MakeRecord(SymbolDef{.id = 8, .code = "LKOH", .decimals = 1}), 0, kNoCode, kNoCode);
+        ASSERT_TRUE(stored.Save());
+    }
+    TestCoreHost host(folder);
+    CAppCore core(host, kTestAppKey);
+    ASSERT_TRUE(core.TakeDataFolder());
+    CSymbol* early = core.FindOrCreateSymbol(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->HasDecimals()) << "no catalogue read yet";
+    core.Start(QuickReconnect());
+
+    const struct {
+        const char* name;
+        bool known;
+        uint32_t decimals;
+    } cases[] = {{"EURUSD", true, 5}, {"LKOH", true, 1}, {"DAX", false, 0}, {"lkoh", false, 0}};
+    for (const auto& c : cases) {
+        const CSymbol* s = core.FindOrCreateSymbol(QString::fromLatin1(c.name));
+        ASSERT_TRUE(s) << c.name;
+        EXPECT_EQ(s->HasDecimals(), c.known) << c.name;
+        EXPECT_EQ(s->GetDecimals(), c.decimals) << c.name;
+        EXPECT_FALSE(s->IsInfoReceived()) << c.name;
+    }
+    EXPECT_EQ(core.FindOrCreateSymbol(QStringLiteral("EURUSD")), early);
+    EXPECT_EQ(early->GetBidText(), QStringLiteral("0.00000"));
+
+    // The feed's record holds, whatever the catalogue said.
+    sSymbolInfoHead described{};
+    described.record = MakeRecord(SymbolDef{.id = 7, .code = "EURUSD", .decimals = 4});
+    early->SetFromFeed(described);
+    early->SetStoredDecimals(5);
+    EXPECT_EQ(early->GetDecimals(), 4u);
 }

@@ -39,6 +39,8 @@ protected:
     bool Save(const QString& name) { return WriteFileAtomically(data + name, "bytes"); }
     QStringList Texts()
     {
+        // From a worker the box travels two hops: the mailbox, then an event of its own.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QStringList out;
         for (const MessageBoxCall& c : boxes.Calls())

@@ -4,7 +4,8 @@
 // accessibility interface tells of a chart, and where a chart says its last paint put each text
 // (its "textLayout" property). Each step waits for its condition up to a bound,
 // takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
-// report; a failure ends the process with code 3.
+// report; a failure ends the process with code 3. Where windows stand is read from their
+// geometry and from the window manager's stacking (xprop), what they show from their texts.
 //
 // KH_E2E_PHASE  "first": log in, close the new-version guide that comes up over the main
 //                window, open a chart from the menu, see live prices, draw a
@@ -16,14 +17,17 @@
 //                print preview (a page, printer or not), add an indicator through the add dialog's filter,
 //                save a template from the chart's menu and apply it to a second chart, the
 //                Window menu, News, the help, then Portfolios, Alerts and the traffic light
-//                open, and quit through the
-//                menu; the window title and the chart titles go to KH_E2E_OUT/state.txt.
+//                open, a position and a 1.5 price alert added there, the first chart brought
+//                to the front, and quit through the menu; the window title and the chart
+//                titles go to KH_E2E_OUT/state.txt, the front chart to front.txt.
 //               "second": log in; the main window is shown (the start is not turned away)
-//                with the same page and charts and the tool windows left open; quit.
+//                with the same page and charts and the tool windows left open, above it, the
+//                front chart in front; quit.
 //               "cancel": the program runs without core dumps (no core size, not
 //                dumpable); cancel the login; the window stays with its page and charts, the
-//                status bar says it is not logged in, and the program runs on until it is
-//                quit through the menu.
+//                status bar says it is not logged in, the tool windows are above it and the
+//                alert reads 1.50000, and the program runs on until it is quit through the
+//                menu.
 //               "boxes": a fresh profile whose server follows the login with 20,000 copies
 //                of each message that asks for a box or dialog; see BoxFlood.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
@@ -52,9 +56,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QScreen>
@@ -66,6 +72,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <functional>
@@ -560,6 +567,7 @@ private:
         AlertOnHorizontalLine();
         FiveOscillators();
         TiledPanesKeepTheirText();
+        ObjectsManagerOpensSheets();
         Menu(QStringLiteral("View"), QStringLiteral("Layers"));
         Wait(QStringLiteral("layers window"), 10000, [this](QString& why) {
             why = QStringLiteral("no Layers window listing the chart's series");
@@ -599,7 +607,9 @@ private:
             why = QStringLiteral("no \"Data Settings\" sheet");
             return VisibleWindow(QStringLiteral("Data Settings")) != nullptr;
         });
+        DataSettingsTakeZero();
         CloseDialog(QStringLiteral("Data Settings"), QStringLiteral("close the sheet"), QStringLiteral("sheet closed"));
+        LayersOpenSheets();
         Menu(QStringLiteral("File"), QStringLiteral("Print Preview"));
         // Printer or not, the preview takes the MDI area's place and shows the page.
         Wait(QStringLiteral("print preview shows a page"), 15000, [](QString& why) {
@@ -613,6 +623,7 @@ private:
             why = QStringLiteral("no preview");
             return preview && preview->isVisible() && preview->pageCount() >= 1;
         });
+        ToolWindowsStepAsideForThePreview();
         Act(QStringLiteral("close the preview"), [] {
             if (QAbstractButton* close = ButtonTexted(MainWindow(), QStringLiteral("Close")))
                 close->click();
@@ -623,13 +634,17 @@ private:
             why = QStringLiteral("the preview stays");
             return main && !(preview && preview->isVisible()) && main->findChild<QMdiArea*>()->isVisible();
         });
+        ToolWindowsBackAfterThePreview(QStringLiteral("Layers"));
         AddIndicatorThroughTheDialog();
+        SearchByShortNames();
         // A template saved from the chart's menu gives another chart the same indicator.
         const QString templateFile = m_out + QStringLiteral("/e2e-template.kct");
         ChartMenu(m_symbol, QStringLiteral("Save Chart as Template..."));
         ChooseFile(QStringLiteral("template saved"), templateFile,
                    [templateFile] { return QFile::exists(templateFile) && QFile(templateFile).size() > 0; });
         OpenChart(m_second);
+        NewChartsOpenApart(m_symbol, m_second);
+        ReplicateOpensOverTheArea(m_second);
         ChartMenu(m_second, QStringLiteral("Apply Template to Chart\u2026"));
         ChooseFile(QStringLiteral("template applied"), templateFile, [this] {
             return LayersShow(m_second, 2);
@@ -670,6 +685,7 @@ private:
                 }
             return false;
         });
+        NewsBodyApartFromTheList();
         Act(QStringLiteral("close the News window"), [] {
             if (auto* mdi = MainWindow()->findChild<QMdiArea*>())
                 for (QMdiSubWindow* sub : mdi->subWindowList())
@@ -711,6 +727,9 @@ private:
             why = QStringLiteral("the empty traffic light does not say how rows are added");
             return note && note->isVisible();
         });
+        PortfolioPositionInTheSession();
+        PriceAlertAtOneAndAHalf();
+        BringToFrontBeforeTheEnd(m_symbol);
         Wait(QStringLiteral("remember the window"), 1000, [this](QString&) {
             QFile f(m_out + QStringLiteral("/state.txt"));
             if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -1096,6 +1115,8 @@ private:
             why = QStringLiteral("the tool windows shown at the end of the first start are not back");
             return VisibleWindow(QStringLiteral("Alerts")) && VisibleWindow(QStringLiteral("Traffic Light"));
         });
+        ToolWindowsAboveTheMainWindow();
+        FrontChartInFrontAgain();
         // The layers window, left open by the first start, shows a chart the page brought back.
         Wait(QStringLiteral("layers show the chart"), 10000, [this](QString& why) {
             why = QStringLiteral("no Layers window listing a chart's series");
@@ -1128,6 +1149,8 @@ private:
             why = QStringLiteral("the connection pane says \"%1\"").arg(pane ? pane->text() : QString());
             return pane && pane->text().startsWith(QStringLiteral("Not logged in/"));
         });
+        ToolWindowsAboveTheMainWindow();
+        AlertListedAt(QStringLiteral("Price > 1.50000"), QStringLiteral("the alert's price with five decimals before log-in"));
         Quit();
     }
 
@@ -1287,6 +1310,516 @@ private:
         });
     }
 
+    // ---------------------------------------------------------------- windows in their places,
+    // prices with their symbols' decimals, indicator work and Data Settings, as the screen shows
+    // them: geometry, the window manager's stacking and the texts of the lists.
+
+    // The window manager's stacking of the windows it manages, bottom first.
+    static std::vector<WId> Stacking()
+    {
+        QProcess xprop;
+        // A plain tool: neither the sanitizer's runtime nor this driver is loaded into it.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        std::vector<WId> ids;
+        if (!xprop.waitForFinished(5000))
+            return ids;
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        const QString listed = QString::fromLatin1(xprop.readAllStandardOutput()).section(u'#', 1);
+        for (auto it = hex.globalMatch(listed); it.hasNext();)
+            ids.push_back(WId(it.next().captured().toULongLong(nullptr, 16)));
+        return ids;
+    }
+    static int StackingIndex(const std::vector<WId>& stacking, const QWidget* w)
+    {
+        if (!w || !w->windowHandle())
+            return -1;
+        const auto at = std::find(stacking.begin(), stacking.end(), w->windowHandle()->winId());
+        return at == stacking.end() ? -1 : int(at - stacking.begin());
+    }
+    static std::vector<QWidget*> ShownToolWindows()
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Tool)
+                out.push_back(w);
+        return out;
+    }
+
+    // How much of the window's own picture the screen shows where it stands, in percent: a
+    // window covered by another, or not painted yet, shows less.
+    static int ShownShare(QWidget* w)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || !w->windowHandle() || !w->windowHandle()->isExposed())
+            return 0;
+        const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QImage seen = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (own.size() != seen.size() || own.isNull())
+            return 0;
+        int same = 0, all = 0;
+        for (int y = 0; y < own.height(); y += 4)
+            for (int x = 0; x < own.width(); x += 4, ++all)
+                same += own.pixel(x, y) == seen.pixel(x, y);
+        return all ? same * 100 / all : 0;
+    }
+
+    // Every tool window shown lies above the main window in the window manager's stacking,
+    // also once the main window is raised, as a click on it raises it.
+    void ToolWindowsAboveTheMainWindow()
+    {
+        Act(QStringLiteral("raise the main window"), [] {
+            if (QMainWindow* main = MainWindow()) {
+                main->raise();
+                main->activateWindow();
+            }
+        });
+        Wait(QStringLiteral("tool windows above the main window"), 15000, [](QString& why) {
+            const std::vector<WId> stacking = Stacking();
+            const int main = StackingIndex(stacking, MainWindow());
+            const std::vector<QWidget*> tools = ShownToolWindows();
+            why = QStringLiteral("no tool window shown, or the main window is not stacked (%1)").arg(main);
+            if (tools.empty() || main < 0)
+                return false;
+            QStringList below;
+            for (QWidget* w : tools)
+                if (StackingIndex(stacking, w) <= main)
+                    below << w->windowTitle();
+            why = QStringLiteral("below the main window: ") + below.join(QStringLiteral(", "));
+            return below.isEmpty();
+        });
+    }
+
+    // A chart opened beside another takes the next step of the cascade: both whole in the area,
+    // neither on top of the other's title bar, each a good part of the area.
+    void NewChartsOpenApart(const QString& first, const QString& second)
+    {
+        Wait(QStringLiteral("new charts open apart"), 10000, [first, second](QString& why) {
+            QMdiSubWindow* a = SubWindowOf(first);
+            QMdiSubWindow* b = SubWindowOf(second);
+            auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
+            if (!a || !b || !mdi) {
+                why = QStringLiteral("no windows of both charts");
+                return false;
+            }
+            const QRect area = mdi->viewport()->rect();
+            const QRect ra = a->geometry(), rb = b->geometry();
+            why = QStringLiteral("%1 at %2,%3 %4x%5, %6 at %7,%8 %9x%10 in %11x%12")
+                      .arg(first).arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                      .arg(second).arg(rb.x()).arg(rb.y()).arg(rb.width()).arg(rb.height())
+                      .arg(area.width()).arg(area.height());
+            const int titleBar = 15;
+            return area.contains(ra) && area.contains(rb) && std::abs(rb.top() - ra.top()) >= titleBar &&
+                   rb.left() != ra.left() && 2 * rb.width() >= area.width() && 2 * rb.height() >= area.height();
+        });
+    }
+
+    // "Replicate" from the chart's menu: the floating copy opens over the MDI area, its title
+    // bar below the area's top, whole on the screen; then it is closed.
+    void ReplicateOpensOverTheArea(const QString& symbol)
+    {
+        ChartMenu(symbol, QStringLiteral("Replicate"));
+        Wait(QStringLiteral("replicated chart over the area"), 15000, [this](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            why = QStringLiteral("no floating chart");
+            for (QWidget* chart : Charts()) {
+                QWidget* w = chart->window();
+                if (w == main || !mdi)
+                    continue;
+                const QRect area(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
+                const QRect frame = w->frameGeometry();
+                why = QStringLiteral("the floating chart's frame at %1,%2 %3x%4, the area at %5,%6 %7x%8")
+                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                          .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+                if (frame.top() < area.top() || !QGuiApplication::primaryScreen()->geometry().contains(frame))
+                    return false;
+                m_floating = w;
+                return true;
+            }
+            return false;
+        });
+        Act(QStringLiteral("close the replicated chart"), [this] {
+            if (m_floating)
+                m_floating->close();
+        });
+        Wait(QStringLiteral("replicated chart closed"), 10000, [this](QString& why) {
+            why = QStringLiteral("the floating chart stays");
+            return !m_floating || !m_floating->isVisible();
+        });
+    }
+
+    // While the print preview shows, no tool window covers it; they come back after it.
+    void ToolWindowsStepAsideForThePreview()
+    {
+        Wait(QStringLiteral("no tool window over the preview"), 10000, [](QString& why) {
+            QStringList over;
+            for (QWidget* w : ShownToolWindows())
+                over << w->windowTitle();
+            why = QStringLiteral("shown over the preview: ") + over.join(QStringLiteral(", "));
+            return over.isEmpty();
+        });
+    }
+    void ToolWindowsBackAfterThePreview(const QString& title)
+    {
+        Wait(QStringLiteral("tool windows back after the preview"), 10000, [title](QString& why) {
+            why = QStringLiteral("no window \"%1\"").arg(title);
+            return VisibleWindow(title) != nullptr;
+        });
+    }
+
+    // The news list and a news body are told apart in the Window menu: the body by its headline.
+    void NewsBodyApartFromTheList()
+    {
+        Wait(QStringLiteral("headline listed"), 30000, [this](QString& why) {
+            why = QStringLiteral("no headline in the News window");
+            QMdiSubWindow* list = SubWindowOf(QStringLiteral("News"));
+            auto* tree = list ? list->findChild<QTreeWidget*>() : nullptr;
+            if (!tree || tree->topLevelItemCount() == 0)
+                return false;
+            m_list = tree;
+            m_row = tree->topLevelItem(0);
+            return true;
+        });
+        Act(QStringLiteral("open the headline"), [this] {
+            if (!m_list || !m_row)
+                return;
+            const QPoint at = m_list->visualItemRect(m_row).center();
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
+        });
+        Wait(QStringLiteral("news list and body apart in the Window menu"), 15000, [](QString& why) {
+            why = QStringLiteral("no Window menu");
+            QMainWindow* main = MainWindow();
+            QMenuBar* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+            QMenu* menu = nullptr;
+            for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+                if (Plain(a->text()) == QLatin1String("Window"))
+                    menu = a->menu();
+            if (!menu)
+                return false;
+            // The list is filled as the menu is about to show.
+            Q_EMIT menu->aboutToShow();
+            QStringList news;
+            for (const QString& item : ItemTexts(menu))
+                if (item.section(u' ', 1).startsWith(QLatin1String("News")))
+                    news << item.section(u' ', 1, -1);
+            why = QStringLiteral("the Window menu lists ") + news.join(QStringLiteral(" | "));
+            return news.size() == 2 && news[0] != news[1];
+        });
+    }
+
+    // The Objects Manager lists a whole-number length without decimals, and a double click on
+    // a row opens the object's sheet in front of it.
+    void ObjectsManagerOpensSheets()
+    {
+        // Its key on the chart: opened from the chart's menu, the manager would run inside the
+        // synthetic right press, and Qt would take the right button as held in it.
+        Act(QStringLiteral("press Ctrl+O on the chart"), [this] {
+            if (QWidget* chart = ChartOf(m_symbol)) {
+                chart->setFocus();
+                QTest::keyClick(chart, Qt::Key_O, Qt::ControlModifier);
+            }
+        });
+        Wait(QStringLiteral("objects manager lists whole lengths"), 10000, [this](QString& why) {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Objects Manager"));
+            auto* list = Child<QTreeWidget>(dlg, QStringLiteral("1019"));
+            why = QStringLiteral("no \"Objects Manager\" listing RSI");
+            if (!list)
+                return false;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0).startsWith(QLatin1String("RSI"))) {
+                    m_list = list;
+                    m_row = list->topLevelItem(i);
+                    why = QStringLiteral("RSI's parameters read \"%1\"").arg(m_row->text(1));
+                    return QRegularExpression(QStringLiteral("^Len: \\d+$")).match(m_row->text(1)).hasMatch();
+                }
+            return false;
+        });
+        DoubleClickOpensTheSheet(QStringLiteral("Objects Manager"));
+        CloseDialog(QStringLiteral("Objects Manager"), QStringLiteral("close the objects manager"),
+                    QStringLiteral("objects manager closed"));
+    }
+    // The same double click in the Layers window.
+    void LayersOpenSheets()
+    {
+        Wait(QStringLiteral("layers list RSI"), 10000, [this](QString& why) {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
+            why = QStringLiteral("no Layers window listing RSI");
+            for (int p = 0; list && p < list->topLevelItemCount(); ++p)
+                for (int i = 0; i < list->topLevelItem(p)->childCount(); ++i)
+                    if (list->topLevelItem(p)->child(i)->text(0).startsWith(QLatin1String("RSI"))) {
+                        m_list = list;
+                        m_row = list->topLevelItem(p)->child(i);
+                        return true;
+                    }
+            return false;
+        });
+        DoubleClickOpensTheSheet(QStringLiteral("Layers"));
+    }
+    void DoubleClickOpensTheSheet(const QString& from)
+    {
+        const QString sheet = QStringLiteral("RSI (Relative Strength Index) Settings");
+        Act(QStringLiteral("double-click RSI in ") + from, [this] {
+            if (!m_list || !m_row)
+                return;
+            m_list->scrollToItem(m_row);
+            // In the middle of the row, as a user points at it.
+            const QPoint at = m_list->visualItemRect(m_row).center();
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
+        });
+        Wait(QStringLiteral("RSI sheet in front of ") + from, 15000, [sheet, from](QString& why) {
+            QWidget* s = VisibleWindow(sheet);
+            QWidget* behind = VisibleWindow(from);
+            const std::vector<WId> stacking = Stacking();
+            why = QStringLiteral("sheet %1 at %2, %3 at %4 of %5").arg(!!s).arg(StackingIndex(stacking, s)).arg(from)
+                      .arg(StackingIndex(stacking, behind)).arg(stacking.size());
+            if (!s || !behind || StackingIndex(stacking, s) <= StackingIndex(stacking, behind))
+                return false;
+            const int shown = ShownShare(s);
+            why += QStringLiteral(", %1% of the sheet on the screen").arg(shown);
+            return shown >= 90;
+        });
+        CloseDialog(sheet, QStringLiteral("cancel the RSI sheet"), QStringLiteral("RSI sheet closed"));
+    }
+
+    // The add dialog's search finds indicators by the short names traders type.
+    void SearchByShortNames()
+    {
+        ChartMenu(m_symbol, QStringLiteral("Add Indicator\u2026"));
+        Wait(QStringLiteral("add indicator dialog for short names"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Add Indicator\" dialog");
+            return VisibleWindow(QStringLiteral("Add Indicator")) != nullptr;
+        });
+        const std::pair<QString, QString> cases[] = {{QStringLiteral("EMA"), QStringLiteral("Moving Average")},
+                                                     {QStringLiteral("BB"), QStringLiteral("Bollinger Bands")}};
+        for (const auto& c : cases) {
+            const QString typed = c.first, found = c.second;
+            Act(QStringLiteral("type ") + typed, [typed] {
+                if (auto* filter = Child<QLineEdit>(VisibleWindow(QStringLiteral("Add Indicator")),
+                                                    QStringLiteral("IndicatorFilter"))) {
+                    filter->clear();
+                    QTest::keyClicks(filter, typed);
+                }
+            });
+            Wait(typed + QStringLiteral(" finds ") + found, 10000, [found](QString& why) {
+                auto* tree = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1035"));
+                why = QStringLiteral("\"%1\" is not shown").arg(found);
+                for (QTreeWidgetItem* item : tree ? tree->findItems(found, Qt::MatchExactly | Qt::MatchRecursive)
+                                                  : QList<QTreeWidgetItem*>())
+                    if (item->parent() && !item->isHidden() && !item->parent()->isHidden())
+                        return true;
+                return false;
+            });
+        }
+        CloseDialog(QStringLiteral("Add Indicator"), QStringLiteral("close the dialog after the search"),
+                    QStringLiteral("add indicator dialog closed after the search"));
+    }
+
+    // Data Settings takes 0 where the chart styles say what it does (the Renko brick here).
+    void DataSettingsTakeZero()
+    {
+        Act(QStringLiteral("type 0 as the Renko size and apply"), [] {
+            QWidget* sheet = VisibleWindow(QStringLiteral("Data Settings"));
+            if (auto* renko = Child<QLineEdit>(sheet, QStringLiteral("1189"))) {
+                renko->selectAll();
+                QTest::keyClicks(renko, QStringLiteral("0"));
+            }
+            if (QAbstractButton* apply = ButtonTexted(sheet, QStringLiteral("Apply")))
+                QTest::mouseClick(apply, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("Renko size 0 taken"), 10000, [](QString& why) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    why = QStringLiteral("a message: ") + box->text();
+                    box->accept();
+                    return false;
+                }
+            auto* renko = Child<QLineEdit>(VisibleWindow(QStringLiteral("Data Settings")), QStringLiteral("1189"));
+            QAbstractButton* apply = ButtonTexted(VisibleWindow(QStringLiteral("Data Settings")), QStringLiteral("Apply"));
+            why = QStringLiteral("the sheet is not applied");
+            return renko && renko->text() == QLatin1String("0") && apply && !apply->isEnabled();
+        });
+    }
+
+    // A position added to the shown portfolio while its symbol has prices: its prices show the
+    // symbol's five decimals and its Last Price follows the session.
+    void PortfolioPositionInTheSession()
+    {
+        Act(QStringLiteral("open the portfolio's menu"), [] {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Portolios")), QStringLiteral("1419"));
+            if (!list)
+                return;
+            const QPoint at(20, 20);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &menu);
+        });
+        Wait(QStringLiteral("portfolio menu"), 10000, [this](QString& why) {
+            why = QStringLiteral("no menu with \"Add Position\"");
+            m_menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            m_item = m_menu ? m_menu->findChild<QAction*>(QStringLiteral("32902")) : nullptr;
+            return m_item != nullptr;
+        });
+        Act(QStringLiteral("click Add Position"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("position dialog"), 10000, [this](QString& why) {
+            why = QStringLiteral("no position dialog");
+            m_dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return m_dialog && m_dialog->objectName() == QLatin1String("373");
+        });
+        Act(QStringLiteral("buy 1000 ") + m_symbol, [this] {
+            if (!m_dialog)
+                return;
+            auto type = [this](const char* id, const QString& text) {
+                if (auto* edit = Child<QLineEdit>(m_dialog, QLatin1String(id))) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                }
+            };
+            type("1022", m_symbol);
+            type("1273", QStringLiteral("1.08"));
+            type("1276", QStringLiteral("1000"));
+            if (auto* action = Child<QComboBox>(m_dialog, QStringLiteral("1422")))
+                action->setCurrentIndex(0);
+            if (auto* ok = Child<QPushButton>(m_dialog, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the position's last price in the session"), 30000, [this](QString& why) {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Portolios")), QStringLiteral("1419"));
+            QTreeWidgetItem* row = list && list->topLevelItemCount() > 1 ? list->topLevelItem(0) : nullptr;
+            why = QStringLiteral("no position row");
+            if (!row || row->text(0) != m_symbol)
+                return false;
+            static const QRegularExpression fiveDecimals(QStringLiteral("^\\d+\\.\\d{5}$"));
+            why = QStringLiteral("entry price \"%1\", last price \"%2\", equity \"%3\"")
+                      .arg(row->text(3), row->text(4), row->text(6));
+            if (!fiveDecimals.match(row->text(3)).hasMatch() || !fiveDecimals.match(row->text(4)).hasMatch())
+                return false;
+            // It follows the live prices.
+            if (m_lastPrice.isEmpty())
+                m_lastPrice = row->text(4);
+            return row->text(4) != m_lastPrice;
+        });
+    }
+
+    // A price alert on the chart's symbol at 1.5, through the Alerts window's menu; listed with
+    // the symbol's decimals.
+    void PriceAlertAtOneAndAHalf()
+    {
+        Act(QStringLiteral("open the alerts' menu"), [] {
+            QWidget* view = Child<QWidget>(VisibleWindow(QStringLiteral("Alerts")), QStringLiteral("AlertsView"));
+            if (!view)
+                return;
+            const QPoint at(20, 20);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+            QCoreApplication::sendEvent(view, &menu);
+        });
+        Wait(QStringLiteral("alerts menu"), 10000, [this](QString& why) {
+            why = QStringLiteral("no menu with \"Add New Price Alert\"");
+            m_menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            m_item = MenuItem(m_menu, QStringLiteral("Add New Price Alert"));
+            return m_item != nullptr;
+        });
+        Act(QStringLiteral("click Add New Price Alert"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("price alert dialog"), 10000, [this](QString& why) {
+            why = QStringLiteral("no \"Price Alert Settings\" dialog");
+            m_dialog = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Price Alert Settings")));
+            return m_dialog != nullptr;
+        });
+        Act(QStringLiteral("alert above 1.5"), [this] {
+            if (!m_dialog)
+                return;
+            if (auto* symbol = Child<QLineEdit>(m_dialog, QStringLiteral("1022"))) {
+                symbol->selectAll();
+                QTest::keyClicks(symbol, m_symbol);
+            }
+            if (auto* condition = Child<QComboBox>(m_dialog, QStringLiteral("1469")))
+                condition->setCurrentIndex(0);
+            if (auto* price = Child<QLineEdit>(m_dialog, QStringLiteral("1273"))) {
+                price->selectAll();
+                QTest::keyClicks(price, QStringLiteral("1.5"));
+            }
+            if (auto* ok = Child<QPushButton>(m_dialog, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        AlertListedAt(QStringLiteral("Price > 1.50000"), QStringLiteral("the alert listed with five decimals"));
+    }
+    void AlertListedAt(const QString& condition, const QString& name)
+    {
+        Wait(name, 15000, [condition](QString& why) {
+            auto* table = Child<QTableView>(VisibleWindow(QStringLiteral("Alerts")), QStringLiteral("1019"));
+            QStringList shown;
+            for (int r = 0; table && table->model() && r < table->model()->rowCount(); ++r)
+                shown << table->model()->index(r, 2).data().toString();
+            why = QStringLiteral("the Alerts window lists ") + shown.join(QStringLiteral(" | "));
+            return shown.contains(condition);
+        });
+    }
+
+    // The chart of `symbol` brought to the front through the Window menu before the end; the
+    // next start must show it in front.
+    void BringToFrontBeforeTheEnd(const QString& symbol)
+    {
+        Wait(QStringLiteral("open menu Window for ") + symbol, 10000, [this, symbol](QString& why) {
+            why = QStringLiteral("no Window menu listing ") + symbol;
+            QMenu* menu = OpenBarMenu(QStringLiteral("Window"));
+            if (!menu || !menu->isVisible())
+                return false;
+            for (QAction* a : menu->actions())
+                if (QRegularExpression(QStringLiteral("^\\d+ ") + symbol).match(Plain(a->text())).hasMatch()) {
+                    m_menu = menu;
+                    m_item = a;
+                    return true;
+                }
+            return false;
+        });
+        Act(QStringLiteral("click ") + symbol + QStringLiteral(" in the Window menu"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("chart of ") + symbol + QStringLiteral(" in front"), 10000, [this, symbol](QString& why) {
+            auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
+            QMdiSubWindow* active = mdi ? mdi->activeSubWindow() : nullptr;
+            const QList<QMdiSubWindow*> stacking = mdi ? mdi->subWindowList(QMdiArea::StackingOrder) : QList<QMdiSubWindow*>();
+            why = QStringLiteral("the active window is ") + (active ? active->windowTitle() : QString());
+            if (!active || !active->windowTitle().startsWith(symbol) || stacking.isEmpty() || stacking.last() != active)
+                return false;
+            QFile f(m_out + QStringLiteral("/front.txt"));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+                return false;
+            f.write(active->windowTitle().section(QStringLiteral(" - "), 0, 0).toUtf8() + '\n');
+            return true;
+        });
+    }
+    // The chart in front at the end of the first start is in front and active again.
+    void FrontChartInFrontAgain()
+    {
+        Wait(QStringLiteral("front chart in front again"), 15000, [this](QString& why) {
+            QFile f(m_out + QStringLiteral("/front.txt"));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                why = QStringLiteral("no front.txt of the first start");
+                return false;
+            }
+            const QString front = QString::fromUtf8(f.readAll()).trimmed();
+            auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
+            QMdiSubWindow* active = mdi ? mdi->activeSubWindow() : nullptr;
+            const QList<QMdiSubWindow*> stacking = mdi ? mdi->subWindowList(QMdiArea::StackingOrder) : QList<QMdiSubWindow*>();
+            why = QStringLiteral("expected %1 in front, the active window is %2, the top one %3")
+                      .arg(front, active ? active->windowTitle() : QString(),
+                           stacking.isEmpty() ? QString() : stacking.last()->windowTitle());
+            return active && active->windowTitle().section(QStringLiteral(" - "), 0, 0) == front && stacking.last() == active;
+        });
+    }
+
     void Tick()
     {
         if (m_index >= m_steps.size())
@@ -1348,6 +1881,8 @@ private:
     Qt::WindowStates m_mainState, m_chartState;
     bool m_menuAsked = false;
     QString m_firstPrice;
+    QString m_lastPrice;
+    QPointer<QWidget> m_floating;
     QString m_second = QStringLiteral("GBPUSD");
     int m_spot = 0;
     qint64 m_heapBefore = 0;

@@ -8,12 +8,14 @@
 #                 with their text whole in its panes and apart, the main series' sheet, print preview, an indicator through the
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
 #                 second chart, the Window menu, News, the help, Portfolios, Alerts and the
-#                 traffic light open; quit through the menu (the program ends with the tool
-#                 windows open);
+#                 traffic light open, a portfolio position and a 1.5 price alert, the first
+#                 chart brought to the front; quit through the menu (the program ends with
+#                 the tool windows open);
 #   second start: log in; the main window is shown (not turned away as a second copy) with
-#                 the same page and charts and the tool windows; quit;
+#                 the same page and charts and the tool windows above it, the front chart in
+#                 front; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
-#                 not logged in; quit.
+#                 not logged in, the alert reads 1.50000; quit.
 #   box flood:    a fresh profile against a second server that follows the login with 20,000
 #                 copies of each message that asks for a box (82, 33, 6, 17): the program
 #                 lives, one box per kind, memory flat, posted calls run; quit.
@@ -66,9 +68,10 @@ pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until 200 wm_running || fail "the window manager did not start"
 
-# --- quote server on a free port, live prices a few times a second
+# --- quote server on a free port, live prices a few times a second, one news item
 : >"$WORK/server.out"
-"$SERVER" --port 0 --rate 4 >"$WORK/server.out" 2>"$OUT/quoteserver.log" &
+printf '@@ 1 %s Rates unchanged\nThe central bank keeps its rates.\n' "$(date +%s)" >"$WORK/news.txt"
+"$SERVER" --port 0 --rate 4 --news "$WORK/news.txt" >"$WORK/server.out" 2>"$OUT/quoteserver.log" &
 pids+=($!)
 wait_until 200 grep -q '^listening on 127.0.0.1:' "$WORK/server.out" || fail "the quote server did not start"
 PORT=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$WORK/server.out" | head -n1)

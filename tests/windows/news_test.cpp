@@ -116,7 +116,7 @@ TEST(NewsWindows, HeadlinesFromTheServerOpenTheirBodiesWithScriptsInert)
     std::vector<CNewsBodyFrame*> bodies = Bodies(host.mdi);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]->NewsId(), 7);
-    EXPECT_EQ(bodies[0]->windowTitle(), QStringLiteral("News"));
+    EXPECT_EQ(bodies[0]->windowTitle(), QStringLiteral("News: Rates <b>up</b>")) << "told from the list by its headline";
     EXPECT_NE(seven->icon(0).pixmap(20, 15).toImage(), unread) << "the read picture";
     CNewsBodyView& body = bodies[0]->View();
     EXPECT_EQ(body.Path(), news::PagePath(session.host.DataFolder(), 7));

@@ -617,6 +617,45 @@ TEST_F(LiveQuotes, TimeAndSalesRecordsComeBackByteForByte)
     EXPECT_EQ(written, sTSalesSettings::kMostRows);
 }
 
+// A position added while its symbol is described already (a chart shows it) takes the
+// symbol at once: its prices show the symbol's decimals, and its last price shows while live
+// prices value it.
+TEST_F(LiveQuotes, PositionAddedInTheSessionShowsItsSymbolsDecimalsAndLastPrice)
+{
+    MessageBoxRecorder boxes;
+    CSymbol* eur = Core().FindOrCreateSymbol(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(eur);
+    ASSERT_TRUE(WaitFor([&] { return eur->IsInfoReceived() && eur->GetDayState().hasQuotes != 0; }, 30000));
+    ASSERT_EQ(eur->GetDecimals(), 5u);
+    auto view = std::make_unique<CPortfoliosView>(*host);
+    int shownDecimals = -1;
+    view->SetPositionDialog([&](CPortfolioRecord& r, int decimals, QWidget*) {
+        shownDecimals = decimals;
+        if (r.Symbol().isEmpty()) {
+            r.SetSymbol(QStringLiteral("EURUSD"));
+            r.action = kActionBuy;
+            r.entryPrice = r.lastPrice = 1.5f;
+            r.volume = 1000;
+        }
+        return true;
+    });
+    view->OnCommand(CPortfoliosView::kAddPosition);
+    QTreeWidgetItem* row = view->List()->topLevelItem(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(3), QStringLiteral("1.50000"));
+    const CPortfolioRecord& r = view->Portfolios()[0]->positions[0];
+    EXPECT_EQ(row->text(4), FormatNumber(r.lastPrice, 5)) << "valued at the symbol's price at once";
+    const float first = r.lastPrice;
+    ASSERT_TRUE(WaitFor([&] { return r.lastPrice != first; })) << "no live price";
+    EXPECT_EQ(row->text(4), FormatNumber(r.lastPrice, 5));
+    EXPECT_EQ(row->text(6), FormatNumber(float(r.equity), 2));
+    // Modified, its dialog shows the entry price with the symbol's decimals too.
+    view->List()->setCurrentItem(row);
+    view->OnCommand(CPortfoliosView::kModifyPosition);
+    EXPECT_EQ(shownDecimals, 5);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 QStringList Tabs(const QTabBar* tabs)
 {
     QStringList out;
@@ -649,10 +688,12 @@ TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
         r.commission = 5;
         return true;
     });
+    // The catalogue is there, the symbols' information not yet: its decimals show.
+    ASSERT_TRUE(WaitFor([&] { return Core().SymbolInfo().SymbolsLoaded(); }, 30000)) << "no catalogue came";
     for (int i = 0; i < 3; ++i)
         view->OnCommand(CPortfoliosView::kAddPosition);
     ASSERT_EQ(view->List()->topLevelItemCount(), 4) << "three positions and the totals";
-    EXPECT_EQ(view->List()->topLevelItem(0)->text(3), QStringLiteral("7000.0000")) << "4 decimals before the symbol";
+    EXPECT_EQ(view->List()->topLevelItem(0)->text(3), QStringLiteral("7000.0")) << "the catalogue's decimals";
     EXPECT_EQ(view->List()->topLevelItem(1)->text(2), QStringLiteral("Sell/Short"));
     EXPECT_EQ(view->List()->topLevelItem(3)->text(3), QStringLiteral("Cash:"));
 

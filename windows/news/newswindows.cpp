@@ -269,6 +269,16 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
     core->WriteNewsPage(id);
     auto* frame = new CNewsBodyFrame;
     frame->SetNewsId(int32_t(id));
+    // Named after its headline (cut as a menu item holds it): the Window menu tells it from
+    // the news list.
+    if (const sNewsItem* item = core->News().Find(id)) {
+        constexpr qsizetype kTitleChars = 60;
+        QString headline = item->Headline().simplified();
+        if (headline.size() > kTitleChars)
+            headline = headline.left(kTitleChars - 1) + u'\u2026';
+        if (!headline.isEmpty())
+            frame->setWindowTitle(res::String(res::IDS_NEWS) + QStringLiteral(": ") + headline);
+    }
     frame->resize(560, 420);
     AddPageWindow(host.MdiClient(), frame);
     KeepInsideArea(frame);

@@ -385,8 +385,7 @@ void CPortfoliosView::EditPosition(int index)
         copy.entryTime = FileTimeNow();
     else
         copy = p->positions[size_t(index)];
-    const CSymbol* attached = adding ? nullptr : p->attached[size_t(index)];
-    const int decimals = attached ? int(attached->GetDecimals()) : 4;
+    const int decimals = adding ? 4 : PriceDecimals(index);
     const bool ok = m_dialog ? m_dialog(copy, decimals, this)
                              : CAddPositionDlg(copy, decimals, m_host.TimeZone(),
                                                [this](QString& s, QWidget* w) { return m_host.SelectSymbol(s, w); },
@@ -405,14 +404,20 @@ void CPortfoliosView::EditPosition(int index)
             return;
         copy.initialEntryPrice = p->positions[size_t(index)].initialEntryPrice;
         copy.initialEntryTime = p->positions[size_t(index)].initialEntryTime;
+        // Another symbol: the one attached before is not this position's.
+        if (copy.Symbol() != p->positions[size_t(index)].Symbol())
+            p->attached[size_t(index)] = nullptr;
         p->positions[size_t(index)] = copy;
     }
     SavePortfolio(*p);
     if (adding)
         SaveIndex();
-    if (CAppCore* core = m_host.Core())
-        core->FindOrCreateSymbol(copy.Symbol());
+    CSymbol* symbol = m_host.Core() ? m_host.Core()->FindOrCreateSymbol(copy.Symbol()) : nullptr;
     FillList();
+    // A symbol described already sends no information again: the position takes it now, as
+    // the positions of a portfolio shown do.
+    if (symbol && symbol->IsInfoReceived())
+        UpdateSymbol(symbol);
 }
 
 void CPortfoliosView::DeletePosition(int index)
@@ -467,7 +472,7 @@ void CPortfoliosView::SetPositionCells(QTreeWidgetItem* item, int index, bool en
     const CPortfolioRecord& r = p->positions[size_t(index)];
     const CSymbol* s = p->attached[size_t(index)];
     if (entryPrice) {
-        item->setText(kEntryPrice, FormatNumber(r.entryPrice, s ? int(s->GetDecimals()) : 4));
+        item->setText(kEntryPrice, FormatNumber(r.entryPrice, PriceDecimals(index)));
         // The info tip: the attached symbol's description, cut as a list tip is.
         const QString tip = s ? s->GetDescription().left(kInfoTipChars - 1) : QString();
         for (int c = 0; c < m_list->columnCount(); ++c)
@@ -484,6 +489,18 @@ void CPortfoliosView::SetPositionCells(QTreeWidgetItem* item, int index, bool en
     const QColor plColour = r.pl < 0 ? QColor(254, 226, 232) : QColor(223, 255, 223);
     for (int c = 0; c < m_list->columnCount(); ++c)
         item->setBackground(c, (c == kPl || c == kPlPercent) ? plColour : odd);
+}
+
+int CPortfoliosView::PriceDecimals(int index) const
+{
+    const CPortfolio* p = ShownPortfolio();
+    if (!p || index < 0 || index >= int(p->positions.size()))
+        return 4;
+    if (const CSymbol* s = p->attached[size_t(index)])
+        return int(s->GetDecimals());
+    CAppCore* core = m_host.Core();
+    const CSymbol* live = core ? core->Symbols().FindByName(p->positions[size_t(index)].Symbol()) : nullptr;
+    return live && live->HasDecimals() ? int(live->GetDecimals()) : 4;
 }
 
 void CPortfoliosView::SetTotalsCells()

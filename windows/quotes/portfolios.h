@@ -108,6 +108,9 @@ private:
     void Report(const QString& text);
     void FillList();
     void SetPositionCells(QTreeWidgetItem* item, int index, bool entryPrice);
+    // The decimals of a position's prices: its attached symbol's, else those the stored
+    // catalogue gave its live symbol, else 4.
+    int PriceDecimals(int index) const;
     void SetTotalsCells();
     int Valued(const QString& name, const std::function<void(CPortfolioRecord&)>& value);
     void ContextMenu(const QPoint& at);

@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "chart/view/chartlock.h"
@@ -367,6 +369,16 @@ TEST_F(ChartDlgs, ObjectsManagerListsEveryObjectWithLabelSourceAndImage)
     list->setCurrentItem(list->topLevelItem(1));
     Press(&dlg, 1426);
     EXPECT_EQ(cmd.properties, std::vector<CChartObjectView*>{ViewOf(sum)});
+    // The dialog opens wide enough for every column: a double click anywhere on a row, its
+    // middle too, opens that row's object.
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_GE(list->viewport()->width(), list->header()->length());
+    const QPoint middle = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_EQ(cmd.properties, (std::vector<CChartObjectView*>{ViewOf(sum), ViewOf(s)}));
+    dlg.hide();
 
     // Delete removes the selected object and the rows are built again.
     list->setCurrentItem(list->topLevelItem(2));

@@ -236,10 +236,9 @@ TEST_F(Sheet, NumbersTheBuildsCannotUseAreRefused)
         int id;
         const char* text;
     } cases[] = {
-        {kDataPageParameters, 1189, "0"},   {kDataPageParameters, 1189, "-5"},
-        {kDataPageParameters, 1592, "0"},   {kDataPageParameters, 1592, "-1"},
+        {kDataPageParameters, 1189, "-5"},  {kDataPageParameters, 1592, "-1"},
         {kDataPageParameters, 1191, "0"},   {kDataPageParameters, 1191, "-100"},
-        {kDataPageParameters, 1574, "0"},   {kDataPageParameters, 1598, "0"},
+        {kDataPageParameters, 1574, "-1"},  {kDataPageParameters, 1598, "-2"},
         {kDataPageParameters, 1586, "-3"},  {kDataPageParameters, 1189, "abc"},
         {kDataPageParameters, 1191, ""},    {kDataPageParameters, 1191, "99999999999"},
         {kDataPageParameters, 1189, "2,5"}, {kDataPageParameters, 1189, "5 bricks"},
@@ -270,6 +269,29 @@ TEST_F(Sheet, NumbersTheBuildsCannotUseAreRefused)
         EXPECT_TRUE(Stored(QStringLiteral("BaseDataParam"), 48).isEmpty());
         EXPECT_EQ(recalcs, 0);
     }
+}
+
+// 0 is a value the styles take and say what it does: one line to break, a Renko brick of 0.01,
+// a Point & Figure chart without boxes, a reversal at the next box, a Kagi turn at any move.
+// Only "Max Bars" needs at least one.
+TEST_F(Sheet, ZeroGoesToTheSeriesWhereTheStylesTakeIt)
+{
+    auto sheet = Open(kDataPageParameters);
+    for (int id : {1574, 1189, 1592, 1598, 1586})
+        Set(sheet->Parameters(), id, QStringLiteral("0"));
+    Set(sheet->Parameters(), 1191, QStringLiteral("1"));
+    Press(sheet.get(), 1);
+
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.Calls().empty());
+    const sBaseDataParam& q = series.Param();
+    EXPECT_EQ(q.lineBreakLines, 0);
+    EXPECT_EQ(q.renkoBrick, 0);
+    EXPECT_EQ(q.pfBox, 0);
+    EXPECT_EQ(q.pfReversal, 0);
+    EXPECT_EQ(q.kagiBreak, 0);
+    EXPECT_EQ(series.GetMaxBars(), 1);
+    EXPECT_EQ(recalcs, 1);
 }
 
 TEST_F(Sheet, ParametersSaveAsDefaultStoresTheBlockOnScreen)

@@ -562,7 +562,8 @@ TEST(FrameExit, ExitEndsTheRunWithToolWindowsOpenAfterTheLastSaves)
         EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(file))) << file;
     Frame again({}, false);
     EXPECT_FALSE(again.Ui().IsGuideShown()) << "the description of a version already run shows again";
-    EXPECT_TRUE(again.Ui().ToolWindow(Alerts)->isVisible());
+    again.frame->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.Ui().ToolWindow(Alerts)->isVisible(); }));
     EXPECT_TRUE(again.Ui().ToolWindow(TrafficLight)->isVisible());
 }
 
@@ -577,7 +578,8 @@ TEST(FrameToolWindows, OneShownAtTheLastEndIsBuiltAtStart)
     }
     Frame again({}, false);
     QWidget* tool = again.Ui().ToolWindow(Layers);
-    EXPECT_TRUE(tool->isVisible());
+    again.frame->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }));
     auto* layers = tool->findChild<CLayersFrame*>();
     ASSERT_TRUE(layers);
     EXPECT_TRUE(layers->isVisible());
@@ -1491,7 +1493,7 @@ TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
 }
 
 // A chart opened (New Chart's OK) while the active one is maximised opens maximised too;
-// beside a normal one it opens at its own size.
+// beside a normal one it takes the next step of the cascade, at the same size.
 TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
 {
     Frame f;
@@ -1505,7 +1507,7 @@ TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
     CChartView* beside = f.frame->OpenChart(QStringLiteral("USDJPY"), 60);
     ASSERT_TRUE(beside);
     EXPECT_FALSE(beside->parentWidget()->isMaximized());
-    EXPECT_EQ(beside->parentWidget()->size(), QSize(900, 600));
+    EXPECT_EQ(beside->parentWidget()->size(), firstFrame->size());
 
     mdi->setActiveSubWindow(firstFrame);
     firstFrame->showMaximized();
@@ -1518,16 +1520,19 @@ TEST(FrameWindow, AChartOpenedWhileAnotherIsMaximisedOpensMaximised)
     EXPECT_EQ(secondFrame->geometry(), mdi->viewport()->rect());
 }
 
-// Tool windows stay above the main window: it is their transient parent, also for one shown
-// at start before the main window is (the guide window with the first start's "New version
-// description" among them). Layers, traffic light, Alerts and Portfolios open apart.
+// Tool windows stay above the main window: it is their transient parent. One shown at start
+// (the guide window with the first start's "New version description" among them) waits for
+// the main window's show: mapped before it, the window manager would put the main window over
+// it. Layers, traffic light, Alerts and Portfolios open apart.
 TEST(FrameToolWindows, StayAboveTheMainWindowAndAlertsAndPortfoliosOpenApart)
 {
     test::TempEnv env;
     Frame f([](CSettingsStore& s) { s.Settings().ShowAlerts = 1; }, false);
     QWidget* alerts = f.Ui().ToolWindow(Alerts);
-    ASSERT_TRUE(alerts->isVisible()) << "shown at start, before the main window";
+    EXPECT_FALSE(alerts->isVisible()) << "not before the main window";
+    EXPECT_TRUE(f.Router().IsChecked(Alerts));
     f.frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts->isVisible(); }));
     for (uint32_t id : {Layers, TrafficLight, Portfolios, Alerts, SymbolsExchanges, VideoGuide}) {
         QWidget* w = f.Ui().ToolWindow(id);
         if (!w->isVisible())
@@ -1580,6 +1585,49 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
     ASSERT_EQ(f.frame->Charts().FloatingFrames().size(), floating + 1);
     EXPECT_EQ(f.frame->Charts().FloatingFrames().back()->View().GetObjectViewCount(), 2);
     SetTemplateFileChooser(before);
+}
+
+// New charts open as an MDI program opens its children: a cascade down the MDI area, each a
+// title bar below and right of the one before, as large as the steps leave room for, never on
+// top of each other; once the steps reach a third of the area the cascade starts again at
+// the top. A floating chart (Replicate's) opens over the area, its title bar inside it.
+TEST(FrameWindow, NewChartsCascadeDownTheAreaAndFloatingOnesOpenOverIt)
+{
+    Frame f;
+    f.frame->resize(1280, 1000);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    const QRect area = mdi->viewport()->rect();
+    std::vector<QRect> placed;
+    for (int i = 0; i < 20; ++i) {
+        CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+        ASSERT_TRUE(chart);
+        placed.push_back(chart->parentWidget()->geometry());
+        ASSERT_TRUE(area.contains(placed.back())) << i;
+    }
+    const int step = placed[1].top() - placed[0].top();
+    EXPECT_GE(step, 15) << "a title bar";
+    EXPECT_EQ(placed[0].topLeft(), QPoint(0, 0));
+    EXPECT_GE(placed[0].width(), area.width() * 2 / 3);
+    EXPECT_GE(placed[0].height(), area.height() / 2);
+    size_t restarts = 0;
+    for (size_t i = 1; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].size(), placed[0].size()) << i;
+        if (placed[i].topLeft() == QPoint(0, 0)) {
+            ++restarts;
+            EXPECT_GE(placed[i - 1].top(), area.height() / 4) << i;
+            continue;
+        }
+        EXPECT_EQ(placed[i].topLeft(), placed[i - 1].topLeft() + QPoint(step, step)) << i;
+    }
+    EXPECT_GE(restarts, 1u);
+
+    CChartView* floating = f.frame->Charts().OpenChart(QStringLiteral("GBPUSD"), 60, true);
+    ASSERT_TRUE(floating);
+    const QRect onScreen(mdi->viewport()->mapToGlobal(QPoint(0, 0)), area.size());
+    const QRect frame = floating->window()->frameGeometry();
+    EXPECT_GE(frame.top(), onScreen.top() + 15) << "room for its title bar";
+    EXPECT_TRUE(onScreen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 
 // Windows the commands open lie inside the MDI area as far as they fit: a chart beside another

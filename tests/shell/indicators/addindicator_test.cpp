@@ -146,6 +146,41 @@ TEST_F(AddDialogTest, TypingFiltersTheEntries)
     EXPECT_TRUE(dlg.Tree()->topLevelItem(0)->isExpanded()) << "Recent/Useful is open again";
 }
 
+// The short names traders type find their indicators too, as the names do.
+TEST_F(AddDialogTest, ShortNamesFindTheirIndicators)
+{
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.show();
+    auto shown = [&](const QString& name) {
+        for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* b = dlg.Tree()->topLevelItem(i);
+            for (int j = 0; j < b->childCount(); ++j)
+                if (b->child(j)->text(0) == name)
+                    return !b->isHidden() && !b->child(j)->isHidden();
+        }
+        return false;
+    };
+    const struct {
+        const char* typed;
+        const char* found;
+        const char* notFound;
+    } cases[] = {{"EMA", "Moving Average", "RSI (Relative Strength Index)"},
+                 {"sma", "Moving Average", "Bollinger Bands"},
+                 {"MA", "Moving Average", "Bollinger Bands"},
+                 {"BB", "Bollinger Bands", "Moving Average"},
+                 {"BB", "Bollinger Bands Width", "RSI (Relative Strength Index)"},
+                 {"PSAR", "Parabolic SAR", "Moving Average"},
+                 {"WPR", "Williams %R", "Moving Average"},
+                 {"rsi", "RSI (Relative Strength Index)", "Moving Average"}};
+    for (const auto& c : cases) {
+        dlg.Filter()->clear();
+        QTest::keyClicks(dlg.Filter(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(shown(QString::fromLatin1(c.found))) << c.typed << " finds " << c.found;
+        EXPECT_FALSE(shown(QString::fromLatin1(c.notFound))) << c.typed << " leaves out " << c.notFound;
+    }
+}
+
 TEST_F(AddDialogTest, ApplyToListLinesAndPanes)
 {
     chart = NewChart();

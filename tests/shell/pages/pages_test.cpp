@@ -27,10 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
@@ -236,6 +238,41 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         f.close();
         saved = FileBytes(pagePath);
     }
+}
+
+// The page keeps its charts from the back to the front: the chart in front when the program
+// ended is in front, and active, after the restart; the others keep their order behind it.
+TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
+{
+    auto titles = [](QMdiArea* mdi) {
+        QStringList out;
+        for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::StackingOrder))
+            out << w->windowTitle();
+        return out;
+    };
+    QStringList before;
+    {
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        CChartView* eur = run.frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+        ASSERT_TRUE(eur);
+        ASSERT_TRUE(run.frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 60));
+        ASSERT_TRUE(run.frame.Charts().OpenChart(QStringLiteral("USDJPY"), 60));
+        QMdiArea* mdi = run.frame.MdiClient();
+        mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(eur->parentWidget()));
+        before = titles(mdi);
+        ASSERT_EQ(before.size(), 3);
+        ASSERT_TRUE(before.back().startsWith(QStringLiteral("EURUSD"))) << before.join(u'|').toStdString();
+        run.frame.close();
+    }
+    FrameRun again;
+    ASSERT_TRUE(again.ok);
+    QMdiArea* mdi = again.frame.MdiClient();
+    QApplication::processEvents();
+    EXPECT_EQ(titles(mdi), before);
+    ASSERT_TRUE(mdi->activeSubWindow());
+    EXPECT_EQ(mdi->activeSubWindow()->windowTitle(), before.back());
+    again.frame.close();
 }
 
 namespace {

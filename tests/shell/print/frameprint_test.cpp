@@ -129,6 +129,13 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     bar->hide();
     QMdiArea* mdi = frame.MdiClient();
     QWidget* central = frame.centralWidget();
+    // Two tool windows shown, one hidden.
+    QWidget* layers = frame.Ui().ToolWindow(res::cmd::Layers);
+    QWidget* alerts = frame.Ui().ToolWindow(res::cmd::Alerts);
+    QWidget* light = frame.Ui().ToolWindow(res::cmd::TrafficLight);
+    for (uint32_t id : {res::cmd::Layers, res::cmd::Alerts})
+        Run(id);
+    ASSERT_TRUE(layers->isVisible() && alerts->isVisible() && !light->isVisible());
     // The window is the active one, as the user's is (a platform that activates none shows
     // the same page all the same).
     QApplication::setActiveWindow(&frame);
@@ -144,6 +151,10 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
     EXPECT_FALSE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
     EXPECT_EQ(frame.Printing().PreviewWidget()->pageCount(), 1);
+    // No tool window covers the page; they still count as shown.
+    EXPECT_FALSE(layers->isVisible());
+    EXPECT_FALSE(alerts->isVisible());
+    EXPECT_TRUE(frame.Ui().IsToolWindowShown(res::cmd::Layers));
     // The page shown holds the chart, not the logo alone, and the preview bar's Print prints
     // that chart, though the hidden MDI area has no active chart any more.
     const auto images = [&] {
@@ -164,6 +175,9 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
     EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_TOOLS));
+    EXPECT_TRUE(layers->isVisible());
+    EXPECT_TRUE(alerts->isVisible());
+    EXPECT_FALSE(light->isVisible()) << "hidden before, hidden after";
     EXPECT_EQ(frame.Charts().Views().size(), 1u) << "the charts stay open";
     EXPECT_TRUE(boxes.Calls().empty());
 }
