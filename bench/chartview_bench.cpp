@@ -43,6 +43,7 @@ public:
     std::unique_ptr<CChartObject> CreateFiber() override { return nullptr; }
     uint32_t KindFlags(const CChartObject&) const override { return 0; }
     std::optional<sToolCommand> ToolOfCommand(uint32_t) const override { return std::nullopt; }
+    std::vector<res::sKindCommand> ToolCommands() const override { return {}; }
     // IChartRegistry
     CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> o) override
     {

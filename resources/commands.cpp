@@ -1,10 +1,10 @@
-// Menus 128 and 220, the six toolbars and accelerator table 128 of the main window.
+// The frame's own menu bar (menus 128 and 220), its six toolbars and accelerator table 128, each
+// entry at its place; the kinds' items and buttons join them at theirs.
 
 #include "resources/commands.h"
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace kh::res {
 
@@ -12,104 +12,327 @@ namespace {
 
 using K = MenuEntry::Kind;
 
-// Menu 128 without the chart commands; menu 220 adds printing, arrangement, replace and charts.
-std::vector<MenuEntry> FrameMenu(bool withChart)
+// An entry of the menu bar at its place in its menu; a popup holds its entries.
+struct sNode {
+    uint16_t place = 0;
+    K kind = K::Item;
+    uint32_t id = 0;
+    const char16_t* text = nullptr;
+    bool disabled = false;
+    bool chartOnly = false;    // only in the menu of a chart (IDR_CHART_MENU)
+    eMenu menu = eMenu::None;  // a popup: the menu kinds name to stand in it
+    std::vector<sNode> entries{};
+};
+
+sNode Item(uint16_t place, uint32_t id, const char16_t* text) { return {place, K::Item, id, text}; }
+sNode Separator(uint16_t place) { return {place, K::Separator}; }
+sNode Popup(uint16_t place, eMenu menu, const char16_t* text, std::vector<sNode> entries)
 {
-    std::vector<MenuEntry> m = {
-        {K::Popup, 0, u"&File"},
-        {K::Item, cmd::NewChart, u"New Chart..."},
-    };
-    if (withChart) {
-        m.push_back({K::Separator, 0, nullptr});
-        m.push_back({K::Item, cmd::Print, u"&Print...\tCtrl+P"});
-        m.push_back({K::Item, cmd::PrintPreview, u"Print Pre&view"});
-        m.push_back({K::Item, cmd::PrintSetup, u"P&rint Setup..."});
-    }
-    const std::vector<MenuEntry> rest = {
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::Exit, u"E&xit"},
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"&Workspace"},
-        {K::Item, cmd::PageNew, u"&New\tCtrl+N"},
-        {K::Item, cmd::PageRename, u"Rename..."},
-        {K::Item, cmd::PageSwitch, u"Switch to…\tCtrl-W"},
-        {K::Item, cmd::PageDelete, u"&Delete"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::PageImport, u"Import from…"},
-        {K::Item, cmd::PageExport, u"Export to…"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::PlaceAllWindows, u"Place all Windows to Screen"},
-        {K::Item, cmd::CurrentValues, u"Generate current values"},
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"&View"},
-        {K::Item, cmd::MainToolbar, u"Main &Toolbar"},
-        {K::Item, cmd::ActionsToolbar, u"Actions Toolbar"},
-        {K::Item, cmd::ChartsToolbar, u"Charts Type Toolbar"},
-        {K::Item, cmd::ToolsToolbar, u"Pointer Tools Toolbar"},
-        {K::Item, cmd::TimeToolbar, u"Time Toolbar"},
-        {K::Item, cmd::StatusBar, u"&Status Bar"},
-        {K::Item, cmd::IndicatorsBars, u"Indicators Bars"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::Layers, u"Layers"},
-        {K::Item, cmd::TrafficLight, u"Traffic Light"},
-        {K::Item, cmd::SymbolsExchanges, u"Symbols && Exchanges"},
-        {K::Item, cmd::Portfolios, u"Portfolios"},
-        {K::Item, cmd::Alerts, u"Alerts"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::FullScreen, u"FullScreen Mode\tF9"},
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"&Market"},
-        {K::Item, cmd::Rates, u"Rates"},
-        {K::Item, cmd::MarketWatch, u"Market Watch"},
-        {K::Item, cmd::TimeAndSales, u"Time && Sales"},
-        {K::Item, cmd::News, u"News"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::SyntheticSymbols, u"Synthetic Symbols Manager"},
-        {K::Item, cmd::ReloadCatalogue, u"Reload Exchanges and Symbol's List"},
-    };
-    m.insert(m.end(), rest.begin(), rest.end());
-    if (withChart) {
-        m.push_back({K::Separator, 0, nullptr});
-        m.push_back({K::Item, cmd::ReplaceInCharts, u"Replace Tickers in Charts\tF5"});
-        m.push_back({K::Item, cmd::ReplaceInQuotes, u"Replace Tickers in Quotes Windows\tF6"});
-    }
-    const std::vector<MenuEntry> tail = {
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"&Tools"},
-        {K::Item, cmd::Settings, u"Se&ttings..."},
-        {K::Item, cmd::SystemMessages, u"Read System Messages"},
-        {K::Popup, 0, u"Language"},
-        {K::Item, cmd::LangEnglish, u"English"},
-        {K::Item, cmd::LangRussian, u"Russian"},
-        {K::Item, cmd::LangSpanish, u"Spanish", true},
-        {K::Item, cmd::LangDeutsch, u"Deutsch"},
-        {K::End, 0, nullptr},
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"W&indow"},
-        {K::Item, cmd::Cascade, u"&Cascade"},
-        {K::Item, cmd::TileHorz, u"&Tile Horizontally"},
-        {K::Item, cmd::TileVert, u"Tile &Vertically"},
-        {K::Item, cmd::ArrangeIcons, u"Arrange &Icons"},
-        {K::End, 0, nullptr},
-        {K::Popup, 0, u"&Help"},
-        {K::Item, cmd::HelpIndex, u"Help Index"},
-        {K::Separator, 0, nullptr},
-        {K::Item, cmd::About, u"&About..."},
-        {K::End, 0, nullptr},
-    };
-    m.insert(m.end(), tail.begin(), tail.end());
-    return m;
+    return {place, K::Popup, 0, text, false, false, menu, std::move(entries)};
+}
+sNode ChartOnly(sNode n)
+{
+    n.chartOnly = true;
+    return n;
+}
+sNode Disabled(sNode n)
+{
+    n.disabled = true;
+    return n;
 }
 
-std::vector<uint32_t> Range(uint32_t first, uint32_t last)
+const std::vector<sNode>& FrameMenuBar()
 {
-    std::vector<uint32_t> v;
-    for (uint32_t i = first; i <= last; ++i)
-        v.push_back(i);
-    return v;
+    static const std::vector<sNode> bar = {
+        Popup(10, eMenu::File, u"&File",
+              {
+                  Item(10, cmd::NewChart, u"New Chart..."),
+                  ChartOnly(Separator(20)),
+                  ChartOnly(Item(30, cmd::Print, u"&Print...\tCtrl+P")),
+                  ChartOnly(Item(40, cmd::PrintPreview, u"Print Pre&view")),
+                  ChartOnly(Item(50, cmd::PrintSetup, u"P&rint Setup...")),
+                  Separator(60),
+                  Item(70, cmd::Exit, u"E&xit"),
+              }),
+        Popup(20, eMenu::Workspace, u"&Workspace",
+              {
+                  Item(10, cmd::PageNew, u"&New\tCtrl+N"),
+                  Item(20, cmd::PageRename, u"Rename..."),
+                  Item(30, cmd::PageSwitch, u"Switch to…\tCtrl-W"),
+                  Item(40, cmd::PageDelete, u"&Delete"),
+                  Separator(50),
+                  Item(60, cmd::PageImport, u"Import from…"),
+                  Item(70, cmd::PageExport, u"Export to…"),
+                  Separator(80),
+                  Item(90, cmd::PlaceAllWindows, u"Place all Windows to Screen"),
+                  Item(100, cmd::CurrentValues, u"Generate current values"),
+              }),
+        // The tool windows' items stand between the separators (110 to 150).
+        Popup(30, eMenu::View, u"&View",
+              {
+                  Item(10, cmd::MainToolbar, u"Main &Toolbar"),
+                  Item(20, cmd::ActionsToolbar, u"Actions Toolbar"),
+                  Item(30, cmd::ChartsToolbar, u"Charts Type Toolbar"),
+                  Item(40, cmd::ToolsToolbar, u"Pointer Tools Toolbar"),
+                  Item(50, cmd::TimeToolbar, u"Time Toolbar"),
+                  Item(60, cmd::StatusBar, u"&Status Bar"),
+                  Item(70, cmd::IndicatorsBars, u"Indicators Bars"),
+                  Separator(100),
+                  Separator(200),
+                  Item(210, cmd::FullScreen, u"FullScreen Mode\tF9"),
+              }),
+        // The page windows' items come first (10 to 40).
+        Popup(40, eMenu::Market, u"&Market",
+              {
+                  Separator(100),
+                  Item(110, cmd::SyntheticSymbols, u"Synthetic Symbols Manager"),
+                  Item(120, cmd::ReloadCatalogue, u"Reload Exchanges and Symbol's List"),
+                  ChartOnly(Separator(130)),
+                  ChartOnly(Item(140, cmd::ReplaceInCharts, u"Replace Tickers in Charts\tF5")),
+                  ChartOnly(Item(150, cmd::ReplaceInQuotes, u"Replace Tickers in Quotes Windows\tF6")),
+              }),
+        Popup(50, eMenu::Tools, u"&Tools",
+              {
+                  Item(10, cmd::Settings, u"Se&ttings..."),
+                  Item(20, cmd::SystemMessages, u"Read System Messages"),
+                  Popup(30, eMenu::None, u"Language",
+                        {
+                            Item(10, cmd::LangEnglish, u"English"),
+                            Item(20, cmd::LangRussian, u"Russian"),
+                            Disabled(Item(30, cmd::LangSpanish, u"Spanish")),
+                            Item(40, cmd::LangDeutsch, u"Deutsch"),
+                        }),
+              }),
+        Popup(60, eMenu::Window, u"W&indow",
+              {
+                  Item(10, cmd::Cascade, u"&Cascade"),
+                  Item(20, cmd::TileHorz, u"&Tile Horizontally"),
+                  Item(30, cmd::TileVert, u"Tile &Vertically"),
+                  Item(40, cmd::ArrangeIcons, u"Arrange &Icons"),
+              }),
+        Popup(70, eMenu::Help, u"&Help",
+              {
+                  Item(10, cmd::HelpIndex, u"Help Index"),
+                  Separator(20),
+                  Item(30, cmd::About, u"&About..."),
+              }),
+    };
+    return bar;
+}
+
+// The kinds' entries, by place and then by command: the same order whatever order the kinds
+// registered in.
+std::vector<sKindCommand> ByPlace(std::vector<sKindCommand> kinds, uint16_t sCommandUi::*place)
+{
+    std::stable_sort(kinds.begin(), kinds.end(), [place](const sKindCommand& a, const sKindCommand& b) {
+        return a.ui.*place != b.ui.*place ? a.ui.*place < b.ui.*place : a.command < b.command;
+    });
+    return kinds;
+}
+
+void Flatten(const sNode& node, bool withChart, const std::vector<sKindCommand>& kinds, std::vector<MenuEntry>& out)
+{
+    if (node.chartOnly && !withChart)
+        return;
+    if (node.kind != K::Popup) {
+        out.push_back({node.kind, node.id, node.text, node.disabled});
+        return;
+    }
+    out.push_back({K::Popup, 0, node.text});
+    std::vector<sNode> entries;
+    for (const sNode& e : node.entries)
+        entries.push_back(e);
+    if (node.menu != eMenu::None)
+        for (const sKindCommand& k : kinds)
+            if (k.ui.menu == node.menu && k.ui.menuText)
+                entries.push_back(Item(k.ui.menuPlace, k.command, k.ui.menuText));
+    // The frame's own first at a place both take.
+    std::stable_sort(entries.begin(), entries.end(), [](const sNode& a, const sNode& b) { return a.place < b.place; });
+    for (const sNode& e : entries)
+        Flatten(e, withChart, kinds, out);
+    out.push_back({K::End, 0, nullptr});
+}
+
+// A toolbar's own buttons at their places (command 0: a separator) and when they can be pressed.
+struct sButton {
+    uint16_t place;
+    uint32_t command;
+};
+struct sToolBar {
+    std::vector<sButton> buttons;
+    eEnable enable = eEnable::Always;
+};
+
+const std::map<uint32_t, sToolBar>& FrameToolBars()
+{
+    static const std::map<uint32_t, sToolBar> bars = {
+        // The tool windows' buttons stand between the separators (100 to 140); the video guide's
+        // before the settings.
+        {IDR_MAINFRAME,
+         {{{10, cmd::NewChart},
+           {20, cmd::PageNew},
+           {30, 0},
+           {40, cmd::Print},
+           {50, 0},
+           {60, cmd::MainGrey1},
+           {70, cmd::MainGrey2},
+           {80, 0},
+           {200, 0},
+           {210, cmd::NewScanner},
+           {230, cmd::Settings}}}},
+        {IDR_TB_ACTIONS,
+         {{{10, cmd::ChartAddIndicator},
+           {20, 32804},
+           {30, cmd::ChartKPaintStrategies},
+           {40, 0},
+           {50, 32847},
+           {60, 32848},
+           {70, cmd::ChartGoToDate},
+           {80, 32882},
+           {90, 32883},
+           {100, 0},
+           {110, cmd::ChartZoom},
+           {120, cmd::ChartCrop},
+           {130, cmd::ChartToolsShown},
+           {140, cmd::ChartPips}},
+          eEnable::WithChart}},
+        // The timeframes, then "Change Symbol/Timeframe".
+        {IDR_TB_TIME,
+         {{{10, 32816},
+           {20, 32817},
+           {30, 32818},
+           {40, 32819},
+           {50, 32820},
+           {60, 32821},
+           {70, 32822},
+           {80, 32823},
+           {90, 32824},
+           {100, 32879},
+           {110, 32825},
+           {120, 33012},
+           {130, 32826},
+           {140, 32827},
+           {150, 32828}},
+          eEnable::WithChart}},
+        {IDR_TB_CHARTS,
+         {{{10, 32829},
+           {20, 33064},
+           {30, 32830},
+           {40, 32856},
+           {50, 32857},
+           {60, 32987},
+           {70, 32858},
+           {80, 32859},
+           {90, 32860},
+           {100, 32861},
+           {110, 32862},
+           {120, 33044},
+           {130, 33045}},
+          eEnable::WithChart}},
+        // "Deselect tool" first; the drawing tools' buttons follow at their places (20 on).
+        {IDR_TB_TOOLS, {{{10, 32839}}, eEnable::WithChart}},
+        {IDR_TB_EXTRA, {{{10, cmd::ReplaceInCharts}, {20, cmd::ReplaceInQuotes}, {30, cmd::CurrentValues}}}},
+    };
+    return bars;
+}
+
+// Tooltips of the commands that only toolbars carry.
+const std::map<uint32_t, const char16_t*>& Tips()
+{
+    static const std::map<uint32_t, const char16_t*> tips = {
+        {cmd::NewScanner, u"New Scanner"},
+        {cmd::MainGrey1, u"Undo"},
+        {cmd::MainGrey2, u"Redo"},
+        // The chart buttons show the texts of their chart commands.
+        {cmd::ChartAddIndicator, u"Add Indicator\u2026\tCtrl+I"},
+        {32804, u"Overlay Symbol..."},
+        {cmd::ChartKPaintStrategies, u"KPaint Trading Strategies\u2026\tCtrl+X"},
+        {32847, u"Shift Back for 1 bar"},
+        {32848, u"Shift Chart for 1 bar forward"},
+        {cmd::ChartGoToDate, u"Scroll chart to Date\tCtrl+G"},
+        {32882, u"Zoom in Chart"},
+        {32883, u"Zoom out Chart"},
+        {cmd::ChartZoom, u"Digital Zoom\tF12"},
+        {cmd::ChartCrop, u"Crop the Chart"},
+        {cmd::ChartToolsShown, u"Hide/Show Graphic Tools\tF11"},
+        {cmd::ChartPips, u"Pips meter"},
+        {32828, u"Change Symbol/Timeframe..."},
+        {32839, u"Deselect tool"},
+        {cmd::ClosePreview, u"Close Preview"},
+        {cmd::OpenChartFromTree, u"Open Chart"},
+    };
+    return tips;
+}
+
+QString Clean(const char16_t* text)
+{
+    QString s = QString::fromUtf16(text);
+    s = s.section(u'\t', 0, 0);
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(u'&');
+    s.replace(u'\x01', u'&');
+    return s.trimmed();
+}
+
+const char16_t* MenuText(const std::vector<sNode>& nodes, uint32_t command)
+{
+    for (const sNode& n : nodes) {
+        if (n.kind == K::Item && n.id == command)
+            return n.text;
+        if (const char16_t* inner = MenuText(n.entries, command))
+            return inner;
+    }
+    return nullptr;
 }
 
 } // namespace
+
+std::vector<MenuEntry> MenuBar(uint32_t menu, const std::vector<sKindCommand>& kinds)
+{
+    std::vector<MenuEntry> out;
+    if (menu != IDR_MAINFRAME && menu != IDR_CHART_MENU)
+        return out;
+    const std::vector<sKindCommand> placed = ByPlace(kinds, &sCommandUi::menuPlace);
+    for (const sNode& popup : FrameMenuBar())
+        Flatten(popup, menu == IDR_CHART_MENU, placed, out);
+    return out;
+}
+
+const std::vector<MenuEntry>& Menu(uint32_t id)
+{
+    static const std::vector<MenuEntry> none;
+    // The pending wave count's menu.
+    static const std::vector<MenuEntry> wave = {{K::Popup, 0, u"SuperWave"}, {K::Item, 33053, u"Complete SuperWave"}, {K::End, 0, nullptr}};
+    return id == 690 ? wave : none;
+}
+
+std::vector<uint32_t> ToolBar(uint32_t id, const std::vector<sKindCommand>& kinds)
+{
+    auto bar = FrameToolBars().find(id);
+    if (bar == FrameToolBars().end())
+        return {};
+    std::vector<sButton> buttons = bar->second.buttons;
+    for (const sKindCommand& k : ByPlace(kinds, &sCommandUi::toolbarPlace))
+        if (k.ui.toolbar == id && k.command)
+            buttons.push_back({k.ui.toolbarPlace, k.command});
+    // The frame's own first at a place both take.
+    std::stable_sort(buttons.begin(), buttons.end(), [](const sButton& a, const sButton& b) { return a.place < b.place; });
+    std::vector<uint32_t> out;
+    for (const sButton& b : buttons)
+        out.push_back(b.command);
+    return out;
+}
+
+std::vector<uint32_t> CommandsWithChart()
+{
+    std::vector<uint32_t> commands;
+    for (const auto& [id, bar] : FrameToolBars())
+        if (bar.enable == eEnable::WithChart)
+            for (const sButton& b : bar.buttons)
+                if (b.command)
+                    commands.push_back(b.command);
+    return commands;
+}
 
 const std::vector<ChartCommand>& ChartTimeframes()
 {
@@ -143,121 +366,13 @@ const std::vector<ChartCommand>& ChartTypes()
     return v;
 }
 
-const std::vector<ChartCommand>& ChartTools()
-{
-    static const std::vector<ChartCommand> v = {
-        {32839, u"Deselect tool"},
-        {32838, u"Trendline"},
-        {32894, u"Channel"},
-        {32870, u"Fibonacci Retracement"},
-        {33001, u"Fibonacci Extension"},
-        {32871, u"DiNapoli Retracement"},
-        {32876, u"Horizontal Line"},
-        {32877, u"Fibo Spiral"},
-        {32970, u"Vertical Line"},
-        {32984, u"Fibonacci Fan Lines"},
-        {33002, u"Andrew's Pitchfork Lines"},
-        {33050, u"Text Tool"},
-        {33003, u"Draw Figure Tool"},
-        {33048, u"HSI"},
-        {33049, u"PAT"},
-        {33054, u"Regression Lines"},
-    };
-    return v;
-}
-
 const char16_t* ChartCommandText(uint32_t id)
 {
-    for (const auto* list : {&ChartTimeframes(), &ChartTypes(), &ChartTools()})
+    for (const auto* list : {&ChartTimeframes(), &ChartTypes()})
         for (const ChartCommand& c : *list)
             if (c.id == id)
                 return c.text;
     return nullptr;
-}
-
-namespace {
-
-// Tooltips of the commands that only toolbars carry.
-const std::map<uint32_t, const char16_t*>& Tips()
-{
-    static const std::map<uint32_t, const char16_t*> tips = {
-        {cmd::NewScanner, u"New Scanner"},
-        {cmd::VideoGuide, u"Video Guide"},
-        {cmd::MainGrey1, u"Undo"},
-        {cmd::MainGrey2, u"Redo"},
-        // The chart buttons show the texts of their chart commands.
-        {cmd::ChartAddIndicator, u"Add Indicator\u2026\tCtrl+I"},
-        {32804, u"Overlay Symbol..."},
-        {cmd::ChartKPaintStrategies, u"KPaint Trading Strategies\u2026\tCtrl+X"},
-        {32847, u"Shift Back for 1 bar"},
-        {32848, u"Shift Chart for 1 bar forward"},
-        {cmd::ChartGoToDate, u"Scroll chart to Date\tCtrl+G"},
-        {32882, u"Zoom in Chart"},
-        {32883, u"Zoom out Chart"},
-        {cmd::ChartZoom, u"Digital Zoom\tF12"},
-        {cmd::ChartCrop, u"Crop the Chart"},
-        {cmd::ChartToolsShown, u"Hide/Show Graphic Tools\tF11"},
-        {cmd::ChartPips, u"Pips meter"},
-        {32828, u"Change Symbol/Timeframe..."},
-        {cmd::ClosePreview, u"Close Preview"},
-        {cmd::OpenChartFromTree, u"Open Chart"},
-    };
-    return tips;
-}
-
-QString Clean(const char16_t* text)
-{
-    QString s = QString::fromUtf16(text);
-    s = s.section(u'\t', 0, 0);
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(u'&');
-    s.replace(u'\x01', u'&');
-    return s.trimmed();
-}
-
-} // namespace
-
-const std::vector<MenuEntry>& Menu(uint32_t id)
-{
-    static const std::vector<MenuEntry> frame = FrameMenu(false);
-    static const std::vector<MenuEntry> chart = FrameMenu(true);
-    static const std::vector<MenuEntry> none;
-    // The pending wave count's menu.
-    static const std::vector<MenuEntry> wave = {{K::Popup, 0, u"SuperWave"}, {K::Item, 33053, u"Complete SuperWave"}, {K::End, 0, nullptr}};
-    if (id == 690)
-        return wave;
-    return id == IDR_MAINFRAME ? frame : id == IDR_CHART_MENU ? chart : none;
-}
-
-const std::vector<uint32_t>& ToolBar(uint32_t id)
-{
-    static const std::map<uint32_t, std::vector<uint32_t>> bars = [] {
-        std::map<uint32_t, std::vector<uint32_t>> b;
-        b[IDR_MAINFRAME] = {cmd::NewChart,   cmd::PageNew, 0,           cmd::Print,     0,
-                            cmd::MainGrey1,  cmd::MainGrey2, 0,         cmd::SymbolsExchanges, cmd::Layers,
-                            cmd::Alerts,     cmd::TrafficLight, cmd::Portfolios, 0, cmd::NewScanner,
-                            cmd::VideoGuide, cmd::Settings};
-        b[IDR_TB_ACTIONS] = {cmd::ChartAddIndicator, 32804, cmd::ChartKPaintStrategies, 0,   32847,         32848,
-                             cmd::ChartGoToDate,         32882, 32883,            0,   cmd::ChartZoom, cmd::ChartCrop,
-                             cmd::ChartToolsShown,   cmd::ChartPips};
-        std::vector<uint32_t> time = Range(32816, 32824);
-        for (uint32_t id : {32879u, 32825u, 33012u, 32826u, 32827u, 32828u})
-            time.push_back(id);
-        b[IDR_TB_TIME] = time;
-        std::vector<uint32_t> charts = {32829, 33064, 32830, 32856, 32857, 32987};
-        for (uint32_t id : Range(32858, 32862))
-            charts.push_back(id);
-        charts.push_back(33044);
-        charts.push_back(33045);
-        b[IDR_TB_CHARTS] = charts;
-        b[IDR_TB_TOOLS] = {32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870,
-                           33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
-        b[IDR_TB_EXTRA] = {cmd::ReplaceInCharts, cmd::ReplaceInQuotes, cmd::CurrentValues};
-        return b;
-    }();
-    static const std::vector<uint32_t> none;
-    auto it = bars.find(id);
-    return it != bars.end() ? it->second : none;
 }
 
 const std::vector<Accelerator>& Accelerators(uint32_t id)
@@ -274,10 +389,8 @@ const std::vector<Accelerator>& Accelerators(uint32_t id)
 
 QString CommandLabel(uint32_t command)
 {
-    for (uint32_t menu : {IDR_MAINFRAME, IDR_CHART_MENU})
-        for (const MenuEntry& e : Menu(menu))
-            if (e.kind == K::Item && e.id == command)
-                return Clean(e.text);
+    if (const char16_t* text = MenuText(FrameMenuBar(), command))
+        return Clean(text);
     auto it = Tips().find(command);
     if (it != Tips().end())
         return Clean(it->second);
@@ -285,19 +398,10 @@ QString CommandLabel(uint32_t command)
     return text ? Clean(text) : QString();
 }
 
-std::vector<uint32_t> AllCommands()
+QString CommandLabel(const sCommandUi& ui)
 {
-    std::set<uint32_t> ids;
-    for (const MenuEntry& e : Menu(IDR_CHART_MENU))
-        if (e.kind == K::Item)
-            ids.insert(e.id);
-    for (uint32_t bar : {IDR_MAINFRAME, IDR_TB_ACTIONS, IDR_TB_TIME, IDR_TB_CHARTS, IDR_TB_TOOLS, IDR_TB_EXTRA})
-        for (uint32_t id : ToolBar(bar))
-            if (id)
-                ids.insert(id);
-    for (const Accelerator& a : Accelerators(IDR_MAINFRAME))
-        ids.insert(a.command);
-    return {ids.begin(), ids.end()};
+    const char16_t* text = ui.tip ? ui.tip : ui.menuText;
+    return text ? Clean(text) : QString();
 }
 
 } // namespace kh::res

@@ -1,12 +1,16 @@
 #pragma once
-// Command ids of the main window and the menus, toolbars and accelerators that send them. A
-// toolbar button or an accelerator carries the id of its menu item; labels of commands without
-// a menu item (toolbar buttons) are their tooltips.
+// Command ids of the main window and the frame's own menus, toolbars and accelerators that send
+// them. A toolbar button or an accelerator carries the id of its menu item; labels of commands
+// without a menu item (toolbar buttons) are their tooltips. The window and drawing-tool kinds
+// state their commands' items and buttons beside their code (resources/commandui.h); the menu
+// bar and toolbars here take them at their places.
 
 #include <cstdint>
 #include <vector>
 
 #include <QString>
+
+#include "resources/commandui.h"
 
 namespace kh::res {
 
@@ -107,10 +111,17 @@ struct MenuEntry {
     bool disabled = false;
 };
 
-// A menu as a flat list: Popup ... End nests.
+// The menu bar of the main window as a flat list (Popup ... End nests): IDR_MAINFRAME, or
+// IDR_CHART_MENU (with an active chart: printing and replacing), the frame's own entries and the
+// kinds' items of its menus, each menu's entries by place.
+std::vector<MenuEntry> MenuBar(uint32_t menu, const std::vector<sKindCommand>& kinds);
+// A menu held whole here (the pending wave count's, 690), as a flat list; empty for another id.
 const std::vector<MenuEntry>& Menu(uint32_t id);
-// Buttons of a toolbar, left to right; 0 is a separator.
-const std::vector<uint32_t>& ToolBar(uint32_t id);
+// Buttons of a toolbar, left to right (0 is a separator): the frame's own and the kinds', by place.
+std::vector<uint32_t> ToolBar(uint32_t id, const std::vector<sKindCommand>& kinds);
+// The frame's own commands that can be given only with an active chart: the buttons of the
+// chart's toolbars (actions, time, chart types, pointer tools).
+std::vector<uint32_t> CommandsWithChart();
 
 struct Accelerator {
     const char* key;  // in QKeySequence's portable form
@@ -118,21 +129,21 @@ struct Accelerator {
 };
 const std::vector<Accelerator>& Accelerators(uint32_t id);
 
-// The chart's timeframe, chart-type and drawing-tool commands in the order of their submenus,
-// with their texts (the toolbars show the same as tips).
+// The chart's timeframe and chart-type commands in the order of their submenus, with their texts
+// (the toolbars show the same as tips).
 struct ChartCommand {
     uint32_t id;
     const char16_t* text;
 };
 const std::vector<ChartCommand>& ChartTimeframes();
 const std::vector<ChartCommand>& ChartTypes();
-const std::vector<ChartCommand>& ChartTools();
 // The text of one of those commands; null for another id.
 const char16_t* ChartCommandText(uint32_t id);
 
-// The label of a command: its menu text without "&" and the accelerator part, else its tooltip.
+// The label of one of the frame's own commands: its menu text without "&" and the accelerator
+// part, else its tooltip.
 QString CommandLabel(uint32_t command);
-// Every command id the menus and toolbars of the main window know.
-std::vector<uint32_t> AllCommands();
+// The label of a kind's command: its tip, else its menu text, without "&" and the accelerator.
+QString CommandLabel(const sCommandUi& ui);
 
 } // namespace kh::res

@@ -116,6 +116,8 @@ sWindowKind AlertsKind()
     sWindowKind k;
     k.name = QStringLiteral("alerts");
     k.command = res::cmd::Alerts;
+    k.ui = {.menu = res::eMenu::View, .menuPlace = 150, .menuText = u"Alerts", .toolbar = res::IDR_MAINFRAME,
+            .toolbarPlace = 120, .icon = "alerts"};
     k.placementFile = QString::fromLatin1(kAlertsPlacementFile);
     k.tool.title = QStringLiteral("Alerts");
     k.tool.rect = QRect(535, 510, 520, 200);

@@ -70,6 +70,7 @@ const sToolDescriptor CToolChannel::kDescriptor = {
     .nameAfterVersion = 16,
     .sheetCaption = u"Channel Settings",
     .command = 32894,
+    .ui = ToolCommandUi(30, u"Channel", 70, "tool-channel"),
 };
 
 CToolChannel::CToolChannel(IChartHost& host) : CAnchorTrioTool(host, kDescriptor, m_param.anchors, &m_param, &m_appearance)

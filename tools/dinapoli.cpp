@@ -45,6 +45,7 @@ const sToolDescriptor CToolDiNapoliR::kDescriptor = {
     .sheetCaption = u"DiNapoli Retracement Properties",
     .command = 32871,
     .cursor = 291,
+    .ui = ToolCommandUi(60, u"DiNapoli Retracement", 110, "tool-dinapoli"),
 };
 
 CToolDiNapoliR::CToolDiNapoliR(IChartHost& host)

@@ -34,6 +34,7 @@ const sToolDescriptor CToolFiboE::kDescriptor = {
     .sheetCaption = u"Fibonacci Extension Settings",
     .command = 33001,
     .cursor = 289,
+    .ui = ToolCommandUi(50, u"Fibonacci Extension", 90, "tool-fibo-extension"),
 };
 
 CToolFiboE::CToolFiboE(IChartHost& host) : CAnchorTrioTool(host, kDescriptor, m_param, &m_param, &m_appearance)

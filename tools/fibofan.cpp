@@ -21,6 +21,7 @@ const sToolDescriptor CToolFiboFan::kDescriptor = {
     .sheetCaption = u"Fibonacci Fan Lines Settings",
     .command = 32984,
     .cursor = 289,
+    .ui = ToolCommandUi(100, u"Fibonacci Fan Lines", 100, "tool-fibo-fan"),
 };
 
 CToolFiboFan::CToolFiboFan(IChartHost& host) : CAnchorPairTool(host, kDescriptor, m_param, &m_param, &m_appearance, {})

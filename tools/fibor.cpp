@@ -46,6 +46,7 @@ const sToolDescriptor CToolFiboR::kDescriptor = {
     .sheetCaption = u"Fibonacci Retracement Settings",
     .command = 32870,
     .cursor = 289,
+    .ui = ToolCommandUi(40, u"Fibonacci Retracement", 80, "tool-fibo-retracement"),
 };
 
 CToolFiboR::CToolFiboR(IChartHost& host)

@@ -85,6 +85,7 @@ const sToolDescriptor CToolFigure::kDescriptor = {
     .nameAfterVersion = -1,
     .sheetCaption = u"Figure Settings",
     .command = 33003,
+    .ui = ToolCommandUi(130, u"Draw Figure Tool", 140, "tool-figure"),
 };
 
 CToolFigure::CToolFigure(IChartHost& host)

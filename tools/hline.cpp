@@ -31,6 +31,7 @@ const sToolDescriptor CToolHL::kDescriptor = {
     .intWidthBefore = 65,
     .sheetCaption = u"Horizontal Line Settings",
     .command = 32876,
+    .ui = ToolCommandUi(70, u"Horizontal Line", 20, "tool-horizontal-line"),
 };
 
 CToolHL::CToolHL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }

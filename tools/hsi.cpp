@@ -49,6 +49,8 @@ const sToolDescriptor CToolHSI::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .nameAfterVersion = 16,
     .sheetCaption = u"HSI Settings",
+    // No menu item and no button: the HSI is not started by the user, on purpose; pages and
+    // templates that hold one show and edit it.
     .command = 33048,
 };
 

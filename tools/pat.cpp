@@ -29,6 +29,8 @@ const sToolDescriptor CToolPAT::kDescriptor = {
     .appearanceSize = sizeof(sPATAppearance),
     .nameAfterVersion = 16,
     .sheetCaption = u"PAT Settings",
+    // No menu item and no button: the trade plan is not started by the user, on purpose; pages and
+    // templates that hold one show and edit it.
     .command = 33049,
 };
 

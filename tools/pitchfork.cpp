@@ -65,6 +65,7 @@ const sToolDescriptor CToolPitchfork::kDescriptor = {
     .nameAfterVersion = -1,
     .sheetCaption = u"Andrew's Pitchfork Settings",
     .command = 33002,
+    .ui = ToolCommandUi(110, u"Andrew's Pitchfork Lines", 120, "tool-pitchfork"),
 };
 
 CToolPitchfork::CToolPitchfork(IChartHost& host)

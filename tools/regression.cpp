@@ -77,6 +77,7 @@ const sToolDescriptor CToolRegression::kDescriptor = {
     .nameAfterVersion = 16,
     .sheetCaption = u"Regression Lines Settings",
     .command = 33054,
+    .ui = ToolCommandUi(160, u"Regression Lines", 50, "tool-regression"),
 };
 
 CToolRegression::CToolRegression(IChartHost& host) : CTwoAnchorLine(host, kDescriptor, kAppearanceDefaults)

@@ -53,6 +53,7 @@ const sToolDescriptor CToolSpiral::kDescriptor = {
     .hasScaleName = false,
     .command = 32877,
     .cursor = 301,
+    .ui = ToolCommandUi(80, u"Fibo Spiral", 0),
 };
 
 CToolSpiral::CToolSpiral(IChartHost& host)

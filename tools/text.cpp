@@ -83,6 +83,7 @@ const sToolDescriptor CToolText::kDescriptor = {
     .nameAfterVersion = 16,
     .sheetCaption = u"Text Tool Settings",
     .command = 33050,
+    .ui = ToolCommandUi(120, u"Text Tool", 130, "tool-text"),
 };
 
 CToolText::CToolText(IChartHost& host) : CKitTool(host, kDescriptor, &m_param, &m_colour) { Construct(); }

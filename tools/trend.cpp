@@ -33,6 +33,7 @@ const sToolDescriptor CToolTrend::kDescriptor = {
     .intWidthBefore = 66,
     .sheetCaption = u"Trendline Settings",
     .command = 32838,
+    .ui = ToolCommandUi(20, u"Draw Trendline", 40, "tool-trendline", u"Trendline"),
 };
 
 CToolTrend::CToolTrend(IChartHost& host) : CTwoAnchorLine(host, kDescriptor, kAppearanceDefaults) { Construct(); }

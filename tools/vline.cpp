@@ -26,6 +26,7 @@ const sToolDescriptor CToolVL::kDescriptor = {
     .nameAfterVersion = -1,
     .sheetCaption = u"Vertical Line Properties",
     .command = 32970,
+    .ui = ToolCommandUi(90, u"Vertical Line", 30, "tool-vertical-line"),
 };
 
 CToolVL::CToolVL(IChartHost& host) : CLabelledLineTool(host, kDescriptor) { Construct(); }

@@ -56,6 +56,8 @@ const sToolDescriptor CToolSuperWave::kDescriptor = {
     .paramSize = sizeof(sWaveParam),
     .appearanceSize = sizeof(sWaveAppearance),
     .nameAfterVersion = 16,
+    // No menu item and no button: the wave count is not started by the user, on purpose; pages and
+    // templates that hold one show and edit it.
     .command = 33051,
 };
 

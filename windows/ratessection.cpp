@@ -44,6 +44,7 @@ sWindowKind RatesKind()
     sWindowKind k;
     k.name = QStringLiteral("rates");
     k.command = 32773;
+    k.ui = {.menu = res::eMenu::Market, .menuPlace = 10, .menuText = u"Rates"};
     k.section = 0;
     k.readRecord = ReadRatesRecord;
     return k;

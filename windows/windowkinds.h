@@ -7,8 +7,9 @@
 //     KH_WINDOW_KIND(MarketWatchKind());
 //
 // The library holding such lines is declared `kh_add_module(name KINDS ...)`, or the line sits
-// in a file the program always links (the frame's own files). The frame's window commands, its
-// tool windows and the page's window sections are built from these entries.
+// in a file the program always links (the frame's own files). The frame's window commands with
+// their menu items and buttons, its tool windows and the page's window sections are built from
+// these entries.
 //
 // A page keeps the section of a kind whose window is not built yet (a record reader and no
 // `loadRecord`) as the bytes it read and writes them back whole; a kind without a record reader
@@ -23,6 +24,8 @@
 
 #include <QRect>
 #include <QString>
+
+#include "resources/commandui.h"
 
 class QIODevice;
 
@@ -59,8 +62,10 @@ struct sToolWindow {
 struct sWindowKind {
     // As messages name it ("market watch").
     QString name;
-    // The command that opens it (a "View" or "Market" menu item, a toolbar button); 0: none.
+    // The command that opens it; 0: none. Its menu item (in "View" or "Market"), its button (on
+    // the main toolbar), their places, the button's picture and when it is grey.
     uint32_t command = 0;
+    res::sCommandUi ui{};
     // The page-file section, by number; -1: none. The sections of the page layout come in their
     // numbers' order after the lock stamp (0 rates, 1 market watch, 2 news, 3 time & sales), each
     // in the pages of a version above `sectionAfter`; one with `sectionAfter` kTailSection

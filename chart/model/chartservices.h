@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "chart/model/atoms.h"
+#include "resources/commandui.h"
 
 namespace kh {
 
@@ -43,6 +44,9 @@ public:
         int cursor = 0;
     };
     virtual std::optional<sToolCommand> ToolOfCommand(uint32_t command) const = 0;
+    // The tool kinds' commands, each once, with their items in the chart menu's "Drawing Tools"
+    // and their buttons, as the kinds state them.
+    virtual std::vector<res::sKindCommand> ToolCommands() const = 0;
 
 protected:
     ~IChartObjectFactory() = default;

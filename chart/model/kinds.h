@@ -9,8 +9,9 @@
 // What the chart does differently for a kind is a flag of its entry (`KindFlags`), which the
 // class states as `static constexpr uint32_t kKindFlags`; the chart reads it through the factory
 // and never asks for a particular id. The kind's names, its place in the indicator catalogue and
-// a tool's command and cursor come from its descriptor (`kDescriptor`, or `kIdentity`): the entry
-// is the only table that knows the kind; the factory and the catalogue are built from it.
+// a tool's command, cursor, menu item and button come from its descriptor (`kDescriptor`, or
+// `kIdentity`): the entry is the only table that knows the kind; the factory, the catalogue and
+// the tools' items and buttons are built from it.
 //
 // The line makes a static registrar. A static library's object file that nothing refers to is
 // left out of the link, registrar and all, so a library of kinds is declared with
@@ -23,6 +24,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "resources/commandui.h"
 
 namespace kh {
 
@@ -75,10 +78,12 @@ struct sKindIdentity {
     const char16_t* className = nullptr;    // "CMoving"
     const char16_t* displayName = nullptr;  // kind name of the object header
     sCatalogueEntry catalogue;
-    // A tool's command (it picks the tool for placing; 0: none) and the cursor resource shown
-    // while the tool is placed.
+    // A tool's command (it picks the tool for placing; 0: none), the cursor resource shown
+    // while the tool is placed, and how the command meets the user (its menu item, button,
+    // picture and enable rule).
     uint32_t command = 0;
     int cursor = 0;
+    res::sCommandUi ui{};
 };
 
 // The identity a kind's class states: `kIdentity`, else the names (and catalogue place) of its
@@ -96,7 +101,7 @@ sKindIdentity KindIdentityOf()
         return id;
     } else if constexpr (requires { Kind::kDescriptor.headerName; }) {
         return {Kind::kDescriptor.className, Kind::kDescriptor.headerName, {}, Kind::kDescriptor.command,
-                Kind::kDescriptor.cursor};
+                Kind::kDescriptor.cursor, Kind::kDescriptor.ui};
     } else {
         return {};
     }
@@ -141,6 +146,9 @@ public:
     sKindIdentity IdentityOf(uint32_t typeId) const;
     // The kind whose identity states `command` (the lowest id when several do); 0: none.
     uint32_t KindOfCommand(uint32_t command) const;
+    // Every command the kinds state, once, with how it meets the user (the lowest id's when
+    // several kinds state it), in the order of the kinds' ids.
+    std::vector<res::sKindCommand> Commands() const;
     // The kind whose flags hold `flag` (the lowest id when several do); 0: none.
     uint32_t KindWithFlag(uint32_t flag) const;
 

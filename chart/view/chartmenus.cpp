@@ -1,6 +1,8 @@
 // The chart's two context menus and the symbol box in its corner. Menu items carry their
 // command ids and go to the view's command handler.
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,6 +52,21 @@ void AddCommands(QMenu* menu, CChartView* view, const std::vector<res::ChartComm
 {
     for (const res::ChartCommand& c : commands)
         AddItem(menu, view, c.id, QString::fromUtf16(c.text));
+}
+
+// "Deselect tool" first, then the tool kinds' items at the places they state.
+void AddToolCommands(QMenu* menu, CChartView* view, const std::vector<res::sKindCommand>& tools)
+{
+    constexpr uint16_t kDeselectPlace = 10;
+    std::vector<res::sKindCommand> items = {{kDeselectTool, {.menuPlace = kDeselectPlace, .menuText = u"Deselect tool"}}};
+    for (const res::sKindCommand& tool : tools)
+        if (tool.ui.menu == res::eMenu::ChartTools && tool.ui.menuText)
+            items.push_back(tool);
+    std::stable_sort(items.begin(), items.end(), [](const res::sKindCommand& a, const res::sKindCommand& b) {
+        return a.ui.menuPlace != b.ui.menuPlace ? a.ui.menuPlace < b.ui.menuPlace : a.command < b.command;
+    });
+    for (const res::sKindCommand& item : items)
+        AddItem(menu, view, item.command, QString::fromUtf16(item.ui.menuText));
 }
 
 QAction* FindItem(const QMenu* menu, uint32_t id)
@@ -146,10 +163,7 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
               {chartcmd::kCrossMarkersOnly, u"Markers without X-Cross\tCtrl-3"},
               {chartcmd::kCrossOnly, u"X-Cross Only\tCtrl-4"},
               {chartcmd::kCrossVertical, u"Vertical Line Only\tCtrl-5"}});
-    QMenu* tools = menu->addMenu(QStringLiteral("Drawing Tools"));
-    AddCommands(tools, &m_v, res::ChartTools());
-    // The chart's own menu names the trend line by what it does.
-    FindItem(tools, 32838)->setText(QStringLiteral("Draw Trendline"));
+    AddToolCommands(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, m_v.m_host.Factory().ToolCommands());
     AddItems(menu, &m_v,
              {{0, nullptr},
               {kZoomIn, u"Zoom in Chart\t+"},
@@ -201,10 +215,6 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
             break;
         }
     }
-    for (uint32_t removed : {33049u, 33048u})
-        if (QAction* a = FindItem(menu, removed))
-            if (auto* owner = qobject_cast<QWidget*>(a->parent()))
-                owner->removeAction(a);
     return menu;
 }
 

@@ -26,19 +26,13 @@ struct sCommandIcon {
 const std::map<uint32_t, sCommandIcon>& CommandIcons()
 {
     static const std::map<uint32_t, sCommandIcon> icons = {
-        // main toolbar
+        // main toolbar: the windows' pictures are their kinds'
         {32774, {"chart-new", nullptr}},
         {32792, {"page-new", nullptr}},
         {57607, {"print", "document-print"}},
         {32922, {"undo", "edit-undo"}},
         {32923, {"redo", "edit-redo"}},
-        {32888, {"symbols", nullptr}},
-        {32797, {"layers", nullptr}},
-        {32956, {"alerts", nullptr}},
-        {33022, {"traffic-light", nullptr}},
-        {32898, {"portfolio", nullptr}},
         {32895, {"scanner", nullptr}},
-        {32914, {"video", nullptr}},
         {32837, {"settings", "preferences-system"}},
         // actions
         {32798, {"indicator-add", nullptr}},
@@ -84,23 +78,8 @@ const std::map<uint32_t, sCommandIcon>& CommandIcons()
         {32862, {"style-heikin-ashi", nullptr}},
         {33044, {"style-market-profile", nullptr}},
         {33045, {"style-footprint", nullptr}},
-        // drawing tools
+        // pointer tools: the drawing tools' pictures are their kinds'
         {32839, {"tool-deselect", nullptr}},
-        {32876, {"tool-horizontal-line", nullptr}},
-        {32970, {"tool-vertical-line", nullptr}},
-        {32838, {"tool-trendline", nullptr}},
-        {33054, {"tool-regression", nullptr}},
-        {33051, {"tool-wave-count", nullptr}},
-        {32894, {"tool-channel", nullptr}},
-        {32870, {"tool-fibo-retracement", nullptr}},
-        {33001, {"tool-fibo-extension", nullptr}},
-        {32984, {"tool-fibo-fan", nullptr}},
-        {32871, {"tool-dinapoli", nullptr}},
-        {33002, {"tool-pitchfork", nullptr}},
-        {33050, {"tool-text", nullptr}},
-        {33003, {"tool-figure", nullptr}},
-        {33048, {"tool-hsi", nullptr}},
-        {33049, {"tool-pat", nullptr}},
         // replace and values
         {33030, {"replace-in-charts", nullptr}},
         {33031, {"replace-in-quotes", nullptr}},
@@ -208,14 +187,17 @@ QString NameOfCommand(uint32_t command)
     return it != CommandIcons().end() ? QString::fromLatin1(it->second.name) : QString();
 }
 
+QIcon Picture(const char* name, const char* theme)
+{
+    if (theme && QIcon::hasThemeIcon(QString::fromLatin1(theme)))
+        return QIcon::fromTheme(QString::fromLatin1(theme));
+    return name ? Named(QString::fromLatin1(name)) : QIcon();
+}
+
 QIcon ForCommand(uint32_t command)
 {
     auto it = CommandIcons().find(command);
-    if (it == CommandIcons().end())
-        return {};
-    if (it->second.theme && QIcon::hasThemeIcon(QString::fromLatin1(it->second.theme)))
-        return QIcon::fromTheme(QString::fromLatin1(it->second.theme));
-    return Named(QString::fromLatin1(it->second.name));
+    return it != CommandIcons().end() ? Picture(it->second.name, it->second.theme) : QIcon();
 }
 
 QIcon Program() { return Named(QStringLiteral("kavel")); }

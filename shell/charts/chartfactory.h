@@ -2,7 +2,7 @@
 // The chart-object factory: kind id -> new object, in two spaces (indicators with the main series
 // and the KPaint fiber; drawing tools). It makes whatever kind registered itself under the id
 // (chart/model/kinds.h); the registration is the only table of kinds, and an id no kind took
-// gives null.
+// gives null. The tools' commands, cursors and items come from the same registrations.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +27,7 @@ public:
     std::unique_ptr<CChartObject> CreateFiber() override;
     uint32_t KindFlags(const CChartObject& object) const override;
     std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override;
+    std::vector<res::sKindCommand> ToolCommands() const override { return m_tools.Commands(); }
 
 private:
     IChartHost& m_host;

@@ -1,7 +1,6 @@
 #include "shell/frame/commandrouter.h"
 
 #include "resources/commands.h"
-#include "resources/icons/icons.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 
@@ -24,10 +23,11 @@ QAction* CCommandRouter::Action(uint32_t id)
     auto it = m_actions.find(id);
     if (it != m_actions.end())
         return it->second;
-    auto* a = new QAction(res::CommandLabel(id), m_window);
+    const QString label = m_commands.Label(id);
+    auto* a = new QAction(label, m_window);
     a->setObjectName(QString::number(id));
     a->setData(id);
-    a->setToolTip(res::CommandLabel(id));
+    a->setToolTip(label);
     connect(a, &QAction::triggered, this, [this, id] { Dispatch(id); });
     // Every command acts through the window, whatever bar or menu shows it.
     m_window->addAction(a);
@@ -98,7 +98,7 @@ void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
     bar->clear();
     std::vector<QMenu*> stack;
     uint32_t position = 0;
-    for (const res::MenuEntry& e : res::Menu(menu)) {
+    for (const res::MenuEntry& e : m_commands.MenuBar(menu)) {
         // An interface-language module may carry the texts of the menu's entries.
         const uint32_t at = position++;
         auto text = [&] { return res::Localised(res::MenuText(menu, at), QString::fromUtf16(e.text)); };
@@ -138,14 +138,14 @@ QToolBar* CCommandRouter::MakeToolBar(uint32_t id, QWidget* parent)
     tb->setIconSize(QSize(20, 20));
     tb->setMovable(false);
     tb->setFloatable(false);
-    for (uint32_t cmd : res::ToolBar(id)) {
+    for (uint32_t cmd : m_commands.ToolBar(id)) {
         if (!cmd) {
             tb->addSeparator();
             continue;
         }
         QAction* a = Action(cmd);
         if (a->icon().isNull())
-            a->setIcon(icons::ForCommand(cmd));
+            a->setIcon(m_commands.Icon(cmd));
         tb->addAction(a);
     }
     return tb;

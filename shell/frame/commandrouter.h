@@ -1,7 +1,8 @@
 #pragma once
 // One router for every command of the main window. Each command id is one QAction carrying the
 // id (its data and objectName); menus, toolbars and accelerators share it. A command goes to the
-// frame's handler when it has one, else to the active child window, else along the chain.
+// frame's handler when it has one, else to the active child window, else along the chain. The
+// menus and toolbars are the frame's own with the kinds' items and buttons (CFrameCommands).
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <QObject>
 
 #include "chart/view/commandtarget.h"
+#include "shell/frame/framecommands.h"
 
 class QAction;
 class QKeySequence;
@@ -27,6 +29,9 @@ public:
     enum class Route { Frame, ActiveChild, Chain, None };
 
     explicit CCommandRouter(QWidget* window);
+
+    // The menus, toolbars, names, pictures and enable rules of the commands.
+    const CFrameCommands& Commands() const { return m_commands; }
 
     // The command's action, made on first use with its label and id.
     QAction* Action(uint32_t id);
@@ -49,7 +54,8 @@ public:
     // Tests watch where commands went.
     std::function<void(uint32_t id, Route route)> OnRouted;
 
-    // Builders of the numbered menus, toolbars and accelerator tables.
+    // Builders of the menu bar (IDR_MAINFRAME or IDR_CHART_MENU), the toolbars and the
+    // accelerator tables.
     void FillMenuBar(QMenuBar* bar, uint32_t menu);
     QToolBar* MakeToolBar(uint32_t id, QWidget* parent);
     // Accelerators act wherever the focus is inside the window, before any shortcut of a
@@ -63,6 +69,7 @@ protected:
 
 private:
     QWidget* m_window;
+    const CFrameCommands m_commands;
     std::map<uint32_t, QAction*> m_actions;
     std::map<uint32_t, std::function<void()>> m_handlers;
     std::function<ICommandTarget*()> m_activeChild;

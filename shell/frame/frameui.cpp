@@ -1,6 +1,7 @@
 #include "shell/frame/frameui.h"
 
 #include "chart/model/kinds.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -115,16 +116,6 @@ constexpr uint32_t kCheckedCommands[] = {MainToolbar, ActionsToolbar, ChartsTool
                                          StatusBar,   IndicatorsBars, FullScreen,    LangRussian,  LangEnglish,
                                          LangSpanish, LangDeutsch};
 
-constexpr uint32_t kChartButtons[] = {
-    // toolbar 237
-    32798, 32804, 32865, 32847, 32848, 32919, 32882, 32883,
-    // toolbar 257
-    32816, 32817, 32818, 32819, 32820, 32821, 32822, 32823, 32824, 32879, 32825, 33012, 32826, 32827, 32828,
-    // toolbar 259
-    32829, 33064, 32830, 32856, 32857, 32987, 32858, 32859, 32860, 32861, 32862, 33044, 33045,
-    // toolbar 261
-    32839, 32876, 32970, 32838, 33054, 33051, 32894, 32870, 33001, 32984, 32871, 33002, 33050, 33003, 33048, 33049};
-
 // The commands that pick a drawing tool: each shows pressed while its tool is being placed.
 std::vector<uint32_t> ToolModeButtons()
 {
@@ -177,6 +168,7 @@ void CFrameUi::CreateBars()
             m_router->SetCheckable(kind.command);
     for (uint32_t id : {MainToolbar, ActionsToolbar, ChartsToolbar, ToolsToolbar, TimeToolbar, StatusBar, IndicatorsBars})
         m_router->SetChecked(id, true);
+    m_chartCommands = m_router->Commands().ChartCommands();
 
     m_mdiHost = new CMdiHost(&m_window);
     m_mdiHost->Client()->SetBackgroundBitmap(res::IDB_MDI_BACKGROUND);
@@ -773,8 +765,8 @@ void CFrameUi::OnIdle()
     m_router->SetEnabled(MainGrey1, false);
     m_router->SetEnabled(MainGrey2, false);
     UpdateChartButtons();
-    for (uint32_t id : {33048u, 33049u, 33051u, 33044u})
-        m_router->SetVisible(id, false);
+    // The chart types' bar keeps Market Profile's button hidden; the chart menu offers it.
+    m_router->SetVisible(chartcmd::kMarketProfile, false);
 }
 
 void CFrameUi::UpdateChartButtons()
@@ -782,19 +774,12 @@ void CFrameUi::UpdateChartButtons()
     CCommandRouter& r = *m_router;
     QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
     auto* chart = sub ? dynamic_cast<IChartCommandTarget*>(sub->widget()) : nullptr;
-    const uint32_t pressable[] = {ChartZoom, ChartCrop, ChartToolsShown, ChartPips};
-    if (!chart) {
-        for (uint32_t id : kChartButtons)
-            r.SetEnabled(id, false);
-        for (uint32_t id : pressable)
-            r.SetEnabled(id, false);
+    // Grey without an active chart: the chart's toolbars and the kinds' commands that say so.
+    for (uint32_t id : m_chartCommands)
+        r.SetEnabled(id, chart != nullptr);
+    if (!chart)
         return;
-    }
     const sChartUiState st = chart->ChartUiState();
-    for (uint32_t id : kChartButtons)
-        r.SetEnabled(id, true);
-    for (uint32_t id : pressable)
-        r.SetEnabled(id, true);
     r.SetChecked(ChartZoom, st.digitalZoom);
     r.SetChecked(ChartCrop, st.cropping);
     // Pressed when the tools are hidden.

@@ -154,6 +154,8 @@ private:
     CBandBar* m_bands = nullptr;
     CMdiHost* m_mdiHost = nullptr;
     std::map<uint32_t, QToolBar*> m_toolbars;
+    // The commands that are grey while no chart is active.
+    std::vector<uint32_t> m_chartCommands;
     // Tool windows by their kind's command.
     std::map<uint32_t, QWidget*> m_toolWindows;
     std::map<uint32_t, bool> m_shown;

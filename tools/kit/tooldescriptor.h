@@ -2,11 +2,32 @@
 // What a drawing-tool kind is, stated once as a constexpr table: ids, texts, the stored-default
 // names and block sizes, the version gates of its class record. The kit's generic slots
 // (kittool.h) read it; a kind adds its anchors, painting, hit test and drop. The kind's
-// registration reads its names, command and cursor from here (chart/model/kinds.h).
+// registration reads its names, command, cursor and the command's item and button from here
+// (chart/model/kinds.h).
 
 #include <cstdint>
 
+#include "resources/commandui.h"
+#include "resources/commands.h"
+
 namespace kh {
+
+// How a tool's command meets the user: its item in the chart menu's "Drawing Tools" and its
+// button on the pointer-tools toolbar, each at its place among the others (0: none), the
+// button's picture and, where the item says it otherwise, its tip. A tool is picked on the
+// active chart: without one the command is grey.
+constexpr res::sCommandUi ToolCommandUi(uint16_t menuPlace, const char16_t* text, uint16_t buttonPlace,
+                                        const char* icon = nullptr, const char16_t* tip = nullptr)
+{
+    return {.menu = menuPlace ? res::eMenu::ChartTools : res::eMenu::None,
+            .menuPlace = menuPlace,
+            .menuText = text,
+            .toolbar = buttonPlace ? res::IDR_TB_TOOLS : 0,
+            .toolbarPlace = buttonPlace,
+            .tip = tip,
+            .icon = icon,
+            .enable = res::eEnable::WithChart};
+}
 
 struct sToolDescriptor {
     uint32_t kindId = 0;
@@ -30,6 +51,8 @@ struct sToolDescriptor {
     // resource shown while it is placed.
     uint32_t command = 0;
     int cursor = 288;
+    // Its menu item, button and picture (`ToolCommandUi`); none: the user cannot pick the tool.
+    res::sCommandUi ui{};
 };
 
 } // namespace kh

@@ -35,6 +35,7 @@ sWindowKind NewsKind()
     sWindowKind k;
     k.name = QStringLiteral("news");
     k.command = 33013;
+    k.ui = {.menu = res::eMenu::Market, .menuPlace = 40, .menuText = u"News"};
     k.section = kNewsSection;
     k.sectionAfter = 60;
     k.readRecord = ReadNewsRecord;

@@ -531,6 +531,7 @@ sWindowKind MarketWatchKind()
     sWindowKind k;
     k.name = QStringLiteral("market watch");
     k.command = 32945;
+    k.ui = {.menu = res::eMenu::Market, .menuPlace = 20, .menuText = u"Market Watch"};
     k.section = kMarketWatchSection;
     k.sectionAfter = 22;
     k.readRecord = ReadMarketWatchRecord;

@@ -19,6 +19,7 @@
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
 #include "platform/msgbox.h"
+#include "resources/commands.h"
 #include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
@@ -622,6 +623,8 @@ sWindowKind PortfoliosKind()
     sWindowKind k;
     k.name = QStringLiteral("portfolios");
     k.command = 32898;
+    k.ui = {.menu = res::eMenu::View, .menuPlace = 140, .menuText = u"Portfolios", .toolbar = res::IDR_MAINFRAME,
+            .toolbarPlace = 140, .icon = "portfolio"};
     k.placementFile = QStringLiteral("PortfoliosPlace.dat");
     k.tool.title = QStringLiteral("Portolios");
     k.tool.rect = QRect(5, 510, 520, 200);

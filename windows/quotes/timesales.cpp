@@ -602,6 +602,7 @@ sWindowKind TimeSalesKind()
     sWindowKind k;
     k.name = QStringLiteral("time & sales");
     k.command = 32988;
+    k.ui = {.menu = res::eMenu::Market, .menuPlace = 30, .menuText = u"Time && Sales"};
     k.section = kTimeSalesSection;
     k.sectionAfter = 36;
     k.readRecord = ReadTimeSalesRecord;

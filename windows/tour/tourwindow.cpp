@@ -1,4 +1,5 @@
 #include "windows/tour/tourwindow.h"
+#include "resources/commands.h"
 #include "windows/windowkinds.h"
 
 #include <QDesktopServices>
@@ -90,6 +91,7 @@ sWindowKind VideoGuideKind()
     sWindowKind k;
     k.name = QStringLiteral("video guide");
     k.command = 32914;
+    k.ui = {.toolbar = res::IDR_MAINFRAME, .toolbarPlace = 220, .tip = u"Video Guide", .icon = "video"};
     k.tool.title = QStringLiteral("Video Guide");
     k.tool.rect = QRect(25, 100, 300, 400);
     k.tool.placeOnShow = [](QRect area) {

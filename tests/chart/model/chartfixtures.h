@@ -196,6 +196,7 @@ public:
         const uint32_t kind = m_toolCommands.KindOfCommand(command);
         return kind ? std::optional(sToolCommand{kind, m_toolCommands.IdentityOf(kind).cursor}) : std::nullopt;
     }
+    std::vector<res::sKindCommand> ToolCommands() const override { return m_toolCommands.Commands(); }
 
 private:
     std::unique_ptr<CChartObject> OfFlag(uint32_t flag)

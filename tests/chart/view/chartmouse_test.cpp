@@ -136,6 +136,7 @@ public:
                 return sToolCommand{kind, 288};
         return std::nullopt;
     }
+    std::vector<res::sKindCommand> ToolCommands() const override { return {}; }
 
 private:
     IChartObjectFactory& m_objects;

@@ -384,17 +384,17 @@ TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
                          res::IDR_TB_TOOLS, res::IDR_TB_EXTRA}) {
         QToolBar* toolbar = f.Ui().ToolBar(bar);
         ASSERT_TRUE(toolbar) << bar;
-        for (uint32_t command : res::ToolBar(bar)) {
+        for (uint32_t command : f.Router().Commands().ToolBar(bar)) {
             if (!command)
                 continue;
-            const QString name = icons::NameOfCommand(command);
+            const QString name = f.Router().Commands().IconName(command);
             EXPECT_FALSE(name.isEmpty()) << command;
             EXPECT_TRUE(names.insert(name).second) << "two buttons alike: " << command;
             QAction* a = f.Router().Action(command);
             EXPECT_TRUE(toolbar->actions().contains(a)) << command;
             const QImage shown = image(a->icon(), 20);
             EXPECT_FALSE(shown.isNull()) << command;
-            EXPECT_EQ(shown, image(icons::ForCommand(command), 20)) << command;
+            EXPECT_EQ(shown, image(f.Router().Commands().Icon(command), 20)) << command;
         }
     }
     EXPECT_NE(image(f.Router().Action(Print)->icon(), 20), image(f.Router().Action(Portfolios)->icon(), 20));
@@ -844,8 +844,10 @@ TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
     f.Ui().OnIdle();
     for (uint32_t id : {32816u, 32829u, 32838u, ChartZoom, ChartCrop})
         EXPECT_FALSE(f.Router().Action(id)->isEnabled()) << id;
-    for (uint32_t id : {33048u, 33049u, 33051u, 33044u})
-        EXPECT_FALSE(f.Router().Action(id)->isVisible()) << id;
+    // HSI, the trade plan and the wave count have no button, on purpose; Market Profile's is hidden.
+    for (uint32_t id : {33048u, 33049u, 33051u})
+        EXPECT_FALSE(f.Ui().ToolBar(res::IDR_TB_TOOLS)->actions().contains(f.Router().Action(id))) << id;
+    EXPECT_FALSE(f.Router().Action(33044)->isVisible());
     EXPECT_FALSE(f.Router().Action(MainGrey1)->isEnabled());
 
     auto* chart = new FakeChart;
@@ -862,7 +864,6 @@ TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
     EXPECT_FALSE(f.Router().IsChecked(32870));
     EXPECT_TRUE(f.Router().IsChecked(ChartZoom));
     EXPECT_FALSE(f.Router().IsChecked(ChartToolsShown));
-    EXPECT_FALSE(f.Router().Action(33048)->isVisible());
 
     // Language check mark and the message pane.
     EXPECT_TRUE(f.Router().IsChecked(LangEnglish));
@@ -1316,7 +1317,120 @@ std::vector<QAction*> MenuItems(QMenu* menu)
     return out;
 }
 
+// The menu bar, the toolbars and the chart's "Drawing Tools" as a user sees them: each menu's
+// items by command (a separator as "-", a submenu in brackets), each bar's shown buttons (a
+// separator as 0). The frame's own entries and those the kinds state beside their code meet here.
+QString MenuLayout(QMenu* menu)
+{
+    QStringList parts;
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            parts << QStringLiteral("[%1]").arg(MenuLayout(a->menu()));
+        else
+            parts << (a->isSeparator() ? QStringLiteral("-") : QString::number(a->data().toUInt()));
+    }
+    return parts.join(u' ');
+}
+
+QString BarLayout(QToolBar* bar)
+{
+    QStringList parts;
+    for (QAction* a : bar->actions())
+        if (a->isSeparator() || a->isVisible())
+            parts << (a->isSeparator() ? QStringLiteral("0") : QString::number(a->data().toUInt()));
+    return parts.join(u' ');
+}
+
+QString ToolTips(QToolBar* bar)
+{
+    QStringList parts;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator() && a->isVisible())
+            parts << a->toolTip();
+    return parts.join(u'|');
+}
+
 } // namespace
+
+TEST(FrameMenus, TheMenuBarToolbarsAndDrawingToolsAreWhereUsersKnowThem)
+{
+    Frame f;
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    const auto menus = [&f] {
+        QStringList out;
+        for (QAction* top : f.Ui().CommandBar()->actions())
+            out << top->menu()->title() + QStringLiteral(": ") + MenuLayout(top->menu());
+        return out;
+    };
+    const QStringList frameMenus = {
+        QStringLiteral("&File: 32774 - 57665"),
+        QStringLiteral("&Workspace: 32792 32794 32889 32793 - 32917 32918 - 32939 33071"),
+        QStringLiteral("&View: 59392 33040 33041 33042 33043 59393 33038 - 32797 33022 32888 32898 32956 - 32967"),
+        QStringLiteral("&Market: 32773 32945 32988 33013 - 32855 32885"),
+        QStringLiteral("&Tools: 32837 32973 [32974 32975 32976 33007]"),
+        QStringLiteral("W&indow: 57650 57651 57652 57649"),
+        QStringLiteral("&Help: 57666 - 57664"),
+    };
+    EXPECT_EQ(menus(), frameMenus);
+
+    f.Ui().OnIdle();
+    const struct {
+        uint32_t bar;
+        const char* buttons;
+        const char* tips;
+    } bars[] = {
+        {res::IDR_MAINFRAME, "32774 32792 0 57607 0 32922 32923 0 32888 32797 32956 33022 32898 0 32895 32914 32837",
+         "New Chart...|New|Print...|Undo|Redo|Symbols & Exchanges|Layers|Alerts|Traffic Light|Portfolios|New Scanner|"
+         "Video Guide|Settings..."},
+        {res::IDR_TB_ACTIONS, "32798 32804 32865 0 32847 32848 32919 32882 32883 0 32800 32880 32941 32881", nullptr},
+        {res::IDR_TB_TIME, "32816 32817 32818 32819 32820 32821 32822 32823 32824 32879 32825 33012 32826 32827 32828",
+         nullptr},
+        {res::IDR_TB_CHARTS, "32829 33064 32830 32856 32857 32987 32858 32859 32860 32861 32862 33045", nullptr},
+        {res::IDR_TB_TOOLS, "32839 32876 32970 32838 33054 32894 32870 33001 32984 32871 33002 33050 33003",
+         "Deselect tool|Horizontal Line|Vertical Line|Trendline|Regression Lines|Channel|Fibonacci Retracement|"
+         "Fibonacci Extension|Fibonacci Fan Lines|DiNapoli Retracement|Andrew's Pitchfork Lines|Text Tool|"
+         "Draw Figure Tool"},
+        {res::IDR_TB_EXTRA, "33030 33031 33071", nullptr},
+    };
+    for (const auto& b : bars) {
+        QToolBar* bar = f.Ui().ToolBar(b.bar);
+        ASSERT_TRUE(bar) << b.bar;
+        EXPECT_EQ(BarLayout(bar), QLatin1String(b.buttons)) << b.bar;
+        if (b.tips)
+            EXPECT_EQ(ToolTips(bar), QString::fromUtf8(b.tips)) << b.bar;
+    }
+
+    // With a chart active the menu bar adds printing and replacing; the chart's own menu lists
+    // the drawing tools.
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    f.frame->MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(chart->parentWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.MenuItem(Print) != nullptr; }));
+    QStringList chartMenus = frameMenus;
+    chartMenus[0] = QStringLiteral("&File: 32774 - 57607 57609 57606 - 57665");
+    chartMenus[3] = QStringLiteral("&Market: 32773 32945 32988 33013 - 32855 32885 - 33030 33031");
+    const QStringList shown = menus();
+    ASSERT_EQ(shown.size(), chartMenus.size());
+    for (int i = 0; i < shown.size(); ++i)
+        if (!shown[i].startsWith(QStringLiteral("W&indow")))  // it lists the open windows too
+            EXPECT_EQ(shown[i], chartMenus[i]);
+    std::unique_ptr<QMenu> menu(chart->Commands().MakeChartMenu(chart));
+    QMenu* tools = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Drawing Tools"))
+            tools = a->menu();
+    ASSERT_TRUE(tools);
+    QStringList items;
+    for (QAction* a : tools->actions())
+        items << QStringLiteral("%1=%2").arg(a->data().toUInt()).arg(a->text());
+    EXPECT_EQ(items.join(u' '),
+              QStringLiteral("32839=Deselect tool 32838=Draw Trendline 32894=Channel 32870=Fibonacci Retracement "
+                             "33001=Fibonacci Extension 32871=DiNapoli Retracement 32876=Horizontal Line "
+                             "32877=Fibo Spiral 32970=Vertical Line 32984=Fibonacci Fan Lines "
+                             "33002=Andrew's Pitchfork Lines 33050=Text Tool 33003=Draw Figure Tool "
+                             "33054=Regression Lines"));
+}
 
 // Every item of the chart's context menus, of every toolbar and of the menu bar reaches a
 // handler: the chart's own commands, the frame's, or the active chart's. Each is run for real

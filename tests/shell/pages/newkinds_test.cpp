@@ -1,6 +1,6 @@
 // A kind with an id of its own needs nothing but its class and its registration: an indicator,
-// a drawing tool and a window declared here, in the test alone, are in the catalogue, on their
-// command and back from a page like the program's own.
+// a drawing tool and a window declared here, in the test alone, are in the catalogue, in the
+// menus and on the toolbars, picked there and back from a page like the program's own.
 
 #include "tests/support/temp_env.h"
 
@@ -10,10 +10,12 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
 #include "indicators/averages/lengthkind.h"
 #include "platform/msgbox.h"
+#include "resources/commands.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
@@ -28,6 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -113,6 +119,8 @@ const sToolDescriptor CTestMark::kDescriptor = {
     .appearanceSize = sizeof(sLineF),
     .sheetCaption = u"Test Mark Settings",
     .command = kCommand,
+    // Last in "Drawing Tools" and on the pointer-tools bar.
+    .ui = ToolCommandUi(900, u"Test Mark", 900, "tool-pat"),
 };
 
 // A window holding a number, under a command and a page section the program does not use. Its
@@ -143,6 +151,9 @@ sWindowKind TestNoteKind()
     sWindowKind k;
     k.name = QStringLiteral("test note");
     k.command = CTestNoteWindow::kCommand;
+    // After "News" in the market menu; after "Portfolios" on the main bar.
+    k.ui = {.menu = res::eMenu::Market, .menuPlace = 50, .menuText = u"Test &Note", .toolbar = res::IDR_MAINFRAME,
+            .toolbarPlace = 150, .icon = "tool-hsi"};
     k.section = CTestNoteWindow::kSection;
     k.sectionAfter = kTailSection;
     k.readRecord = ReadTestNote;
@@ -165,6 +176,32 @@ KH_WINDOW_KIND(kh::newkinds::TestNoteKind());
 
 namespace kh::newkinds {
 namespace {
+
+// The item of a command in a menu, submenus walked.
+QAction* ItemOf(const QList<QAction*>& actions, uint32_t command)
+{
+    for (QAction* a : actions) {
+        if (a->menu()) {
+            if (QAction* inner = ItemOf(a->menu()->actions(), command))
+                return inner;
+        } else if (a->data().toUInt() == command) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// The button of a command on a toolbar of the frame, pressed as a user would; false without one.
+QToolButton* ButtonOf(CMainFrame& frame, uint32_t toolbar, uint32_t command)
+{
+    QToolBar* bar = frame.Ui().ToolBar(toolbar);
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toUInt() == command)
+            return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    return nullptr;
+}
 
 template <class Kind>
 Kind* Find(const CChartRegistries& r, bool tools)
@@ -198,6 +235,14 @@ TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
     ASSERT_GE(last, 0);
     EXPECT_EQ(&catalogue.At(last), entry);
 
+    // The tool's button is grey until a chart is active.
+    QToolButton* button = ButtonOf(frame, res::IDR_TB_TOOLS, CTestMark::kCommand);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Test Mark"));
+    frame.Ui().OnIdle();
+    EXPECT_FALSE(button->isEnabled());
+
     CChartView* chart = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_NE(chart, nullptr);
     CChartObject* main = frame.Registries().GetChartObjectAt(0);
@@ -208,8 +253,22 @@ TEST(NewKinds, AreInTheCatalogueOnTheirCommandAndBackFromAPage)
     CChartObject* highest = frame.Registries().RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
     chart->AddObjectView(highest, chart->Panes().GetAt(0));
 
-    // The tool's command picks it, with the default cursor; one anchor places it.
-    ASSERT_TRUE(chart->OnCommand(CTestMark::kCommand));
+    // The tool's button and the item of the chart's "Drawing Tools" pick it, with the default
+    // cursor; one anchor places it.
+    frame.MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(chart->parentWidget()));
+    frame.Ui().OnIdle();
+    ASSERT_TRUE(button->isEnabled());
+    {
+        std::unique_ptr<QMenu> menu(chart->Commands().MakeChartMenu(chart));
+        QAction* item = ItemOf(menu->actions(), CTestMark::kCommand);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QStringLiteral("Test Mark"));
+        item->trigger();
+    }
+    EXPECT_EQ(chart->MouseController().Mouse().toolCommand, CTestMark::kCommand);
+    ASSERT_TRUE(chart->OnCommand(chartcmd::kDeselectTool));
+    ASSERT_NE(chart->MouseController().Mouse().toolCommand, CTestMark::kCommand);
+    button->click();
     EXPECT_EQ(chart->MouseController().Mouse().toolCommand, CTestMark::kCommand);
     EXPECT_EQ(chart->MouseController().Mouse().toolCursor, 288);
     auto* pending = dynamic_cast<CTestMark*>(chart->MouseController().Mouse().pendingTool.get());
@@ -290,7 +349,25 @@ TEST(NewKinds, AWindowOpensOnItsCommandAndComesBackFromAPageThatKeepsItsOldBytes
     QByteArray without;
     ASSERT_TRUE(page->Serialize(without));
 
-    frame.Ui().Router().Dispatch(CTestNoteWindow::kCommand);
+    // Its button on the main bar and its item in the market menu, after "News", open it.
+    QToolButton* button = ButtonOf(frame, res::IDR_MAINFRAME, CTestNoteWindow::kCommand);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    button->click();
+    ASSERT_EQ(NoteWindows(frame).size(), 1u);
+    page->CloseAllWindows();
+    ASSERT_TRUE(NoteWindows(frame).empty());
+    QMenu* market = nullptr;
+    for (QAction* top : frame.Ui().CommandBar()->actions())
+        if (top->menu() && top->menu()->title() == QStringLiteral("&Market"))
+            market = top->menu();
+    ASSERT_NE(market, nullptr);
+    const QList<QAction*> items = market->actions();
+    const qsizetype at = items.indexOf(ItemOf(items, CTestNoteWindow::kCommand));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(items[at]->text(), QStringLiteral("Test &Note"));
+    EXPECT_EQ(items[at - 1]->data().toUInt(), 33013u) << "after News";
+    items[at]->trigger();
     ASSERT_EQ(NoteWindows(frame).size(), 1u);
     NoteWindows(frame)[0]->SetNote(9);
     QByteArray with;
