@@ -14,16 +14,23 @@
 namespace kh {
 
 // The u32 count and its 24-byte records. False, and the tool's levels untouched, on a short read
-// or a count past the cap; a ratio or width the tool cannot draw is mended (FixLevelList) and
-// said in the load's notes.
-inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
+// or a count past the cap; what the tool cannot draw is mended by `mend` (it returns the notes)
+// and said in the load's notes.
+template <class Mend>
+bool LoadToolLevels(QIODevice& file, CChartObject& tool, Mend&& mend)
 {
     std::vector<sLevelLine> levels;
     if (!ReadLevelList(file, levels))
         return false;
-    CLoadNotesScope::Add(tool.GetName(), FixLevelList(levels, kMaxLevelRatio, true));
+    CLoadNotesScope::Add(tool.GetName(), mend(levels));
     ReplaceLevels(tool, levels);
     return true;
+}
+
+// Levels as ratios: a ratio or width the tool cannot draw is mended by FixLevelList.
+inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
+{
+    return LoadToolLevels(file, tool, [](std::vector<sLevelLine>& levels) { return FixLevelList(levels, kMaxLevelRatio, true); });
 }
 
 // A line record of the whole-pixel blocks (retracement, DiNapoli, channel): white marker text,
