@@ -46,13 +46,10 @@ inline sLineAppearance WholeLine(COLORREF colour, int32_t show = 1)
     return l;
 }
 
-// A pen style from a block: out of range is solid.
-inline int LineStyle(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
-
 // The level's pen: its style (solid when out of range), the whole part of its width, its colour.
 inline GdiPen LevelPen(const sLevelLine& l)
 {
-    return GdiPen::Cosmetic(LineStyle(l.line.penStyle), std::max(CLevel::PenWidth(l.line.WidthF()), 1), l.line.lineColor);
+    return GdiPen::Cosmetic(PenStyleOf(l.line.penStyle), std::max(CLevel::PenWidth(l.line.WidthF()), 1), l.line.lineColor);
 }
 
 // A ratio a drawing can use (stored defaults are not checked when read).
