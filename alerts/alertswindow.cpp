@@ -58,12 +58,6 @@ QPixmap KindIcon(uint32_t kind)
     return cache[image];
 }
 
-IndicatorAlertMaker& IndicatorMaker()
-{
-    static IndicatorAlertMaker maker = MakeObjectAlert;
-    return maker;
-}
-
 } // namespace
 
 QColor RowColour(bool enabled)
@@ -514,11 +508,6 @@ void CAlertsView::OnSymbolInformed(CSymbol& symbol)
 
 // --- The main frame's alerts ---
 
-void SetIndicatorAlertMaker(IndicatorAlertMaker maker)
-{
-    IndicatorMaker() = std::move(maker);
-}
-
 CAlertsWindow::CAlertsWindow(const sAlertsShell& shell)
     : m_services(std::make_unique<CAlertServices>(shell)), m_core(shell.core)
 {
@@ -559,7 +548,7 @@ void CAlertsWindow::ForgetAlert(kh::CBaseAlert* alert)
 
 std::unique_ptr<kh::CBaseAlert> CAlertsWindow::CreateIndicatorAlert(CChartObject* owner)
 {
-    return IndicatorMaker() ? IndicatorMaker()(owner, *m_services) : nullptr;
+    return MakeObjectAlert(owner, *m_services);
 }
 
 void CAlertsWindow::NewPriceAlert(const QString& symbol)

@@ -136,10 +136,6 @@ private:
     bool m_storeKept = false;  // the damaged store could not be set aside: never written over
 };
 
-// The kind an indicator's record holds (none until its layer sets a maker).
-using IndicatorAlertMaker = std::function<std::unique_ptr<kh::CBaseAlert>(CChartObject* owner, IAlertServices& services)>;
-void SetIndicatorAlertMaker(IndicatorAlertMaker maker);
-
 // The main frame's alerts: services, the view in the "Alerts" tool window, the core's quotes.
 class CAlertsWindow final : public IAlertsWindow {
 public:

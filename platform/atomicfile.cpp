@@ -20,15 +20,6 @@
 
 namespace kh {
 
-bool CommitWhole(QSaveFile& file)
-{
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 void DropLinkToNonFile(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -12,13 +12,7 @@
 #include <QFileDevice>
 #include <QString>
 
-class QSaveFile;
-
 namespace kh {
-
-// Finishes a QSaveFile. QSaveFile::commit alone lets a failed final flush through (a short
-// write on a full disk), which would replace the file with a cut one.
-bool CommitWhole(QSaveFile& file);
 
 // A link at a store's path that leads to a device, a pipe, a folder or nothing is removed, so
 // the store's own file takes the link's place and nothing outside the folder is touched. A link

@@ -46,11 +46,6 @@ QString LanguageModule::String(uint32_t id) const
     return {};
 }
 
-QString LanguageModule::Path() const
-{
-    return m_lib ? m_lib->fileName() : QString();
-}
-
 QString LanguageModuleFile(const QString& language)
 {
     if (language == u"Russian")

@@ -32,7 +32,6 @@ public:
 
     // The module's string with this id, or a null string when it has none.
     QString String(uint32_t id) const;
-    QString Path() const;
 
 private:
     LanguageModule() = default;

@@ -67,12 +67,6 @@ void RecordWriter::PatchU16(size_t at, uint16_t v)
         std::memcpy(m_buf.data() + at, &v, 2);
 }
 
-void RecordWriter::PatchU32(size_t at, uint32_t v)
-{
-    if (at + 4 <= m_buf.size())
-        std::memcpy(m_buf.data() + at, &v, 4);
-}
-
 bool ReadExact(QIODevice& dev, void* data, size_t size)
 {
     char* p = static_cast<char*>(data);

@@ -103,9 +103,8 @@ public:
     // A fixed-width UTF-16 field: at most chars - 1 characters, NUL-padded.
     RecordWriter& WideField(std::u16string_view text, size_t chars);
 
-    // Patches a 16- or 32-bit field written earlier (frame lengths and counts).
+    // Patches a 16-bit field written earlier (frame lengths and counts).
     void PatchU16(size_t at, uint16_t v);
-    void PatchU32(size_t at, uint32_t v);
 
 private:
     template <class T>

@@ -513,20 +513,6 @@ Status Store::Set(const QString& key, const QString& name, Type type, const void
     return ChangedLocked() ? Status::Success : Status::WriteFailed;
 }
 
-Status Store::DeleteValue(const QString& key, const QString& name)
-{
-    std::lock_guard g(m_lock);
-    EnsureLoadedLocked();
-    Key* k = FindKeyLocked(key);
-    if (!k)
-        return Status::NotFound;
-    auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value& x) { return SameName(x.name, name); });
-    if (it == k->values.end())
-        return Status::NotFound;
-    k->values.erase(it);
-    return ChangedLocked() ? Status::Success : Status::WriteFailed;
-}
-
 std::optional<Key> Key::Open(const QString& path)
 {
     if (!Store::Instance().KeyExists(path))
@@ -633,11 +619,6 @@ Status Key::SetString(const QString& name, const QString& s) const
 Status Key::SetBinary(const QString& name, const void* data, uint32_t size) const
 {
     return Set(name, Type::Binary, data, size);
-}
-
-Status Key::DeleteValue(const QString& name) const
-{
-    return Store::Instance().DeleteValue(m_path, name);
 }
 
 } // namespace kh::reg

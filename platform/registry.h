@@ -56,7 +56,6 @@ public:
 
     Status Query(const QString& key, const QString& name, Type* type, void* data, uint32_t* size);
     Status Set(const QString& key, const QString& name, Type type, const void* data, uint32_t size);
-    Status DeleteValue(const QString& key, const QString& name);
 
     // A file that cannot be written is told through the atomic-file layer's save observer (on
     // the writing thread, possibly under the store's lock). The values stay in memory and are
@@ -133,7 +132,6 @@ public:
     Status SetQword(const QString& name, uint64_t v) const;
     Status SetString(const QString& name, const QString& s) const;  // with its terminating NUL
     Status SetBinary(const QString& name, const void* data, uint32_t size) const;
-    Status DeleteValue(const QString& name) const;
 
 private:
     explicit Key(QString path) : m_path(std::move(path)) {}

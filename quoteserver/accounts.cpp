@@ -74,12 +74,6 @@ void Accounts::AddLocked(const Account& a)
     m_entries.push_back({ToAnsi(a.login), PasswordDigest(a.password)});
 }
 
-bool Accounts::Open() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_open;
-}
-
 bool Accounts::Check(std::string_view login, uint32_t digestLength, const Digest& digest) const
 {
     std::lock_guard lock(m_mutex);

@@ -26,9 +26,6 @@ public:
     // Reads the accounts file when one is named and settles whether the server is open;
     // returns an error text, empty on success.
     std::string Load();
-    // True when no account was configured at start: any login is accepted, also after
-    // demo accounts were added.
-    bool Open() const;
     // `login` is the login field's bytes (ANSI) up to its first NUL.
     bool Check(std::string_view login, uint32_t digestLength, const Digest& digest) const;
     // Registers a new demo account (appended to the file when there is one). Login and

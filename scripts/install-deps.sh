@@ -10,7 +10,7 @@ PACKAGES=(
   libasound2-dev
   libg15daemon-client-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang-14 libclang-rt-14-dev lld-14
+  clang-14 libclang-rt-14-dev lld-14 llvm-14
   fonts-dejavu-core fonts-liberation2
   xvfb xauth openbox x11-utils
   dante-server microsocks

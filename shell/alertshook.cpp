@@ -25,11 +25,4 @@ bool RegisterAlertsWindow(AlertsWindowMaker maker)
     return true;
 }
 
-AlertsWindowMaker SetAlertsWindowMaker(AlertsWindowMaker maker)
-{
-    AlertsWindowMaker previous = Maker();
-    Maker() = maker;
-    return previous;
-}
-
 } // namespace kh

@@ -86,8 +86,6 @@ using AlertsWindowMaker = std::unique_ptr<IAlertsWindow> (*)(const sAlertsShell&
 // The maker the program links (null: none). Registration keeps the first.
 AlertsWindowMaker RegisteredAlertsWindow();
 bool RegisterAlertsWindow(AlertsWindowMaker maker);
-// Tests of the frame choose (null: none); returns the previous one.
-AlertsWindowMaker SetAlertsWindowMaker(AlertsWindowMaker maker);
 
 } // namespace kh
 

@@ -156,7 +156,6 @@ public:
     IAlertsWindow* AlertsWindow() const { return m_alerts.get(); }
     // A new price alert for the symbol after its dialog; a row shown again; the list repainted.
     void NewPriceAlert(const QString& symbol);
-    void RedrawAlertsWindow();
 
     // --- Menus, bars, tool windows and commands (after OnCreate) ---
     CFrameUi& Ui() override { return *m_ui; }

@@ -100,12 +100,6 @@ void CMainFrame::UpdateAlertRow(CBaseAlert* alert)
         m_alerts->UpdateAlertRow(alert);
 }
 
-void CMainFrame::RedrawAlertsWindow()
-{
-    if (m_alerts)
-        m_alerts->RedrawAlertsWindow();
-}
-
 
 namespace {
 

@@ -140,7 +140,7 @@ void CToolChannel::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             p.restore();
         }
     }
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.line.penStyle), PenWidth(float(a.line.WidthI()), view), a.line.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.line.penStyle), PenWidth(float(a.line.WidthI()), view), a.line.lineColor));
     dc.Line(BoundedInt(l1.x1), BoundedInt(l1.y1), BoundedInt(l1.x2), BoundedInt(l1.y2));
     dc.Line(BoundedInt(l2.x1), BoundedInt(l2.y1), BoundedInt(l2.x2), BoundedInt(l2.y2));
     for (int i = 0; i < GetLevelCount(); ++i) {
@@ -195,21 +195,20 @@ void CToolChannel::DrawDragPreview(Gdi& dc, int x, int y, float)
         return;
     double xs[3], ys[3];
     PaintedPixels(xs, ys);
-    const double s0 = channel::Slope(xs[0], ys[0], xs[1], ys[1]);
+    const double s0 = Slope(xs[0], ys[0], xs[1], ys[1]);
     const double xe = view->GetPlotRight();
     const auto along = [&](double sx, double sy, double s) {
         dc.Line(BoundedInt(sx), BoundedInt(sy), BoundedInt(xe), BoundedInt((xe - sx) * s + sy));
     };
-    const auto slope = [](double ax, double ay, double bx, double by) { return ax == bx ? 1.0 : (by - ay) / (bx - ax); };
     switch (HitPart()) {
     case 1: {
-        const double e = slope(x, y, xs[1], ys[1]);
+        const double e = Slope(x, y, xs[1], ys[1]);
         along(x, y, e);
         along(xs[2], ys[2], e);
         break;
     }
     case 2: {
-        const double e = slope(xs[0], ys[0], x, y);
+        const double e = Slope(xs[0], ys[0], x, y);
         along(xs[0], ys[0], e);
         along(xs[2], ys[2], e);
         break;

@@ -40,7 +40,6 @@ struct sSegment {
 struct sLines {
     sSegment line1, line2;
 };
-inline double Slope(double x1, double y1, double x2, double y2) { return x1 == x2 ? 1.0 : (y2 - y1) / (x2 - x1); }
 // Line 1 from anchor 1 to anchor 2 (to the plot's right end when extended right), line 2 from
 // anchor 3 to the plot's right end; extended left, both start at x = 0.
 inline sLines Place(const double (&x)[3], const double (&y)[3], double plotRight, bool extendLeft, bool extendRight)

@@ -82,9 +82,9 @@ void CToolDiNapoliR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     sDiNapoliAppearance a;
     std::memcpy(&a, AppearanceBlockOf(view).data(), sizeof a);
     dc.SaveDC();
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.base.penStyle), 1, a.base.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.base.penStyle), 1, a.base.lineColor));
     dc.Line(X(1), Y(1), X(2), Y(2));
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.main.penStyle), PenWidth(float(a.main.WidthI()), view), a.main.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.main.penStyle), PenWidth(float(a.main.WidthI()), view), a.main.lineColor));
     dc.Line(X(1), Y(2), X(2), Y(2));
     dc.Line(X(1), Y(1), X(2), Y(1));
     if (view->IsSelected()) {
@@ -103,7 +103,7 @@ void CToolDiNapoliR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             const sLineAppearance& l = a.levels[i];
             if (!l.showMarker || !UsableRatio(a.values[i]))
                 continue;
-            dc.SelectPen(GdiPen::Cosmetic(LineStyle(l.penStyle), std::max(CLevel::PenWidth(float(l.WidthI())), 1), l.lineColor));
+            dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(l.penStyle), std::max(CLevel::PenWidth(float(l.WidthI())), 1), l.lineColor));
             const float price = SafePrice(float(RetracePrice(Price(1), Price(2), a.values[i])));
             const int y = view->PriceToY(price);
             dc.Line(X(2), y, end, y);

@@ -67,7 +67,7 @@ void CToolFiboE::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const sAnchorPixels& px = Pixels();
 
     dc.SaveDC();
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
     const int end = fiboe::EndX(px.x[0], px.x[1], px.x[2], chart->GetPlotRight());
     const QPoint legs[4] = {{px.x[0], px.y[0]}, {px.x[1], px.y[1]}, {px.x[2], px.y[2]}, {end, px.y[2]}};
     dc.Polyline(legs);

@@ -47,7 +47,7 @@ void CToolFiboFan::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const sLineAppearance a = AppearanceOf(view);
     const double right = view->GetChart()->GetPlotRight();
     dc.SaveDC();
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
     dc.Line(X(1), Y(1), X(2), Y(2));
     if (view->IsSelected()) {
         view->DrawSquareMarker(dc, X(1), Y(1), a.lineColor);

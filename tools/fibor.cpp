@@ -114,9 +114,9 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const int end = fibor::EndX(X(1), X(2), plotRight, m_options.extendLines);
 
     dc.SaveDC();
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.base.penStyle), 1, a.base.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.base.penStyle), 1, a.base.lineColor));
     dc.Line(X(1), Y(1), X(2), Y(2));
-    dc.SelectPen(GdiPen::Cosmetic(LineStyle(a.main.penStyle), w, a.main.lineColor));
+    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.main.penStyle), w, a.main.lineColor));
     dc.Line(X(1), Y(2), end, Y(2));
     dc.Line(X(1), Y(1), end, Y(1));
 

@@ -19,8 +19,6 @@ namespace kh {
 
 namespace {
 
-int Style(uint32_t s) { return s <= uint32_t(PenNull) ? int(s) : int(PenSolid); }
-
 Qt::PenStyle QtStyle(int s)
 {
     switch (s) {
@@ -144,7 +142,7 @@ void CToolFigure::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const int left = std::min(X(1), X(2)), right = std::max(X(1), X(2)) + 1;
     const int top = std::min(Y(1), Y(2)), bottom = std::max(Y(1), Y(2)) + 1;
 
-    const GdiPen oldPen = dc.SelectPen(GdiPen::Geometric(Style(a.penStyle), PenWidth(a.width, view), a.borderColor));
+    const GdiPen oldPen = dc.SelectPen(GdiPen::Geometric(PenStyleOf(a.penStyle), PenWidth(a.width, view), a.borderColor));
     const Qt::BrushStyle hatch = FigureBrushStyle(a.fillType);
     GdiBrush oldBrush;
     if (hatch == Qt::SolidPattern) {

@@ -68,7 +68,7 @@ void CToolHL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const sLineAppearance a = AppearanceOf(view);
     m_lineY = view->PriceToY(m_param.price);
     m_plotEnd = view->GetPlotRight();
-    const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
+    const int style = PenStyleOf(a.penStyle);
     const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, PenWidth(a.WidthF(), view), a.lineColor));
     dc.Line(0, m_lineY, m_plotEnd, m_lineY);
     dc.SelectPen(old);

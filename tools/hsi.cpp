@@ -10,6 +10,7 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/kinds.h"
 #include "indicators/kit/levellist.h"
+#include "tools/kit/leveltool.h"
 #include "tools/kit/pricetrack.h"
 
 namespace kh {
@@ -145,19 +146,20 @@ bool CToolHSI::LoadAfterDigits(QIODevice& file, int version)
     if (version < kLevelsSinceVersion)
         return true;
     uint32_t same = 0;
-    std::vector<sLevelLine> levels;
-    if (!chartio::Get(file, same) || !ReadLevelList(file, levels))
+    // The levels are price distances, not ratios: each is mended as a price.
+    const auto mend = [](std::vector<sLevelLine>& levels) {
+        QStringList notes;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            CParamFix fix({}, {});
+            levels[i].value = FixedPrice(fix, levels[i].value, "Price");
+            for (const QString& n : fix.Notes())
+                notes << QStringLiteral("Level %1 ").arg(i + 1) + n;
+        }
+        return notes;
+    };
+    if (!chartio::Get(file, same) || !LoadToolLevels(file, *this, mend))
         return false;
-    QStringList notes;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        CParamFix fix({}, {});
-        levels[i].value = FixedPrice(fix, levels[i].value, "Price");
-        for (const QString& n : fix.Notes())
-            notes << QStringLiteral("Level %1 ").arg(i + 1) + n;
-    }
-    CLoadNotesScope::Add(GetName(), notes);
     m_sameStyle = same != 0;
-    ReplaceLevels(*this, levels);
     return true;
 }
 

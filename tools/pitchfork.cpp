@@ -36,7 +36,7 @@ sPitchforkLines PitchforkGeometry(double x1, double y1, double x2, double y2, do
     sPitchforkLines g;
     g.mx = (x2 + x3) / 2;
     g.my = (y2 + y3) / 2;
-    g.slope = x1 == g.mx ? 1.0 : (g.my - y1) / (g.mx - x1);
+    g.slope = Slope(x1, y1, g.mx, g.my);
     g.median = {x1, y1, right, y1 + (right - x1) * g.slope};
     g.base = {x2, y2, x3, y3};
     g.tine2 = {x2, y2, right, y2 + (right - x2) * g.slope};
@@ -99,7 +99,7 @@ void CToolPitchfork::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const sPitchforkLines g = PitchforkGeometry(x[0], y[0], x[1], y[1], x[2], y[2], right);
     m_medianSlope = g.slope;
 
-    const GdiPen old = dc.SelectPen(GdiPen::Geometric(LineStyle(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
+    const GdiPen old = dc.SelectPen(GdiPen::Geometric(PenStyleOf(a.penStyle), PenWidth(a.WidthF(), view), a.lineColor));
     for (const sSegment& s : {g.median, g.base, g.tine2, g.tine3})
         DrawSegment(dc, s);
     if (view->IsSelected())
@@ -110,7 +110,7 @@ void CToolPitchfork::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         const sLevelLine* level = GetLevel(i);
         if (!level || !std::isfinite(level->value))
             continue;
-        dc.SelectPen(GdiPen::Geometric(LineStyle(level->line.penStyle), PenWidth(level->line.WidthF(), view), level->line.lineColor));
+        dc.SelectPen(GdiPen::Geometric(PenStyleOf(level->line.penStyle), PenWidth(level->line.WidthF(), view), level->line.lineColor));
         const auto [s3, s2] = PitchforkLevel(g, x[1], y[1], x[2], y[2], level->value, right);
         DrawSegment(dc, s3);
         DrawSegment(dc, s2);

@@ -60,7 +60,7 @@ void CToolVL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     m_lineX = BoundedInt(view->TimeToX(m_param.time, 0));
     const int bottom = chart->GetClientHeight();
     dc.SelectClipNone();
-    const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
+    const int style = PenStyleOf(a.penStyle);
     const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, width, a.lineColor));
     dc.Line(m_lineX, 0, m_lineX, bottom);
     dc.SelectPen(old);

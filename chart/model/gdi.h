@@ -72,6 +72,9 @@ enum GdiPenStyle : int {
     PenInsideFrame = 6,
 };
 
+// A stored pen style as it is drawn: out of range is solid.
+constexpr int PenStyleOf(int64_t style) { return style >= PenSolid && style <= PenNull ? int(style) : int(PenSolid); }
+
 struct GdiPen {
     int style = PenSolid;
     int width = 1;          // pixels; 0 and 1 both draw the 1-px line

@@ -61,7 +61,7 @@ void CLevel::Draw(Gdi& dc, CChartObjectView* view)
         return;
     view->ClipToPlotArea(dc);
     // A style from a file outside the combo's list draws as a solid line.
-    const int style = penStyle <= uint32_t(PenNull) ? int(penStyle) : int(PenSolid);
+    const int style = PenStyleOf(penStyle);
     const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, PenWidth(width), lineColor));
     const float v = float(value);
     const int y = view->PriceToY(v);

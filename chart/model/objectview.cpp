@@ -241,7 +241,6 @@ FILETIME CChartObjectView::GetFirstVisibleTime() const
 
 FILETIME CChartObjectView::GetLastBarTime() const { return m_chart ? m_chart->GetLastBarTime() : 0; }
 int CChartObjectView::GetScrollOffset() const { return m_chart ? m_chart->GetScrollOffset() : 0; }
-int CChartObjectView::GetTimeAxisOffset() const { return m_chart ? m_chart->GetPlotRight() : 0; }
 int CChartObjectView::GetPlotRight() const { return m_pane ? m_pane->GetPlotEndX() : 0; }
 int CChartObjectView::GetPlotBottom() const { return m_pane ? m_pane->GetRightLimit() : 0; }
 
@@ -267,7 +266,6 @@ void CChartObjectView::ClipToPlotArea(Gdi& dc) const
         m_pane->ClipToPlot(dc);
 }
 
-int CChartObjectView::SetScaleStripWidth() { return m_pane ? m_pane->GetPriceScaleWidth() : 0; }
 bool CChartObjectView::IsChartLocked() const { return m_chart && m_chart->GetLockStamp() != 0; }
 
 QString CChartObjectView::GetScaleTypeText() const

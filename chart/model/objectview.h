@@ -96,7 +96,6 @@ public:
     FILETIME GetFirstVisibleTime() const;
     FILETIME GetLastBarTime() const;
     int GetScrollOffset() const;
-    int GetTimeAxisOffset() const;
     int GetPlotRight() const;
     int GetPlotBottom() const;  // the pane's right limit: the right end of level lines
     bool GetPaneRect(QRect& rect) const;
@@ -104,7 +103,6 @@ public:
     QRect GetPlotArea() const;
     void ClipToPane(Gdi& dc) const;
     void ClipToPlotArea(Gdi& dc) const;
-    int SetScaleStripWidth();
     bool IsChartLocked() const;
     QString GetScaleTypeText() const;
     bool HasLinkedScale() const;

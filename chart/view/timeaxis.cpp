@@ -255,16 +255,6 @@ FILETIME CChartTimeAxis::GetVisibleBarTime(int index) const
     return index >= int(m_times.size()) ? m_times.back() : m_times[size_t(index)];
 }
 
-FILETIME CChartTimeAxis::GetFirstVisibleBarTime() const
-{
-    const int n = int(m_times.size());
-    if (n == 0 || m_ppm == 0 || m_period == 0)
-        return 0;
-    const float v = float(n) - float(m_rect.right - m_rightMargin) / float(m_ppm) / float(m_period) - 1.0f;
-    const int i = SafeTrunc(v);
-    return i >= 0 && i < n ? m_times[size_t(i)] : 0;
-}
-
 FILETIME CChartTimeAxis::GetLastBarTime() const { return m_times.empty() ? 0 : m_times.back(); }
 
 int CChartTimeAxis::FindBarOfTime(FILETIME time) const

@@ -54,7 +54,6 @@ public:
     int XToBar(int x) const;
     float BarToXForPeriod(int period, int bar) const;
     FILETIME GetVisibleBarTime(int index) const;
-    FILETIME GetFirstVisibleBarTime() const;
     FILETIME GetLastBarTime() const;
     int FindBarOfTime(FILETIME time) const;
     int GetPlotRight() const { return m_rect.right - m_rightMargin; }

@@ -84,7 +84,6 @@ void CDataFeed::SetManualServer(bool manual, const QString& address, uint16_t po
     m_settings.SetManualServer(manual, address, port);
 }
 
-void CDataFeed::SetLoginInfo(const sLoginInfo& info) { m_login.Settings().info = info; }
 sLoginInfo CDataFeed::LoginInfo() const { return m_login.Settings().info; }
 QString CDataFeed::GetLogin() const { return login::LoginName(m_login.Settings().info); }
 bool CDataFeed::SavePassword() const { return m_login.Settings().savePassword; }

@@ -77,7 +77,6 @@ public:
     void SetProxyAuth(bool useAuth, const QString& user, const QString& password);
     void SetManualServer(bool manual, const QString& address, uint16_t port);
     // The login settings and flow: UI thread only (the keyring waits in a local event loop).
-    void SetLoginInfo(const sLoginInfo& info);
     sLoginInfo LoginInfo() const;
     QString GetLogin() const;
     bool SavePassword() const;
@@ -152,8 +151,6 @@ public:
     bool SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QString& fileName) override;
     bool SendNewsBodyRequest(uint32_t newsId) override;
     bool SendServerListRequest(uint16_t languageId) override;
-    // Request 55 from the login settings; nothing is sent without a password digest.
-    bool SendLogin();
     bool SendHistoryRequestEx(uint32_t period, const QString& symbol, uint32_t source) override;
     bool SendRecorderSubscribe(const QString& symbol, float value) override;
     bool SendRecorderRequest(const QString& symbol, uint32_t a, float b, FILETIME lastPoint, uint32_t e) override;

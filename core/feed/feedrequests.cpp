@@ -32,7 +32,6 @@ bool CDataFeed::SendUpdateRequest(uint32_t bytesPresent, uint32_t crc, const QSt
 
 bool CDataFeed::SendNewsBodyRequest(uint32_t newsId) { return Send(feed::EncodeNewsBodyRequest(newsId)); }
 bool CDataFeed::SendServerListRequest(uint16_t languageId) { return Send(feed::EncodeServerListRequest(languageId)); }
-bool CDataFeed::SendLogin() { return SendLoginBlock(m_login.Settings().info); }
 
 bool CDataFeed::SendLoginBlock(const sLoginInfo& info)
 {

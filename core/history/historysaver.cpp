@@ -40,12 +40,6 @@ void CHistorySaver::Stop()
     SaveDue();
 }
 
-int CHistorySaver::Passes() const
-{
-    std::lock_guard g(m_lock);
-    return m_passes;
-}
-
 void CHistorySaver::Run()
 {
     std::unique_lock g(m_lock);
@@ -61,7 +55,6 @@ void CHistorySaver::Run()
         g.unlock();
         SaveDue();
         g.lock();
-        ++m_passes;
     }
 }
 

@@ -29,8 +29,6 @@ public:
     void Due();
     // Writes what is due now, on the calling thread, and ends the saver thread.
     void Stop();
-    // Passes made so far (for tests).
-    int Passes() const;
 
 private:
     void Run();
@@ -42,7 +40,6 @@ private:
     std::condition_variable_any m_wake;
     bool m_due KH_GUARDED_BY(m_lock) = false;
     bool m_stop KH_GUARDED_BY(m_lock) = false;
-    int m_passes KH_GUARDED_BY(m_lock) = 0;
     std::thread m_thread;
 };
 

@@ -104,7 +104,7 @@ void CBBWidth::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* v
     if (display == kHistogramBars) {
         const float w = a.value.width == 0 ? view->GetBarWidth() / 9.0f : float(a.value.width);
         const int width = std::max(w > 0 ? int(std::min(w, 100.0f)) : 0, 1);
-        const int style = a.value.penStyle >= PenSolid && a.value.penStyle <= PenNull ? a.value.penStyle : int(PenSolid);
+        const int style = PenStyleOf(a.value.penStyle);
         const GdiPen pen = GdiPen::Geometric(style, width, a.value.lineColor);
         view->ClipToPlotArea(dc);
         const GdiPen old = dc.SelectPen(pen);

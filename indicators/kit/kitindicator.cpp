@@ -27,8 +27,7 @@ void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int style, float width
 {
     if (!std::isfinite(value))
         return;
-    if (style < PenSolid || style > PenNull)
-        style = PenSolid;
+    style = PenStyleOf(style);
     const int w = width > 0.0f && width <= 100.0f ? int(width) : (width > 100.0f ? 100 : 0);
     const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, w, colour));
     const int y = view.PriceToY(value);
@@ -291,8 +290,6 @@ int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne)
     const int px = w > 0 ? int(std::min(w, 100.0f)) : 0;
     return atLeastOne ? std::max(px, 1) : px;
 }
-
-int PenStyleOf(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
 
 bool CKitIndicator::PaintBegins(FILETIME first, FILETIME last, CChartObjectView* view)
 {

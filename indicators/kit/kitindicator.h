@@ -40,8 +40,6 @@ constexpr bool LengthInRange(T v, int64_t low = 1, int64_t high = kMaxKindLength
 // A pen width from a record: 0 follows the bar spacing (bar width / 9); truncated, bounded to 100
 // and, for most kinds, at least one pixel.
 int PaintWidth(float width, const CChartObjectView& view, bool atLeastOne = true);
-// A pen style from a record; one outside the styles draws solid.
-int PenStyleOf(int32_t style);
 
 // A level line of a kind's own block across the plot area at `value`; style and width from a
 // file are bounded first, a value that is not finite draws nothing. The caller clips.

@@ -70,7 +70,7 @@ public:
         {
             Gdi dc(*painter);
             const QRect r = option.rect;
-            const int style = l.line.penStyle >= PenSolid && l.line.penStyle <= PenNull ? l.line.penStyle : int(PenSolid);
+            const int style = PenStyleOf(l.line.penStyle);
             const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, std::max(WholeWidth(l), 1), l.line.lineColor));
             const int y = (r.top() + r.bottom() + 1) / 2;
             dc.Line(r.left() + 2, y, r.right() + 1 - 2, y);

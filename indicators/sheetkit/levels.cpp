@@ -60,7 +60,7 @@ public:
         {
             Gdi dc(*painter);
             const QRect r = option.rect;
-            const int style = level->penStyle <= uint32_t(PenNull) ? int(level->penStyle) : int(PenSolid);
+            const int style = PenStyleOf(level->penStyle);
             const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, CLevel::PenWidth(level->width), level->lineColor));
             const int y = (r.top() + r.bottom() + 1) / 2;
             dc.Line(r.left() + 2, y, r.right() + 1 - 2, y);

@@ -86,7 +86,7 @@ void CMTS1Stochastic::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObject
     for (int l = 0; l < 3; ++l) {
         if (!a.showLevel[l])
             continue;
-        const int style = a.levels[l].penStyle >= PenSolid && a.levels[l].penStyle <= PenNull ? int(a.levels[l].penStyle) : int(PenSolid);
+        const int style = PenStyleOf(a.levels[l].penStyle);
         const GdiPen pen = GdiPen::Geometric(style, std::clamp(int(a.levels[l].width), 0, 100), a.levels[l].colour);
         const GdiPen old = dc.SelectPen(pen);
         const int y = view->PriceToY(a.levelValue[l]);

@@ -83,19 +83,18 @@ void CVK2::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
         return;
     const int n = GetBarCount();
     const sVK2Look a = LookOf<sVK2Look>(view);
-    const auto styleOf = [](int32_t s) { return s >= PenSolid && s <= PenNull ? int(s) : int(PenSolid); };
     const auto widthOf = [](int32_t w) { return std::clamp(int(w), 0, 100); };
     view->ClipToPlotArea(dc);
     const float levelValues[2] = {a.level1, a.level2};
     for (int k = 0; k < 2; ++k) {
-        const GdiPen pen = GdiPen::Geometric(styleOf(a.levels[k].penStyle), widthOf(a.levels[k].width), a.levels[k].colour);
+        const GdiPen pen = GdiPen::Geometric(PenStyleOf(a.levels[k].penStyle), widthOf(a.levels[k].width), a.levels[k].colour);
         const GdiPen old = dc.SelectPen(pen);
         dc.Line(1, view->PriceToY(levelValues[k]), view->GetPlotRight(), view->PriceToY(levelValues[k]));
         dc.SelectPen(old);
     }
     const int width = a.lines[0].width == 0 ? std::max(int(view->GetBarWidth() / 9.0f), 1) : widthOf(a.lines[0].width);
     for (int l = 0; l < 4; ++l) {
-        const GdiPen pen = GdiPen::Geometric(styleOf(a.lines[l].penStyle), width, a.lines[l].lineColor);
+        const GdiPen pen = GdiPen::Geometric(PenStyleOf(a.lines[l].penStyle), width, a.lines[l].lineColor);
         const GdiPen old = dc.SelectPen(pen);
         DrawSeries(dc, OutputValues(l).data(), view, kLine, pen, width, 0, 0, 0, 0);
         if (view->IsSelected())

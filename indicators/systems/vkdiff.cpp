@@ -90,7 +90,7 @@ void CVKdiff::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
     const sVKdiffLook a = LookOf<sVKdiffLook>(view);
     view->ClipToPlotArea(dc);
     if (a.showLevel) {
-        const int style = a.levelStyle >= PenSolid && a.levelStyle <= PenNull ? int(a.levelStyle) : int(PenSolid);
+        const int style = PenStyleOf(a.levelStyle);
         const GdiPen pen = GdiPen::Geometric(style, std::clamp(int(a.levelWidth), 0, 100), a.levelColour);
         const GdiPen old = dc.SelectPen(pen);
         const int y = view->PriceToY(a.levelValue);

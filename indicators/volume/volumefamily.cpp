@@ -77,7 +77,7 @@ void CVolumeFamily::PaintPlotted(Gdi& dc, CChartObjectView* view, int line, cons
     // Width 0 follows the bar spacing; a width from a file is bounded before it makes a pen.
     const float w = look.width == 0 ? view->GetBarWidth() / 9.0f : look.width;
     const int width = w > 0 ? int(std::min(w, 100.0f)) : 0;
-    const int style = look.penStyle >= PenSolid && look.penStyle <= PenNull ? look.penStyle : int(PenSolid);
+    const int style = PenStyleOf(look.penStyle);
     const int plot = plotType >= kLine && plotType <= kDots ? plotType : int(kLine);
     const GdiPen pen = GdiPen::Geometric(style, width, look.lineColor);
     view->ClipToPlotArea(dc);

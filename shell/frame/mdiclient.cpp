@@ -71,19 +71,9 @@ void CMdiClient::SetLogoBitmap(uint32_t id)
     viewport()->update();
 }
 
-void CMdiClient::SetBackgroundColour(int64_t colour)
-{
-    m_colour = colour;
-    viewport()->update();
-}
-
 void CMdiClient::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
-    if (m_colour != -1) {
-        p.fillRect(e->rect(), QColor::fromRgba(uint32_t(m_colour)));
-        return;
-    }
     if (!m_background.isNull())
         p.drawTiledPixmap(viewport()->rect(), m_background);
     else

@@ -16,8 +16,6 @@ public:
 
     void SetBackgroundBitmap(uint32_t id);
     void SetLogoBitmap(uint32_t id);
-    // -1: draw the bitmaps; any other value fills the area with that colour (0xAARRGGBB).
-    void SetBackgroundColour(int64_t colour);
     // The height of the page tab row: DPI x 20 / 96, truncated.
     static int TabRowHeight(double dpi) { return int(dpi * 20.0 / 96.0); }
 
@@ -35,7 +33,6 @@ private:
     QPixmap m_background;
     uint32_t m_logoId = 0;
     QPixmap m_logo;  // made when first shown
-    int64_t m_colour = -1;
 };
 
 // The central widget of the main window: the MDI client above the page tabs.

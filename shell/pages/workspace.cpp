@@ -771,11 +771,6 @@ CWorkspace* CWorkspaceList::AddNew()
     return m_pages.back().get();
 }
 
-void CWorkspaceList::Remove(CWorkspace* page)
-{
-    std::erase_if(m_pages, [page](const auto& p) { return p.get() == page; });
-}
-
 std::unique_ptr<CWorkspace> CWorkspaceList::Take(CWorkspace* page)
 {
     const int index = IndexOf(page);

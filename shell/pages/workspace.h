@@ -136,7 +136,6 @@ public:
     // The last Save left out a page without a file: once it is saved, the index is due again.
     bool LeftOutPages() const { return m_leftOut; }
     CWorkspace* AddNew();
-    void Remove(CWorkspace* page);
     // The page leaves the list (or comes back at `index`) without being destroyed.
     std::unique_ptr<CWorkspace> Take(CWorkspace* page);
     void Insert(int index, std::unique_ptr<CWorkspace> page);

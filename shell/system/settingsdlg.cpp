@@ -390,10 +390,4 @@ void CSettingsDlg::ApplyTrade()
         v.tradeCompany = uint32_t(m_company->currentIndex() + 1);
 }
 
-void CSettingsDlg::OnHelp()
-{
-    if (CPropertyPage* page = CurrentPropertyPage(); page && page->HasHelp())
-        page->Help();
-}
-
 } // namespace kh

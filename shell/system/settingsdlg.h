@@ -79,9 +79,6 @@ public:
     // Tests answer in place of the order-folder dialog.
     EditFolderFn EditFolder;
 
-    // The help of the page showing (the charts and LCD pages have one).
-    void OnHelp();
-
 protected:
     // OK: every page read its controls into the sheet's block (no page refuses); it is handed over.
     void OnApplied() override { m_values = m_edit; }

@@ -56,7 +56,7 @@ TEST(Channel, GeometryTable)
     EXPECT_DOUBLE_EQ(channel::LinePrice(2, 300, x, 50, 60, 40), 55);
     const double same[3] = {100, 100, 150};
     EXPECT_DOUBLE_EQ(channel::LinePrice(1, 102, same, 50, 60, 40), 52) << "factor 1.0 when x1 = x2";
-    EXPECT_DOUBLE_EQ(channel::Slope(5, 1, 5, 9), 1.0);
+    EXPECT_DOUBLE_EQ(Slope(5, 1, 5, 9), 1.0);
 }
 
 struct ChannelFixture : ToolFixture {

@@ -17,7 +17,7 @@ namespace kh {
 sLinePixels LinePixels(const sAnchorPixels& px)
 {
     sLinePixels l{px.fx[0], float(px.y[0]), px.fx[1], float(px.y[1])};
-    l.slope = l.x1 == l.x2 ? 1.0 : (double(l.y2) - l.y1) / (double(l.x2) - l.x1);
+    l.slope = Slope(l.x1, l.y1, l.x2, l.y2);
     return l;
 }
 

@@ -39,7 +39,7 @@ bool PlaceAnchorPixels(const CChartObjectView* view, std::span<const FILETIME> t
         px.x[k] = BoundedInt(px.fx[k]);
         px.y[k] = view->PriceToY(prices[k]);
     }
-    px.slope = n < 2 || px.x[0] == px.x[1] ? 1.0 : (double(px.y[1]) - px.y[0]) / (double(px.x[1]) - px.x[0]);
+    px.slope = n < 2 ? 1.0 : Slope(px.x[0], px.y[0], px.x[1], px.y[1]);
     return true;
 }
 

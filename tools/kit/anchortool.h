@@ -50,6 +50,10 @@ inline FILETIME SwingEndTime(FILETIME time1, FILETIME time2)
     return FILETIME(std::max<int64_t>(0, t2 + (t2 - t1)));
 }
 
+// The slope in y per x of the line from (x1, y1) to (x2, y2); 1 when x1 = x2, so a vertical line
+// still draws and hits as a diagonal.
+inline double Slope(double x1, double y1, double x2, double y2) { return x1 == x2 ? 1.0 : (y2 - y1) / (x2 - x1); }
+
 // The anchors' pixels of one paint.
 struct sAnchorPixels {
     int count = 3;              // anchors in use

@@ -113,7 +113,7 @@ protected:
         void Line(const CBasePriceTool& tool, const sLineAppearance& a, const CChartObjectView* view, int x0, int right, int y,
                   const QString& text) const
         {
-            const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
+            const int style = PenStyleOf(a.penStyle);
             const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, tool.PenWidth(a.WidthF(), view), a.lineColor));
             dc.Line(x0, y, right, y);
             dc.SelectPen(old);

@@ -14,16 +14,23 @@
 namespace kh {
 
 // The u32 count and its 24-byte records. False, and the tool's levels untouched, on a short read
-// or a count past the cap; a ratio or width the tool cannot draw is mended (FixLevelList) and
-// said in the load's notes.
-inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
+// or a count past the cap; what the tool cannot draw is mended by `mend` (it returns the notes)
+// and said in the load's notes.
+template <class Mend>
+bool LoadToolLevels(QIODevice& file, CChartObject& tool, Mend&& mend)
 {
     std::vector<sLevelLine> levels;
     if (!ReadLevelList(file, levels))
         return false;
-    CLoadNotesScope::Add(tool.GetName(), FixLevelList(levels, kMaxLevelRatio, true));
+    CLoadNotesScope::Add(tool.GetName(), mend(levels));
     ReplaceLevels(tool, levels);
     return true;
+}
+
+// Levels as ratios: a ratio or width the tool cannot draw is mended by FixLevelList.
+inline bool LoadToolLevels(QIODevice& file, CChartObject& tool)
+{
+    return LoadToolLevels(file, tool, [](std::vector<sLevelLine>& levels) { return FixLevelList(levels, kMaxLevelRatio, true); });
 }
 
 // A line record of the whole-pixel blocks (retracement, DiNapoli, channel): white marker text,
@@ -39,13 +46,10 @@ inline sLineAppearance WholeLine(COLORREF colour, int32_t show = 1)
     return l;
 }
 
-// A pen style from a block: out of range is solid.
-inline int LineStyle(int32_t style) { return style >= PenSolid && style <= PenNull ? style : int(PenSolid); }
-
 // The level's pen: its style (solid when out of range), the whole part of its width, its colour.
 inline GdiPen LevelPen(const sLevelLine& l)
 {
-    return GdiPen::Cosmetic(LineStyle(l.line.penStyle), std::max(CLevel::PenWidth(l.line.WidthF()), 1), l.line.lineColor);
+    return GdiPen::Cosmetic(PenStyleOf(l.line.penStyle), std::max(CLevel::PenWidth(l.line.WidthF()), 1), l.line.lineColor);
 }
 
 // A ratio a drawing can use (stored defaults are not checked when read).

@@ -101,7 +101,7 @@ protected:
     // The line's pen: the appearance's style, width and colour.
     GdiPen LinePen(const sLineAppearance& a, const CChartObjectView* view) const
     {
-        const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
+        const int style = PenStyleOf(a.penStyle);
         return GdiPen::Geometric(style, PenWidth(a.WidthF(), view), a.lineColor);
     }
     // The anchors' squares while the view is selected.

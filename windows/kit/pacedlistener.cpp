@@ -94,10 +94,4 @@ size_t CPacedListener::PendingSenders() const
     return m_pending.size();
 }
 
-bool CPacedListener::WakeOnItsWay() const
-{
-    std::lock_guard g(m_lock);
-    return m_posted;
-}
-
 } // namespace kh

@@ -43,9 +43,8 @@ public:
     // From the owner's destructor: nothing is posted or applied any more.
     void Detach();
 
-    // What waits: senders with events, and whether a wake-up is on its way or held by the pace.
+    // What waits: senders with events.
     size_t PendingSenders() const;
-    bool WakeOnItsWay() const;
 
 private:
     void OnWake();

@@ -359,11 +359,6 @@ void CRatesView::ApplyRowTexts(sRow& row, uint32_t lo)
         set(kRcDescription, p.GetDescriptionText());
 }
 
-void CRatesView::TakeTickerEvents()
-{
-    m_listener->ApplyNow();
-}
-
 void CRatesView::ApplyTickerEvents(const CPacedListener::Pending& pending)
 {
     // A row whose prices or flash changed is repainted whole (its colours, its drawn cells); the

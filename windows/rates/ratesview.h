@@ -144,9 +144,6 @@ public:
     // The context menu as it is for the selection now (tests look into it).
     std::unique_ptr<QMenu> MakeMenu();
 
-    // The events that arrived, applied to the cells now.
-    void TakeTickerEvents();
-
 Q_SIGNALS:
     // The caption flag changed; the frame follows.
     void captionChanged(bool shown);
