@@ -179,6 +179,7 @@ public:
 
     // --- IChartWindow
     float TimeToBarCentreX(FILETIME time, int period) const override { return m_axis.TimeToBarCentreX(time, period); }
+    void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const override;
     float BarToXForPeriod(int period, int n) const override { return m_axis.BarToXForPeriod(period, n); }
     float GetPixelsPerMinute() const override { return float(m_axis.PixelsPerMinute()); }
     int XToBarIndex(int x) const override { return m_axis.XToBar(x); }
@@ -301,6 +302,16 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     bool m_scrollShown = false;
     bool m_lastPaintFull = false;
+    // While the objects paint, the places of the last times placed: the lines of one source
+    // share its times, and the axis stands still meanwhile.
+    struct sPlacedTimes {
+        bool on = false, valid = false;
+        const FILETIME* times = nullptr;
+        size_t count = 0;
+        int period = 0;
+        std::vector<float> x;
+    };
+    mutable sPlacedTimes m_placed;
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
     QLineEdit* m_symbolEdit = nullptr;

@@ -235,13 +235,16 @@ void CKitIndicator::GetMinMax(FILETIME first, FILETIME last, float& min, float& 
         const std::vector<float>& out = m_outputs[l];
         // Values shifted past the last bar, or left empty by a backward shift, never widen it.
         const int end = std::min<int>({m_lastVisible + 1, n - std::max(-OutputShift(int(l)), 0), int(out.size())});
+        // std::max and std::min of the finite values, without a branch per value.
+        float hi = max, lo = min;
         for (int i = std::max(m_firstVisible, 0); i < end; ++i) {
             const float v = out[size_t(i)];
-            if (v != v || v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
-                continue;
-            max = std::max(max, v);
-            min = std::min(min, v);
+            const bool finite = std::fabs(v) <= std::numeric_limits<float>::max();
+            hi = finite && hi < v ? v : hi;
+            lo = finite && v < lo ? v : lo;
         }
+        max = hi;
+        min = lo;
     }
 }
 
