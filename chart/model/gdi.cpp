@@ -203,43 +203,6 @@ inline void WalkInside(uint32_t* p, ptrdiff_t stride, int w, int h, uint32_t pix
     }
 }
 
-// The segments of LineThrough through points inside the clip, each a column right of the one
-// before; `column` is the pixel of the first point's column in row 0 of the drawing.
-void DrawColumns(uint32_t* column, ptrdiff_t stride, std::span<const QPoint> points, uint32_t pixel)
-{
-    // The points lie inside the clip, each one column right of the one before. The walk of a
-    // segment one column wide puts its first h / 2 + 1 steps (h: its rows, at least one step)
-    // in its own column from its start on, the rest in the next column up to the row before its
-    // end. So each column holds one unbroken span: what the segment before left there, which
-    // ends next to the column's point, and the start of its own segment, which holds the point.
-    constexpr int kEmpty = std::numeric_limits<int>::max();
-    int carriedLo = kEmpty, carriedHi = -kEmpty;  // rows the segment before left in this column
-    auto fill = [&](int lo, int hi) {
-        // Up to four rows without a test per row: the rows past the span write its last again.
-        uint32_t* p = column + ptrdiff_t(lo) * stride;
-        const int len = hi - lo;
-        p[0] = pixel;
-        p[std::min(len, 1) * stride] = pixel;
-        p[std::min(len, 2) * stride] = pixel;
-        p[std::min(len, 3) * stride] = pixel;
-        for (int r = 4; r <= len; ++r)
-            p[r * stride] = pixel;
-    };
-    for (size_t k = 0; k + 1 < points.size(); ++k, ++column) {
-        const int y = points[k].y(), next = points[k + 1].y();
-        const int h = std::abs(next - y);
-        const int first = h / 2 + 1;
-        const bool down = next >= y;
-        const int ownLo = down ? y : y - first + 1, ownHi = down ? y + first - 1 : y;
-        fill(std::min(ownLo, carriedLo), std::max(ownHi, carriedHi));
-        // The rest of this segment, in the next column: rows first .. h - 1 of its walk.
-        const bool rest = h > first;
-        carriedLo = rest ? (down ? y + first : next + 1) : kEmpty;
-        carriedHi = rest ? (down ? next - 1 : y - first) : -kEmpty;
-    }
-    if (carriedLo <= carriedHi)
-        fill(carriedLo, carriedHi);
-}
 
 QList<qreal> DashesOf(const Pattern& pat)
 {
@@ -711,45 +674,59 @@ void Gdi::LineThrough(std::span<const QPoint> points)
         return;
     }
     // The clip in drawing coordinates: a segment with both ends inside is walked without tests,
-    // and a run of such points one column apart (a series at a pixel a bar) column by column.
+    // and one a column wide (a series at a pixel a bar) is drawn column by column: its walk puts
+    // its first h / 2 + 1 steps (h: its rows, at least one step) in its own column from its
+    // start on and the rest in the next column up to the row before its end, so each column of
+    // a run of such segments holds one unbroken span - what the segment before left there,
+    // which ends next to the column's point, and the start of its own segment, which holds it.
     const Direct& d = *direct;
     const int cl = d.clip.left() - d.dx, ct = d.clip.top() - d.dy;
     const int cr = cl + d.clip.width(), cb = ct + d.clip.height();
     auto inside = [&](QPoint p) { return p.x() >= cl && p.x() < cr && p.y() >= ct && p.y() < cb; };
-    const size_t n = points.size();
-    size_t i = 0;
+    auto at = [&](QPoint p) { return d.bits + ptrdiff_t(p.y() + d.dy) * d.stride + (p.x() + d.dx); };
+    const ptrdiff_t stride = d.stride;
+    // Rows from `lo` to `hi` of the column of `p`: up to four without a test per row, rows past
+    // the span writing its last again.
+    auto column = [&](QPoint p, int lo, int hi) {
+        uint32_t* q = at(QPoint(p.x(), lo));
+        const int len = hi - lo;
+        q[0] = pixel;
+        q[std::min(len, 1) * stride] = pixel;
+        q[std::min(len, 2) * stride] = pixel;
+        q[std::min(len, 3) * stride] = pixel;
+        for (int r = 4; r <= len; ++r)
+            q[r * stride] = pixel;
+    };
+    constexpr int kEmpty = std::numeric_limits<int>::max();
+    int carriedLo = kEmpty, carriedHi = -kEmpty;  // rows the segment before left in the column of `from`
     QPoint from = m_s.pos;
     bool fromInside = inside(from);
-    while (i + 1 < n) {
-        if (fromInside) {
-            size_t j = i;
-            QPoint last = from;
-            while (j + 1 < n) {
-                const QPoint next = Bound(points[j + 1]);
-                if (next.x() != last.x() + 1 || !inside(next))
-                    break;
-                last = next;
-                ++j;
-            }
-            if (j > i) {
-                DrawColumns(d.bits + (from.x() + d.dx) + ptrdiff_t(d.dy) * d.stride, d.stride, points.subspan(i, j - i + 1),
-                            pixel);
-                i = j;
-                from = last;
-                continue;
-            }
-        }
-        const QPoint to = Bound(points[i + 1]);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QPoint to = Bound(points[i]);
         const bool toInside = inside(to);
-        if (fromInside && toInside)
-            WalkInside(d.bits + ptrdiff_t(from.y() + d.dy) * d.stride + (from.x() + d.dx), d.stride, to.x() - from.x(),
-                       to.y() - from.y(), pixel);
-        else
-            DirectSolidSegment(d, from, to, pixel);
+        if (fromInside && toInside && to.x() == from.x() + 1) {
+            const int y = from.y(), next = to.y();
+            const int h = std::abs(next - y);
+            const int first = h / 2 + 1;
+            const bool down = next >= y;
+            column(from, std::min(down ? y : y - first + 1, carriedLo), std::max(down ? y + first - 1 : y, carriedHi));
+            const bool rest = h > first;
+            carriedLo = rest ? (down ? y + first : next + 1) : kEmpty;
+            carriedHi = rest ? (down ? next - 1 : y - first) : -kEmpty;
+        } else {
+            if (carriedLo <= carriedHi)
+                column(from, carriedLo, carriedHi);
+            carriedLo = kEmpty, carriedHi = -kEmpty;
+            if (fromInside && toInside)
+                WalkInside(at(from), stride, to.x() - from.x(), to.y() - from.y(), pixel);
+            else
+                DirectSolidSegment(d, from, to, pixel);
+        }
         from = to;
         fromInside = toInside;
-        ++i;
     }
+    if (carriedLo <= carriedHi)
+        column(from, carriedLo, carriedHi);
     m_s.pos = from;
 }
 

@@ -331,16 +331,16 @@ void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* v
     const int timesN = int(std::min<size_t>(times.size(), size_t(std::max(n, 0))));
     const int first = std::max(m_firstVisible, 0);
     const int last = m_lastVisible + std::max(shift, 0);
+    // Sized, not cleared: the next paint of as many points writes over these.
     std::vector<QPoint>& points = m_linePoints;
-    points.clear();
     const int timed = std::min({last + 1, stored, timesN, shift < 0 ? n + shift : n});
-    if (timed > first) {
-        const size_t count = size_t(timed - first);
+    const size_t count = timed > first ? size_t(timed - first) : 0;
+    points.resize(count);
+    if (count > 0) {
         m_lineX.resize(count);
         m_lineY.resize(count);
         view->TimesToX(times.subspan(size_t(first), count), period, m_lineX.data());
         view->PricesToY(std::span<const float>(series + first, count), m_lineY.data());
-        points.resize(count);
         for (size_t k = 0; k < count; ++k)
             points[k] = QPoint(BoundedInt(m_lineX[k]), m_lineY[k]);
     }
