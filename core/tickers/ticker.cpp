@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <time.h>
+
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -66,6 +68,33 @@ int64_t SteadyNanos()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The clocks as the last tick of the system left them: a few milliseconds behind, but read at a
+// tenth of the cost, which tells on every price. A highlight's end adds the tick (see
+// ArmHighlight); the receipt time is a stamp of milliseconds.
+int64_t SteadyNanosCoarse()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t CoarseTickNanos()
+{
+    static const int64_t tick = [] {
+        timespec r{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &r);
+        return int64_t(r.tv_sec) * 1'000'000'000 + r.tv_nsec;
+    }();
+    return tick;
+}
+
+FILETIME FileTimeNowCoarse()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return FileTimeFromUnixMs(int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000);
 }
 
 } // namespace
@@ -361,7 +390,7 @@ void CTicker::ApplyPrice(std::span<const uint8_t> data, bool trade)
             m_staleTexts |= kTextHigh;
         if (lowChanged)
             m_staleTexts |= kTextLow;
-        m_receiveTime = FileTimeNow();
+        m_receiveTime = FileTimeNowCoarse();
     }
     m_highlight.store(1, std::memory_order_relaxed);
     ArmHighlight();
@@ -490,9 +519,10 @@ void CTicker::ArmHighlight()
 {
     if (!m_timer)
         return;  // no symbol record yet
-    // The end moves on; a running timer finds it when it fires and waits the rest.
+    // The end moves on; a running timer finds it when it fires and waits the rest. The coarse
+    // clock is up to a tick behind: the tick is added, so the end is never early.
     const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(m_setup.highlightDelay).count();
-    m_highlightEnd.store(SteadyNanos() + delay, std::memory_order_release);
+    m_highlightEnd.store(SteadyNanosCoarse() + CoarseTickNanos() + delay, std::memory_order_release);
     if (!m_timerRunning.exchange(true, std::memory_order_acq_rel))
         StartTimer(m_setup.highlightDelay);
 }
