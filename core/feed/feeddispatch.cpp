@@ -256,8 +256,16 @@ void CDataFeed::HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_
 
 void CDataFeed::DispatchPending()
 {
+    // The receipt time serves checks of seconds: it is taken once a turn, at its first message.
+    bool stamped = false;
     m_inbox.Drain([this] { return IsRunning(); },
-                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
+                  [this, &stamped](const uint8_t* body, size_t size) {
+                      if (!stamped) {
+                          m_lastReceipt = FileTimeNow();
+                          stamped = true;
+                      }
+                      Dispatch(body, size);
+                  },
                   [this] { PostDispatch(); });
     m_host.OnDispatchEnd();
 }
@@ -270,6 +278,11 @@ void CDataFeed::DropPending()
 void CDataFeed::DispatchMessage(const uint8_t* body, size_t size)
 {
     m_lastReceipt = FileTimeNow();
+    Dispatch(body, size);
+}
+
+void CDataFeed::Dispatch(const uint8_t* body, size_t size)
+{
     if (size < 2) {
         ++m_dropped;
         return;
