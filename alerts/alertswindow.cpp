@@ -491,15 +491,9 @@ void CAlertsView::ScheduleSave()
     });
 }
 
-bool CAlertsView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
-{
-    return CheckPriceAlerts(symbol.GetName());
-}
+void CAlertsView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) { CheckPriceAlerts(symbol.GetName()); }
 
-bool CAlertsView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool)
-{
-    return CheckSymbolAlerts(symbol.GetName());
-}
+void CAlertsView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) { CheckSymbolAlerts(symbol.GetName()); }
 
 void CAlertsView::OnSymbolInformed(CSymbol& symbol)
 {

@@ -108,8 +108,8 @@ public:
     QTimer* Timer() const { return m_timer; }
 
     // IMarketListener
-    bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
-    bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
+    void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
+    void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
     void OnSymbolInformed(CSymbol& symbol) override;
 
     // Tests answer in place of the context menu: the chosen command, 0 for none.

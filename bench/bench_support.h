@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include <time.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -59,6 +61,34 @@ inline void FillSameImage(benchmark::State& state)
         QPainter p(&image);
         p.fillRect(image.rect(), Qt::white);
     }
+}
+
+// Processor time of the calling thread spent in `f`, in ms: what a paint costs whatever else
+// the machine runs.
+template <class F>
+double ThreadCpuMs(F&& f)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The platform the start-up benchmark's children run on: offscreen unless KH_BENCH_PLATFORM
+// names another (xcb: the X display).
+inline QByteArray ChildPlatform()
+{
+    const QByteArray platform = qgetenv("KH_BENCH_PLATFORM");
+    return platform.isEmpty() ? QByteArray("offscreen") : platform;
 }
 
 // Runs the benchmarks named on the command line under an offscreen `App`; `beforeExit` lets

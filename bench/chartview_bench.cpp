@@ -263,8 +263,9 @@ BENCHMARK(BM_FullRepaintWith200Tools)->Unit(benchmark::kMillisecond);
 
 // A chart as a trader keeps one: 10,000 bars on a 1920 x 1080 window, 30 Moving Averages of
 // every method at lengths from 5 to 300 and 10 drawing tools (trend lines and horizontal lines).
-// The repaint alone, and a quote with the series' rebuild, the averages' recalculation and the
-// repaint.
+// The repaint alone, the repaint against the same chart's without them, and a quote with the
+// series' rebuild, the averages' recalculation and the repaint.
+// `bare`: the same chart without the averages and the tools, the yardstick of the repaint.
 struct AveragesAndToolsChart {
     BenchHost host;
     std::unique_ptr<CHistory> h = History(QStringLiteral("EURUSD"), 1.1f);
@@ -274,14 +275,14 @@ struct AveragesAndToolsChart {
     std::vector<std::shared_ptr<CChartObject>> tools;
     QImage image;
 
-    AveragesAndToolsChart()
+    explicit AveragesAndToolsChart(bool bare = false)
     {
         view = std::make_unique<CChartView>(host);
         view->resize(1920, 1080);
         s = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
         Chart::Feed(s, h.get());
         CChartArea* pane = view->Panes().GetAt(0);
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < (bare ? 0 : 30); ++i) {
             auto ma = std::make_shared<CMoving>(host);
             sMovingParam p{3, float(5 + i * 10), 0, i % 5, 0};
             ma->ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
@@ -296,7 +297,7 @@ struct AveragesAndToolsChart {
         view->Layout();
         const int bars = view->GetVisibleBarCount();
         const auto timeAt = [&](int i) { return view->GetVisibleBarTime(std::clamp(i, 0, bars - 1)); };
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < (bare ? 0 : 10); ++i) {
             std::shared_ptr<CKitTool> t;
             const float price = 1.1f + 0.001f * float(i);
             if (i < 6) {
@@ -323,6 +324,12 @@ AveragesAndToolsChart& TheAveragesChart()
     return c;
 }
 
+AveragesAndToolsChart& TheBareChart()
+{
+    static AveragesAndToolsChart c(true);
+    return c;
+}
+
 void BM_RepaintThirtyAveragesTenTools(benchmark::State& state)
 {
     AveragesAndToolsChart& c = TheAveragesChart();
@@ -331,6 +338,34 @@ void BM_RepaintThirtyAveragesTenTools(benchmark::State& state)
     state.counters["visible bars"] = c.view->GetVisibleBarCount();
 }
 BENCHMARK(BM_RepaintThirtyAveragesTenTools)->Unit(benchmark::kMillisecond);
+
+// The chart with its averages and tools and the same chart without them, painted in turn, each
+// paint timed on the thread's processor clock (the machine may be busy): the medians and their
+// ratio, what the averages and tools add to a repaint.
+void BM_RepaintAveragesAndToolsOverBare(benchmark::State& state)
+{
+    AveragesAndToolsChart& full = TheAveragesChart();
+    AveragesAndToolsChart& bare = TheBareChart();
+    std::vector<double> fullMs, bareMs;
+    for (auto _ : state) {
+        bareMs.push_back(bench::ThreadCpuMs([&] { bare.view->PaintInto(bare.image); }));
+        fullMs.push_back(bench::ThreadCpuMs([&] { full.view->PaintInto(full.image); }));
+    }
+    const double f = bench::Median(fullMs), b = bench::Median(bareMs);
+    state.counters["full_cpu_ms"] = f;
+    state.counters["bare_cpu_ms"] = b;
+    state.counters["full_over_bare"] = b > 0 ? f / b : 0;
+}
+BENCHMARK(BM_RepaintAveragesAndToolsOverBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The bare chart alone, to profile it.
+void BM_RepaintWithoutAveragesAndTools(benchmark::State& state)
+{
+    AveragesAndToolsChart& bare = TheBareChart();
+    for (auto _ : state)
+        bare.view->PaintInto(bare.image);
+}
+BENCHMARK(BM_RepaintWithoutAveragesAndTools)->Unit(benchmark::kMillisecond);
 
 void BM_QuoteThenThirtyAveragesTenToolsRepaint(benchmark::State& state)
 {

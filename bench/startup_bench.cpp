@@ -1,17 +1,23 @@
 // Start-up to the first painted window, each sample a fresh process: the terminal on a page of
 // 1, 10 or 30 charts (5,000 one-minute bars each, a Moving Average, a Bollinger band and an RSI
 // on each) against a bare Qt main window of the same size (kh-bench-bare-window). Timed from the
-// spawn to the child's word that its first chart window (the bare window) has painted. Offscreen, the feed pointed at a port
-// where nothing listens. Run with --benchmark_enable_random_interleaving=true and repetitions so
-// that the baseline's samples sit among the measured ones.
+// spawn to the child's word that its first chart window (the bare window) has painted, and the
+// processor time the child spent until then (all its threads). Offscreen, the feed pointed at a
+// port where nothing listens; KH_BENCH_PLATFORM=xcb runs the children on the X display instead
+// (under xvfb-run, say). BM_StartupPageOverBare takes a bare sample and a page sample in turn and
+// gives the medians and their ratios, both ways; the others run with
+// --benchmark_enable_random_interleaving=true and repetitions so that the baseline's samples sit
+// among the measured ones.
 //
 //   kh_bench_startup --child PROFILE   the terminal as main() starts it, reporting its paints
 
 #include "bench/bench_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -57,7 +63,7 @@ public:
     {
         if (e->type() == QEvent::Paint && o->inherits("kh::CChartView")) {
             const long long now = Now();
-            std::printf("painted %lld\n", now);
+            std::printf("painted %lld cpu %lld\n", now, CpuMicros());
             std::fflush(stdout);
             // What follows (the page saved, the windows closed) is not start-up.
             _exit(0);
@@ -70,6 +76,13 @@ private:
     {
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
+    }
+    // User and system time of every thread of the process so far.
+    static long long CpuMicros()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000LL + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
     }
 };
 
@@ -146,8 +159,9 @@ Profiles& TheProfiles()
     return p;
 }
 
-// One child from spawn to its line; the seconds to its first paint.
-bool Sample(const QString& program, const QStringList& args, double& first)
+// One child from spawn to its line; the seconds to its first paint and the processor seconds
+// it spent until then.
+bool Sample(const QString& program, const QStringList& args, double& first, double& cpu)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -157,10 +171,11 @@ bool Sample(const QString& program, const QStringList& args, double& first)
     child.start(program, args);
     if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
-    long long f = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "painted %lld", &f) != 1)
+    long long f = 0, c = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "painted %lld cpu %lld", &f, &c) != 2)
         return false;
     first = double(f - startUs) / 1e6;
+    cpu = double(c) / 1e6;
     return true;
 }
 
@@ -170,14 +185,17 @@ void Measure(benchmark::State& state, const QString& program, const QStringList&
         state.SkipWithError("the pages could not be made");
         return;
     }
+    std::vector<double> cpu;
     for (auto _ : state) {
-        double first = 0;
-        if (!Sample(program, args, first)) {
+        double first = 0, spent = 0;
+        if (!Sample(program, args, first, spent)) {
             state.SkipWithError("the child did not paint");
             return;
         }
         state.SetIterationTime(first);
+        cpu.push_back(spent * 1e3);
     }
+    state.counters["cpu_ms"] = bench::Median(cpu);
 }
 
 void BM_StartupBareWindow(benchmark::State& state)
@@ -195,12 +213,50 @@ void BM_StartupPage(benchmark::State& state)
 }
 BENCHMARK(BM_StartupPage)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A bare window and the page in turn, each sample a new process: the medians of both, by the
+// clock and by processor time, and the page's over the bare window's.
+void BM_StartupPageOverBare(benchmark::State& state)
+{
+    if (!TheProfiles().ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    const int charts = int(state.range(0));
+    std::vector<double> bareWall, bareCpu, pageWall, pageCpu;
+    for (auto _ : state) {
+        double wall = 0, cpu = 0;
+        if (!Sample(QStringLiteral(KH_BARE_WINDOW), {}, wall, cpu)) {
+            state.SkipWithError("the bare window did not paint");
+            return;
+        }
+        bareWall.push_back(wall * 1e3);
+        bareCpu.push_back(cpu * 1e3);
+        if (!Sample(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ProfileOf(charts)}, wall, cpu)) {
+            state.SkipWithError("the child did not paint");
+            return;
+        }
+        pageWall.push_back(wall * 1e3);
+        pageCpu.push_back(cpu * 1e3);
+        state.SetIterationTime(wall);
+    }
+    const double bw = bench::Median(bareWall), bc = bench::Median(bareCpu);
+    const double pw = bench::Median(pageWall), pc = bench::Median(pageCpu);
+    state.counters["charts"] = charts;
+    state.counters["bare_ms"] = bw;
+    state.counters["page_ms"] = pw;
+    state.counters["page_over_bare"] = bw > 0 ? pw / bw : 0;
+    state.counters["bare_cpu_ms"] = bc;
+    state.counters["page_cpu_ms"] = pc;
+    state.counters["page_over_bare_cpu"] = bc > 0 ? pc / bc : 0;
+}
+BENCHMARK(BM_StartupPageOverBare)->Arg(10)->Arg(30)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--child") {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", bench::ChildPlatform());
         return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     }
     // The children inherit these folders. KH_STARTUP_HOME names a folder that is kept, so that

@@ -170,17 +170,9 @@ void CFrameOutputs::OnPrice(CSymbol& symbol)
         m_ms->MarkChanged(symbol.GetName());
 }
 
-bool CFrameOutputs::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
-{
-    OnPrice(symbol);
-    return false;
-}
+void CFrameOutputs::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) { OnPrice(symbol); }
 
-bool CFrameOutputs::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool)
-{
-    OnPrice(symbol);
-    return false;
-}
+void CFrameOutputs::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) { OnPrice(symbol); }
 
 void CFrameOutputs::OnSymbolInformed(CSymbol& symbol) { m_lcd->UpdateQuoteLine(symbol); }
 

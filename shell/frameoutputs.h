@@ -52,8 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) override;
-    bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) override;
+    void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) override;
+    void OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) override;
     void OnSymbolInformed(CSymbol& symbol) override;
     void OnPrice(CSymbol& symbol);
     void HoverTab(int tab);

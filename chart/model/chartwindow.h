@@ -3,6 +3,7 @@
 // and its panes (the chart-window layer) implement these; the model's tests use small fakes.
 
 #include <cstdint>
+#include <span>
 
 #include <QPoint>
 #include <QRect>
@@ -23,6 +24,12 @@ public:
 
     // x of the centre of the bar at that time for that period in minutes (0: the chart's own).
     virtual float TimeToBarCentreX(FILETIME time, int period) const = 0;
+    // TimeToBarCentreX of each time into `x` (as many as there are times), in one call.
+    virtual void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
+    {
+        for (size_t i = 0; i < times.size(); ++i)
+            x[i] = TimeToBarCentreX(times[i], period);
+    }
     // x of the (n + 1)-th bar of that period to the right of the chart's last bar position.
     virtual float BarToXForPeriod(int period, int n) const = 0;
     virtual float GetPixelsPerMinute() const = 0;

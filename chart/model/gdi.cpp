@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -87,6 +90,121 @@ GdiRect Normalised(GdiRect r)
     Normalise(r.top, r.bottom);
     return r;
 }
+
+// What measuring a text gives, kept by font and text: chart texts come again from paint to paint
+// (scale numbers, times, value labels) and measuring one shapes it, which costs more than
+// drawing a line of a thousand points. One table per thread, a slot per hash, the newest text
+// in it; never freed (it may outlive the application object).
+class TextMeasures {
+public:
+    struct Line {
+        int advance = 0, ascent = 0, descent = 0;
+    };
+
+    static TextMeasures& OfThread()
+    {
+        static thread_local TextMeasures* measures = new TextMeasures;
+        return *measures;
+    }
+
+    // horizontalAdvance, ascent and descent.
+    Line Measure(const QFont& font, const QString& text)
+    {
+        Entry& e = m_slots[Slot(text, 0, QSize())];
+        if (!e.line || e.text != text || e.font != font) {
+            const QFontMetrics fm(font);
+            e = Entry{font, text, 0, QSize(), QRect(), true, Line{fm.horizontalAdvance(text), fm.ascent(), fm.descent()}};
+        }
+        return e.measured;
+    }
+    // QFontMetrics::boundingRect of the text in `box` with `flags`.
+    QRect Bounds(const QFont& font, const QRect& box, int flags, const QString& text)
+    {
+        // A box's place only moves the result.
+        Entry& e = m_slots[Slot(text, flags, box.size())];
+        if (e.line || e.flags != flags || e.box != box.size() || e.text != text || e.font != font) {
+            const QRect r = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), box.size()), flags, text);
+            e = Entry{font, text, flags, box.size(), r, false, {}};
+        }
+        return e.bounds.translated(box.topLeft());
+    }
+
+private:
+    struct Entry {
+        QFont font;
+        QString text;
+        int flags = 0;
+        QSize box;
+        QRect bounds;
+        bool line = false;
+        Line measured;
+    };
+    static constexpr size_t kSlots = 1024;
+
+    static size_t Slot(const QString& text, int flags, QSize box)
+    {
+        const size_t h = qHash(text, size_t(flags) * 31 + size_t(box.width()) * 131 + size_t(box.height()));
+        return h & (kSlots - 1);
+    }
+
+    std::vector<Entry> m_slots = std::vector<Entry>(kSlots);
+};
+
+// A solid 1-px segment from the pixel at `p` (its start) whose end, `w` columns and `h` rows on,
+// is left out, as ThinSegment walks it; both ends lie inside the pixels that may be written, so
+// every step between them does too. A step across the shorter axis comes where ThinSegment's
+// error term first falls below zero: a segment crossing it at most once is two straight runs
+// (most segments of a series line are), written without a test per pixel.
+inline void WalkInside(uint32_t* p, ptrdiff_t stride, int w, int h, uint32_t pixel)
+{
+    const ptrdiff_t stepX = w >= 0 ? 1 : -1, stepY = h >= 0 ? stride : -stride;
+    w = std::abs(w);
+    h = std::abs(h);
+    if (w >= h) {
+        if (h <= 1) {
+            const int first = h == 0 ? w : w / 2 + 1;
+            std::fill_n(stepX > 0 ? p : p - (first - 1), first, pixel);
+            if (first < w) {
+                uint32_t* q = p + first * stepX + stepY;
+                std::fill_n(stepX > 0 ? q : q - (w - first - 1), w - first, pixel);
+            }
+            return;
+        }
+        int err = w / 2;
+        for (int i = 0; i < w; ++i) {
+            *p = pixel;
+            err -= h;
+            if (err < 0) {
+                err += w;
+                p += stepY;
+            }
+            p += stepX;
+        }
+        return;
+    }
+    if (w <= 1) {
+        const int first = w == 0 ? h : h / 2 + 1;
+        for (int i = 0; i < first; ++i, p += stepY)
+            *p = pixel;
+        if (first < h) {
+            p += stepX;
+            for (int i = first; i < h; ++i, p += stepY)
+                *p = pixel;
+        }
+        return;
+    }
+    int err = h / 2;
+    for (int i = 0; i < h; ++i) {
+        *p = pixel;
+        err -= w;
+        if (err < 0) {
+            err += h;
+            p += stepX;
+        }
+        p += stepY;
+    }
+}
+
 
 QList<qreal> DashesOf(const Pattern& pat)
 {
@@ -301,6 +419,77 @@ const Gdi::Direct* Gdi::DirectPixels()
     return &m_direct;
 }
 
+const Gdi::Direct* Gdi::DirectSolid(uint32_t& pixel)
+{
+    if (m_s.pen.width > 1 || IsDashStyle(m_s.pen.style))
+        return nullptr;
+    const Direct* direct = DirectPixels();
+    if (!direct)
+        return nullptr;
+    const COLORREF rgb = m_s.rop == Rop2Black ? 0 : m_s.rop == Rop2White ? 0xFFFFFF : m_s.pen.colour;
+    pixel = 0xFF000000u | (uint32_t(RedOf(rgb)) << 16) | (uint32_t(GreenOf(rgb)) << 8) | BlueOf(rgb);
+    return direct;
+}
+
+void Gdi::DirectSolidSegment(const Direct& d, QPoint a, QPoint b, uint32_t pixel)
+{
+    // The walk of ThinSegment, every step on: the steps outside the clip on the longer axis are
+    // skipped before the walk, the others tested as they are written. The painter is not asked
+    // for anything: a chart's lines are tens of thousands of such segments.
+    // The clip in drawing coordinates, right and bottom outside.
+    const int64_t cl = int64_t(d.clip.left()) - d.dx, ct = int64_t(d.clip.top()) - d.dy;
+    const int64_t cr = cl + d.clip.width(), cb = ct + d.clip.height();
+    if (a.x() >= cl && a.x() < cr && a.y() >= ct && a.y() < cb && b.x() >= cl && b.x() < cr && b.y() >= ct && b.y() < cb) {
+        WalkInside(d.bits + ptrdiff_t(a.y() + d.dy) * d.stride + (a.x() + d.dx), d.stride, b.x() - a.x(), b.y() - a.y(), pixel);
+        return;
+    }
+    const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
+    const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int64_t e0 = major / 2;
+
+    int64_t kFrom = 0, kTo = major;
+    {
+        const int64_t start = xMajor ? a.x() : a.y();
+        const int step = xMajor ? sx : sy;
+        const int64_t lo = (xMajor ? cl : ct) - 1, hi = (xMajor ? cr : cb) + 1;
+        if (step > 0) {
+            kFrom = std::max<int64_t>(kFrom, lo - start);
+            kTo = std::min<int64_t>(kTo, hi - start);
+        } else {
+            kFrom = std::max<int64_t>(kFrom, start - (hi - 1));
+            kTo = std::min<int64_t>(kTo, start - lo + 1);
+        }
+    }
+    if (kFrom >= kTo)
+        return;
+    const int64_t t = kFrom * minor - e0;
+    const int64_t moves = t <= 0 ? 0 : (t + major - 1) / major;
+    int64_t err = e0 - kFrom * minor + moves * major;
+    int64_t x = a.x() + (xMajor ? sx * kFrom : sx * moves);
+    int64_t y = a.y() + (xMajor ? sy * moves : sy * kFrom);
+    uint32_t* const bits = d.bits;
+    const ptrdiff_t stride = d.stride;
+    const int64_t ox = d.dx, oy = d.dy;
+    for (int64_t i = kFrom; i < kTo; ++i) {
+        if (x >= cl && x < cr && y >= ct && y < cb)
+            bits[ptrdiff_t(y + oy) * stride + ptrdiff_t(x + ox)] = pixel;
+        err -= minor;
+        if (err < 0) {
+            err += major;
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
+        }
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
+    }
+}
+
 void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
 {
     // Steps along the longer axis; the end point is not drawn, whichever way the line runs.
@@ -425,6 +614,13 @@ void Gdi::LineTo(int x, int y)
     m_s.pos = Bound(QPoint(x, y));
     if (m_s.pen.IsNull())
         return;
+    // Direct pixels are only had while the painter copies (SourceOver), which is how every
+    // drawing call leaves it.
+    uint32_t pixel;
+    if (const Direct* direct = DirectSolid(pixel)) {
+        DirectSolidSegment(*direct, from, m_s.pos, pixel);
+        return;
+    }
     ApplyRop();
     if (ThinPen()) {
         ThinSegment(from, m_s.pos, m_s.stylePos);
@@ -439,6 +635,16 @@ void Gdi::Polyline(std::span<const QPoint> given)
 {
     if (given.size() < 2 || m_s.pen.IsNull())
         return;
+    uint32_t pixel;
+    if (const Direct* direct = DirectSolid(pixel)) {
+        QPoint from = Bound(given[0]);
+        for (size_t i = 1; i < given.size(); ++i) {
+            const QPoint to = Bound(given[i]);
+            DirectSolidSegment(*direct, from, to, pixel);
+            from = to;
+        }
+        return;
+    }
     std::vector<QPoint> points(given.begin(), given.end());
     for (QPoint& p : points)
         p = Bound(p);
@@ -454,6 +660,78 @@ void Gdi::Polyline(std::span<const QPoint> given)
     }
     ApplyCopy();
 }
+
+void Gdi::LineThrough(std::span<const QPoint> points)
+{
+    if (points.empty())
+        return;
+    MoveTo(points[0].x(), points[0].y());
+    uint32_t pixel;
+    const Direct* direct = m_s.pen.IsNull() ? nullptr : DirectSolid(pixel);
+    if (!direct) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            m_s.stylePos = 0;
+            LineTo(points[i].x(), points[i].y());
+        }
+        return;
+    }
+    // The clip in drawing coordinates: a segment with both ends inside is walked without tests,
+    // and one a column wide (a series at a pixel a bar) is drawn column by column: its walk puts
+    // its first h / 2 + 1 steps (h: its rows, at least one step) in its own column from its
+    // start on and the rest in the next column up to the row before its end, so each column of
+    // a run of such segments holds one unbroken span - what the segment before left there,
+    // which ends next to the column's point, and the start of its own segment, which holds it.
+    const Direct& d = *direct;
+    const int cl = d.clip.left() - d.dx, ct = d.clip.top() - d.dy;
+    const int cr = cl + d.clip.width(), cb = ct + d.clip.height();
+    auto inside = [&](QPoint p) { return p.x() >= cl && p.x() < cr && p.y() >= ct && p.y() < cb; };
+    auto at = [&](QPoint p) { return d.bits + ptrdiff_t(p.y() + d.dy) * d.stride + (p.x() + d.dx); };
+    const ptrdiff_t stride = d.stride;
+    // Rows from `lo` to `hi` of the column of `p`: up to four without a test per row, rows past
+    // the span writing its last again.
+    auto column = [&](QPoint p, int lo, int hi) {
+        uint32_t* q = at(QPoint(p.x(), lo));
+        const int len = hi - lo;
+        q[0] = pixel;
+        q[std::min(len, 1) * stride] = pixel;
+        q[std::min(len, 2) * stride] = pixel;
+        q[std::min(len, 3) * stride] = pixel;
+        for (int r = 4; r <= len; ++r)
+            q[r * stride] = pixel;
+    };
+    constexpr int kEmpty = std::numeric_limits<int>::max();
+    int carriedLo = kEmpty, carriedHi = -kEmpty;  // rows the segment before left in the column of `from`
+    QPoint from = m_s.pos;
+    bool fromInside = inside(from);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QPoint to = Bound(points[i]);
+        const bool toInside = inside(to);
+        if (fromInside && toInside && to.x() == from.x() + 1) {
+            const int y = from.y(), next = to.y();
+            const int h = std::abs(next - y);
+            const int first = h / 2 + 1;
+            const bool down = next >= y;
+            column(from, std::min(down ? y : y - first + 1, carriedLo), std::max(down ? y + first - 1 : y, carriedHi));
+            const bool rest = h > first;
+            carriedLo = rest ? (down ? y + first : next + 1) : kEmpty;
+            carriedHi = rest ? (down ? next - 1 : y - first) : -kEmpty;
+        } else {
+            if (carriedLo <= carriedHi)
+                column(from, carriedLo, carriedHi);
+            carriedLo = kEmpty, carriedHi = -kEmpty;
+            if (fromInside && toInside)
+                WalkInside(at(from), stride, to.x() - from.x(), to.y() - from.y(), pixel);
+            else
+                DirectSolidSegment(d, from, to, pixel);
+        }
+        from = to;
+        fromInside = toInside;
+    }
+    if (carriedLo <= carriedHi)
+        column(from, carriedLo, carriedHi);
+    m_s.pos = from;
+}
+
 
 void Gdi::Rectangle(int left, int top, int right, int bottom)
 {
@@ -631,8 +909,8 @@ GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
 {
     x = Bound(x);
     y = Bound(y);
-    const QFontMetrics fm(m_p.font());
-    const int width = fm.horizontalAdvance(text);
+    const TextMeasures::Line fm = TextMeasures::OfThread().Measure(m_p.font(), text);
+    const int width = fm.advance;
     int left = x;
     if ((m_s.textAlign & TaCenter) == TaCenter)
         left = x - width / 2;
@@ -642,10 +920,10 @@ GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
     if ((m_s.textAlign & TaBaseline) == TaBaseline)
         baseline = y;
     else if (m_s.textAlign & TaBottom)
-        baseline = y - fm.descent();
+        baseline = y - fm.descent;
     else
-        baseline = y + fm.ascent();
-    return {left, baseline - fm.ascent(), left + width, baseline + fm.descent()};
+        baseline = y + fm.ascent;
+    return {left, baseline - fm.ascent, left + width, baseline + fm.descent};
 }
 
 void Gdi::TextOut(int x, int y, const QString& text)
@@ -653,7 +931,7 @@ void Gdi::TextOut(int x, int y, const QString& text)
     if (text.isEmpty())
         return;
     const GdiRect cell = TextOutRect(x, y, text);
-    const int baseline = cell.top + QFontMetrics(m_p.font()).ascent();
+    const int baseline = cell.top + TextMeasures::OfThread().Measure(m_p.font(), text).ascent;
     ApplyCopy();
     if (m_s.bkMode == BkOpaque)
         FillBlock(cell.left, cell.top, cell.Width(), cell.Height(), ToQColor(m_s.bkColour));
@@ -708,13 +986,15 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     if (format & DtNoClip)
         flags |= Qt::TextDontClip;
 
+    TextMeasures& measures = TextMeasures::OfThread();
     if (format & DtCalcRect) {
         QSize size;
         if (format & DtSingleLine) {
-            size = QSize(fm.horizontalAdvance(shown), fm.ascent() + fm.descent());
+            const TextMeasures::Line line = measures.Measure(m_p.font(), shown);
+            size = QSize(line.advance, line.ascent + line.descent);
         } else {
             const int wrap = (format & DtWordBreak) ? std::max(1, r.Width()) : 1 << 20;
-            size = fm.boundingRect(QRect(0, 0, wrap, 1 << 20), flags, shown).size();
+            size = measures.Bounds(m_p.font(), QRect(0, 0, wrap, 1 << 20), flags, shown).size();
         }
         r.right = r.left + size.width();
         r.bottom = r.top + size.height();
@@ -722,7 +1002,7 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     }
 
     const QRect box = r.ToQRect();
-    const QRect used = fm.boundingRect(box, flags, shown);
+    const QRect used = measures.Bounds(m_p.font(), box, flags, shown);
     ApplyCopy();
     m_p.save();
     if (!(format & DtNoClip))
@@ -741,8 +1021,8 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
 
 QSize Gdi::GetTextExtent(const QString& text) const
 {
-    const QFontMetrics fm(m_p.font());
-    return QSize(fm.horizontalAdvance(text), fm.ascent() + fm.descent());
+    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), text);
+    return QSize(line.advance, line.ascent + line.descent);
 }
 
 int Gdi::TextHeight() const

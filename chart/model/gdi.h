@@ -205,6 +205,9 @@ public:
     }
     // Leaves the position where it was.
     void Polyline(std::span<const QPoint> points);
+    // MoveTo the first point and LineTo each next one, the pen's pattern starting again at each
+    // point (as when the pen is selected before each LineTo): a series line in one call.
+    void LineThrough(std::span<const QPoint> points);
 
     // Shapes: outline with the pen, inside with the brush.
     void Rectangle(int left, int top, int right, int bottom);
@@ -271,8 +274,13 @@ private:
         int dx = 0, dy = 0;    // drawing to device pixels
     };
     const Direct* DirectPixels();
+    // The direct pixels when a solid 1-px segment may be written into them (no pattern, a
+    // raster operation that only copies), with its pixel value; null otherwise.
+    const Direct* DirectSolid(uint32_t& pixel);
     // One 1-px segment without its last pixel.
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
+    // The same for a solid pen straight into the pixels: each step's pixel, inside the clip.
+    static void DirectSolidSegment(const Direct& d, QPoint a, QPoint b, uint32_t pixel);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
     void GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizontal);
     // The device in drawing coordinates, when the transform is at most a shift.

@@ -221,6 +221,11 @@ void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view
     const int zeroY = style == kHistogram ? view->PriceToY(0.f) : 0;
     const bool anyMarker = GetMarkerCount() > 0;
 
+    if (style == kLine && !anyMarker) {
+        DrawPlainLine(dc, series, view, linePen, shift);
+        return;
+    }
+
     const GdiPen oldPen = dc.Pen();
     const GdiBrush oldBrush = dc.Brush();
     const GdiPen colourPen = GdiPen::Solid(colour);
@@ -313,6 +318,49 @@ void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view
         dc.SelectPen(oldPen);
         dc.SelectBrush(oldBrush);
     }
+}
+
+void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* view, const GdiPen& linePen, int shift)
+{
+    // The points DrawSeries places bar by bar, those of bars with times placed in one call each
+    // for x and y, then the line through them.
+    const std::span<const FILETIME> times = GetTimes();
+    const int n = m_barCount;
+    const int period = GetPeriod();
+    const int stored = n + std::max(shift, 0);
+    const int timesN = int(std::min<size_t>(times.size(), size_t(std::max(n, 0))));
+    const int first = std::max(m_firstVisible, 0);
+    const int last = m_lastVisible + std::max(shift, 0);
+    // Sized, not cleared: the next paint of as many points writes over these.
+    std::vector<QPoint>& points = m_linePoints;
+    const int timed = std::min({last + 1, stored, timesN, shift < 0 ? n + shift : n});
+    const size_t count = timed > first ? size_t(timed - first) : 0;
+    points.resize(count);
+    if (count > 0) {
+        m_lineX.resize(count);
+        m_lineY.resize(count);
+        view->TimesToX(times.subspan(size_t(first), count), period, m_lineX.data());
+        view->PricesToY(std::span<const float>(series + first, count), m_lineY.data());
+        for (size_t k = 0; k < count; ++k)
+            points[k] = QPoint(BoundedInt(m_lineX[k]), m_lineY[k]);
+    }
+    for (int i = std::max(first, timed); i <= last && i < stored; ++i) {
+        if (shift < 0 && i >= n + shift)
+            continue;
+        int x;
+        if (i < n) {
+            if (i >= timesN)
+                break;
+            x = BoundedInt(view->TimeToX(times[size_t(i)], period));
+        } else {
+            x = BoundedInt(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
+        }
+        points.emplace_back(x, view->PriceToY(series[i]));
+    }
+    if (points.empty())
+        return;
+    dc.SelectPen(linePen);
+    dc.LineThrough(points);
 }
 
 void CIndicator::DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView* view, COLORREF colour)

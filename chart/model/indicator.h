@@ -68,6 +68,8 @@ public:
     // Draws one output line over the visible range. `shift` is the line's forward shift.
     void DrawSeries(Gdi& dc, const float* series, CChartObjectView* view, int plotStyle, const GdiPen& linePen,
                     int paintWidth, COLORREF colour, COLORREF secondColour, int line, int shift);
+    // DrawSeries of a line without KPaint marks.
+    void DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* view, const GdiPen& linePen, int shift);
     // KPaint glyph `style` at x; `position` is the running y of that side and moves on by 14.
     void DrawGlyph(Gdi& dc, int style, int x, int& position, COLORREF brush, COLORREF pen);
     void DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView* view, COLORREF colour);
@@ -92,6 +94,10 @@ protected:
 private:
     int m_barCount = 0;
     int m_period = 0;
+    // A plain line's points while it is drawn, kept for the next paint.
+    std::vector<QPoint> m_linePoints;
+    std::vector<float> m_lineX;
+    std::vector<int> m_lineY;
 };
 
 } // namespace kh

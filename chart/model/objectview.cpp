@@ -221,6 +221,22 @@ float CChartObjectView::TimeToXEx(FILETIME, int period, int n) const
 }
 
 int CChartObjectView::PriceToY(float value) const { return m_scale ? m_scale->ValueToY(value) : 0; }
+
+void CChartObjectView::TimesToX(std::span<const FILETIME> times, int period, float* x) const
+{
+    if (m_chart)
+        m_chart->TimesToBarCentreX(times, period, x);
+    else
+        std::fill_n(x, times.size(), 0.f);
+}
+
+void CChartObjectView::PricesToY(std::span<const float> values, int* y) const
+{
+    if (m_scale)
+        m_scale->ValuesToY(values, y);
+    else
+        std::fill_n(y, values.size(), 0);
+}
 float CChartObjectView::PriceToYf(float value) const { return m_scale ? m_scale->ValueToYF(value) : 0.f; }
 float CChartObjectView::YToPrice(int y) const { return m_scale ? m_scale->YToValue(y) : 0.f; }
 

@@ -90,6 +90,9 @@ public:
     float TimeToX(FILETIME time, int period) const;
     float TimeToXEx(FILETIME time, int period, int n) const;
     int PriceToY(float value) const;
+    // TimeToX and PriceToY of each time or value into `x` or `y`, in one call.
+    void TimesToX(std::span<const FILETIME> times, int period, float* x) const;
+    void PricesToY(std::span<const float> values, int* y) const;
     float PriceToYf(float value) const;
     float YToPrice(int y) const;
     float GetBarWidth() const;

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QIODevice>
 
 #include "chart/model/textroom.h"
@@ -144,6 +148,40 @@ int CPriceScale::ValueToY(double value) const
 {
     const CPriceScale* r = GetRoot();
     return r->m_logarithmic ? r->LogY(value) : r->LinearY(value);
+}
+
+void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
+{
+    const CPriceScale* r = GetRoot();
+    if (r->m_logarithmic) {
+        for (size_t i = 0; i < values.size(); ++i)
+            y[i] = r->LogY(values[i]);
+        return;
+    }
+    // LinearY's sum and ToPixel, their factors taken once; two values at a time where the
+    // processor has the instructions, in the same order of operations.
+    const double k = r->m_pixelsPerUnit * r->m_zoom;
+    const double bottom = double(r->m_rect.bottom), minimum = r->m_minimum, offset = r->m_offset;
+    const double shift = r->m_verticalShift;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d vk = _mm_set1_pd(k), vBottom = _mm_set1_pd(bottom), vMinimum = _mm_set1_pd(minimum);
+    const __m128d vOffset = _mm_set1_pd(offset), vShift = _mm_set1_pd(shift);
+    const __m128d high = _mm_set1_pd(double(kPixelLimit)), low = _mm_set1_pd(double(-kPixelLimit));
+    const __m128i undefined = _mm_set1_epi32(r->m_rect.bottom);
+    for (; i + 2 <= values.size(); i += 2) {
+        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values.data() + i)));
+        const __m128d v = _mm_cvtps_pd(pair);
+        const __m128d at = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(vBottom, _mm_mul_pd(_mm_sub_pd(v, vMinimum), vk)), vOffset), vShift);
+        const __m128i whole = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(at, low), high));
+        // NaN lanes take the bottom, as ToPixel gives.
+        const __m128i nan = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpunord_pd(at, at)), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i out = _mm_or_si128(_mm_and_si128(nan, undefined), _mm_andnot_si128(nan, whole));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), out);
+    }
+#endif
+    for (; i < values.size(); ++i)
+        y[i] = ToPixel(bottom - (double(values[i]) - minimum) * k + offset - shift, r->m_rect.bottom);
 }
 
 float CPriceScale::ValueToYF(double value) const { return float(ValueToY(value)); }

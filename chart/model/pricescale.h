@@ -64,6 +64,8 @@ public:
 
     // --- Mapping, through the root of the master chain.
     int ValueToY(double value) const;
+    // ValueToY of each value into `y` (as many as there are values), in one call.
+    void ValuesToY(std::span<const float> values, int* y) const;
     float ValueToYF(double value) const;
     float YToValue(int y) const;
     CPriceScale* GetRoot();

@@ -403,6 +403,11 @@ QVariantMap CChartView::TextLayout() const
 
 void CChartView::PaintObjectViews(Gdi& dc)
 {
+    struct Placing {
+        sPlacedTimes& placed;
+        explicit Placing(sPlacedTimes& p) : placed(p) { placed.on = true, placed.valid = false; }
+        ~Placing() { placed.on = placed.valid = false; }
+    } placing(m_placed);
     for (auto it = m_s.views.rbegin(); it != m_s.views.rend(); ++it) {
         CChartObjectView* v = it->get();
         if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
@@ -412,6 +417,23 @@ void CChartView::PaintObjectViews(Gdi& dc)
         }
     }
     dc.SelectClipNone();
+}
+
+void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
+{
+    sPlacedTimes& p = m_placed;
+    if (p.on && p.valid && p.times == times.data() && p.count == times.size() && p.period == period) {
+        std::copy(p.x.begin(), p.x.end(), x);
+        return;
+    }
+    m_axis.TimesToBarCentreX(times, period, x);
+    if (p.on) {
+        p.x.assign(x, x + times.size());
+        p.times = times.data();
+        p.count = times.size();
+        p.period = period;
+        p.valid = true;
+    }
 }
 
 void CChartView::PaintMainSeriesViews(Gdi& dc)

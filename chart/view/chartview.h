@@ -187,6 +187,7 @@ public:
 
     // --- IChartWindow
     float TimeToBarCentreX(FILETIME time, int period) const override { return m_axis.TimeToBarCentreX(time, period); }
+    void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const override;
     float BarToXForPeriod(int period, int n) const override { return m_axis.BarToXForPeriod(period, n); }
     float GetPixelsPerMinute() const override { return float(m_axis.PixelsPerMinute()); }
     int XToBarIndex(int x) const override { return m_axis.XToBar(x); }
@@ -317,6 +318,16 @@ private:
     QString m_title;
     QImage m_back;
     bool m_lastPaintFull = false;
+    // While the objects paint, the places of the last times placed: the lines of one source
+    // share its times, and the axis stands still meanwhile.
+    struct sPlacedTimes {
+        bool on = false, valid = false;
+        const FILETIME* times = nullptr;
+        size_t count = 0;
+        int period = 0;
+        std::vector<float> x;
+    };
+    mutable sPlacedTimes m_placed;
     CTextRoom m_textRoom;
     QSize m_textRoomSize;
     QLineEdit* m_symbolEdit = nullptr;

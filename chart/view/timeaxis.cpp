@@ -224,6 +224,41 @@ float CChartTimeAxis::TimeToX(FILETIME time) const
     return float(right - double(n - 1 + m_scrollOffset - k) * pitch - pitch * 0.5);
 }
 
+void CChartTimeAxis::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
+{
+    const int n = int(m_times.size());
+    if (n == 0 || times.empty()) {
+        for (size_t i = 0; i < times.size(); ++i)
+            x[i] = TimeToBarCentreX(times[i], period);
+        return;
+    }
+    // The same sums as TimeToX and TimeToBarCentreX, bar by bar.
+    const double d = (m_footprint && m_reference) ? m_fpBarWidth : (period ? period : m_period) * m_ppm;
+    const double right = double(m_rect.right - m_rightMargin);
+    const double pitch = m_period * m_ppm;
+    int k = m_lookupHint.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const FILETIME t = times[i];
+        // The last bar at or before the time (the first bar for an earlier one): from the bar
+        // before on, most often the next one, else searched.
+        if (!(k >= 0 && k < n && m_times[size_t(k)] <= t && (k + 1 == n || t < m_times[size_t(k + 1)]))) {
+            if (k + 1 < n && k >= 0 && m_times[size_t(k + 1)] <= t && (k + 2 == n || t < m_times[size_t(k + 2)])) {
+                ++k;
+            } else {
+                auto it = std::upper_bound(m_times.begin(), m_times.end(), t);
+                k = it == m_times.begin() ? 0 : int(it - m_times.begin()) - 1;
+            }
+        }
+        float at;
+        if (m_footprint && m_reference)
+            at = float(right - double(n - 1 + m_scrollOffset - k) * m_fpBarWidth - m_fpBarWidth * 0.5 - m_fpColumnWidth);
+        else
+            at = float(right - double(n - 1 + m_scrollOffset - k) * pitch - pitch * 0.5);
+        x[i] = float(at + d / 2);
+    }
+    m_lookupHint.store(k, std::memory_order_relaxed);
+}
+
 float CChartTimeAxis::TimeToBarCentreX(FILETIME time, int period) const
 {
     const double d = (m_footprint && m_reference) ? m_fpBarWidth : (period ? period : m_period) * m_ppm;

@@ -51,6 +51,8 @@ public:
     // --- Conversions.
     float TimeToX(FILETIME time) const;
     float TimeToBarCentreX(FILETIME time, int period) const;
+    // TimeToBarCentreX of each time into `x`, the bars looked up in one walk when the times rise.
+    void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const;
     int XToBar(int x) const;
     float BarToXForPeriod(int period, int bar) const;
     FILETIME GetVisibleBarTime(int index) const;

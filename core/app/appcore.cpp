@@ -308,10 +308,7 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
         m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
         if (hasHistory)
             RequestRecalc(symbol->GetName(), -10);
-        bool changed = false;
-        ForListeners([&](IMarketListener& l) { changed |= l.OnSymbolQuote(*symbol, quote, newBar); });
-        if (changed)
-            symbol->SetLastUpdateTime(FileTimeNow());
+        ForListeners([&](IMarketListener& l) { l.OnSymbolQuote(*symbol, quote, newBar); });
     } catch (...) {
     }
 }
@@ -333,10 +330,7 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool lastOfBatch)
                            r->trade.time);
         if (hasHistory && lastOfBatch)
             RequestRecalc(r->symbol->GetName(), -10);
-        bool changed = false;
-        ForListeners([&](IMarketListener& l) { changed |= l.OnSymbolTrade(*r->symbol, r->trade, lastOfBatch, newBar); });
-        if (changed)
-            r->symbol->SetLastUpdateTime(FileTimeNow());
+        ForListeners([&](IMarketListener& l) { l.OnSymbolTrade(*r->symbol, r->trade, lastOfBatch, newBar); });
     } catch (...) {
     }
 }

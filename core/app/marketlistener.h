@@ -16,12 +16,8 @@ class CSymbol;
 class IMarketListener {
 public:
     // A quote or trade after the symbol's histories took it (`newBar`: the bank's result).
-    // True when the listener changed something: the symbol's last-update time is then stamped.
-    virtual bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) { return false; }
-    virtual bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar)
-    {
-        return false;
-    }
+    virtual void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) {}
+    virtual void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) {}
     // Messages 100 and 101 reached the symbol.
     virtual void OnSymbolTotals(CSymbol& symbol, bool offer) {}
     // Message 5 informed the symbol.

@@ -133,7 +133,7 @@ public:
     void DispatchPending();
     // Frees them without dispatching.
     void DropPending();
-    // One message body (type first) of `size` bytes.
+    // One message body (type first) of `size` bytes; the receipt time is now.
     void DispatchMessage(const uint8_t* body, size_t size);
     void OnServerTime(const uint8_t* payload, FILETIME now);
     // Messages 4, 18 and 19: the login flow decides whether to send or to ask.
@@ -174,6 +174,9 @@ public:
 
 private:
     friend struct feed::sDispatch;
+
+    // DispatchMessage without the receipt time.
+    void Dispatch(const uint8_t* body, size_t size);
 
     // connection (feedconnection.cpp)
     void ReaderThread();

@@ -258,9 +258,17 @@ void CDataFeed::HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_
 
 void CDataFeed::DispatchPending()
 {
-    // Inside a handler's event loop nothing is dispatched, and the run has not ended.
+    // Inside a handler's event loop nothing is dispatched, and the run has not ended. The receipt
+    // time serves checks of seconds: it is taken once a turn, at its first message.
+    bool stamped = false;
     if (m_inbox.Drain([this] { return IsRunning(); },
-                      [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
+                      [this, &stamped](const uint8_t* body, size_t size) {
+                          if (!stamped) {
+                              m_lastReceipt = FileTimeNow();
+                              stamped = true;
+                          }
+                          Dispatch(body, size);
+                      },
                       [this] { PostDispatch(); }))
         m_host.OnDispatchEnd();
 }
@@ -273,6 +281,11 @@ void CDataFeed::DropPending()
 void CDataFeed::DispatchMessage(const uint8_t* body, size_t size)
 {
     m_lastReceipt = FileTimeNow();
+    Dispatch(body, size);
+}
+
+void CDataFeed::Dispatch(const uint8_t* body, size_t size)
+{
     if (size < 2) {
         ++m_dropped;
         return;

@@ -20,9 +20,10 @@ void CKVObject::Subscribe(const CKVObjectPtr& subscriber, uint32_t maskLo, uint3
     if (!subscriber)
         return;
     std::lock_guard g(m_lock);
+    m_walk.reset();
     for (auto& s : m_subscriptions) {
         if (IsEntryOf(*s, subscriber)) {
-            // A running Notify reads these masks outside the lock.
+            // Query reads these masks outside the lock of a walk that notifies.
             std::atomic_ref(s->maskLo).fetch_or(maskLo, std::memory_order_relaxed);
             std::atomic_ref(s->maskHi).fetch_or(maskHi, std::memory_order_relaxed);
             return;
@@ -47,50 +48,66 @@ void CKVObject::Unsubscribe(const CKVObjectPtr& subscriber)
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
         if (IsEntryOf(**it, subscriber)) {
             m_subscriptions.erase(it);
+            m_walk.reset();
             return;
         }
     }
 }
 
+const std::shared_ptr<const CKVObject::sWalk>& CKVObject::WalkLocked()
+{
+    if (!m_walk) {
+        auto walk = std::make_shared<sWalk>();
+        walk->entries.reserve(m_subscriptions.size());
+        for (const auto& s : m_subscriptions) {
+            const uint32_t lo = std::atomic_ref(s->maskLo).load(std::memory_order_relaxed);
+            const uint32_t hi = std::atomic_ref(s->maskHi).load(std::memory_order_relaxed);
+            walk->entries.push_back({s->subscriber, lo, hi});
+            walk->anyLo |= lo;
+            walk->anyHi |= hi;
+        }
+        m_walk = std::move(walk);
+    }
+    return m_walk;
+}
+
 void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
 {
-    // Only the entries whose masks meet the event are copied, into room on the stack for the
-    // usual few: a price event passes through several objects, and most have one or two
-    // subscribers, many of them not listening to it.
-    constexpr size_t kOnStack = 8;
-    std::array<std::shared_ptr<sSubscription>, kOnStack> near;
-    std::vector<std::shared_ptr<sSubscription>> far;
-    size_t count = 0;
+    // A price event passes through several objects, each with a subscriber or two, many of them
+    // not listening to it: the walk is the list as it stood after its last change, taken whole
+    // (one reference), and an event nobody listens to ends at the union of the masks.
+    std::shared_ptr<const sWalk> walk;
     {
         std::lock_guard g(m_lock);
-        for (const auto& s : m_subscriptions) {
-            const uint32_t mLo = std::atomic_ref(s->maskLo).load(std::memory_order_relaxed);
-            const uint32_t mHi = std::atomic_ref(s->maskHi).load(std::memory_order_relaxed);
-            if (!((mLo & lo) | (mHi & hi)))
-                continue;
-            if (count < kOnStack)
-                near[count] = s;
-            else
-                far.push_back(s);
-            ++count;
-        }
+        const std::shared_ptr<const sWalk>& current = WalkLocked();
+        if (!((current->anyLo & lo) | (current->anyHi & hi)))
+            return;
+        walk = current;
     }
-    if (count == 0)
-        return;
-    CKVObjectPtr self = weak_from_this().lock();
-    for (size_t i = 0; i < count; ++i) {
-        const sSubscription& s = i < kOnStack ? *near[i] : *far[i - kOnStack];
-        if (auto sub = s.subscriber.lock())
+    CKVObjectPtr self;
+    bool selfTaken = false;
+    for (const sSubscription& s : walk->entries) {
+        if (!((s.maskLo & lo) | (s.maskHi & hi)))
+            continue;
+        if (auto sub = s.subscriber.lock()) {
+            if (!selfTaken) {
+                self = weak_from_this().lock();
+                selfTaken = true;
+            }
             sub->OnNotify(self, lo, hi, p1, p2);
+        }
     }
 }
 
 size_t CKVObject::RemoveDeadSubscriptions(uint32_t maskHi)
 {
     std::lock_guard g(m_lock);
-    return std::erase_if(m_subscriptions, [maskHi](const std::shared_ptr<sSubscription>& s) {
+    const size_t gone = std::erase_if(m_subscriptions, [maskHi](const std::shared_ptr<sSubscription>& s) {
         return (std::atomic_ref(s->maskHi).load(std::memory_order_relaxed) & maskHi) && s->subscriber.expired();
     });
+    if (gone)
+        m_walk.reset();
+    return gone;
 }
 
 size_t CKVObject::SubscriptionCount() const

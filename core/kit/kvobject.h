@@ -89,8 +89,18 @@ protected:
     std::recursive_mutex& SubscriptionLock() const { return m_lock; }
 
 private:
+    // What Notify walks: the entries as they stood after the last change, shared by the walks
+    // under way, with the union of their masks.
+    struct sWalk {
+        std::vector<sSubscription> entries;
+        uint32_t anyLo = 0, anyHi = 0;
+    };
+    // Under the lock: the walk of the list as it stands, made again after a change.
+    const std::shared_ptr<const sWalk>& WalkLocked();
+
     mutable std::recursive_mutex m_lock;
     std::vector<std::shared_ptr<sSubscription>> m_subscriptions;
+    std::shared_ptr<const sWalk> m_walk;  // null after a change
 };
 
 template <class Found>

@@ -109,10 +109,6 @@ public:
     };
     void LinkIndexes(sIndexStamps* stamps) { m_stamps = stamps; }
 
-    // When the main frame last saw the symbol change anything it shows (UTC).
-    FILETIME GetLastUpdateTime() const { return m_lastUpdate.load(std::memory_order_relaxed); }
-    void SetLastUpdateTime(FILETIME t) { m_lastUpdate.store(t, std::memory_order_relaxed); }
-
 protected:
     // Symbols the program makes itself (synthetic ones) never receive message 5: they set
     // their own name, description, record and day count.
@@ -164,7 +160,6 @@ private:
     QString m_name KH_GUARDED_BY(m_lock);
     QString m_description KH_GUARDED_BY(m_lock);
     mutable sSymbolRecord m_record KH_GUARDED_BY(m_lock){};  // GetHighText settles a missing quote kind
-    std::atomic<FILETIME> m_lastUpdate{0};
     sIndexStamps* m_stamps = nullptr;
     // Under m_lock (unique).
     void IndexChanged(std::atomic<uint32_t> sIndexStamps::*which) KH_REQUIRES(m_lock)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <time.h>
+
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -66,6 +68,33 @@ int64_t SteadyNanos()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The clocks as the last tick of the system left them: a few milliseconds behind, but read at a
+// tenth of the cost, which tells on every price. A highlight's end adds the tick (see
+// ArmHighlight); the receipt time is a stamp of milliseconds.
+int64_t SteadyNanosCoarse()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t CoarseTickNanos()
+{
+    static const int64_t tick = [] {
+        timespec r{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &r);
+        return int64_t(r.tv_sec) * 1'000'000'000 + r.tv_nsec;
+    }();
+    return tick;
+}
+
+FILETIME FileTimeNowCoarse()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return FileTimeFromUnixMs(int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000);
 }
 
 } // namespace
@@ -179,9 +208,14 @@ void CTicker::DrainPackets()
         m_drainer = std::this_thread::get_id();
         ++m_drainDepth;
     }
+    DrainQueue();
+}
+
+void CTicker::DrainQueue()
+{
     try {
         while (std::unique_ptr<sTickerPacket> packet = PopPacket())
-            ApplyPacket(*packet);
+            ApplyPacket(packet->kind, packet->data);
     } catch (...) {
         // A failed packet must not leave the queue marked as being drained for ever.
         std::lock_guard g(m_queueLock);
@@ -192,20 +226,43 @@ void CTicker::DrainPackets()
     }
 }
 
+bool CTicker::ApplyIfFree(uint32_t kind, std::span<const uint8_t> data)
+{
+    {
+        std::lock_guard g(m_queueLock);
+        if (!m_queue.empty() || (m_drainDepth > 0 && m_drainer != std::this_thread::get_id()))
+            return false;
+        m_drainer = std::this_thread::get_id();
+        ++m_drainDepth;
+    }
+    // As DrainPackets would have it had the packet been queued: this one first, then the rest.
+    try {
+        ApplyPacket(kind, data);
+    } catch (...) {
+        std::lock_guard g(m_queueLock);
+        if (--m_drainDepth == 0)
+            m_drainer = {};
+        m_room.notify_all();
+        throw;
+    }
+    DrainQueue();
+    return true;
+}
+
 size_t CTicker::QueuePeak() const
 {
     std::lock_guard g(m_queueLock);
     return m_queuePeak;
 }
 
-void CTicker::ApplyPacket(const sTickerPacket& packet)
+void CTicker::ApplyPacket(uint32_t kind, std::span<const uint8_t> data)
 {
-    switch (packet.kind) {
-    case tickerpacket::kSnapshot: ApplySnapshot(packet); break;
-    case tickerpacket::kQuote: ApplyPrice(packet, false); break;
-    case tickerpacket::kTrade: ApplyPrice(packet, true); break;
-    case tickerpacket::kBidSide: ApplySide(packet, false); break;
-    case tickerpacket::kAskSide: ApplySide(packet, true); break;
+    switch (kind) {
+    case tickerpacket::kSnapshot: ApplySnapshot(data); break;
+    case tickerpacket::kQuote: ApplyPrice(data, false); break;
+    case tickerpacket::kTrade: ApplyPrice(data, true); break;
+    case tickerpacket::kBidSide: ApplySide(data, false); break;
+    case tickerpacket::kAskSide: ApplySide(data, true); break;
     default: break;  // freed unapplied
     }
 }
@@ -218,12 +275,12 @@ void CTicker::SetMinuteValues(const uint8_t* values1440)
 
 // ---------------------------------------------------------------- applying
 
-void CTicker::ApplySnapshot(const sTickerPacket& packet)
+void CTicker::ApplySnapshot(std::span<const uint8_t> data)
 {
-    if (packet.data.size() < sizeof(sSymbolInfoHead))
+    if (data.size() < sizeof(sSymbolInfoHead))
         return;
     sSymbolInfoHead h;
-    std::memcpy(&h, packet.data.data(), sizeof h);
+    std::memcpy(&h, data.data(), sizeof h);
     const sSymbolRecord& r = h.record;
 
     const uint32_t kind = r.quoteKind;
@@ -255,7 +312,7 @@ void CTicker::ApplySnapshot(const sTickerPacket& packet)
         m_startMinute = r.startMinute;
         m_endHour = r.endHour;
         m_endMinute = r.endMinute;
-        std::memcpy(m_sessionBlock.data(), packet.data.data() + offsetof(sSymbolRecord, startHour), m_sessionBlock.size());
+        std::memcpy(m_sessionBlock.data(), data.data() + offsetof(sSymbolRecord, startHour), m_sessionBlock.size());
         m_extra1Text = PriceTextLocked(h.extras.highest);
         m_extra2Text = PriceTextLocked(h.extras.lowest);
         m_open = open;
@@ -285,11 +342,11 @@ void CTicker::ApplySnapshot(const sTickerPacket& packet)
     Notify(ev::evTickerLow, 0);
 }
 
-void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
+void CTicker::ApplyPrice(std::span<const uint8_t> data, bool trade)
 {
-    if (packet.data.size() < 20)
+    if (data.size() < 20)
         return;
-    const uint8_t* d = packet.data.data();
+    const uint8_t* d = data.data();
     const float first = LoadF32(d + 4);
     const uint32_t second = LoadU32(d + 8);
     const FILETIME time = LoadU64(d + 12);
@@ -333,7 +390,7 @@ void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
             m_staleTexts |= kTextHigh;
         if (lowChanged)
             m_staleTexts |= kTextLow;
-        m_receiveTime = FileTimeNow();
+        m_receiveTime = FileTimeNowCoarse();
     }
     m_highlight.store(1, std::memory_order_relaxed);
     ArmHighlight();
@@ -347,11 +404,11 @@ void CTicker::ApplyPrice(const sTickerPacket& packet, bool trade)
     Notify(0, ev::evFeedQuote, uintptr_t(d), kFeedQuoteSize);
 }
 
-void CTicker::ApplySide(const sTickerPacket& packet, bool ask)
+void CTicker::ApplySide(std::span<const uint8_t> data, bool ask)
 {
-    if (packet.data.size() < 20)
+    if (data.size() < 20)
         return;
-    const uint8_t* d = packet.data.data();
+    const uint8_t* d = data.data();
     const double price = LoadF32(d + 4);
     const uint32_t size = LoadU32(d + 12);
     const int32_t lastSize = int32_t(LoadU32(d + 16));
@@ -462,9 +519,10 @@ void CTicker::ArmHighlight()
 {
     if (!m_timer)
         return;  // no symbol record yet
-    // The end moves on; a running timer finds it when it fires and waits the rest.
+    // The end moves on; a running timer finds it when it fires and waits the rest. The coarse
+    // clock is up to a tick behind: the tick is added, so the end is never early.
     const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(m_setup.highlightDelay).count();
-    m_highlightEnd.store(SteadyNanos() + delay, std::memory_order_release);
+    m_highlightEnd.store(SteadyNanosCoarse() + CoarseTickNanos() + delay, std::memory_order_release);
     if (!m_timerRunning.exchange(true, std::memory_order_acq_rel))
         StartTimer(m_setup.highlightDelay);
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,10 @@ public:
     // draining thread itself drains again when it gets here from inside a packet's events (a
     // nested event loop), so prices never wait for a handler to return.
     void DrainPackets();
+    // A packet of `kind` from the message's bytes applied at once, without a copy, when nothing
+    // waits before it and no other thread drains; then whatever came meanwhile is drained.
+    // False (nothing done) otherwise: the caller queues it.
+    bool ApplyIfFree(uint32_t kind, std::span<const uint8_t> data);
     // The most packets that waited at once.
     size_t QueuePeak() const;
     // Message 63: 1440 little-endian f32, one per minute of the UTC day. No event.
@@ -157,10 +162,12 @@ public:
     int32_t GetDayNumber(FILETIME t) const;
 
 private:
-    void ApplyPacket(const sTickerPacket& packet);
-    void ApplySnapshot(const sTickerPacket& packet);
-    void ApplyPrice(const sTickerPacket& packet, bool trade);
-    void ApplySide(const sTickerPacket& packet, bool ask);
+    void ApplyPacket(uint32_t kind, std::span<const uint8_t> data);
+    void ApplySnapshot(std::span<const uint8_t> data);
+    void ApplyPrice(std::span<const uint8_t> data, bool trade);
+    void ApplySide(std::span<const uint8_t> data, bool ask);
+    // Pops and applies until the queue is found empty (which ends this drain).
+    void DrainQueue();
     void SetLast(double x);
     void SetPrevClose(double x);
     void SetDescription(const QString& text);

@@ -137,6 +137,9 @@ void CTickersPool::OnMessage63(uint32_t id, const uint8_t* values1440)
 
 void CTickersPool::QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t size, const void* data)
 {
+    // Most often nothing waits for the ticker: the message's bytes are applied as they are.
+    if (ticker->ApplyIfFree(kind, std::span(static_cast<const uint8_t*>(data), size)))
+        return;
     auto packet = std::make_unique<sTickerPacket>();
     packet->kind = kind;
     packet->tickerId = ticker->GetId();

@@ -8,6 +8,10 @@
 
 #include <QIODevice>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chart/model/charthost.h"
 #include "chart/model/chartio.h"
 #include "chart/model/gdi.h"
@@ -20,6 +24,58 @@ namespace kh {
 namespace {
 
 QString Text(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+// std::max and std::min of `hi` and `lo` with each finite value in turn.
+void FiniteRangeInTurn(const float* v, size_t n, float& lo, float& hi)
+{
+    float h = hi, l = lo;
+    for (size_t i = 0; i < n; ++i) {
+        const bool finite = std::fabs(v[i]) <= std::numeric_limits<float>::max();
+        h = finite && h < v[i] ? v[i] : h;
+        l = finite && v[i] < l ? v[i] : l;
+    }
+    hi = h;
+    lo = l;
+}
+
+// The same, four values at a time where the processor has the instructions. Values that compare
+// equal are the same value but for +0 and -0, of which the turn keeps the first: a range that
+// ends on a zero, or starts from NaN, is taken in turn again.
+void FiniteRange(const float* v, size_t n, float& lo, float& hi)
+{
+#if defined(__SSE2__)
+    if (n >= 16 && hi == hi && lo == lo) {
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 h = _mm_set1_ps(hi), l = _mm_set1_ps(lo);
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 x = _mm_loadu_ps(v + i);
+            const __m128 finite = _mm_cmple_ps(_mm_and_ps(x, magnitude), largest);
+            const __m128 up = _mm_and_ps(finite, _mm_cmplt_ps(h, x));
+            const __m128 down = _mm_and_ps(finite, _mm_cmplt_ps(x, l));
+            h = _mm_or_ps(_mm_and_ps(up, x), _mm_andnot_ps(up, h));
+            l = _mm_or_ps(_mm_and_ps(down, x), _mm_andnot_ps(down, l));
+        }
+        float hs[4], ls[4];
+        _mm_storeu_ps(hs, h);
+        _mm_storeu_ps(ls, l);
+        // Each lane holds its values' extreme or the start.
+        float rh = hi, rl = lo;
+        for (int k = 0; k < 4; ++k) {
+            rh = rh < hs[k] ? hs[k] : rh;
+            rl = ls[k] < rl ? ls[k] : rl;
+        }
+        FiniteRangeInTurn(v + i, n - i, rl, rh);
+        if (rh != 0.f && rl != 0.f) {
+            hi = rh;
+            lo = rl;
+            return;
+        }
+    }
+#endif
+    FiniteRangeInTurn(v, n, lo, hi);
+}
 
 } // namespace
 
@@ -234,13 +290,9 @@ void CKitIndicator::GetMinMax(FILETIME first, FILETIME last, float& min, float& 
         const std::vector<float>& out = m_outputs[l];
         // Values shifted past the last bar, or left empty by a backward shift, never widen it.
         const int end = std::min<int>({m_lastVisible + 1, n - std::max(-OutputShift(int(l)), 0), int(out.size())});
-        for (int i = std::max(m_firstVisible, 0); i < end; ++i) {
-            const float v = out[size_t(i)];
-            if (v != v || v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
-                continue;
-            max = std::max(max, v);
-            min = std::min(min, v);
-        }
+        const int from = std::max(m_firstVisible, 0);
+        if (end > from)
+            FiniteRange(out.data() + from, size_t(end - from), min, max);
     }
 }
 

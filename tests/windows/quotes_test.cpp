@@ -389,17 +389,15 @@ TEST_F(LiveQuotes, NoMoreWindowsOfAKindOpenThanAPageOpens)
 class Recorder : public IMarketListener {
 public:
     explicit Recorder(uint32_t id) : m_id(id) {}
-    bool OnSymbolQuote(CSymbol& s, const sQuoteRecord& q, bool) override
+    void OnSymbolQuote(CSymbol& s, const sQuoteRecord& q, bool) override
     {
         if (q.id == m_id)
             rows.prepend(s.GetBidText() + QStringLiteral(" / ") + s.GetAskText() + QStringLiteral("|1"));
-        return false;
     }
-    bool OnSymbolTrade(CSymbol& s, const sTradeRecord& t, bool, bool) override
+    void OnSymbolTrade(CSymbol& s, const sTradeRecord& t, bool, bool) override
     {
         if (t.id == m_id)
             rows.prepend(s.GetMidText() + u'|' + QString::number(t.volume & ~kTradeSideFlag));
-        return false;
     }
     QStringList rows;
 

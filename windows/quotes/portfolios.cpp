@@ -601,14 +601,14 @@ void CPortfoliosView::UpdateSymbol(CSymbol* symbol)
     SetTotalsCells();
 }
 
-bool CPortfoliosView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool)
+void CPortfoliosView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool)
 {
-    return OnQuote(symbol.GetName(), quote.bid, quote.ask) != 0;
+    OnQuote(symbol.GetName(), quote.bid, quote.ask);
 }
 
-bool CPortfoliosView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool, bool)
+void CPortfoliosView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool, bool)
 {
-    return OnTrade(symbol.GetName(), trade.price) != 0;
+    OnTrade(symbol.GetName(), trade.price);
 }
 
 void CPortfoliosView::OnSymbolInformed(CSymbol& symbol) { UpdateSymbol(&symbol); }

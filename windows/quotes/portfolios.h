@@ -90,8 +90,8 @@ public:
     const QStringList& Reports() const { return m_reports; }
 
 private:
-    bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
-    bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
+    void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
+    void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
     void OnSymbolInformed(CSymbol& symbol) override;
 
     CPortfolio* ShownPortfolio() const;

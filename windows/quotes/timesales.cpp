@@ -284,14 +284,14 @@ void CTSalesView::SetCaptionShown(bool shown)
     Q_EMIT CaptionChanged(shown);
 }
 
-bool CTSalesView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool)
+void CTSalesView::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool)
 {
-    return AddQuoteRow(symbol.GetId(), quote.bid, 1, quote.time) != 0;
+    AddQuoteRow(symbol.GetId(), quote.bid, 1, quote.time);
 }
 
-bool CTSalesView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool, bool)
+void CTSalesView::OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool, bool)
 {
-    return AddTradeRow(symbol.GetId(), trade.price, trade.volume, trade.time) != 0;
+    AddTradeRow(symbol.GetId(), trade.price, trade.volume, trade.time);
 }
 
 void CTSalesView::OnSymbolTotals(CSymbol& symbol, bool)

@@ -123,8 +123,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
-    bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
+    void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
+    void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
     void OnSymbolTotals(CSymbol& symbol, bool offer) override;
     int AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME time);
     void ContextMenu(QPoint global);

@@ -382,15 +382,9 @@ void CTLightFrame::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-bool CTLightFrame::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
-{
-    return UpdateSymbolRows(symbol.GetName()) != 0;
-}
+void CTLightFrame::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) { UpdateSymbolRows(symbol.GetName()); }
 
-bool CTLightFrame::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool)
-{
-    return UpdateSymbolRows(symbol.GetName()) != 0;
-}
+void CTLightFrame::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) { UpdateSymbolRows(symbol.GetName()); }
 
 // ---------------------------------------------------------------- the row dialog
 

@@ -103,8 +103,8 @@ private:
         // The object's alerts when last seen: where a removed alert stood.
         std::vector<const CBaseAlert*> known;
     };
-    bool OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
-    bool OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
+    void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
+    void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
     int SelectedRow() const;
     void Append(sTLightRow row);
     void SetCells(int index);

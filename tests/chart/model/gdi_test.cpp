@@ -637,3 +637,85 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
         }
     }
 }
+
+// A series line in one call draws what a point-by-point MoveTo and LineTo draw, the pen selected
+// again at each point: one pixel a column (steep, flat, up and down), gaps and steps back, ends
+// outside the clip, every pen, with and without direct pixels.
+TEST(GdiLine, LineThroughIsLineToFromPointToPoint)
+{
+    std::vector<QPoint> columns;  // a point a column, rows jumping by 0 to 9 both ways
+    for (int x = -3, y = 30, step = 0; x < 83; ++x, step = (step * 7 + 3) % 19)
+        columns.push_back({x, y += step - 9});
+    std::vector<QPoint> mixed = {{5, 5}, {6, 30}, {7, 31}, {8, 31}, {8, 40}, {11, 42}, {10, 20}, {11, 21},
+                                 {12, 0},  {13, -6}, {14, 3},  {15, 59}, {16, 61}, {40, 61}, {41, 10}, {42, 11}};
+    const std::vector<QPoint> single = {{20, 20}};
+    struct Case {
+        const char* name;
+        const std::vector<QPoint>* points;
+        GdiPen pen;
+        GdiRect clip;  // empty: none
+    };
+    const Case cases[] = {
+        {"columns", &columns, GdiPen::Solid(0x102030), {}},
+        {"columns clipped", &columns, GdiPen::Solid(0x102030), {10, 12, 61, 47}},
+        {"mixed", &mixed, GdiPen::Geometric(PenSolid, 1, 0x2040F0), {}},
+        {"mixed clipped", &mixed, GdiPen::Solid(0x2040F0), {6, 4, 41, 35}},
+        {"dashed", &columns, GdiPen::Cosmetic(PenDash, 1, 0x00A000), {}},
+        {"wide", &mixed, GdiPen::Geometric(PenSolid, 3, 0x0000A0), {}},
+        {"null pen", &mixed, GdiPen::Null(), {}},
+        {"one point", &single, GdiPen::Solid(0), {}},
+    };
+    for (const Case& k : cases) {
+        for (int direct = 0; direct < 2; ++direct) {
+            QImage images[2];
+            QPoint ends[2];
+            for (int through = 0; through < 2; ++through) {
+                Canvas c(80, 60);
+                if (direct)
+                    c.gdi->AllowDirectPixels();
+                if (!k.clip.IsEmpty())
+                    c.gdi->IntersectClipRect(k.clip);
+                const std::vector<QPoint>& p = *k.points;
+                if (through) {
+                    c.gdi->SelectPen(k.pen);
+                    c.gdi->LineThrough(p);
+                } else {
+                    c.gdi->MoveTo(p[0].x(), p[0].y());
+                    for (size_t i = 1; i < p.size(); ++i) {
+                        c.gdi->SelectPen(k.pen);
+                        c.gdi->LineTo(p[i].x(), p[i].y());
+                    }
+                }
+                ends[through] = c.gdi->CurrentPosition();
+                images[through] = c.Done();
+            }
+            EXPECT_EQ(images[0], images[1]) << k.name << (direct ? ", direct" : "");
+            EXPECT_EQ(ends[0], ends[1]) << k.name;
+        }
+    }
+}
+
+// What a text measures is kept by font and text: the same text in another font, or another
+// text in the same place, is measured for itself.
+TEST(GdiText, MeasuresFollowFontAndText)
+{
+    Canvas c(200, 60);
+    const QFont small = MakeGdiFont("DejaVu Sans", -10), large = MakeGdiFont("DejaVu Sans", -24);
+    QSize seen[2][2];
+    for (int round = 0; round < 2; ++round)
+        for (int f = 0; f < 2; ++f) {
+            c.gdi->SelectFont(f ? large : small);
+            seen[f][round] = c.gdi->GetTextExtent("1.23456");
+        }
+    for (int f = 0; f < 2; ++f) {
+        c.gdi->SelectFont(f ? large : small);
+        const QFontMetrics fm(f ? large : small);
+        EXPECT_EQ(seen[f][0], QSize(fm.horizontalAdvance("1.23456"), fm.ascent() + fm.descent()));
+        EXPECT_EQ(seen[f][1], seen[f][0]);
+        GdiRect r{0, 0, 150, 40};
+        c.gdi->DrawText("1.23456", r, DtCalcRect | DtSingleLine);
+        EXPECT_EQ(r.right, fm.horizontalAdvance("1.23456"));
+        EXPECT_NE(c.gdi->GetTextExtent("1.2345").width(), seen[f][0].width());
+    }
+    EXPECT_GT(seen[1][0].width(), seen[0][0].width());
+}

@@ -173,6 +173,27 @@ TEST(PriceScale, LogMappingRoundTrips)
     }
 }
 
+// Many values at once land where each lands alone, on both kinds of scale, odd counts included.
+TEST(PriceScale, ValuesToYIsValueToYOfEach)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> values = {1.2345f, 1.2398f, 1.2371f, 0.f,  -0.f,  -5.f,    nan,  inf, -inf,
+                                       3.4e38f, -3.4e38f, 1e-30f,  2.5f, 1.2f, 1.236f, 9e9f, 7.f};
+    auto linear = Scale(4, 1.2345f, 1.2398f);
+    CPriceScale log(2, nullptr);
+    log.SetRect({0, 0, 300, 408});
+    log.ToggleLogarithmic();
+    Feed(log, 1, 100);
+    for (const CPriceScale* s : {linear.get(), &log})
+        for (size_t n : {values.size(), values.size() - 1, size_t(1), size_t(0)}) {
+            std::vector<int> y(n + 1, -7);
+            s->ValuesToY(std::span(values.data(), n), y.data());
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_EQ(y[i], s->ValueToY(values[i])) << values[i] << (s == &log ? " log" : " linear");
+            EXPECT_EQ(y[n], -7) << "nothing past the values";
+        }
+}
+
 TEST(PriceScale, NonPositiveAndHugeValuesStayDefined)
 {
     CPriceScale log(2, nullptr);

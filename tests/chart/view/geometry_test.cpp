@@ -70,6 +70,26 @@ TEST_F(AxisFixture, OneSeriesFillsThePlotFromTheRight)
     EXPECT_EQ(axis.ScrollInfo().maximum, 1000);
 }
 
+// The places of many times at once are those of each time alone: bars in order, between bars,
+// before the first and past the last, repeated, backwards, another period.
+TEST_F(AxisFixture, TimesToBarCentreXIsTimeToBarCentreXOfEach)
+{
+    Add(1000, 1);
+    ASSERT_TRUE(Build());
+    const std::vector<FILETIME> bars(axis.BarTimes().begin(), axis.BarTimes().end());
+    std::vector<FILETIME> times = {Min(0), bars.front() - 1, bars.front()};
+    for (size_t i = 1; i < bars.size(); i += 3)
+        times.insert(times.end(), {bars[i], bars[i] + 30 * kFileTimePerSecond, bars[i]});
+    times.insert(times.end(), {bars.back(), bars.back() + 5 * (Min(1) - Min(0)), bars[7], bars[6], bars[5], Min(500)});
+    for (int period : {0, 1, 5}) {
+        std::vector<float> x(times.size() + 1, -1.f);
+        axis.TimesToBarCentreX(times, period, x.data());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(x[i], axis.TimeToBarCentreX(times[i], period)) << i << " period " << period;
+        EXPECT_EQ(x.back(), -1.f);
+    }
+}
+
 TEST_F(AxisFixture, XToBarRoundsHalvesUpAndRunsPastTheLastBar)
 {
     Add(1000, 1);

@@ -122,6 +122,41 @@ TEST_F(MovingTest, RangeLeavesOutValuesShiftedPastEitherEnd)
     }
 }
 
+// The range over many bars is the finite values' std::max and std::min taken in turn: NaN and
+// infinities left out, and of +0 and -0 the one met first kept.
+TEST_F(MovingTest, RangeOfManyBarsIsTheFiniteValuesTakenInTurn)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> mixed(40);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = float(int(i * 7 % 11) - 5) * 0.25f;
+    mixed[3] = nan, mixed[9] = inf, mixed[17] = -inf, mixed[30] = 3e38f, mixed[31] = -3e38f;
+    std::vector<float> zeros(40, -1.f);
+    zeros[5] = -0.f, zeros[22] = 0.f, zeros[26] = -0.f, zeros[11] = nan;
+    for (const std::vector<float>& closes : {mixed, zeros}) {
+        Bars(closes);
+        CMoving ma(host);
+        Attach(ma);
+        sMovingParam p{0, 1, 0, 0, 0};
+        ASSERT_TRUE(ma.ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p)));
+        ma.Calculate();
+        auto view = Show(ma, -1, 1);
+        float expectLo = 1e9f, expectHi = -1e9f;
+        for (size_t i = 0; i < closes.size(); ++i)
+            if (const float v = ma.GetSeries(0)[i]; std::isfinite(v)) {
+                expectHi = std::max(expectHi, v);
+                expectLo = std::min(expectLo, v);
+            }
+        float lo = 1e9f, hi = -1e9f;
+        int digits = 0;
+        ma.GetMinMax(Minute(0), Minute(int(closes.size()) - 1), lo, hi, digits);
+        EXPECT_EQ(lo, expectLo);
+        EXPECT_EQ(hi, expectHi);
+        EXPECT_EQ(std::signbit(lo), std::signbit(expectLo));
+        EXPECT_EQ(std::signbit(hi), std::signbit(expectHi));
+    }
+}
+
 TEST_F(MovingTest, TextsShowValueChangeAndLockedLabel)
 {
     Bars({1, 2, 4});

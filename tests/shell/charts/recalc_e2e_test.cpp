@@ -31,11 +31,7 @@ public:
         QString symbol;
         int period;
     };
-    bool OnSymbolQuote(CSymbol& s, const sQuoteRecord&, bool) override
-    {
-        events.push_back({false, s.GetName(), 0});
-        return false;
-    }
+    void OnSymbolQuote(CSymbol& s, const sQuoteRecord&, bool) override { events.push_back({false, s.GetName(), 0}); }
     void RecalcSymbol(const QString& symbol, int period) override { events.push_back({true, symbol, period}); }
     int Count(bool recalc, const QString& symbol, int period = -10) const
     {
