@@ -154,15 +154,20 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     // e and d: the two lines at the last bar (position 1); a line reads x + (j - 1) * o at
     // position j.
     const float e = v1 - float(p1 - 1) * o;
-    // The outermost opposite price over the positions to the second fractal.
+    // The outermost opposite price over the positions to the second fractal; a bar without one
+    // is left out, and without any there is no channel.
     const bool highs = kind == eKind::High;
     const std::span<const float> opposite = highs ? low : high;
-    float d = opposite[size_t(n - 3)] - 2 * o;
-    for (int j = 4; j <= p2; ++j) {
+    float d = std::numeric_limits<float>::quiet_NaN();
+    for (int j = 3; j <= p2; ++j) {
         const float v = opposite[size_t(n - j)];
-        if (highs ? v < d + float(j - 1) * o : v > d + float(j - 1) * o)
+        if (std::isnan(v))
+            continue;
+        if (std::isnan(d) || (highs ? v < d + float(j - 1) * o : v > d + float(j - 1) * o))
             d = v - float(j - 1) * o;
     }
+    if (std::isnan(d))
+        return std::nullopt;
     sSHIChannel c;
     c.slope = o;
     const int start = n - span, end = n - 1;

@@ -3,6 +3,10 @@
 // with its legacy table and level list, the pixels of the channel and a level, and sources a
 // chart meets (flat, NaN, outliers, bars gained since the calculation).
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include "core/kit/helpers.h"
 #include "indicators/structure/shichannel.h"
 
@@ -206,6 +210,39 @@ TEST_F(SHITest, LinesAreDrawnThroughTheirOwnValues)
                 EXPECT_TRUE(near) << "line " << line;
             }
         }
+    }
+}
+
+// Missing opposite prices between the last bars and the second fractal: the parallel touches the
+// outermost of the prices that are there (the sample's low fractals are bars 7 and 5, slope
+// -0.75 per bar back, the highest high 15 at bar 6 puts the parallel at 17.25 on the last bar);
+// with none left there is no channel.
+TEST_F(SHITest, MissingOppositePricesAreLeftOut)
+{
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<int> missing;  // bars whose high is missing
+        std::optional<float> upperAtLast;
+    };
+    const Case cases[] = {
+        {"none missing", {}, 17.25f},
+        {"three bars from the end", {7}, 17.25f},
+        {"bars 7 and 6: bar 5's 13.5 four slopes back", {7, 6}, 16.5f},
+        {"all three", {7, 6, 5}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> high = kHigh;
+        for (int b : c.missing)
+            high[size_t(b)] = none;
+        const std::optional<sSHIChannel> ch = FindSHIChannel(high, kLow, {1, 2, 0, 1}, 2);
+        ASSERT_EQ(ch.has_value(), c.upperAtLast.has_value());
+        if (!ch)
+            continue;
+        EXPECT_EQ(ch->upper.endValue, *c.upperAtLast);
+        EXPECT_EQ(ch->lower.endValue, 14.5f);
+        EXPECT_EQ(ch->middle.endValue, (*c.upperAtLast + 14.5f) / 2);
     }
 }
 
