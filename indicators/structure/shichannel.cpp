@@ -34,20 +34,22 @@ int HalfWidthOfPeriod(int minutes)
     }
 }
 
-// Which bars are fractals: the newest extreme of their window b - w .. b + w (bar 0 never takes
-// part, a bar that is no number neither is one nor counts). Each bar is compared with the best of
-// the w bars on either side, kept by a sliding window, so the search is linear in the bars
-// however wide the windows.
-std::vector<bool> Fractals(std::span<const float> values, int w, bool lows)
+// Which of the bars from `from` on are fractals (entry b - from for bar b): the newest extreme of
+// their window b - w .. b + w (bar 0 never takes part, a bar that is no number neither is one nor
+// counts). Each bar is compared with the best of the w bars on either side, kept by a sliding
+// window, so the search is linear in the bars it looks at however wide the windows; it looks at
+// no bar before from - w.
+std::vector<bool> Fractals(std::span<const float> values, int w, bool lows, int from)
 {
     const int n = int(values.size());
-    std::vector<bool> out(size_t(std::max(n, 0)), false);
-    if (n < 2)
+    from = std::max(from, 1);
+    std::vector<bool> out(size_t(std::max(n - from, 0)), false);
+    if (n < 2 || from >= n)
         return out;
     auto better = [lows](float a, float b) { return lows ? a < b : a > b; };
-    // best[b]: the best number among bars b + 1 .. b + w (newer) or b - w .. b - 1 (older).
+    // newer / older[b - from]: the best number among bars b + 1 .. b + w or b - w .. b - 1.
     const float none = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> newer(size_t(n), none), older(size_t(n), none);
+    std::vector<float> newer(size_t(n - from), none), older(size_t(n - from), none);
     std::deque<int> q;  // bars whose values get worse from front to back
     auto push = [&](int i) {
         if (std::isnan(values[size_t(i)]))
@@ -56,24 +58,25 @@ std::vector<bool> Fractals(std::span<const float> values, int w, bool lows)
             q.pop_back();
         q.push_back(i);
     };
-    for (int b = n - 2; b >= 1; --b) {
+    for (int b = n - 2; b >= from; --b) {
         push(b + 1);
         while (!q.empty() && q.front() > b + w)
             q.pop_front();
         if (!q.empty())
-            newer[size_t(b)] = values[size_t(q.front())];
+            newer[size_t(b - from)] = values[size_t(q.front())];
     }
     q.clear();
-    for (int b = 2; b < n; ++b) {
+    // The window of the first bar wanted holds bars from from - w on: the sweep starts there.
+    for (int b = std::max(2, from - w); b < n; ++b) {
         push(b - 1);
         while (!q.empty() && q.front() < b - w)
             q.pop_front();
-        if (!q.empty())
-            older[size_t(b)] = values[size_t(q.front())];
+        if (b >= from && !q.empty())
+            older[size_t(b - from)] = values[size_t(q.front())];
     }
-    for (int b = 1; b < n; ++b) {
-        const float v = values[size_t(b)], nw = newer[size_t(b)], ol = older[size_t(b)];
-        out[size_t(b)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
+    for (int b = from; b < n; ++b) {
+        const float v = values[size_t(b)], nw = newer[size_t(b - from)], ol = older[size_t(b - from)];
+        out[size_t(b - from)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
     }
     return out;
 }
@@ -119,14 +122,16 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     const int span = p.allBars > 0 && p.allBars <= n ? p.allBars : n;
     // A window wider than the bars finds what the bars give: bounded by them.
     const int w = std::min(p.fractalBars > 0 ? p.fractalBars : HalfWidthOfPeriod(periodMinutes), n);
-    const std::vector<bool> lowFractal = Fractals(low.first(size_t(n)), w, true),
-                            highFractal = Fractals(high.first(size_t(n)), w, false);
+    // The search reads the bars from n - span + 1 on: only theirs are worked out.
+    const int from = n - span + 1;
+    const std::vector<bool> lowFractal = Fractals(low.first(size_t(n)), w, true, from),
+                            highFractal = Fractals(high.first(size_t(n)), w, false, from);
     enum class eKind { Undecided, Low, High } kind = eKind::Undecided;
     int p1 = 0, p2 = 0;
     float v1 = 0, v2 = 0;
     for (int pos = 3; pos < span && p2 == 0; ++pos) {
         const int b = n - pos;
-        if (kind != eKind::High && lowFractal[size_t(b)]) {
+        if (kind != eKind::High && lowFractal[size_t(b - from)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::Low;
                 p1 = pos;
@@ -137,7 +142,7 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
             v2 = low[size_t(b)];
             break;
         }
-        if (kind != eKind::Low && highFractal[size_t(b)]) {
+        if (kind != eKind::Low && highFractal[size_t(b - from)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::High;
                 p1 = pos;
