@@ -204,6 +204,50 @@ void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
     }
 }
 
+// Two simple averages in a row, each as SmaRun makes it: `first` of the last l1 values of x,
+// then y of the last l2 values of `first` (for the bars y holds), in one pass. The second sum
+// does not wait on the first, so the two run side by side.
+template <bool Checked>
+void SmaOfSmaRun(FloatIn x, Index n, float* first, FloatOut y, Index l1, Index l2)
+{
+    const Index ny = std::min(n, Index(y.size()));
+    const double inv1 = 1.0 / double(l1), inv2 = 1.0 / double(l2);
+    double s1 = 0.0, s2 = 0.0;
+    Index bad1 = 0, bad2 = 0;
+    auto firstAt = [&](Index j) {
+        if (j < l1) {
+            s1 += Enter<Checked>(x[size_t(j)], bad1);
+            return bad1 ? kNaN : float(s1 / double(j + 1));
+        }
+        s1 += Enter<Checked>(x[size_t(j)], bad1) - Leave<Checked>(x[size_t(j - l1)], bad1);
+        return bad1 ? kNaN : float(s1 * inv1);
+    };
+    auto secondAt = [&](Index j, float f) {
+        if (j < l2) {
+            s2 += Enter<Checked>(f, bad2);
+            return bad2 ? kNaN : float(s2 / double(j + 1));
+        }
+        s2 += Enter<Checked>(f, bad2) - Leave<Checked>(first[j - l2], bad2);
+        return bad2 ? kNaN : float(s2 * inv2);
+    };
+    // The windows filling up, then both full (the loop that matters), then the first alone.
+    const Index warm = std::min(std::max(l1, l2), ny);
+    Index j = 0;
+    for (; j < warm; ++j) {
+        first[j] = firstAt(j);
+        y[size_t(j)] = secondAt(j, first[j]);
+    }
+    for (; j < ny; ++j) {
+        s1 += Enter<Checked>(x[size_t(j)], bad1) - Leave<Checked>(x[size_t(j - l1)], bad1);
+        const float f = bad1 ? kNaN : float(s1 * inv1);
+        first[j] = f;
+        s2 += Enter<Checked>(f, bad2) - Leave<Checked>(first[j - l2], bad2);
+        y[size_t(j)] = bad2 ? kNaN : float(s2 * inv2);
+    }
+    for (; j < n; ++j)
+        first[j] = firstAt(j);
+}
+
 // The last k bars of a series at bar i as s = sum of x[i - j] and t = sum of j x[i - j] over
 // j < k, in double, moved one bar at a time; a weighted sum with weights c - j is c s - t.
 // Before bar k the bars that are not there count as 0.
@@ -334,6 +378,21 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
         y[size_t(j)] = x[0];
     auto put = [&](Index j, float v) { y[size_t(j + shift)] = v; };
     Dispatch(Tame(x, n), [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, length, shift, ny, put); });
+}
+
+void CalcSMAOfSMA(FloatIn x, FloatOut first, FloatOut y, int length1, int length2)
+{
+    const Index n = Bars(x);
+    if (n == 0 || length1 < 1 || length2 < 1 || Index(first.size()) != n) {
+        CalcMovingAverage(x, first, float(length1), 0, 0.0f, 0);
+        CalcMovingAverage(first, y, float(length2), 0, 0.0f, 0);
+        return;
+    }
+    // A series whose every value is finite goes through both sums the same way checked or not;
+    // the first average of a tame series is finite.
+    Dispatch(Tame(x, n), [&](auto checked) {
+        SmaOfSmaRun<decltype(checked)::value>(x, n, first.data(), y, length1, length2);
+    });
 }
 
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)
