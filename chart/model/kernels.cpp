@@ -1,5 +1,6 @@
 #include "chart/model/kernels.h"
 #include "chart/model/scratch.h"
+#include "chart/model/stretches.h"
 
 #include <algorithm>
 #include <bit>
@@ -333,29 +334,118 @@ bool MovingAverageArgs(float length, int& method, bool& additive, int& whole)
 }
 
 // `passes` generalised double EMA steps in a row (1 for GD itself): pass p smooths what pass
-// p - 1 gave at the same bar. The passes move together, bar by bar, in double.
+// p - 1 gave at the same bar. The passes move together, bar by bar, in double. The averages
+// forget where they started, so the bars run as stretches side by side (stretches.h), two to a
+// vector register.
+template <int Passes, bool Mirror>
+struct GdPasses {
+    using D2 = double __attribute__((vector_size(16)));
+    struct Lane {
+        double e1[Passes], e2[Passes];
+    };
+    struct Lanes {
+        D2 e1[Passes], e2[Passes];
+    };
+    FloatIn x;
+    float* out;
+    double alpha, keep, f;
+
+    template <class T>
+    T Mix(T e1, T e2) const
+    {
+        return Mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f;
+    }
+    // The passes' state after a first bar of value v.
+    Lane Begin(float v) const
+    {
+        Lane s;
+        double y = v;
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = s.e2[p] = y;
+            y = Mix(y, y);
+        }
+        return s;
+    }
+    void Start(Lanes& s, const int64_t* starts, const Lane& first) const
+    {
+        const Lane guess = Begin(x[size_t(starts[1] - 1)]);
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = D2{first.e1[p], guess.e1[p]};
+            s.e2[p] = D2{first.e2[p], guess.e2[p]};
+        }
+    }
+    void Step(Lanes& s, const int64_t* bars) const
+    {
+        D2 y = {double(x[size_t(bars[0])]), double(x[size_t(bars[1])])};
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = y * alpha + s.e1[p] * keep;
+            s.e2[p] = s.e1[p] * alpha + s.e2[p] * keep;
+            y = Mix(s.e1[p], s.e2[p]);
+        }
+        out[bars[0]] = float(y[0]);
+        out[bars[1]] = float(y[1]);
+    }
+    Lane Get(const Lanes& s, int lane) const
+    {
+        Lane l;
+        for (int p = 0; p < Passes; ++p) {
+            l.e1[p] = s.e1[p][lane];
+            l.e2[p] = s.e2[p][lane];
+        }
+        return l;
+    }
+    void Serial(Lane& s, int64_t from, int64_t to) const
+    {
+        for (int64_t i = from; i < to; ++i) {
+            double y = x[size_t(i)];
+            for (int p = 0; p < Passes; ++p) {
+                s.e1[p] = y * alpha + s.e1[p] * keep;
+                s.e2[p] = s.e1[p] * alpha + s.e2[p] * keep;
+                y = Mix(s.e1[p], s.e2[p]);
+            }
+            out[i] = float(y);
+        }
+    }
+};
+
+template <int Passes, bool Mirror>
+void GdRun(FloatIn x, size_t count, float* out, const Ema& ema, double f)
+{
+    const GdPasses<Passes, Mirror> k{x, out, ema.alpha, ema.keep, f};
+    double y = x[0];
+    for (int p = 0; p < Passes; ++p)
+        y = k.Mix(y, y);
+    out[0] = float(y);
+    // A guess within the bars' range is forgotten to the last bit of a double within about
+    // 40 / -ln(keep) bars per pass; a kept fraction at or above 1 forgets nothing.
+    const double forget = -std::log(ema.keep);
+    const int64_t warm = forget > 0.0 && forget < 1e9 ? int64_t(std::ceil(Passes * 60.0 / forget)) + 64 : -1;
+    RunStretches<2>(k, 1, int64_t(count), warm, k.Begin(x[0]));
+}
+
+template <int Passes>
+void GdRun(FloatIn x, size_t count, float* out, const Ema& ema, double f, bool mirror)
+{
+    if (mirror)
+        GdRun<Passes, true>(x, count, out, ema, f);
+    else
+        GdRun<Passes, false>(x, count, out, ema, f);
+}
+
 void GdRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror, int passes)
 {
     if (count == 0)
         return;
     const Ema ema(length);
     const double f = v;
-    auto mix = [&](double e1, double e2) { return mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f; };
-    double e1[6], e2[6];
-    double y = x[0];
-    for (int p = 0; p < passes; ++p) {
-        e1[p] = e2[p] = y;
-        y = mix(y, y);
-    }
-    out[0] = float(y);
-    for (size_t i = 1; i < count; ++i) {
-        y = x[i];
-        for (int p = 0; p < passes; ++p) {
-            e1[p] = ema.Step(e1[p], y);
-            e2[p] = ema.Step(e2[p], e1[p]);
-            y = mix(e1[p], e2[p]);
-        }
-        out[i] = float(y);
+    switch (passes) {
+    case 1: GdRun<1>(x, count, out, ema, f, mirror); break;
+    case 2: GdRun<2>(x, count, out, ema, f, mirror); break;
+    case 3: GdRun<3>(x, count, out, ema, f, mirror); break;
+    case 4: GdRun<4>(x, count, out, ema, f, mirror); break;
+    case 5: GdRun<5>(x, count, out, ema, f, mirror); break;
+    case 6: GdRun<6>(x, count, out, ema, f, mirror); break;
+    default: break;
     }
 }
 
