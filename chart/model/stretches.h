@@ -30,8 +30,10 @@
 
 namespace kh {
 
+// Inlined into its caller, so that a caller built for wider vector registers runs the lanes in
+// them.
 template <int S, class K>
-void RunStretches(K& k, int64_t first, int64_t n, int64_t warm, typename K::Lane state)
+[[gnu::always_inline]] inline void RunStretches(K& k, int64_t first, int64_t n, int64_t warm, typename K::Lane state)
 {
     static_assert(S >= 2);
     using Lane = typename K::Lane;
