@@ -48,7 +48,8 @@ F4 Load4(const float* p)
     return v;
 }
 
-constexpr int kChaikinLanes = 8;
+// Lanes in groups of four: a group's doubles fill one AVX register (two SSE ones).
+constexpr int kGroups = 4, kChaikinLanes = 4 * kGroups;
 
 // The two averages of the accumulation line as stretches side by side (chart/model/stretches.h):
 // each lane's state is its slow and fast average; the lanes in vector registers. An average whose
@@ -56,13 +57,12 @@ constexpr int kChaikinLanes = 8;
 // there as the division is.
 template <bool SlowScales, bool FastScales>
 struct ChaikinLanes {
-    using F = float __attribute__((vector_size(4 * kChaikinLanes)));
-    using D = double __attribute__((vector_size(8 * kChaikinLanes)));
+    using D4 = double __attribute__((vector_size(32)));
     struct Lane {
         float s, f;
     };
     struct Lanes {
-        F s, f;
+        F4 s[kGroups], f[kGroups];
     };
     const float* a;  // the accumulation line
     float* out;
@@ -73,26 +73,25 @@ struct ChaikinLanes {
         for (int i = 0; i < kChaikinLanes; ++i) {
             // Both averages of a line that stood still are the line.
             const float guess = a[starts[i] - 1];
-            l.s[i] = i == 0 ? first.s : guess;
-            l.f[i] = i == 0 ? first.f : guess;
+            l.s[i / 4][i % 4] = i == 0 ? first.s : guess;
+            l.f[i / 4][i % 4] = i == 0 ? first.f : guess;
         }
     }
     [[gnu::always_inline]] void Step(Lanes& l, const int64_t* bars) const
     {
-        D ad;
-        for (int i = 0; i < kChaikinLanes; ++i)
-            ad[i] = a[bars[i]];
-        const D slowShare = SlowScales ? ad * (2.0 / (slow + 1.0)) : 2.0 * ad / (slow + 1.0);
-        const D fastShare = FastScales ? ad * (2.0 / (fast + 1.0)) : 2.0 * ad / (fast + 1.0);
-        const D s = ks * __builtin_convertvector(l.s, D) + slowShare;
-        const D f = kf * __builtin_convertvector(l.f, D) + fastShare;
-        l.s = __builtin_convertvector(s, F);
-        l.f = __builtin_convertvector(f, F);
-        const F o = l.f - l.s;
-        for (int i = 0; i < kChaikinLanes; ++i)
-            out[bars[i]] = o[i];
+        for (int g = 0; g < kGroups; ++g) {
+            const int64_t* b = bars + 4 * g;
+            const D4 ad = {a[b[0]], a[b[1]], a[b[2]], a[b[3]]};
+            const D4 slowShare = SlowScales ? ad * (2.0 / (slow + 1.0)) : 2.0 * ad / (slow + 1.0);
+            const D4 fastShare = FastScales ? ad * (2.0 / (fast + 1.0)) : 2.0 * ad / (fast + 1.0);
+            l.s[g] = __builtin_convertvector(ks * __builtin_convertvector(l.s[g], D4) + slowShare, F4);
+            l.f[g] = __builtin_convertvector(kf * __builtin_convertvector(l.f[g], D4) + fastShare, F4);
+            const F4 o = l.f[g] - l.s[g];
+            for (int i = 0; i < 4; ++i)
+                out[b[i]] = o[i];
+        }
     }
-    Lane Get(const Lanes& l, int i) const { return {l.s[i], l.f[i]}; }
+    Lane Get(const Lanes& l, int i) const { return {l.s[i / 4][i % 4], l.f[i / 4][i % 4]}; }
     void Serial(Lane& l, int64_t from, int64_t to) const
     {
         for (int64_t i = from; i < to; ++i) {
