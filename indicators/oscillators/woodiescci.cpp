@@ -6,6 +6,7 @@
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "indicators/oscillators/cciwindows.h"
 
 namespace kh {
 
@@ -46,8 +47,14 @@ void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)
 {
     const size_t n = std::min(x.size(), out.size());
     const size_t len = size_t(std::max(period, 1));
-    for (size_t i = 0; i < n; ++i) {
-        const size_t terms = std::min(len, i + 1);
+    auto reading = [&](size_t i, float average, float dev, size_t terms) {
+        dev /= float(terms);
+        out[i] = dev == 0.0f ? 0.0f : (x[i] - average) / (0.015f * dev);
+    };
+    // The bars before a whole window, one at a time; then the whole windows many at a time
+    // (cciwindows.h), with the same sums in the same order.
+    for (size_t i = 0; i < std::min(n, len - 1); ++i) {
+        const size_t terms = i + 1;
         float sum = 0.0f;
         for (size_t j = 0; j < terms; ++j)
             sum += x[i - j];
@@ -55,9 +62,14 @@ void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)
         float dev = 0.0f;
         for (size_t j = 0; j < terms; ++j)
             dev += std::fabs(x[i - j] - average);
-        dev /= float(terms);
-        out[i] = dev == 0.0f ? 0.0f : (x[i] - average) / (0.015f * dev);
+        reading(i, average, dev, terms);
     }
+    if (n < len)
+        return;
+    CCIBlocksOfThisProcessor(x, len - 1, n, len, [&](size_t i, size_t count, const float* centre, const float* dev) {
+        for (size_t k = 0; k < count; ++k)
+            reading(i + k, centre[k], dev[k], len);
+    });
 }
 
 void CalcWoodiesTrend(std::span<const float> cci, std::span<float> trend)
