@@ -48,26 +48,33 @@ void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<co
         return;
     const size_t len = size_t(length);
     std::fill_n(out.begin(), std::min(n, len), 0.0f);
-    // The windows' bars many at a time (cciwindows.h), finished together, so the divisions run
-    // side by side too; `price` is what each bar's reading measures from its mean.
+    // The windows' bars many at a time (cciwindows.h), finished together in local arrays, so the
+    // divisions run side by side too; `price` is what each bar's reading measures from its mean.
     const float divisor = float(length) / 0.015f;
+    float* const o = out.data();
     auto run = [&](auto price) {
-        CCIBlocksOfThisProcessor(x, len, n, len, [&](size_t i, size_t count, const float* centre, const float* dev) {
+        CCIBlocksOfThisProcessor(x, len, n, len, [o, divisor, price](size_t i, size_t count, const float* centre, const float* dev) {
+            float p[kCCIMaxBlock], r[kCCIMaxBlock];
+            for (size_t k = 0; k < count; ++k)
+                p[k] = price(i + k);
             for (size_t k = 0; k < count; ++k) {
                 const float d = dev[k] / divisor;
-                out[i + k] = d != 0.0f ? (price(i + k) - centre[k]) / d : 0.0f;
+                r[k] = d != 0.0f ? (p[k] - centre[k]) / d : 0.0f;
             }
+            std::copy_n(r, count, o + i);
         });
     };
     if (!modified) {
-        run([&](size_t i) { return x[i]; });
+        const float* const v = x.data();
+        run([v](size_t i) { return v[i]; });
         return;
     }
     // The window's own extremes (no fixed starting values, so any price range works).
     std::vector<float> hh(n), ll(n);
     CalcHighest(high.first(n), hh, length);
     CalcLowest(low.first(n), ll, length);
-    run([&](size_t i) { return (ll[i] + hh[i] + close[i]) / 3.0f; });
+    const float *const h = hh.data(), *const l = ll.data(), *const c = close.data();
+    run([h, l, c](size_t i) { return (l[i] + h[i] + c[i]) / 3.0f; });
 }
 
 CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})

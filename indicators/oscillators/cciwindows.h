@@ -14,6 +14,9 @@
 
 namespace kh {
 
+// The most bars a block holds in any build.
+inline constexpr size_t kCCIMaxBlock = 96;
+
 // The B bars from i, each with a window of `len` bars (i >= len - 1): `centre` the window's sum
 // over len, `dev` the sum of the distances from it.
 template <size_t B>

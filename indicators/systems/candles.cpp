@@ -152,6 +152,69 @@ int CandlePatternAt(const sCandleBars& b, size_t i, int trend, bool useVolume, f
     return code;
 }
 
+namespace {
+
+// CandlePatternAt over the bars from `first` (past the trend, at least 1), with every test of a
+// bar worked out and the code picked by selects: which tests hold follows the prices, which a
+// branch would guess wrong time and again. The same tests in the same order give the same codes.
+void CandleCodes(const sCandleBars& b, size_t first, size_t n, std::span<float> codes, size_t trend, bool useVolume,
+                 float a)
+{
+    const float* const open = b.open.data();
+    const float* const high = b.high.data();
+    const float* const low = b.low.data();
+    const float* const close = b.close.data();
+    const float* const volume = b.volume.data();
+    const size_t volumes = b.volume.size();
+    auto pick = [](bool cond, int code, int otherwise) { return cond ? code : otherwise; };
+    for (size_t i = first; i < n; ++i) {
+        const float o = open[i], h = high[i], l = low[i], c = close[i];
+        const float o1 = open[i - 1], h1 = high[i - 1], l1 = low[i - 1], c1 = close[i - 1];
+        const size_t i2 = i >= 2 ? i - 2 : i;
+        const float o2 = open[i2], c2 = close[i2];
+        const float body = std::fabs(o - c), range = h - l;
+        const bool volumeRises = !useVolume || (i < volumes && volume[i] > volume[i - 1]);
+        // The stars' common part: a small middle bar and large first and last bars.
+        const bool starBars = (int(i >= 2) & int(std::fabs(o1 - c1) <= 0.25f * a) & int(std::fabs(o2 - c2) >= 0.75f * a) &
+                               int(body >= 0.75f * a)) != 0;
+        const bool doji = 0.02f * range >= body;
+        const bool small = (int(body <= 0.25f * a) & int(range >= 0.5f * a)) != 0;
+        const bool smallBody =
+            (int(small) & (int(h - std::min(o, c) <= 0.25f * range) | int(std::max(o, c) - l <= 0.25f * range))) != 0;
+        auto oneBar = [&](int code, int small) { return pick(smallBody, small, pick(doji, kDoji, code)); };
+
+        int code = pick(body >= 0.75f * a, o < c ? kLargeUp : kLargeDown, kNoPattern);
+        const float then = close[i - trend];
+        const bool rose = c > then, fell = c < then;
+        // After a rise.
+        int up = pick(c1 > o1, oneBar(code, kHangingMan), code);
+        const bool engulfing = (int(c < o) & int(c1 > o1) & int(c <= o1) & int(o >= c1) & int(range >= 0.5f * a)) != 0;
+        const bool darkCloud = (int(c < o) & int(c1 > o1) & int(c < (o1 + c1) / 2) & int(o > c1)) != 0;
+        const bool haramiDown = (int(c1 >= o1) & int(o1 <= o) & int(o <= c1) & int(o1 <= c) & int(c <= c1) &
+                                 int(std::fabs(o1 - c1) > 6 * body)) != 0;
+        up = engulfing ? pick(volumeRises, kEngulfingBearish, up)
+                       : darkCloud ? pick(volumeRises, kDarkCloud, up) : pick(haramiDown, kHaramiDown, up);
+        up = pick((int(starBars) & int(c2 > o2) & int(c < o)) != 0, kEveningStar, up);
+        up = pick(h1 == h, kTwinTop, up);
+        // After a fall.
+        int down = pick(o1 > c1, oneBar(code, kHammer), code);
+        const bool engulfingUp = (int(c > o) & int(c1 < o1) & int(c >= o1) & int(o <= c1) & int(range >= 0.5f * a)) != 0;
+        const bool piercing = (int(c > o) & int(c1 < o1) & int(c > (o1 + c1) / 2) & int(o < c1)) != 0;
+        const bool inside = (int(c1 <= o1) & int(c1 <= o) & int(o <= o1) & int(c1 <= c) & int(c <= o1)) != 0;
+        down = engulfingUp ? pick(volumeRises, kEngulfingBullish, down)
+               : piercing  ? pick(volumeRises, kPiercingLine, down)
+               : inside    ? pick(o1 - c1 > 6 * body, kHaramiUp, down)
+                           : pick(l1 == l, kTwinBottom, down);
+        down = pick((int(starBars) & int(o2 > c2) & int(c > o)) != 0, kMorningStar, down);
+        code = rose ? up : fell ? down : code;
+        code = pick(l1 > h, kWindowDown, code);
+        code = pick(l > h1, kWindowUp, code);
+        codes[i] = float(code);
+    }
+}
+
+} // namespace
+
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume)
 {
     // Bars without every input carry no pattern rather than an earlier calculation's.
@@ -160,8 +223,8 @@ void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, boo
     if (useVolume)
         n = std::min(n, bars.volume.size());
     const float a = CandleAverageRange(bars.high.first(n), bars.low.first(n));
-    for (size_t i = 0; i < n; ++i)
-        codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
+    if (trend >= 0)
+        CandleCodes(bars, size_t(trend) + 1, n, codes, size_t(trend), useVolume, a);
 }
 
 CCandles::CCandles(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_appearance)
