@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <deque>
 #include <limits>
 
 #include <QIODevice>
@@ -36,9 +35,11 @@ int HalfWidthOfPeriod(int minutes)
 
 // Which of the bars from `from` on are fractals (entry b - from for bar b): the newest extreme of
 // their window b - w .. b + w (bar 0 never takes part, a bar that is no number neither is one nor
-// counts). Each bar is compared with the best of the w bars on either side, kept by a sliding
-// window, so the search is linear in the bars it looks at however wide the windows; it looks at
-// no bar before from - w.
+// counts). Each bar is compared with the best number of the w bars on either side. Those come
+// from the bests of blocks of w bars, from each block's start up to every bar and from every bar
+// to the block's end: a window of w bars spans two blocks at most, so its best is the better of
+// two. The search is linear in the bars it looks at however wide the windows, without a branch on
+// the prices; it looks at no bar before from - w.
 std::vector<bool> Fractals(std::span<const float> values, int w, bool lows, int from)
 {
     const int n = int(values.size());
@@ -47,35 +48,32 @@ std::vector<bool> Fractals(std::span<const float> values, int w, bool lows, int 
     if (n < 2 || from >= n)
         return out;
     auto better = [lows](float a, float b) { return lows ? a < b : a > b; };
-    // newer / older[b - from]: the best number among bars b + 1 .. b + w or b - w .. b - 1.
+    // The better number of two; NaN when neither is one.
+    auto best = [&](float a, float b) { return better(b, a) || a != a ? b : a; };
     const float none = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> newer(size_t(n - from), none), older(size_t(n - from), none);
-    std::deque<int> q;  // bars whose values get worse from front to back
-    auto push = [&](int i) {
-        if (std::isnan(values[size_t(i)]))
-            return;
-        while (!q.empty() && !better(values[size_t(q.back())], values[size_t(i)]))
-            q.pop_back();
-        q.push_back(i);
+    // Bars lo .. n - 1 in blocks of w from lo: up to[j] the best from the block's start to j,
+    // on[j] the best from j to the block's end. (A half-width of 0 has empty windows.)
+    const int lo = std::max(1, from - w), count = n - lo, size = std::max(w, 1);
+    std::vector<float> upTo(static_cast<size_t>(count)), on(static_cast<size_t>(count));
+    for (int start = 0; start < count; start += size) {
+        const int end = std::min(start + size, count);
+        float acc = none;
+        for (int j = start; j < end; ++j)
+            upTo[size_t(j)] = acc = best(acc, values[size_t(lo + j)]);
+        acc = none;
+        for (int j = end - 1; j >= start; --j)
+            on[size_t(j)] = acc = best(acc, values[size_t(lo + j)]);
+    }
+    // The best of bars s .. e (no more than w of them, within lo .. n - 1).
+    auto range = [&](int s, int e) {
+        if (s > e)
+            return none;
+        const int i = s - lo, k = e - lo;
+        return i / size == k / size ? (i % size == 0 ? upTo[size_t(k)] : on[size_t(i)]) : best(on[size_t(i)], upTo[size_t(k)]);
     };
-    for (int b = n - 2; b >= from; --b) {
-        push(b + 1);
-        while (!q.empty() && q.front() > b + w)
-            q.pop_front();
-        if (!q.empty())
-            newer[size_t(b - from)] = values[size_t(q.front())];
-    }
-    q.clear();
-    // The window of the first bar wanted holds bars from from - w on: the sweep starts there.
-    for (int b = std::max(2, from - w); b < n; ++b) {
-        push(b - 1);
-        while (!q.empty() && q.front() < b - w)
-            q.pop_front();
-        if (b >= from && !q.empty())
-            older[size_t(b - from)] = values[size_t(q.front())];
-    }
     for (int b = from; b < n; ++b) {
-        const float v = values[size_t(b)], nw = newer[size_t(b - from)], ol = older[size_t(b - from)];
+        const float v = values[size_t(b)];
+        const float nw = range(b + 1, std::min(b + w, n - 1)), ol = range(std::max(1, b - w), b - 1);
         out[size_t(b - from)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
     }
     return out;
