@@ -470,6 +470,40 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
     Dispatch(Tame(x, n), [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, length, shift, ny, put); });
 }
 
+void CalcMovingAverages(std::span<const FloatIn> x, std::span<const FloatOut> y, float length, int method)
+{
+    const size_t k = std::min(x.size(), y.size());
+    bool alike = k > 0 && k <= 8;
+    for (size_t j = 0; j < k && alike; ++j)
+        alike = x[j].size() == x[0].size() && y[j].size() == y[0].size();
+    bool additive = false;
+    int L = 0;
+    int m = method;
+    if (!alike || method != 2 || x[0].empty() || !MovingAverageArgs(length, m, additive, L)) {
+        for (size_t j = 0; j < k; ++j)
+            CalcMovingAverage(x[j], y[j], length, method, 0.0f, 0);
+        return;
+    }
+    // The smoothed average of every series in one pass, each as CalcMovingAverage makes it: the
+    // running sums wait on their own bar before only, so they run side by side.
+    const Index n = Index(x[0].size()), end = std::min(n, Index(y[0].size()));
+    const double len = length, inv = 1.0 / len;
+    double sum[8] = {}, prev[8] = {};
+    const Index warm = std::min<Index>(L, n);
+    for (Index i = 0; i < warm && i < end; ++i)
+        for (size_t j = 0; j < k; ++j) {
+            sum[j] += double(x[j][size_t(i)]);
+            prev[j] = i < L - 1 ? double(x[j][size_t(i)]) : sum[j] / len;
+            y[j][size_t(i)] = float(prev[j]);
+        }
+    for (Index i = L; i < end; ++i)
+        for (size_t j = 0; j < k; ++j) {
+            sum[j] = sum[j] - prev[j] + double(x[j][size_t(i)]);
+            prev[j] = sum[j] * inv;
+            y[j][size_t(i)] = float(prev[j]);
+        }
+}
+
 void CalcSMAOfSMA(FloatIn x, FloatOut first, FloatOut y, int length1, int length2)
 {
     const Index n = Bars(x);

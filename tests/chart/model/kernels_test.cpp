@@ -565,6 +565,37 @@ TEST(Kernels, T3StretchesGiveTheBarByBarValues)
                 }
 }
 
+// Several series' averages in one pass: bit for bit each series' own, for every method, over the
+// long series with its missing bar, into outputs longer and shorter than the inputs.
+TEST(Kernels, AveragesOfSeveralSeriesAreEachOnesOwn)
+{
+    const std::vector<std::vector<float>> series = LongSeries();
+    const std::vector<float> shifted(series[0].begin() + 1, series[0].end());
+    for (const size_t outBars : {series[0].size(), size_t(50'000)})
+        for (const int method : {0, 1, 2, 3, 4})
+            for (const float length : {1.0f, 2.5f, 10.0f, 33.0f, 200'000.0f}) {
+                SCOPED_TRACE(testing::Message() << "method " << method << ", length " << length << ", " << outBars);
+                std::vector<FloatIn> in;
+                std::vector<std::vector<float>> want, got;
+                for (const std::vector<float>& x : series) {
+                    in.push_back(std::span(x).first(shifted.size()));
+                    want.emplace_back(outBars, U);
+                    got.emplace_back(outBars, U);
+                }
+                in.push_back(shifted);
+                want.emplace_back(outBars, U);
+                got.emplace_back(outBars, U);
+                std::vector<FloatOut> out;
+                for (size_t j = 0; j < in.size(); ++j) {
+                    CalcMovingAverage(in[j], want[j], length, method, 0.0f, 0);
+                    out.push_back(got[j]);
+                }
+                CalcMovingAverages(in, out, length, method);
+                for (size_t j = 0; j < in.size(); ++j)
+                    EXPECT_EQ(std::memcmp(got[j].data(), want[j].data(), outBars * sizeof(float)), 0) << "series " << j;
+            }
+}
+
 // Every kernel over every awkward size, length and shift, with inputs and outputs in heap blocks
 // of exactly their size, so a read or write outside them stops the sanitizer build. What is
 // written is finite or left alone.
