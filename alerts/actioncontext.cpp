@@ -101,46 +101,111 @@ void AlertActionContext::SetMailSubject(const QString& subject)
 
 bool AlertActionContext::Read(QIODevice& file, int version)
 {
-    // Read into a copy: fields read before a short read keep their new values, as before.
-    sActionSettings s = Settings();
-    auto keep = [&](bool ok) {
-        std::lock_guard g(m_lock);
-        m_settings = s;
-        return ok;
-    };
-    if (!Get(file, s.flags) || !Get(file, s.mail))
-        return keep(false);
-    if (version >= kOrderSinceVersion && !Get(file, s.order))
-        return keep(false);
-    if (version >= kRearmTimeSinceVersion && !Get(file, nextRearm))
-        return keep(false);
-    if (version > kRearmTimeSinceVersion) {
-        uint32_t interval = 0;
-        if (!Get(file, interval))
-            return keep(false);
-        // Stored in minutes before the seconds came; a huge count of minutes stays in range.
-        s.rearmInterval = version < kRearmSecondsSinceVersion
-                              ? uint32_t(std::min<uint64_t>(uint64_t(interval) * 60, UINT32_MAX))
-                              : interval;
-    }
-    if (version >= kDurationSinceVersion && !Get(file, s.soundDuration))
-        return keep(false);
+    // The fields are read first and taken under the lock in one go, only those read: a short
+    // read keeps the ones before it, and what the sheet applied meanwhile to the others stays.
+    enum : uint32_t { kFlags = 1, kMail = 2, kOrder = 4, kRearm = 8, kInterval = 16, kDuration = 32, kPath = 64 };
+    uint32_t read = 0;
+    uint32_t flags = 0, interval = 0, duration = 0;
+    sMailSettings mail{};
+    OrderRecord order{};
+    FILETIME rearm = 0;
     char16_t path[kSoundPathChars];
-    if (!Get(file, path))
-        return keep(false);
-    s.soundPath = FieldText(path).replace(u'/', u'\\');
-    return keep(true);
+    const auto ok = [&] {
+        if (!Get(file, flags))
+            return false;
+        read |= kFlags;
+        if (!Get(file, mail))
+            return false;
+        read |= kMail;
+        if (version >= kOrderSinceVersion) {
+            if (!Get(file, order))
+                return false;
+            read |= kOrder;
+        }
+        if (version >= kRearmTimeSinceVersion) {
+            if (!Get(file, rearm))
+                return false;
+            read |= kRearm;
+        }
+        if (version > kRearmTimeSinceVersion) {
+            if (!Get(file, interval))
+                return false;
+            // Stored in minutes before the seconds came; a huge count of minutes stays in range.
+            if (version < kRearmSecondsSinceVersion)
+                interval = uint32_t(std::min<uint64_t>(uint64_t(interval) * 60, UINT32_MAX));
+            read |= kInterval;
+        }
+        if (version >= kDurationSinceVersion) {
+            if (!Get(file, duration))
+                return false;
+            read |= kDuration;
+        }
+        if (!Get(file, path))
+            return false;
+        read |= kPath;
+        return true;
+    }();
+    std::lock_guard g(m_lock);
+    if (read & kFlags)
+        m_settings.flags = flags;
+    if (read & kMail) {
+        // The reserved word is the owner's; the mail block in memory keeps it 0.
+        m_ownerWord = mail.reserved;
+        mail.reserved = 0;
+        m_settings.mail = mail;
+    }
+    if (read & kOrder)
+        m_settings.order = order;
+    if (read & kRearm)
+        m_nextRearm = rearm;
+    if (read & kInterval)
+        m_settings.rearmInterval = interval;
+    if (read & kDuration)
+        m_settings.soundDuration = duration;
+    if (read & kPath)
+        m_settings.soundPath = FieldText(path).replace(u'/', u'\\');
+    return ok;
 }
 
 bool AlertActionContext::Write(QIODevice& file) const
 {
-    const sActionSettings s = Settings();
-    sMailSettings mail = s.mail;
-    std::memset(mail.password, 0, sizeof mail.password);
+    sActionSettings s;
+    FILETIME rearm = 0;
+    {
+        std::lock_guard g(m_lock);
+        s = m_settings;
+        rearm = m_nextRearm;
+        s.mail.reserved = m_ownerWord;
+    }
+    std::memset(s.mail.password, 0, sizeof s.mail.password);
     char16_t path[kSoundPathChars];
     SetFieldText(path, s.soundPath);
-    return Put(file, s.flags) && Put(file, mail) && Put(file, s.order) && Put(file, nextRearm)
+    return Put(file, s.flags) && Put(file, s.mail) && Put(file, s.order) && Put(file, rearm)
            && Put(file, s.rearmInterval) && Put(file, s.soundDuration) && Put(file, path);
+}
+
+FILETIME AlertActionContext::NextRearm() const
+{
+    std::lock_guard g(m_lock);
+    return m_nextRearm;
+}
+
+void AlertActionContext::SetNextRearm(FILETIME utc)
+{
+    std::lock_guard g(m_lock);
+    m_nextRearm = utc;
+}
+
+uint32_t AlertActionContext::OwnerWord() const
+{
+    std::lock_guard g(m_lock);
+    return m_ownerWord;
+}
+
+void AlertActionContext::SetOwnerWord(uint32_t word)
+{
+    std::lock_guard g(m_lock);
+    m_ownerWord = word;
 }
 
 void AlertActionContext::Execute(const QString& text)
@@ -173,7 +238,7 @@ QString AlertActionContext::GetActionsText() const
 
 bool AlertActionContext::CheckRearm(FILETIME now)
 {
-    if (!(Flags() & kActionAuto) || now < nextRearm)
+    if (!(Flags() & kActionAuto) || now < NextRearm())
         return false;
     RestartRearm();
     return true;
@@ -181,8 +246,9 @@ bool AlertActionContext::CheckRearm(FILETIME now)
 
 void AlertActionContext::RestartRearm()
 {
-    const uint32_t interval = Settings().rearmInterval;
-    nextRearm = m_services.NowUtc() + uint64_t(interval) * kFileTimePerSecond;
+    const FILETIME now = m_services.NowUtc();
+    std::lock_guard g(m_lock);
+    m_nextRearm = now + uint64_t(m_settings.rearmInterval) * kFileTimePerSecond;
 }
 
 QString MailBody(const QDateTime& local, const QString& text)

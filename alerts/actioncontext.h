@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 #include "shell/services/records.h"
 
 class QIODevice;
@@ -108,7 +109,7 @@ public:
     AlertActionContext& operator=(const AlertActionContext&) = delete;
 
     // The action record read under a file's version; false at the first short read (fields
-    // read so far keep their new values).
+    // read so far keep their new values). The fields read are taken under the lock at once.
     bool Read(QIODevice& file, int version);
     // The newest layout, the password field zeroed (it lives in the keyring).
     bool Write(QIODevice& file) const;
@@ -138,16 +139,23 @@ public:
     void SetMailTo(const QString& to);
     void SetMailSubject(const QString& subject);
 
-    // The next automatic re-arm (UI thread only: the alerts window's timer and the sheet).
-    FILETIME nextRearm = 0;
+    // The next automatic re-arm.
+    FILETIME NextRearm() const;
+    void SetNextRearm(FILETIME utc);
+    // A word of the alert that owns the block, which the record keeps in its mail block's
+    // reserved field (read by nothing else): a time alert's fired day. As read, or 0.
+    uint32_t OwnerWord() const;
+    void SetOwnerWord(uint32_t word);
     IAlertServices& Services() const { return m_services; }
 
 private:
     void StartMail(const sMailSettings& mail, const QString& text, uint32_t flagWord);
 
     IAlertServices& m_services;
-    mutable std::mutex m_lock;  // a leaf
-    sActionSettings m_settings;
+    mutable kh::Mutex m_lock;  // a leaf
+    sActionSettings m_settings KH_GUARDED_BY(m_lock);
+    FILETIME m_nextRearm KH_GUARDED_BY(m_lock) = 0;
+    uint32_t m_ownerWord KH_GUARDED_BY(m_lock) = 0;
     std::shared_ptr<std::mutex> m_mailLane = std::make_shared<std::mutex>();
 };
 

@@ -29,6 +29,13 @@ uint32_t DayKey(const SYSTEMTIME& t)
     return uint32_t(t.wYear) * 10000 + uint32_t(t.wMonth) * 100 + t.wDay;
 }
 
+// Whether a stored word can be a day key: any other is no fired day.
+bool IsDayKey(uint32_t key)
+{
+    const uint32_t year = key / 10000, month = key / 100 % 100, day = key % 100;
+    return year >= 1601 && year <= 30827 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 // -1 when a lies on an earlier local day than b, 0 on the same, 1 on a later one.
 int LocalDayOrder(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -96,7 +103,7 @@ QString CBaseAlert::SwitchOffOutsideActions()
 
 bool CBaseAlert::Write(QIODevice& file) const
 {
-    return Put(file, m_enabled.load()) && PutText<kNameChars>(file, m_name) && PutText<kCommentChars>(file, m_comment)
+    return Put(file, StoredEnabled()) && PutText<kNameChars>(file, m_name) && PutText<kCommentChars>(file, m_comment)
            && m_actions.Write(file);
 }
 
@@ -212,7 +219,7 @@ void CTimeAlert::SetTargetTime(FILETIME utc)
     m_target = utc;
     m_targetLocal = Local(utc);
     // A new time may fire again today.
-    m_firedDay = 0;
+    Actions().SetOwnerWord(0);
 }
 
 QString CTimeAlert::GetName() const
@@ -284,9 +291,9 @@ int CTimeAlert::Check(int onlyEnabled)
         return 0;
     // Once per day: when the clocks go back, or are set back, the same local time comes again.
     const uint32_t key = DayKey(*day);
-    if (key == m_firedDay)
+    if (key == FiredDay())
         return 0;
-    m_firedDay = key;
+    Actions().SetOwnerWord(key);
     m_firedByRepeat = true;
     SetEnabled(false);
     return 1;
@@ -311,12 +318,19 @@ void CTimeAlert::ToggleEnabled()
         m_firedByRepeat = false;
 }
 
+uint32_t CTimeAlert::StoredEnabled() const
+{
+    return m_firedByRepeat && !IsEnabled() ? 1 : CBaseAlert::StoredEnabled();
+}
+
 bool CTimeAlert::Read(QIODevice& file, int version)
 {
     FILETIME target = 0;
     if (!CBaseAlert::Read(file, version) || !Get(file, target) || !Get(file, repeat))
         return false;
+    const uint32_t fired = FiredDay();
     SetTargetTime(target);
+    Actions().SetOwnerWord(IsDayKey(fired) ? fired : 0);
     return true;
 }
 

@@ -66,6 +66,8 @@ protected:
     // switched off for good (no automatic re-arm), so that it fires on nothing it was not set
     // for; the load's notes say so.
     void TakeLoadedValue(float& value);
+    // The enabled word the record keeps: the flag as it stands, or as read.
+    virtual uint32_t StoredEnabled() const { return m_enabled.load(); }
 
     IAlertServices& m_services;
 
@@ -121,6 +123,10 @@ public:
     FILETIME TargetTime() const { return m_target; }
     const SYSTEMTIME& TargetLocal() const { return m_targetLocal; }
     bool FiredByRepeat() const { return m_firedByRepeat; }
+    // The local day (yyyymmdd) a repeating alert last fired for; 0: none since its time was set.
+    // The record keeps it in its action block's owner word, so a restart in the hour the clocks
+    // repeat does not fire it again.
+    uint32_t FiredDay() const { return Actions().OwnerWord(); }
 
     uint32_t repeat = kNoRepeat;
 
@@ -133,6 +139,11 @@ public:
     bool Read(QIODevice& file, int version) override;
     bool Write(QIODevice& file) const override;
 
+protected:
+    // A repeating alert that fired is still armed: it comes back at the next check, and so it
+    // is stored.
+    uint32_t StoredEnabled() const override;
+
 private:
     SYSTEMTIME Local(FILETIME utc) const;
     // The repeat mode's day test on a local day.
@@ -142,8 +153,6 @@ private:
     FILETIME m_lastCheck;
     SYSTEMTIME m_targetLocal;
     bool m_firedByRepeat = false;
-    // The local day (yyyymmdd) a repeating alert last fired for; 0: none since its time was set.
-    uint32_t m_firedDay = 0;
 };
 
 } // namespace kh::alerts

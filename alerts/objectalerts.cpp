@@ -238,7 +238,7 @@ int CToolAlert::Check(int onlyEnabled)
     const float price = CurrentPrice();
     if (price == 0.0f)
         return 0;
-    // A line whose price is not known yet (0 before its first paint) is no line to be past.
+    // A line without a price (0 while its series has no bars) is no line to be past.
     const float t = ToolPrice();
     if (t == 0.0f || !std::isfinite(t))
         return 0;

@@ -8,12 +8,12 @@
 #   scripts/test-under-load.sh [--rounds N] [--hogs N] [--copies N] [--repeats N] [--no-build]
 #                              [--only-suite | --only-e2e] [PROGRAM[:GTEST_FILTER] ...]
 #
-# Defaults: 3 rounds, 4 hogs, 4 copies, 10 repeats, and the end-to-end programs below. Build with
-# JOBS=N processes (as the other scripts).
+# Defaults: 3 rounds, one hog more than the processors this script may run on (4 on 3), 4 copies,
+# 10 repeats, and the end-to-end programs below. Build with JOBS=N processes (as the other scripts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=3 hogs=4 copies=4 repeats=10 build=1 suite=1 e2e=1
+rounds=3 hogs=$(( $(nproc) + 1 )) copies=4 repeats=10 build=1 suite=1 e2e=1
 programs=()
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -1,3 +1,4 @@
+#include "platform/coredumps.h"
 #include "platform/msgbox_gui.h"
 #include "shell/appsetup.h"
 #include "shell/frame/frameui.h"
@@ -10,11 +11,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include "chart/view/chartview.h"
 
 int main(int argc, char* argv[])
 {
+    // Before anything holds a password: no core file may hold one (KH_ALLOW_CORE_DUMPS=1 keeps them).
+    if (!kh::TurnOffCoreDumps())
+        std::fputs("kavel: core dumps could not be turned off\n", stderr);
     // Sends on a dropped connection must fail with EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 

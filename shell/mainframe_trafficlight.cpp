@@ -18,6 +18,8 @@
 #include "shell/pages/pagesections.h"
 #include "windows/quotes/trafficlight.h"
 
+static_assert(kh::sTrafficLightState::kMaxMarks == kh::kMostAlertMarks, "a row takes the marks a page keeps");
+
 namespace kh {
 
 namespace {

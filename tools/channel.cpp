@@ -158,7 +158,6 @@ void CToolChannel::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     for (int line = 1; line <= 2; ++line)
         view->DrawPriceLabel(dc, a.line.showMarker, a.line.lineColor, a.line.markerTextColor,
                              SafePrice(float(LinePriceAt(line, xl))), GetDigits());
-    m_painted = true;
 }
 
 int CToolChannel::CheckPoint(int, int x, int y, CChartObjectView* view)
@@ -260,13 +259,12 @@ FILETIME CToolChannel::GetEndTime() const { return FileTimeNow(); }
 
 float CToolChannel::GetPriceAtCurrentTime(int line) const
 {
-    CChartObjectView* view = GetCurrentView();
-    if (!view || !m_painted || !view->GetChart())
+    // From the anchors' times and prices, counted in bars: painted or not, just dropped or not.
+    const FILETIME times[3] = {Time(1), Time(2), Time(3)};
+    double at[3], last = 0;
+    if (!AnchorBarPositions(GetCurrentView(), GetScaleAtom(), times, at, last))
         return 0.0f;
-    // The anchors' x afresh: a channel just dropped gives its new price before its next paint.
-    const double xs[3] = {view->TimeToX(Time(1), 0), view->TimeToX(Time(2), 0), view->TimeToX(Time(3), 0)};
-    const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    return SafePrice(float(channel::LinePrice(line == 0 ? 1 : 2, xl, xs, m_param.anchors.price1,
+    return SafePrice(float(channel::LinePrice(line == 0 ? 1 : 2, last, at, m_param.anchors.price1,
                                               m_param.anchors.price2, m_param.anchors.price3)));
 }
 

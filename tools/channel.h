@@ -116,8 +116,6 @@ private:
     sChannelAppearance m_appearance;
     // The anchors' pixels of the last paint as the channel's lines take them.
     void PaintedPixels(double (&x)[3], double (&y)[3]) const;
-
-    bool m_painted = false;
 };
 
 } // namespace kh

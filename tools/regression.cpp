@@ -142,6 +142,20 @@ void CToolRegression::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     FinishPaint(dc, *view, a.lineColor);
 }
 
+float CToolRegression::GetPriceAtCurrentTime(int) const
+{
+    const CChartObjectView* view = GetCurrentView();
+    std::optional<sRegressionFit> fit;
+    if (!view || !FitBetween(*view, m_param.time1, m_param.time2, fit))
+        return 0.0f;
+    const FILETIME times[2] = {m_param.time1, m_param.time2};
+    double at[2], last = 0;
+    if (!AnchorBarPositions(view, GetScaleAtom(), times, at, last))
+        return 0.0f;
+    const float p1 = fit ? SafePrice(fit->start) : m_param.price1, p2 = fit ? SafePrice(fit->end) : m_param.price2;
+    return SafePrice(float(PairLinePrice(last, at[0], at[1], p1, p2)));
+}
+
 void CToolRegression::DrawRubberBand(Gdi& dc, int x, int, float, IChartWindow* chart)
 {
     // The fit over anchor 1 and the bar under the pointer; the anchors stay as clicked.

@@ -51,6 +51,9 @@ public:
 
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
+    // The line a paint would draw now, from the host's bars, painted or not: the fit between the
+    // anchors (their prices over a range of one bar); 0 while an anchor is off the host's bars.
+    float GetPriceAtCurrentTime(int line) const override;
 
 protected:
     void FixOwn(CParamFix& fix, sRegressionParam& p) const override;

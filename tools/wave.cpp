@@ -139,7 +139,6 @@ void CToolSuperWave::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     m_x1 = chart->TimeToBarCentreX(m_param.time1, 0);
     m_x2 = chart->TimeToBarCentreX(m_param.time2, 0);
     DrawPoints(dc, view, GetColor(), &m_rects);
-    m_painted = true;
 }
 
 int CToolSuperWave::CheckPoint(int, int x, int y, CChartObjectView* view)
@@ -199,14 +198,13 @@ void CToolSuperWave::FinishCreation()
 
 float CToolSuperWave::GetPriceAtCurrentTime(int) const
 {
-    CChartObjectView* view = GetCurrentView();
-    if (!view || !m_painted || !view->GetChart())
+    // From the two-anchor block's times and prices, counted in bars: painted or not.
+    const FILETIME times[2] = {m_param.time1, m_param.time2};
+    double at[2], last = 0;
+    if (!AnchorBarPositions(GetCurrentView(), GetScaleAtom(), times, at, last))
         return 0.0f;
-    // The anchors' x afresh, as the line lies now.
-    const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
-    const double xl = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-    const double k = x1 == x2 ? 1.0 : (double(m_param.price2) - m_param.price1) / (x2 - x1);
-    return SafePrice(float((xl - x1) * k + m_param.price1));
+    const double k = at[0] == at[1] ? 1.0 : (double(m_param.price2) - m_param.price1) / (at[1] - at[0]);
+    return SafePrice(float((last - at[0]) * k + m_param.price1));
 }
 
 // --- Texts and times ---

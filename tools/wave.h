@@ -127,7 +127,6 @@ private:
     sWaveAppearance m_appearance;
     sAnchorFit m_anchors[2];
     float m_x1 = 0, m_x2 = 0;
-    bool m_painted = false;
     std::vector<sWavePoint> m_points;
     std::vector<GdiRect> m_rects;
     int m_hitIndex = -1;

@@ -13,8 +13,6 @@
 
 namespace kh {
 
-class IStoreAlerts;
-
 class CServerList {
 public:
     static constexpr const char* kFileName = "SERVERS.DAT";
@@ -25,15 +23,12 @@ public:
     // The largest "SERVERS.DAT" read: more servers than message 52 can carry.
     static constexpr qint64 kMaxFileBytes = 12 + 28 * 4096;
 
-    // Who hears of a file that cannot be written (null: only the log); it outlives the list.
-    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     // True when the file was read, false when the built-in server stands in (also for what
     // cannot be the file: not a regular file, or larger than kMaxFileBytes). Reading stops at
     // the first record not read whole; malformed records are left out; an empty list gets the
     // built-in server.
     bool Load();
-    // Replaces the file atomically; false (and the old file kept, the alerts told) when it
-    // cannot be written.
+    // Replaces the file atomically; false (and the old file kept) when it cannot be written.
     bool Save() const;
 
     std::vector<sServerRecord> Servers() const;
@@ -50,7 +45,6 @@ public:
 
 private:
     const QString m_path;
-    IStoreAlerts* m_alerts = nullptr;
     mutable std::mutex m_lock;
     std::vector<sServerRecord> m_servers;
     int m_current = 0;

@@ -7,7 +7,6 @@
 
 #include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
-#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/storefile.h"
@@ -220,8 +219,6 @@ bool CHistory::Write(QString* error, bool durable)
             std::lock_guard lock(m_barLock);
             m_dirty = true;
         }
-        if (IStoreAlerts* alerts = m_links ? m_links->alerts.load(std::memory_order_acquire) : nullptr)
-            alerts->SaveFailed(m_filePath, why);
         if (error)
             *error = why;
     }
@@ -265,10 +262,26 @@ bool CHistory::HasCurrentLocked() const
 
 void CHistory::CapLocked()
 {
-    if (m_bars.size() > kHistoryMaxBars) {
+    if (m_bars.size() <= kHistoryMaxBars)
+        return;
+    ++m_revision;
+    // Room for one bar past the limit: a live bar then caps in place. Storage grown by a larger
+    // part (or a merge) is given back, or every history would keep the memory of its largest part.
+    constexpr size_t kRoom = kHistoryMaxBars + 1;
+    if (m_bars.capacity() <= kRoom) {
         m_bars.erase(m_bars.begin(), m_bars.end() - ptrdiff_t(kHistoryKeptBars));
-        ++m_revision;
+        return;
     }
+    std::vector<sBar> kept;
+    kept.reserve(kRoom);
+    kept.assign(m_bars.end() - ptrdiff_t(kHistoryKeptBars), m_bars.end());
+    m_bars.swap(kept);
+}
+
+size_t CHistory::BarCapacity() const
+{
+    std::lock_guard lock(m_barLock);
+    return m_bars.capacity();
 }
 
 void CHistory::Directions(float first, float second)
@@ -795,6 +808,8 @@ void CHistory::MergePartLocked(std::span<const sBar> bars)
         // Merged in place from the newest end: no time is in both, and the history's storage
         // serves again.
         size_t held = m_bars.size(), added = part.size();
+        if (held + added > m_bars.capacity())
+            m_bars.reserve(held + added);  // exactly: growing by half again would stay with the history
         m_bars.resize(held + added);
         for (size_t out = held + added; added > 0; --out) {
             if (held > 0 && part[added - 1].time < m_bars[held - 1].time)

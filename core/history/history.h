@@ -23,15 +23,12 @@
 namespace kh {
 
 class CHistorySaver;
-class IStoreAlerts;
 
-// What the histories of a bank tell it: a symbol id changed (its id index is stale), where
-// a new bar's file is written from (none: at once, on the calling thread), and who hears of a
-// file that cannot be written (none: only the log).
+// What the histories of a bank tell it: a symbol id changed (its id index is stale) and where
+// a new bar's file is written from (none: at once, on the calling thread).
 struct sHistoryLinks {
     std::atomic<bool> idsChanged{false};
     std::atomic<CHistorySaver*> saver{nullptr};
-    std::atomic<IStoreAlerts*> alerts{nullptr};
 };
 
 class CHistory {
@@ -118,6 +115,8 @@ public:
     // on, and the stamp now. False (nothing copied) when more changed.
     bool CopyNewestBars(const sBarsStamp& since, std::vector<sBar>& out, sBarsStamp& now) const;
     size_t GetCount() const;
+    // How many bars the storage holds room for: what the history costs in memory.
+    size_t BarCapacity() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
     FILETIME LastAccess() const { return m_lastAccess.load(std::memory_order_relaxed); }

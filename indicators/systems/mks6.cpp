@@ -70,14 +70,22 @@ void CMKS6::Compute()
     const std::span<const float> values = SeriesInput();
     if (std::min({size_t(GetBarCount()), times.size(), values.size()}) < 2)
         return;
-    m_anchors = FindMKS6Anchors(times.first(std::min(times.size(), size_t(GetBarCount()))), values, m_param);
+    const std::array<sMKS6Line, 4> found =
+        FindMKS6Anchors(times.first(std::min(times.size(), size_t(GetBarCount()))), values, m_param);
+    std::lock_guard g(m_anchorLock);
+    m_anchors = found;
+}
+
+std::array<sMKS6Line, 4> CMKS6::Anchors() const
+{
+    std::lock_guard g(m_anchorLock);
+    return m_anchors;
 }
 
 FILETIME CMKS6::GetLastTime()
 {
-    std::lock_guard g(BufferLock());
     FILETIME earliest = 0;
-    for (const sMKS6Line& l : m_anchors)
+    for (const sMKS6Line& l : Anchors())
         if (l.Complete()) {
             const FILETIME t = std::min(l.first.time, l.second.time);
             earliest = earliest == 0 ? t : std::min(earliest, t);
@@ -99,8 +107,9 @@ void CMKS6::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view
         return;
     const sMKS6Appearance a = LookOf<sMKS6Appearance>(view);
     const int right = view->GetPlotRight();
+    const std::array<sMKS6Line, 4> anchors = Anchors();
     for (size_t k = 0; k < 4; ++k) {
-        const sMKS6Line& line = m_anchors[k];
+        const sMKS6Line& line = anchors[k];
         if (!line.Complete())
             continue;
         const float w = a.lines[k].width;
@@ -124,7 +133,7 @@ int CMKS6::CheckPoint(int bar, int x, int y, CChartObjectView* view)
 {
     if (!view || bar < 0 || bar >= GetBarCount() - 1)
         return 0;
-    for (const sMKS6Line& line : m_anchors) {
+    for (const sMKS6Line& line : Anchors()) {
         if (!line.Complete())
             continue;
         const float x1 = view->TimeToX(line.first.time, GetPeriod()), x2 = view->TimeToX(line.second.time, GetPeriod());
@@ -143,8 +152,9 @@ QString CMKS6::GetCursorValueAsText(const QString& heading, FILETIME barTime, CC
     if (!view)
         return text;
     const float x = view->TimeToX(barTime, GetPeriod());
+    const std::array<sMKS6Line, 4> anchors = Anchors();
     for (size_t k = 0; k < 4; ++k) {
-        const sMKS6Line& line = m_anchors[k];
+        const sMKS6Line& line = anchors[k];
         if (!line.Complete())
             continue;
         const float x1 = view->TimeToX(line.first.time, GetPeriod()), x2 = view->TimeToX(line.second.time, GetPeriod());

@@ -9,6 +9,7 @@
 
 #include "indicators/kit/kitindicator.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -61,7 +62,8 @@ public:
     explicit CMKS6(IChartHost& host);
 
     const sMKS6Param& Param() const { return m_param; }
-    const std::array<sMKS6Line, 4>& Anchors() const { return m_anchors; }
+    // A copy: the recalculation worker replaces them while the chart reads them.
+    std::array<sMKS6Line, 4> Anchors() const;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     // The earliest anchor of its complete lines, so the chart scrolls back to where they start;
     // with none, the present (it pulls nothing back).
@@ -79,7 +81,9 @@ protected:
 private:
     sMKS6Param m_param;
     sMKS6Appearance m_appearance;
-    std::array<sMKS6Line, 4> m_anchors;
+    // A leaf, taken inside the buffer lock the chart holds while it paints and hit-tests.
+    mutable kh::Mutex m_anchorLock;
+    std::array<sMKS6Line, 4> m_anchors KH_GUARDED_BY(m_anchorLock);
 };
 
 } // namespace kh

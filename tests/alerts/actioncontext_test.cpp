@@ -102,7 +102,7 @@ TEST(ActionRecord, EachVersionGateReadsItsFieldsAndWritesTheNewestLayout)
         EXPECT_EQ(ctx.Settings().order.action, c.order ? 2u : 0u);
         EXPECT_EQ(ctx.Settings().order.amount, c.order ? 3.0f : 1.0f);
         EXPECT_EQ(ctx.Settings().order.tradeVia, 1u);
-        EXPECT_EQ(ctx.nextRearm, c.nextRearm);
+        EXPECT_EQ(ctx.NextRearm(), c.nextRearm);
         EXPECT_EQ(ctx.Settings().rearmInterval, c.interval);
         EXPECT_EQ(ctx.Settings().soundDuration, c.duration);
         // Read back with backslashes, as the record's readers always did.
@@ -196,7 +196,7 @@ TEST(ActionContext, RearmComesOncePerInterval)
     ctx.SetFlags(ctx.Flags() | kActionAuto);
     // A record without a re-arm time re-arms at the first check.
     EXPECT_TRUE(ctx.CheckRearm(services.now));
-    EXPECT_EQ(ctx.nextRearm, services.now + 60 * kFileTimePerSecond);
+    EXPECT_EQ(ctx.NextRearm(), services.now + 60 * kFileTimePerSecond);
     EXPECT_FALSE(ctx.CheckRearm(services.now + 59 * kFileTimePerSecond));
     EXPECT_TRUE(ctx.CheckRearm(services.now + 60 * kFileTimePerSecond));
 }

@@ -1,6 +1,7 @@
 // Price and time alerts: when they fire, what they show, their records, and the legacy alert
 // records of trend lines and KPaint fibers.
 
+#include "alerts/alertsstore.h"
 #include "alerts/basealert.h"
 #include "alerts/legacyalert.h"
 #include "core/symbols/symbolrecord.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+#include <cstring>
 
 using namespace kh;
 using namespace kh::alerts;
@@ -319,6 +322,67 @@ TEST(TimeAlertClock, RepeatingAlertFiresOncePerDayWhenTheClocksGoBack)
                 }
             }
         EXPECT_EQ(fires, c.fires);
+    }
+}
+
+// Berlin goes back from 03:00 CEST to 02:00 CET on 2025-10-26 at 01:00 UTC, so an alert each day
+// at 02:30 meets its time at 00:30 UTC and again at 01:30 UTC; it writes an order when it fires.
+// The program is restarted in that hour from a store saved as it fired or a check later: the
+// alert comes back armed and knowing it fired that day, so it fires once on the 26th, and again
+// on the 27th.
+TEST(TimeAlertClock, ARestartInTheRepeatedHourNeitherFiresAgainNorLeavesItOff)
+{
+    const auto utc = [](int d, int h, int mi, int s = 0) {
+        return FileTimeFromDateTime(QDateTime(QDate(2025, 10, d), QTime(h, mi, s), QTimeZone::utc()));
+    };
+    struct Case {
+        const char* what;
+        FILETIME saved;
+        FILETIME restart;
+    };
+    const Case cases[] = {
+        {"saved as it fired, restarted at 02:40 summer time", utc(26, 0, 30), utc(26, 0, 40)},
+        {"saved as it fired, restarted at 02:10 winter time", utc(26, 0, 30), utc(26, 1, 10)},
+        {"saved a check later, restarted at 02:10 winter time", utc(26, 0, 30, 5), utc(26, 1, 10)},
+        {"saved a check later, restarted at 02:40 summer time", utc(26, 0, 30, 5), utc(26, 0, 40)},
+    };
+    constexpr FILETIME kStep = 5 * kFileTimePerSecond;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingServices services;
+        services.zone = LocalTimeZone(QTimeZone(QByteArrayLiteral("Europe/Berlin")));
+        const auto checks = [&](alerts::CBaseAlert& alert, FILETIME from, FILETIME to) {
+            for (services.now = from; services.now <= to; services.now += kStep)
+                if (alert.Check(1))
+                    alert.Fire();
+        };
+        services.now = utc(25, 23, 0);
+        QByteArray store;
+        {
+            CTimeAlert alert(services);
+            alert.SetTargetTime(
+                FileTimeFromDateTime(QDateTime(QDate(2025, 10, 20), QTime(2, 30), QTimeZone("Europe/Berlin"))));
+            alert.repeat = CTimeAlert::kEachDay;
+            alert.Actions().SetFlags(kActionTrade);
+            checks(alert, utc(25, 23, 0), c.saved);
+            ASSERT_EQ(services.orders.size(), 1u) << "it fired at 02:30 summer time";
+            store = AlertsStoreBytes(kDefaultWidths, {&alert});
+        }
+        // The day is kept in room the record has: the reserved word of its action block's mail
+        // block (after the store's header, the kind, the enabled word, name, comment and flags).
+        uint32_t word = 0;
+        std::memcpy(&word, store.constData() + 24 + 4 + 4 + 1024 + 2048 + 4, sizeof word);
+        EXPECT_EQ(word, 20251026u);
+        services.now = c.restart;
+        sAlertsStore read;
+        ASSERT_TRUE(ParseAlertsStore(store, services, read));
+        ASSERT_EQ(read.alerts.size(), 1u);
+        alerts::CBaseAlert& again = *read.alerts.front();
+        EXPECT_TRUE(again.IsEnabled()) << "stored armed";
+        checks(again, c.restart, utc(26, 2, 0));
+        EXPECT_EQ(services.orders.size(), 1u) << "02:30 winter time fired it again";
+        checks(again, utc(27, 0, 0), utc(27, 2, 0));
+        EXPECT_EQ(services.orders.size(), 2u) << "the next day";
     }
 }
 

@@ -229,7 +229,7 @@ TEST_F(DialogsTest, ActionSheetClampsAndAppliesOnOk)
         EXPECT_EQ(actions.Settings().rearmInterval, c.appliedInterval);
         EXPECT_EQ(actions.Settings().soundDuration, c.appliedDuration);
         EXPECT_TRUE(actions.Flags() & kActionAuto);
-        EXPECT_EQ(actions.nextRearm, shell.now + uint64_t(c.appliedInterval) * kFileTimePerSecond)
+        EXPECT_EQ(actions.NextRearm(), shell.now + uint64_t(c.appliedInterval) * kFileTimePerSecond)
             << "the schedule starts again from now";
     }
 }

@@ -108,9 +108,9 @@ TEST(AlertsLive, PriceAlertFiresMailsRearmsAndSurvivesARestart)
         EXPECT_EQ(boxes.Calls().front().text, QStringLiteral("EMail sent successfully"));
 
         // Three seconds after it fired it is on again, and the next quote fires it again.
-        const FILETIME firstRearm = live->Actions().nextRearm;
+        const FILETIME firstRearm = live->Actions().NextRearm();
         ASSERT_TRUE(kh::test::WaitFor([] { return alerts::test::Popups().size() == 2; }, 20000)) << "it did not come back";
-        EXPECT_GT(live->Actions().nextRearm, firstRearm) << "the schedule moved on when it re-armed";
+        EXPECT_GT(live->Actions().NextRearm(), firstRearm) << "the schedule moved on when it re-armed";
         alerts::test::CloseAllPopups();
         EXPECT_FALSE(sounds->Playing());
         live->Actions().SetFlags(kActionDialog);

@@ -1,6 +1,7 @@
 // Alerts of chart objects in the running program against the local quote server: an RSI alert
 // fires once from a recalculation on the served quotes, a horizontal line's and a trend line's
-// alerts fire when the price is past the line, and a page with a KPaint fiber and its alerts reads back the same.
+// alerts fire when the price is past the line, and a page with a KPaint fiber and its alerts reads back the same;
+// a trend line's alert fires on a chart restored minimised, never painted.
 
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
@@ -20,6 +21,8 @@
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
 
 using namespace kh;
 using namespace kh::alerts;
@@ -124,7 +127,7 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
     EXPECT_TRUE(PopupSays(QStringLiteral("] is Above than ")));
 
     // A trend line rising under the price, extended right: its alert takes the line's price at
-    // the current time and fires once the price is past it.
+    // the last bar from its anchors and fires once the price is past it.
     std::shared_ptr<CChartObject> trendObject(run->Factory().CreateTool(kTrendLine));
     ASSERT_TRUE(trendObject);
     auto* trend = dynamic_cast<IDrawingTool*>(trendObject.get());
@@ -142,11 +145,6 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
         toolAlert->SetComment(QStringLiteral("trend passed"));
         trendLine->AttachAlert(std::move(made));
     }
-    // Until the line is drawn its price is not known, and its alert waits.
-    const uint32_t ticks = eur->GetDayState().count;
-    ASSERT_TRUE(kh::test::WaitFor([&] { return eur->GetDayState().count >= ticks + 2; }, 30000));
-    EXPECT_FALSE(PopupSays(QStringLiteral("trend passed"))) << "fired against a line price of 0";
-    chart->grab();
     EXPECT_GT(trend->GetPriceAtCurrentTime(0), under);
     ASSERT_TRUE(kh::test::WaitFor([] { return PopupSays(QStringLiteral("trend passed")); }, 30000))
         << "the trend line's alert did not fire";
@@ -238,5 +236,77 @@ TEST(ObjectAlertsLive, IndicatorAndToolAlertsFireFromServedQuotesAndAFiberPageRe
         chart->repaint();
 
     run.Close();
+    alerts::test::CloseAllPopups();
+}
+
+// A chart restored minimised at the next start is never painted. A trend line on it still has
+// its line from its anchors' times and prices, and its alert fires from the served quotes.
+TEST(ObjectAlertsLive, ToolAlertOfAChartRestoredMinimisedFiresWithoutAPaint)
+{
+    kh::test::TempEnv env;
+    MessageBoxRecorder boxes;
+    ScopedSoundRecorder sounds;
+    kh::test::LoggingQuoteServer server({QStringLiteral("--rate"), QStringLiteral("20")});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    const QString profile = QStringLiteral("MinimisedChart");
+    {
+        kh::test::LiveFrame run(profile, server.Port());
+        ASSERT_TRUE(run.Start());
+        auto* window = dynamic_cast<CAlertsWindow*>(run->AlertsWindow());
+        ASSERT_TRUE(window);
+        CSymbol* eur = run->FindOrCreateSymbol(QStringLiteral("EURUSD"));
+        ASSERT_TRUE(eur);
+        CChartView* chart = run->OpenChart(QStringLiteral("EURUSD"), 1);
+        ASSERT_TRUE(chart);
+        CChartObject* series = chart->GetOnlyMainSeries();
+        ASSERT_TRUE(series);
+        ASSERT_TRUE(kh::test::WaitFor([&] { return series->GetBarCount() > 30 && eur->GetDayState().hasQuotes; }, 30000))
+            << "no bars came";
+        // A trend line rising under the price, extended right, with an alert that is off for now.
+        std::shared_ptr<CChartObject> made(run->Factory().CreateTool(kTrendLine));
+        ASSERT_TRUE(made);
+        auto* trend = dynamic_cast<IDrawingTool*>(made.get());
+        ASSERT_TRUE(trend);
+        trend->BindScaleAtom(series->GetScaleAtom());
+        const float under = eur->GetDayState().last1 * 0.97f;
+        trend->AddPoint(series->GetLastTime() - 10 * kHour, under, -1);
+        ASSERT_TRUE(trend->AddPoint(series->GetLastTime(), under * 1.001f, -1));
+        CChartObject* line = run->Registries().RegisterTool(std::move(made));
+        ASSERT_TRUE(chart->AddObjectView(line, chart->Panes().GetAt(0)));
+        auto alert = MakeObjectAlert(line, window->Services());
+        auto* toolAlert = dynamic_cast<CToolAlert*>(alert.get());
+        ASSERT_TRUE(toolAlert);
+        toolAlert->SetComment(QStringLiteral("minimised trend passed"));
+        toolAlert->SetEnabled(false);
+        line->AttachAlert(std::move(alert));
+        QWidget* w = chart;
+        while (w && !qobject_cast<QMdiSubWindow*>(w))
+            w = w->parentWidget();
+        ASSERT_TRUE(w) << "the chart is a page window";
+        w->showMinimized();
+        run.Close();
+    }
+    EXPECT_FALSE(PopupSays(QStringLiteral("minimised trend passed")));
+
+    kh::test::LiveFrame again(profile, server.Port());
+    ASSERT_TRUE(again.Start());
+    CChartRegistries& registry = again->Registries();
+    ASSERT_EQ(registry.GetToolCount(), 1) << "the page came back with its trend line";
+    CChartObject* line = registry.GetToolAt(0);
+    ASSERT_EQ(line->GetAlertCount(), 1);
+    auto* alert = dynamic_cast<CToolAlert*>(line->GetAlert(0));
+    ASSERT_TRUE(alert);
+    CSymbol* eur = again->FindOrCreateSymbol(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(eur);
+    const auto* trend = dynamic_cast<const IDrawingTool*>(line);
+    ASSERT_TRUE(kh::test::WaitFor([&] { return eur->GetDayState().hasQuotes && trend->GetPriceAtCurrentTime(0) != 0; },
+                                  30000))
+        << "the line has no price without a paint";
+    // On from now: the next recalculation on a served quote checks it against the line.
+    alert->SetEnabled(true);
+    ASSERT_TRUE(kh::test::WaitFor([] { return PopupSays(QStringLiteral("minimised trend passed")); }, 30000))
+        << "the alert of the minimised chart's line did not fire";
+    EXPECT_EQ(line->GetPaintedView(), nullptr) << "the minimised chart was painted after all";
+    again.Close();
     alerts::test::CloseAllPopups();
 }

@@ -226,7 +226,7 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
         s.flags = kActionAuto;
         s.rearmInterval = 30;
     });
-    t->Actions().nextRearm = shell.now + 3600 * kFileTimePerSecond;
+    t->Actions().SetNextRearm(shell.now + 3600 * kFileTimePerSecond);
     CTimeAlert* alert = t.get();
     view->AddOwnedAlert(std::move(t));
     view->OnTimer();
@@ -235,7 +235,7 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
     view->OnTimer();
     EXPECT_FALSE(alert->IsEnabled()) << "fired at its minute";
     // The first tick after its re-arm time brings it back.
-    alert->Actions().nextRearm = shell.now + 30 * kFileTimePerSecond;
+    alert->Actions().SetNextRearm(shell.now + 30 * kFileTimePerSecond);
     shell.now += 29 * kFileTimePerSecond;
     view->OnTimer();
     EXPECT_FALSE(alert->IsEnabled());

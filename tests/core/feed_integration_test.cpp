@@ -141,11 +141,14 @@ TEST_F(FeedWithQuoteServer, LogsInThroughMicrosocks)
         GTEST_SKIP() << "microsocks is not installed";
     ChildProcess proxy;
     QString why;
-    const uint16_t port = FreePort();
-    ASSERT_TRUE(proxy.StartAndWaitForPort(microsocks, {QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("-p"), QString::number(port)},
-                                          port, &why))
-        << why.toStdString();
+    const uint16_t port = StartOnFreePort(
+        [&](uint16_t at, QString* why) {
+            return proxy.StartAndWaitForPort(
+                microsocks, {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(at)},
+                at, why);
+        },
+        &why);
+    ASSERT_NE(port, 0) << why.toStdString();
     feed->SetProxy(true, QStringLiteral("127.0.0.1"), port, 2);
     ExpectLogin();
 }
@@ -157,13 +160,16 @@ TEST_F(FeedWithQuoteServer, LogsInThroughMicrosocksWithUserNameAndPassword)
         GTEST_SKIP() << "microsocks is not installed";
     ChildProcess proxy;
     QString why;
-    const uint16_t port = FreePort();
-    ASSERT_TRUE(proxy.StartAndWaitForPort(microsocks,
-                                          {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                                           QString::number(port), QStringLiteral("-u"), QStringLiteral("kh"),
-                                           QStringLiteral("-P"), QStringLiteral("s3cret")},
-                                          port, &why))
-        << why.toStdString();
+    const uint16_t port = StartOnFreePort(
+        [&](uint16_t at, QString* why) {
+            return proxy.StartAndWaitForPort(microsocks,
+                                             {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                              QString::number(at), QStringLiteral("-u"), QStringLiteral("kh"),
+                                              QStringLiteral("-P"), QStringLiteral("s3cret")},
+                                             at, why);
+        },
+        &why);
+    ASSERT_NE(port, 0) << why.toStdString();
     // Without the flag no method the proxy accepts is offered.
     feed->SetProxy(true, QStringLiteral("127.0.0.1"), port, 2);
     feed->StartReader();
@@ -187,8 +193,9 @@ TEST_F(FeedWithQuoteServer, LogsInThroughDantedWithSocks4AndSocks5)
         QTemporaryDir dir;
         ChildProcess proxy;
         QString why;
-        const uint16_t port = FreePort();
-        if (!StartDanted(proxy, dir, QStringLiteral("none"), port, &why)) {
+        const uint16_t port = StartOnFreePort(
+            [&](uint16_t at, QString* why) { return StartDanted(proxy, dir, QStringLiteral("none"), at, why); }, &why);
+        if (port == 0) {
             if (FindProgram(QStringLiteral("danted")).isEmpty())
                 GTEST_SKIP() << why.toStdString();
             FAIL() << why.toStdString();
@@ -211,8 +218,9 @@ TEST_F(FeedWithQuoteServer, LogsInThroughDantedRequiringUserNameAndPassword)
     QTemporaryDir dir;
     ChildProcess proxy;
     QString why;
-    const uint16_t port = FreePort();
-    if (!StartDanted(proxy, dir, QStringLiteral("username"), port, &why))
+    const uint16_t port = StartOnFreePort(
+        [&](uint16_t at, QString* why) { return StartDanted(proxy, dir, QStringLiteral("username"), at, why); }, &why);
+    if (port == 0)
         GTEST_SKIP() << "no private mount namespace here: " << why.toStdString();
     feed->SetProxy(true, QStringLiteral("127.0.0.1"), port, 2);
     feed->SetProxyAuth(true, QStringLiteral("khproxy"), QStringLiteral("wrong"));

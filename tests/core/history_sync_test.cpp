@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -410,6 +411,75 @@ TEST(HistoryMerge, PartsInAnyOrderAsBarByBar)
             EXPECT_TRUE(byPart.CompareBlock(head, 0));
             byPart.CompareBlock(head, 1);
         }
+    }
+}
+
+// Memory: what a history holds room for after its bars were capped, in bytes per bar it keeps.
+// A history that once took a large part must not keep that part's storage.
+TEST(HistoryMemory, KeepsRoomOnlyForTheBarsItKeeps)
+{
+    const FILETIME m = 600'000'000;
+    const FILETIME t0 = T(2020, 1, 1);
+    auto bars = [&](size_t n, FILETIME from) {
+        std::vector<sBar> out;
+        out.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(Bar(from + FILETIME(i) * m, 1.f + float(i % 100)));
+        return out;
+    };
+    // One synchronisation whose requested parts (message 35) bring these bars.
+    auto sync = [](CHistory& h, const std::vector<std::vector<sBar>>& parts) {
+        h.BeginSync();
+        for (const std::vector<sBar>& b : parts) {
+            h.AddPending();
+            ASSERT_TRUE(h.AddHistoryPart(b));
+        }
+        sHistoryBlockHead end{};
+        h.CompareBlock(end, 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CHistory&)> feed;
+        FILETIME newest;  // the time of the last bar kept
+    };
+    const Case cases[] = {
+        {"one part of 200,000 bars", [&](CHistory& h) { sync(h, {bars(200'000, t0)}); }, t0 + 199'999 * m},
+        {"parts as large as the wire brings, one after another",
+         [&](CHistory& h) {
+             std::vector<std::vector<sBar>> parts;
+             for (int i = 0; i < 6; ++i)
+                 parts.push_back(bars(kHistoryMaxBars, t0 + FILETIME(i) * kHistoryMaxBars * m));
+             sync(h, parts);
+         },
+         t0 + (6 * kHistoryMaxBars - 1) * m},
+        {"a large part older than the bars held, merged in",
+         [&](CHistory& h) {
+             std::vector<sBar> b = bars(50'000, t0 + 500'000 * m);
+             for (sBar& x : b)
+                 x.time += m / 2;  // off the minute: nothing is replaced
+             sync(h, {bars(100, t0 + 1'000'000 * m), b});
+         },
+         t0 + 1'000'099 * m},
+        // Capped at 5,501 bars and at every 501 after: 5,000 are left.
+        {"20,030 bars appended one by one",
+         [&](CHistory& h) {
+             for (const sBar& b : bars(20'030, t0))
+                 h.AppendBar(b, false);
+         },
+         t0 + 20'029 * m},
+    };
+    for (const Case& c : cases) {
+        CHistory h(QStringLiteral("EURUSD"), 1, 0, QString());
+        c.feed(h);
+        const std::vector<sBar> kept = h.CopyBars();
+        ASSERT_EQ(kept.size(), kHistoryKeptBars) << c.what;
+        EXPECT_EQ(kept.back().time, c.newest) << c.what;
+        const double bytesPerBar = double(h.BarCapacity() * sizeof(sBar)) / double(kept.size());
+        // A bar is 64 bytes; room for the limit and one more is 70.4 per bar kept.
+        EXPECT_LE(h.BarCapacity(), kHistoryMaxBars + 1) << c.what << ": " << bytesPerBar << " bytes per bar kept";
+        // The bars on after the cap stay within that room.
+        h.AppendBar(Bar(c.newest + m, 2.f), false);
+        EXPECT_LE(h.BarCapacity(), kHistoryMaxBars + 1) << c.what;
     }
 }
 

@@ -4,12 +4,18 @@
 #include <mutex>
 #include <QString>
 
+// What the headers below build on, with its own access kept.
+#include "indicators/kit/kitindicator.h"
+#include "shell/services/records.h"
+
 // The cases take the locks the way the classes' own member functions do.
 #define private public
+#include "alerts/actioncontext.h"
 #include "core/feed/datafeed.h"
 #include "core/history/history.h"
 #include "core/history/historybank.h"
 #include "core/symbols/symbol.h"
+#include "indicators/systems/mks6.h"
 #include "shell/charts/recalcpool.h"
 #undef private
 
@@ -17,9 +23,17 @@ namespace kh {
 
 #if defined(KH_CASE_GOOD_ORDERS)
 size_t GoodOrders(CHistoryBank& bank, CHistory& h, CRecalcPool& pool, CDataFeed& feed, CSymbolList& list,
-                  CSymbol& symbol)
+                  CSymbol& symbol, alerts::AlertActionContext& actions, CMKS6& mks6)
 {
     size_t n = 0;
+    {
+        std::lock_guard g(actions.m_lock);
+        n += actions.m_settings.flags + actions.m_ownerWord + size_t(actions.m_nextRearm);
+    }
+    {
+        std::lock_guard g(mks6.m_anchorLock);
+        n += size_t(mks6.m_anchors[0].first.bar);
+    }
     {
         std::lock_guard bankLock(bank.HistoryLock());
         std::lock_guard save(h.m_saveLock);
@@ -113,6 +127,21 @@ void Case(CSymbol& symbol)
 size_t Case(CFeedInbox& inbox)
 {
     return inbox.m_inbox.size();
+}
+#elif defined(KH_CASE_ACTION_SETTINGS_WITHOUT_LOCK)
+uint32_t Case(const alerts::AlertActionContext& actions)
+{
+    return actions.m_settings.flags;
+}
+#elif defined(KH_CASE_NEXT_REARM_WITHOUT_LOCK)
+void Case(alerts::AlertActionContext& actions)
+{
+    actions.m_nextRearm = 0;
+}
+#elif defined(KH_CASE_MKS6_ANCHORS_WITHOUT_LOCK)
+void Case(CMKS6& mks6)
+{
+    mks6.m_anchors = {};
 }
 #else
 #error "no case chosen"

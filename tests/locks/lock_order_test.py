@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Compiles each case of lock_order_cases.cpp alone, syntax only, with the flags the build gives
-the annotated history library (clang's lock analysis, its findings errors). The good orders must
+the annotated libraries (clang's lock analysis, its findings errors). The good orders must
 compile; every other case must be refused with the analysis' message named in the table."""
 import concurrent.futures
 import json
@@ -22,8 +22,13 @@ CASES = {
     "SYMBOL_LOCK_BEFORE_LIST_LOCK": "mutex 'm_lock' must be acquired before 'm_lock'",
     "SYMBOL_WRITE_UNDER_SHARED_LOCK": "writing variable 'm_name' requires holding mutex",
     "INBOX_WITHOUT_LOCK": "reading variable 'm_inbox' requires holding mutex",
+    "ACTION_SETTINGS_WITHOUT_LOCK": "reading variable 'm_settings' requires holding mutex",
+    "NEXT_REARM_WITHOUT_LOCK": "writing variable 'm_nextRearm' requires holding mutex",
+    "MKS6_ANCHORS_WITHOUT_LOCK": "writing variable 'm_anchors' requires holding mutex",
 }
-REFERENCE = "core/history/historybank.cpp"
+# A file of an annotated library whose include paths reach every header of the cases (the
+# indicator kinds see the chart model, the histories, the symbols and Qt's painting).
+REFERENCE = "indicators/systems/mks6.cpp"
 
 
 def base_command(build_dir, cases_file):

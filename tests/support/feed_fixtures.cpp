@@ -11,7 +11,9 @@
 #include <charconv>
 #include <cstdarg>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -355,10 +357,44 @@ int BoundLoopbackSocket(uint16_t& port)
 
 uint16_t FreePort()
 {
+    // The first ephemeral port; ports below it are handed out only to whoever binds them by number.
+    int firstEphemeral = 32768;
+    if (std::FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d", &firstEphemeral) != 1)
+            firstEphemeral = 32768;
+        std::fclose(f);
+    }
+    constexpr int kLowest = 10000;
+    if (firstEphemeral > kLowest + 100) {
+        static std::mt19937 pick{std::random_device{}()};
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const uint16_t port = uint16_t(kLowest + int(pick() % uint32_t(firstEphemeral - kLowest)));
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(port);
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+            if (s >= 0)
+                ::close(s);
+            if (bound)
+                return port;
+        }
+    }
     uint16_t port = 0;
     if (const int s = BoundLoopbackSocket(port); s >= 0)
         ::close(s);
     return port;
+}
+
+uint16_t StartOnFreePort(const std::function<bool(uint16_t port, QString* why)>& start, QString* why)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const uint16_t port = FreePort();
+        if (port != 0 && start(port, why))
+            return port;
+    }
+    return 0;
 }
 
 uint16_t RefusedPort()
@@ -409,7 +445,8 @@ bool ChildProcess::StartAndWaitForPort(const QString& program, const QStringList
     }
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    // A slow machine may take long to start it; one that ended (its port taken) says so at once.
+    while (t.elapsed() < 120000) {
         if (PortAccepts(port))
             return true;
         if (m_process->state() == QProcess::NotRunning) {

@@ -127,8 +127,14 @@ private:
 };
 
 // A loopback port nothing listens on (bound, then released): for a program the test starts on
-// it. Another test running beside may take it meanwhile.
+// it. It lies below the system's ephemeral ports, so no connection made meanwhile is given it;
+// another test picking ports the same way may still take it first: start through
+// StartOnFreePort, which tries another port then.
 uint16_t FreePort();
+// Runs `start` with a free port until it succeeds (at most five ports; a start that fails for
+// another reason than its port fails the same again, which ends it too). Returns the port, or 0
+// with `why` from the last try.
+uint16_t StartOnFreePort(const std::function<bool(uint16_t port, QString* why)>& start, QString* why);
 // A loopback port that refuses every connection for the rest of the process: it stays bound
 // and never listens, so no server started beside can take it.
 uint16_t RefusedPort();

@@ -239,6 +239,7 @@ TEST(Channel, PricesOfBothLinesAtTheLastBarAndUnderTheCursor)
     ChannelFixture f;
     f.Make();
     // Line 1 climbs 2 a bar from 50 at bar 5: 78 at bar 19; line 2 from 30 at bar 7: 54.
+    f.chart.scaleSeries = &f.series;
     EXPECT_NEAR(f.tool.GetPriceAtCurrentTime(0), 78, 1e-3);
     EXPECT_NEAR(f.tool.GetPriceAtCurrentTime(1), 54, 1e-3);
     EXPECT_EQ(f.tool.GetCursorValueAsText(QStringLiteral("T"), Minute(8), f.view.get()),

@@ -118,7 +118,7 @@ struct RegressionFixture : ToolFixture {
 TEST(RegressionLines, PaintFitsTheClosesAndDrawsTheChannelInItsColour)
 {
     RegressionFixture f;
-    EXPECT_EQ(f.tool.GetPriceAtCurrentTime(0), 0.0f) << "never drawn";
+    EXPECT_EQ(f.tool.GetPriceAtCurrentTime(0), 0.0f) << "no anchors yet";
     f.Make(5, 7, false, 2.0);
     ASSERT_TRUE(f.tool.LastFit());
     EXPECT_FLOAT_EQ(f.tool.Price(1), 15);

@@ -157,15 +157,21 @@ CKitTool* KindOn(CChartView& view, uint32_t kind, CChartObjectView** shownBy = n
     return nullptr;
 }
 
-// The class record, the view's appearance and where the view puts a price: anchors, levels,
-// options, looks and the scale the tool is drawn on.
-QByteArray Record(const CKitTool& tool, const CChartObjectView& view)
+// The class record, the view's appearance and where the view puts a price beside where the main
+// series puts it: anchors, levels, options, looks and the scale the tool is drawn on (live prices
+// move the scale itself meanwhile).
+QByteArray Record(CChartView& chart, const CKitTool& tool, const CChartObjectView& view)
 {
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     tool.Save(b);
     const std::vector<uint8_t>& look = view.Appearance();
-    const int y = view.PriceToY(1.1f);
+    CChartObjectView* series = nullptr;
+    for (int i = 0; i < chart.GetObjectViewCount() && !series; ++i)
+        if (CChartObjectView* ov = chart.GetObjectViewAt(i); ov && ov->GetObject() && ov->GetObject()->GetTypeId() == 1)
+            series = ov;
+    EXPECT_NE(series, nullptr);
+    const int y = view.PriceToY(1.1f) - (series ? series->PriceToY(1.1f) : 0);
     return b.data() + QByteArray(reinterpret_cast<const char*>(look.data()), qsizetype(look.size())) +
            QByteArray(reinterpret_cast<const char*>(&y), sizeof y);
 }
@@ -199,7 +205,7 @@ TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
         ASSERT_NE(tool, nullptr) << "placed with " << k.clicks << " clicks";
         EXPECT_FALSE(tool->IsAnchored());
         view->repaint();
-        placed[k.kind] = Record(*tool, *shown);
+        placed[k.kind] = Record(*view, *tool, *shown);
     }
     EXPECT_EQ(frame.Charts().Registry().GetToolCount(), 6);
 
@@ -211,7 +217,7 @@ TEST_F(ToolsEndToEnd, FibonacciToolsAndChannelDrawnWithClicksAndBackWithThePage)
         for (const Kind& k : kinds) {
             CChartObjectView* shown = nullptr;
             if (CKitTool* t = KindOn(*v, k.kind, &shown))
-                back[k.kind] = Record(*t, *shown);
+                back[k.kind] = Record(*v, *t, *shown);
         }
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.kind);

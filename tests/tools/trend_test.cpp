@@ -329,7 +329,8 @@ TEST(TrendLine, PaintsTheSegmentInItsColourAndGivesItsPriceAtTheLastBar)
     f.Make(false, true);
     const int xm = (f.X(5) + f.X(10)) / 2;
     EXPECT_EQ(PixelAt(f.image, xm, f.view->PriceToY(55)), 0x004080u);
-    // The line climbs 10 over 5 bars: at bar 19 it stands at 50 + 14 * 2.
+    // The line climbs 10 over 5 bars: at bar 19 of its series it stands at 50 + 14 * 2.
+    f.chart.scaleSeries = &f.series;
     EXPECT_NEAR(f.tool.GetPriceAtCurrentTime(0), 78.0f, 0.01f);
     EXPECT_EQ(f.tool.GetLastTime(), Minute(5));
     const QString cursor = f.tool.GetCursorValueAsText(QStringLiteral("T"), Minute(7), f.view.get());

@@ -129,6 +129,53 @@ sSeriesExport Daily(const QString& name, std::vector<std::array<float, 6>> bars,
     return s;
 }
 
+// The same rules on real folders: links in the folder's path, a home folder that is a link or
+// the root. Paths are compared where they lead; a link below the home or data folder is refused,
+// wherever it points, and one that leads to such a folder is how the system reaches it.
+TEST(MetaStockNames, FolderSettingsAreJudgedWhereTheyLead)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString home = root + QStringLiteral("/home"), data = root + QStringLiteral("/data/KavelHalvora/");
+    const QString outside = root + QStringLiteral("/outside");
+    for (const QString& f : {home + QStringLiteral("/real"), data, outside})
+        ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_TRUE(QFile::link(outside, home + QStringLiteral("/out")));            // leads out
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/real"), home + QStringLiteral("/in")));  // leads in
+    ASSERT_TRUE(QFile::link(outside, data + QStringLiteral("MetaStock")));      // the mapped folder's base
+    ASSERT_TRUE(QFile::link(home, root + QStringLiteral("/homelink")));         // a linked home folder
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/gone"), home + QStringLiteral("/dangling")));
+    struct Case {
+        QString setting, home, folder;  // folder empty: refused
+    };
+    const Case cases[] = {
+        {home + QStringLiteral("/real/ms"), home, home + QStringLiteral("/real/ms")},
+        {home + QStringLiteral("/out"), home, {}},
+        {home + QStringLiteral("/out/ms"), home, {}},
+        {home + QStringLiteral("/in/ms"), home, {}},
+        {home + QStringLiteral("/dangling/ms"), home, {}},
+        {QStringLiteral("C:\KAVEL\MS"), home, {}},
+        {QStringLiteral("ms/out"), home, data + QStringLiteral("ms/out")},
+        // The home folder through a link: its own path may hold links, and what is in it
+        // counts as in it whichever way it is written.
+        {home + QStringLiteral("/real/ms"), root + QStringLiteral("/homelink"), home + QStringLiteral("/real/ms")},
+        {root + QStringLiteral("/homelink/real"), home, root + QStringLiteral("/homelink/real")},
+        {root + QStringLiteral("/homelink/in/ms"), home, {}},
+        {root + QStringLiteral("/homelink/out"), home, {}},
+        // A home folder of "/" holds every folder: it is no home folder to export into.
+        {outside, QStringLiteral("/"), {}},
+        {QStringLiteral("/etc"), QStringLiteral("/"), {}},
+        {root + QStringLiteral("/homelink/real"), QStringLiteral("//"), {}},
+        {data + QStringLiteral("export"), QStringLiteral("/"), data + QStringLiteral("export")},
+    };
+    for (const Case& c : cases) {
+        QString why = QStringLiteral("untouched");
+        EXPECT_EQ(ExportFolder(c.setting, data, &why, c.home).toStdString(), c.folder.toStdString())
+            << c.setting.toStdString() << " with the home folder " << c.home.toStdString();
+        EXPECT_EQ(why.isEmpty(), !c.folder.isEmpty()) << c.setting.toStdString() << ": " << why.toStdString();
+    }
+}
+
 class MetaStockFolder : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -337,6 +384,22 @@ TEST_F(MetaStockFolder, LinksInTheFolderAreNeverFollowed)
         EXPECT_EQ(File("MASTER").size(), kMasterHeader + kMasterRecord);
         EXPECT_EQ(File("F1.DAT").size(), 2 * 24);
     }
+}
+
+TEST_F(MetaStockFolder, ALinkPutInTheFolderPathLaterStopsTheExport)
+{
+    ASSERT_TRUE(ms.ExportSeries(Daily(QStringLiteral("EURUSD"), {{1240301, 1, 1, 1, 1, 1}})));
+    // The folder's parent becomes a link to another folder, after the setting was accepted.
+    QTemporaryDir elsewhere;
+    const QString parent = data + QStringLiteral("MetaStock/KAVEL");
+    ASSERT_TRUE(QDir(parent).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), parent));
+    QString error;
+    EXPECT_FALSE(ms.ExportSeries(Daily(QStringLiteral("EURUSD"), {{1240302, 1, 1, 1, 1, 1}}), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("link"))) << error.toStdString();
+    ms.OpenMasterFiles();
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "nothing was written where the link leads";
 }
 
 TEST_F(MetaStockFolder, The256thSeriesIsNotExported)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -288,6 +291,98 @@ TEST_F(LiveQuotes, MarketWatchRecordsComeBackByteForByte)
         EXPECT_FALSE(kind->loadRecord(*host, in, 93));
         EXPECT_TRUE(host->mdi.subWindowList().isEmpty());
     }
+}
+
+// A window takes as many tiles as a page opens again, no more: the next is refused with a
+// message (before the ticker is asked for), and a window saved full opens whole.
+TEST_F(LiveQuotes, AMarketWatchTakesNoMoreTilesThanAPageOpens)
+{
+    const sWindowKind* kind = BuiltInWindowKinds().FindSection(kMarketWatchSection);
+    ASSERT_TRUE(kind && kind->loadRecord);
+    CMarketWatchFrame* frame = OpenMarketWatch(*host);
+    ASSERT_NE(frame, nullptr);
+    CMarketWatchView& view = frame->View();
+    for (size_t i = view.Tiles().size(); i < kMostMarketWatchTiles; ++i)
+        ASSERT_TRUE(view.AddAfterLast(QStringLiteral("T%1").arg(i))) << i;
+    ASSERT_EQ(view.Tiles().size(), size_t(kMostMarketWatchTiles));
+
+    MessageBoxRecorder boxes;
+    view.Select(view.Tiles()[5].get());
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+    };
+    const Case cases[] = {
+        {"Add Symbol", [&] { view.OnCommand(CMarketWatchView::kAddSymbol); }},
+        {"Add Symbol To This Row", [&] { view.OnCommand(CMarketWatchView::kAddToRow); }},
+        {"a tile after the last", [&] { EXPECT_FALSE(view.AddAfterLast(QStringLiteral("ONEMORE"))); }},
+        {"a tile in the row", [&] { EXPECT_FALSE(view.AddToRow(QStringLiteral("ONEMORE"))); }},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        host->answers = {QStringLiteral("ONEMORE")};
+        c.add();
+        EXPECT_EQ(view.Tiles().size(), size_t(kMostMarketWatchTiles)) << c.what;
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("at most 1000"))) << boxes.Calls()[0].text.toStdString();
+        if (std::string(c.what).starts_with("Add Symbol"))
+            EXPECT_EQ(host->answers.size(), 1u) << c.what << ": no ticker is asked for";
+    }
+    // One fewer makes room again.
+    view.DeleteSelected();
+    boxes.Clear();
+    host->answers = {QStringLiteral("LAST")};
+    view.OnCommand(CMarketWatchView::kAddSymbol);
+    EXPECT_TRUE(boxes.Calls().empty());
+    ASSERT_EQ(view.Tiles().size(), size_t(kMostMarketWatchTiles));
+    EXPECT_EQ(view.Tiles().back()->Name(), QStringLiteral("LAST"));
+
+    // Saved full, it opens whole.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(frame->WriteState(out));
+    const std::vector<QPoint> positions = Positions(view);
+    delete frame;
+    QBuffer in;
+    in.setData(out.data());
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(kind->loadRecord(*host, in, 93));
+    auto* again = qobject_cast<CMarketWatchFrame*>(host->mdi.subWindowList().back());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Positions(again->View()), positions);
+    EXPECT_EQ(again->View().Tiles().back()->Name(), QStringLiteral("LAST"));
+    delete again;
+}
+
+// A page opens kMostPageWindows windows of a kind: the commands open no more, and say so.
+TEST_F(LiveQuotes, NoMoreWindowsOfAKindOpenThanAPageOpens)
+{
+    struct Case {
+        const char* what;
+        int section;
+        std::function<QMdiSubWindow*()> open;
+    };
+    const Case cases[] = {
+        {"market watch", kMarketWatchSection, [&] { return OpenMarketWatch(*host); }},
+        {"time & sales", kTimeSalesSection, [&] { return OpenTimeSales(*host, QStringLiteral("EURUSD")); }},
+    };
+    MessageBoxRecorder boxes;
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < kMostPageWindows; ++i)
+            ASSERT_NE(c.open(), nullptr) << c.what << " " << i;
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(c.open(), nullptr) << c.what;
+        EXPECT_EQ(PageWindows(&host->mdi, c.section).size(), size_t(kMostPageWindows)) << c.what;
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("at most 64 %1 windows").arg(QLatin1String(c.what))))
+            << boxes.Calls()[0].text.toStdString();
+        boxes.Clear();
+    }
+    // One closed makes room for one.
+    delete host->mdi.subWindowList().front();
+    EXPECT_NE(OpenMarketWatch(*host), nullptr);
+    EXPECT_TRUE(boxes.Calls().empty());
+    ClosePageWindows(&host->mdi);
 }
 
 // Records the followed symbol's rows as the window should list them: "price text|size".

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "windows/rates/logfont.h"
 #include "windows/rates/ratesdlgs.h"
 #include "windows/rates/rateswindows.h"
+#include "windows/windowkinds.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -636,6 +638,93 @@ TEST_F(RatesTest, MenuCommandsActOnTheSelectedRowAndDropsAddOrReplaceRows)
     // A name no proxy can be had for leaves the row.
     EXPECT_FALSE(v.ReplaceRowSymbol(0, QString()));
     EXPECT_EQ(v.RowName(0), QStringLiteral("AUDX"));
+}
+
+// A window takes as many rows as a page opens again, no more: the next is refused with a
+// message (before the ticker is asked for), and a window saved full reads back whole.
+TEST_F(RatesTest, AWindowTakesNoMoreRowsThanAPageOpens)
+{
+    CRatesView v(host);
+    v.resize(600, 300);
+    v.show();
+    for (uint32_t i = 0; i < kMostRatesRows; ++i)
+        ASSERT_TRUE(v.AddRow(QStringLiteral("R%1").arg(i), 0)) << i;
+    // The rows folded away: a drop below them lands on no row.
+    v.List().collapseAll();
+    CRatesListView& list = v.List();
+    const QPoint below = list.viewport()->mapToGlobal(QPoint(5, list.viewport()->height() - 3));
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"Add Ticker to Current Group", [&] { v.OnCommand(ratescmd::kAddTicker); }, true},
+        {"Add Ticker to New Group", [&] { v.OnCommand(ratescmd::kAddTickerNewGroup); }, true},
+        {"a drop below the rows", [&] { v.DropSymbolAt(below, QStringLiteral("ONEMORE")); }, false},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        host.asked.clear();
+        host.answers = {{QStringLiteral("ONEMORE"), QStringLiteral("More")}};
+        c.add();
+        EXPECT_EQ(v.RowCount(), int(kMostRatesRows)) << c.what;
+        EXPECT_EQ(v.GroupCount(), 1) << c.what;
+        ASSERT_EQ(boxes.Calls().size(), 1u) << c.what;
+        EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("at most 2000"))) << boxes.Calls()[0].text.toStdString();
+        if (c.asks)
+            EXPECT_TRUE(host.asked.empty()) << c.what << ": no ticker is asked for";
+    }
+    EXPECT_FALSE(v.AddRow(QStringLiteral("ONEMORE"), 0));
+    EXPECT_EQ(v.RowCount(), int(kMostRatesRows));
+    // Replacing a row's symbol adds nothing and is not refused.
+    boxes.Clear();
+    v.ReplaceSymbol(QStringLiteral("R0"), QStringLiteral("FIRST"));
+    EXPECT_EQ(v.RowName(0), QStringLiteral("FIRST"));
+    EXPECT_TRUE(boxes.Calls().empty());
+    // One fewer makes room again.
+    v.RemoveRow(1);
+    host.answers = {{QStringLiteral("LAST"), QString()}};
+    v.OnCommand(ratescmd::kAddTicker);
+    ASSERT_EQ(v.RowCount(), int(kMostRatesRows));
+    EXPECT_EQ(v.RowName(v.RowCount() - 1), QStringLiteral("LAST"));
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    // Saved full, every row reads back unchanged.
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteRatesRecord(out, v.MakeRecord()));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    sRatesRecord read;
+    QString why;
+    EXPECT_EQ(ReadRatesRecord(in, kRatesRecordVersion, read, &why), eRecordRead::Ok) << why.toStdString();
+    CRatesView again(host);
+    again.ApplyRecord(read);
+    EXPECT_EQ(Rows(again), Rows(v));
+}
+
+// The "Rates" command opens no more windows than a page opens, and says so.
+TEST_F(RatesTest, NoMoreWindowsOpenThanAPageOpens)
+{
+    CRatesWindows windows(host, nullptr);
+    for (uint32_t i = 0; i < kMostPageWindows; ++i)
+        ASSERT_NE(windows.Open(), nullptr) << i;
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(windows.Open(), nullptr);
+    EXPECT_EQ(windows.Frames().size(), size_t(kMostPageWindows));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("at most 64 rates windows"))) << boxes.Calls()[0].text.toStdString();
+    // Saved full, the section reads back whole.
+    const QByteArray section = WriteSection(windows);
+    CRatesWindows again(host, nullptr);
+    QBuffer f;
+    f.setData(section);
+    f.open(QIODevice::ReadOnly);
+    QString error;
+    ASSERT_TRUE(again.ReadSection(f, kRatesRecordVersion, error)) << error.toStdString();
+    EXPECT_EQ(again.Frames().size(), size_t(kMostPageWindows));
 }
 
 // ---------------------------------------------------------------- dialogs

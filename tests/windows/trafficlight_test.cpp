@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "tests/chart/model/chartfixtures.h"
+#include "platform/msgbox.h"
 #include "tests/support/window_host.h"
 #include "windows/quotes/trafficlight.h"
 
@@ -202,6 +204,49 @@ TEST_F(TrafficLight, DialogsStoreAliasLineAndMark)
     colour.findChild<QRadioButton*>(QStringLiteral("1639"))->setChecked(true);
     colour.accept();
     EXPECT_EQ(mark, kMarkYellow);
+}
+
+// A row keeps the marks of as many alerts as a page keeps for it: marking one more is refused
+// with a message before the colour dialog; the marked alerts can still change their marks.
+TEST_F(TrafficLight, ARowTakesNoMoreMarksThanAPageKeeps)
+{
+    while (alerts.size() < kMostAlertMarks + 1) {
+        auto a = std::make_unique<FakeAlert>();
+        alerts.push_back(a.get());
+        object->AttachAlert(std::move(a));
+    }
+    sTLightRow row{object.get(), 0, QStringLiteral("A"), {}};
+    for (uint32_t i = 0; i < kMostAlertMarks; ++i)
+        ASSERT_TRUE(SetAlertMark(row, i, kMarkRed)) << i;
+    EXPECT_FALSE(SetAlertMark(row, uint32_t(kMostAlertMarks), kMarkGreen));
+    EXPECT_TRUE(SetAlertMark(row, 3, kMarkGreen)) << "a marked alert changes its mark";
+    ASSERT_EQ(row.marks.size(), kMostAlertMarks);
+    const std::vector<uint32_t> marks = row.marks;
+
+    // The dialog: a colour dialog that did open is closed with Green chosen.
+    MessageBoxRecorder boxes;
+    CTLObjectDlg dlg(row, nullptr);
+    int colourDialogs = 0;
+    auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* colour = qobject_cast<CTLColorDlg*>(QApplication::activeModalWidget())) {
+                ++colourDialogs;
+                colour->findChild<QRadioButton*>(QStringLiteral("1640"))->setChecked(true);
+                colour->accept();
+            }
+        });
+    };
+    answer();
+    dlg.MarkAlert(int(kMostAlertMarks));
+    EXPECT_EQ(colourDialogs, 0);
+    EXPECT_EQ(row.marks, marks);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("at most 16 alerts"))) << boxes.Calls()[0].text.toStdString();
+    answer();
+    dlg.MarkAlert(5);
+    EXPECT_EQ(colourDialogs, 1);
+    EXPECT_EQ(AlertMark(row, 5), kMarkGreen);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 } // namespace

@@ -93,4 +93,26 @@ void RefitAnchors(const CChartObjectView* view, ATOM scale, std::span<sAnchorFit
     FitAnchorsToBars(bars, uint32_t(std::max(series->GetPeriod(), 0)), anchors);
 }
 
+bool AnchorBarPositions(const CChartObjectView* view, ATOM scale, std::span<const FILETIME> times,
+                        std::span<double> at, double& last)
+{
+    if (std::find(times.begin(), times.end(), FILETIME(0)) != times.end())
+        return false;
+    CIndicator* series = AnchorSeries(view, scale);
+    if (!series)
+        return false;
+    std::lock_guard g(series->BufferLock());
+    const std::span<const FILETIME> bars = series->GetTimes();
+    const int count = std::min(series->GetBarCount(), int(bars.size()));
+    if (count <= 0)
+        return false;
+    const auto end = bars.begin() + count;
+    for (size_t i = 0; i < times.size() && i < at.size(); ++i) {
+        const auto it = std::upper_bound(bars.begin(), end, times[i]);
+        at[i] = it == bars.begin() ? 0.0 : double(it - bars.begin() - 1);
+    }
+    last = double(count - 1);
+    return true;
+}
+
 } // namespace kh

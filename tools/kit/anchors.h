@@ -49,5 +49,12 @@ std::optional<uint32_t> AnchorPeriod(const CChartObjectView* view, ATOM scale);
 void BindAnchorPeriods(const CChartObjectView* view, ATOM scale, std::span<sAnchorFit> anchors);
 // The fit on that series' bars; nothing without one.
 void RefitAnchors(const CChartObjectView* view, ATOM scale, std::span<sAnchorFit> anchors);
+// Where `times` lie on that series' bars, counted in bars: each time on the last bar at or
+// before it (the first bar for an earlier one), as the chart places an anchor; `last` is the
+// series' last bar. From the times alone, so a tool's alert has its line whether or not the
+// chart was ever painted. False without the series or its bars, or for a time 0 (an anchor not
+// placed).
+bool AnchorBarPositions(const CChartObjectView* view, ATOM scale, std::span<const FILETIME> times,
+                        std::span<double> at, double& last);
 
 } // namespace kh

@@ -1,9 +1,10 @@
 #pragma once
 // What the tools drawn as a line through two anchors share (the trend line, the regression
 // lines): the block P starting with time1, price1, time2, price2, extendLeft, extendRight; the
-// line's pixels from the last paint for the hit test, the drag preview and the line's price at
-// a time; the creation clicks; the drop; the anchors' periods and snap codes in the class record
-// and their re-fit to a bar's high or low. The kind paints and says what it stores beside.
+// line's pixels from the last paint for the hit test, the drag preview and the cursor's price;
+// the line's price at the last bar from the anchors alone (tool alerts); the creation clicks;
+// the drop; the anchors' periods and snap codes in the class record and their re-fit to a
+// bar's high or low. The kind paints and says what it stores beside.
 
 #include <algorithm>
 #include <cstring>
@@ -36,16 +37,16 @@ public:
     }
     FILETIME GetLastTime() override { return std::min(Time(1), Time(2)); }
     FILETIME GetEndTime() const override { return m_param.extendRight ? FileTimeNow() : std::max(Time(1), Time(2)); }
-    // The line's price at the chart's last bar; 0 before the first paint. The anchors' x are
-    // taken afresh, so a line just dropped gives its new price before it is painted again.
+    // The line's price at the last bar of the series it is drawn on, from the anchors' times and
+    // prices (counted in bars, as the chart draws it), painted or not; 0 while that series has
+    // no bars.
     float GetPriceAtCurrentTime(int) const override
     {
-        CChartObjectView* view = GetCurrentView();
-        if (!view || !m_drawn || !view->GetChart())
+        const FILETIME times[2] = {m_param.time1, m_param.time2};
+        double at[2], last = 0;
+        if (!AnchorBarPositions(GetCurrentView(), GetScaleAtom(), times, at, last))
             return 0.0f;
-        const double x1 = view->TimeToX(m_param.time1, 0), x2 = view->TimeToX(m_param.time2, 0);
-        const double x = view->TimeToX(view->GetChart()->GetLastBarTime(), 0);
-        return SafePrice(float(PairLinePrice(x, x1, x2, m_param.price1, m_param.price2)));
+        return SafePrice(float(PairLinePrice(last, at[0], at[1], m_param.price1, m_param.price2)));
     }
     bool HasLinePrice() const override { return true; }
     void UpdateCaption() override {}
@@ -103,14 +104,13 @@ protected:
         const int style = a.penStyle >= PenSolid && a.penStyle <= PenNull ? a.penStyle : int(PenSolid);
         return GdiPen::Geometric(style, PenWidth(a.WidthF(), view), a.lineColor);
     }
-    // The anchors' squares while the view is selected; the line counts as drawn from now on.
+    // The anchors' squares while the view is selected.
     void FinishPaint(Gdi& dc, const CChartObjectView& view, COLORREF colour)
     {
         if (view.IsSelected()) {
             view.DrawSquareMarker(dc, BoundedInt(m_px.x1), BoundedInt(m_px.y1), colour);
             view.DrawSquareMarker(dc, BoundedInt(m_px.x2), BoundedInt(m_px.y2), colour);
         }
-        m_drawn = true;
     }
     // The line's y at x from the cached pixels.
     double LineY(double y1, double x) const { return y1 + (x - m_px.x1) * m_px.slope; }
@@ -164,7 +164,6 @@ protected:
     sLineF m_appearance;
     sLinePixels m_px;
     double m_speed = 0;
-    bool m_drawn = false;    // painted whole at least once
     bool m_ordered = false;  // a drop keeps anchor 1 the earlier
 };
 

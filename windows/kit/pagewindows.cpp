@@ -5,6 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "platform/msgbox.h"
+#include "windows/windowkinds.h"
+
 namespace kh {
 
 std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section)
@@ -34,6 +37,16 @@ void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     mdi->addSubWindow(window);
     window->show();
+}
+
+bool RoomForPageWindow(QMdiArea* mdi, size_t open, const QString& what)
+{
+    if (open < kMostPageWindows)
+        return true;
+    MessageBox(mdi ? mdi->window() : nullptr,
+               QStringLiteral("A page holds at most %1 %2 windows. Close one to open another.").arg(kMostPageWindows).arg(what),
+               QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void KeepInsideArea(QMdiSubWindow* window)

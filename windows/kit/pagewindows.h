@@ -3,6 +3,7 @@
 // children of the active page that write one record each into their kind's page section
 // (IPageWindow). The page asks the MDI area for them when it is saved and closes them with it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,10 @@ std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section);
 void ClosePageWindows(QMdiArea* mdi);
 // Adds the window to the MDI area as a page window, shown.
 void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window);
+// Whether the page has room for one more window of a kind that has `open` windows there (`what`
+// names it, "market watch"): a page opens no more than kMostPageWindows of a kind, so no more
+// are made; false, and the user told.
+bool RoomForPageWindow(QMdiArea* mdi, size_t open, const QString& what);
 // A window a command just opened is moved, at its size, to lie inside its MDI area as far as
 // it fits (the area's placement may put it partly outside); a maximised or minimised one, or
 // one of an area not shown, is left where it is.

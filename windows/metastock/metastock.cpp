@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 #include "platform/atomicfile.h"
@@ -73,6 +76,47 @@ bool IsWithin(const QString& path, const QString& folder)
 {
     const QString f = Unslashed(QDir::cleanPath(folder));
     return !f.isEmpty() && (path == f || path.startsWith(f == QLatin1String("/") ? f : f + QLatin1Char('/')));
+}
+
+// Where an absolute, clean path leads: its longest part that exists with every link resolved,
+// and the rest as written (what does not exist yet holds no link).
+QString Resolved(const QString& path)
+{
+    QString head = path, rest;
+    while (!head.isEmpty()) {
+        char real[PATH_MAX];
+        if (::realpath(QFile::encodeName(head).constData(), real)) {
+            const QString r = QFile::decodeName(real);
+            return rest.isEmpty() ? r : QDir::cleanPath(r + QLatin1Char('/') + rest);
+        }
+        if (head == QLatin1String("/"))
+            break;
+        const qsizetype cut = head.lastIndexOf(QLatin1Char('/'));
+        rest = rest.isEmpty() ? head.mid(cut + 1) : head.mid(cut + 1) + QLatin1Char('/') + rest;
+        head = cut > 0 ? head.left(cut) : QStringLiteral("/");
+    }
+    return path;
+}
+
+// Whether `folder` (absolute, clean) lies in `base` once every link is resolved, with no link on
+// the way but those that lead to the base or above it (a home folder under a linked "/home"):
+// a link below it could be pointed anywhere. A base that is the root holds everything and so is
+// no base. `why` names the link that stood in the way.
+bool InFolderWithoutLinks(const QString& folder, const QString& base, QString& why)
+{
+    const QString b = Unslashed(QDir::cleanPath(base));
+    const QString realBase = Resolved(b);
+    if (b.isEmpty() || realBase == QLatin1String("/"))
+        return false;
+    QString prefix;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        prefix += QLatin1Char('/') + part;
+        if (IsLink(prefix) && !IsWithin(realBase, Resolved(prefix))) {
+            why = QStringLiteral("%1 is a link").arg(prefix);
+            return false;
+        }
+    }
+    return IsWithin(Resolved(folder), realBase);
 }
 
 bool IsWindowsStyle(const QString& s)
@@ -155,14 +199,26 @@ QString ExportFolder(const QString& setting, const QString& dataFolder, QString*
         if (part != QLatin1String("."))
             parts << part;
     }
-    if (!base.isEmpty())
-        return parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    // Paths are compared where they lead, and a link on the way is refused: a link inside the
+    // folder's path could take the files anywhere.
+    QString link;
+    if (!base.isEmpty()) {
+        const QString folder = parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+        if (!InFolderWithoutLinks(QDir::cleanPath(folder), dataFolder, link))
+            return refuse(link.isEmpty() ? QStringLiteral("%1 is not in the data folder").arg(folder)
+                                         : QStringLiteral("%1 leads out of the data folder").arg(link));
+        return folder;
+    }
     // An absolute folder: only one of the user's own, the home folder or the data folder.
     const QString folder = QLatin1Char('/') + parts.join(QLatin1Char('/'));
     const QString home = homeFolder.isEmpty() ? QDir::homePath() : homeFolder;
-    if (parts.isEmpty() || !(IsWithin(folder, home) || IsWithin(folder, dataFolder)))
-        return refuse(QStringLiteral("%1 is neither in the home folder nor in the data folder").arg(folder));
-    return folder;
+    if (parts.isEmpty())
+        return refuse(QStringLiteral("the root folder is no export folder"));
+    if (InFolderWithoutLinks(folder, home, link) || InFolderWithoutLinks(folder, dataFolder, link))
+        return folder;
+    if (!link.isEmpty())
+        return refuse(QStringLiteral("%1 could lead anywhere: links are not followed").arg(link));
+    return refuse(QStringLiteral("%1 is neither in the home folder nor in the data folder").arg(folder));
 }
 
 QByteArray NotifyBlock(uint8_t fileNumber, const QString& fullName, const QString& name, char letter,
@@ -198,9 +254,22 @@ void CMsManager::SetEnabled(bool on)
 
 void CMsManager::SetFolder(const QString& setting, const QString& dataFolder)
 {
+    m_setting = setting;
+    m_dataFolder = dataFolder;
     m_folder = ExportFolder(setting, dataFolder, &m_refusal);
     if (m_enabled)
         OpenMasterFiles();
+}
+
+bool CMsManager::FolderStillSafe(QString* error)
+{
+    // A link may have been put in the folder's path since it was set: checked before each write.
+    QString why;
+    if (!m_folder.isEmpty() && ExportFolder(m_setting, m_dataFolder, &why) == m_folder)
+        return true;
+    if (error)
+        *error = QStringLiteral("the MetaStock folder %1 is not written: %2").arg(m_folder, why);
+    return false;
 }
 
 int CMsManager::EntryCount() const { return int(m_master.size()); }
@@ -280,9 +349,11 @@ void CMsManager::OpenMasterFiles()
         return;
     std::lock_guard g(m_exportLock);
     ResetTables();
-    if (m_folder.isEmpty())
+    if (!FolderStillSafe(nullptr))
         return;
     QDir().mkpath(m_folder);
+    if (!FolderStillSafe(nullptr))
+        return;
     const QString master = m_folder + QStringLiteral("/MASTER");
     const QString emaster = m_folder + QStringLiteral("/EMASTER");
     constexpr qint64 kMasterMax = kMasterHeader + 256 * kMasterRecord;
@@ -338,6 +409,8 @@ bool CMsManager::ExportSeries(const sSeriesExport& series, QString* error)
     if (series.letter != 'I' && series.letter != 'D' && series.letter != 'W' && series.letter != 'M')
         return false;
     std::lock_guard g(m_exportLock);
+    if (!FolderStillSafe(error))
+        return false;
     // The name the directory holds: one of its own for every series, whatever the name.
     const std::string name = Ansi(DirectoryName(series.name));
     const std::string stored = StoredName(name);

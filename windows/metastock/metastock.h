@@ -49,9 +49,10 @@ QString DirectoryName(const QString& name);
 // backslashes, such as the default "C:\KAVEL\MS") becomes a folder under the data folder's
 // "MetaStock" ("<data>/MetaStock/KAVEL/MS"), a relative one a folder under the data folder; an
 // absolute path only when it lies in the user's own folders, the home folder (`homeFolder`,
-// empty: the user's) or the data folder. Empty, with `refusal` saying why, when the setting holds
-// "..", a control character, an absolute folder elsewhere or nothing usable: then nothing is
-// exported.
+// empty: the user's; never the root) or the data folder. Paths are compared where they lead,
+// links resolved, and a link in the folder's path below those folders is refused. Empty, with
+// `refusal` saying why, when the setting holds "..", a control character, a link, an absolute
+// folder elsewhere or nothing usable: then nothing is exported.
 QString ExportFolder(const QString& setting, const QString& dataFolder, QString* refusal = nullptr,
                      const QString& homeFolder = {});
 
@@ -114,6 +115,8 @@ public:
 
 private:
     bool WriteMasterFiles(QString* error);
+    // The folder the setting names is still the one set, with no link put in its path since.
+    bool FolderStillSafe(QString* error);
     void ResetTables();
     // Reads the directory files; false when they are damaged.
     bool ReadMasterFiles(const QByteArray& master, const QByteArray& emaster);
@@ -122,6 +125,7 @@ private:
 
     bool m_enabled = false;
     bool m_eachQuote = false;
+    QString m_setting, m_dataFolder;
     QString m_folder;
     QString m_refusal;
     std::array<uint8_t, metastock::kMasterHeader> m_masterHeader{};

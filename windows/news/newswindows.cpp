@@ -278,7 +278,8 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
 
 CNewsFrame* OpenNewsList(IWindowHost& host)
 {
-    if (!host.MdiClient())
+    if (!host.MdiClient() ||
+        !RoomForPageWindow(host.MdiClient(), PageWindows(host.MdiClient(), kNewsSection).size(), QStringLiteral("news")))
         return nullptr;
     auto* frame = new CNewsFrame(host);
     frame->resize(420, 300);

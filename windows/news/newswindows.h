@@ -136,7 +136,8 @@ private:
     IWindowHost& m_host;
 };
 
-// Opens a news list window on the page (the "News" command).
+// Opens a news list window on the page (the "News" command); null, and the user told, when the
+// page holds as many as it opens (RoomForPageWindow).
 CNewsFrame* OpenNewsList(IWindowHost& host);
 
 } // namespace kh

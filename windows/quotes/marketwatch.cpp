@@ -12,6 +12,7 @@
 
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
+#include "platform/msgbox.h"
 #include "resources/quotewindows.h"
 #include "resources/resources.h"
 #include "windows/quotes/portfoliostore.h"
@@ -33,9 +34,6 @@ int GridPosition(int64_t cell)
 {
     return int(std::clamp<int64_t>(cell * kTileSize, INT32_MIN, INT32_MAX));
 }
-
-// Tiles of one window (each a live symbol): a record with more is damage, not a window.
-constexpr uint32_t kMostTiles = 1000;
 
 const QFont& NormalFont()
 {
@@ -269,8 +267,22 @@ void CMarketWatchView::ClearTiles()
     update();
 }
 
+bool CMarketWatchView::RoomForTile()
+{
+    if (m_tiles.size() < kMostMarketWatchTiles)
+        return true;
+    // What a page could not open again is not added.
+    MessageBox(window(),
+               QStringLiteral("A market watch holds at most %1 symbols. Delete a symbol to add another.")
+                   .arg(kMostMarketWatchTiles),
+               res::String(res::IDS_MARKET_WATCH), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 bool CMarketWatchView::AddToRow(const QString& name)
 {
+    if (!RoomForTile())
+        return false;
     const int row = m_selected ? m_selected->Row() : 0;
     int column = 0;
     for (const CMWItemPtr& t : m_tiles)
@@ -281,6 +293,8 @@ bool CMarketWatchView::AddToRow(const QString& name)
 
 bool CMarketWatchView::AddAfterLast(const QString& name)
 {
+    if (!RoomForTile())
+        return false;
     int row = 0, column = 0;
     for (const CMWItemPtr& t : m_tiles)
         row = std::max(row, t->Row());
@@ -366,7 +380,7 @@ void CMarketWatchView::OnCommand(uint32_t command)
     case kAddToRow:
     case kAddSymbol: {
         QString ticker;
-        if (Ask(ticker))
+        if (RoomForTile() && Ask(ticker))
             command == kAddToRow ? AddToRow(ticker) : AddAfterLast(ticker);
         break;
     }
@@ -447,7 +461,7 @@ bool CMarketWatchFrame::ReadState(QIODevice& file, uint32_t version)
     if (version < 25)
         return true;
     uint32_t count = 0;
-    if (!rec::Get(file, count) || count > kMostTiles || file.bytesAvailable() < qint64(count) * 72)
+    if (!rec::Get(file, count) || count > kMostMarketWatchTiles || file.bytesAvailable() < qint64(count) * 72)
         return false;
     m_view->ClearTiles();
     for (uint32_t i = 0; i < count; ++i) {
@@ -481,7 +495,9 @@ bool CMarketWatchFrame::WriteState(QIODevice& file) const
 
 CMarketWatchFrame* OpenMarketWatch(IWindowHost& host)
 {
-    if (!host.MdiClient())
+    if (!host.MdiClient() ||
+        !RoomForPageWindow(host.MdiClient(), PageWindows(host.MdiClient(), kMarketWatchSection).size(),
+                           QStringLiteral("market watch")))
         return nullptr;
     auto* frame = new CMarketWatchFrame(host);
     AddPageWindow(host.MdiClient(), frame);
@@ -498,7 +514,7 @@ bool ReadMarketWatchRecord(QIODevice& f, uint32_t version)
         return false;
     if (version >= 25) {
         uint32_t tiles = 0;
-        if (!ReadRecordU32(f, tiles) || tiles > kMostTiles || !SkipRecordBytes(f, qint64(tiles) * 72))
+        if (!ReadRecordU32(f, tiles) || tiles > kMostMarketWatchTiles || !SkipRecordBytes(f, qint64(tiles) * 72))
             return false;
     }
     return version < 31 || SkipRecordBytes(f, 4);

@@ -29,6 +29,9 @@ namespace kh {
 
 inline constexpr int kMarketWatchSection = 1;
 inline constexpr int kTileSize = 120;
+// Tiles of one window (each a live symbol): a record with more is damage, not a window, and so
+// the window takes no more.
+inline constexpr uint32_t kMostMarketWatchTiles = 1000;
 
 // One tile: its place and its symbol's proxy; relays the proxy's events to its subscribers.
 class CMWItem final : public CKVObject {
@@ -87,7 +90,8 @@ public:
 
     // A tile of the name at (x, y); false when the name gets no proxy.
     bool AddTile(const QString& name, int x, int y);
-    // "Add Symbol To This Row" and "Add Symbol" after the dialog.
+    // "Add Symbol To This Row" and "Add Symbol" after the dialog; refused with a message when
+    // the window holds kMostMarketWatchTiles.
     bool AddToRow(const QString& name);
     bool AddAfterLast(const QString& name);
     void DeleteSelected();
@@ -116,6 +120,8 @@ private:
     CMWItemPtr TileAt(QPoint p) const;
     CTickerProxyPtr ProxyOf(const QString& name) const;
     bool Ask(QString& ticker);
+    // False, and the user told, when the window holds as many tiles as a page opens.
+    bool RoomForTile();
     // The tiles whose prices changed: each repaints where it was and where it is now.
     void ApplyTileEvents(const CPacedListener::Pending& pending);
     void Measure(CMWItem& tile) const;
@@ -145,6 +151,8 @@ private:
     sKeptPlacement m_placement;
 };
 
+// A window with the default tiles; null, and the user told, when the page holds as many as it
+// opens (RoomForPageWindow).
 CMarketWatchFrame* OpenMarketWatch(IWindowHost& host);
 
 } // namespace kh

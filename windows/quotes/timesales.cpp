@@ -68,7 +68,7 @@ void TellRowLimitBrought(QWidget* window, const QString& symbol, int32_t read)
                                             "windows was brought to %1: %2.")
                                  .arg(sTSalesSettings::kMostRows)
                                  .arg(std::exchange(brought, {}).join(QStringLiteral(", ")));
-        MessageBox(owner ? owner->window() : nullptr, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
+        PostMessageBox(owner, owner ? owner->window() : nullptr, text, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
     });
 }
 
@@ -574,7 +574,9 @@ bool CTSalesFrame::WriteState(QIODevice& file) const
 
 CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol)
 {
-    if (!host.MdiClient())
+    if (!host.MdiClient() ||
+        !RoomForPageWindow(host.MdiClient(), PageWindows(host.MdiClient(), kTimeSalesSection).size(),
+                           QStringLiteral("time & sales")))
         return nullptr;
     auto* frame = new CTSalesFrame(host);
     AddPageWindow(host.MdiClient(), frame);

@@ -169,7 +169,8 @@ private:
     sKeptPlacement m_placement;
 };
 
-// A window at (50,50)-(300,350) following the symbol (the main frame's SetTimeSalesSymbol).
+// A window at (50,50)-(300,350) following the symbol (the main frame's SetTimeSalesSymbol); null,
+// and the user told, when the page holds as many as it opens (RoomForPageWindow).
 CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol = {});
 
 } // namespace kh

@@ -23,6 +23,7 @@
 #include "core/app/appcore.h"
 #include "core/feed/feedrecords.h"
 #include "core/symbols/symbol.h"
+#include "platform/msgbox.h"
 #include "resources/quotewindows.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
@@ -75,13 +76,16 @@ void OkCancel(QDialog* dlg, QBoxLayout* into)
 
 } // namespace
 
-void SetAlertMark(sTLightRow& row, uint32_t alert, uint32_t mark)
+bool SetAlertMark(sTLightRow& row, uint32_t alert, uint32_t mark)
 {
     const auto it = std::find_if(row.marks.begin(), row.marks.end(), [alert](uint32_t c) { return AlertOf(c) == alert; });
     if (it != row.marks.end())
         *it = MarkCode(mark, alert);
-    else
+    else if (row.marks.size() < kMostAlertMarks)
         row.marks.push_back(MarkCode(mark, alert));
+    else
+        return false;
+    return true;
 }
 
 uint32_t AlertMark(const sTLightRow& row, uint32_t alert)
@@ -471,6 +475,17 @@ void CTLObjectDlg::MarkAlert(int alert)
 {
     if (alert < 0 || !m_row.object)
         return;
+    const bool marked = std::any_of(m_row.marks.begin(), m_row.marks.end(),
+                                    [alert](uint32_t c) { return AlertOf(c) == uint32_t(alert); });
+    if (!marked && m_row.marks.size() >= kMostAlertMarks) {
+        // A page keeps no more marks of a row: one more would be lost at the next save.
+        MessageBox(this,
+                   QStringLiteral("A traffic light row keeps the marks of at most %1 alerts: this alert cannot be "
+                                  "marked as well.")
+                       .arg(kMostAlertMarks),
+                   windowTitle(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     uint32_t mark = AlertMark(m_row, uint32_t(alert));
     CTLColorDlg dlg(mark, this);
     if (dlg.exec() != QDialog::Accepted)

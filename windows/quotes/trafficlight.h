@@ -42,8 +42,12 @@ struct sTLightRow {
     std::vector<uint32_t> marks;  // in the order they were made
 };
 
-// The alert's code in the row is replaced in place by `mark`, or a new code appended (None too).
-void SetAlertMark(sTLightRow& row, uint32_t alert, uint32_t mark);
+// Marks of one row a page keeps: a row takes no more.
+inline constexpr size_t kMostAlertMarks = 16;
+
+// The alert's code in the row is replaced in place by `mark`, or a new code appended (None too);
+// false, and nothing changed, when a new code would be one more than kMostAlertMarks.
+bool SetAlertMark(sTLightRow& row, uint32_t alert, uint32_t mark);
 // The mark of the first code of the alert; None without one.
 uint32_t AlertMark(const sTLightRow& row, uint32_t alert);
 

@@ -19,8 +19,8 @@ inline constexpr int kRatesColumns = 25;
 // The version "Rates.dft" is written with, and the newest record layout.
 inline constexpr uint32_t kRatesRecordVersion = 93;
 inline constexpr int kRatesNameChars = 32;     // wchar[32] row names
-// Rows a rates window shows; a record with more keeps the first ones (each row is a live
-// symbol: tens of thousands would hold the program for seconds).
+// Rows a rates window shows and takes; a record with more keeps the first ones (each row is a
+// live symbol: tens of thousands would hold the program for seconds).
 inline constexpr uint32_t kMostRatesRows = 2000;
 inline constexpr int kRatesHeaderChars = 128;  // wchar[128] group headers
 inline constexpr int kLogFontBytes = 92;

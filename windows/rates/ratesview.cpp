@@ -183,8 +183,10 @@ void CRatesView::AttachRow(sRow& row, const CTickerProxyPtr& proxy)
         proxy->Subscribe(m_listener, ev::kRatesOnProxyLo, ev::kRatesOnProxyHi);
 }
 
-void CRatesView::AddRow(const QString& name, int group)
+bool CRatesView::AddRow(const QString& name, int group)
 {
+    if (m_rows.size() >= kMostRatesRows)
+        return false;
     if (group < 0 || group >= GroupCount())
         group = 0;
     sRow row;
@@ -200,6 +202,18 @@ void CRatesView::AddRow(const QString& name, int group)
     const CTickerProxyPtr proxy = m_host.GetTickerProxy(name);
     m_rows.push_back(std::move(row));
     AttachRow(m_rows.back(), proxy);
+    return true;
+}
+
+bool CRatesView::RoomForRow()
+{
+    if (m_rows.size() < kMostRatesRows)
+        return true;
+    // What a page could not open again is not added.
+    MessageBox(m_host.MessageBoxOwner(),
+               QStringLiteral("A rates window holds at most %1 symbols. Remove a ticker to add another.").arg(kMostRatesRows),
+               QStringLiteral("Kavel"), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 QString CRatesView::RowName(int row) const
@@ -450,8 +464,8 @@ void CRatesView::ApplyRecord(const sRatesRecord& r)
             AddGroup(QString());
     }
     for (const sRatesRow& row : r.rows) {
-        AddRow(row.name, int(row.group));
-        m_rows.back().raw = row.raw;
+        if (AddRow(row.name, int(row.group)))
+            m_rows.back().raw = row.raw;
     }
     ApplyFont();
     CopyColoursToList();
@@ -670,8 +684,8 @@ void CRatesView::DropSymbolAt(const QPoint& global, const QString& name)
         return;
     const int row = CRatesListView::RowOf(m_list->itemAt(m_list->viewport()->mapFromGlobal(global)));
     if (row < 0) {
-        AddRow(name, 0);
-        RepaintAll();
+        if (RoomForRow() && AddRow(name, 0))
+            RepaintAll();
     } else {
         ReplaceRowSymbol(row, name);
     }
@@ -746,6 +760,7 @@ void CRatesView::OnCommand(uint32_t id)
     case kSettings: Settings_(); break;
     case kSaveAsDefault: {
         QString why;
+        CCallerTellsSaveFailure tells;
         if (!SaveAsDefault(&why))
             MessageBox(m_host.MessageBoxOwner(),
                        QStringLiteral("The default rates settings could not be saved: %1").arg(why), QStringLiteral("Kavel"),
@@ -775,6 +790,8 @@ void CRatesView::RenameGroup()
 
 void CRatesView::AddTickerDialog(bool newGroup)
 {
+    if (!RoomForRow())
+        return;
     const int group = CurrentGroup();
     QString ticker;
     QString header = newGroup ? QStringLiteral("New Group") : GroupHeader(group);

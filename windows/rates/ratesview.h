@@ -89,7 +89,8 @@ public:
     int GroupCount() const { return int(m_groups.size()); }
     QString GroupHeader(int id) const;
     void SetGroupHeader(int id, const QString& header);
-    void AddRow(const QString& name, int group);
+    // False (nothing added) when the window holds kMostRatesRows: a page opens no more.
+    bool AddRow(const QString& name, int group);
     int RowCount() const { return int(m_rows.size()); }
     QString RowName(int row) const;
     int RowGroup(int row) const;
@@ -179,6 +180,8 @@ private:
     void Settings_();
     void RenameGroup();
     void AddTickerDialog(bool newGroup);
+    // False, and the user told, when the window holds as many rows as a page opens.
+    bool RoomForRow();
     void ChangeTicker();
     void RepaintAll();
     void ApplyTickerEvents(const CPacedListener::Pending& pending);

@@ -23,7 +23,8 @@ public:
     CRatesWindows(IRatesHost& host, QMdiArea* mdi);
     ~CRatesWindows();
 
-    // Command 32773: a new window with the default rows ("Defaults/Rates.dft" or two symbols).
+    // Command 32773: a new window with the default rows ("Defaults/Rates.dft" or two symbols);
+    // null, and the user told, when the page holds as many as it opens (RoomForPageWindow).
     CRatesFrame* Open();
     // A window made and shown, empty but for its first group.
     CRatesFrame* NewFrame();

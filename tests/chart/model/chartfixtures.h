@@ -97,8 +97,10 @@ public:
     int GetClientHeight() const override { return clientHeight; }
     CPriceScale* FindPriceScaleInArea(const IChartPane* pane, ATOM key, const CChartObjectView* asking) const override;
     uint32_t GetLockStamp() const override { return lockStamp; }
+    CChartObject* FindSeriesOfScale(ATOM) const override { return scaleSeries; }
 
     std::vector<FILETIME> times;  // the chart's bars, one minute apart
+    CChartObject* scaleSeries = nullptr;  // the series every scale's tools are drawn on; none by default
     float barWidth = 10;
     int left = 0;
     int capacity = 100;
@@ -114,6 +116,7 @@ public:
     int GetRightLimit() const override { return rect.right() + 1; }
     void ClipToArea(Gdi&) const override { ++clips; }
     void ClipToPlot(Gdi&) const override {}
+    QRect GetPlotRect() const override { return rect.adjusted(1, 1, -68, -1); }
     int GetPriceScaleWidth() override { return 65; }
     void SetValueRange(float, float, double) override {}
     CPriceScale* GetPriceScale() const override { return nullptr; }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -175,37 +177,59 @@ bool LoadAndPaint(CMainFrame& f, const QByteArray& bytes)
 
 } // namespace
 
-TEST_F(Mutations, EveryFieldOfTheSeedPageIsReadOrRefused)
+// The cases are cut into slices (every kSlices-th field, the cuts with the first slice) that
+// CTest runs as shards in parallel: together they are the whole table.
+constexpr size_t kSlices = 3;
+
+struct SeedPageMutations : Mutations, ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
+
+TEST_P(SeedPageMutations, EveryFieldIsReadOrRefused)
 {
     ASSERT_EQ(pages->size(), 3u);
+    const auto [which, slice] = GetParam();
     CMainFrame& f = fuzz::Frame();
-    for (const SeedPage& page : *pages) {
-        SCOPED_TRACE(page.what);
-        ASSERT_GT(page.fields.size(), 50u) << "the page's records were found";
-        ASSERT_TRUE(LoadAndPaint(f, page.bytes)) << "the seed page loads";
-        int loads = 0, read = 0;
-        for (size_t i = 0; i < page.fields.size(); ++i)
-            for (uint32_t value : Values(i)) {
-                const qint64 at = page.fields[i];
-                if (WordAt(page.bytes, at) == value)
-                    continue;
-                QByteArray bad = page.bytes;
-                std::memcpy(bad.data() + at, &value, 4);
-                SCOPED_TRACE(testing::Message() << "offset " << at << " = 0x" << std::hex << value);
-                read += LoadAndPaint(f, Sealed(bad));
-                ++loads;
-            }
+    const SeedPage& page = (*pages)[which];
+    SCOPED_TRACE(page.what);
+    ASSERT_GT(page.fields.size(), 50u) << "the page's records were found";
+    ASSERT_TRUE(LoadAndPaint(f, page.bytes)) << "the seed page loads";
+    int loads = 0, read = 0;
+    for (size_t i = slice; i < page.fields.size(); i += kSlices)
+        for (uint32_t value : Values(i)) {
+            const qint64 at = page.fields[i];
+            if (WordAt(page.bytes, at) == value)
+                continue;
+            QByteArray bad = page.bytes;
+            std::memcpy(bad.data() + at, &value, 4);
+            SCOPED_TRACE(testing::Message() << "offset " << at << " = 0x" << std::hex << value);
+            read += LoadAndPaint(f, Sealed(bad));
+            ++loads;
+        }
+    if (slice == 0)
         for (qint64 cut = 12; cut < page.bytes.size(); cut += 64) {
             SCOPED_TRACE(testing::Message() << "cut at " << cut);
             EXPECT_FALSE(LoadAndPaint(f, Sealed(page.bytes.left(cut))));
             ++loads;
         }
-        std::printf("%s: %zu fields, %d pages, %d of them read\n", page.what, page.fields.size(), loads, read);
-    }
+    std::printf("%s, slice %zu: %zu fields, %d pages, %d of them read\n", page.what, slice, page.fields.size(), loads,
+                read);
 }
 
-TEST_F(Mutations, EveryFieldOfTheSeedTemplateIsReadOrRefused)
+std::string SliceName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info)
 {
+    static const char* const names[] = {"Indicators", "Tools", "QuoteWindows"};
+    return std::string(names[std::get<0>(info.param)]) + "_" + std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, SeedPageMutations,
+                         ::testing::Combine(::testing::Values(size_t(0), size_t(1), size_t(2)),
+                                            ::testing::Range(size_t(0), kSlices)),
+                         SliceName);
+
+struct SeedTemplateMutations : Mutations, ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SeedTemplateMutations, EveryFieldIsReadOrRefused)
+{
+    const size_t slice = GetParam();
     ASSERT_GT(templateFields->size(), 50u) << "the template's records were found";
     CMainFrame& f = fuzz::Frame();
     CChartView& chart = fuzz::KeptChart();
@@ -232,7 +256,7 @@ TEST_F(Mutations, EveryFieldOfTheSeedTemplateIsReadOrRefused)
     };
     ASSERT_TRUE(apply(*templ)) << "the seed template applies";
     int loads = 0, read = 0;
-    for (size_t i = 0; i < templateFields->size(); ++i)
+    for (size_t i = slice; i < templateFields->size(); i += kSlices)
         for (uint32_t value : Values(i)) {
             const qint64 at = (*templateFields)[i];
             if (WordAt(*templ, at) == value)
@@ -243,10 +267,14 @@ TEST_F(Mutations, EveryFieldOfTheSeedTemplateIsReadOrRefused)
             read += apply(bad);
             ++loads;
         }
-    for (qint64 cut = 0; cut < templ->size(); cut += 64) {
-        SCOPED_TRACE(testing::Message() << "cut at " << cut);
-        EXPECT_FALSE(apply(templ->left(cut)));
-        ++loads;
-    }
-    std::printf("%zu fields, %d templates, %d of them applied\n", templateFields->size(), loads, read);
+    if (slice == 0)
+        for (qint64 cut = 0; cut < templ->size(); cut += 64) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut);
+            EXPECT_FALSE(apply(templ->left(cut)));
+            ++loads;
+        }
+    std::printf("slice %zu: %zu fields, %d templates, %d of them applied\n", slice, templateFields->size(), loads,
+                read);
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, SeedTemplateMutations, ::testing::Range(size_t(0), kSlices));
