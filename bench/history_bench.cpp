@@ -206,12 +206,14 @@ BENCHMARK(BM_ApplyQuoteNewBar)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 // A download of 5,500 one-minute bars: the server's list of four-hour blocks compared with what
 // the history holds, then the parts of the blocks merged in the order they arrive (0 oldest
 // first, 1 newest first, 2 shuffled), into an empty history (range 1 = 0) or over 5,500 bars that
-// all differ (1). Beside it in the same loop, the yardstick: the same bars copied and sorted.
+// all differ (1). Beside it in the same loop, the yardstick: the same bars copied, in the order
+// they arrive, into a buffer kept from one round to the next and sorted by time. The history too
+// is kept from round to round, emptied or given the 5,500 bars again by a synchronisation before
+// the clock starts, so both sides write into storage they had before.
 void BM_HistoryDownloadMerge(benchmark::State& state)
 {
     const int order = int(state.range(0));
     const bool resync = state.range(1) != 0;
-    QTemporaryDir dir;
     const std::vector<sBar> served = MakeBars(kHistoryMaxBars, 2.0f), held = MakeBars(kHistoryMaxBars, 1.0f);
     std::vector<std::vector<sBar>> parts;
     for (const sBar& b : served) {
@@ -225,13 +227,18 @@ void BM_HistoryDownloadMerge(benchmark::State& state)
         std::shuffle(parts.begin(), parts.end(), std::mt19937(7));
     using Clock = std::chrono::steady_clock;
     double merge = 0, yardstick = 0;
+    std::vector<sBar> copy;
+    copy.reserve(served.size());
+    CHistory h(Name(0), 1, 0, QString());
+    sHistoryBlockHead end{};
     for (auto _ : state) {
-        CHistory h(Name(0), 1, 0, dir.path() + QStringLiteral("/merge.khhm"));
+        // The bars a list that brings only `held` (or nothing) leaves.
+        h.BeginSync();
         if (resync) {
-            h.BeginSync();
             h.AddPending();
             h.AddHistoryPart(held);
         }
+        h.CompareBlock(end, 0);
         const auto t0 = Clock::now();
         h.BeginSync();
         for (const std::vector<sBar>& part : parts) {
@@ -246,7 +253,7 @@ void BM_HistoryDownloadMerge(benchmark::State& state)
         for (const std::vector<sBar>& part : parts)
             h.AddHistoryPart(part);
         const auto t1 = Clock::now();
-        std::vector<sBar> copy;
+        copy.clear();
         for (const std::vector<sBar>& part : parts)
             copy.insert(copy.end(), part.begin(), part.end());
         std::sort(copy.begin(), copy.end(), [](const sBar& a, const sBar& b) { return a.time < b.time; });

@@ -1,4 +1,6 @@
 #include "chart/model/kernels.h"
+#include "chart/model/scratch.h"
+#include "chart/model/stretches.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,55 +36,6 @@ Index Bars(FloatIn a, FloatIn b) { return std::min(Bars(a), Bars(b)); }
 Index Bars(FloatIn a, FloatIn b, FloatIn c) { return std::min(Bars(a, b), Bars(c)); }
 Index Bars(FloatIn a, FloatIn b, FloatIn c, FloatIn d) { return std::min(Bars(a, b, c), Bars(d)); }
 
-// A working array of n values. The arrays of a thread are kept from call to call and handed
-// out in stack order: fresh pages on every call would cost more than the work on 100,000 bars.
-// Contents are left over from earlier calls: every user writes before it reads.
-template <class T>
-class Scratch {
-public:
-    explicit Scratch(Index n) : m_n(size_t(n))
-    {
-        Pool& p = ThePool();
-        if (p.used == p.arrays.size())
-            p.arrays.push_back(std::make_unique<std::vector<T>>());
-        std::vector<T>& v = *p.arrays[p.used];
-        if (v.size() < m_n)
-            v.resize(m_n);
-        m_v = &v;
-        m_data = v.data();
-        ++p.used;
-    }
-    ~Scratch()
-    {
-        Pool& p = ThePool();
-        --p.used;
-        if (m_v->capacity() * sizeof(T) > kKeptBytes)
-            std::vector<T>().swap(*m_v);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    T* data() { return m_data; }
-    T& operator[](size_t i) { return m_data[i]; }
-    T operator[](size_t i) const { return m_data[i]; }
-    operator std::span<const T>() const { return {m_data, m_n}; }
-    operator std::span<T>() { return {m_data, m_n}; }
-
-private:
-    static constexpr size_t kKeptBytes = size_t(16) << 20;
-    struct Pool {
-        std::vector<std::unique_ptr<std::vector<T>>> arrays;
-        size_t used = 0;
-    };
-    static Pool& ThePool()
-    {
-        thread_local Pool pool;
-        return pool;
-    }
-    size_t m_n;
-    std::vector<T>* m_v = nullptr;
-    T* m_data = nullptr;  // held apart, so a loop need not read it again after every store
-};
 using Temp = Scratch<float>;
 
 // Copies the first values of a full-length result into an output of any length.
@@ -252,6 +205,50 @@ void SmaRun(FloatIn x, Index n, Index length, Index shift, Index limit, Put put)
     }
 }
 
+// Two simple averages in a row, each as SmaRun makes it: `first` of the last l1 values of x,
+// then y of the last l2 values of `first` (for the bars y holds), in one pass. The second sum
+// does not wait on the first, so the two run side by side.
+template <bool Checked>
+void SmaOfSmaRun(FloatIn x, Index n, float* first, FloatOut y, Index l1, Index l2)
+{
+    const Index ny = std::min(n, Index(y.size()));
+    const double inv1 = 1.0 / double(l1), inv2 = 1.0 / double(l2);
+    double s1 = 0.0, s2 = 0.0;
+    Index bad1 = 0, bad2 = 0;
+    auto firstAt = [&](Index j) {
+        if (j < l1) {
+            s1 += Enter<Checked>(x[size_t(j)], bad1);
+            return bad1 ? kNaN : float(s1 / double(j + 1));
+        }
+        s1 += Enter<Checked>(x[size_t(j)], bad1) - Leave<Checked>(x[size_t(j - l1)], bad1);
+        return bad1 ? kNaN : float(s1 * inv1);
+    };
+    auto secondAt = [&](Index j, float f) {
+        if (j < l2) {
+            s2 += Enter<Checked>(f, bad2);
+            return bad2 ? kNaN : float(s2 / double(j + 1));
+        }
+        s2 += Enter<Checked>(f, bad2) - Leave<Checked>(first[j - l2], bad2);
+        return bad2 ? kNaN : float(s2 * inv2);
+    };
+    // The windows filling up, then both full (the loop that matters), then the first alone.
+    const Index warm = std::min(std::max(l1, l2), ny);
+    Index j = 0;
+    for (; j < warm; ++j) {
+        first[j] = firstAt(j);
+        y[size_t(j)] = secondAt(j, first[j]);
+    }
+    for (; j < ny; ++j) {
+        s1 += Enter<Checked>(x[size_t(j)], bad1) - Leave<Checked>(x[size_t(j - l1)], bad1);
+        const float f = bad1 ? kNaN : float(s1 * inv1);
+        first[j] = f;
+        s2 += Enter<Checked>(f, bad2) - Leave<Checked>(first[j - l2], bad2);
+        y[size_t(j)] = bad2 ? kNaN : float(s2 * inv2);
+    }
+    for (; j < n; ++j)
+        first[j] = firstAt(j);
+}
+
 // The last k bars of a series at bar i as s = sum of x[i - j] and t = sum of j x[i - j] over
 // j < k, in double, moved one bar at a time; a weighted sum with weights c - j is c s - t.
 // Before bar k the bars that are not there count as 0.
@@ -337,29 +334,118 @@ bool MovingAverageArgs(float length, int& method, bool& additive, int& whole)
 }
 
 // `passes` generalised double EMA steps in a row (1 for GD itself): pass p smooths what pass
-// p - 1 gave at the same bar. The passes move together, bar by bar, in double.
+// p - 1 gave at the same bar. The passes move together, bar by bar, in double. The averages
+// forget where they started, so the bars run as stretches side by side (stretches.h), two to a
+// vector register.
+template <int Passes, bool Mirror>
+struct GdPasses {
+    using D2 = double __attribute__((vector_size(16)));
+    struct Lane {
+        double e1[Passes], e2[Passes];
+    };
+    struct Lanes {
+        D2 e1[Passes], e2[Passes];
+    };
+    FloatIn x;
+    float* out;
+    double alpha, keep, f;
+
+    template <class T>
+    T Mix(T e1, T e2) const
+    {
+        return Mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f;
+    }
+    // The passes' state after a first bar of value v.
+    Lane Begin(float v) const
+    {
+        Lane s;
+        double y = v;
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = s.e2[p] = y;
+            y = Mix(y, y);
+        }
+        return s;
+    }
+    void Start(Lanes& s, const int64_t* starts, const Lane& first) const
+    {
+        const Lane guess = Begin(x[size_t(starts[1] - 1)]);
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = D2{first.e1[p], guess.e1[p]};
+            s.e2[p] = D2{first.e2[p], guess.e2[p]};
+        }
+    }
+    void Step(Lanes& s, const int64_t* bars) const
+    {
+        D2 y = {double(x[size_t(bars[0])]), double(x[size_t(bars[1])])};
+        for (int p = 0; p < Passes; ++p) {
+            s.e1[p] = y * alpha + s.e1[p] * keep;
+            s.e2[p] = s.e1[p] * alpha + s.e2[p] * keep;
+            y = Mix(s.e1[p], s.e2[p]);
+        }
+        out[bars[0]] = float(y[0]);
+        out[bars[1]] = float(y[1]);
+    }
+    Lane Get(const Lanes& s, int lane) const
+    {
+        Lane l;
+        for (int p = 0; p < Passes; ++p) {
+            l.e1[p] = s.e1[p][lane];
+            l.e2[p] = s.e2[p][lane];
+        }
+        return l;
+    }
+    void Serial(Lane& s, int64_t from, int64_t to) const
+    {
+        for (int64_t i = from; i < to; ++i) {
+            double y = x[size_t(i)];
+            for (int p = 0; p < Passes; ++p) {
+                s.e1[p] = y * alpha + s.e1[p] * keep;
+                s.e2[p] = s.e1[p] * alpha + s.e2[p] * keep;
+                y = Mix(s.e1[p], s.e2[p]);
+            }
+            out[i] = float(y);
+        }
+    }
+};
+
+template <int Passes, bool Mirror>
+void GdRun(FloatIn x, size_t count, float* out, const Ema& ema, double f)
+{
+    const GdPasses<Passes, Mirror> k{x, out, ema.alpha, ema.keep, f};
+    double y = x[0];
+    for (int p = 0; p < Passes; ++p)
+        y = k.Mix(y, y);
+    out[0] = float(y);
+    // A guess within the bars' range is forgotten to the last bit of a double within about
+    // 40 / -ln(keep) bars per pass; a kept fraction at or above 1 forgets nothing.
+    const double forget = -std::log(ema.keep);
+    const int64_t warm = forget > 0.0 && forget < 1e9 ? int64_t(std::ceil(Passes * 60.0 / forget)) + 64 : -1;
+    RunStretches<2>(k, 1, int64_t(count), warm, k.Begin(x[0]));
+}
+
+template <int Passes>
+void GdRun(FloatIn x, size_t count, float* out, const Ema& ema, double f, bool mirror)
+{
+    if (mirror)
+        GdRun<Passes, true>(x, count, out, ema, f);
+    else
+        GdRun<Passes, false>(x, count, out, ema, f);
+}
+
 void GdRun(FloatIn x, size_t count, float* out, float length, float v, bool mirror, int passes)
 {
     if (count == 0)
         return;
     const Ema ema(length);
     const double f = v;
-    auto mix = [&](double e1, double e2) { return mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f; };
-    double e1[6], e2[6];
-    double y = x[0];
-    for (int p = 0; p < passes; ++p) {
-        e1[p] = e2[p] = y;
-        y = mix(y, y);
-    }
-    out[0] = float(y);
-    for (size_t i = 1; i < count; ++i) {
-        y = x[i];
-        for (int p = 0; p < passes; ++p) {
-            e1[p] = ema.Step(e1[p], y);
-            e2[p] = ema.Step(e2[p], e1[p]);
-            y = mix(e1[p], e2[p]);
-        }
-        out[i] = float(y);
+    switch (passes) {
+    case 1: GdRun<1>(x, count, out, ema, f, mirror); break;
+    case 2: GdRun<2>(x, count, out, ema, f, mirror); break;
+    case 3: GdRun<3>(x, count, out, ema, f, mirror); break;
+    case 4: GdRun<4>(x, count, out, ema, f, mirror); break;
+    case 5: GdRun<5>(x, count, out, ema, f, mirror); break;
+    case 6: GdRun<6>(x, count, out, ema, f, mirror); break;
+    default: break;
     }
 }
 
@@ -382,6 +468,55 @@ void CalcSMA(FloatIn x, FloatOut y, int length, int shift)
         y[size_t(j)] = x[0];
     auto put = [&](Index j, float v) { y[size_t(j + shift)] = v; };
     Dispatch(Tame(x, n), [&](auto checked) { SmaRun<decltype(checked)::value>(x, n, length, shift, ny, put); });
+}
+
+void CalcMovingAverages(std::span<const FloatIn> x, std::span<const FloatOut> y, float length, int method)
+{
+    const size_t k = std::min(x.size(), y.size());
+    bool alike = k > 0 && k <= 8;
+    for (size_t j = 0; j < k && alike; ++j)
+        alike = x[j].size() == x[0].size() && y[j].size() == y[0].size();
+    bool additive = false;
+    int L = 0;
+    int m = method;
+    if (!alike || method != 2 || x[0].empty() || !MovingAverageArgs(length, m, additive, L)) {
+        for (size_t j = 0; j < k; ++j)
+            CalcMovingAverage(x[j], y[j], length, method, 0.0f, 0);
+        return;
+    }
+    // The smoothed average of every series in one pass, each as CalcMovingAverage makes it: the
+    // running sums wait on their own bar before only, so they run side by side.
+    const Index n = Index(x[0].size()), end = std::min(n, Index(y[0].size()));
+    const double len = length, inv = 1.0 / len;
+    double sum[8] = {}, prev[8] = {};
+    const Index warm = std::min<Index>(L, n);
+    for (Index i = 0; i < warm && i < end; ++i)
+        for (size_t j = 0; j < k; ++j) {
+            sum[j] += double(x[j][size_t(i)]);
+            prev[j] = i < L - 1 ? double(x[j][size_t(i)]) : sum[j] / len;
+            y[j][size_t(i)] = float(prev[j]);
+        }
+    for (Index i = L; i < end; ++i)
+        for (size_t j = 0; j < k; ++j) {
+            sum[j] = sum[j] - prev[j] + double(x[j][size_t(i)]);
+            prev[j] = sum[j] * inv;
+            y[j][size_t(i)] = float(prev[j]);
+        }
+}
+
+void CalcSMAOfSMA(FloatIn x, FloatOut first, FloatOut y, int length1, int length2)
+{
+    const Index n = Bars(x);
+    if (n == 0 || length1 < 1 || length2 < 1 || Index(first.size()) != n) {
+        CalcMovingAverage(x, first, float(length1), 0, 0.0f, 0);
+        CalcMovingAverage(first, y, float(length2), 0, 0.0f, 0);
+        return;
+    }
+    // A series whose every value is finite goes through both sums the same way checked or not;
+    // the first average of a tame series is finite.
+    Dispatch(Tame(x, n), [&](auto checked) {
+        SmaOfSmaRun<decltype(checked)::value>(x, n, first.data(), y, length1, length2);
+    });
 }
 
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift)

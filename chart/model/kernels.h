@@ -32,6 +32,12 @@ using FloatOut = std::span<float>;
 void CalcMovingAverage(FloatIn x, FloatOut y, float length, int method, float vshift, int shift);
 // Simple average of the last `length` bars, fewer at the start.
 void CalcSMA(FloatIn x, FloatOut y, int length, int shift);
+// CalcMovingAverage (no shift) of up to eight series of one length, in one pass where the method
+// allows it (smoothed).
+void CalcMovingAverages(std::span<const FloatIn> x, std::span<const FloatOut> y, float length, int method);
+// CalcMovingAverage of method 0 twice, in one pass: `first` the simple average of x over
+// length1 bars, then y that of `first` over length2 bars.
+void CalcSMAOfSMA(FloatIn x, FloatOut first, FloatOut y, int length1, int length2);
 // Bands `deviations` standard deviations around the middle line of `method` 0..3 (simple,
 // exponential, smoothed, weighted).
 void CalcBollinger(FloatIn x, FloatOut upper, FloatOut lower, float length, float deviations, int method);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include <QFile>
 
@@ -40,9 +39,11 @@ bool HeaderNameMatches(const sSymbolRecord& record, const QString& name)
     return std::memcmp(code, record.code, sizeof code) == 0;
 }
 
-std::optional<uint64_t> HistoryBucketKey(int32_t period, FILETIME time)
+namespace {
+
+// The bucket of a time from its calendar fields (year, month, day, hour).
+std::optional<uint64_t> BucketKeyOf(int32_t period, const SYSTEMTIME& st)
 {
-    const SYSTEMTIME st = FileTimeToSystemTime(time);
     const uint64_t y = st.wYear, m = st.wMonth, d = st.wDay, h = st.wHour;
     const uint64_t date = (y * 100 + m) * 100 + d;
     if (period < 0)
@@ -61,6 +62,37 @@ std::optional<uint64_t> HistoryBucketKey(int32_t period, FILETIME time)
     case 483840: return y / 20;
     default: return std::nullopt;
     }
+}
+
+// The buckets of times met mostly in order, as a history's bars are: the calendar date is worked
+// out once per day, the hour from the time of day.
+class CBucketKeys {
+public:
+    explicit CBucketKeys(int32_t period) : m_period(period) {}
+    std::optional<uint64_t> Key(FILETIME time)
+    {
+        constexpr FILETIME kHour = kFileTimePerSecond * 3600;
+        const FILETIME day = time / kFileTimePerDay;
+        if (day != m_day) {
+            m_day = day;
+            m_date = FileTimeToSystemTime(day * kFileTimePerDay);
+        }
+        SYSTEMTIME st = m_date;
+        st.wHour = uint16_t(time % kFileTimePerDay / kHour);
+        return BucketKeyOf(m_period, st);
+    }
+
+private:
+    int32_t m_period;
+    FILETIME m_day = ~FILETIME(0);
+    SYSTEMTIME m_date{};
+};
+
+} // namespace
+
+std::optional<uint64_t> HistoryBucketKey(int32_t period, FILETIME time)
+{
+    return BucketKeyOf(period, FileTimeToSystemTime(time));
 }
 
 CHistory::CHistory(const QString& name, int32_t period, uint32_t source, const QString& filePath)
@@ -657,10 +689,11 @@ std::pair<size_t, size_t> CHistory::BucketRunLocked(uint64_t bucket)
         c.runs.clear();
         size_t start = m_bars.size();
         uint64_t key = 0;
+        CBucketKeys keys(m_period);
         for (size_t i = 0; i < m_bars.size(); ++i) {
             if (!m_bars[i].IsValid())
                 continue;
-            const std::optional<uint64_t> k = HistoryBucketKey(m_period, m_bars[i].time);
+            const std::optional<uint64_t> k = keys.Key(m_bars[i].time);
             const uint64_t here = k.value_or(~uint64_t(0));
             if (start < m_bars.size() && here == key)
                 continue;
@@ -758,10 +791,13 @@ void CHistory::MergePartLocked(std::span<const sBar> bars)
     }
     // Bars of times the history holds are replaced where they stand (a list synchronised again
     // brings mostly those); only the others are merged in.
+    // The part's times rise, so each is looked for from where the one before it was.
     size_t missing = 0;
+    auto it = std::lower_bound(m_bars.begin(), m_bars.end(), part.front().time,
+                               [](const sBar& x, FILETIME t) { return x.time < t; });
     for (const sBar& b : part) {
-        const auto it = std::lower_bound(m_bars.begin(), m_bars.end(), b.time,
-                                         [](const sBar& x, FILETIME t) { return x.time < t; });
+        while (it != m_bars.end() && it->time < b.time)
+            ++it;
         if (it != m_bars.end() && it->time == b.time)
             *it = b;
         else
@@ -769,10 +805,18 @@ void CHistory::MergePartLocked(std::span<const sBar> bars)
     }
     part.resize(missing);
     if (!part.empty()) {
-        std::vector<sBar> merged;
-        merged.reserve(m_bars.size() + part.size());
-        std::merge(m_bars.begin(), m_bars.end(), part.begin(), part.end(), std::back_inserter(merged), earlier);
-        m_bars.swap(merged);
+        // Merged in place from the newest end: no time is in both, and the history's storage
+        // serves again.
+        size_t held = m_bars.size(), added = part.size();
+        if (held + added > m_bars.capacity())
+            m_bars.reserve(held + added);  // exactly: growing by half again would stay with the history
+        m_bars.resize(held + added);
+        for (size_t out = held + added; added > 0; --out) {
+            if (held > 0 && part[added - 1].time < m_bars[held - 1].time)
+                m_bars[out - 1] = m_bars[--held];
+            else
+                m_bars[out - 1] = part[--added];
+        }
     }
     CapLocked();
 }

@@ -82,13 +82,85 @@ uint32_t ComputeCrc32(const void* bytes, size_t length)
     return ComputeCrc32(bytes, length, 0);
 }
 
+namespace {
+
+// The register form of the CRC (not inverted) over `length` bytes, a byte at a time.
+uint32_t CrcBytes(uint32_t crc, const uint8_t* p, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ p[i]) & 0xFFu];
+    return crc;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+using V2 = long long __attribute__((vector_size(16)));
+
+template <int Halves>
+__attribute__((target("pclmul,sse4.1"))) inline V2 Clmul(V2 a, V2 b)
+{
+    return V2(__builtin_ia32_pclmulqdq128(a, b, Halves));
+}
+
+// x times the two powers of x in k (low and high halves), added: x moved along the message.
+__attribute__((target("pclmul,sse4.1"))) inline V2 Fold(V2 x, V2 k) { return Clmul<0x00>(x, k) ^ Clmul<0x11>(x, k); }
+
+// The same 16 bytes at a time with carry-less multiplication: the message is folded by the
+// powers of x that move 64 or 16 bytes along, modulo the polynomial (bit-reflected 0x1DB710641),
+// into 128 bits, then to 64 and to the 32-bit remainder by Barrett reduction. At least 64 bytes,
+// a multiple of 16.
+__attribute__((target("pclmul,sse4.1"))) uint32_t CrcFolded(uint32_t crc, const uint8_t* p, size_t length)
+{
+    auto load = [](const uint8_t* q) {
+        V2 v;
+        std::memcpy(&v, q, sizeof v);
+        return v;
+    };
+    const V2 k1k2 = {0x154442bd4LL, 0x1c6e41596LL}, k3k4 = {0x1751997d0LL, 0x0ccaa009eLL};
+    const V2 k5 = {0x163cd6124LL, 0}, poly = {0x1db710641LL, 0x1f7011641LL}, low32 = {0xFFFFFFFFLL, 0};
+    V2 x1 = load(p) ^ V2{static_cast<long long>(crc), 0}, x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x1 = Fold(x1, k1k2) ^ load(p);
+        x2 = Fold(x2, k1k2) ^ load(p + 16);
+        x3 = Fold(x3, k1k2) ^ load(p + 32);
+        x4 = Fold(x4, k1k2) ^ load(p + 48);
+    }
+    x1 = Fold(x1, k3k4) ^ x2;
+    x1 = Fold(x1, k3k4) ^ x3;
+    x1 = Fold(x1, k3k4) ^ x4;
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = Fold(x1, k3k4) ^ load(p);
+    // 128 bits to 64: the low half times x^64 (k4) onto the high half.
+    x1 = Clmul<0x10>(x1, k3k4) ^ V2{x1[1], 0};
+    // 64 to 32 bits, then the Barrett reduction.
+    using W = int __attribute__((vector_size(16)));
+    const W w = W(x1);
+    const V2 high = V2(W{w[1], w[2], w[3], 0});
+    x1 = Clmul<0x00>(x1 & low32, k5) ^ high;
+    V2 t = Clmul<0x10>(x1 & low32, poly);
+    t = Clmul<0x00>(t & low32, poly);
+    const W r = W(x1 ^ t);
+    return uint32_t(r[1]);
+}
+#endif
+
+} // namespace
+
 uint32_t ComputeCrc32(const void* bytes, size_t length, uint32_t previous)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
     uint32_t crc = previous ^ 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = (crc >> 8) ^ kCrcTable[(crc ^ p[i]) & 0xFFu];
-    return crc ^ 0xFFFFFFFFu;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool folds = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    if (folds && length >= 64) {
+        const size_t whole = length & ~size_t(15);
+        crc = CrcFolded(crc, p, whole);
+        p += whole;
+        length -= whole;
+    }
+#endif
+    return CrcBytes(crc, p, length) ^ 0xFFFFFFFFu;
 }
 
 void FormatNumber(QString& out, float value, int decimals, bool blankZeroDecimals)

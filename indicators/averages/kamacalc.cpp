@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chart/model/scratch.h"
+
 namespace kh {
 
 namespace {
@@ -33,18 +35,17 @@ float SmoothingSquared(const float* x, int64_t i, int64_t n)
 }
 
 // The same for the 16 bars from i, side by side in vector lanes (the same additions in the same
-// order: the same values to the bit).
+// order: the same values to the bit). `moves` holds each bar's |x[j] - x[j - 1]|, worked out once
+// for all the windows that hold it.
 constexpr int64_t kBlock = 16;
 
-void SmoothingSquaredBlock(const float* x, int64_t i, int64_t n, float* out)
+void SmoothingSquaredBlock(const float* x, const float* moves, int64_t i, int64_t n, float* out)
 {
     constexpr int kVectors = kBlock / 4;
     F4 volatility[kVectors] = {};
     for (int64_t j = i - n + 1; j <= i; ++j)
-        for (int v = 0; v < kVectors; ++v) {
-            const F4 d = Load4(x + j + 4 * v) - Load4(x + j - 1 + 4 * v);
-            volatility[v] += d < 0 ? -d : d;
-        }
+        for (int v = 0; v < kVectors; ++v)
+            volatility[v] += Load4(moves + j + 4 * v);
     for (int v = 0; v < kVectors; ++v) {
         const F4 vol = volatility[v] == 0 ? F4{} + 0.0001f : volatility[v];
         const F4 e = (Load4(x + i + 4 * v) - Load4(x + i - n + 4 * v)) / vol;
@@ -61,8 +62,8 @@ void CalcKAMA(FloatIn x, FloatOut k, int n)
     if (n < 1)
         return;
     const int64_t bars = int64_t(std::min(x.size(), k.size()));
-    // The smoothing factors are kept in the output until the average replaces them, so the input
-    // must not be the output.
+    // The windows read bars the average has written by then: an input that is the output is
+    // read from a copy.
     std::vector<float> copy;
     const float* in = x.data();
     if (in == k.data()) {
@@ -71,18 +72,38 @@ void CalcKAMA(FloatIn x, FloatOut k, int n)
     }
     for (int64_t i = 0; i < std::min<int64_t>(n, bars); ++i)
         k[size_t(i)] = in[i];
-    // Every bar's window first, in vector lanes and off the average's chain; then the average,
-    // which waits on the bar before.
-    int64_t i = n;
-    for (; i + kBlock <= bars; i += kBlock)
-        SmoothingSquaredBlock(in, i, n, k.data() + i);
-    for (; i < bars; ++i)
-        k[size_t(i)] = SmoothingSquared(in, i, n);
     if (bars <= n)
         return;
+    // The average waits on the bar before; each block's smoothing factors do not, so they are
+    // worked out block by block in the same loop, where the processor runs them meanwhile. The
+    // moves they add up are worked out once each, a stretch of bars at a time before its blocks:
+    // read right after being written, they would wait for the writes.
+    constexpr int64_t kStretch = 64 * kBlock;
+    const int64_t ends = n + (bars - n) / kBlock * kBlock;  // bars up to here go in blocks
+    Scratch<float> moves(ends);
+    auto move = [&](int64_t from, int64_t to) {
+        for (int64_t j = from; j < to; ++j) {
+            const float d = in[j] - in[j - 1];
+            moves[size_t(j)] = d < 0 ? -d : d;
+        }
+    };
+    move(1, std::min<int64_t>(n, ends));
+    float sc2[kBlock];
     float prev = k[size_t(n - 1)];
-    for (i = n; i < bars; ++i) {
-        prev = prev + k[size_t(i)] * (in[i] - prev);
+    int64_t i = n;
+    while (i < ends) {
+        const int64_t stretchEnd = std::min(i + kStretch, ends);
+        move(i, stretchEnd);
+        for (; i < stretchEnd; i += kBlock) {
+            SmoothingSquaredBlock(in, moves.data(), i, n, sc2);
+            for (int64_t j = 0; j < kBlock; ++j) {
+                prev = prev + sc2[j] * (in[i + j] - prev);
+                k[size_t(i + j)] = prev;
+            }
+        }
+    }
+    for (; i < bars; ++i) {
+        prev = prev + SmoothingSquared(in, i, n) * (in[i] - prev);
         k[size_t(i)] = prev;
     }
 }

@@ -42,6 +42,11 @@ void CTMA::Compute()
         return;
     const int first = p % 2 != 0 ? p / 2 + 1 : p / 2;
     const int second = p / 2 + 1;
+    if (m_param.method == 0) {
+        m_first.resize(x.size());
+        CalcSMAOfSMA(x, m_first, Output(0), first, second);
+        return;
+    }
     m_first.assign(x.size(), 0.0f);
     CalcMovingAverage(x, m_first, float(first), m_param.method, 0.0f, 0);
     CalcMovingAverage(m_first, Output(0), float(second), m_param.method, 0.0f, 0);

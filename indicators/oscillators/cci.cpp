@@ -8,6 +8,7 @@
 
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
+#include "indicators/oscillators/cciwindows.h"
 
 namespace kh {
 
@@ -37,31 +38,6 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
     .nameAtom = u"CCI",
 };
 
-namespace {
-// Each bar's mean and mean deviation over its window, summed in float from its own bar back, as
-// the values were always made. B bars at once run their sums side by side (the same order within
-// each bar), so the additions of one bar no longer wait on each other. A distance taken in float
-// is the one taken in double and rounded to float (exactly so unless a window holds values
-// 2^29 apart), and stays in vector registers.
-constexpr size_t kCCIBlock = 24;
-
-template <size_t B>
-void CCIWindows(std::span<const float> x, size_t i, size_t len, float* centre, float* dev)
-{
-    float sum[B] = {};
-    for (size_t j = 0; j < len; ++j)
-        for (size_t k = 0; k < B; ++k)
-            sum[k] += x[i + k - j];
-    for (size_t k = 0; k < B; ++k) {
-        centre[k] = sum[k] / float(len);
-        dev[k] = 0;
-    }
-    for (size_t j = 0; j < len; ++j)
-        for (size_t k = 0; k < B; ++k)
-            dev[k] += std::fabs(x[i + k - j] - centre[k]);
-}
-} // namespace
-
 void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
              std::span<const float> close, std::span<float> out, int length, bool modified)
 {
@@ -70,40 +46,35 @@ void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<co
         n = std::min({n, high.size(), low.size(), close.size()});
     if (n == 0 || length < 1)
         return;
-    // The window's own extremes (no fixed starting values, so any price range works).
-    std::vector<float> hh, ll;
-    if (modified) {
-        hh.resize(n);
-        ll.resize(n);
-        CalcHighest(high.first(n), hh, length);
-        CalcLowest(low.first(n), ll, length);
-    }
     const size_t len = size_t(length);
-    const float divisor = float(length) / 0.015f;
     std::fill_n(out.begin(), std::min(n, len), 0.0f);
-    // Each block's values are finished together, so the divisions run side by side too.
-    float centre[kCCIBlock], dev[kCCIBlock];
-    float price[kCCIBlock];
-    auto finish = [&](size_t i, size_t count) {
-        if (modified)
+    // The windows' bars many at a time (cciwindows.h), finished together in local arrays, so the
+    // divisions run side by side too; `price` is what each bar's reading measures from its mean.
+    const float divisor = float(length) / 0.015f;
+    float* const o = out.data();
+    auto run = [&](auto price) {
+        CCIBlocksOfThisProcessor(x, len, n, len, [o, divisor, price](size_t i, size_t count, const float* centre, const float* dev) {
+            float p[kCCIMaxBlock], r[kCCIMaxBlock];
             for (size_t k = 0; k < count; ++k)
-                price[k] = (ll[i + k] + hh[i + k] + close[i + k]) / 3.0f;
-        else
-            std::copy_n(x.begin() + ptrdiff_t(i), count, price);
-        for (size_t k = 0; k < count; ++k) {
-            const float d = dev[k] / divisor;
-            out[i + k] = d != 0.0f ? (price[k] - centre[k]) / d : 0.0f;
-        }
+                p[k] = price(i + k);
+            for (size_t k = 0; k < count; ++k) {
+                const float d = dev[k] / divisor;
+                r[k] = d != 0.0f ? (p[k] - centre[k]) / d : 0.0f;
+            }
+            std::copy_n(r, count, o + i);
+        });
     };
-    size_t i = len;
-    for (; i + kCCIBlock <= n; i += kCCIBlock) {
-        CCIWindows<kCCIBlock>(x, i, len, centre, dev);
-        finish(i, kCCIBlock);
+    if (!modified) {
+        const float* const v = x.data();
+        run([v](size_t i) { return v[i]; });
+        return;
     }
-    for (; i < n; ++i) {
-        CCIWindows<1>(x, i, len, centre, dev);
-        finish(i, 1);
-    }
+    // The window's own extremes (no fixed starting values, so any price range works).
+    std::vector<float> hh(n), ll(n);
+    CalcHighest(high.first(n), hh, length);
+    CalcLowest(low.first(n), ll, length);
+    const float *const h = hh.data(), *const l = ll.data(), *const c = close.data();
+    run([h, l, c](size_t i) { return (l[i] + h[i] + c[i]) / 3.0f; });
 }
 
 CCCI::CCCI(IChartHost& host) : COscillatorKind(host, kDescriptor, &m_param, &m_appearance, {eCursorLayout::HeadingValues, "\n"})

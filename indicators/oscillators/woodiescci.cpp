@@ -1,11 +1,13 @@
 #include "indicators/oscillators/woodiescci.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chart/model/gdi.h"
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "indicators/oscillators/cciwindows.h"
 
 namespace kh {
 
@@ -46,18 +48,33 @@ void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)
 {
     const size_t n = std::min(x.size(), out.size());
     const size_t len = size_t(std::max(period, 1));
-    for (size_t i = 0; i < n; ++i) {
-        const size_t terms = std::min(len, i + 1);
+    const float* const v = x.data();
+    float* const o = out.data();
+    // The bars before a whole window, one at a time; then the whole windows many at a time
+    // (cciwindows.h), with the same sums in the same order, finished together in local arrays.
+    for (size_t i = 0; i < std::min(n, len - 1); ++i) {
+        const size_t terms = i + 1;
         float sum = 0.0f;
         for (size_t j = 0; j < terms; ++j)
-            sum += x[i - j];
+            sum += v[i - j];
         const float average = sum / float(terms);
         float dev = 0.0f;
         for (size_t j = 0; j < terms; ++j)
-            dev += std::fabs(x[i - j] - average);
+            dev += std::fabs(v[i - j] - average);
         dev /= float(terms);
-        out[i] = dev == 0.0f ? 0.0f : (x[i] - average) / (0.015f * dev);
+        o[i] = dev == 0.0f ? 0.0f : (v[i] - average) / (0.015f * dev);
     }
+    if (n < len)
+        return;
+    const float terms = float(len);
+    CCIBlocksOfThisProcessor(x, len - 1, n, len, [v, o, terms](size_t i, size_t count, const float* centre, const float* dev) {
+        float r[kCCIMaxBlock];
+        for (size_t k = 0; k < count; ++k) {
+            const float d = dev[k] / terms;
+            r[k] = d == 0.0f ? 0.0f : (v[i + k] - centre[k]) / (0.015f * d);
+        }
+        std::copy_n(r, count, o + i);
+    });
 }
 
 void CalcWoodiesTrend(std::span<const float> cci, std::span<float> trend)

@@ -30,13 +30,17 @@ sTrendLine FindLine(std::span<const float> x, std::span<const FILETIME> times, i
     sTrendLine line;
     const int64_t n = int64_t(x.size());
     auto at = [&](int64_t i) { return x[size_t(i)]; };
+    // Every test of a bar (1 <= j < n) worked out, none skipped by the answer of another: whether
+    // a bar is a swing point follows the prices, which a branch would guess wrong a third of the
+    // time.
     auto swing = [&](int64_t j) {
-        return j >= 1 && j + 1 < n && std::isfinite(at(j)) && beyond(at(j), at(j - 1)) && beyond(at(j), at(j + 1));
+        const float v = at(j), next = at(std::min(j + 1, n - 1));
+        return (int(j + 1 < n) & int(std::isfinite(v)) & int(beyond(v, at(j - 1))) & int(beyond(v, next))) != 0;
     };
     float best = at(e);
     int64_t a = -1;
     for (int64_t j = e; j >= std::max<int64_t>(1, n - p.length); --j)
-        if (swing(j) && beyond(at(j), best)) {
+        if (int(swing(j)) & int(beyond(at(j), best))) {
             best = at(j);
             a = j;
         }
@@ -70,7 +74,7 @@ sTrendLine FindLine(std::span<const float> x, std::span<const FILETIME> times, i
     // The newest unbroken second point wins. A negative sensitivity reaches back before the
     // anchor, but never to the anchor itself nor before the second bar.
     for (int64_t k = e - 1; k >= std::max<int64_t>(a + p.sensitivity, 1); --k) {
-        if (k == a || !swing(k) || broken(k))
+        if (int(k == a) | int(!swing(k)) | int(broken(k)))
             continue;
         auto time = [&](int64_t i) { return size_t(i) < times.size() ? times[size_t(i)] : FILETIME(0); };
         line = {true, int(a), int(k), at(a), at(k), time(a), time(k)};

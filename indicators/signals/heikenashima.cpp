@@ -44,10 +44,9 @@ void CalcHeikenAshiMA(std::span<const float> o, std::span<const float> h, std::s
     if (n == 0)
         return;
     std::vector<float> mo(n), mh(n), ml(n), mc(n);
-    CalcMovingAverage(o.first(n), mo, p.length, p.type, 0, 0);
-    CalcMovingAverage(h.first(n), mh, p.length, p.type, 0, 0);
-    CalcMovingAverage(l.first(n), ml, p.length, p.type, 0, 0);
-    CalcMovingAverage(c.first(n), mc, p.length, p.type, 0, 0);
+    const FloatIn in[] = {o.first(n), h.first(n), l.first(n), c.first(n)};
+    const FloatOut averages[] = {mo, mh, ml, mc};
+    CalcMovingAverages(in, averages, p.length, p.type);
     out.open[0] = o[0];
     out.end1[0] = h[0];
     out.end2[0] = l[0];

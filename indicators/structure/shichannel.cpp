@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <deque>
 #include <limits>
 
 #include <QIODevice>
@@ -34,46 +33,48 @@ int HalfWidthOfPeriod(int minutes)
     }
 }
 
-// Which bars are fractals: the newest extreme of their window b - w .. b + w (bar 0 never takes
-// part, a bar that is no number neither is one nor counts). Each bar is compared with the best of
-// the w bars on either side, kept by a sliding window, so the search is linear in the bars
-// however wide the windows.
-std::vector<bool> Fractals(std::span<const float> values, int w, bool lows)
+// Which of the bars from `from` on are fractals (entry b - from for bar b): the newest extreme of
+// their window b - w .. b + w (bar 0 never takes part, a bar that is no number neither is one nor
+// counts). Each bar is compared with the best number of the w bars on either side. Those come
+// from the bests of blocks of w bars, from each block's start up to every bar and from every bar
+// to the block's end: a window of w bars spans two blocks at most, so its best is the better of
+// two. The search is linear in the bars it looks at however wide the windows, without a branch on
+// the prices; it looks at no bar before from - w.
+std::vector<bool> Fractals(std::span<const float> values, int w, bool lows, int from)
 {
     const int n = int(values.size());
-    std::vector<bool> out(size_t(std::max(n, 0)), false);
-    if (n < 2)
+    from = std::max(from, 1);
+    std::vector<bool> out(size_t(std::max(n - from, 0)), false);
+    if (n < 2 || from >= n)
         return out;
     auto better = [lows](float a, float b) { return lows ? a < b : a > b; };
-    // best[b]: the best number among bars b + 1 .. b + w (newer) or b - w .. b - 1 (older).
+    // The better number of two; NaN when neither is one.
+    auto best = [&](float a, float b) { return better(b, a) || a != a ? b : a; };
     const float none = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> newer(size_t(n), none), older(size_t(n), none);
-    std::deque<int> q;  // bars whose values get worse from front to back
-    auto push = [&](int i) {
-        if (std::isnan(values[size_t(i)]))
-            return;
-        while (!q.empty() && !better(values[size_t(q.back())], values[size_t(i)]))
-            q.pop_back();
-        q.push_back(i);
+    // Bars lo .. n - 1 in blocks of w from lo: up to[j] the best from the block's start to j,
+    // on[j] the best from j to the block's end. (A half-width of 0 has empty windows.)
+    const int lo = std::max(1, from - w), count = n - lo, size = std::max(w, 1);
+    std::vector<float> upTo(static_cast<size_t>(count)), on(static_cast<size_t>(count));
+    for (int start = 0; start < count; start += size) {
+        const int end = std::min(start + size, count);
+        float acc = none;
+        for (int j = start; j < end; ++j)
+            upTo[size_t(j)] = acc = best(acc, values[size_t(lo + j)]);
+        acc = none;
+        for (int j = end - 1; j >= start; --j)
+            on[size_t(j)] = acc = best(acc, values[size_t(lo + j)]);
+    }
+    // The best of bars s .. e (no more than w of them, within lo .. n - 1).
+    auto range = [&](int s, int e) {
+        if (s > e)
+            return none;
+        const int i = s - lo, k = e - lo;
+        return i / size == k / size ? (i % size == 0 ? upTo[size_t(k)] : on[size_t(i)]) : best(on[size_t(i)], upTo[size_t(k)]);
     };
-    for (int b = n - 2; b >= 1; --b) {
-        push(b + 1);
-        while (!q.empty() && q.front() > b + w)
-            q.pop_front();
-        if (!q.empty())
-            newer[size_t(b)] = values[size_t(q.front())];
-    }
-    q.clear();
-    for (int b = 2; b < n; ++b) {
-        push(b - 1);
-        while (!q.empty() && q.front() < b - w)
-            q.pop_front();
-        if (!q.empty())
-            older[size_t(b)] = values[size_t(q.front())];
-    }
-    for (int b = 1; b < n; ++b) {
-        const float v = values[size_t(b)], nw = newer[size_t(b)], ol = older[size_t(b)];
-        out[size_t(b)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
+    for (int b = from; b < n; ++b) {
+        const float v = values[size_t(b)];
+        const float nw = range(b + 1, std::min(b + w, n - 1)), ol = range(std::max(1, b - w), b - 1);
+        out[size_t(b - from)] = !std::isnan(v) && (std::isnan(nw) || better(v, nw)) && (std::isnan(ol) || !better(ol, v));
     }
     return out;
 }
@@ -119,14 +120,16 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     const int span = p.allBars > 0 && p.allBars <= n ? p.allBars : n;
     // A window wider than the bars finds what the bars give: bounded by them.
     const int w = std::min(p.fractalBars > 0 ? p.fractalBars : HalfWidthOfPeriod(periodMinutes), n);
-    const std::vector<bool> lowFractal = Fractals(low.first(size_t(n)), w, true),
-                            highFractal = Fractals(high.first(size_t(n)), w, false);
+    // The search reads the bars from n - span + 1 on: only theirs are worked out.
+    const int from = n - span + 1;
+    const std::vector<bool> lowFractal = Fractals(low.first(size_t(n)), w, true, from),
+                            highFractal = Fractals(high.first(size_t(n)), w, false, from);
     enum class eKind { Undecided, Low, High } kind = eKind::Undecided;
     int p1 = 0, p2 = 0;
     float v1 = 0, v2 = 0;
     for (int pos = 3; pos < span && p2 == 0; ++pos) {
         const int b = n - pos;
-        if (kind != eKind::High && lowFractal[size_t(b)]) {
+        if (kind != eKind::High && lowFractal[size_t(b - from)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::Low;
                 p1 = pos;
@@ -137,7 +140,7 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
             v2 = low[size_t(b)];
             break;
         }
-        if (kind != eKind::Low && highFractal[size_t(b)]) {
+        if (kind != eKind::Low && highFractal[size_t(b - from)]) {
             if (kind == eKind::Undecided) {
                 kind = eKind::High;
                 p1 = pos;
@@ -154,15 +157,20 @@ std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span
     // e and d: the two lines at the last bar (position 1); a line reads x + (j - 1) * o at
     // position j.
     const float e = v1 - float(p1 - 1) * o;
-    // The outermost opposite price over the positions to the second fractal.
+    // The outermost opposite price over the positions to the second fractal; a bar without one
+    // is left out, and without any there is no channel.
     const bool highs = kind == eKind::High;
     const std::span<const float> opposite = highs ? low : high;
-    float d = opposite[size_t(n - 3)] - 2 * o;
-    for (int j = 4; j <= p2; ++j) {
+    float d = std::numeric_limits<float>::quiet_NaN();
+    for (int j = 3; j <= p2; ++j) {
         const float v = opposite[size_t(n - j)];
-        if (highs ? v < d + float(j - 1) * o : v > d + float(j - 1) * o)
+        if (std::isnan(v))
+            continue;
+        if (std::isnan(d) || (highs ? v < d + float(j - 1) * o : v > d + float(j - 1) * o))
             d = v - float(j - 1) * o;
     }
+    if (std::isnan(d))
+        return std::nullopt;
     sSHIChannel c;
     c.slope = o;
     const int start = n - span, end = n - 1;

@@ -49,7 +49,8 @@ struct sSHIChannel {
     float slope = 0;  // per bar back
 };
 
-// The channel of the last bars; none when two fractals of one kind are not found.
+// The channel of the last bars; none when two fractals of one kind are not found, or no bar
+// between the last ones and the second fractal has an opposite price.
 std::optional<sSHIChannel> FindSHIChannel(std::span<const float> high, std::span<const float> low,
                                           const sSHIChannelParam& p, int periodMinutes);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "chart/model/kinds.h"
@@ -152,6 +153,104 @@ int CandlePatternAt(const sCandleBars& b, size_t i, int trend, bool useVolume, f
     return code;
 }
 
+namespace {
+
+// CandlePatternAt for eight bars side by side in vector lanes: every test of a bar worked out, the
+// code picked by selects (which tests hold follows the prices, which a branch would guess wrong
+// time and again). The same tests in the same order give the same codes.
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+// The helpers below are always inlined, so no vector crosses a call between builds for
+// different registers: the warning about such calls does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+[[gnu::always_inline]] inline F8 Load8(const float* p)
+{
+    F8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline F8 Abs8(F8 v)
+{
+    I8 bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= 0x7FFFFFFF;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The bars from `first` (at least 2, past the trend) to n, eight at a time; the rest are left.
+[[gnu::always_inline]] inline size_t CandleLanes(const sCandleBars& b, size_t first, size_t n, float* codes, size_t trend,
+                                                 bool useVolume, float a)
+{
+    const float *const open = b.open.data(), *const high = b.high.data(), *const low = b.low.data();
+    const float *const close = b.close.data(), *const volume = b.volume.data();
+    auto all = [](int v) { return I8{} + v; };
+    size_t i = first;
+    for (; i + 8 <= n; i += 8) {
+        const F8 o = Load8(open + i), h = Load8(high + i), l = Load8(low + i), c = Load8(close + i);
+        const F8 o1 = Load8(open + i - 1), h1 = Load8(high + i - 1), l1 = Load8(low + i - 1), c1 = Load8(close + i - 1);
+        const F8 o2 = Load8(open + i - 2), c2 = Load8(close + i - 2);
+        const F8 body = Abs8(o - c), range = h - l;
+        const I8 volumeRises = useVolume ? I8(Load8(volume + i) > Load8(volume + i - 1)) : all(-1);
+        const I8 starBars = (Abs8(o1 - c1) <= 0.25f * a) & (Abs8(o2 - c2) >= 0.75f * a) & (body >= 0.75f * a);
+        const I8 doji = 0.02f * range >= body;
+        const I8 small = (body <= 0.25f * a) & (range >= 0.5f * a);
+        const F8 lower = c < o ? c : o, upper = o < c ? c : o;  // std::min (o, c), std::max (o, c)
+        const I8 smallBody = small & ((h - lower <= 0.25f * range) | (upper - l <= 0.25f * range));
+        auto oneBar = [&](I8 code, int smallCode) { return smallBody ? all(smallCode) : doji ? all(kDoji) : code; };
+
+        const I8 code = body >= 0.75f * a ? (o < c ? all(kLargeUp) : all(kLargeDown)) : all(kNoPattern);
+        const F8 then = Load8(close + i - trend);
+        // After a rise.
+        I8 up = c1 > o1 ? oneBar(code, kHangingMan) : code;
+        const I8 engulfing = (c < o) & (c1 > o1) & (c <= o1) & (o >= c1) & (range >= 0.5f * a);
+        const I8 darkCloud = (c < o) & (c1 > o1) & (c < (o1 + c1) / 2) & (o > c1);
+        const I8 haramiDown = (c1 >= o1) & (o1 <= o) & (o <= c1) & (o1 <= c) & (c <= c1) & (Abs8(o1 - c1) > 6 * body);
+        up = engulfing ? (volumeRises ? all(kEngulfingBearish) : up)
+             : darkCloud ? (volumeRises ? all(kDarkCloud) : up)
+                         : (haramiDown ? all(kHaramiDown) : up);
+        up = (starBars & (c2 > o2) & (c < o)) ? all(kEveningStar) : up;
+        up = h1 == h ? all(kTwinTop) : up;
+        // After a fall.
+        I8 down = o1 > c1 ? oneBar(code, kHammer) : code;
+        const I8 engulfingUp = (c > o) & (c1 < o1) & (c >= o1) & (o <= c1) & (range >= 0.5f * a);
+        const I8 piercing = (c > o) & (c1 < o1) & (c > (o1 + c1) / 2) & (o < c1);
+        const I8 inside = (c1 <= o1) & (c1 <= o) & (o <= o1) & (c1 <= c) & (c <= o1);
+        down = engulfingUp ? (volumeRises ? all(kEngulfingBullish) : down)
+               : piercing  ? (volumeRises ? all(kPiercingLine) : down)
+               : inside    ? (o1 - c1 > 6 * body ? all(kHaramiUp) : down)
+                           : (l1 == l ? all(kTwinBottom) : down);
+        down = (starBars & (o2 > c2) & (c > o)) ? all(kMorningStar) : down;
+        I8 result = c > then ? up : c < then ? down : code;
+        result = l1 > h ? all(kWindowDown) : result;
+        result = l > h1 ? all(kWindowUp) : result;
+        const F8 out = __builtin_convertvector(result, F8);
+        std::memcpy(codes + i, &out, sizeof out);
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
+
+size_t CandleLanesSse(const sCandleBars& b, size_t first, size_t n, float* codes, size_t trend, bool useVolume, float a)
+{
+    return CandleLanes(b, first, n, codes, trend, useVolume, a);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) size_t CandleLanesAvx2(const sCandleBars& b, size_t first, size_t n, float* codes,
+                                                      size_t trend, bool useVolume, float a)
+{
+    return CandleLanes(b, first, n, codes, trend, useVolume, a);
+}
+#endif
+
+} // namespace
+
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume)
 {
     // Bars without every input carry no pattern rather than an earlier calculation's.
@@ -160,7 +259,21 @@ void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, boo
     if (useVolume)
         n = std::min(n, bars.volume.size());
     const float a = CandleAverageRange(bars.high.first(n), bars.low.first(n));
-    for (size_t i = 0; i < n; ++i)
+    if (trend < 0)
+        return;
+    // The first bars one at a time (a star looks two bars back), then eight at a time, then the
+    // last few one at a time.
+    size_t i = size_t(trend) + 1;
+    for (; i < std::min<size_t>(n, 2); ++i)
+        codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    i = avx2 ? CandleLanesAvx2(bars, i, n, codes.data(), size_t(trend), useVolume, a)
+             : CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
+#else
+    i = CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
+#endif
+    for (; i < n; ++i)
         codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
 }
 

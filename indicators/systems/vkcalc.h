@@ -3,7 +3,7 @@
 // windows of P − 1 bars, averaged over P bars, as e^(avg/100) and e^(−avg/100). Single
 // precision in the order written but for the mean's sum; the exponential in double.
 //
-// Each window is summed from its own bar back, as the values were always made; 16 bars' windows
+// Each window is summed from its own bar back, as the values were always made; many bars' windows
 // run side by side in vector lanes, so a bar's additions no longer wait on each other (the same
 // additions in the same order: the same values to the bit).
 
@@ -20,7 +20,6 @@ namespace detail {
 constexpr float kFactor = 0.015f;  // 0x3C75C28F
 
 using F4 = float __attribute__((vector_size(16)));
-using F2 = float __attribute__((vector_size(8)));
 using D2 = double __attribute__((vector_size(16)));
 
 inline F4 Load4(const float* p)
@@ -28,13 +27,6 @@ inline F4 Load4(const float* p)
     F4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-inline D2 Load2AsDouble(const float* p)
-{
-    F2 v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_convertvector(v, D2);
 }
 
 constexpr size_t kBlock = 16;
@@ -56,29 +48,65 @@ inline float Oscillator(const float* x, size_t i, size_t m)
     return dev != 0.0f ? (x[i] - mean) / (kFactor * dev) : 0.0f;
 }
 
-// The same for the kBlock bars from `i`.
-inline void Oscillators(const float* x, size_t i, size_t m, float* osc)
+// The same for the bars from `from` to n, B at a time, side by side in vector lanes (the same
+// additions in the same order as one bar's); the bars left over are for the one-bar form. The
+// lanes are as wide as the registers of the build the caller is made for.
+template <size_t B>
+[[gnu::always_inline]] inline size_t OscillatorBlocks(const float* x, size_t from, size_t n, size_t m, float* osc)
 {
-    D2 sum[kDoubles] = {};
-    for (size_t j = 0; j < m; ++j)
-        for (size_t k = 0; k < kDoubles; ++k)
-            sum[k] += Load2AsDouble(x + i - j + 2 * k);
-    F4 mean[kFloats], dev[kFloats] = {};
-    for (size_t k = 0; k < kFloats; ++k) {
-        const D2 a = sum[2 * k] / double(m), b = sum[2 * k + 1] / double(m);
-        mean[k] = F4{float(a[0]), float(a[1]), float(b[0]), float(b[1])};
-    }
-    for (size_t j = 0; j < m; ++j)
-        for (size_t k = 0; k < kFloats; ++k) {
-            const F4 d = Load4(x + i - j + 4 * k) - mean[k];
-            dev[k] += d < 0 ? -d : d;
+    size_t i = from;
+    for (; i + B <= n; i += B) {
+        double sum[B] = {};
+        for (size_t j = 0; j < m; ++j)
+            for (size_t k = 0; k < B; ++k)
+                sum[k] += double(x[i + k - j]);
+        float mean[B], dev[B] = {};
+        for (size_t k = 0; k < B; ++k)
+            mean[k] = float(sum[k] / double(m));
+        for (size_t j = 0; j < m; ++j)
+            for (size_t k = 0; k < B; ++k) {
+                const float d = x[i + k - j] - mean[k];
+                dev[k] += d < 0 ? -d : d;
+            }
+        for (size_t k = 0; k < B; ++k) {
+            const float d = dev[k] / float(m);
+            const float o = (x[i + k] - mean[k]) / (kFactor * d);
+            osc[i + k] = d != 0 ? o : 0.0f;
         }
-    for (size_t k = 0; k < kFloats; ++k) {
-        const F4 d = dev[k] / float(m);
-        const F4 o = (Load4(x + i + 4 * k) - mean[k]) / (kFactor * d);
-        const F4 r = d != 0 ? o : F4{};
-        std::memcpy(osc + i + 4 * k, &r, sizeof r);
     }
+    return i;
+}
+
+inline size_t OscillatorBlocksSse(const float* x, size_t from, size_t n, size_t m, float* osc)
+{
+    return OscillatorBlocks<16>(x, from, n, m, osc);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline size_t OscillatorBlocksAvx2(const float* x, size_t from, size_t n, size_t m,
+                                                                   float* osc)
+{
+    return OscillatorBlocks<32>(x, from, n, m, osc);
+}
+
+__attribute__((target("avx512f"))) inline size_t OscillatorBlocksAvx512(const float* x, size_t from, size_t n, size_t m,
+                                                                       float* osc)
+{
+    return OscillatorBlocks<64>(x, from, n, m, osc);
+}
+#endif
+
+// The widest registers the processor has.
+inline size_t OscillatorBlocksOfThisProcessor(const float* x, size_t from, size_t n, size_t m, float* osc)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f"), avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        return OscillatorBlocksAvx512(x, from, n, m, osc);
+    if (avx2)
+        return OscillatorBlocksAvx2(x, from, n, m, osc);
+#endif
+    return OscillatorBlocksSse(x, from, n, m, osc);
 }
 
 // e^y and e^−y for the kBlock values of `y`, each within ±80 (the lines past that are beyond
@@ -157,9 +185,7 @@ inline void CalcVKLines(std::span<const float> x, int length, std::span<float> u
         const size_t m = p - 1;
         std::fill_n(osc, m == 0 ? n : m, 0.0f);
         if (m > 0) {
-            size_t i = m;
-            for (; i + kBlock <= n; i += kBlock)
-                Oscillators(x.data(), i, m, osc);
+            size_t i = OscillatorBlocksOfThisProcessor(x.data(), m, n, m, osc);
             for (; i < n; ++i)
                 osc[i] = Oscillator(x.data(), i, m);
         }

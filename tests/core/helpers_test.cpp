@@ -40,6 +40,39 @@ TEST(Crc32, KnownVectors)
     EXPECT_EQ(ComputeCrc32(zeros, sizeof zeros), 0x190A55ADu);
 }
 
+// Long messages go 16 bytes at a time where the processor can: the same CRC as a byte at a time
+// (the reflected table form below), at every length around the 16- and 64-byte steps, from every
+// alignment, started fresh and from an earlier part's CRC.
+TEST(Crc32, LongMessagesAsByteByByte)
+{
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1u ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    auto byByte = [&](const uint8_t* p, size_t n, uint32_t previous) {
+        uint32_t c = previous ^ 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i)
+            c = (c >> 8) ^ table[(c ^ p[i]) & 0xFFu];
+        return c ^ 0xFFFFFFFFu;
+    };
+    std::vector<uint8_t> bytes(16'000);
+    uint32_t seed = 74;
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = uint8_t(seed >> 24);
+    }
+    for (size_t offset = 0; offset < 16; ++offset)
+        for (size_t n = 0; n < 300; ++n)
+            for (const uint32_t previous : {0u, 0xCBF43926u})
+                ASSERT_EQ(ComputeCrc32(bytes.data() + offset, n, previous), byByte(bytes.data() + offset, n, previous))
+                    << "offset " << offset << ", " << n << " bytes";
+    for (const size_t n : {4095u, 15'360u, 15'999u})
+        EXPECT_EQ(ComputeCrc32(bytes.data(), n), byByte(bytes.data(), n, 0)) << n << " bytes";
+}
+
 TEST(FormatNumber, Texts)
 {
     struct Case {

@@ -1,8 +1,10 @@
 // Synchronisation driven by hand-built server messages: blocks (29) compared by CRC, the
 // continuation requests (24) they cause, records (35) merged, and the end of the list.
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,69 @@ TEST(HistoryMerge, ReplacesInsertsInOrderAndKeepsTheLimit)
     bars = h.CopyBars();
     ASSERT_EQ(bars.size(), 5000u);
     EXPECT_EQ(bars.back().time, t0 + 5503 * m);
+}
+
+// Parts of a list merged in any order, over bars held before (some of the same times, some
+// between, some after), give the bars that merging every bar on its own gives; a block's CRC is
+// that of the bucket's run found bar by bar, across days and a missing hour.
+TEST(HistoryMerge, PartsInAnyOrderAsBarByBar)
+{
+    const FILETIME m = 600'000'000;
+    const FILETIME t0 = T(2024, 3, 29, 21, 0);
+    std::vector<sBar> served;
+    for (FILETIME i = 0; i < 3000; i += i % 7 == 3 ? 2 : 1)
+        if (i / 60 % 30 != 7)  // an hour without bars every 30 hours
+            served.push_back(Bar(t0 + i * m, float(i % 97) * 0.25f));
+    std::vector<std::vector<sBar>> parts;
+    for (const sBar& b : served) {
+        if (parts.empty() || HistoryBucketKey(1, parts.back().front().time) != HistoryBucketKey(1, b.time))
+            parts.emplace_back();
+        parts.back().push_back(b);
+    }
+    std::vector<sBar> held;
+    for (FILETIME i = 1; i < 3200; i += 5)
+        held.push_back(Bar(t0 + i * m, 99.0f));
+    std::vector<std::vector<std::vector<sBar>>> orders = {parts, parts, parts};
+    std::reverse(orders[1].begin(), orders[1].end());
+    std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(74));
+    for (const auto& order : orders) {
+        CHistory byBar(QStringLiteral("X"), 1, 0, QString()), byPart(QStringLiteral("X"), 1, 0, QString());
+        for (const sBar& b : held) {
+            byBar.AppendBar(b, false);
+            byPart.AppendBar(b, false);
+        }
+        byPart.BeginSync();
+        for (const std::vector<sBar>& part : order) {
+            byPart.AddPending();
+            ASSERT_TRUE(byPart.AddHistoryPart(part));
+            for (const sBar& b : part)
+                byBar.MergeBar(b);
+        }
+        const std::vector<sBar> want = byBar.CopyBars(), got = byPart.CopyBars();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(SameBytes(got[i], want[i])) << "bar " << i;
+        // Every bucket's CRC, the bars' flags as they are.
+        for (const std::vector<sBar>& part : parts) {
+            const std::optional<uint64_t> key = HistoryBucketKey(1, part.front().time);
+            size_t start = got.size(), end = got.size();
+            for (size_t i = 0; i < got.size(); ++i) {
+                const bool in = HistoryBucketKey(1, got[i].time) == key;
+                if (in && start == got.size())
+                    start = i;
+                if (!in && start < got.size()) {
+                    end = i;
+                    break;
+                }
+            }
+            sHistoryBlockHead head{};
+            head.period = 1;
+            head.time = part.front().time;
+            head.crc = ComputeCrc32(got.data() + start, (end - start) * sizeof(sBar));
+            EXPECT_TRUE(byPart.CompareBlock(head, 0));
+            byPart.CompareBlock(head, 1);
+        }
+    }
 }
 
 // Memory: what a history holds room for after its bars were capped, in bytes per bar it keeps.

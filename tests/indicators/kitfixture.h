@@ -3,6 +3,7 @@
 // the kind reads the closes, calculates, and draws into a QImage in a 400 x 200 pane.
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <span>
@@ -32,6 +33,33 @@ inline std::vector<float> FlatStretchWalk()
         x[i] = float(p);
     }
     return x;
+}
+
+// The same walk as bars: high and low a random spread about each close (none on every 997th
+// bar), a volume, and one bar (77,777) missing.
+struct sWalkBars {
+    std::vector<float> open, high, low, close, volume;
+};
+inline sWalkBars WalkBars()
+{
+    sWalkBars b;
+    b.close = FlatStretchWalk();
+    const size_t n = b.close.size();
+    std::mt19937 random(74);
+    std::uniform_real_distribution<float> spread(0.0f, 0.0008f);
+    std::uniform_int_distribution<int> volume(1, 400);
+    for (size_t i = 0; i < n; ++i) {
+        const float c = b.close[i], up = spread(random), down = spread(random);
+        const bool flat = i % 997 == 0;
+        b.open.push_back(i > 0 && !flat ? b.close[i - 1] : c);
+        b.high.push_back(flat ? c : std::max(c + up, b.open.back()));
+        b.low.push_back(flat ? c : std::min(c - down, b.open.back()));
+        b.volume.push_back(float(volume(random)));
+    }
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    for (auto* line : {&b.open, &b.high, &b.low, &b.close, &b.volume})
+        (*line)[77'777] = none;
+    return b;
 }
 
 // A block's bytes in hexadecimal, for messages that show where two blocks differ.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +501,99 @@ TEST(Kernels, GdStepAndT3)
         c.run(out);
         ExpectSeries(out, c.want, c.name);
     }
+}
+
+// A walk of 100,000 bars around 1.1 with flat stretches, and the same with the level jumping
+// between 3e38 and 1e-30 every 1,500 bars (a start guessed on a low level is far from what the
+// high level before it left behind), and with a missing bar.
+std::vector<std::vector<float>> LongSeries()
+{
+    std::vector<float> walk(100'000);
+    std::mt19937 random(74);
+    std::normal_distribution<double> step(0.0, 0.0004);
+    double p = 1.1;
+    for (size_t i = 0; i < walk.size(); ++i) {
+        if (i % 5000 < 4900)
+            p = std::max(0.2, p + step(random));
+        walk[i] = float(p);
+    }
+    std::vector<float> levels = walk, missing = walk;
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] *= (i / 1500) % 2 == 0 ? 3e38f / 2 : 1e-30f;
+    missing[61'234] = std::numeric_limits<float>::quiet_NaN();
+    return {walk, levels, missing};
+}
+
+// The passes of the generalised step run as stretches side by side; each value is, bit for bit,
+// the one the bar-by-bar form below gives, whether a stretch's guessed start was forgotten in
+// time or the stretch had to be worked out again.
+TEST(Kernels, T3StretchesGiveTheBarByBarValues)
+{
+    auto barByBar = [](const std::vector<float>& x, float length, float v, int passes, bool mirror) {
+        const double alpha = 2.0 / (double(length) + 1.0), keep = 1.0 - alpha, f = v;
+        auto mix = [&](double e1, double e2) { return mirror ? e1 * (1.0 - f) + e2 * f : e1 * (1.0 + f) - e2 * f; };
+        std::vector<float> out(x.size());
+        double e1[6], e2[6], y = x[0];
+        for (int p = 0; p < passes; ++p) {
+            e1[p] = e2[p] = y;
+            y = mix(y, y);
+        }
+        out[0] = float(y);
+        for (size_t i = 1; i < x.size(); ++i) {
+            y = x[i];
+            for (int p = 0; p < passes; ++p) {
+                e1[p] = y * alpha + e1[p] * keep;
+                e2[p] = e1[p] * alpha + e2[p] * keep;
+                y = mix(e1[p], e2[p]);
+            }
+            out[i] = float(y);
+        }
+        return out;
+    };
+    const std::vector<std::vector<float>> series = LongSeries();
+    for (size_t s = 0; s < series.size(); ++s)
+        for (const float length : {1.0f, 2.5f, 10.0f, 60.0f, 900.0f})
+            for (const int passes : {1, 3, 6})
+                for (const bool mirror : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "series " << s << ", length " << length << ", " << passes
+                                                    << " passes" << (mirror ? ", mirrored" : ""));
+                    const std::vector<float>& x = series[s];
+                    const std::vector<float> want = barByBar(x, length, 0.7f, passes, mirror);
+                    std::vector<float> got(x.size(), U);
+                    mirror ? CalcT3X(x, got, length, 0.7f, passes) : CalcT3(x, got, length, 0.7f, passes);
+                    EXPECT_EQ(std::memcmp(got.data(), want.data(), x.size() * sizeof(float)), 0);
+                }
+}
+
+// Several series' averages in one pass: bit for bit each series' own, for every method, over the
+// long series with its missing bar, into outputs longer and shorter than the inputs.
+TEST(Kernels, AveragesOfSeveralSeriesAreEachOnesOwn)
+{
+    const std::vector<std::vector<float>> series = LongSeries();
+    const std::vector<float> shifted(series[0].begin() + 1, series[0].end());
+    for (const size_t outBars : {series[0].size(), size_t(50'000)})
+        for (const int method : {0, 1, 2, 3, 4})
+            for (const float length : {1.0f, 2.5f, 10.0f, 33.0f, 200'000.0f}) {
+                SCOPED_TRACE(testing::Message() << "method " << method << ", length " << length << ", " << outBars);
+                std::vector<FloatIn> in;
+                std::vector<std::vector<float>> want, got;
+                for (const std::vector<float>& x : series) {
+                    in.push_back(std::span(x).first(shifted.size()));
+                    want.emplace_back(outBars, U);
+                    got.emplace_back(outBars, U);
+                }
+                in.push_back(shifted);
+                want.emplace_back(outBars, U);
+                got.emplace_back(outBars, U);
+                std::vector<FloatOut> out;
+                for (size_t j = 0; j < in.size(); ++j) {
+                    CalcMovingAverage(in[j], want[j], length, method, 0.0f, 0);
+                    out.push_back(got[j]);
+                }
+                CalcMovingAverages(in, out, length, method);
+                for (size_t j = 0; j < in.size(); ++j)
+                    EXPECT_EQ(std::memcmp(got[j].data(), want[j].data(), outBars * sizeof(float)), 0) << "series " << j;
+            }
 }
 
 // Every kernel over every awkward size, length and shift, with inputs and outputs in heap blocks

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "familytest.h"
 #include "indicators/averages/kama.h"
@@ -102,9 +103,11 @@ std::vector<float> OneBarKama(const std::vector<float>& x, int n)
 
 TEST(KAMAForms, LanesGiveTheOneBarValues)
 {
-    // Flat stretches (a volatility of 0) and a price of 0.
+    // Flat stretches (a volatility of 0), a price of 0, and a missing price near the end (it
+    // spoils every bar after it).
     std::vector<float> x = FlatStretchWalk();
     x[52'123] = 0.0f;
+    x[97'001] = std::numeric_limits<float>::quiet_NaN();
     for (const int n : {1, 2, 3, 10, 30, 250, 99'999, 100'000}) {
         SCOPED_TRACE(n);
         const std::vector<float> want = OneBarKama(x, n);

@@ -1,6 +1,7 @@
 // TMA: the textbook triangular average (TA_TRIMA from bar P − 1: P/2 then P/2 + 1 for an even
 // P, (P + 1)/2 twice for an odd one), growing windows before; texts, records and pixels.
 
+#include "chart/model/kernels.h"
 #include "familytest.h"
 #include "indicators/averages/tma.h"
 
@@ -81,6 +82,38 @@ TEST_F(TMATest, PaintsItsLine)
 }
 
 TEST_F(TMATest, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CTMA>(sTMAParam{0, 4, 0}); }
+
+// The one pass of two simple averages gives, bit for bit, what the moving average gives twice in
+// a row: over a walk with flat stretches, with missing and out-of-range values (which the sums
+// check for), and into an output shorter than the input.
+TEST(TMAForms, OnePassGivesTheTwoAverages)
+{
+    const std::vector<float> walk = FlatStretchWalk();
+    std::vector<float> missing = walk, wild = walk;
+    missing[40'000] = missing[40'003] = std::numeric_limits<float>::quiet_NaN();
+    wild[60'000] = 3e38f;
+    wild[60'500] = -std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        const std::vector<float>& x;
+        size_t outBars;
+    };
+    const Case cases[] = {{"walk", walk, walk.size()},
+                          {"missing values", missing, walk.size()},
+                          {"out of range", wild, walk.size()},
+                          {"shorter output", missing, 70'000}};
+    for (const Case& c : cases)
+        for (const auto& [l1, l2] : {std::pair{1, 1}, {6, 7}, {7, 7}, {100, 101}, {99'999, 100'000}, {200'000, 3}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << l1 << " then " << l2);
+            std::vector<float> wantFirst(c.x.size()), want(c.outBars, -1.0f);
+            CalcMovingAverage(c.x, wantFirst, float(l1), 0, 0.0f, 0);
+            CalcMovingAverage(wantFirst, want, float(l2), 0, 0.0f, 0);
+            std::vector<float> first(c.x.size(), -2.0f), got(c.outBars, -1.0f);
+            CalcSMAOfSMA(c.x, first, got, l1, l2);
+            EXPECT_EQ(std::memcmp(first.data(), wantFirst.data(), first.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+        }
+}
 
 } // namespace
 } // namespace kh::test::averages

@@ -2,6 +2,10 @@
 // texts, records, pixels and degenerate data.
 
 #include "indicators/oscillators/adxosc.h"
+
+#include <algorithm>
+
+#include "indicators/oscillators/dmcalc.h"
 #include "oscfixture.h"
 
 namespace kh::test {
@@ -62,6 +66,47 @@ TEST_F(ADXoscTest, PaintsItsLine)
 }
 
 TEST_F(ADXoscTest, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CADXosc>(); }
+
+// The one-bar form the stretches side by side replaced.
+std::vector<float> OneBarADX(const sWalkBars& b, int maPeriod, int dmPeriod)
+{
+    const size_t n = b.close.size();
+    std::vector<float> out(n);
+    out[0] = out[1] = out[2] = 50.0f;
+    float sPlus = 0.0f, sMinus = 0.0f, sTR = 0.0f;
+    const double p = dmPeriod, m = maPeriod;
+    for (size_t i = 2; i < n; ++i) {
+        const auto [up, down] = DirectionalMove(b.high[i], b.high[i - 1], b.low[i], b.low[i - 1]);
+        const float tr = std::max({std::fabs(b.low[i] - b.close[i - 1]), std::fabs(b.high[i] - b.close[i - 1]),
+                                   std::fabs(b.high[i] - b.low[i])});
+        sPlus = float(up / p + sPlus * (p - 1) / p);
+        sMinus = float(down / p + sMinus * (p - 1) / p);
+        sTR = float(tr / p + sTR * (p - 1) / p);
+        const float plusDI = sTR != 0.0f ? sPlus / sTR : 0.0f;
+        const float minusDI = sTR != 0.0f ? sMinus / sTR : 0.0f;
+        const float dx = plusDI + minusDI != 0.0f ? std::fabs(plusDI - minusDI) / (plusDI + minusDI) * 100.0f : 50.0f;
+        out[i] = float(out[i - 1] * (m - 1) / m + dx / m);
+    }
+    return out;
+}
+
+// Bit for bit the one-bar values, over a walk with bars without a range and, in the second run,
+// after a missing bar.
+TEST(ADXoscForms, StretchesGiveTheOneBarValues)
+{
+    const sWalkBars bars = WalkBars();
+    sWalkBars whole = bars;
+    for (auto* line : {&whole.open, &whole.high, &whole.low, &whole.close, &whole.volume})
+        (*line)[77'777] = (*line)[77'776];
+    for (const sWalkBars* b : {static_cast<const sWalkBars*>(&whole), &bars})
+        for (const auto& [ma, dm] : {std::pair{14, 14}, {3, 3}, {1, 1}, {2, 50}, {100, 7}, {14, 5000}}) {
+            SCOPED_TRACE(testing::Message() << (b == &bars ? "missing bar, " : "") << ma << ", " << dm);
+            const std::vector<float> want = OneBarADX(*b, ma, dm);
+            std::vector<float> got(want.size(), -1.0f);
+            CalcADXosc(b->high, b->low, b->close, got, ma, dm);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+        }
+}
 
 } // namespace
 } // namespace kh::test

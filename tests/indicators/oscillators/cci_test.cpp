@@ -5,7 +5,10 @@
 #include "oscfixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "chart/model/kernels.h"
 
 namespace kh::test {
 namespace {
@@ -98,6 +101,33 @@ TEST(CCIBlocks, EveryBarAsItsOwnWindowGivesIt)
             }
             ASSERT_EQ(out[i], expected) << "bar " << i;
         }
+    }
+}
+
+// The modified reading over a walk with flat stretches and a missing bar: bit for bit the one-bar
+// form (the window's own extremes, the typical price measured from the close's mean).
+TEST(CCIBlocks, ModifiedReadingsAsOneBarGivesThem)
+{
+    const sWalkBars b = WalkBars();
+    for (const int length : {1, 14, 200}) {
+        SCOPED_TRACE(length);
+        const size_t n = b.close.size(), len = size_t(length);
+        std::vector<float> hh(n), ll(n), want(n, 0.0f);
+        CalcHighest(b.high, hh, length);
+        CalcLowest(b.low, ll, length);
+        for (size_t i = len; i < n; ++i) {
+            float sum = 0, dev = 0;
+            for (size_t j = 0; j < len; ++j)
+                sum += b.close[i - j];
+            const float centre = sum / float(len);
+            for (size_t j = 0; j < len; ++j)
+                dev += std::fabs(b.close[i - j] - centre);
+            const float d = dev / (float(length) / 0.015f);
+            want[i] = d != 0.0f ? ((ll[i] + hh[i] + b.close[i]) / 3.0f - centre) / d : 0.0f;
+        }
+        std::vector<float> got(n, -1.0f);
+        CalcCCI(b.close, b.high, b.low, b.close, got, length, true);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0);
     }
 }
 

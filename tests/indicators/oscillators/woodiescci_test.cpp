@@ -2,6 +2,10 @@
 // values, the trend rules, texts, records, pixels of lines, histogram and strip, degenerate data.
 
 #include "indicators/oscillators/woodiescci.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "oscfixture.h"
 
 namespace kh::test {
@@ -104,6 +108,44 @@ TEST_F(WoodiesCCITest, PaintsHistogramLinesAndStrip)
 }
 
 TEST_F(WoodiesCCITest, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CSuperWoodiesCCI>(); }
+
+// The one-bar form the windows side by side replaced.
+std::vector<float> OneBarWoodiesCCI(const std::vector<float>& x, int period)
+{
+    const size_t len = size_t(std::max(period, 1));
+    std::vector<float> out(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const size_t terms = std::min(len, i + 1);
+        float sum = 0.0f;
+        for (size_t j = 0; j < terms; ++j)
+            sum += x[i - j];
+        const float average = sum / float(terms);
+        float dev = 0.0f;
+        for (size_t j = 0; j < terms; ++j)
+            dev += std::fabs(x[i - j] - average);
+        dev /= float(terms);
+        out[i] = dev == 0.0f ? 0.0f : (x[i] - average) / (0.015f * dev);
+    }
+    return out;
+}
+
+// Bit for bit the one-bar values over a walk with flat stretches and a missing bar, into an
+// output longer and one shorter than the input.
+TEST(WoodiesCCIForms, WindowsSideBySideGiveTheOneBarValues)
+{
+    const std::vector<float> x = WalkBars().close;
+    for (const int period : {-3, 1, 2, 6, 14, 200}) {
+        SCOPED_TRACE(period);
+        const std::vector<float> want = OneBarWoodiesCCI(x, period);
+        std::vector<float> got(x.size() + 5, -1.0f);
+        CalcWoodiesCCI(x, got, period);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), x.size() * sizeof(float)), 0);
+        EXPECT_EQ(got.back(), -1.0f);
+        std::vector<float> shorter(60'000, -1.0f);
+        CalcWoodiesCCI(x, shorter, period);
+        EXPECT_EQ(std::memcmp(shorter.data(), want.data(), shorter.size() * sizeof(float)), 0);
+    }
+}
 
 } // namespace
 } // namespace kh::test

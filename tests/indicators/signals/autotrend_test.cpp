@@ -4,7 +4,9 @@
 
 #include "indicators/signals/autotrend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "averages/familytest.h"
@@ -91,6 +93,83 @@ TEST(AutoTrendLines, AgainstIndependentlyFoundLines)
     EXPECT_FALSE(FindTrendLines(std::vector<float>{1}, std::vector<float>{1}, {}, {}).up.found);
     const sTrendLines cut = FindTrendLines(h, std::vector<float>(l.begin(), l.begin() + 2), {}, {});
     EXPECT_FALSE(cut.up.found || cut.down.found);
+}
+
+// The search as it was written before its tests of a bar stopped skipping one another: the
+// reference for the long series below.
+template <class Beyond>
+sTrendLine OldLine(std::span<const float> x, int64_t e, const sAutoTrendParam& p, Beyond beyond)
+{
+    sTrendLine line;
+    const int64_t n = int64_t(x.size());
+    auto at = [&](int64_t i) { return x[size_t(i)]; };
+    auto swing = [&](int64_t j) {
+        return j >= 1 && j + 1 < n && std::isfinite(at(j)) && beyond(at(j), at(j - 1)) && beyond(at(j), at(j + 1));
+    };
+    float best = at(e);
+    int64_t a = -1;
+    for (int64_t j = e; j >= std::max<int64_t>(1, n - p.length); --j)
+        if (swing(j) && beyond(at(j), best)) {
+            best = at(j);
+            a = j;
+        }
+    if (a < 0 || p.sensitivity == 0 || a + p.sensitivity >= e)
+        return line;
+    const double xa = at(a);
+    int64_t steep = -1;
+    bool breaksAll = false;
+    for (int64_t l = a + 1; l <= e; ++l) {
+        const float v = at(l);
+        if (!std::isfinite(v)) {
+            breaksAll = breaksAll || (!std::isnan(v) && beyond(v, 0.0f));
+            continue;
+        }
+        if (steep < 0 || beyond((double(v) - xa) * double(steep - a), (double(at(steep)) - xa) * double(l - a)))
+            steep = l;
+    }
+    auto broken = [&](int64_t k) {
+        if (breaksAll)
+            return true;
+        if (steep < 0)
+            return false;
+        const double s = double(at(steep)) - xa, d = double(at(k)) - xa;
+        const double ds = double(steep - a), dk = double(k - a);
+        return dk > 0 ? beyond(s * dk, d * ds) : beyond(d * ds, s * dk);
+    };
+    for (int64_t k = e - 1; k >= std::max<int64_t>(a + p.sensitivity, 1); --k) {
+        if (k == a || !swing(k) || broken(k))
+            continue;
+        line = {true, int(a), int(k), at(a), at(k), 0, 0};
+        break;
+    }
+    return line;
+}
+
+// Over a long walk with a missing bar: the lines the old search found, for searches of the
+// built-in length and of the whole history, with and without begin bars, and second points
+// after and before the anchor.
+TEST(AutoTrendLines, LongSeriesAsTheOldSearchFoundThem)
+{
+    const sWalkBars b = WalkBars();
+    const int64_t n = int64_t(b.close.size());
+    int lines = 0;
+    for (const int length : {150, 5000, 100'000})
+        for (const int begin : {2, 0})
+            for (const int sensitivity : {3, -5}) {
+                SCOPED_TRACE(testing::Message() << length << ", " << begin << ", " << sensitivity);
+                const sAutoTrendParam p{1, 2, length, begin, sensitivity, 0};
+                const int64_t e = std::min(n - begin, n - 1);
+                const sTrendLines found = FindTrendLines(b.high, b.low, {}, p);
+                const sTrendLine up = OldLine(b.high, e, p, std::greater<double>{});
+                const sTrendLine down = OldLine(b.low, e, p, std::less<double>{});
+                for (const auto& [got, want] : {std::pair{found.up, up}, std::pair{found.down, down}}) {
+                    EXPECT_EQ(got.found, want.found);
+                    EXPECT_EQ(got.a, want.a);
+                    EXPECT_EQ(got.k, want.k);
+                    lines += got.found;
+                }
+            }
+    EXPECT_GE(lines, 12) << "lines to compare";
 }
 
 using AutoTrendTest = averages::FamilyTest;

@@ -275,6 +275,44 @@ TEST(SlidingForms, VKLinesInBlocksEqualOneBarAtATime)
     }
 }
 
+// The oscillator's blocks at every lane width the build has, not only the one this processor
+// takes: each bar to the bit as its one-bar form, the bars after the last whole block untouched.
+TEST(SlidingForms, VKOscillatorBlocksOfEveryWidthEqualOneBar)
+{
+    std::vector<float> x(Bars().price.begin(), Bars().price.begin() + 3001);
+    x[1500] = std::numeric_limits<float>::infinity();
+    x[2000] = std::numeric_limits<float>::quiet_NaN();
+    using Blocks = size_t (*)(const float*, size_t, size_t, size_t, float*);
+    struct Width {
+        const char* name;
+        Blocks blocks;
+        size_t lanes;
+    };
+    std::vector<Width> widths = {{"sse", &vk::detail::OscillatorBlocksSse, 16}};
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2"))
+        widths.push_back({"avx2", &vk::detail::OscillatorBlocksAvx2, 32});
+    if (__builtin_cpu_supports("avx512f"))
+        widths.push_back({"avx512", &vk::detail::OscillatorBlocksAvx512, 64});
+#endif
+    for (const Width& w : widths)
+        for (const size_t m : {size_t(1), size_t(2), size_t(13), size_t(59), size_t(2999)}) {
+            SCOPED_TRACE(testing::Message() << w.name << ", window " << m);
+            std::vector<float> got(x.size(), 7.0f);
+            const size_t end = w.blocks(x.data(), m, x.size(), m, got.data());
+            EXPECT_EQ((end - m) % w.lanes, 0u);
+            EXPECT_LT(x.size() - end, w.lanes);
+            for (size_t i = 0; i < x.size(); ++i) {
+                const float want = i >= m && i < end ? vk::detail::Oscillator(x.data(), i, m) : 7.0f;
+                if (std::bit_cast<uint32_t>(got[i]) != std::bit_cast<uint32_t>(want) &&
+                    !(std::isnan(got[i]) && std::isnan(want))) {
+                    ADD_FAILURE() << "bar " << i << ": " << got[i] << " for " << want;
+                    break;
+                }
+            }
+        }
+}
+
 TEST(SlidingForms, AFlatMarketLeavesTheVKLinesAtOne)
 {
     // Once the windows hold one price only the oscillator is 0 and both lines 1. Summed in single

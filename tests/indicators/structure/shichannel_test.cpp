@@ -3,6 +3,11 @@
 // with its legacy table and level list, the pixels of the channel and a level, and sources a
 // chart meets (flat, NaN, outliers, bars gained since the calculation).
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+
 #include "core/kit/helpers.h"
 #include "indicators/structure/shichannel.h"
 
@@ -207,6 +212,129 @@ TEST_F(SHITest, LinesAreDrawnThroughTheirOwnValues)
             }
         }
     }
+}
+
+// Missing opposite prices between the last bars and the second fractal: the parallel touches the
+// outermost of the prices that are there (the sample's low fractals are bars 7 and 5, slope
+// -0.75 per bar back, the highest high 15 at bar 6 puts the parallel at 17.25 on the last bar);
+// with none left there is no channel.
+TEST_F(SHITest, MissingOppositePricesAreLeftOut)
+{
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<int> missing;  // bars whose high is missing
+        std::optional<float> upperAtLast;
+    };
+    const Case cases[] = {
+        {"none missing", {}, 17.25f},
+        {"three bars from the end", {7}, 17.25f},
+        {"bars 7 and 6: bar 5's 13.5 four slopes back", {7, 6}, 16.5f},
+        {"all three", {7, 6, 5}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> high = kHigh;
+        for (int b : c.missing)
+            high[size_t(b)] = none;
+        const std::optional<sSHIChannel> ch = FindSHIChannel(high, kLow, {1, 2, 0, 1}, 2);
+        ASSERT_EQ(ch.has_value(), c.upperAtLast.has_value());
+        if (!ch)
+            continue;
+        EXPECT_EQ(ch->upper.endValue, *c.upperAtLast);
+        EXPECT_EQ(ch->lower.endValue, 14.5f);
+        EXPECT_EQ(ch->middle.endValue, (*c.upperAtLast + 14.5f) / 2);
+    }
+}
+
+// The search bar by bar as the channel is defined: each bar's window scanned whole. Only the
+// bars the span reaches are looked at by the kind; this looks at every bar of every window.
+std::optional<sSHIChannel> PlainSearch(const std::vector<float>& high, const std::vector<float>& low, int span, int w)
+{
+    const int n = int(high.size());
+    auto fractal = [&](const std::vector<float>& x, int b, bool lows) {
+        auto better = [lows](float a, float c) { return lows ? a < c : a > c; };
+        if (std::isnan(x[size_t(b)]))
+            return false;
+        for (int j = std::max(1, b - w); j <= std::min(n - 1, b + w); ++j) {
+            if (j == b || std::isnan(x[size_t(j)]))
+                continue;
+            if (j > b ? !better(x[size_t(b)], x[size_t(j)]) : better(x[size_t(j)], x[size_t(b)]))
+                return false;
+        }
+        return true;
+    };
+    int kind = 0, p1 = 0, p2 = 0;  // kind 1 lows, 2 highs
+    float v1 = 0, v2 = 0;
+    for (int pos = 3; pos < span && p2 == 0; ++pos) {
+        const int b = n - pos;
+        for (int k : {1, 2}) {
+            if ((kind != 0 && kind != k) || !fractal(k == 1 ? low : high, b, k == 1))
+                continue;
+            const float v = (k == 1 ? low : high)[size_t(b)];
+            if (kind == 0) {
+                kind = k, p1 = pos, v1 = v;
+            } else {
+                p2 = pos, v2 = v;
+            }
+            break;
+        }
+    }
+    if (p2 == 0)
+        return std::nullopt;
+    const float o = (v2 - v1) / float(p2 - p1), e = v1 - float(p1 - 1) * o;
+    const std::vector<float>& opposite = kind == 2 ? low : high;
+    float d = std::numeric_limits<float>::quiet_NaN();
+    for (int j = 3; j <= p2; ++j) {
+        const float v = opposite[size_t(n - j)], back = float(j - 1) * o;
+        if (!std::isnan(v) && (std::isnan(d) || (kind == 2 ? v < d + back : v > d + back)))
+            d = v - back;
+    }
+    if (std::isnan(d))
+        return std::nullopt;
+    sSHIChannel c;
+    c.slope = o;
+    const sSHILine f{n - span, n - 1, e + float(span - 1) * o, e}, other{n - span, n - 1, d + float(span - 1) * o, d};
+    c.middle = {n - span, n - 1, (f.startValue + other.startValue) / 2, (e + d) / 2};
+    c.upper = other.startValue > f.startValue ? other : f;
+    c.lower = other.startValue > f.startValue ? f : other;
+    return c;
+}
+
+// Over a walk with missing bars, spans and half-widths of every size: the same channel, bit for
+// bit, as the plain search.
+TEST_F(SHITest, ChannelIsThePlainSearchs)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+    std::vector<float> high(600), low(600);
+    float price = 100;
+    for (size_t i = 0; i < high.size(); ++i) {
+        price += step(random);
+        high[i] = price + 0.5f + step(random) * 0.25f;
+        low[i] = price - 0.5f + step(random) * 0.25f;
+        if (i % 37 == 5 || i % 53 == 0)
+            high[i] = low[i] = std::numeric_limits<float>::quiet_NaN();
+    }
+    int found = 0;
+    for (int span : {0, 4, 10, 60, 240, 599, 600, 1000})
+        for (int w : {1, 2, 5, 12, 48, 300, 700}) {
+            SCOPED_TRACE(testing::Message() << "span " << span << ", half-width " << w);
+            const auto c = FindSHIChannel(high, low, {1, 2, span, w}, 1);
+            const auto p = PlainSearch(high, low, span > 0 && span <= 600 ? span : 600, std::min(w, 600));
+            ASSERT_EQ(c.has_value(), p.has_value());
+            if (!c)
+                continue;
+            ++found;
+            EXPECT_EQ(c->slope, p->slope);
+            for (auto line : {&sSHIChannel::upper, &sSHIChannel::lower, &sSHIChannel::middle}) {
+                EXPECT_EQ((*c.*line).startBar, (*p.*line).startBar);
+                EXPECT_EQ((*c.*line).endBar, (*p.*line).endBar);
+                EXPECT_EQ((*c.*line).startValue, (*p.*line).startValue);
+                EXPECT_EQ((*c.*line).endValue, (*p.*line).endValue);
+            }
+        }
+    EXPECT_GT(found, 20) << "channels to compare";
 }
 
 TEST_F(SHITest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CSHIChannel>(); }

@@ -8,6 +8,9 @@
 #include "indicators/systems/candles.h"
 
 #include <climits>
+#include <limits>
+#include <random>
+#include <set>
 
 #include "systemstest.h"
 
@@ -311,6 +314,45 @@ TEST_F(EightBars, RecordsAndHostileBlocks)
     Run(k, sCandlesParam{0, 1, 2, 3, 4, 3, 0});
     Run(k, sCandlesParam{0, 1, 99, 3, 4, 3, 0});
     ExpectLine(k, 0, std::vector<float>(8, 0), 0);
+}
+
+// The scan over a series gives each bar the code its one-bar test gives: over 20,000 bars on a
+// coarse tick (so equal highs and lows occur), with gaps, bars without a body or a range, missing
+// bars, every trend from 0 to 12 and with and without the volume test. Most patterns occur.
+TEST(CandleForms, ScanGivesTheOneBarCodes)
+{
+    std::mt19937 random(68);
+    std::uniform_int_distribution<int> move(-6, 6), wick(0, 4), gap(0, 40), volume(1, 9);
+    const size_t n = 20'000;
+    std::vector<float> o(n), h(n), l(n), c(n), v(n);
+    int price = 10'000;
+    for (size_t i = 0; i < n; ++i) {
+        const int open = price + (gap(random) == 0 ? move(random) * 4 : 0);
+        price = open + move(random);
+        const int top = std::max(open, price) + wick(random), bottom = std::min(open, price) - wick(random);
+        o[i] = float(open) * 0.01f;
+        c[i] = float(price) * 0.01f;
+        h[i] = float(top) * 0.01f;
+        l[i] = float(bottom) * 0.01f;
+        v[i] = float(volume(random));
+        if (i % 1777 == 1000)
+            o[i] = h[i] = l[i] = c[i] = std::numeric_limits<float>::quiet_NaN();
+    }
+    const sCandleBars bars{o, h, l, c, v};
+    const float a = CandleAverageRange(h, l);
+    std::set<int> seen;
+    for (int trend = 0; trend <= 12; ++trend)
+        for (const bool useVolume : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "trend " << trend << (useVolume ? ", volume" : ""));
+            std::vector<float> codes(n, -1.0f);
+            CalcCandles(bars, codes, trend, useVolume);
+            for (size_t i = 0; i < n; ++i) {
+                const int want = CandlePatternAt(bars, i, trend, useVolume, a);
+                seen.insert(want);
+                ASSERT_EQ(codes[i], float(want)) << "bar " << i;
+            }
+        }
+    EXPECT_GE(seen.size(), 16u) << "patterns met";
 }
 
 TEST_F(CandlesTest, DegenerateDataIsSafe)

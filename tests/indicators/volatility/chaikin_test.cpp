@@ -4,6 +4,8 @@
 
 #include "indicators/volatility/chaikin.h"
 
+#include <cstring>
+
 #include "familyfixture.h"
 
 namespace kh::test {
@@ -100,6 +102,40 @@ TEST_F(ChaikinTest, MissingInputsLeaveTheOutput)
 }
 
 TEST_F(ChaikinTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CChaikin>(); }
+
+// The one-bar form the stretches side by side replaced.
+std::vector<float> OneBarChaikin(const sWalkBars& b, double fast, double slow)
+{
+    std::vector<float> out(b.close.size());
+    const double ks = 1.0 - 2.0 / (slow + 1.0), kf = 1.0 - 2.0 / (fast + 1.0);
+    float a = 0, s = 0, f = 0;
+    for (size_t i = 1; i < out.size(); ++i) {
+        const float h = b.high[i], l = b.low[i], c = b.close[i];
+        a = h == l ? a : ((c - l) - (h - c)) / (h - l) * b.volume[i] + a;
+        s = float(ks * double(s) + 2.0 * double(a) / (slow + 1.0));
+        f = float(kf * double(f) + 2.0 * double(a) / (fast + 1.0));
+        out[i] = f - s;
+    }
+    return out;
+}
+
+// Bit for bit the one-bar values, over a walk with bars without a range and, in the second run,
+// after a missing bar; lengths whose share of the line is a multiplication (3, 7, 15) or not.
+TEST(ChaikinForms, StretchesGiveTheOneBarValues)
+{
+    sWalkBars bars = WalkBars();
+    sWalkBars whole = bars;
+    for (auto* line : {&whole.open, &whole.high, &whole.low, &whole.close, &whole.volume})
+        (*line)[77'777] = (*line)[77'776];
+    for (const sWalkBars* b : {&whole, &bars})
+        for (const auto& [fast, slow] : {std::pair{3.0, 10.0}, {7.0, 15.0}, {2.5, 12.3}, {1.0, 1.0}, {0.5, 3.0}, {10.0, 5000.0}}) {
+            SCOPED_TRACE(testing::Message() << (b == &bars ? "missing bar, " : "") << fast << ", " << slow);
+            const std::vector<float> want = OneBarChaikin(*b, fast, slow);
+            std::vector<float> got(want.size(), -1.0f);
+            CalcChaikin(b->close, b->high, b->low, b->volume, got, fast, slow);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+        }
+}
 
 } // namespace
 } // namespace kh::test
