@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/feed/feedrecords.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -51,9 +52,9 @@ public:
 private:
     const QString m_path;
     IStoreAlerts* m_alerts = nullptr;
-    mutable std::mutex m_lock;
-    std::vector<sServerRecord> m_servers;
-    int m_current = 0;
+    mutable kh::Mutex m_lock;  // the file is written under it (and the alerts told)
+    std::vector<sServerRecord> m_servers KH_GUARDED_BY(m_lock);
+    int m_current KH_GUARDED_BY(m_lock) = 0;
 };
 
 } // namespace kh

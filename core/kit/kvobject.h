@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 class CKVObject;
@@ -86,11 +88,11 @@ protected:
 
     // The lock of the subscription list. It is re-entrant: the tickers pool holds it across a
     // lookup and the creation and subscription of a new ticker or proxy.
-    std::recursive_mutex& SubscriptionLock() const { return m_lock; }
+    kh::RecursiveMutex& SubscriptionLock() const KH_RETURN_CAPABILITY(m_lock) { return m_lock; }
 
 private:
-    mutable std::recursive_mutex m_lock;
-    std::vector<std::shared_ptr<sSubscription>> m_subscriptions;
+    mutable kh::RecursiveMutex m_lock;
+    std::vector<std::shared_ptr<sSubscription>> m_subscriptions KH_GUARDED_BY(m_lock);
 };
 
 template <class Found>

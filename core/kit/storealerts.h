@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include "platform/threadsafety.h"
+
 class QObject;
 
 namespace kh {
@@ -38,8 +40,8 @@ public:
 private:
     void* const m_owner;
     QObject* const m_context;
-    std::mutex m_lock;
-    QSet<QString> m_told;
+    kh::Mutex m_lock;  // a leaf, taken under any store's lock
+    QSet<QString> m_told KH_GUARDED_BY(m_lock);
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
