@@ -177,8 +177,7 @@ CAlertsListView::CAlertsListView(QWidget* parent) : QTableView(parent)
 // --- The view ---
 
 CAlertsView::CAlertsView(CAlertServices& services, QString storePath, QWidget* parent)
-    : QWidget(parent), m_services(services), m_storePath(std::move(storePath)),
-      m_storeAlerts(services.Shell().mainWindow, this)
+    : QWidget(parent), m_services(services), m_storePath(std::move(storePath))
 {
     m_list = new CAlertsListView(this);
     m_list->setModel(&m_model);
@@ -459,7 +458,7 @@ bool CAlertsView::LoadAlerts()
         text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + changed;
     if (!text.isEmpty()) {
         QWidget* owner = m_services.Shell().mainWindow;
-        PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("Alerts"), MB_OK | MB_ICONWARNING); });
+        PostMessageBox(this, owner, text, text, QStringLiteral("Alerts"), MB_OK | MB_ICONWARNING);
     }
     m_storeKept = store.keepFile;
     if (result == StoreLoad::Missing)
@@ -483,11 +482,8 @@ bool CAlertsView::SaveAlerts()
     ColumnWidths widths;
     for (int i = 0; i < 3; ++i)
         widths[size_t(i)] = uint32_t(std::max(0, m_list->columnWidth(i)));
-    QString error;
-    if (SaveAlertsStore(m_storePath, widths, StoredAlerts(), &error))
-        return true;
-    m_storeAlerts.SaveFailed(m_storePath, error);
-    return false;
+    // A file that cannot be written is told by the stores' alerts.
+    return SaveAlertsStore(m_storePath, widths, StoredAlerts());
 }
 
 void CAlertsView::ScheduleSave()

@@ -15,7 +15,6 @@
 #include "alerts/alertsstore.h"
 #include "alerts/services.h"
 #include "core/app/marketlistener.h"
-#include "core/kit/storealerts.h"
 
 class QTimer;
 
@@ -133,7 +132,6 @@ private:
     // The price and time alerts; the model points at them.
     std::vector<std::unique_ptr<CBaseAlert>> m_owned;
     std::vector<CTimeAlert*> m_timeAlerts;
-    CStoreAlerts m_storeAlerts;
     bool m_saveScheduled = false;
     bool m_storeKept = false;  // the damaged store could not be set aside: never written over
 };

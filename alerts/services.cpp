@@ -171,13 +171,14 @@ void CAlertServices::StartMailThread(sMailJob job)
                            const bool ok = SendNow(job, error);
                            std::memset(job.mail.password, 0, sizeof job.mail.password);
                            QWidget* owner = m_shell.mainWindow;
-                           Post([ok, error, owner] {
-                               if (ok)
-                                   MessageBox(owner, QStringLiteral("EMail sent successfully"),
-                                              QStringLiteral("Notification"), MB_OK | MB_ICONINFORMATION);
-                               else
-                                   MessageBox(owner, error, QStringLiteral("Alert: Sending e-mail"), MB_OK);
-                           });
+                           QObject* context = m_context.get();
+                           // Many firings, one box per outcome text.
+                           if (ok)
+                               PostMessageBox(context, owner, QStringLiteral("EMail sent successfully"),
+                                              QStringLiteral("EMail sent successfully"), QStringLiteral("Notification"),
+                                              MB_OK | MB_ICONINFORMATION);
+                           else
+                               PostMessageBox(context, owner, error, error, QStringLiteral("Alert: Sending e-mail"), MB_OK);
                            done->store(true);
                        }),
                        done});

@@ -158,6 +158,7 @@ public:
     int GetRightLimit() const override { return 1855; }
     void ClipToArea(Gdi& dc) const override { dc.SelectClipRect(GdiRect{0, 0, 1920, 1080}); }
     void ClipToPlot(Gdi& dc) const override { dc.SelectClipRect(GdiRect{0, 0, 1855, 1080}); }
+    QRect GetPlotRect() const override { return QRect(0, 0, 1855, 1080); }
     int GetPriceScaleWidth() override { return 65; }
     void SetValueRange(float, float, double) override {}
     CPriceScale* GetPriceScale() const override { return nullptr; }

@@ -3,7 +3,10 @@
 #include "platform/msgbox.h"
 
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace kh {
 
@@ -38,6 +41,33 @@ void InstallGuiMessageBoxes()
         for (const B& b : buttons)
             set |= b.b;
         box.setStandardButtons(set);
+        // A posted box says how often its message came while it was on its way or open; the
+        // text follows once per pass of the event loop, however many came in it.
+        auto repeated = [&box](int count) {
+            box.setInformativeText(count == 1 ? QStringLiteral("The same message came once more.")
+                                              : QStringLiteral("The same message came %1 more times.").arg(count));
+        };
+        bool textDue = false;
+        if (sBoxRepeats* repeats = call.repeats.get()) {
+            if (repeats->count > 0)
+                repeated(repeats->count);
+            repeats->changed = [&box, &textDue, repeated, repeats](int) {
+                if (std::exchange(textDue, true))
+                    return;
+                QTimer::singleShot(0, &box, [&textDue, repeated, repeats] {
+                    textDue = false;
+                    repeated(repeats->count);
+                });
+            };
+        }
+        struct Forget {
+            const MessageBoxCall& call;
+            ~Forget()
+            {
+                if (call.repeats)
+                    call.repeats->changed = nullptr;
+            }
+        } forget{call};
         int r = box.exec();
         for (const B& b : buttons)
             if (r == b.b)

@@ -387,29 +387,10 @@ bool Store::WriteFile(const QString& path, const QByteArray& bytes)
     QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
     // Private from the first byte: values may be account data.
-    QString why;
-    if (!WriteFileAtomically(path, bytes, &why, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        WriteFailed(path, why);
+    if (!WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    }
     ::chmod(QFile::encodeName(path).constData(), 0600);
     return true;
-}
-
-void Store::WriteFailed(const QString& path, const QString& why)
-{
-    std::lock_guard g(m_handlerLock);
-    if (m_writeFailed)
-        m_writeFailed(path, why);
-    else
-        qWarning("registry: %s", qPrintable(why));
-}
-
-Store::WriteFailedHandler Store::SetWriteFailedHandler(WriteFailedHandler handler)
-{
-    std::lock_guard g(m_handlerLock);
-    std::swap(m_writeFailed, handler);
-    return handler;
 }
 
 QByteArray Store::SerializeLocked() const

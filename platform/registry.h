@@ -60,11 +60,9 @@ public:
     Status Set(const QString& key, const QString& name, Type type, const void* data, uint32_t size);
     Status DeleteValue(const QString& key, const QString& name);
 
-    // Told when the file could not be written (on the writing thread, possibly under the
-    // store's lock: it must only post). The values stay in memory and are written again at the
-    // next change or flush. Returns the handler it replaces.
-    using WriteFailedHandler = std::function<void(const QString& path, const QString& why)>;
-    WriteFailedHandler SetWriteFailedHandler(WriteFailedHandler handler);
+    // A file that cannot be written is told through the atomic-file layer's save observer (on
+    // the writing thread, possibly under the store's lock). The values stay in memory and are
+    // written again at the next change or flush.
 
     // Problems found while loading the file (damaged lines are skipped, never guessed at; a
     // file that is not a regular file or larger than kMaxFileBytes is not read at all).
@@ -89,7 +87,6 @@ private:
     bool SaveLocked() KH_REQUIRES(m_lock);
     QByteArray SerializeLocked() const KH_REQUIRES(m_lock);
     bool WriteFile(const QString& path, const QByteArray& bytes);
-    void WriteFailed(const QString& path, const QString& why);
     // After a change: written now, or left to the writer thread.
     bool ChangedLocked() KH_REQUIRES(m_lock);
     void WriterThread();
@@ -107,9 +104,6 @@ private:
     bool m_loaded KH_GUARDED_BY(m_lock) = false;
     std::vector<Key> m_keys KH_GUARDED_BY(m_lock);
     QStringList m_warnings KH_GUARDED_BY(m_lock);
-    // Held while the handler runs, also under m_lock (a write without delay fails under it).
-    kh::Mutex m_handlerLock KH_ACQUIRED_AFTER(m_lock);
-    WriteFailedHandler m_writeFailed KH_GUARDED_BY(m_handlerLock);
 };
 
 // An open key, as a handle the way Windows code uses one. Opening never creates;

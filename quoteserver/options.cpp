@@ -35,6 +35,32 @@ bool ParseAccount(std::string_view s, Account& out)
     return out.login.size() <= 16 && out.login.find('\0') == std::string::npos;
 }
 
+// TYPE:COUNT[:HEX]
+bool ParseRepeat(std::string_view s, RepeatOption& out)
+{
+    const size_t first = s.find(':');
+    if (first == std::string_view::npos)
+        return false;
+    const size_t second = s.find(':', first + 1);
+    const std::string_view count = s.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
+    if (!ParseInt(s.substr(0, first), out.type) || out.type < 1 || out.type > 255 || !ParseInt(count, out.count)
+        || out.count < 1 || out.count > 1'000'000)
+        return false;
+    if (second == std::string_view::npos)
+        return true;
+    const std::string_view hex = s.substr(second + 1);
+    if (hex.size() % 2 != 0 || hex.size() > 512)
+        return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        uint8_t b = 0;
+        auto [p, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, b, 16);
+        if (ec != std::errc() || p != hex.data() + i + 2)
+            return false;
+        out.payload.push_back(b);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ParseOptions(int argc, char** argv, Options& o)
@@ -58,6 +84,10 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.verbose = true;
         } else if (a == "--login-again") {
             o.loginAgain = true;
+        } else if (a == "--after-login") {
+            if (!value(v) || !ParseRepeat(v, o.afterLogin.emplace_back()))
+                return "--after-login takes TYPE:COUNT[:HEX] (type 1..255, count 1..1000000, payload at most 256 "
+                       "bytes)";
         } else if (a == "--prompt") {
             if (!value(v) || !ParseInt(v, o.prompt) || (o.prompt != 4 && o.prompt != 19))
                 return "--prompt takes 4 or 19";
@@ -202,6 +232,10 @@ Usage: kh-quoteserver [options]
                          which the terminal treats alike
   --login-again          after the first accepted login of a connection, send message 18
                          (log in again) once; the terminal answers with request 55
+  --after-login TYPE:COUNT[:HEX]  after every accepted login, right after message 16, send
+                         COUNT copies of message TYPE with the payload HEX (none when left out;
+                         at most 256 bytes), e.g. 82:20000 or 17:5:00000000 (repeatable, sent in
+                         the order given)
   --history-variant N    N > 0 changes one bucket of every bar history: the bars of the
                          bucket before the newest one get other values (same times and count),
                          so its CRC differs from a run with variant 0 and a client has to fetch

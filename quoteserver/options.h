@@ -23,6 +23,13 @@ struct SystemMessageOption {
     std::string text;  // UTF-8
 };
 
+// Copies of one short message sent after a login (--after-login).
+struct RepeatOption {
+    uint16_t type = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> payload;
+};
+
 // A file of the update folder listed and served under another name.
 struct UpdateNameOption {
     std::string file;
@@ -42,6 +49,7 @@ struct Options {
     bool message6 = false;
     uint16_t prompt = 4;       // the message that asks for the login on accept: 4 or 19
     bool loginAgain = false;   // message 18 once after the first login of a connection
+    std::vector<RepeatOption> afterLogin;  // sent after every accepted login, in order
     uint32_t historyVariant = 0;
     int symbolCount = -1;  // -1: the base catalogue
     std::optional<int64_t> fixedTime;  // --time: Unix seconds the clock stands at

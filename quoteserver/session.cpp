@@ -248,6 +248,13 @@ void Session::OnLogin(std::span<const uint8_t> p)
     const bool first = !m_loggedIn;
     m_loggedIn = true;
     Queue(LoginAcceptedMessage(m_server.Opt().flags));
+    for (const RepeatOption& r : m_server.Opt().afterLogin) {
+        Frame f(r.type);
+        f.W().Bytes(r.payload.data(), r.payload.size());
+        const Bytes frame = f.Finish();
+        for (uint32_t i = 0; i < r.count; ++i)
+            Queue(frame);
+    }
     if (m_server.Opt().message6 && !m_message6Sent) {
         m_message6Sent = true;
         Frame f(6);

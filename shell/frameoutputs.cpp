@@ -13,7 +13,6 @@
 #include "chart/view/chartview.h"
 #include "core/app/appcore.h"
 #include "platform/msgbox.h"
-#include "platform/uithread.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/frameui.h"
@@ -126,7 +125,7 @@ void CFrameOutputs::ApplySettings()
         const QString text = QStringLiteral("The MetaStock folder \"%1\" is not used: %2.\nNothing is exported until "
                                             "another folder is set.")
                                  .arg(folder.trimmed(), why);
-        PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("MetaStock"), MB_OK | MB_ICONWARNING); });
+        PostMessageBox(this, owner, text, text, QStringLiteral("MetaStock"), MB_OK | MB_ICONWARNING);
     }
     sLcdSettings lcd;
     // A damaged file shows the names read before the damage (the default symbols when there are

@@ -175,7 +175,9 @@ void CMainFrame::CreateChartServices()
     m_pool->SetErrorHandler([this](CChartObject* object, const QString& what) {
         const QString text = QStringLiteral("Calculate\n") + object->GetKindName() + QStringLiteral(": ") + what;
         qWarning("%s", qPrintable(text));
-        PostTo(this, [this, text] { MessageBox(this, text, QStringLiteral("Kavel"), MB_OK | MB_ICONERROR); });
+        // One box per kind that fails, however many passes it fails in.
+        PostMessageBox(this, this, QStringLiteral("Calculate ") + object->GetKindName(), text, QStringLiteral("Kavel"),
+                       MB_OK | MB_ICONERROR);
     });
     m_factory = std::make_unique<CChartFactory>(*this);
     m_charts = std::make_unique<CChartWindows>(*this);
@@ -234,7 +236,7 @@ void CMainFrame::OnTimer()
     if (m_outputs)
         m_outputs->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
-        WarnSyntheticOnce();
+        WarnSyntheticOnce(true);
     const CDataFeed& feed = *m_core->DataFeed();
     // Connected without a login (cancelled, refused, or still on its way) is not "Connected":
     // no data comes.
@@ -248,16 +250,19 @@ void CMainFrame::OnTimer()
         traffic->setText(feed.GetTrafficText() + QStringLiteral("/0"));
 }
 
-void CMainFrame::WarnSyntheticOnce()
+void CMainFrame::WarnSyntheticOnce(bool fromTimer)
 {
     if (m_syntheticWarned)
         return;
-    // Set first: the box runs the event loop, and the timer ticks on inside it.
     m_syntheticWarned = true;
-    MessageBox(this,
-               QStringLiteral("Attention! You are using Synthetic Symbols Manager. This feature is testing now and may "
-                              "have some bugs. The program may be nonstable with this feature."),
-               QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
+    const QString text = QStringLiteral("Attention! You are using Synthetic Symbols Manager. This feature is testing now "
+                                        "and may have some bugs. The program may be nonstable with this feature.");
+    // The timer posts it; the manager's command shows it before the manager.
+    if (fromTimer)
+        PostMessageBox(this, this, QStringLiteral("Synthetic symbols warning"), text, QStringLiteral("Warning"),
+                       MB_OK | MB_ICONWARNING);
+    else
+        MessageBox(this, text, QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::SetConnectionPane(CAppCore::Connection state, bool loginMissing)
@@ -465,7 +470,7 @@ void CMainFrame::OpenSyntheticManager()
 {
     if (!m_core)
         return;
-    WarnSyntheticOnce();
+    WarnSyntheticOnce(false);
     CSyntManagerDlg dlg(m_core->Synthetics(), [this](QString& name) { return SelectSymbol(name, nullptr); }, this);
     dlg.exec();
 }

@@ -236,7 +236,7 @@ private:
 
     void SetConnectionPane(CAppCore::Connection state, bool loginMissing);
     // Once per run: at the first tick with synthetic symbols, or at the manager's first opening.
-    void WarnSyntheticOnce();
+    void WarnSyntheticOnce(bool fromTimer);
 
     QString m_registryPath;
     QString m_profile;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/kit/helpers.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "ui/dialogkit.h"
@@ -362,6 +363,8 @@ CSyntSymbol* CSyntManagerDlg::Selected(QTreeWidgetItem** row) const
 void CSyntManagerDlg::SaveBank()
 {
     QString why;
+    // The answer to the dialog's command: told here, every time.
+    CCallerTellsSaveFailure tells;
     if (!m_bank.Save(&why))
         MessageBox(this, QStringLiteral("The synthetic symbols could not be saved.\n\n") + why,
                    QStringLiteral("Kavel Halvora"), MB_OK | MB_ICONERROR);

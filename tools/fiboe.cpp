@@ -1,11 +1,13 @@
 #include "tools/fiboe.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
 #include "chart/model/gdi.h"
 #include "chart/model/kinds.h"
+#include "chart/model/textroom.h"
 #include "core/kit/helpers.h"
 #include "tools/kit/anchorpair.h"
 #include "tools/kit/leveltool.h"
@@ -74,6 +76,10 @@ void CToolFiboE::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaLeft | TaTop);
     dc.SetBkMode(BkTransparent);
+    // The labels go over the bars, in the plot: off the value labels of the price scale. A
+    // level's ratio sits above its line, its price below.
+    const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
+    const int above = std::max(13, dc.TextHeight());
     for (int i = 0; i < GetLevelCount(); ++i) {
         const sLevelLine& l = *GetLevel(i);
         if (!UsableRatio(l.value))
@@ -83,8 +89,8 @@ void CToolFiboE::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         dc.SelectPen(LevelPen(l));
         dc.Line(px.x[2], y, end, y);
         dc.SetTextColor(l.line.lineColor);
-        dc.TextOut(px.x[2], y - 13, FormatNumber(l.value, 3));
-        dc.TextOut(px.x[2], y, FormatNumber(price, GetDigits()));
+        DrawLabelOverObjects(dc, px.x[2], y - above, FormatNumber(l.value, 3), plot);
+        DrawLabelOverObjects(dc, px.x[2], y, FormatNumber(price, GetDigits()), plot);
     }
     dc.RestoreDC();
 }

@@ -1,5 +1,6 @@
 #include "tools/fibor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QIODevice>
@@ -7,6 +8,7 @@
 #include "chart/model/chartio.h"
 #include "chart/model/charthost.h"
 #include "chart/model/kinds.h"
+#include "chart/model/textroom.h"
 #include "platform/record.h"
 #include "tools/kit/leveltool.h"
 
@@ -120,10 +122,12 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaLeft | TaTop);
     dc.SetBkMode(BkTransparent);
+    // The labels go over the bars, in the plot: off the value labels of the price scale.
+    const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
     if (m_options.showPrices) {
         dc.SetTextColor(a.main.lineColor);
-        dc.TextOut(X(2), Y(1), FormatNumber(Price(1), GetDigits()));
-        dc.TextOut(X(2), Y(2), FormatNumber(Price(2), GetDigits()));
+        DrawLabelOverObjects(dc, X(2), Y(1), FormatNumber(Price(1), GetDigits()), plot);
+        DrawLabelOverObjects(dc, X(2), Y(2), FormatNumber(Price(2), GetDigits()), plot);
     }
     if (view->IsSelected()) {
         view->DrawSquareMarker(dc, X(1), Y(1), a.main.lineColor);
@@ -131,6 +135,8 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     }
     if (fibor::LevelsShown(X(1), X(2), plotRight)) {
         const int xa = std::max(1, X(2));
+        // A level's ratio sits above its line, its price below.
+        const int above = std::max(13, dc.TextHeight());
         for (int i = 0; i < GetLevelCount(); ++i) {
             const sLevelLine& l = *GetLevel(i);
             if (!UsableRatio(l.value))
@@ -141,9 +147,9 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             dc.Line(xa, y, end, y);
             dc.SetTextColor(l.line.lineColor);
             if (m_options.showPrices)
-                dc.TextOut(xa, y, FormatNumber(price, GetDigits()));
+                DrawLabelOverObjects(dc, xa, y, FormatNumber(price, GetDigits()), plot);
             if (m_options.showValues)
-                dc.TextOut(xa, y - 13, FormatNumber(l.value, 3));
+                DrawLabelOverObjects(dc, xa, y - above, FormatNumber(l.value, 3), plot);
         }
     }
     dc.RestoreDC();

@@ -9,6 +9,7 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
+#include "chart/model/textroom.h"
 #include "core/history/history.h"
 #include "core/symbols/symbol.h"
 
@@ -84,7 +85,9 @@ void CBaseData::DrawHighLowCaption(Gdi& dc, const GdiRect& rect)
     const QFont old = dc.SelectFont(*m_fontSmall);
     const unsigned align = dc.SetTextAlign(TaCenter | TaTop);
     const int mode = dc.SetBkMode(BkTransparent);
-    dc.TextOut((rect.left + rect.right) / 2, rect.top + 6, text);
+    // Over the bars, which are drawn after it and would hide it.
+    DrawLabelOverObjects(dc, (rect.left + rect.right) / 2, rect.top + 6, text,
+                         {rect.left + 1, rect.top + 1, rect.right, rect.bottom - 1});
     dc.SetBkMode(mode);
     dc.SetTextAlign(align);
     dc.SelectFont(old);

@@ -63,6 +63,8 @@ public:
     virtual int GetRightLimit() const = 0;
     virtual void ClipToArea(Gdi& dc) const = 0;
     virtual void ClipToPlot(Gdi& dc) const = 0;
+    // The rectangle ClipToPlot clips to: the pane less its frame and price-scale strip.
+    virtual QRect GetPlotRect() const = 0;
     // Sets the pane's scale strip to its standard width and returns it.
     virtual int GetPriceScaleWidth() = 0;
     // The range a root scale settled on: fed minimum and maximum and pixels per unit.

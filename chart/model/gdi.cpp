@@ -12,6 +12,8 @@
 #include <QPaintDevice>
 #include <QRegion>
 
+#include "chart/model/textroom.h"
+
 namespace kh {
 
 namespace {
@@ -625,10 +627,8 @@ void Gdi::SetPixel(int x, int y, COLORREF c)
     FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
 }
 
-void Gdi::TextOut(int x, int y, const QString& text)
+GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
 {
-    if (text.isEmpty())
-        return;
     x = Bound(x);
     y = Bound(y);
     const QFontMetrics fm(m_p.font());
@@ -645,11 +645,35 @@ void Gdi::TextOut(int x, int y, const QString& text)
         baseline = y - fm.descent();
     else
         baseline = y + fm.ascent();
+    return {left, baseline - fm.ascent(), left + width, baseline + fm.descent()};
+}
+
+void Gdi::TextOut(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const GdiRect cell = TextOutRect(x, y, text);
+    const int baseline = cell.top + QFontMetrics(m_p.font()).ascent();
     ApplyCopy();
     if (m_s.bkMode == BkOpaque)
-        FillBlock(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent(), ToQColor(m_s.bkColour));
+        FillBlock(cell.left, cell.top, cell.Width(), cell.Height(), ToQColor(m_s.bkColour));
     m_p.setPen(ToQColor(m_s.textColour));
-    m_p.drawText(QPoint(left, baseline), text);
+    m_p.drawText(QPoint(cell.left, baseline), text);
+    NoteText(cell.ToQRect(), text, false);
+}
+
+void Gdi::NoteText(const QRect& cell, const QString& text, bool cut)
+{
+    if (!m_room || cell.isEmpty() || text.isEmpty())
+        return;
+    QRect shown = cell;
+    if (QRect device; DeviceBounds(device))
+        shown &= device.adjusted(1, 1, -1, -1);  // the bounds have a pixel of margin each side
+    if (m_p.hasClipping())
+        shown &= m_p.clipBoundingRect().toAlignedRect();
+    if (shown.isEmpty())
+        return;
+    m_room->AddText(GdiRect::FromQRect(cell), text, cut || shown != cell);
 }
 
 int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
@@ -708,6 +732,8 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     m_p.setPen(ToQColor(m_s.textColour));
     m_p.drawText(box, flags, shown);
     m_p.restore();
+    // What the box's clip leaves out of the text is cut too.
+    NoteText(used, shown, !(format & DtNoClip) && !box.contains(used));
     if ((format & DtSingleLine) && (format & (DtVCenter | DtBottom)))
         return used.bottom() + 1 - r.top;
     return used.height();

@@ -30,6 +30,8 @@ class QPainter;
 
 namespace kh {
 
+class CTextRoom;
+
 using COLORREF = uint32_t;
 
 constexpr COLORREF MakeColorRef(uint8_t r, uint8_t g, uint8_t b)
@@ -177,6 +179,7 @@ public:
     unsigned SetTextAlign(unsigned align);
     int SetROP2(int rop);
     COLORREF TextColor() const { return m_s.textColour; }
+    unsigned TextAlign() const { return m_s.textAlign; }
     int ROP2() const { return m_s.rop; }
 
     // Everything selected or set, the clip included.
@@ -220,6 +223,9 @@ public:
 
     // Text with the selected font, text colour, background mode and alignment.
     void TextOut(int x, int y, const QString& text);
+    // The cell TextOut(x, y, text) draws in: advance width by ascent + descent, placed by the
+    // alignment.
+    GdiRect TextOutRect(int x, int y, const QString& text) const;
     // Draws into (or with DtCalcRect only measures) the rectangle; with DtCalcRect the rectangle's
     // right and bottom become those of the text. Hands back the text height.
     int DrawText(const QString& text, GdiRect& r, unsigned format);
@@ -227,6 +233,11 @@ public:
     // Ascent + descent of the selected font.
     int TextHeight() const;
     int TextAscent() const;
+
+    // Where the text drawn through this context is written down (none: nowhere). Painters that
+    // place labels ask it for room.
+    void SetTextRoom(CTextRoom* room) { m_room = room; }
+    CTextRoom* TextRoom() const { return m_room; }
 
 private:
     struct State {
@@ -263,6 +274,9 @@ private:
     void GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizontal);
     // The device in drawing coordinates, when the transform is at most a shift.
     bool DeviceBounds(QRect& bounds) const;
+    // Writes a drawn text's cell to the room, unless the clip or the device hides all of it;
+    // `cut`: the caller knows part of it is hidden.
+    void NoteText(const QRect& cell, const QString& text, bool cut);
 
     QPainter& m_p;
     State m_s;
@@ -272,6 +286,7 @@ private:
     uint64_t m_directAt = ~uint64_t(0);
     bool m_directOk = false;
     Direct m_direct;
+    CTextRoom* m_room = nullptr;
 };
 
 } // namespace kh

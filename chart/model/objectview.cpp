@@ -253,6 +253,8 @@ bool CChartObjectView::GetPaneRect(QRect& rect) const
     return true;
 }
 
+QRect CChartObjectView::GetPlotArea() const { return m_pane ? m_pane->GetPlotRect() : QRect(); }
+
 void CChartObjectView::ClipToPane(Gdi& dc) const
 {
     if (m_pane)

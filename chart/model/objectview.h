@@ -100,6 +100,8 @@ public:
     int GetPlotRight() const;
     int GetPlotBottom() const;  // the pane's right limit: the right end of level lines
     bool GetPaneRect(QRect& rect) const;
+    // The pane's plot area (left of its price-scale strip); empty without a pane.
+    QRect GetPlotArea() const;
     void ClipToPane(Gdi& dc) const;
     void ClipToPlotArea(Gdi& dc) const;
     int SetScaleStripWidth();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include <QIODevice>
 
+#include "chart/model/textroom.h"
 #include "core/kit/helpers.h"
 #include "platform/record.h"
 
@@ -431,17 +433,20 @@ void CPriceScale::SyncDependent()
 
 void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
 {
+    DrawStripTicks(gdi, right, colour);
+    DrawStripNumbers(gdi, right, colour);
+}
+
+void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
+{
     if (m_gradient)
         gdi.GradientFillH({m_rect.right - m_stripWidth, m_rect.top, m_rect.right, m_rect.bottom}, m_gradientColour1,
                           m_gradientColour2);
     gdi.SaveDC();
-    // Ticks and numbers stay in the pane: the one above the top value, or any the user has
-    // dragged out, would print over the neighbouring pane's.
+    // Ticks stay in the pane: the one above the top value, or any the user has dragged out,
+    // would print over the neighbouring pane's.
     gdi.IntersectClipRect({0, m_rect.top, std::max(right, m_rect.right) + 1, m_rect.bottom});
     gdi.SelectPen(GdiPen::Solid(colour));
-    gdi.SetTextColor(colour);
-    gdi.SetBkMode(BkTransparent);
-    gdi.SetTextAlign(TaRight | TaTop);
     const int x0 = right - m_stripWidth + 4;
 
     double v = m_bottomValue;
@@ -457,21 +462,43 @@ void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
     }
 
     v = m_bottomValue;
-    int lastY = 0;
-    bool first = true;
     for (int count = 0; count < 1001; ++count) {
         const int y = ValueToY(v);
-        // Nor a number past the top value, which the pane's top would cut in half.
-        const bool inside = y >= m_rect.top && y < m_rect.bottom && v <= m_topValue + m_minorStep * 0.5;
-        if (inside && (first || lastY - y > 15)) {
-            gdi.TextOut(right, y - 9, FormatNumber(float(v), m_digits));
-            lastY = y;
-            first = false;
-        }
         gdi.Line(x0 - 7, y, x0, y);
         gdi.Line(0, y, 7, y);
         if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
             break;
+        v += m_majorStep;
+    }
+    gdi.RestoreDC();
+}
+
+void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
+{
+    gdi.SaveDC();
+    gdi.SetTextColor(colour);
+    gdi.SetBkMode(BkTransparent);
+    gdi.SetTextAlign(TaRight | TaTop);
+    const CTextRoom* room = gdi.TextRoom();
+    // A number keeps its own height, and 16 px at least, from the one below it.
+    const int apart = std::max(16, gdi.TextHeight());
+    double v = m_bottomValue;
+    int lastY = 0;
+    bool first = true;
+    for (int count = 0; count < 1001; ++count) {
+        const int y = ValueToY(v);
+        if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
+            break;
+        // Only a number the pane holds whole, clear of every text and value label drawn: one
+        // cut at the pane's edge would print over the neighbouring pane's, one under a value
+        // label cannot be read.
+        const QString text = FormatNumber(float(v), m_digits);
+        const GdiRect cell = gdi.TextOutRect(right, y - 9, text);
+        if (RectInside(cell, m_rect) && (first || lastY - y >= apart) && (!room || room->IsFree(cell))) {
+            gdi.TextOut(right, y - 9, text);
+            lastY = y;
+            first = false;
+        }
         v += m_majorStep;
     }
     gdi.RestoreDC();
@@ -489,20 +516,37 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     if (m_pane)
         gdi.SelectFont(m_pane->LabelFont());
 
-    const QString text = FormatNumber(float(value), digits) + QStringLiteral("  ");
-    const int y = ValueToY(placement != 0.0 ? placement : value);
+    // The number ends two blanks before the box's right end.
+    const QString text = FormatNumber(float(value), digits);
+    const int blanks = gdi.GetTextExtent(QStringLiteral("  ")).width();
+    int y = ValueToY(placement != 0.0 ? placement : value);
     const int right = m_rect.right;
     // A number wider than the strip widens the badge to the left, never losing its first digits
     // (the value's box reaches 5 px past the strip, the percent's ends at it).
-    int left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(text).width() - 2);
+    int left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(text).width() - blanks - 2);
     QString ptext;
     if (percent) {
         const QString number = FormatNumber(float(percentValue), 2);
         ptext = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
         left = std::min(left, right - gdi.GetTextExtent(ptext).width() - 2);
     }
-    gdi.Rectangle(left, y - 7, right, y + 8);
-    GdiRect box{left, y - 9, right + 5, y + 8};
+    // A box 15 px high, higher by the same on each side for a font that needs it.
+    const int grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
+    if (CTextRoom* room = gdi.TextRoom()) {
+        // A label stays in its pane, off every text and label drawn before it: moved to the
+        // nearest free place, or left out when the pane has none (or does not show the value).
+        const GdiRect whole{left, y - 9 - grow, right, percent ? y + 25 + 3 * grow : y + 8 + grow};
+        const std::optional<int> shift =
+            y >= m_rect.top && y < m_rect.bottom ? room->FreeShift(whole, m_rect.top, m_rect.bottom) : std::nullopt;
+        if (!shift) {
+            gdi.RestoreDC();
+            return;
+        }
+        y += *shift;
+        room->Reserve({whole.left, whole.top + *shift, whole.right, whole.bottom + *shift});
+    }
+    gdi.Rectangle(left, y - 7 - grow, right, y + 8 + grow);
+    GdiRect box{left, y - 9 - grow, right + 5 - blanks, y + 8 + grow};
     gdi.DrawText(text, box, DtSingleLine | DtVCenter | DtRight);
 
     if (arrow == 1 || arrow == 2) {
@@ -518,9 +562,10 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
 
     if (percent) {
         gdi.SelectBrush(GdiBrush::Solid(textColour));
-        gdi.Rectangle(left, y + 7, right, y + 22);
+        gdi.Rectangle(left, y + 7 + grow, right, y + 22 + 3 * grow);
         gdi.SetTextColor(boxColour);
-        GdiRect pbox{left, y + 5, right, y + 22};
+        // Its text right under the value's, so the two do not meet.
+        GdiRect pbox{left, y + 8 + grow, right, y + 25 + 3 * grow};
         gdi.DrawText(ptext, pbox, DtSingleLine | DtVCenter | DtRight);
     }
     gdi.RestoreDC();

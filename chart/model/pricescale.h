@@ -124,8 +124,14 @@ public:
     void SyncDependent();
 
     // --- Drawing.
+    // The strip whole: its ground and ticks, then its numbers.
     void DrawStrip(Gdi& gdi, int right, COLORREF colour) const;
-    // arrow 1 up, 2 down; a placement value other than 0 places the label there.
+    void DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const;
+    // The numbers of the major ticks, each only where the pane holds it whole and, with a text
+    // room, where no text or value label is: a chart draws them after its objects.
+    void DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const;
+    // arrow 1 up, 2 down; a placement value other than 0 places the label there. With a text
+    // room the label keeps to its pane and off what is drawn: moved, or left out.
     void DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits, int arrow,
                         bool percent, double percentValue, double placement) const;
     void DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2, double value1,

@@ -5,7 +5,7 @@
 
 #include <QImageWriter>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include "chart/model/chartservices.h"
 #include "chart/model/kinds.h"
@@ -42,16 +42,11 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
     m_v.PaintInto(image);
     m_v.m_look.pictureMode = false;
     m_v.update();
-    DropLinkToNonFile(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitWhole(file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    return writer.write(image) && WriteFileAtomically(path, bytes);
 }
 
 bool CChartCommandHandler::SaveText()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include <QDate>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/model/textroom.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
@@ -77,6 +79,49 @@ void DrawIcon(Gdi& dc, Icon icon, int x, int y, int size, COLORREF background)
     dc.RestoreDC();
 }
 
+struct CornerIcon {
+    Icon icon;
+    int x, y, size;
+};
+
+// The pictures of a chart's corners, where they go: the link chain over the price pane's strip
+// when scales are linked, the scroll arrow when the chart is scrolled, the help and symbol
+// buttons unless the chart is drawn for a picture.
+std::vector<CornerIcon> CornerIcons(int right, int bottom, int strip, bool linked, int scrolled, bool pictureMode)
+{
+    std::vector<CornerIcon> icons;
+    if (linked)
+        icons.push_back({Icon::Link, right - strip - 20, 5, 16});
+    if (scrolled != 0)
+        icons.push_back({scrolled > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32});
+    if (!pictureMode) {
+        icons.push_back({Icon::Help, right - 16, bottom - 18, 32});
+        icons.push_back({Icon::Symbol, 0, bottom - 20, 32});
+    }
+    return icons;
+}
+
+// The pixels DrawIcon covers.
+GdiRect IconBox(const CornerIcon& c)
+{
+    const int x = c.x, y = c.y, s = c.size;
+    switch (c.icon) {
+    case Icon::Link: return {x, y, x + s, y + s};
+    case Icon::ScrolledRight:
+    case Icon::ScrolledLeft: return {x + s / 2 - 5, y + s / 4 - 5, x + s / 2 + 6, y + s / 4 + 6};
+    case Icon::Help: return {x - s / 4, y, x + s / 4, y + s / 2};
+    case Icon::Symbol: return {x + 2, y + 4, x + 18, y + 18};
+    }
+    return {};
+}
+
+// The corner pictures are drawn last, over whatever is there: no text goes under them.
+void KeepTextOffIcons(CTextRoom& room, const std::vector<CornerIcon>& icons)
+{
+    for (const CornerIcon& c : icons)
+        room.Reserve(IconBox(c));
+}
+
 // The XOR line that shows where a held splitter stops.
 void DrawSplitterLine(Gdi& dc, int y, int width)
 {
@@ -119,6 +164,11 @@ void CChartView::PaintInto(QImage& image)
     Gdi dc(painter);
     dc.AllowDirectPixels();
     m_lastPaintFull = false;
+    // Every text of this paint goes down here; labels ask it for room.
+    m_textRoom.Clear();
+    m_textRoom.SetBackground(m_look.background);
+    m_textRoomSize = image.size();
+    dc.SetTextRoom(&m_textRoom);
 
     PaintBackground(dc, image);
     if (!m_look.label.isEmpty()) {
@@ -175,6 +225,8 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     auto local = [this](FILETIME t) { return LocalTime(t); };
     dc.SetBkMode(BkTransparent);
     RefreshScaleStates();
+    KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
+                                             m_axis.ScrollOffset(), m_look.pictureMode));
     PaintPriceScales(dc);
     m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
     // A chart this account cannot use shows nothing of its objects, footprint or not.
@@ -184,6 +236,7 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     } else {
         PaintObjectViews(dc);
     }
+    PaintLabelsOverObjects(dc);
     m_axis.Draw(dc, width() - m_panes.PriceScaleWidth(), local, nullptr);
     PaintCornerIcons(dc);
     PaintPreviews(dc);
@@ -216,6 +269,8 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     ApplyScrollBar();
     dc.SetBkMode(BkTransparent);
     RefreshScaleStates();
+    KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
+                                             m_axis.ScrollOffset(), m_look.pictureMode));
     PaintPriceScales(dc);
     m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
     CBaseData* single = dynamic_cast<CBaseData*>(only);
@@ -242,6 +297,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
             dc.TextOut(5, 5, QStringLiteral("Locked"));
         PaintObjectViews(dc);
     }
+    PaintLabelsOverObjects(dc);
     if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
     PaintCornerIcons(dc);
@@ -301,11 +357,49 @@ void CChartView::PaintPriceScales(Gdi& dc)
             pane->AttachScale(v->GetScale());
             dc.SaveDC();
             dc.SelectFont(pane->LabelFont());
-            v->GetScale()->DrawStrip(dc, pane->Rect().right, m_panes.TextColour());
+            v->GetScale()->DrawStripTicks(dc, pane->Rect().right, m_panes.TextColour());
             dc.RestoreDC();
             break;
         }
     }
+}
+
+void CChartView::PaintLabelsOverObjects(Gdi& dc)
+{
+    // Labels queued by the objects (above the bars), then the numbers of the scales where the
+    // objects' value labels and those left room.
+    m_textRoom.DrawQueued(dc);
+    for (int i = 0; i < m_panes.Count(); ++i) {
+        CChartArea* pane = m_panes.GetAt(i);
+        if (CPriceScale* scale = pane->GetPriceScale()) {
+            dc.SaveDC();
+            dc.SelectFont(pane->LabelFont());
+            scale->DrawStripNumbers(dc, pane->Rect().right, m_panes.TextColour());
+            dc.RestoreDC();
+        }
+    }
+}
+
+QVariantMap CChartView::TextLayout() const
+{
+    QVariantList panes, texts;
+    for (int i = 0; i < m_panes.Count(); ++i)
+        panes.push_back(m_panes.GetAt(i)->Rect().ToQRect());
+    // The time axis, the 20 px above it where its day labels go, and the corner below it.
+    GdiRect bottom = m_axis.TextArea(m_axis.Rect().right);
+    bottom.bottom = m_textRoomSize.height();
+    for (const CTextRoom::sText& t : m_textRoom.Texts())
+        texts.push_back(QVariantMap{{QStringLiteral("rect"), t.rect.ToQRect()},
+                                    {QStringLiteral("text"), t.text},
+                                    {QStringLiteral("cut"), t.cut}});
+    return {{QStringLiteral("full"), m_lastPaintFull},
+            {QStringLiteral("size"), m_textRoomSize},
+            {QStringLiteral("panes"), panes},
+            {QStringLiteral("axis"), bottom.ToQRect()},
+            {QStringLiteral("pricePane"), m_panes.IndexOf(m_panes.PricePane())},
+            {QStringLiteral("leastPaneHeight"), CChartAreas::kMinPaneHeight},
+            {QStringLiteral("readablePriceHeight"), CChartAreas::kReadablePriceHeight},
+            {QStringLiteral("texts"), texts}};
 }
 
 void CChartView::PaintObjectViews(Gdi& dc)
@@ -367,11 +461,9 @@ void CChartView::PaintCornerIcons(Gdi& dc)
 {
     const int right = width(), bottom = height();
     const int strip = m_panes.PriceScaleWidth();
-    if (m_linkedScales > 0)
-        DrawIcon(dc, Icon::Link, right - strip - 20, 5, 16, m_look.background);
+    for (const CornerIcon& c : CornerIcons(right, bottom, strip, m_linkedScales > 0, m_axis.ScrollOffset(), m_look.pictureMode))
+        DrawIcon(dc, c.icon, c.x, c.y, c.size, m_look.background);
     dc.SelectClipNone();
-    if (const int s = m_axis.ScrollOffset(); s != 0)
-        DrawIcon(dc, s > 0 ? Icon::ScrolledRight : Icon::ScrolledLeft, right - 36, bottom - 18, 32, m_look.background);
     if (m_look.pictureMode) {
         dc.SaveDC();
         dc.SetTextColor(0x000000);
@@ -379,9 +471,6 @@ void CChartView::PaintCornerIcons(Gdi& dc)
         dc.SetBkMode(BkTransparent);
         dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
         dc.RestoreDC();
-    } else {
-        DrawIcon(dc, Icon::Help, right - 16, bottom - 18, 32, m_look.background);
-        DrawIcon(dc, Icon::Symbol, 0, bottom - 20, 32, m_look.background);
     }
 }
 

@@ -150,8 +150,14 @@ bool CChartRecord::SaveTemplate(const QString& fileName, uint32_t lockStamp)
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     // Built in memory first: a chart that cannot be written leaves no cut file behind.
-    if (!WriteTemplate(bytes, lockStamp) || !WriteFileAtomically(fileName, bytes.data())) {
+    if (!WriteTemplate(bytes, lockStamp)) {
         MessageBox(&m_view, QStringLiteral("Cannot save the Template"), QString(), MB_OK);
+        return false;
+    }
+    QString why;
+    CCallerTellsSaveFailure tells;
+    if (!WriteFileAtomically(fileName, bytes.data(), &why)) {
+        MessageBox(&m_view, QStringLiteral("Cannot save the Template\n") + why, QString(), MB_OK);
         return false;
     }
     return true;

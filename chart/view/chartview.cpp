@@ -217,6 +217,7 @@ void CChartView::Layout()
         client.bottom -= kScrollBarHeight;
     }
     m_axis.SetRect({client.left, client.bottom - axisH, client.right, client.bottom});
+    m_panes.SetPricePane(PricePane());
     m_panes.Layout({client.left, client.top, client.right, client.bottom - axisH});
     const int strip = m_panes.PriceScaleWidth();
     for (const auto& v : m_views) {

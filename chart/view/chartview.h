@@ -15,11 +15,14 @@
 
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
+#include "chart/model/textroom.h"
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
 #include "chart/view/commandhandler.h"
@@ -126,6 +129,8 @@ CChartArea* PaneOf(const CChartObjectView* view);
 
 class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget {
     Q_OBJECT
+    // What the last paint drew, for the end-to-end run (TextLayout).
+    Q_PROPERTY(QVariantMap textLayout READ TextLayout)
 public:
     // Cross-hair modes.
     enum { kScrollBarNone = 0, kScrollBarAlways = 1, kScrollBarOnHold = 2 };
@@ -227,6 +232,14 @@ public:
     void SetFloating(bool f) { m_floating = f; }
     // Painting ran the full path (the history lock was free and a timeline was built).
     bool LastPaintWasFull() const { return m_lastPaintFull; }
+    // Every text the last paint drew, with its cell.
+    const CTextRoom& TextRoom() const { return m_textRoom; }
+    // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
+    // rectangles top to bottom), "axis" (the time axis with the 20 px above it where its day
+    // labels go and the corner below it), "pricePane" (its index, -1 none),
+    // "leastPaneHeight", "readablePriceHeight", and "texts": per text its "rect" (cell),
+    // "text" and "cut" (part of it clipped away).
+    QVariantMap TextLayout() const;
     IChartViewHost& Host() const { return m_host; }
 
     // Reading and writing the chart record of a page file and chart templates.
@@ -272,6 +285,7 @@ private:
     void PaintBackground(Gdi& dc, QImage& image);
     void RefreshScaleStates();
     void PaintPriceScales(Gdi& dc);
+    void PaintLabelsOverObjects(Gdi& dc);
     void PaintObjectViews(Gdi& dc);
     void PaintMainSeriesViews(Gdi& dc);
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
@@ -302,6 +316,8 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     bool m_scrollShown = false;
     bool m_lastPaintFull = false;
+    CTextRoom m_textRoom;
+    QSize m_textRoomSize;
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
     QLineEdit* m_symbolEdit = nullptr;

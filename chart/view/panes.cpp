@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "chart/model/textroom.h"
 #include "chart/view/timeaxis.h"
 #include "core/kit/helpers.h"
 
@@ -36,7 +37,7 @@ void CChartArea::ClipToArea(Gdi& dc) const { dc.SelectClipRect({m_rect.left + 1,
 void CChartArea::ClipToPlot(Gdi& dc) const
 {
     const_cast<CChartArea*>(this)->m_stripWidth = kStripWidth;
-    dc.SelectClipRect({m_rect.left + 1, m_rect.top + 1, m_rect.right - 68, m_rect.bottom - 1});
+    dc.SelectClipRect(PlotRect());
 }
 
 int CChartArea::GetPriceScaleWidth()
@@ -106,6 +107,16 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     dc.SelectFont(m_textFont);
     const QSize ext = m_name.isEmpty() ? QSize(0, 0) : dc.GetTextExtent(m_name);
     m_nameBox = {m_rect.left, m_rect.top, m_rect.left + ext.width() + 4, m_rect.top + ext.height()};
+    // The name only where the pane holds its box and shadow whole, left of the strip and off
+    // every text drawn: a pane too low for it shows no name rather than one over the next
+    // pane's.
+    const GdiRect nameArea{m_nameBox.left, m_nameBox.top, m_nameBox.right + 3, m_nameBox.bottom + 3};
+    CTextRoom* room = dc.TextRoom();
+    if (m_name.isEmpty() || !RectInside(nameArea, {m_rect.left, m_rect.top, m_rect.right - kStripWidth, m_rect.bottom}) ||
+        (room && !room->IsFree(nameArea)))
+        m_nameBox = {};
+    else if (room)
+        room->Reserve(nameArea);
 
     const GdiPen old = dc.SelectPen(GdiPen::Solid(m_frameColour));
     dc.Line(m_rect.left, m_rect.top, m_rect.right - m_stripWidth, m_rect.top);
@@ -158,7 +169,7 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
         }
     }
 
-    if (!m_name.isEmpty()) {
+    if (!m_nameBox.IsEmpty()) {
         const GdiRect& b = m_nameBox;
         dc.SaveDC();
         dc.SelectPen(GdiPen::Solid(0xFFFFFF));
@@ -307,10 +318,64 @@ void CChartAreas::Layout(const GdiRect& rect)
         p->m_heightFraction = p->m_weight / sum;
         p->m_topFraction = top;
         top += p->m_heightFraction;
-        p->SetRect(m_layout);
+    }
+    const std::vector<double> raised = RaisedHeights(m_layout.Height());
+    double at = 0;
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        CChartArea* p = m_panes[i].get();
+        if (raised.empty()) {
+            p->SetRect(m_layout);
+        } else {
+            // Whole pixels as the weights give them; the sum's rounding never leaves a gap at
+            // the bottom.
+            const int top = m_layout.top + int(at + 1e-6);
+            at += raised[i];
+            p->m_rect = {m_layout.left, top, m_layout.right,
+                         i + 1 == m_panes.size() ? m_layout.bottom : m_layout.top + int(at + 1e-6)};
+        }
         if (p->m_scale)
             p->m_scale->SetRect(p->m_rect);
     }
+}
+
+std::vector<double> CChartAreas::RaisedHeights(double height) const
+{
+    const size_t n = m_panes.size();
+    if (n < 2 || !(height > 0))
+        return {};
+    std::vector<double> h(n), least(n);
+    double leastSum = 0;
+    bool low = false;
+    for (size_t i = 0; i < n; ++i) {
+        h[i] = height * m_panes[i]->m_heightFraction;
+        least[i] = std::min(height, double(LeastHeight(m_panes[i].get())));
+        leastSum += least[i];
+        low = low || int(h[i]) < int(least[i]);
+    }
+    if (!low)
+        return {};
+    if (height >= leastSum) {
+        // The low panes get their least height, from the others in proportion to what they
+        // have above theirs.
+        double deficit = 0, excess = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (h[i] < least[i])
+                deficit += least[i] - h[i];
+            else
+                excess += h[i] - least[i];
+        }
+        const double keep = excess > 0 ? (excess - deficit) / excess : 0;
+        for (size_t i = 0; i < n; ++i)
+            h[i] = h[i] < least[i] ? least[i] : least[i] + (h[i] - least[i]) * keep;
+        return h;
+    }
+    // Too low for them all: the price pane keeps its least height, the others share the rest.
+    const int price = IndexOf(m_pricePane);
+    const double kept = price >= 0 ? least[size_t(price)] : 0;
+    const double each = (height - kept) / double(price >= 0 ? n - 1 : n);
+    for (size_t i = 0; i < n; ++i)
+        h[i] = int(i) == price ? kept : each;
+    return h;
 }
 
 CChartArea* CChartAreas::GetAt(int index) const
@@ -379,9 +444,11 @@ std::pair<int, int> CChartAreas::SplitterRange(const CChartArea* pane) const
     const int i = IndexOf(pane);
     if (i < 1)
         return {0, 0};
-    const int top = m_panes[size_t(i - 1)]->m_rect.top, bottom = pane->m_rect.bottom;
-    const int keep = std::max(0, std::min(kMinPaneHeight, (bottom - top) / 2));
-    return {top + keep, std::max(top + keep, bottom - keep)};
+    const CChartArea* above = m_panes[size_t(i - 1)].get();
+    const int top = above->m_rect.top, bottom = pane->m_rect.bottom;
+    const int half = std::max(0, (bottom - top) / 2);
+    const int upper = std::min(LeastHeight(above), half), lower = std::min(LeastHeight(pane), half);
+    return {top + upper, std::max(top + upper, bottom - lower)};
 }
 
 void CChartAreas::SwapPanes(CChartArea* a, CChartArea* b)
@@ -403,6 +470,8 @@ void CChartAreas::RemoveUnused()
     for (int i = int(m_panes.size()) - 1; i >= 0; --i) {
         if (m_panes[size_t(i)]->m_inUse)
             continue;
+        if (m_panes[size_t(i)].get() == m_pricePane)
+            m_pricePane = nullptr;
         m_panes.erase(m_panes.begin() + i);
         GdiRect r = m_layout;
         r.bottom -= 1;
@@ -413,6 +482,8 @@ void CChartAreas::RemoveUnused()
 void CChartAreas::Remove(CChartArea* pane)
 {
     const int i = IndexOf(pane);
+    if (pane && pane == m_pricePane)
+        m_pricePane = nullptr;
     if (i >= 0)
         m_panes.erase(m_panes.begin() + i);
 }

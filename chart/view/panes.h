@@ -48,6 +48,7 @@ public:
     int GetRightLimit() const override;
     void ClipToArea(Gdi& dc) const override;
     void ClipToPlot(Gdi& dc) const override;
+    QRect GetPlotRect() const override { return PlotRect().ToQRect(); }
     int GetPriceScaleWidth() override;
     void SetValueRange(float minimum, float maximum, double pixelsPerUnit) override;
     CPriceScale* GetPriceScale() const override { return m_scale; }
@@ -57,6 +58,7 @@ public:
     // Top and bottom from the fractions within the list's stored rectangle.
     void SetRect(const GdiRect& layout);
     const GdiRect& Rect() const { return m_rect; }
+    GdiRect PlotRect() const { return {m_rect.left + 1, m_rect.top + 1, m_rect.right - kStripWidth - 3, m_rect.bottom - 1}; }
     int ValueToY(double value) const { return m_scale ? m_scale->ValueToY(value) : 0; }
     // The pane takes the scale; the bottom pane keeps 14 px under its values.
     void AttachScale(CPriceScale* scale);
@@ -72,6 +74,7 @@ public:
     bool Contains(int x, int y) const { return m_rect.Contains(x, y); }
     bool IsOnPriceStrip(int x, int y) const;
     bool IsOnSplitter(int x, int y) const;
+    // On the name box as last drawn (a pane too low for its name shows none).
     bool IsOnNameBox(int x, int y) const { return !m_name.isEmpty() && m_nameBox.Contains(x, y); }
 
     // Frame, grid dots over `times` and the name box.
@@ -117,8 +120,14 @@ class CChartAreas {
 public:
     static constexpr int kDeadZone = 30;
     static constexpr int kMaxDragOffset = 500;
-    // A splitter stops this far from the other edges of its two panes, so neither closes.
-    static constexpr int kMinPaneHeight = 24;
+    // The least height of a pane: its name beside a value label, or two numbers of its scale,
+    // fit in it. Laying out raises a pane the weights make lower, taking the pixels from the
+    // higher ones; a splitter stops there too, so neither of its panes closes.
+    static constexpr int kMinPaneHeight = 48;
+    // The least height of the price pane: a window too small for every pane's least height
+    // keeps the price pane this high (or the whole height when that is less) and shares the
+    // rest among the others.
+    static constexpr int kReadablePriceHeight = 96;
 
     // `axis` gives the pitch and margins the panes draw with; it outlives the list.
     explicit CChartAreas(const CChartTimeAxis& axis);
@@ -131,7 +140,16 @@ public:
     // or its share before when that was less. Past that the new pane takes an even part of
     // the rest and the other panes give it up in proportion. A null `main` adds as above.
     CChartArea* AddPane(double weight, const CChartArea* main);
+    // Top to bottom by weight, no pane lower than its least height while the rectangle holds
+    // them all (see kMinPaneHeight, kReadablePriceHeight).
     void Layout(const GdiRect& rect);
+    // The pane of the price series, which keeps kReadablePriceHeight (null: none).
+    void SetPricePane(const CChartArea* pane) { m_pricePane = pane; }
+    const CChartArea* PricePane() const { return m_pricePane; }
+    int LeastHeight(const CChartArea* pane) const
+    {
+        return pane && pane == m_pricePane ? kReadablePriceHeight : kMinPaneHeight;
+    }
     int Count() const { return int(m_panes.size()); }
     CChartArea* GetAt(int index) const;
     // -1 for a pane not of this chart.
@@ -141,8 +159,8 @@ public:
     bool IsOnNameBox(int x, int y) const;
     // The first pane's strip width after setting it to 65; 65 without panes.
     int PriceScaleWidth() const;
-    // Moves the splitter on the top edge of `pane`; it stops kMinPaneHeight from the other
-    // edges of the two panes (at their middle when they are lower together).
+    // Moves the splitter on the top edge of `pane`; it stops the panes' least heights from the
+    // other edges of the two panes (at their middle when they are lower together).
     void MoveSplitter(CChartArea* pane, int y);
     // Where the splitter of `pane` can be dragged: [first, second].
     std::pair<int, int> SplitterRange(const CChartArea* pane) const;
@@ -162,7 +180,11 @@ public:
     COLORREF GradientColour1() const { return m_gradient1; }
     COLORREF GradientColour2() const { return m_gradient2; }
     // Every pane goes (the views on them must have left first).
-    void RemoveAll() { m_panes.clear(); }
+    void RemoveAll()
+    {
+        m_panes.clear();
+        m_pricePane = nullptr;
+    }
 
     void SetScrollCopy(int offset, bool store)
     {
@@ -187,8 +209,13 @@ public:
 
 private:
     friend class CChartArea;
+    // Pixel heights of the panes when the weights would leave one lower than its least height;
+    // empty when the weights alone lay them out.
+    std::vector<double> RaisedHeights(double height) const;
+
     const CChartTimeAxis& m_axis;
     GdiRect m_layout;
+    const CChartArea* m_pricePane = nullptr;
     COLORREF m_textColour = 0x323232;
     std::vector<std::unique_ptr<CChartArea>> m_panes;
     int m_scrollCopy = 0;

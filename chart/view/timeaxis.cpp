@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QTime>
 
@@ -14,6 +15,7 @@
 #include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
+#include "chart/model/textroom.h"
 #include "core/kit/helpers.h"
 
 namespace kh {
@@ -40,9 +42,8 @@ CChartTimeAxis::CChartTimeAxis()
     : m_labelFont(MakeGdiFont(QStringLiteral("Segoe UI"), -18)), m_smallFont(MakeGdiFont(QStringLiteral("Segoe UI"), -14))
 {
     m_merge.reserve(10);
+    m_height = std::max(19, QFontMetrics(m_labelFont).height() + 3);
 }
-
-int CChartTimeAxis::Height() const { return 19; }
 
 void CChartTimeAxis::SetBarWidth(double w) { m_barWidth = std::clamp(w, kMinBarWidth, kMaxBarWidth); }
 
@@ -327,13 +328,15 @@ QString CChartTimeAxis::FormatTime(const SYSTEMTIME& t)
 
 int CChartTimeAxis::TextWidth(const Gdi& dc, const QString& text) { return dc.GetTextExtent(text).width() + 4; }
 
-void CChartTimeAxis::DrawLabel(Gdi& dc, const Label& l, int y, bool upper) const
+void CChartTimeAxis::DrawLabel(Gdi& dc, const Label& l, int y, bool upper, const GdiRect& area) const
 {
     dc.Line(l.left, y, l.left, m_rect.bottom);
-    if (upper)
-        dc.TextOut(l.left + 2, y - 18 + 3, l.text);
-    else
-        dc.TextOut(l.left + 2, y + 3, l.text);
+    const int top = upper ? y - 18 + 3 : y + 3;
+    // Not a text the strip would cut, nor a day label over a text of the lowest pane.
+    const CTextRoom* room = dc.TextRoom();
+    const GdiRect cell = dc.TextOutRect(l.left + 2, top, l.text);
+    if (RectInside(cell, area) && (!room || room->IsFree(cell)))
+        dc.TextOut(l.left + 2, top, l.text);
 }
 
 // One drawing of the axis labels: the bars' pixel walk and the three label rows (A: small dates
@@ -348,6 +351,7 @@ struct CChartTimeAxis::LabelPass {
     const std::vector<FILETIME>& times;
     double x0 = 0, pitch = 0, limit = 0;
     int firstBar = 0;
+    GdiRect area;  // where texts go
     std::vector<Label> listA, listB, listC;
 
     SYSTEMTIME Local(FILETIME t) const { return FileTimeToSystemTime(localTime ? localTime(t) : t); }
@@ -393,7 +397,8 @@ void CChartTimeAxis::Draw(Gdi& dc, int stripRight, const std::function<FILETIME(
         ++pass.firstBar;
     }
     dc.SelectFont(m_labelFont);
-    dc.IntersectClipRect({m_rect.left, m_rect.top - 20, stripRight, m_rect.bottom});
+    pass.area = TextArea(stripRight);
+    dc.IntersectClipRect(pass.area);
     dc.SetBkMode(BkTransparent);
     dc.SetTextAlign(TaLeft | TaTop);
 
@@ -407,13 +412,13 @@ void CChartTimeAxis::Draw(Gdi& dc, int stripRight, const std::function<FILETIME(
     if (!m_footprint) {
         dc.SelectFont(m_smallFont);
         for (const Label& l : pass.listA)
-            DrawLabel(dc, l, m_rect.top + 2, true);
+            DrawLabel(dc, l, m_rect.top + 2, true, pass.area);
     }
     dc.SelectFont(m_labelFont);
     for (const Label& l : pass.listB)
-        DrawLabel(dc, l, m_rect.top, false);
+        DrawLabel(dc, l, m_rect.top, false, pass.area);
     for (const Label& l : pass.listC)
-        DrawLabel(dc, l, m_rect.top, false);
+        DrawLabel(dc, l, m_rect.top, false, pass.area);
     dc.RestoreDC();
     dc.SetTextColor(oldText);
     dc.SelectPen(oldPen);
@@ -522,7 +527,7 @@ void CChartTimeAxis::DrawLongPeriodLabels(LabelPass& pass) const
             text = FormatDate(st, true, false);
         }
         const Label l{text, x, x + TextWidth(dc, text)};
-        DrawLabel(dc, l, m_rect.top, false);
+        DrawLabel(dc, l, m_rect.top, false, pass.area);
         prevRight = l.right;
         prev = st;
         havePrev = true;

@@ -93,8 +93,11 @@ public:
     bool Contains(int x, int y) const { return m_rect.Contains(x, y); }
     COLORREF Colour() const { return m_colour; }
     void SetColour(COLORREF c) { m_colour = c; }
-    // The label font's height + 1.
-    int Height() const;
+    // As high as a lower label needs (3 px above its text), 19 px at least.
+    int Height() const { return m_height; }
+    // Where the axis draws its texts: its rectangle left of the strip and the 20 px above it,
+    // where the day labels go.
+    GdiRect TextArea(int stripRight) const { return {m_rect.left, m_rect.top - 20, stripRight, m_rect.bottom}; }
 
     // --- Zoom drag on the axis.
     void BeginZoomDrag(int x, int y);
@@ -121,7 +124,9 @@ private:
         int left;
         int right;
     };
-    void DrawLabel(Gdi& dc, const Label& l, int y, bool upper) const;
+    // The tick, and the text where `area` holds it whole and no text is (upper: the day label
+    // above the axis line).
+    void DrawLabel(Gdi& dc, const Label& l, int y, bool upper, const GdiRect& area) const;
     struct LabelPass;
     void LayoutIntradayLabels(LabelPass& pass, const std::function<int64_t(FILETIME)>& tradingDay) const;
     void LayoutDailyLabels(LabelPass& pass) const;
@@ -133,6 +138,7 @@ private:
     GdiRect m_rect;
     QFont m_labelFont;
     QFont m_smallFont;
+    int m_height = 19;
     COLORREF m_colour = 0x000000;
     double m_ppm = kDefaultBarWidth;
     double m_dragBarWidth = kDefaultBarWidth;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "core/history/historysync.h"
@@ -37,7 +38,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     : m_host(host)
     , m_appKey(std::move(appKey))
     , m_dataFolder(host.DataFolder())
-    , m_alerts(host.MessageBoxOwner(), context)
+    , m_alerts(host.MessageBoxOwner(), context, m_dataFolder)
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
     , m_synthetics(m_dataFolder, this)
@@ -51,27 +52,27 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
-    m_servers.SetAlerts(&m_alerts);
-    m_exchanges.SetAlerts(&m_alerts);
-    m_symbolInfo.SetAlerts(&m_alerts);
-    m_histories.SetAlerts(&m_alerts);
-    m_previousRegistryHandler = reg::Store::Instance().SetWriteFailedHandler(
-        [this](const QString& path, const QString& why) { m_alerts.SaveFailed(path, why); });
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
 CAppCore::~CAppCore()
 {
     Shutdown();
-    reg::Store::Instance().SetWriteFailedHandler(std::move(m_previousRegistryHandler));
 }
 
 bool CAppCore::TakeDataFolder()
 {
     if (!TakeSingleCopyLock(m_singleCopy, m_host.MessageBoxOwner()))
         return false;
-    // A run killed during a save left its temporary file; no other copy writes here now.
+    // A run killed during a save left its temporary file; no other copy writes here now. The
+    // settings file is shared with copies of other profiles: only what is surely no save under
+    // way goes there.
     RemoveLeftTempFiles(m_dataFolder, true);
+    const QString settingsFile = reg::Store::Instance().File();
+    RemoveLeftTempFilesOf(settingsFile, 60);
+    const QString settings = QFileInfo(settingsFile).absolutePath();
+    // Said once, here: the stores of a folder that takes nothing say no more until it does.
+    m_alerts.CheckFolders({m_dataFolder, settings});
     return true;
 }
 

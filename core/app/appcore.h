@@ -258,7 +258,6 @@ private:
 
     // Every store tells the user through it; it outlives them (the histories save as they go).
     CStoreAlerts m_alerts;
-    reg::Store::WriteFailedHandler m_previousRegistryHandler;
     // Let go only after the histories have saved (declared first, destroyed last).
     CSingleCopyLock m_singleCopy;
     CServerList m_servers;

@@ -13,11 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
-#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 #include "platform/storefile.h"
@@ -31,37 +30,16 @@ template <class T>
 class CCatalogueList;
 
 // Rewrites a catalogue file atomically: the stamps, then every entry's record. On failure the
-// old file stays whole and `why` says what failed.
+// old file stays whole (and the save observer hears why).
 template <class T>
-bool SaveCatalogueFile(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list,
-                       QString* why = nullptr)
+bool SaveCatalogue(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly) && WriteExact(file, stamps, stampBytes);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool ok = buffer.open(QIODevice::WriteOnly) && WriteExact(buffer, stamps, stampBytes);
     for (int i = 0, n = list.GetCount(); ok && i < n; ++i)
-        ok = list.GetAt(i)->Write(file);
-    if (ok)
-        ok = CommitWhole(file);
-    else
-        file.cancelWriting();
-    if (!ok && why)
-        *why = file.errorString();
-    return ok;
-}
-
-// A catalogue bank's save: told to `alerts` (when set) on failure.
-template <class T>
-bool SaveCatalogue(const QString& path, const void* stamps, size_t stampBytes, const CCatalogueList<T>& list,
-                   IStoreAlerts* alerts)
-{
-    QString why;
-    if (SaveCatalogueFile(path, stamps, stampBytes, list, &why))
-        return true;
-    if (alerts)
-        alerts->SaveFailed(path, why);
-    else
-        qWarning("catalogue: cannot save %s: %s", qPrintable(path), qPrintable(why));
-    return false;
+        ok = list.GetAt(i)->Write(buffer);
+    return ok && WriteFileAtomically(path, bytes);
 }
 
 // T needs Id(), IsConfirmed() and SetConfirmed(bool); an entry's id never changes once it is in

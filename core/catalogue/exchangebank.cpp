@@ -107,7 +107,7 @@ bool CExchangeBank::Load()
 
 bool CExchangeBank::Save() const
 {
-    return SaveCatalogue(FilePath(), &m_stamp, sizeof m_stamp, m_list, m_alerts);
+    return SaveCatalogue(FilePath(), &m_stamp, sizeof m_stamp, m_list);
 }
 
 void CExchangeBank::UpdateExchange(const sExchangeServerRecord& exchange, const sExchangeParentRecord& parent)

@@ -103,8 +103,6 @@ public:
 
     // The data folder the file lives in (with or without a trailing '/').
     void SetFolder(const QString& folder) { m_folder = folder; }
-    // Who hears of a file that cannot be written (null: only the log); it outlives the bank.
-    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     QString FilePath() const;
 
     // The stamp of a bank that holds no list from the server.
@@ -121,8 +119,7 @@ public:
     // forgotten (kNoStamp).
     bool Load();
     QString LoadWarning() const { return m_loadWarning; }
-    // Replaces the file atomically: on any failure the old file stays as it was (and the alerts
-    // hear of it).
+    // Replaces the file atomically: on any failure the old file stays as it was.
     bool Save() const;
 
     void BeginRefresh() { m_list.BeginRefresh(1); }
@@ -132,7 +129,6 @@ public:
 
 private:
     QString m_folder;
-    IStoreAlerts* m_alerts = nullptr;
     int32_t m_stamp = kNoStamp;
     QString m_loadWarning;
     CCatalogueList<CExchange> m_list;

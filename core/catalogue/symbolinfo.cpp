@@ -137,7 +137,7 @@ bool CSymbolInfoBank::Load()
 bool CSymbolInfoBank::Save() const
 {
     const int32_t stamps[2] = {m_stampA, m_stampB};
-    return SaveCatalogue(FilePath(), stamps, sizeof stamps, m_list, m_alerts);
+    return SaveCatalogue(FilePath(), stamps, sizeof stamps, m_list);
 }
 
 void CSymbolInfoBank::UpdateSymbol(const sSymbolRecord& record, uint32_t subscribed, const char (&isin)[12],

@@ -83,8 +83,6 @@ public:
     CSymbolInfoBank& operator=(const CSymbolInfoBank&) = delete;
 
     void SetFolder(const QString& folder) { m_folder = folder; }
-    // Who hears of a file that cannot be written (null: only the log); it outlives the bank.
-    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     QString FilePath() const;
 
     // The stamps of a bank that holds no list from the server.
@@ -107,8 +105,7 @@ public:
     // forgotten (kNoStampA, kNoStampB).
     bool Load();
     QString LoadWarning() const { return m_loadWarning; }
-    // Replaces the file atomically: on any failure the old file stays as it was (and the alerts
-    // hear of it).
+    // Replaces the file atomically: on any failure the old file stays as it was.
     bool Save() const;
 
     void BeginRefresh() { m_list.BeginRefresh(); }
@@ -119,7 +116,6 @@ public:
 
 private:
     QString m_folder;
-    IStoreAlerts* m_alerts = nullptr;
     int32_t m_stampA = kNoStampA;
     int32_t m_stampB = kNoStampB;
     bool m_loaded = false;

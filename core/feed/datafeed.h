@@ -202,14 +202,19 @@ private:
     void OnNewsHeadline(uint32_t id, const uint8_t* record);
     void OnUpdateInfo(const QString& text);
     void GuardedLogin(const QString& crashText, const QString& caption);
-    [[noreturn]] void Fatal(const QString& text, const QString& caption);
+    // A processor exception: nothing more is dispatched, the crash box is posted and its close
+    // ends the process.
+    void Fatal(const QString& text, const QString& caption);
 
     // ILoginHost
     void SendLoginRequest(const sLoginInfo& info) override { SendLoginBlock(info); }
-    void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override { SendRegistration(form); }
+    bool SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override { return SendRegistration(form); }
     void SaveLoginSettings() override { SaveLoaded(); }
     login::ILoginDialogs* LoginDialogs() override { return m_host.LoginDialogs(); }
     void* MessageBoxOwner() override { return m_host.MessageBoxOwner(); }
+    QObject* BoxContext() override { return PostContext(); }
+    // The flow's dialogs, under the guard of the prompt that asked.
+    void Post(std::function<void()> fn) override;
 
     bool SendLoginBlock(const sLoginInfo& info);
     // Saves under the key the settings were loaded from; nothing before LoadSettings.
@@ -241,6 +246,9 @@ private:
     std::atomic<uint32_t> m_lastNewsId{0};
     FILETIME m_lastStampSent = 0;  // UI thread
     bool m_updateInfoShown = false;
+    // The crash box of the login prompt that last asked (messages 4 and 19 differ). UI thread.
+    QString m_crashText = QStringLiteral("Kavel crashed. Sorry for inconvenience #1.\nPlease, restart Kavel.");
+    QString m_crashCaption = QStringLiteral("Kavel error");
     // Login block, password and flags: only the flow decides what request 55 carries. UI thread.
     CLoginFlow m_login;
     CFeedInbox m_inbox;

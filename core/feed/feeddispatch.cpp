@@ -120,8 +120,10 @@ struct sDispatch {
     static void StockAsk(sDispatch& d, const sStockPrice& s) { d.host.OnStockAsk(s.id, s.price); }
     static void NoTickPermission(sDispatch& d, const sNoFields&)
     {
-        MessageBox(d.host.MessageBoxOwner(), QStringLiteral("You have no permission to get TickData"),
-                   QStringLiteral("Kavel Notification"), MB_OK | MB_ICONERROR);
+        // Posted, one box however often the server says it.
+        PostMessageBox(d.feed.PostContext(), d.host.MessageBoxOwner(), QStringLiteral("No tick permission"),
+                       QStringLiteral("You have no permission to get TickData"), QStringLiteral("Kavel Notification"),
+                       MB_OK | MB_ICONERROR);
     }
     static void DayProfile(sDispatch& d, const sDayProfile& p)
     {
@@ -256,10 +258,11 @@ void CDataFeed::HandleFrame(const uint8_t* body, size_t size, std::vector<uint8_
 
 void CDataFeed::DispatchPending()
 {
-    m_inbox.Drain([this] { return IsRunning(); },
-                  [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
-                  [this] { PostDispatch(); });
-    m_host.OnDispatchEnd();
+    // Inside a handler's event loop nothing is dispatched, and the run has not ended.
+    if (m_inbox.Drain([this] { return IsRunning(); },
+                      [this](const uint8_t* body, size_t size) { DispatchMessage(body, size); },
+                      [this] { PostDispatch(); }))
+        m_host.OnDispatchEnd();
 }
 
 void CDataFeed::DropPending()
@@ -299,12 +302,32 @@ void CDataFeed::OnServerTime(const uint8_t* payload, FILETIME now)
 
 void CDataFeed::Fatal(const QString& text, const QString& caption)
 {
-    MessageBox(m_host.MessageBoxOwner(), text, caption, MB_OK | MB_ICONERROR);
-    std::_Exit(feed::kCrashExitCode);
+    StopReader();
+    PostMessageBox(nullptr, nullptr, QStringLiteral("Crash"), text, caption, MB_OK | MB_ICONERROR,
+                   [](int) { std::_Exit(feed::kCrashExitCode); });
+}
+
+void CDataFeed::Post(std::function<void()> fn)
+{
+    std::weak_ptr<CKVObject> weak = weak_from_this();
+    PostModal(PostContext(), [weak, fn = std::move(fn)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& feed = static_cast<CDataFeed&>(*self);
+        try {
+            fn();
+        } catch (...) {
+            feed.Fatal(feed.m_crashText, feed.m_crashCaption);
+        }
+    });
 }
 
 void CDataFeed::GuardedLogin(const QString& crashText, const QString& caption)
 {
+    // A dialog the prompt posts runs under the same guard.
+    m_crashText = crashText;
+    m_crashCaption = caption;
     try {
         Login();
     } catch (...) {
@@ -333,7 +356,13 @@ void CDataFeed::OnUpdateInfo(const QString& text)
     if (m_updateInfoShown)
         return;
     m_updateInfoShown = true;
-    m_host.ShowUpdateInfo(text);
+    // The dialog is modal: posted, never run inside the dispatch.
+    std::weak_ptr<CKVObject> weak = weak_from_this();
+    IFeedHost* host = &m_host;
+    PostModal(PostContext(), [weak, host, text] {
+        if (!weak.expired())
+            host->ShowUpdateInfo(text);
+    });
 }
 
 } // namespace kh

@@ -46,7 +46,7 @@ public:
     virtual void OnTotalBid(const sTotalRecord& record) {}                 // 100
     virtual void OnTotalOffer(const sTotalRecord& record) {}               // 101
     virtual void SetSymbolInfo(const uint8_t* record1216) {}               // 5
-    virtual void ShowUpdateInfo(const QString& text) {}                    // 6, once per run
+    virtual void ShowUpdateInfo(const QString& text) {}                    // 6, once per run, posted
     // 7: the part's head and its head.length data bytes.
     virtual void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) {}
     virtual void OnExchangesStamp(uint32_t stamp) {}                       // 11

@@ -1,6 +1,7 @@
 #include "core/feed/feedinbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kh {
 
@@ -47,17 +48,23 @@ void CFeedInbox::Locked(const std::function<void()>& fn)
     fn();
 }
 
-void CFeedInbox::Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
+bool CFeedInbox::Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
                        const std::function<void()>& wake, std::chrono::nanoseconds budget)
 {
-    // Whatever comes in from now on asks for another call: this one may be held up by a
-    // handler's nested event loop (a box opened by a message) for as long as the box is open.
-    m_told.store(false, std::memory_order_release);
     // Has the next turn asked for (unless a call is already on its way).
     auto another = [&] {
         if (!m_told.load(std::memory_order_relaxed) && !m_told.exchange(true, std::memory_order_acq_rel))
             wake();
     };
+    if (m_draining) {
+        // A handler runs an event loop: the messages after its own wait until it returns. The
+        // call that came was the one asked for, so the running turn asks again as it ends.
+        m_missedTurn = true;
+        return false;
+    }
+    m_draining = true;
+    // Whatever comes in from now on asks for another call.
+    m_told.store(false, std::memory_order_release);
     constexpr unsigned kClockEvery = 32;  // messages between looks at the clock
     const auto started = std::chrono::steady_clock::now();
     bool tookInbox = false;
@@ -71,10 +78,18 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
         }
         m_drained.notify_all();
     };
+    auto turnEnd = [&] {
+        tellReader();
+        m_draining = false;
+        if (std::exchange(m_missedTurn, false)) {
+            m_told.store(false, std::memory_order_release);
+            another();
+        }
+    };
     struct TurnEnd {
-        decltype(tellReader)& tell;
-        ~TurnEnd() { tell(); }
-    } turnEnd{tellReader};
+        decltype(turnEnd)& end;
+        ~TurnEnd() { end(); }
+    } atEnd{turnEnd};
     while (running()) {
         if (m_dispatchPos + 2 > m_dispatching.size()) {
             m_dispatching.clear();
@@ -108,12 +123,9 @@ void CFeedInbox::Drain(const std::function<bool()>& running, const std::function
         const uint8_t* body = m_dispatching.data() + m_dispatchPos + 2;
         message.assign(body, body + n);
         m_dispatchPos += 2 + n;
-        // Messages behind this one: should its handler run a nested event loop, the call asked
-        // for here dispatches them inside it.
-        if (m_dispatchPos + 2 <= m_dispatching.size())
-            another();
         handle(message.data(), n);
     }
+    return true;
 }
 
 void CFeedInbox::Drop()

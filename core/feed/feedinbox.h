@@ -36,13 +36,11 @@ public:
     // UI thread: hands the messages to `handle` in order while `running`. One turn takes at most
     // what was waiting when it began, and stops after `budget` (checked every few messages):
     // what is left waits for the next turn, asked for with `wake`, so the event loop paints and
-    // fires its timers between turns however fast the reader fills the inbox. One batch and one
-    // read position serve all calls: a handler that runs a nested event loop (a message box, a
-    // dialog) takes the messages after its own, in order, and the outer call then goes on after
-    // them. Each message is copied out before it is handled, as a nested call may refill the batch.
-    // Before a handler runs while messages wait behind it, `wake` is called (once until the next
-    // Drain) to have Drain called again: a handler's nested event loop then dispatches them.
-    void Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
+    // fires its timers between turns however fast the reader fills the inbox.
+    // Never re-entered: a call made while a turn runs (from an event loop a handler runs) hands
+    // on nothing and returns false; the running turn asks for the next one as it ends. Handlers
+    // post their boxes and dialogs, so a turn is never held up by one.
+    bool Drain(const std::function<bool()>& running, const std::function<void(const uint8_t*, size_t)>& handle,
                const std::function<void()>& wake, std::chrono::nanoseconds budget = kTurnBudget);
 
     static constexpr std::chrono::nanoseconds kTurnBudget = std::chrono::milliseconds(4);
@@ -61,6 +59,8 @@ private:
     // UI thread.
     std::vector<uint8_t> m_dispatching;
     size_t m_dispatchPos = 0;
+    bool m_draining = false;   // a turn runs
+    bool m_missedTurn = false; // a call came during it
 };
 
 } // namespace kh

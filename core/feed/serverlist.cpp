@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include "core/feed/feedsettings.h"
-#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 #include "platform/storefile.h"
@@ -89,15 +88,7 @@ bool CServerList::Save() const
         for (const auto& r : m_servers)
             w.Raw(r);
     }
-    QString why;
-    if (!WriteFileAtomically(m_path, w.ToByteArray(), &why)) {
-        if (m_alerts)
-            m_alerts->SaveFailed(m_path, why);
-        else
-            qWarning("server list: %s", qPrintable(why));
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(m_path, w.ToByteArray());
 }
 
 std::vector<sServerRecord> CServerList::Servers() const

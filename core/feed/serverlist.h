@@ -14,8 +14,6 @@
 
 namespace kh {
 
-class IStoreAlerts;
-
 class CServerList {
 public:
     static constexpr const char* kFileName = "SERVERS.DAT";
@@ -26,15 +24,12 @@ public:
     // The largest "SERVERS.DAT" read: more servers than message 52 can carry.
     static constexpr qint64 kMaxFileBytes = 12 + 28 * 4096;
 
-    // Who hears of a file that cannot be written (null: only the log); it outlives the list.
-    void SetAlerts(IStoreAlerts* alerts) { m_alerts = alerts; }
     // True when the file was read, false when the built-in server stands in (also for what
     // cannot be the file: not a regular file, or larger than kMaxFileBytes). Reading stops at
     // the first record not read whole; malformed records are left out; an empty list gets the
     // built-in server.
     bool Load();
-    // Replaces the file atomically; false (and the old file kept, the alerts told) when it
-    // cannot be written.
+    // Replaces the file atomically; false (and the old file kept) when it cannot be written.
     bool Save() const;
 
     std::vector<sServerRecord> Servers() const;
@@ -51,8 +46,7 @@ public:
 
 private:
     const QString m_path;
-    IStoreAlerts* m_alerts = nullptr;
-    mutable kh::Mutex m_lock;  // the file is written under it (and the alerts told)
+    mutable kh::Mutex m_lock;  // a leaf
     std::vector<sServerRecord> m_servers KH_GUARDED_BY(m_lock);
     int m_current KH_GUARDED_BY(m_lock) = 0;
 };

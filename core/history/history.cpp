@@ -8,7 +8,6 @@
 
 #include "core/history/historysaver.h"
 #include "core/kit/helpers.h"
-#include "core/kit/storealerts.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/storefile.h"
@@ -188,8 +187,6 @@ bool CHistory::Write(QString* error, bool durable)
             std::lock_guard lock(m_barLock);
             m_dirty = true;
         }
-        if (IStoreAlerts* alerts = m_links ? m_links->alerts.load(std::memory_order_acquire) : nullptr)
-            alerts->SaveFailed(m_filePath, why);
         if (error)
             *error = why;
     }

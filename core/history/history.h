@@ -23,15 +23,12 @@
 namespace kh {
 
 class CHistorySaver;
-class IStoreAlerts;
 
-// What the histories of a bank tell it: a symbol id changed (its id index is stale), where
-// a new bar's file is written from (none: at once, on the calling thread), and who hears of a
-// file that cannot be written (none: only the log).
+// What the histories of a bank tell it: a symbol id changed (its id index is stale) and where
+// a new bar's file is written from (none: at once, on the calling thread).
 struct sHistoryLinks {
     std::atomic<bool> idsChanged{false};
     std::atomic<CHistorySaver*> saver{nullptr};
-    std::atomic<IStoreAlerts*> alerts{nullptr};
 };
 
 class CHistory {

@@ -188,12 +188,12 @@ CHistory* CHistoryBank::Open(const QString& name, int32_t period, uint32_t sourc
         SetFileAside(canonical);
         ForgetFile(canonical);
     }
+    // A file that cannot be made (a full disk, a read-only folder) keeps the history in memory,
+    // due for its next save; the stores' alerts tell the user.
     if (create) {
         QString why;
-        if (!history->CreateFile(&why)) {
-            Report(error, why);
-            return nullptr;
-        }
+        if (!history->CreateFile(&why))
+            qWarning("history: %s; kept in memory", qPrintable(why));
     }
     history->Link(&m_links);
     m_byName[name].push_back(history.get());

@@ -51,10 +51,6 @@ public:
     void StartSaver();
     void StopSaver();
 
-    // Who hears of a history file that cannot be written (null: only the log). Before the
-    // histories are opened; it outlives the bank.
-    void SetAlerts(IStoreAlerts* alerts) { m_links.alerts.store(alerts, std::memory_order_release); }
-
     kh::RecursiveMutex& HistoryLock() KH_RETURN_CAPABILITY(m_historyLock) { return m_historyLock; }
     QString HistoriesFolder() const { return m_folder; }
 
@@ -62,8 +58,9 @@ public:
     CHistory* GetAt(int index) const;
     CHistory* Find(const QString& name, int32_t period, uint32_t source) const;
     // A new history from its file, or with a new file (the existing one when it is open). Null (and `error` set) when the name
-    // cannot be a symbol's or the file cannot be written. A damaged or foreign file met on the
-    // way is reported in `error` and set aside as "<file>.bad".
+    // cannot be a symbol's; a new file that cannot be written leaves the history in memory, due
+    // for its next save. A damaged or foreign file met on the way is reported in `error` and set
+    // aside as "<file>.bad".
     CHistory* Open(const QString& name, int32_t period, uint32_t source, QString* error = nullptr);
     // The files of the histories about to be opened, read ahead: Open then takes what was read
     // instead of reading the file itself. Histories already open and files that are not there

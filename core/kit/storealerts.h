@@ -1,48 +1,45 @@
 #pragma once
-// What the stores tell the user: a file that could not be written. Its data stays in memory
-// and is written again at the store's next save. The user hears of each file once a run, in a
-// box on the UI thread, whichever thread found the failure.
+// What the user hears of saves that fail. Every file the program writes goes through the
+// atomic-file layer, which reports each outcome here (the process's save observer), whichever
+// thread wrote it. A store that cannot write is told once, naming the file and the system's
+// reason in words, until a save of that store works again; a data folder that cannot be
+// written is told once at start, and its stores say nothing more until a save there works.
+// Boxes are posted and shown one at a time: what fails while one is open is told in the next.
+//
+// A store is a file directly in the data folder, or a sub-folder of it with all its files (the
+// histories, the pages, the portfolios, ...), or, outside it, a file's folder.
 
 #include <memory>
-#include <mutex>
 
-#include <QSet>
 #include <QString>
-
-#include "platform/threadsafety.h"
+#include <QStringList>
 
 class QObject;
 
 namespace kh {
 
-class IStoreAlerts {
-public:
-    // Any thread, under any lock of the store (it only posts). `why` as the file layer gave it.
-    virtual void SaveFailed(const QString& path, const QString& why) = 0;
+struct sSaveOutcome;
 
-protected:
-    ~IStoreAlerts() = default;
-};
-
-class CStoreAlerts final : public IStoreAlerts {
+class CStoreAlerts final {
 public:
-    // Boxes go over `owner`, posted to `context`'s thread (null: the application's). A box
-    // still on its way when this object goes is not shown.
-    CStoreAlerts(void* owner, QObject* context);
+    // Boxes go over `owner`, posted to `context`'s thread (null: the application's). While it
+    // lives it is the process's save observer (the one it replaced comes back when it goes). A
+    // box still on its way when it goes is not shown.
+    CStoreAlerts(void* owner, QObject* context, const QString& dataFolder);
+    ~CStoreAlerts();
     CStoreAlerts(const CStoreAlerts&) = delete;
     CStoreAlerts& operator=(const CStoreAlerts&) = delete;
 
-    void SaveFailed(const QString& path, const QString& why) override;
+    // At start: the folders that cannot take a new file are told in one message.
+    void CheckFolders(const QStringList& folders);
 
-    // The text of the box for a file.
+    // The texts of the boxes.
     static QString SaveFailedText(const QString& path, const QString& why);
+    static QString FolderText(const QString& folder, const QString& why);
 
 private:
-    void* const m_owner;
-    QObject* const m_context;
-    kh::Mutex m_lock;  // a leaf, taken under any store's lock
-    QSet<QString> m_told KH_GUARDED_BY(m_lock);
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace kh

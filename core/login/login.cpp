@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace kh {
 
@@ -184,18 +185,6 @@ bool SaveLoginSettings(const reg::Key& dataFeed, const LoginSettings& s)
 
 } // namespace login
 
-namespace {
-
-// Sets a flag for the scope and gives it back its earlier value at the end, also by an exception.
-struct FlagScope {
-    bool& flag;
-    bool before;
-    explicit FlagScope(bool& f) : flag(f), before(f) { flag = true; }
-    ~FlagScope() { flag = before; }
-};
-
-} // namespace
-
 login::ILoginDialogs& CLoginFlow::Dialogs()
 {
     static login::HeadlessDialogs none;
@@ -235,12 +224,43 @@ void CLoginFlow::Login()
         SendLogin();
         return;
     }
-    // The server may prompt again (a reconnection, message 18 or 19) while the user is still
-    // in a dialog of this flow; that dialog answers it.
-    if (m_dialogOpen)
-        return;
-    FlagScope open(m_dialogOpen);
+    Ask();
+}
 
+void CLoginFlow::Ask()
+{
+    // The server may prompt again (a reconnection, message 18 or 19) while the user is still
+    // in a dialog of this flow, or before it opened; that dialog answers it.
+    if (m_asking)
+        return;
+    m_asking = true;
+    m_host.Post([this] { RunAsk(); });
+}
+
+void CLoginFlow::RunAsk()
+{
+    struct Done {
+        CLoginFlow& flow;
+        ~Done()
+        {
+            flow.m_asking = false;
+            // An account that came while this ask was open is shown next.
+            if (flow.m_demo)
+                flow.Ask();
+        }
+    } done{*this};
+
+    if (m_demo) {
+        const sDemoAccount account = *m_demo;
+        m_demo.reset();
+        Dialogs().ShowDemoAccountInfo(account);
+        TakeDemoAccount(account);
+    }
+    // The settings sheet may have given a password meanwhile.
+    if (m_passwordReady && login::HasDigest(m_settings.info)) {
+        SendLogin();
+        return;
+    }
     login::ILoginDialogs::LoginData data;
     data.info = m_settings.info;
     data.password = m_settings.password;
@@ -261,9 +281,10 @@ void CLoginFlow::Login()
         }
     } else if (result == 1003) {
         sRegistrationForm form{};
-        if (Dialogs().RunRegistrationDialog(form))
-            m_host.SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>(
-                reinterpret_cast<const uint8_t*>(&form), sizeof form));
+        if (Dialogs().RunRegistrationDialog(form)
+            && m_host.SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>(
+                reinterpret_cast<const uint8_t*>(&form), sizeof form)))
+            m_demoAsked = true;
     }
 }
 
@@ -281,25 +302,53 @@ void CLoginFlow::OnLoginRefused(uint32_t quiet)
 {
     m_settings.savePassword = false;
     m_passwordReady = false;
-    if (quiet == 0) {
-        // The box runs the event loop: a login prompt handled meanwhile must not open the dialog
-        // or send a login of its own; the Login() below answers for both.
-        FlagScope open(m_dialogOpen);
-        MessageBox(m_host.MessageBoxOwner(),
+    if (quiet != 0) {
+        Ask();
+        return;
+    }
+    // The box first, then the dialog: a prompt meanwhile must not open the dialog over the box
+    // or send a login of its own; the box's close asks for both. A dialog already on its way
+    // or open answers as it is.
+    if (!m_asking) {
+        m_asking = true;
+        m_askAfterRefusal = true;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    PostMessageBox(m_host.BoxContext(), m_host.MessageBoxOwner(), kRefusedBox,
                    QStringLiteral("Invalid Login or Password. Please, try again or press 'Request New Demo Account' "
                                   "button to open new demo account"),
-                   QStringLiteral("Authorization Error"), MB_OK | MB_ICONERROR);
-    }
-    Login();
+                   QStringLiteral("Authorization Error"), MB_OK | MB_ICONERROR, [this, alive](int) {
+                       if (!alive.expired())
+                           AfterRefusalBox();
+                   });
 }
 
-void CLoginFlow::OnDemoAccountCreated(std::span<const uint8_t> payload)
+void CLoginFlow::AfterRefusalBox()
 {
+    if (!std::exchange(m_askAfterRefusal, false))
+        return;
+    m_asking = false;
+    Ask();
+}
+
+bool CLoginFlow::OnDemoAccountCreated(std::span<const uint8_t> payload)
+{
+    // Only the answer to this client's own request: a server cannot open boxes or set the
+    // login with message 33 on its own.
+    if (!m_demoAsked)
+        return false;
     sDemoAccount account{};
     RecordReader r(payload);
     if (!r.Raw(account))
-        return;
-    Dialogs().ShowDemoAccountInfo(account);
+        return false;
+    m_demoAsked = false;
+    m_demo = account;
+    Ask();
+    return true;
+}
+
+void CLoginFlow::TakeDemoAccount(const sDemoAccount& account)
+{
     // The login dialog opens with the new account's login and password, "Save password"
     // checked: OK logs in with them, or the user types others.
     m_passwordReady = false;
@@ -308,7 +357,6 @@ void CLoginFlow::OnDemoAccountCreated(std::span<const uint8_t> payload)
     SetLogin(cp::FieldToQString(cp::Ansi, account.login, sizeof account.login),
              cp::FieldToQString(cp::Ansi, account.password, sizeof account.password)
                  .left(login::kMaxPasswordChars));
-    Login();
 }
 
 } // namespace kh

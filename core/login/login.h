@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include <QString>
 
 #include "platform/record.h"
+
+class QObject;
 
 namespace kh {
 
@@ -157,20 +161,27 @@ class ILoginHost {
 public:
     // Request 55 with this login block (the feed adds its last news id).
     virtual void SendLoginRequest(const sLoginInfo& info) = 0;
-    // Request 26.
-    virtual void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) = 0;
+    // Request 26; false when it was not sent.
+    virtual bool SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) = 0;
     // Saves the feed's settings, the login settings among them (SaveSettings below).
     virtual void SaveLoginSettings() = 0;
     // The dialogs; null: none, and the login dialog counts as cancelled.
     virtual login::ILoginDialogs* LoginDialogs() = 0;
     virtual void* MessageBoxOwner() = 0;
+    // The context of the flow's posted boxes (PostMessageBox); null: the application.
+    virtual QObject* BoxContext() = 0;
+    // Runs `fn` later on the UI thread from an event of its own (PostModal), not at all once
+    // the flow is gone: the flow's dialogs never run inside the feed message that asked.
+    virtual void Post(std::function<void()> fn) = 0;
 
 protected:
     ~ILoginHost() = default;
 };
 
 // The login flow of the data feed. The feed owns one and hands it the login messages; the
-// flow keeps the login settings and flags. Everything runs on the UI thread.
+// flow keeps the login settings and flags. Everything runs on the UI thread. Its dialogs and
+// boxes are posted (ILoginHost::Post, PostMessageBox): never run inside the message that asked
+// for them, and one ask at a time, whatever the server repeats.
 class CLoginFlow {
 public:
     explicit CLoginFlow(ILoginHost& host) : m_host(host) {}
@@ -191,26 +202,46 @@ public:
     void SetLogin(const QString& login, const QString& password);
 
     // Messages 4, 18 and 19: sends the login at once when the password is ready and a digest
-    // exists, else asks with the login dialog. A prompt while a dialog of the flow is open is
-    // ignored: the dialog in front answers it.
+    // exists, else asks with the login dialog (posted). A prompt while a dialog or box of the
+    // flow is on its way or open is ignored: that one answers it.
     void Login();
-    // Message 17.
+    // Message 17: clears the saved-password flags, then the error box (unless quiet), then the
+    // login dialog.
     void OnLoginRefused(uint32_t quiet);
-    // Message 33 (52 bytes; a shorter payload is dropped).
-    void OnDemoAccountCreated(std::span<const uint8_t> payload);
+    // Message 33 (52 bytes; a shorter payload is dropped): taken only as the answer to a demo
+    // account this client asked for, once per request. The account is shown, then the login
+    // dialog with it. False when it was not taken.
+    bool OnDemoAccountCreated(std::span<const uint8_t> payload);
 
     void MakePasswordDigest();
     void SendLogin();
 
-    bool DialogOpen() const { return m_dialogOpen; }
+    // A dialog or box of the flow is on its way or open.
+    bool DialogOpen() const { return m_asking; }
+    // A demo account was asked for and has not come yet.
+    bool DemoAsked() const { return m_demoAsked; }
+
+    // The kind of the refusal's box (PostMessageBox).
+    static inline const QString kRefusedBox = QStringLiteral("Login refused");
 
 private:
     login::ILoginDialogs& Dialogs();
+    // Posts RunAsk unless an ask is on its way or open.
+    void Ask();
+    // The posted ask: the created demo account, then the login dialog and, when asked for, the
+    // registration form.
+    void RunAsk();
+    void AfterRefusalBox();
+    void TakeDemoAccount(const sDemoAccount& account);
 
     ILoginHost& m_host;
     login::LoginSettings m_settings;
     bool m_passwordReady = false;
-    bool m_dialogOpen = false;
+    bool m_asking = false;             // an ask or the refusal's box is on its way or open
+    bool m_askAfterRefusal = false;    // the refusal's box asks when it closes
+    bool m_demoAsked = false;          // request 26 went out, message 33 not taken yet
+    std::optional<sDemoAccount> m_demo;  // taken, to be shown
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace kh

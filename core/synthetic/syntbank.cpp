@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/atomicfile.h"
 #include "platform/record.h"
@@ -171,27 +170,18 @@ bool CSyntSymbolsBank::Save(QString* error)
         if (!aside.isEmpty())
             QFile::rename(aside, path);
     };
-    DropLinkToNonFile(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        putBack();
-        return false;
-    }
-    bool ok = WriteExact(file, &m_version, sizeof m_version);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool ok = buffer.open(QIODevice::WriteOnly) && WriteExact(buffer, &m_version, sizeof m_version);
     for (size_t i = 0; ok && i < m_symbols.size(); ++i)
-        ok = m_symbols[i]->Write(file);
+        ok = m_symbols[i]->Write(buffer);
     if (!ok) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        file.cancelWriting();
+            *error = QStringLiteral("%1: a synthetic symbol cannot be written").arg(path);
         putBack();
         return false;
     }
-    if (!CommitWhole(file)) {
-        if (error)
-            *error = QStringLiteral("%1 could not be written whole").arg(path);
+    if (!WriteFileAtomically(path, bytes, error)) {
         putBack();
         return false;
     }

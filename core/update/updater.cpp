@@ -17,6 +17,7 @@ namespace {
 
 const QString kFailText = QStringLiteral("Error on updating software\r\nUpdating stoped");
 const QString kFailCaption = QStringLiteral("Charting Software");
+const QString kFailBox = QStringLiteral("Update failed");
 
 QString Name(const char (&field)[32])
 {
@@ -180,14 +181,23 @@ void CUpdater::NextFile()
     m_state = State::Over;
     if (m_view)
         m_view->CloseUpdateDialog();
-    const int answer = MessageBox(nullptr, QStringLiteral("All files are loaded\nDo you want to update the software just now?"),
-                                  QStringLiteral("Update Information"), MB_YESNO | MB_ICONINFORMATION);
-    if (answer != IDYES)
-        return;  // the files wait in "Updates/"
+    // The last part came with a feed message: the question is posted.
+    std::weak_ptr<int> alive = m_alive;
+    PostMessageBox(nullptr, nullptr, QStringLiteral("Update loaded"),
+                   QStringLiteral("All files are loaded\nDo you want to update the software just now?"),
+                   QStringLiteral("Update Information"), MB_YESNO | MB_ICONINFORMATION, [this, alive](int answer) {
+                       // No: the files wait in "Updates/".
+                       if (answer == IDYES && !alive.expired())
+                           StartUpdaterProgram();
+                   });
+}
+
+void CUpdater::StartUpdaterProgram()
+{
     QString why;
     if (!update::StartUpdaterProgram(m_programFolder, m_dataFolder, &why)) {
         WriteWeeklyLog(m_dataFolder, QStringLiteral("The updater program did not start: ") + why);
-        MessageBox(nullptr, kFailText, kFailCaption, MB_OK | MB_ICONERROR);
+        PostMessageBox(nullptr, nullptr, kFailBox, kFailText, kFailCaption, MB_OK | MB_ICONERROR);
         return;
     }
     if (m_view)
@@ -197,7 +207,7 @@ void CUpdater::NextFile()
 void CUpdater::Fail()
 {
     m_state = State::Over;
-    MessageBox(nullptr, kFailText, kFailCaption, MB_OK | MB_ICONERROR);
+    PostMessageBox(nullptr, nullptr, kFailBox, kFailText, kFailCaption, MB_OK | MB_ICONERROR);
     if (m_view)
         m_view->CloseUpdateDialog();
 }

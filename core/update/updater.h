@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -87,6 +88,7 @@ private:
     bool WritePart(const sUpdatePartHead& head, const uint8_t* data);
     void ShowProgress(const sUpdatePartHead& head);
     void NextFile();
+    void StartUpdaterProgram();
     void Fail();
 
     const QString m_dataFolder;
@@ -101,6 +103,7 @@ private:
     uint64_t m_completed = 0;  // the sizes of the files loaded whole
     size_t m_current = 0;
     uint32_t m_asked = 0;  // the bytes present the current request named
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for the posted question's answer
 };
 
 } // namespace kh

@@ -6,6 +6,7 @@
 
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
+#include "chart/model/textroom.h"
 #include "indicators/kit/levellist.h"
 
 namespace kh {
@@ -89,6 +90,8 @@ void CHLFibo::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
     const COLORREF oldText = dc.SetTextColor(a.labelColour);
     const unsigned oldAlign = dc.SetTextAlign(TaRight | TaTop);
     const int oldMode = dc.SetBkMode(BkTransparent);
+    // The labels go over the bars at the plot's right end, off the value labels of the scale.
+    const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
     for (int i = 0; i < GetLevelCount(); ++i) {
         const sLevelLine* level = GetLevel(i);
         if (!level)
@@ -96,7 +99,7 @@ void CHLFibo::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* vi
         const float value = (hi - lo) * level->value + lo;
         const int y = view->PriceToY(value);
         dc.Line(x1, y, x2, y);
-        dc.TextOut(x2, y, FormatNumber(value, GetDigits()) + QLatin1Char(' '));
+        DrawLabelOverObjects(dc, x2, y, FormatNumber(value, GetDigits()) + QLatin1Char(' '), plot);
     }
     dc.SetBkMode(oldMode);
     dc.SetTextAlign(oldAlign);

@@ -72,11 +72,10 @@ void ReportPageLoadError(void* owner)
     MessageBox(owner, QStringLiteral("Error on loading the Page, Code = ") + hex, QStringLiteral("General Error"), MB_OK);
 }
 
-void ReportPageSaveError(void* owner)
+void ReportPageSaveError(void* owner, const QString& page, const QString& path, const QString& why)
 {
-    const int code = errno;
-    MessageBox(owner, QStringLiteral("Error on saving the Page, Code = %1").arg(code), QStringLiteral("General Error"),
-               MB_OK);
+    MessageBox(owner, QStringLiteral("Error on saving the Page \"%1\" (%2):\n%3").arg(page, path, why),
+               QStringLiteral("General Error"), MB_OK);
 }
 
 } // namespace kh

@@ -14,9 +14,10 @@ QString StripMonthSuffix(const QString& description);
 // empty when the code is not one.
 QString StripFuturesCode(const QString& code);
 
-// "Error on loading the Page, Code = %X" / "Error on saving the Page, Code = %d" with the
-// thread's last error (errno, read first), captioned "General Error", owned by `owner`.
+// "Error on loading the Page, Code = %X" with the thread's last error (errno, read first),
+// captioned "General Error", owned by `owner`.
 void ReportPageLoadError(void* owner);
-void ReportPageSaveError(void* owner);
+// "Error on saving the Page" naming the page, its file and why, captioned "General Error".
+void ReportPageSaveError(void* owner, const QString& page, const QString& path, const QString& why);
 
 } // namespace kh

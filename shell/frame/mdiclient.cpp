@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kh {
@@ -103,17 +104,26 @@ void CMdiClient::Tile(bool horizontal)
     if (windows.isEmpty())
         return;
     const QRect area = viewport()->rect();
+    // A grid, as the system's MDI tiling lays it: sqrt(n) rows by n / rows columns (the other way
+    // round when horizontal), filled column by column; the last column takes the windows left
+    // over, the last window of a column and the last column the pixels left over. So four
+    // windows make two by two, and two or three lie side by side (one above the other).
     const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = windows[i];
-        if (w->isMaximized())
-            w->showNormal();
-        if (horizontal) {
-            const int h = area.height() / n;
-            w->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
-        } else {
-            const int wd = area.width() / n;
-            w->setGeometry(i * wd, 0, i == n - 1 ? area.width() - i * wd : wd, area.height());
+    int rows = std::max(1, int(std::sqrt(double(n))));
+    int columns = n / rows;
+    if (horizontal)
+        std::swap(rows, columns);
+    const int width = area.width() / columns;
+    int placed = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int inColumn = c == columns - 1 ? n - placed : rows;
+        const int height = area.height() / inColumn;
+        const int w = c == columns - 1 ? area.width() - c * width : width;
+        for (int r = 0; r < inColumn; ++r, ++placed) {
+            QMdiSubWindow* window = windows[placed];
+            if (window->isMaximized())
+                window->showNormal();
+            window->setGeometry(c * width, r * height, w, r == inColumn - 1 ? area.height() - r * height : height);
         }
     }
 }

@@ -23,7 +23,8 @@ public:
 
     // Window arrangement of the Window menu.
     void Cascade() { cascadeSubWindows(); }
-    // `horizontal`: windows one above the other, each as wide as the client.
+    // A grid of the shown windows; `horizontal`: up to three lie one above the other, each as
+    // wide as the client (not horizontal: side by side); four make two by two.
     void Tile(bool horizontal);
     void ArrangeIcons();
 

@@ -14,6 +14,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "resources/commands.h"
 #include "shell/chartwindows.h"
@@ -66,9 +67,10 @@ void CPageCommands::Load()
     const QString damaged = m_workspaces->LoadReport();
     if (!damaged.isEmpty()) {
         MessageBox(m_frame.MessageBoxOwner(), damaged, QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
-        // Told once: the next start reads the list as it is now.
-        if (count > 0 && !m_workspaces->Save())
-            ReportPageSaveError();
+        // Told once: the next start reads the list as it is now (an index that cannot be
+        // written is told by the stores' alerts).
+        if (count > 0)
+            m_workspaces->Save();
     }
     if (count == 0) {
         CreateDefaultPage();
@@ -90,7 +92,7 @@ void CPageCommands::CreateDefaultPage()
     CWorkspace* page = m_workspaces->AddNew();
     ActivatePage(page);
     if (!page->SaveWithBackup())
-        ReportPageSaveError();
+        ReportPageSaveError(page);
     m_workspaces->Save();
     AddPageTab(0, page);
     const QSignalBlocker block(m_frame.Ui().PageTabs());
@@ -184,7 +186,7 @@ void CPageCommands::ShowAddedPage(CWorkspace* page)
         m_frame.Ui().PageTabs()->setCurrentIndex(index);
     }
     if (!page->SaveWithBackup())
-        ReportPageSaveError();
+        ReportPageSaveError(page);
     m_workspaces->Save();
     m_titleChanged();
 }
@@ -204,7 +206,10 @@ void CPageCommands::LeaveActivePage()
         return;
     if (!m_activeWorkspace->SaveWithBackup()) {
         qWarning("page %s: %s", qPrintable(m_activeWorkspace->FileName()), qPrintable(m_activeWorkspace->LastError()));
-        ReportPageSaveError();
+        ReportPageSaveError(m_activeWorkspace);
+    } else if (m_workspaces->LeftOutPages()) {
+        // A page the index left out for want of its file has one now.
+        m_workspaces->Save();
     }
     m_activeWorkspace->CloseAllWindows();
 }
@@ -250,6 +255,23 @@ void CPageCommands::DeletePage(int index)
     // The last page stays: there is always an active one.
     if (!page || m_workspaces->Count() <= 1)
         return;
+    // The index first: a kill between the two leaves a file no page names, never a page
+    // without its file. An index that cannot be written keeps the page, its tab and its file.
+    std::unique_ptr<CWorkspace> taken = m_workspaces->Take(page);
+    QString why;
+    bool saved = false;
+    {
+        CCallerTellsSaveFailure tells;
+        saved = m_workspaces->Save(&why);
+    }
+    if (!saved) {
+        m_workspaces->Insert(index, std::move(taken));
+        MessageBox(m_frame.MessageBoxOwner(),
+                   QStringLiteral("The workspace \"%1\" is not deleted: the list of workspaces cannot be saved.\n%2")
+                       .arg(page->Name(), why),
+                   QStringLiteral("Workspace Deleting"), MB_OK | MB_ICONERROR);
+        return;
+    }
     const bool wasActive = page == m_activeWorkspace;
     {
         const QSignalBlocker block(m_frame.Ui().PageTabs());
@@ -259,12 +281,8 @@ void CPageCommands::DeletePage(int index)
         page->CloseAllWindows();
         m_activeWorkspace = nullptr;
     }
-    // The index first: a kill between the two leaves a file no page names, never a page
-    // without its file.
-    const QString file = page->FilePath();
-    m_workspaces->Remove(page);
-    m_workspaces->Save();
-    QFile::remove(file);
+    QFile::remove(page->FilePath());
+    taken.reset();
     if (!wasActive) {
         m_frame.Settings().ActivePage = ActivePageIndex();
         return;
@@ -291,7 +309,7 @@ void CPageCommands::RenamePage()
     m_activeWorkspace->SetName(name);
     m_activeWorkspace->SetDescription(comment);
     if (!m_activeWorkspace->SaveWithBackup())
-        ReportPageSaveError();
+        ReportPageSaveError(m_activeWorkspace);
     OnPageRenamed(m_activeWorkspace);
 }
 
@@ -374,7 +392,13 @@ void CPageCommands::OnPageTabMoved(int from, int to)
 }
 
 void CPageCommands::ReportPageLoadError() { kh::ReportPageLoadError(m_frame.MessageBoxOwner()); }
-void CPageCommands::ReportPageSaveError() { kh::ReportPageSaveError(m_frame.MessageBoxOwner()); }
+void CPageCommands::ReportPageSaveError(const CWorkspace* page)
+{
+    // A file the disk refused is told by the stores' alerts, once until a save works again.
+    if (page->LastSaveFailedOnDisk())
+        return;
+    kh::ReportPageSaveError(m_frame.MessageBoxOwner(), page->Name(), page->FilePath(), page->LastError());
+}
 
 void CPageCommands::Close()
 {

@@ -49,7 +49,8 @@ public:
     void OnPageTabClick(int index);
     void OnPageTabMoved(int from, int to);
     void ReportPageLoadError();
-    void ReportPageSaveError();
+    // A page that could not be saved: said unless the stores' alerts tell it.
+    void ReportPageSaveError(const CWorkspace* page);
     // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
     // its period and continuous mode.
     void ReplaceSymbolInCharts(const QString& from, const QString& to);

@@ -24,7 +24,6 @@
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
-#include "platform/uithread.h"
 #include "shell/chartwindows.h"
 #include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
@@ -319,10 +318,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (const QString text = notes.Message(QStringLiteral("page")); !text.isEmpty()) {
         // Never inside the page's reading: the box runs the event loop.
         qWarning("page %s: %s", qPrintable(FileName()), qPrintable(notes.Lines().join(QStringLiteral("; "))));
-        void* owner = m_frame.MessageBoxOwner();
-        PostTo(&m_frame.Window(), [owner, text] {
-            MessageBox(owner, text, QStringLiteral("Kavel Halvora Warning"), MB_OK | MB_ICONWARNING);
-        });
+        PostMessageBox(&m_frame.Window(), m_frame.MessageBoxOwner(), text, text, QStringLiteral("Kavel Halvora Warning"),
+                       MB_OK | MB_ICONWARNING);
     }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);
@@ -426,12 +423,14 @@ bool CWorkspace::Save(const QString& path)
 
 bool CWorkspace::Write(const QString& path, QByteArray& bytes)
 {
+    m_failedOnDisk = false;
     if (!Serialize(bytes))
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString why;
     if (!WriteFileAtomically(path, bytes, &why)) {
         m_error = why;
+        m_failedOnDisk = true;
         return false;
     }
     MakeThumbnail();
@@ -446,8 +445,14 @@ bool CWorkspace::Load(const QString& path)
     return Deserialize(bytes);
 }
 
+bool CWorkspace::HasFile() const
+{
+    return QFileInfo::exists(FilePath()) || QFileInfo::exists(BackupPath());
+}
+
 bool CWorkspace::SaveWithBackup()
 {
+    m_failedOnDisk = false;
     // What could not be read stays as it is, for a version that can read it.
     if (m_unreadable) {
         if (m_frame.Charts().Views().empty() && m_frame.Registries().GetChartObjectCount() == 0)
@@ -724,18 +729,27 @@ bool CWorkspaceList::Names(const QString& fileName) const
     return std::any_of(m_pages.begin(), m_pages.end(), [&](const auto& p) { return p->FileName() == fileName; });
 }
 
-bool CWorkspaceList::Save() const
+bool CWorkspaceList::Save(QString* why) const
 {
     QByteArray out;
-    const uint32_t head[2] = {kIndexVersion, uint32_t(m_pages.size())};
+    uint32_t head[2] = {kIndexVersion, 0};
     out.append(reinterpret_cast<const char*>(head), sizeof head);
+    // A page whose file could not be written yet stays out: an entry without its file would
+    // come back at the next start as a damaged page.
+    m_leftOut = false;
     for (const auto& page : m_pages) {
+        if (!page->HasFile()) {
+            m_leftOut = true;
+            continue;
+        }
         PutFixedText(out, page->FileName(), int(kFileNameBytes / 2));
         PutFixedText(out, page->Name(), int(kTextBytes / 2));
         PutFixedText(out, page->Description(), int(kTextBytes / 2));
+        ++head[1];
     }
+    std::memcpy(out.data() + 4, &head[1], 4);
     QDir().mkpath(PagesFolder(m_frame));
-    return WriteFileAtomically(PagesFolder(m_frame) + QStringLiteral("Pages.idx"), out);
+    return WriteFileAtomically(PagesFolder(m_frame) + QStringLiteral("Pages.idx"), out, why);
 }
 
 QString CWorkspaceList::UnusedFileName() const
@@ -757,6 +771,22 @@ CWorkspace* CWorkspaceList::AddNew()
 void CWorkspaceList::Remove(CWorkspace* page)
 {
     std::erase_if(m_pages, [page](const auto& p) { return p.get() == page; });
+}
+
+std::unique_ptr<CWorkspace> CWorkspaceList::Take(CWorkspace* page)
+{
+    const int index = IndexOf(page);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<CWorkspace> taken = std::move(m_pages[size_t(index)]);
+    m_pages.erase(m_pages.begin() + index);
+    return taken;
+}
+
+void CWorkspaceList::Insert(int index, std::unique_ptr<CWorkspace> page)
+{
+    if (page)
+        m_pages.insert(m_pages.begin() + std::clamp(index, 0, Count()), std::move(page));
 }
 
 CWorkspace* CWorkspaceList::GetAt(int index) const

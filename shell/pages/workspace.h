@@ -73,6 +73,11 @@ public:
     // opened on the page since, as they cannot be kept).
     bool LoadWithRestore();
     QString LastError() const { return m_error; }
+    // The last save failed in the file layer (disk full, read-only, ...): the stores' alerts
+    // have told it. False when the page itself could not be written.
+    bool LastSaveFailedOnDisk() const { return m_failedOnDisk; }
+    // The page's file or its backup is on disk: an index may name it.
+    bool HasFile() const;
 
     // Every window of the page closes, locked charts too, and both registries empty.
     void CloseAllWindows();
@@ -100,6 +105,7 @@ private:
     QString m_error;
     QStringList m_loadNotes;
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
+    bool m_failedOnDisk = false;
 
     bool Write(const QString& path, QByteArray& bytes);
     bool WriteSection(QIODevice& f, const sWindowKind& kind) const;
@@ -124,9 +130,16 @@ public:
     int Load();
     // What the last Load found damaged and did, for the user; empty when the index read whole.
     QString LoadReport() const { return m_loadReport; }
-    bool Save() const;
+    // Writes the index of the pages whose file is on disk, so it never names a page without
+    // one; `why` (when given) says why it could not be written.
+    bool Save(QString* why = nullptr) const;
+    // The last Save left out a page without a file: once it is saved, the index is due again.
+    bool LeftOutPages() const { return m_leftOut; }
     CWorkspace* AddNew();
     void Remove(CWorkspace* page);
+    // The page leaves the list (or comes back at `index`) without being destroyed.
+    std::unique_ptr<CWorkspace> Take(CWorkspace* page);
+    void Insert(int index, std::unique_ptr<CWorkspace> page);
     CWorkspace* GetAt(int index) const;
     int IndexOf(const CWorkspace* page) const;
     int Count() const { return int(m_pages.size()); }
@@ -145,6 +158,7 @@ private:
     std::vector<std::unique_ptr<CWorkspace>> m_pages;
     bool m_importCancelled = false;
     QString m_loadReport;
+    mutable bool m_leftOut = false;
 
     // Appends the whole entries of index bytes; what was damaged, empty when nothing.
     QString ReadIndex(const QByteArray& bytes);

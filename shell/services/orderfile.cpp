@@ -3,7 +3,6 @@
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
-#include "platform/uithread.h"
 
 #include <charconv>
 #include <chrono>
@@ -181,11 +180,8 @@ namespace {
 
 void Tell(void* boxOwner, const QString& text)
 {
-    auto show = [boxOwner, text] { MessageBox(boxOwner, text, QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR); };
-    if (IsUiThread())
-        show();
-    else
-        PostToUi(show);
+    // A firing may be inside a feed message or on a worker: posted, one box per text.
+    PostMessageBox(nullptr, boxOwner, text, text, QStringLiteral("Trade Order Error"), MB_OK | MB_ICONERROR);
 }
 
 bool TellRefusal(const OrderRecord& order, void* boxOwner)
@@ -207,10 +203,12 @@ void PlaceOrder(const OrderSettings& settings, const OrderRecord& order, void* b
     if (!Enabled(settings) || TellRefusal(order, boxOwner))
         return;
     QString error;
+    // Each order is told: it is an action that did not happen.
+    CCallerTellsSaveFailure tells;
     if (COrderFileWriter(settings, clock).Write(order, nullptr, &error) != COrderFileWriter::Result::Failed)
         return;
     qWarning("trade order not written: %s", qPrintable(error));
-    Tell(boxOwner, QStringLiteral("Cannot write trade file"));
+    Tell(boxOwner, QStringLiteral("Cannot write trade file\n") + error);
 }
 
 // ---------------------------------------------------------------- the queue

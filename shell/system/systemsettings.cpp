@@ -2,6 +2,7 @@
 
 #include "core/app/appcore.h"
 #include "platform/codepage.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "shell/settings/settings.h"
 
@@ -121,6 +122,7 @@ sSettingsApplied ApplySystemSettings(const sSystemSettings& before, const sSyste
 
     if (after.lcd != before.lcd) {
         QString error;
+        CCallerTellsSaveFailure tells;
         done.lcdSaved = SaveLcdSettings(core.DataFolder(), after.lcd, &error);
         if (!done.lcdSaved)
             MessageBox(core.MessageBoxOwner(),

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <memory>
 
 #include "core/app/appcore.h"
 #include "core/synthetic/syntsymbol.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "tests/core/catalogue_fixtures.h"
 #include "tests/support/core_host.h"
@@ -58,7 +62,7 @@ TEST(AppCore, LogsInFillsTheCatalogueAndSynchronisesAHistoryWithoutAWindow)
     }
 }
 
-TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
+TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldOnceAndTheHistoryStaysInMemory)
 {
     TempEnv env;
     MessageBoxRecorder boxes;
@@ -73,14 +77,22 @@ TEST(AppCore, AHistoryFileThatCannotBeMadeIsToldAndTheProgramGoesOn)
     CAppCore core(host, kTestAppKey);
     ASSERT_TRUE(core.TakeDataFolder());
     core.Start(QuickReconnect());
-    EXPECT_EQ(core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0), nullptr);
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("EURUSD"))) << boxes.Calls()[0].text.toStdString();
-    EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK | MB_ICONERROR));
-    // The symbol lives on; so does the program.
-    EXPECT_NE(core.Symbols().FindByName(QStringLiteral("EURUSD")), nullptr);
-    EXPECT_NE(core.FindOrCreateSymbol(QStringLiteral("DAX")), nullptr);
-    EXPECT_EQ(core.Histories().GetCount(), 0);
+    CHistory* euro = core.FindOrCreateHistory(QStringLiteral("EURUSD"), 1, 0);
+    ASSERT_NE(euro, nullptr);
+    EXPECT_NE(core.FindOrCreateHistory(QStringLiteral("DAX"), 1, 0), nullptr);
+    EXPECT_TRUE(boxes.Calls().empty()) << "posted";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "the histories are one store";
+    EXPECT_TRUE(boxes.Calls()[0].text.startsWith(
+        QStringLiteral("Cannot save \"%1\": %2.").arg(euro->FilePath(), SystemErrorText(ENOTDIR))))
+        << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(core.Histories().GetCount(), 2);
+
+    // Once the folder can be made, the next save writes the file.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("Histories")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Histories")));
+    EXPECT_TRUE(euro->Save());
+    EXPECT_TRUE(QFile::exists(euro->FilePath()));
 }
 
 // What a dialog takes as a symbol: a name of the server's catalogue, of a symbol the server

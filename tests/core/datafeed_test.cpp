@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 using namespace kh;
@@ -32,6 +34,13 @@ public:
 private:
     RecordingFrame& m_frame;
 };
+
+// Runs the UI thread's events a while: what was posted has run.
+void Settle()
+{
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 std::vector<uint8_t> Body(uint16_t type, const RecordWriter& payload = {})
 {
@@ -246,6 +255,9 @@ TEST_F(FeedDispatch, UpdateInformationShowsOncePerRun)
     w.U16(0).U16(u'X');
     Dispatch(Body(6, w));
     Dispatch(Body(6, w));
+    EXPECT_TRUE(frame.Calls().empty()) << "the dialog runs inside the message";
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("updateinfo"); }));
+    Settle();
     EXPECT_EQ(frame.Calls(), std::vector<std::string>{"updateinfo New version"});
 
     // A text without its terminator ends with the payload.
@@ -255,21 +267,95 @@ TEST_F(FeedDispatch, UpdateInformationShowsOncePerRun)
     auto body = Body(6, odd);
     frame.Clear();
     other->DispatchMessage(body.data(), body.size());
+    ASSERT_TRUE(WaitFor([&] { return frame.Has("updateinfo"); }));
     EXPECT_EQ(frame.Calls(), std::vector<std::string>{"updateinfo AB"});
 }
 
-TEST_F(FeedDispatch, BoxesOfNoTickPermissionAndRefusedLogin)
+// A server that repeats a message which shows a box or a dialog: nothing runs inside the
+// dispatch, and however often it comes one box or dialog shows, the box counting the rest.
+TEST_F(FeedDispatch, MessagesThatShowABoxPostItOncePerKindHoweverOftenTheyCome)
+{
+    struct CountingDialogs : login::ILoginDialogs {
+        int RunLoginDialog(LoginData&) override
+        {
+            ++logins;
+            return 2;
+        }
+        bool RunRegistrationDialog(sRegistrationForm&) override { return false; }
+        void ShowDemoAccountInfo(const sDemoAccount&) override { ++demos; }
+        int logins = 0, demos = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+        const char* caption;  // of the one box; null: none
+        int logins, demos, updates;
+    };
+    sDemoAccount garbage;
+    std::memset(&garbage, 0xC3, sizeof garbage);
+    RecordWriter account;
+    account.Bytes(&garbage, sizeof garbage);
+    RecordWriter update;
+    update.U16(u'V').U16(0);
+    const Case cases[] = {
+        {"no tick permission (82)", Body(82), "Kavel Notification", 0, 0, 0},
+        {"login refused (17): the box, then the dialog once", Body(17, RecordWriter().U32(0)), "Authorization Error", 1, 0, 0},
+        {"quiet refusal (17): the dialog once", Body(17, RecordWriter().U32(1)), nullptr, 1, 0, 0},
+        {"login prompt without a password (4)", Body(4), nullptr, 1, 0, 0},
+        {"login prompt without a password (19)", Body(19), nullptr, 1, 0, 0},
+        {"update information (6)", Body(6, update), nullptr, 0, 0, 1},
+        {"a demo account nobody asked for (33)", Body(33, account), nullptr, 0, 0, 0},
+    };
+    constexpr int kCopies = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingDialogs dialogs;
+        frame.dialogs = &dialogs;
+        frame.Clear();
+        feed = std::make_shared<CDataFeed>(frame);
+        MessageBoxRecorder boxes;
+        int openWhileShown = 0;
+        // While the box is open its event loop runs: the login dialog waits for it to close.
+        boxes.WhileOpen([&](const MessageBoxCall&) {
+            Settle();
+            openWhileShown += dialogs.logins;
+        });
+        for (int i = 0; i < kCopies; ++i)
+            Dispatch(c.body);
+        EXPECT_TRUE(boxes.Calls().empty() && dialogs.logins == 0 && !frame.Has("updateinfo"))
+            << "a box or dialog ran inside the dispatch";
+        ASSERT_TRUE(WaitFor([&] {
+            return !feed->LoginFlow().DialogOpen() && !BoxPosted(QStringLiteral("No tick permission")) &&
+                   !BoxPosted(CLoginFlow::kRefusedBox);
+        }));
+        Settle();
+        if (c.caption) {
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].caption, QString::fromLatin1(c.caption));
+            EXPECT_EQ(boxes.Calls()[0].type & MB_ICONMASK, unsigned(MB_ICONERROR));
+            EXPECT_EQ(boxes.Calls()[0].repeats->count, kCopies - 1);
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty());
+        }
+        EXPECT_EQ(openWhileShown, 0) << "the login dialog opened over the box";
+        EXPECT_EQ(dialogs.logins, c.logins);
+        EXPECT_EQ(dialogs.demos, c.demos);
+        EXPECT_EQ(int(frame.Count("updateinfo")), c.updates);
+        EXPECT_FALSE(feed->LoginFlow().DialogOpen());
+        EXPECT_EQ(feed->GetLogin(), QString());  // a garbage account never becomes the login
+        EXPECT_EQ(feed->DroppedMessages(), 0u);
+        frame.dialogs = nullptr;
+    }
+}
+
+TEST_F(FeedDispatch, TheBoxOfNoTickPermission)
 {
     MessageBoxRecorder boxes;
     Dispatch(Body(82));
-    Dispatch(Body(17, RecordWriter().U32(1)));  // quiet: no box
-    Dispatch(Body(17, RecordWriter().U32(0)));
-    ASSERT_EQ(boxes.Calls().size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You have no permission to get TickData"));
     EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Kavel Notification"));
-    EXPECT_EQ(boxes.Calls()[0].type & MB_ICONMASK, unsigned(MB_ICONERROR));
-    EXPECT_EQ(boxes.Calls()[1].caption, QStringLiteral("Authorization Error"));
-    EXPECT_TRUE(boxes.Calls()[1].text.startsWith(QStringLiteral("Invalid Login or Password.")));
+    EXPECT_EQ(boxes.Calls()[0].type, unsigned(MB_OK | MB_ICONERROR));
 }
 
 TEST_F(FeedDispatch, LatencyIsHalfTheRoundTrip)

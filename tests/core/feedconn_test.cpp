@@ -518,46 +518,53 @@ TEST(FeedConnection, ABusyUiThreadHoldsTheReaderBackAndLosesNothing)
     EXPECT_TRUE(JoinsPromptly(feed));
 }
 
-TEST(FeedConnection, AHandlerWithANestedEventLoopKeepsTheMessageOrder)
+TEST(FeedConnection, AHandlerThatRunsAnEventLoopIsNeverEnteredAgain)
 {
-    // A modal box or dialog inside a handler runs the event loop, and later hand-overs are
-    // dispatched from inside it; they must not overtake the messages of the current batch.
-    struct ModalFrame : RecordingFrame {
-        void ShowUpdateInfo(const QString& text) override
+    // A handler that runs the event loop (a wait, a dialog someone forgot to post): the
+    // messages after it wait until it returns, whatever arrives meanwhile, then come in order.
+    struct LoopingFrame : RecordingFrame {
+        void OnExchangesStamp(uint32_t stamp) override
         {
-            RecordingFrame::ShowUpdateInfo(text);
-            QElapsedTimer t;
-            t.start();
-            while (!Has("quote 3 ") && t.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            RecordingFrame::OnExchangesStamp(stamp);
+            const size_t quotes = Count("quote"), stamps = Count("exchangesstamp");
+            // Until the reader has handed over everything, a hang guard aside.
+            WaitFor([&] { return feed.lock() && feed.lock()->BytesReceived() >= total; });
+            quotesInside += Count("quote") - quotes;
+            nestedStamps += Count("exchangesstamp") - stamps;
         }
+        std::atomic<uint64_t> total{0};
+        size_t quotesInside = 0, nestedStamps = 0;
     } frame;
-    RecordWriter text;
-    text.U16(u'X').U16(0);
-    const auto update = Frame(6, text);
+    const auto stamp = Frame(11, RecordWriter().U32(7));
+    const auto first = Cat(stamp, QuoteFrame(1));
+    const auto later = Cat(Cat(QuoteFrame(2), stamp), QuoteFrame(3));
+    frame.total = first.size() + later.size();
     StubPeer peer([&](int fd, int) {
-        // The update text and quote 1 come as one batch, quotes 2 and 3 later.
-        peer.Send(fd, Cat(update, QuoteFrame(1)));
-        QThread::msleep(300);
-        peer.Send(fd, Cat(QuoteFrame(2), QuoteFrame(3)));
+        // The stamp and quote 1 come as one batch, quote 2, another stamp and quote 3 later.
+        peer.Send(fd, first);
+        QThread::msleep(100);
+        peer.Send(fd, later);
         peer.HoldOpen(fd);
     });
     auto feed = MakeFeed(frame, peer.Port());
+    frame.feed = feed;
     feed->StartReader();
     ASSERT_TRUE(WaitFor([&] { return frame.Has("quote 3 "); }));
+    EXPECT_EQ(frame.quotesInside, 0u) << "messages were dispatched inside a handler";
+    EXPECT_EQ(frame.nestedStamps, 0u);
     std::vector<std::string> order;
     for (const auto& c : frame.Calls())
-        if (c.rfind("quote", 0) == 0 || c.rfind("updateinfo", 0) == 0)
+        if (c.rfind("quote", 0) == 0 || c.rfind("exchangesstamp", 0) == 0)
             order.push_back(c.substr(0, c.find(' ', c.find(' ') + 1)));
-    EXPECT_EQ(order, (std::vector<std::string>{"updateinfo X", "quote 1", "quote 2", "quote 3"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"exchangesstamp 7", "quote 1", "quote 2", "exchangesstamp 7", "quote 3"}));
     feed->StopReader();
     EXPECT_TRUE(JoinsPromptly(feed));
 }
 
-TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
+TEST(FeedConnection, BoxesAskedForByMessagesLetEveryLaterMessageThrough)
 {
-    // Messages that open a box, two of them in one read: each box runs the event loop until the
-    // last quote came, and the messages behind them must keep flowing in order meanwhile.
+    // Two messages that ask for a box in one read: the box comes after the dispatch, once, and
+    // while it is open (its event loop runs until the last quote came) the messages behind flow.
     struct Case {
         const char* what;
         std::vector<uint8_t> box;
@@ -569,15 +576,10 @@ TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingFrame frame;
-        int shown = 0, timedOut = 0;
-        const MessageBoxPresenter previous = SetMessageBoxPresenter([&](void*, const MessageBoxCall&) {
-            ++shown;
-            QElapsedTimer t;
-            t.start();
-            while (!frame.Has("quote 3 ") && t.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            timedOut += frame.Has("quote 3 ") ? 0 : 1;
-            return IDOK;
+        MessageBoxRecorder boxes;
+        int timedOut = 0;
+        boxes.WhileOpen([&](const MessageBoxCall&) {
+            timedOut += WaitFor([&] { return frame.Has("quote 3 "); }) ? 0 : 1;
         });
         StubPeer peer([&](int fd, int) {
             // Both boxes and quote 1 in one segment: nothing else arrives until later.
@@ -588,8 +590,9 @@ TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
         });
         auto feed = MakeFeed(frame, peer.Port());
         feed->StartReader();
-        EXPECT_TRUE(WaitFor([&] { return shown == 2 && frame.Has("quote 3 "); }, 15000));
-        EXPECT_EQ(shown, 2);
+        EXPECT_TRUE(WaitFor([&] { return !boxes.Calls().empty() && frame.Has("quote 3 "); }, 15000));
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].repeats->count, 1);
         EXPECT_EQ(timedOut, 0) << "a box held the messages behind it up";
         std::vector<std::string> quotes;
         for (const auto& call : frame.Calls())
@@ -598,7 +601,6 @@ TEST(FeedConnection, BoxesOpenedByMessagesOfOneReadLetEveryLaterMessageThrough)
         EXPECT_EQ(quotes, (std::vector<std::string>{"quote 1", "quote 2", "quote 3"}));
         feed->StopReader();
         EXPECT_TRUE(JoinsPromptly(feed));
-        SetMessageBoxPresenter(previous);
     }
 }
 
@@ -660,4 +662,28 @@ TEST(FeedInbox, ATurnTakesWhatWaitedWhenItBeganAndEndsWhenItsTimeIsUp)
         for (int i = 0; i < total; ++i)
             EXPECT_EQ(seen[size_t(i)], i);
     }
+}
+
+TEST(FeedInbox, ACallDuringATurnHandsOnNothingAndTheTurnAsksForTheNext)
+{
+    CFeedInbox inbox;
+    std::vector<uint8_t> b = {1, 0, 0, 1, 0, 1, 1, 0, 2};
+    ASSERT_TRUE(inbox.Put(b));
+    std::vector<int> seen;
+    int wakes = 0, nestedRan = 0;
+    std::function<void(const uint8_t*, size_t)> handle = [&](const uint8_t* body, size_t) {
+        seen.push_back(body[0]);
+        if (body[0] == 0) {
+            // More comes in, and the call it asked for arrives while this handler still runs.
+            std::vector<uint8_t> more = {1, 0, 3};
+            inbox.Put(more);
+            nestedRan += inbox.Drain([] { return true; }, handle, [&] { ++wakes; }) ? 1 : 0;
+        }
+    };
+    EXPECT_TRUE(inbox.Drain([] { return true; }, handle, [&] { ++wakes; }));
+    EXPECT_EQ(nestedRan, 0);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(wakes, 1) << "the missed call was not asked for again";
+    EXPECT_TRUE(inbox.Drain([] { return true; }, handle, [&] { ++wakes; }));
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
 }

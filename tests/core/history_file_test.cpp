@@ -321,9 +321,8 @@ TEST_F(HistoryFile, AFailedSaveLeavesTheOldFileWhole)
 TEST_F(HistoryFile, AFileThatCannotBeWrittenIsToldOnceAndItsBarsStayInMemory)
 {
     MessageBoxRecorder boxes;
-    CStoreAlerts alerts(nullptr, nullptr);
+    CStoreAlerts alerts(nullptr, nullptr, Data());
     CHistoryBank bank(Data());
-    bank.SetAlerts(&alerts);
     CHistory* h = bank.Open(QStringLiteral("X"), 1, 0);
     ASSERT_TRUE(h);
     h->SetSymbolRecord(Record(5, "X"));

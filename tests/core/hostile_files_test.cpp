@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/app/appcore.h"
 #include "core/catalogue/symbolinfo.h"
@@ -201,19 +202,26 @@ TEST(HostileFiles, StoresThatCannotBeWrittenAreToldOnceEachAndKeepTheirData)
         if (auto key = reg::Key::Open(kTestAppKey))
             key->SetDword(QStringLiteral("Round"), uint32_t(round));
     }
-    ASSERT_TRUE(WaitFor([&] { return boxes.Calls().size() >= 4; }));
+    // Each file is told once, in as few boxes as the failures came in bursts.
+    const QStringList paths = {folder + QStringLiteral("XCHNG.DAT"), folder + QStringLiteral("SYMBOLS.DAT"),
+                               folder + QStringLiteral("SERVERS.DAT"), registry};
+    auto told = [&] {
+        QStringList out;
+        for (const MessageBoxCall& call : boxes.Calls())
+            for (const QString& path : paths)
+                if (call.text.contains(QStringLiteral("\"%1\": ").arg(path)))
+                    out << path;
+        return out;
+    };
+    ASSERT_TRUE(WaitFor([&] { return told().size() >= 4; })) << told().join(u',').toStdString();
     QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.Calls().size(), 4u) << "one box per file";
-    QStringList told;
+    const QStringList once = told();
+    EXPECT_EQ(once.size(), 4) << once.join(u',').toStdString();
+    EXPECT_EQ(QSet<QString>(once.begin(), once.end()).size(), 4);
     for (const MessageBoxCall& call : boxes.Calls()) {
         EXPECT_EQ(call.caption, QStringLiteral("Kavel Halvora"));
         EXPECT_EQ(call.type, unsigned(MB_OK | MB_ICONWARNING));
-        for (const QString& path : {folder + QStringLiteral("XCHNG.DAT"), folder + QStringLiteral("SYMBOLS.DAT"),
-                                    folder + QStringLiteral("SERVERS.DAT"), registry})
-            if (call.text.contains(QStringLiteral("\"%1\"").arg(path)))
-                told << path;
     }
-    EXPECT_EQ(told.size(), 4) << told.join(u',').toStdString();
     // Everything stays in memory, to be written at the next save.
     EXPECT_EQ(f.exchanges.GetStamp(), 41);
     EXPECT_EQ(f.symbolInfo.GetStampA(), 71);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,13 @@ QByteArray Pattern(int size, int seed)
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 31 + seed * 7 + i / 251) & 0xFF);
     return b;
+}
+
+// Runs the UI thread's events: the boxes the updater posted have been answered.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
 }
 
 bool Write(const QString& path, const QByteArray& bytes)
@@ -287,6 +295,8 @@ TEST(Updater, APartIsWrittenOnlyForTheFileAskedForAtItsOffsetWithinItsSize)
         const QByteArray bytes = c.taken ? content.mid(int(c.head.offset), int(c.head.length)) : payload;
         updater.OnFilePart(c.head, reinterpret_cast<const uint8_t*>(bytes.constData()));
         const QByteArray after = ReadFile(updates + QStringLiteral("data.bin"));
+        EXPECT_TRUE(boxes.Calls().empty()) << "a box ran inside the feed message";
+        Settle();
         if (c.taken) {
             EXPECT_EQ(after, content.left(int(c.head.offset + c.head.length))) << c.what;
             for (const MessageBoxCall& box : boxes.Calls())
@@ -334,6 +344,7 @@ TEST(Updater, ProgressCountsInSixtyFourBitsAndALastPartMustCompleteTheFile)
     MessageBoxRecorder boxes;
     updater.OnFilePart(PartHead("a.bin", 61440, 10, true), reinterpret_cast<const uint8_t*>(part.constData()));
     EXPECT_EQ(updater.GetState(), CUpdater::State::Over);
+    Settle();
     EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
@@ -448,6 +459,7 @@ TEST(Updater, EndToEndAgainstTheQuoteServer)
         EXPECT_EQ(ReadFile(data + QStringLiteral("Updates/LNG_DE.dll")), library);
         EXPECT_FALSE(QFile::exists(data + QStringLiteral("Updates/evil.txt")));
 
+        ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); })) << "the question";
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("All files are loaded\nDo you want to update the software just now?"));
         EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Update Information"));
@@ -480,6 +492,7 @@ TEST(Updater, DecliningThePromptKeepsTheProgramAndTheLoadedFiles)
     MessageBoxRecorder boxes;
     boxes.QueueAnswer(IDNO);
     updater.OnFilePart(PartHead("readme.txt", 0, 100, true), reinterpret_cast<const uint8_t*>(content.constData()));
+    Settle();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(view.calls.back(), "close");
     EXPECT_EQ(ReadFile(data + QStringLiteral("Updates/readme.txt")), content);

@@ -1,7 +1,8 @@
 // Drives the real terminal from inside its own process, as a user would: loaded beside the
 // program (LD_PRELOAD), it starts with the application object and works only through what a
-// user meets — windows and their titles, menus, buttons, typed keys, clicks, and what the
-// accessibility interface tells of a chart. Each step waits for its condition up to a bound,
+// user meets — windows and their titles, menus, buttons, typed keys, clicks, what the
+// accessibility interface tells of a chart, and where a chart says its last paint put each text
+// (its "textLayout" property). Each step waits for its condition up to a bound,
 // takes a screenshot of the whole screen, and writes "ok STEP" or "FAIL STEP: why" to the
 // report; a failure ends the process with code 3.
 //
@@ -9,8 +10,10 @@
 //                window, open a chart from the menu, see live prices, draw a
 //                horizontal line and set an alert on it through its context menu's "Set Alert"
 //                and see it fire, add five oscillators through the "Add Indicator" dialog (the
-//                price pane keeps half the chart), open the main series' sheet, print preview
-//                (a page, printer or not), add an indicator through the add dialog's filter,
+//                price pane keeps half the chart), tile that chart with three more two by two,
+//                also in a small main window, where the text each chart drew stays whole in
+//                its pane and apart (then the three are closed), open the main series' sheet,
+//                print preview (a page, printer or not), add an indicator through the add dialog's filter,
 //                save a template from the chart's menu and apply it to a second chart, the
 //                Window menu, News, the help, then Portfolios, Alerts and the traffic light
 //                open, and quit through the
@@ -21,6 +24,8 @@
 //                dumpable); cancel the login; the window stays with its page and charts, the
 //                status bar says it is not logged in, and the program runs on until it is
 //                quit through the menu.
+//               "boxes": a fresh profile whose server follows the login with 20,000 copies
+//                of each message that asks for a box or dialog; see BoxFlood.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -38,6 +43,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -58,7 +64,10 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
+#include <malloc.h>
 #include <functional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -161,6 +170,8 @@ public:
             Second();
         else if (m_phase == QLatin1String("cancel"))
             Cancel();
+        else if (m_phase == QLatin1String("boxes"))
+            BoxFlood();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -548,6 +559,7 @@ private:
         });
         AlertOnHorizontalLine();
         FiveOscillators();
+        TiledPanesKeepTheirText();
         Menu(QStringLiteral("View"), QStringLiteral("Layers"));
         Wait(QStringLiteral("layers window"), 10000, [this](QString& why) {
             why = QStringLiteral("no Layers window listing the chart's series");
@@ -904,6 +916,176 @@ private:
         });
     }
 
+    // The chart with the five oscillators among four charts tiled two by two (Window > Tile
+    // Horizontally), then once more in a main window too small for all its panes. The text each
+    // chart drew, as it records it, reads the screen: every text lies whole in a pane or the
+    // time axis and no two meet; every pane has its least height, or, in the small window, the
+    // price pane stays readable. The three charts opened for it are closed again and the chart's
+    // window put back as it was.
+    void TiledPanesKeepTheirText()
+    {
+        const QStringList others = {QStringLiteral("USDJPY"), QStringLiteral("USDCHF"), QStringLiteral("AUDUSD")};
+        Act(QStringLiteral("remember the chart's window"), [this] {
+            if (QMdiSubWindow* sub = SubWindowOf(m_symbol)) {
+                m_chartGeometry = sub->geometry();
+                m_chartState = sub->windowState();
+            }
+        });
+        for (const QString& symbol : others)
+            OpenChart(symbol);
+        Menu(QStringLiteral("Window"), QStringLiteral("Tile Horizontally"));
+        Wait(QStringLiteral("four charts two by two"), 15000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            if (!mdi)
+                return false;
+            QList<int> xs, ys;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (sub->isVisible()) {
+                    xs.push_back(sub->x());
+                    ys.push_back(sub->y());
+                }
+            why = QStringLiteral("%1 windows at x %2 and y %3").arg(xs.size()).arg(ListOf(xs), ListOf(ys));
+            std::sort(xs.begin(), xs.end());
+            std::sort(ys.begin(), ys.end());
+            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+            return xs.size() == 2 && ys.size() == 2 && Charts().size() == 4;
+        });
+        Wait(QStringLiteral("tiled panes keep their text"), 20000,
+             [this](QString& why) { return PanesKeepTheirText(why, false); });
+        Act(QStringLiteral("make the main window small"), [this] {
+            QMainWindow* main = MainWindow();
+            m_mainGeometry = main->normalGeometry();
+            m_mainState = main->windowState();
+            main->showNormal();
+            main->setGeometry(QRect(main->geometry().topLeft(), QSize(840, 660)));
+        });
+        Wait(QStringLiteral("main window small"), 10000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            why = QStringLiteral("the main window is %1x%2").arg(main->width()).arg(main->height());
+            return main->width() <= 860 && main->height() <= 680;
+        });
+        Menu(QStringLiteral("Window"), QStringLiteral("Tile Horizontally"));
+        Wait(QStringLiteral("small tiled panes keep their text"), 20000,
+             [this](QString& why) { return PanesKeepTheirText(why, true); });
+        Act(QStringLiteral("restore the main window"), [this] {
+            QMainWindow* main = MainWindow();
+            main->setGeometry(m_mainGeometry);
+            main->setWindowState(m_mainState);
+        });
+        Act(QStringLiteral("close the three charts"), [others] {
+            for (const QString& symbol : others)
+                if (QMdiSubWindow* sub = SubWindowOf(symbol))
+                    sub->close();
+        });
+        Wait(QStringLiteral("three charts closed"), 10000, [this](QString& why) {
+            why = QStringLiteral("%1 charts open").arg(Charts().size());
+            return Charts().size() == 1 && ChartOf(m_symbol);
+        });
+        Act(QStringLiteral("put the chart's window back"), [this] {
+            if (QMdiSubWindow* sub = SubWindowOf(m_symbol)) {
+                sub->setWindowState(m_chartState);
+                if (!(m_chartState & Qt::WindowMaximized))
+                    sub->setGeometry(m_chartGeometry);
+            }
+        });
+    }
+
+    static QMdiSubWindow* SubWindowOf(const QString& symbol)
+    {
+        QMainWindow* main = MainWindow();
+        if (auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr)
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (sub->windowTitle().startsWith(symbol))
+                    return sub;
+        return nullptr;
+    }
+
+    static QString ListOf(const QList<int>& values)
+    {
+        QStringList t;
+        for (int v : values)
+            t.push_back(QString::number(v));
+        return t.join(u',');
+    }
+    static QString RectText(const QRect& r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    // What every chart drew at its present size (its "textLayout" property: its panes, time
+    // axis and the cell of every text of its last paint) keeps each text whole in one of them,
+    // apart from every other; the chart of the oscillators has its six panes of their least
+    // height, or, `small`, its price pane readable.
+    bool PanesKeepTheirText(QString& why, bool small)
+    {
+        const std::vector<QWidget*> charts = Charts();
+        if (charts.size() != 4) {
+            why = QStringLiteral("%1 charts").arg(charts.size());
+            return false;
+        }
+        for (QWidget* chart : charts) {
+            const QString name = ChartValue(chart).section(u' ', 0, 0);
+            const QVariantMap layout = chart->property("textLayout").toMap();
+            if (!layout.value(QStringLiteral("full")).toBool() || layout.value(QStringLiteral("size")).toSize() != chart->size()) {
+                why = name + QStringLiteral(" is not painted at its size yet");
+                chart->update();
+                return false;
+            }
+            std::vector<QRect> regions;
+            for (const QVariant& pane : layout.value(QStringLiteral("panes")).toList())
+                regions.push_back(pane.toRect());
+            const int panes = int(regions.size());
+            regions.push_back(layout.value(QStringLiteral("axis")).toRect());
+            std::vector<int> inPane(size_t(panes), 0);
+            const QVariantList texts = layout.value(QStringLiteral("texts")).toList();
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QVariantMap t = texts[i].toMap();
+                const QRect r = t.value(QStringLiteral("rect")).toRect();
+                const QString text = t.value(QStringLiteral("text")).toString();
+                if (t.value(QStringLiteral("cut")).toBool()) {
+                    why = QStringLiteral("%1: \"%2\" at %3 is cut").arg(name, text, RectText(r));
+                    return false;
+                }
+                const auto home = std::find_if(regions.begin(), regions.end(), [&](const QRect& g) { return g.contains(r); });
+                if (home == regions.end()) {
+                    why = QStringLiteral("%1: \"%2\" at %3 leaves its pane").arg(name, text, RectText(r));
+                    return false;
+                }
+                if (home - regions.begin() < panes)
+                    ++inPane[size_t(home - regions.begin())];
+                for (qsizetype j = 0; j < i; ++j) {
+                    const QVariantMap o = texts[j].toMap();
+                    if (o.value(QStringLiteral("rect")).toRect().intersects(r)) {
+                        why = QStringLiteral("%1: \"%2\" at %3 overprints \"%4\" at %5")
+                                  .arg(name, text, RectText(r), o.value(QStringLiteral("text")).toString(),
+                                       RectText(o.value(QStringLiteral("rect")).toRect()));
+                        return false;
+                    }
+                }
+            }
+            if (!name.startsWith(m_symbol))
+                continue;
+            if (panes != 6) {
+                why = QStringLiteral("%1 has %2 panes").arg(name).arg(panes);
+                return false;
+            }
+            const int least = layout.value(QStringLiteral("leastPaneHeight")).toInt();
+            const int readable = layout.value(QStringLiteral("readablePriceHeight")).toInt();
+            const int price = layout.value(QStringLiteral("pricePane")).toInt();
+            for (int i = 0; i < panes; ++i) {
+                const int h = regions[size_t(i)].height();
+                if (small ? i == price && h < readable : h < (i == price ? readable : least) || inPane[size_t(i)] == 0) {
+                    why = QStringLiteral("%1: pane %2 is %3 px high with %4 texts (least %5, price pane %6)")
+                              .arg(name).arg(i).arg(h).arg(inPane[size_t(i)]).arg(least).arg(readable);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     void Second()
     {
         LogIn();
@@ -961,6 +1143,133 @@ private:
             }
             return true;
         });
+    }
+
+    // The server follows every login with 20,000 copies each of messages 82 (no tick
+    // permission), 33 (a demo account nobody asked for), 6 (update information) and 17 (login
+    // refused), in that order. The program lives; one box of each kind shows, counting the
+    // rest; no demo-account dialog; the login dialog waits for the refusal's box; a call
+    // posted meanwhile runs. The boxes are closed, the login dialog that follows logs in
+    // again, and the second flood leaves the widgets and the heap as they were before it.
+    void BoxFlood()
+    {
+        LogIn();
+        FloodCounted(QStringLiteral("first"));
+        Wait(QStringLiteral("one box or dialog per kind"), 5000, [](QString& why) {
+            QMap<QString, int> boxes;
+            int updates = 0, demos = 0, logins = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    ++boxes[box->text()];
+                updates += w->windowTitle() == QLatin1String("Update Information") && w->isVisible() ? 1 : 0;
+                demos += w->windowTitle() == QLatin1String("Demo Account Registration Completed") ? 1 : 0;
+                logins += w->windowTitle() == QLatin1String("Login") && w->isVisible() ? 1 : 0;
+            }
+            QStringList counts;
+            for (auto it = boxes.begin(); it != boxes.end(); ++it)
+                counts << QStringLiteral("%1 x \"%2\"").arg(it.value()).arg(it.key().left(40));
+            why = QStringLiteral("boxes: %1; update dialogs %2, demo dialogs %3, login dialogs %4")
+                      .arg(counts.join(QStringLiteral(", ")))
+                      .arg(updates)
+                      .arg(demos)
+                      .arg(logins);
+            return boxes.size() == 2 && boxes.first() == 1 && boxes.last() == 1 && updates == 1 && demos == 0 &&
+                   logins == 0;
+        });
+        Act(QStringLiteral("post a call to the UI thread"), [this] {
+            QMetaObject::invokeMethod(qApp, [this] { m_postedCallRan = true; }, Qt::QueuedConnection);
+        });
+        Wait(QStringLiteral("the posted call returns"), 10000, [this](QString& why) {
+            why = QStringLiteral("the posted call did not run");
+            return m_postedCallRan;
+        });
+        CloseFloodBoxes();
+        Wait(QStringLiteral("widgets and heap before the second flood"), 5000, [this](QString&) {
+            m_widgetsBefore = int(QApplication::allWidgets().size());
+            m_heapBefore = HeapBytes();
+            return true;
+        });
+        LogIn();
+        FloodCounted(QStringLiteral("second"));
+        Wait(QStringLiteral("widgets and heap as before the second flood"), 5000, [this](QString& why) {
+            const int widgets = int(QApplication::allWidgets().size());
+            const qint64 grown = HeapBytes() - m_heapBefore;
+            why = QStringLiteral("widgets %1 -> %2, heap grew by %3 KB").arg(m_widgetsBefore).arg(widgets).arg(grown >> 10);
+            // Two boxes now open; a box per copy would be hundreds of thousands of widgets.
+            return widgets - m_widgetsBefore < 60 && grown < (32ll << 20);
+        });
+        CloseFloodBoxes();
+        Act(QStringLiteral("cancel the login"), [] {
+            if (auto* cancel = Child<QPushButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("login cancelled"), 10000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login")) && !QApplication::activeModalWidget();
+        });
+        Quit();
+    }
+
+    // The flood after a login was dispatched: both boxes count every copy.
+    void FloodCounted(const QString& which)
+    {
+        Wait(QStringLiteral("every copy of the %1 flood counted in its box").arg(which), 120000, [](QString& why) {
+            // The first start's guide may come up meanwhile.
+            if (QWidget* guide = VisibleWindow(QStringLiteral("New version description")))
+                guide->close();
+            QMessageBox* noTicks = BoxTexted(kNoTicksText);
+            QMessageBox* refused = BoxTexted(kRefusedText);
+            why = QStringLiteral("no-tick box: \"%1\"; refusal box: \"%2\"")
+                      .arg(noTicks ? noTicks->informativeText() : QStringLiteral("none"),
+                           refused ? refused->informativeText() : QStringLiteral("none"));
+            const QString all = QStringLiteral("The same message came 19999 more times.");
+            return noTicks && refused && noTicks->informativeText() == all && refused->informativeText() == all;
+        });
+    }
+
+    // The user closes the boxes and the update dialog, the refusal's box last; then the login
+    // dialog asks, alone.
+    void CloseFloodBoxes()
+    {
+        Act(QStringLiteral("close the boxes"), [] {
+            if (QMessageBox* box = BoxTexted(kNoTicksText); box && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+            if (auto* update = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Update Information"))))
+                update->reject();
+            if (QMessageBox* box = BoxTexted(kRefusedText); box && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+        });
+        Wait(QStringLiteral("the login dialog asks after the boxes"), 10000, [](QString& why) {
+            QWidget* modal = QApplication::activeModalWidget();
+            why = QStringLiteral("the modal window in front is \"%1\"").arg(modal ? modal->windowTitle() : QString());
+            return modal && modal->windowTitle() == QLatin1String("Login") && !BoxTexted(kNoTicksText) &&
+                   !BoxTexted(kRefusedText) && !VisibleWindow(QStringLiteral("Update Information"));
+        });
+    }
+
+    static inline const QString kNoTicksText = QStringLiteral("You have no permission to get TickData");
+    static inline const QString kRefusedText = QStringLiteral("Invalid Login or Password.");
+
+    // Bytes the allocator holds for live objects: the sanitizer's count in a sanitizer build
+    // (its freed memory waits in a quarantine that resident memory includes), else malloc's.
+    static qint64 HeapBytes()
+    {
+        using Get = size_t (*)();
+        static const auto sanitizer =
+            reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+        if (sanitizer)
+            return qint64(sanitizer());
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    }
+
+    // A visible message box whose text starts with `text`.
+    static QMessageBox* BoxTexted(const QString& text)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().startsWith(text))
+                return box;
+        return nullptr;
     }
 
     void SamePageAndChart()
@@ -1035,10 +1344,15 @@ private:
     QPointer<QWidget> m_chart;
     QPointer<QDialog> m_dialog;
     QPoint m_linePoint;
+    QRect m_mainGeometry, m_chartGeometry;
+    Qt::WindowStates m_mainState, m_chartState;
     bool m_menuAsked = false;
     QString m_firstPrice;
     QString m_second = QStringLiteral("GBPUSD");
     int m_spot = 0;
+    qint64 m_heapBefore = 0;
+    int m_widgetsBefore = 0;
+    bool m_postedCallRan = false;
 };
 
 void StartDriver()

@@ -4,7 +4,8 @@
 # profile. The driver (tests/e2e/driver.cpp, preloaded) works it through its windows.
 #   first start:  log in, close the new-version guide, open a chart from the menu, live prices,
 #                 a horizontal line whose alert is set through its context menu and fires, five
-#                 oscillators, the main series' sheet, print preview, an indicator through the
+#                 oscillators, tiled two by two with three more charts (and in a small window)
+#                 with their text whole in its panes and apart, the main series' sheet, print preview, an indicator through the
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
 #                 second chart, the Window menu, News, the help, Portfolios, Alerts and the
 #                 traffic light open; quit through the menu (the program ends with the tool
@@ -13,15 +14,19 @@
 #                 the same page and charts and the tool windows; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
 #                 not logged in; quit.
+#   box flood:    a fresh profile against a second server that follows the login with 20,000
+#                 copies of each message that asks for a box (82, 33, 6, 17): the program
+#                 lives, one box per kind, memory flat, posted calls run; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
-# for KH_E2E_STALL seconds is stuck and killed), so a slow machine is waited for, a stuck
-# program is not.
+# for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
+# machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
+# KH_E2E_PHASES picks the parts to run (default "starts boxes").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
-STALL=${KH_E2E_STALL:-120}
+STALL=${KH_E2E_STALL:-300}
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -113,8 +118,37 @@ run_phase() {
   fi
 }
 
-run_phase first
-[ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
-run_phase second
-run_phase cancel
-echo "end-to-end: the three starts passed; screenshots in $OUT"
+# --- a server that follows the login with 20,000 copies of each message that asks for a box:
+# no tick permission, a demo account nobody asked for (52 bytes of 0xC3), update information
+# ("V"), login refused (not quiet); its own fresh profile
+box_flood() {
+  local flood="$WORK/flood" port garbage
+  garbage=$(printf 'c3%.0s' $(seq 52))
+  : >"$flood.out"
+  "$SERVER" --port 0 --rate 4 --after-login 82:20000 --after-login "33:20000:$garbage" \
+    --after-login 6:20000:56000000 --after-login 17:20000:00000000 >"$flood.out" 2>"$OUT/quoteserver-flood.log" &
+  pids+=($!)
+  wait_until 200 grep -q '^listening on 127.0.0.1:' "$flood.out" || fail "the flooding quote server did not start"
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$flood.out" | head -n1)
+  (
+    export XDG_DATA_HOME="$flood/data" XDG_CONFIG_HOME="$flood/config" HOME="$flood/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$port" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase boxes
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes}
+if [[ " $PHASES " == *" starts "* ]]; then
+  run_phase first
+  [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
+  run_phase second
+  run_phase cancel
+  echo "end-to-end: the three starts passed"
+fi
+if [[ " $PHASES " == *" boxes "* ]]; then
+  box_flood
+  echo "end-to-end: the box flood passed"
+fi
+echo "end-to-end: screenshots in $OUT"

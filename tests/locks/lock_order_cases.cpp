@@ -57,7 +57,6 @@ size_t GoodOrders(CHistoryBank& bank, CHistory& h, CRecalcPool& pool, CDataFeed&
     {
         std::lock_guard write(store.m_writeLock);
         std::lock_guard g(store.m_lock);
-        std::lock_guard handler(store.m_handlerLock);
         n += store.m_keys.size();
     }
     {

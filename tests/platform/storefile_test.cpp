@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,4 +132,70 @@ TEST(StoreFile, TheTemporaryFilesOfCutSavesAreRemoved)
         EXPECT_TRUE(QFileInfo(root + QStringLiteral(".link.abc.tmp")).isSymLink());
         EXPECT_TRUE(QFileInfo::exists(outside));
     }
+}
+
+// QSaveFile's "NAME.XXXXXX", left by earlier runs killed mid-save: it goes only beside a file of
+// a kind the program's stores write; whatever could be a user's file stays.
+TEST(StoreFile, WhatQSaveFileLeftGoesOnlyBesideAStoreFile)
+{
+    TempEnv env;
+    const QString root = env.Root() + QStringLiteral("/data/");
+    const struct {
+        const char* leftover;
+        const char* beside;  // made before the walk; empty: none
+        bool removed;
+    } cases[] = {
+        {"Pages/Backup/20240105_101112013.kpg.mqtUrl", "Pages/Backup/20240105_101112013.kpg", true},
+        {"Pages/Pages.idx.AbCdEf", "Pages/Pages.idx", true},
+        {"Histories/EURUSD_1_0.KHHM.zzzzzz", "Histories/EURUSD_1_0.KHHM", true},
+        {"KALERTS.DAT.QWERTY", "KALERTS.DAT", true},
+        {"registry.reg.aBcDeF", "registry.reg", true},
+        {"Pages/X.kpg.abCDef", "", false},            // no file of that name beside it
+        {"notes.txt.Backup", "notes.txt", false},      // not a kind of ours
+        {"Pages/Y.kpg.abc12Z", "Pages/Y.kpg", false},  // not six letters
+        {"Pages/Z.kpg.abcdefg", "Pages/Z.kpg", false},
+        {"Pages/W.kpg.abcde", "Pages/W.kpg", false},
+        {"kpg.abcdef", "kpg", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {c.leftover, c.beside}) {
+            if (*name == 0)
+                continue;
+            QDir().mkpath(QFileInfo(root + QLatin1String(name)).absolutePath());
+            ASSERT_TRUE(WriteFileAtomically(root + QLatin1String(name), "bytes"));
+        }
+    }
+    // A link of a store file's name does not make what stands beside it ours.
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("notes.txt"), root + QStringLiteral("L.DAT")));
+    ASSERT_TRUE(WriteFileAtomically(root + QStringLiteral("L.DAT.abcdef"), "bytes"));
+    int expected = 0;
+    for (const auto& c : cases)
+        expected += c.removed;
+    EXPECT_EQ(RemoveLeftTempFiles(root, true), expected);
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(root + QLatin1String(c.leftover)), !c.removed) << c.leftover;
+        if (*c.beside)
+            EXPECT_TRUE(QFileInfo::exists(root + QLatin1String(c.beside))) << c.beside;
+    }
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("L.DAT.abcdef")));
+
+    // The settings file, in a folder copies of other profiles write too: only its own
+    // leftovers, and only those older than the bound.
+    const QString settings = root + QStringLiteral("registry.reg");
+    const QString fresh = root + QStringLiteral(".registry.reg.1a2b.tmp");
+    const QString old = root + QStringLiteral(".registry.reg.3c4d.tmp");
+    const QString oldQt = root + QStringLiteral("registry.reg.xYzAbC");
+    const QString other = root + QStringLiteral(".notes.1a2b.tmp");
+    for (const QString& path : {fresh, old, oldQt, other})
+        ASSERT_TRUE(WriteFileAtomically(path, "bytes"));
+    for (const QString& path : {old, oldQt, other}) {
+        QFile aged(path);
+        ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(RemoveLeftTempFilesOf(settings, 60), 2);
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_FALSE(QFileInfo::exists(oldQt));
+    EXPECT_TRUE(QFileInfo::exists(other));
 }

@@ -196,6 +196,25 @@ TEST(QuoteServerLogin, PromptMessageAndOneRequestToLogInAgain)
     EXPECT_TRUE(StartupError({"--prompt", "18"}).contains("4 or 19"));
 }
 
+TEST(QuoteServerLogin, CopiesOfShortMessagesAfterEveryLogin)
+{
+    Client s({"--after-login", "82:3", "--after-login", "17:2:01000000", "--rate", "0"});
+    ASSERT_TRUE(s.loggedIn);
+    const std::vector<std::pair<uint16_t, Bytes>> expected = {
+        {82, {}}, {82, {}}, {82, {}}, {17, {1, 0, 0, 0}}, {17, {1, 0, 0, 0}}};
+    for (int login = 0; login < 2; ++login) {
+        SCOPED_TRACE(login);
+        std::vector<std::pair<uint16_t, Bytes>> got;
+        for (const Frame& f : UntilPing(s.client, 4 + login))
+            got.emplace_back(f.type, f.payload);
+        EXPECT_EQ(got, expected);
+        ASSERT_TRUE(s.client.Send(55, LoginPayload("tester", 0)));
+        ASSERT_TRUE(s.client.ReadUntil(16));
+    }
+    for (const char* bad : {"82", "0:1", "256:1", "82:0", "82:1:0", "82:1:zz"})
+        EXPECT_TRUE(StartupError({"--after-login", bad}).contains("TYPE:COUNT")) << bad;
+}
+
 TEST(QuoteServerSystemMessages, SentAfterEveryLoginInOrder)
 {
     Client s({"--system-message", "7:Maintenance at 22:00 \xE2\x80\x94 caf\xC3\xA9", "--system-message", "8:"});

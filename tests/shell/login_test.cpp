@@ -33,6 +33,15 @@ namespace {
 
 const QString kDataFeed = QStringLiteral("Software\\Kavel Group\\Corvane4\\DataFeed");
 
+// Runs the flow's posted dialogs and boxes until none is on its way or open.
+void Settle(const CLoginFlow& flow)
+{
+    for (int i = 0; i < 2000 && flow.DialogOpen(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 QByteArray Hex(std::span<const uint8_t> b)
 {
     return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())).toHex();
@@ -44,9 +53,10 @@ QByteArray Hex(const login::Digest& d) { return Hex(std::span<const uint8_t>(d))
 // collected here; "save the settings" saves the login settings under the DataFeed key.
 struct FlowFixture : ::testing::Test, ILoginHost {
     void SendLoginRequest(const sLoginInfo& info) override { sent.push_back(feed::EncodeLogin(info, lastNewsId)); }
-    void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override
+    bool SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize> form) override
     {
         sent.push_back(feed::EncodeRegistration(form));
+        return true;
     }
     void SaveLoginSettings() override
     {
@@ -55,17 +65,21 @@ struct FlowFixture : ::testing::Test, ILoginHost {
     }
     login::ILoginDialogs* LoginDialogs() override { return &GuiLoginDialogs(); }
     void* MessageBoxOwner() override { return nullptr; }
+    QObject* BoxContext() override { return &context; }
+    void Post(std::function<void()> fn) override { PostModal(&context, std::move(fn)); }
 
     // Runs one prompt of the server through the driver's steps.
     void Prompt(ModalDriver& driver)
     {
         flow.Login();
+        Settle(flow);
         EXPECT_TRUE(driver.Done()) << "dialogs met: " << driver.Seen().size();
     }
 
     test::TempEnv env;
     keyring::KeyringRecorder keyring;
     MessageBoxRecorder boxes;
+    QObject context;  // posted work of a test ends with it
     CLoginFlow flow{*this};
     std::vector<feed::Bytes> sent;
     uint32_t lastNewsId = 0;
@@ -277,6 +291,7 @@ TEST_F(FlowFixture, WithoutADigestThePromptAsksAndSendsNothing)
             Click(d, 2);
         });
         flow.Login();
+        Settle(flow);
         EXPECT_TRUE(driver.Done()) << c.what;
         EXPECT_TRUE(sent.empty()) << c.what;
     }
@@ -339,6 +354,8 @@ TEST_F(FlowFixture, RefusalShowsTheErrorUnlessQuietThenAsksAgain)
             Click(d, 2);
         });
         flow.OnLoginRefused(quiet);
+        EXPECT_TRUE(boxes.Calls().empty()) << "the box ran inside the message";
+        Settle(flow);
         EXPECT_TRUE(driver.Done()) << quiet;
         EXPECT_FALSE(flow.PasswordReady());
         if (quiet == 0) {
@@ -393,12 +410,32 @@ TEST_F(FlowFixture, DemoAccountRequestSendsTheForm)
     }
 }
 
-TEST_F(FlowFixture, CreatedDemoAccountIsShownThenFillsTheLoginDialog)
+TEST_F(FlowFixture, ADemoAccountIsTakenOnlyAsTheAnswerToThisClientsRequest)
 {
     login::SetLoginName(flow.Settings().info, QStringLiteral("old"));
     sDemoAccount account{};
     std::memcpy(account.login, "demo7", 5);
     std::memcpy(account.password, "k3y9pass", 8);
+    const std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(&account), sizeof account);
+
+    // Nobody asked: no dialog, the login stays.
+    {
+        ModalDriver none;
+        EXPECT_FALSE(flow.OnDemoAccountCreated(payload));
+        Settle(flow);
+        EXPECT_TRUE(none.Seen().empty());
+        EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("old"));
+    }
+
+    // The user asks for one from the login dialog.
+    {
+        ModalDriver driver;
+        driver.Then(213, [](QDialog* d) { Click(d, 1003); }).Then(262, [](QDialog* d) { Click(d, 1); });
+        Prompt(driver);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(flow.DemoAsked());
+        sent.clear();
+    }
 
     ModalDriver driver;
     driver
@@ -416,18 +453,20 @@ TEST_F(FlowFixture, CreatedDemoAccountIsShownThenFillsTheLoginDialog)
             EXPECT_TRUE(Control<QCheckBox>(d, 1002)->isChecked());
             Click(d, 1);
         });
-    flow.OnDemoAccountCreated(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&account), sizeof account));
+    // A short message 33 is dropped; the request still waits for its answer.
+    EXPECT_FALSE(flow.OnDemoAccountCreated(payload.first(51)));
+    EXPECT_TRUE(flow.DemoAsked());
+    EXPECT_TRUE(flow.OnDemoAccountCreated(payload));
+    // One answer per request: a repeat is not taken.
+    EXPECT_FALSE(flow.OnDemoAccountCreated(payload));
+    Settle(flow);
     EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Seen(), (std::vector<int>{263, 213}));
     ASSERT_EQ(sent.size(), 1u);
     sLoginInfo info;
     std::memcpy(&info, sent[0].data() + 8, sizeof info);
     EXPECT_EQ(login::LoginName(info), QStringLiteral("demo7"));
     EXPECT_EQ(Hex(std::span<const uint8_t>(info.digest)), Hex(login::PasswordDigest(QStringLiteral("k3y9pass"))));
-
-    // A short message 33 is dropped.
-    ModalDriver none;
-    flow.OnDemoAccountCreated(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&account), 51));
-    EXPECT_TRUE(none.Seen().empty());
 }
 
 TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
@@ -472,6 +511,7 @@ void LogInThroughDialog(CLoginFlow& flow, bool save)
         Click(d, 1);
     });
     flow.Login();
+    Settle(flow);
     EXPECT_TRUE(driver.Done());
 }
 
@@ -511,10 +551,12 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
         // A host that only collects the login requests.
         struct Collecting : ILoginHost {
             void SendLoginRequest(const sLoginInfo& i) override { out.push_back(feed::EncodeLogin(i, 0)); }
-            void SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>) override {}
+            bool SendRegistrationRequest(std::span<const uint8_t, kRegistrationFormSize>) override { return false; }
             void SaveLoginSettings() override {}
             login::ILoginDialogs* LoginDialogs() override { return &GuiLoginDialogs(); }
             void* MessageBoxOwner() override { return nullptr; }
+            QObject* BoxContext() override { return nullptr; }
+            void Post(std::function<void()>) override { ADD_FAILURE() << "a ready login asks nothing"; }
             std::vector<feed::Bytes> out;
         } host;
         std::vector<feed::Bytes>& out = host.out;
@@ -551,6 +593,7 @@ TEST_F(FlowFixture, SavedCredentialsSurviveARestartOnlyThroughTheKeyring)
             Click(d, 2);
         });
         restarted.Login();
+        Settle(restarted);
         EXPECT_TRUE(driver.Done());
     }
 }
@@ -582,6 +625,7 @@ TEST_F(FlowFixture, TickingSavePasswordSaysAtOnceWhenThereIsNoKeyring)
             Click(d, 2);
         });
         flow.Login();
+        Settle(flow);
         EXPECT_TRUE(driver.Done());
     }
 }

@@ -164,7 +164,10 @@ TEST(UpdateProgressDialog, CancelClosesItAndTheLastFileLeadsToThePrompt)
         f.updater.OnManifest(1, &file);
         Click(f.ui.Dialog(), 1360);
         f.updater.OnFilePart(Head("a.txt", 0, 10, true), reinterpret_cast<const uint8_t*>(content.constData()));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.Calls().empty()) << "a box ran inside the feed message";
+        // The question, then the error box its answer posts.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
         EXPECT_EQ(f.ui.Dialog(), nullptr);
         ASSERT_EQ(boxes.Calls().size(), 2u);
         EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Update Information"));

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "chart/model/paramfix.h"
+#include "chart/model/textroom.h"
 #include "tools/fibor.h"
 #include "tools/kit/leveltool.h"
 #include "toolfixture.h"
@@ -287,6 +288,43 @@ TEST(FiboRetracement, PaintsLinesAndLevelsInTheirColours)
     const QImage hidden = f.Painted(f.tool, *f.view);
     EXPECT_NE(PixelAt(hidden, 250, f.view->PriceToY(50)), 0x974B00u);
     EXPECT_FALSE(f.tool.CheckPoint(0, 110, f.view->PriceToY(50), f.view.get()));
+}
+
+// With anchor 2 at the pane's right end the level labels would run under the price scale's value
+// labels and the bars drawn after them: they go over the bars, whole in the plot, apart.
+TEST(FiboRetracement, LevelLabelsStayInThePlotOverTheBars)
+{
+    FiboRFixture f;
+    f.chart.barWidth = 35;
+    f.Make();
+    ASSERT_GT(f.X(10), f.pane.GetPlotRect().right()) << "the case needs anchor 2 past the plot";
+    QImage img = Canvas();
+    CTextRoom room;
+    room.SetBackground(0xFFFFFF);
+    {
+        QPainter p(&img);
+        Gdi dc(p);
+        dc.SetTextRoom(&room);
+        f.view->Paint(dc);
+        dc.FillSolidRect({0, 0, 400, 200}, 0x000000);  // the bars, drawn after the tool
+        room.DrawQueued(dc);
+    }
+    const GdiRect plot = GdiRect::FromQRect(f.pane.GetPlotRect());
+    ASSERT_FALSE(room.Texts().empty());
+    for (size_t i = 0; i < room.Texts().size(); ++i) {
+        const CTextRoom::sText& t = room.Texts()[i];
+        EXPECT_TRUE(RectInside(t.rect, plot)) << t.text.toStdString();
+        for (size_t j = 0; j < i; ++j) {
+            const GdiRect& o = room.Texts()[j].rect;
+            EXPECT_FALSE(t.rect.left < o.right && o.left < t.rect.right && t.rect.top < o.bottom && o.top < t.rect.bottom)
+                << t.text.toStdString() << " meets " << room.Texts()[j].text.toStdString();
+        }
+        int black = 0;
+        for (int y = t.rect.top; y < t.rect.bottom; ++y)
+            for (int x = t.rect.left; x < t.rect.right; ++x)
+                black += PixelAt(img, x, y) == 0x000000u;
+        EXPECT_EQ(black, 0) << t.text.toStdString() << " under the bars";
+    }
 }
 
 } // namespace

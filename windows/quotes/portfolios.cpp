@@ -241,7 +241,7 @@ void CPortfoliosView::Report(const QString& text)
     m_reports << text;
     // Told after the window is up: the box runs the event loop.
     QWidget* owner = window();
-    PostTo(this, [owner, text] { MessageBox(owner, text, QStringLiteral("Portfolios"), MB_OK | MB_ICONWARNING); });
+    PostMessageBox(this, owner, text, text, QStringLiteral("Portfolios"), MB_OK | MB_ICONWARNING);
 }
 
 CPortfolio* CPortfoliosView::ShownPortfolio() const
@@ -281,11 +281,10 @@ void CPortfoliosView::ReleasePositions(CPortfolio& p)
     p.attached.clear();
 }
 
+// A file that cannot be written is told by the stores' alerts, once until a save works again.
 void CPortfoliosView::SavePortfolio(CPortfolio& p)
 {
-    QString error;
-    if (!SavePortfolioFile(PortfoliosFolder(m_host.DataFolder()) + p.fileName, p.header, p.positions, p.cash, &error))
-        Report(QStringLiteral("The portfolio could not be saved: %1.").arg(error));
+    SavePortfolioFile(PortfoliosFolder(m_host.DataFolder()) + p.fileName, p.header, p.positions, p.cash, nullptr);
 }
 
 void CPortfoliosView::SaveIndex()
@@ -293,9 +292,7 @@ void CPortfoliosView::SaveIndex()
     std::vector<sPortfolioEntry> entries;
     for (const auto& p : m_portfolios)
         entries.push_back({p->fileName, p->header});
-    QString error;
-    if (!SavePortfolioIndex(m_host.DataFolder(), entries, &error))
-        Report(QStringLiteral("The portfolios' index could not be saved: %1.").arg(error));
+    SavePortfolioIndex(m_host.DataFolder(), entries, nullptr);
 }
 
 void CPortfoliosView::Show(int index)

@@ -68,7 +68,7 @@ void TellRowLimitBrought(QWidget* window, const QString& symbol, int32_t read)
                                             "windows was brought to %1: %2.")
                                  .arg(sTSalesSettings::kMostRows)
                                  .arg(std::exchange(brought, {}).join(QStringLiteral(", ")));
-        MessageBox(owner ? owner->window() : nullptr, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
+        PostMessageBox(owner, owner ? owner->window() : nullptr, text, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
     });
 }
 

@@ -760,6 +760,7 @@ void CRatesView::OnCommand(uint32_t id)
     case kSettings: Settings_(); break;
     case kSaveAsDefault: {
         QString why;
+        CCallerTellsSaveFailure tells;
         if (!SaveAsDefault(&why))
             MessageBox(m_host.MessageBoxOwner(),
                        QStringLiteral("The default rates settings could not be saved: %1").arg(why), QStringLiteral("Kavel"),

@@ -8,7 +8,6 @@
 #include <QMdiArea>
 
 #include "platform/msgbox.h"
-#include "platform/uithread.h"
 #include "windows/windowkinds.h"
 
 namespace kh {
@@ -194,13 +193,7 @@ void CRatesWindows::TellDefaults(CRatesView::eDefaults read, const QString& why)
 void CRatesWindows::Tell(const QString& text)
 {
     // Never inside the page's reading: the box runs the event loop.
-    void* owner = m_host.MessageBoxOwner();
-    QObject* context = m_mdi ? static_cast<QObject*>(m_mdi) : nullptr;
-    auto show = [owner, text] { MessageBox(owner, text, QStringLiteral("Quotes"), MB_OK | MB_ICONWARNING); };
-    if (context)
-        PostTo(context, show);
-    else
-        PostToUi(show);
+    PostMessageBox(m_mdi, m_host.MessageBoxOwner(), text, text, QStringLiteral("Quotes"), MB_OK | MB_ICONWARNING);
 }
 
 } // namespace kh

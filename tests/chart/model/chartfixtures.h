@@ -116,6 +116,7 @@ public:
     int GetRightLimit() const override { return rect.right() + 1; }
     void ClipToArea(Gdi&) const override { ++clips; }
     void ClipToPlot(Gdi&) const override {}
+    QRect GetPlotRect() const override { return rect.adjusted(1, 1, -68, -1); }
     int GetPriceScaleWidth() override { return 65; }
     void SetValueRange(float, float, double) override {}
     CPriceScale* GetPriceScale() const override { return nullptr; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/model/textroom.h"
 #include "platform/record.h"
 #include "tests/chart/model/canvas.h"
 
@@ -653,4 +654,183 @@ TEST(PriceScale, ValueLabelPixels)
         EXPECT_EQ(At(img, left + 1, middle - 8), 0x0000FFu);
         EXPECT_EQ(At(img, left + 1, middle + 9), 0x00FF00u);
     }
+}
+
+namespace {
+
+// The chart's label font (the panes' text font).
+class ChartFontPane : public IScalePane {
+public:
+    QFont LabelFont() const override { return MakeGdiFont("Segoe UI", -18); }
+};
+
+// Every text written down lies whole in `area`, uncut, apart from every other; the first
+// fault found, or empty.
+std::string TextFault(const CTextRoom& room, const GdiRect& area)
+{
+    const auto& t = room.Texts();
+    auto name = [](const CTextRoom::sText& x) {
+        return "\"" + x.text.toStdString() + "\" at " + std::to_string(x.rect.left) + "," + std::to_string(x.rect.top) + "-" +
+               std::to_string(x.rect.right) + "," + std::to_string(x.rect.bottom);
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].cut)
+            return name(t[i]) + " is cut";
+        if (!RectInside(t[i].rect, area))
+            return name(t[i]) + " leaves the pane";
+        for (size_t j = 0; j < i; ++j)
+            if (t[i].rect.left < t[j].rect.right && t[j].rect.left < t[i].rect.right && t[i].rect.top < t[j].rect.bottom &&
+                t[j].rect.top < t[i].rect.bottom)
+                return name(t[i]) + " meets " + name(t[j]);
+    }
+    return {};
+}
+
+} // namespace
+
+// The drawing helper writes down the cell of each text it draws; text the clip or its box cuts
+// is marked, text the clip hides whole is not written down.
+TEST(TextRoom, TheDrawingHelperWritesDownEveryText)
+{
+    Canvas c(200, 100);
+    CTextRoom room;
+    c.gdi->SetTextRoom(&room);
+    c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
+    const int h = c.gdi->TextHeight(), w = c.gdi->GetTextExtent(QStringLiteral("1.2345")).width();
+    c.gdi->SetTextAlign(TaRight | TaTop);
+    c.gdi->TextOut(100, 10, QStringLiteral("1.2345"));
+    c.gdi->SaveDC();
+    c.gdi->IntersectClipRect({0, 0, 200, 15});
+    c.gdi->TextOut(100, 10, QStringLiteral("clipped"));
+    c.gdi->TextOut(100, 50, QStringLiteral("hidden"));
+    c.gdi->RestoreDC();
+    GdiRect low{0, 60, 100, 60 + h / 2};
+    c.gdi->DrawText(QStringLiteral("low box"), low, DtSingleLine | DtVCenter);
+    GdiRect roomy{0, 70, 100, 70 + h + 4};
+    c.gdi->DrawText(QStringLiteral("box"), roomy, DtSingleLine | DtVCenter);
+    ASSERT_EQ(room.Texts().size(), 4u);
+    EXPECT_EQ(room.Texts()[0].rect, (GdiRect{100 - w, 10, 100, 10 + h}));
+    EXPECT_FALSE(room.Texts()[0].cut);
+    EXPECT_TRUE(room.Texts()[1].cut);
+    EXPECT_TRUE(room.Texts()[2].cut);
+    EXPECT_FALSE(room.Texts()[3].cut);
+    EXPECT_FALSE(room.IsFree({90, 12, 95, 14}));
+    EXPECT_TRUE(room.IsFree({150, 12, 160, 14}));
+    // The nearest free place for a box, within bounds, or none.
+    const GdiRect box{90, 12, 95, 16};
+    EXPECT_EQ(room.FreeShift(box, 0, 60), std::optional<int>(-6));
+    EXPECT_EQ(room.FreeShift(box, 10, 60), std::optional<int>(h - 2));
+    EXPECT_EQ(room.FreeShift(box, 10, 10 + h + 3), std::optional<int>());
+}
+
+// Value labels in a low pane in the chart's font: each stays whole in its pane, moved off the
+// edge and off the labels drawn before it, or left out when the pane has no room left or does
+// not show its value; a percent stays off its value. Nothing is drawn outside the pane.
+TEST(PriceScale, ValueLabelsKeepToTheirPaneAndApart)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 168};
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        int shown;  // texts drawn; -1: some, not all
+        bool percent = false;  // with the percent box below the value
+    } cases[] = {
+        {"at the top", {25}, 1},
+        {"at the bottom", {0}, 1},
+        {"two of one value", {12, 12}, 2},
+        {"more than the pane holds", {12, 12, 12, 12, 12}, -1},
+        {"above the pane", {400}, 0},
+        {"below the pane", {-400}, 0},
+        {"with its percent", {12}, 2, true},
+    };
+    for (const auto& c : cases) {
+        auto s = Scale(2, 0, 24, rect);
+        s->SetPane(&pane, rect);
+        Canvas canvas(200, 268);
+        CTextRoom room;
+        canvas.gdi->SetTextRoom(&room);
+        for (double v : c.values)
+            s->DrawValueLabel(*canvas.gdi, 0x0000FF, 0xFFFFFF, v, 2, 0, c.percent, -0.25, 0);
+        const int shown = int(room.Texts().size());
+        if (c.shown < 0)
+            EXPECT_TRUE(shown > 0 && shown < int(c.values.size())) << c.name << ": " << shown;
+        else
+            EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(TextFault(room, rect), "") << c.name;
+        const QImage& img = canvas.Done();
+        EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << c.name << ": above the pane";
+        EXPECT_FALSE(InkInRows(img, 0, 200, 168, 267, 0xFFFFFF)) << c.name << ": below the pane";
+    }
+}
+
+// The strip's numbers, drawn after the value labels, leave out those the labels would cover
+// and those the pane cannot hold whole; the others stay.
+TEST(PriceScale, NumbersLeaveRoomToValueLabels)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 268};
+    auto s = Scale(0, 0, 24, rect);
+    s->SetPane(&pane, rect);
+    s->SetGradient(false);
+    Canvas c(200, 368);
+    CTextRoom room;
+    c.gdi->SetTextRoom(&room);
+    c.gdi->SelectFont(pane.LabelFont());
+    s->DrawStripTicks(*c.gdi, 200, 0x000000);
+    s->DrawValueLabel(*c.gdi, 0x0000FF, 0xFFFFFF, 10, 0, 0, false, 0, 0);
+    const size_t labels = room.Texts().size();
+    ASSERT_EQ(labels, 1u);
+    s->DrawStripNumbers(*c.gdi, 200, 0x000000);
+    EXPECT_EQ(TextFault(room, rect), "");
+    QStringList numbers;
+    for (size_t i = labels; i < room.Texts().size(); ++i)
+        numbers << room.Texts()[i].text;
+    EXPECT_FALSE(numbers.contains(QStringLiteral("10"))) << numbers.join(u' ').toStdString();
+    EXPECT_TRUE(numbers.contains(QStringLiteral("20"))) << numbers.join(u' ').toStdString();
+}
+
+// Labels over the chart's objects (Fibonacci levels) are drawn after them, on the chart's
+// background, moved into the plot so they keep off the price scale's value labels, and left out
+// where another text or label is.
+TEST(TextRoom, LabelsOverObjectsComeAfterThemInThePlot)
+{
+    const GdiRect plot{1, 1, 132, 199};
+    Canvas c(200, 200);
+    CTextRoom room;
+    room.SetBackground(0xFFFFFF);
+    c.gdi->SetTextRoom(&room);
+    c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
+    c.gdi->SetTextColor(0x00C000);
+    c.gdi->SetTextAlign(TaLeft | TaTop);
+    const int h = c.gdi->TextHeight();
+    DrawLabelOverObjects(*c.gdi, 120, 50, QStringLiteral("0.618"), plot);  // would run into the strip
+    DrawLabelOverObjects(*c.gdi, 20, 100, QStringLiteral("0.5"), plot);
+    DrawLabelOverObjects(*c.gdi, 20, 100 + h / 2, QStringLiteral("0.382"), plot);  // meets 0.5
+    DrawLabelOverObjects(*c.gdi, 20, 195, QStringLiteral("0"), plot);              // below the plot
+    EXPECT_TRUE(room.Texts().empty()) << "queued";
+    // The bars, and a value label that widened into the plot.
+    c.gdi->FillSolidRect({0, 0, 133, 200}, 0x000000);
+    room.Reserve({100, 95, 200, 115});
+    c.gdi->FillSolidRect({100, 95, 200, 115}, 0x0000FF);
+    room.DrawQueued(*c.gdi);
+    ASSERT_EQ(room.Texts().size(), 2u);
+    EXPECT_EQ(room.Texts()[0].text, QStringLiteral("0.618"));
+    EXPECT_EQ(room.Texts()[0].rect.right, plot.right);
+    EXPECT_EQ(room.Texts()[1].text, QStringLiteral("0.5"));
+    EXPECT_EQ(TextFault(room, plot), "");
+    const QImage& img = c.Done();
+    // Over the bars: the label's cell shows the background and the text colour, not the bars.
+    const GdiRect cell = room.Texts()[0].rect;
+    int ground = 0, ink = 0, bars = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) {
+            const COLORREF p = At(img, x, y);
+            ground += p == 0xFFFFFF;
+            bars += p == 0x000000;
+            ink += p != 0xFFFFFF && p != 0x000000;
+        }
+    EXPECT_GT(ground, 0);
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(bars, 0);
 }

@@ -4,8 +4,11 @@
 // templates refused with the chart left exactly as it was.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+
+#include "platform/atomicfile.h"
 
 #include <gtest/gtest.h>
 
@@ -634,8 +637,10 @@ TEST_F(TemplateFixture, FilesThatCannotBeUsedAreReported)
     const QByteArray before = Bytes(v);
     EXPECT_FALSE(v.Record().ApplyTemplate(Path("missing.kct")));
     EXPECT_FALSE(v.Record().SaveTemplate(dir.filePath(QStringLiteral("no/such/folder/t.kct")), 0));
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/t.kct"));
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("Cannot open the Template"),
-                                                QStringLiteral("Cannot save the Template")}));
+                                                QStringLiteral("Cannot save the Template\n%1: %2")
+                                                    .arg(missing, SystemErrorText(ENOENT))}));
     EXPECT_EQ(Bytes(v), before);
 }
 

@@ -17,7 +17,9 @@
 #include <QMouseEvent>
 
 #include "../model/testkind.h"
+#include "chart/model/level.h"
 #include "chart/model/objectview.h"
+#include "chart/model/textroom.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
@@ -438,6 +440,78 @@ TEST_F(ViewFixture, IndicatorsInfoBoxesStack)
                 std::none_of(boxes.begin(), boxes.end(), [&](const GdiRect& b) { return b.Contains(x, y); }))
                 ++outside;
     EXPECT_EQ(outside, 0);
+}
+
+// Five indicator panes, each with the value labels of three levels at its last value, in a
+// chart made narrower and lower as tiled windows are: every text the chart draws lies whole in
+// a pane or the time axis and none meets another (names, numbers of the scales, value labels,
+// the time axis), and none lies under the symbol button; each pane keeps its least height while
+// the chart has room for all of them, the price pane stays readable when it has not.
+TEST_F(ViewFixture, SmallPanesKeepTheirTextApart)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    for (int i = 0; i < 5; ++i)
+        view->Commands().AddIndicatorById(CTestKind::kTypeId);
+    ASSERT_EQ(view->Panes().Count(), 6);
+    for (int i = 1; i < 6; ++i) {
+        CChartObjectView* v = view->FindFirstViewInPane(view->Panes().GetAt(i));
+        ASSERT_TRUE(v && v->GetObject());
+        auto* kind = static_cast<CTestKind*>(v->GetObject());
+        for (int k = 0; k < 3; ++k) {
+            auto level = std::make_shared<CLevel>(kind->Output().back());
+            level->showMarker = 1;
+            kind->AddLinkedObject(level);
+        }
+    }
+    const int least = CChartAreas::kMinPaneHeight, readable = CChartAreas::kReadablePriceHeight;
+    for (const QSize size : {QSize(600, 640), QSize(420, 420), QSize(400, 300), QSize(360, 200), QSize(300, 120)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        view->resize(size);
+        view->Layout();  // hidden, it gets no resize event
+        Paint();
+        Paint();
+        ASSERT_TRUE(view->LastPaintWasFull());
+        std::vector<GdiRect> regions;
+        for (int i = 0; i < 6; ++i)
+            regions.push_back(view->Panes().GetAt(i)->Rect());
+        // The time axis, the day labels above it and the corner below it.
+        GdiRect axis = view->Axis().TextArea(view->Axis().Rect().right);
+        axis.bottom = view->height();
+        regions.push_back(axis);
+        const auto& texts = view->TextRoom().Texts();
+        // The symbol button in the corner, drawn over whatever is there.
+        const GdiRect button{2, size.height() - 16, 18, size.height() - 2};
+        auto Meet = [](const GdiRect& a, const GdiRect& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        std::vector<int> inPane(regions.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const CTextRoom::sText& t = texts[i];
+            const std::string what = "\"" + t.text.toStdString() + "\" at " + std::to_string(t.rect.left) + "," +
+                                     std::to_string(t.rect.top) + "-" + std::to_string(t.rect.right) + "," +
+                                     std::to_string(t.rect.bottom);
+            EXPECT_FALSE(t.cut) << what;
+            const auto home = std::find_if(regions.begin(), regions.end(), [&](const GdiRect& r) { return RectInside(t.rect, r); });
+            EXPECT_NE(home, regions.end()) << what << " leaves its pane";
+            if (home != regions.end())
+                ++inPane[size_t(home - regions.begin())];
+            for (size_t j = 0; j < i; ++j) {
+                const GdiRect& o = texts[j].rect;
+                EXPECT_FALSE(Meet(t.rect, o)) << what << " meets \"" << texts[j].text.toStdString() << "\"";
+            }
+            EXPECT_FALSE(Meet(t.rect, button)) << what << " lies under the symbol button";
+        }
+        const int all = view->Panes().GetAt(5)->Rect().bottom - view->Panes().GetAt(0)->Rect().top;
+        const int price = view->Panes().GetAt(0)->Rect().Height();
+        if (all >= readable + 5 * least) {
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_GE(view->Panes().GetAt(i)->Rect().Height(), i == 0 ? readable : least) << "pane " << i;
+                EXPECT_GT(inPane[size_t(i)], 0) << "pane " << i << " shows no text";
+            }
+        } else {
+            EXPECT_NEAR(price, std::min(all, readable), 1);
+        }
+    }
 }
 
 TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)

@@ -184,7 +184,7 @@ TEST(Panes, WeightsToPixels)
         {{3, 1}, 401, {{0, 301}, {301, 402}}},
         {{1}, 400, {{0, 401}}},
         {{1, 1, 2}, 399, {{0, 100}, {100, 200}, {200, 400}}},
-        {{1, 0}, 100, {{0, 101}, {101, 101}}},
+        {{1, 0}, 100, {{0, 53}, {53, 101}}},  // a pane of no weight still gets its least height
     };
     for (const auto& c : cases) {
         CChartAreas panes(axis);
@@ -243,6 +243,57 @@ TEST(Panes, SplitterMovesKeepTheSumAndNeverCloseAPane)
         panes.MoveSplitter(a, 10);  // the top pane has no splitter
         EXPECT_DOUBLE_EQ(a->Weight() + b->Weight(), 4.0);
     }
+}
+
+// No pane is laid out lower than its least height while the chart holds every pane's: the low
+// ones are raised and the others give up pixels in proportion to what they have above theirs.
+// A chart too low for them all keeps the price pane readable (or gives it all there is) and
+// shares the rest; the splitter under the price pane stops at its readable height.
+TEST(Panes, LeastHeightsAndAReadablePricePane)
+{
+    CChartTimeAxis axis;
+    const int L = CChartAreas::kMinPaneHeight, R = CChartAreas::kReadablePriceHeight;
+    const struct {
+        const char* name;
+        std::vector<double> weights;
+        int price;  // index of the price pane; -1 none
+        int height;  // of the layout rectangle, one less than the panes cover
+        std::vector<int> heights;
+    } cases[] = {
+        {"by weight", {1, 1}, 0, 399, {200, 200}},
+        {"five low panes", {5, 0.2, 0.2, 0.2, 0.2, 0.2}, 0, 399, {400 - 5 * L, L, L, L, L, L}},
+        {"two give in proportion", {2, 1, 0.1}, -1, 299, {165, 87, L}},
+        {"too low: the price pane keeps its least", {5, 0.2, 0.2, 0.2, 0.2, 0.2}, 0, R + 99, {R, 20, 20, 20, 20, 20}},
+        {"too low without a price pane", {1, 1, 1}, -1, 89, {30, 30, 30}},
+        {"lower than the price pane's least", {1, 1}, 1, 59, {0, 60}},
+    };
+    for (const auto& c : cases) {
+        CChartAreas panes(axis);
+        for (double w : c.weights)
+            panes.AddPane(w);
+        panes.SetPricePane(panes.GetAt(c.price));
+        panes.Layout({0, 0, 600, c.height});
+        int top = 0;
+        for (size_t i = 0; i < c.heights.size(); ++i) {
+            const GdiRect& r = panes.GetAt(int(i))->Rect();
+            EXPECT_EQ(r.top, top) << c.name << " pane " << i;
+            EXPECT_NEAR(r.Height(), c.heights[i], 1) << c.name << " pane " << i;
+            top = r.bottom;
+        }
+        EXPECT_EQ(top, c.height + 1) << c.name;
+    }
+
+    CChartAreas panes(axis);
+    CChartArea* price = panes.AddPane(1);
+    CChartArea* lower = panes.AddPane(1);
+    panes.SetPricePane(price);
+    panes.Layout({0, 0, 600, 399});
+    panes.MoveSplitter(lower, -100);
+    EXPECT_EQ(price->Rect().Height(), R);
+    panes.MoveSplitter(lower, 1000);
+    EXPECT_EQ(lower->Rect().Height(), L);
+    panes.Remove(price);
+    EXPECT_EQ(panes.PricePane(), nullptr);
 }
 
 // Oscillators added one after another: the price pane keeps half the chart (or the smaller

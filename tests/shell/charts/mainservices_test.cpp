@@ -46,16 +46,18 @@ TEST(MainServices, StripFuturesCode)
         EXPECT_EQ(StripFuturesCode(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
-TEST(MainServices, PageErrorBoxesShowTheLastErrorInHexAndInDecimal)
+TEST(MainServices, PageErrorBoxesShowTheLoadErrorInHexAndNameThePageThatCannotBeSaved)
 {
     MessageBoxRecorder boxes;
     errno = 0x20;
     ReportPageLoadError(nullptr);
     errno = 45;
-    ReportPageSaveError(nullptr);
+    ReportPageSaveError(nullptr, QStringLiteral("Majors"), QStringLiteral("/data/Pages/1.kpg"),
+                        QStringLiteral("an object cannot be written"));
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Error on loading the Page, Code = 20"));
-    EXPECT_EQ(boxes.Calls()[1].text, QStringLiteral("Error on saving the Page, Code = 45"));
+    EXPECT_EQ(boxes.Calls()[1].text,
+              QStringLiteral("Error on saving the Page \"Majors\" (/data/Pages/1.kpg):\nan object cannot be written"));
     for (const auto& c : boxes.Calls()) {
         EXPECT_EQ(c.caption, QStringLiteral("General Error"));
         EXPECT_EQ(c.type, unsigned(MB_OK));

@@ -742,23 +742,55 @@ TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
     EXPECT_EQ(f.frame->geometry(), before);
 }
 
-TEST(FrameWindow, TileHorizontallyStacksAndTileVerticallySetsSideBySide)
+// Tiling lays a grid as the system's MDI tiling does: two or three windows one above the other
+// (side by side), four two by two, five with the last column taking three.
+TEST(FrameWindow, TileMakesAGrid)
 {
+    const struct {
+        int windows;
+        bool horizontal;
+        std::vector<std::pair<int, int>> cells;  // column and row of each window
+        int columns;
+        std::vector<int> rowsOfColumn;
+    } cases[] = {
+        {2, true, {{0, 0}, {0, 1}}, 1, {2}},
+        {2, false, {{0, 0}, {1, 0}}, 2, {1, 1}},
+        {3, true, {{0, 0}, {0, 1}, {0, 2}}, 1, {3}},
+        {3, false, {{0, 0}, {1, 0}, {2, 0}}, 3, {1, 1, 1}},
+        {4, true, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, {2, 2}},
+        {4, false, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 2, {2, 2}},
+        {5, true, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}, 2, {2, 3}},
+    };
     Frame f;
     f.frame->resize(1000, 800);
     f.frame->show();
     QApplication::processEvents();
     CMdiClient* mdi = static_cast<CMdiClient*>(f.frame->MdiClient());
-    for (int i = 0; i < 2; ++i)
-        mdi->addSubWindow(new QWidget)->show();
     const QSize area = mdi->viewport()->size();
-    f.Router().Dispatch(TileHorz);
-    auto windows = mdi->subWindowList();
-    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
-    EXPECT_EQ(windows[1]->geometry().top(), area.height() / 2);
-    f.Router().Dispatch(TileVert);
-    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
-    EXPECT_EQ(windows[1]->geometry().left(), area.width() / 2);
+    std::vector<QMdiSubWindow*> windows;
+    for (const auto& c : cases) {
+        for (QMdiSubWindow* w : windows)
+            delete w;
+        windows.clear();
+        for (int i = 0; i < c.windows; ++i) {
+            windows.push_back(mdi->addSubWindow(new QWidget));
+            windows.back()->show();
+        }
+        windows.front()->showMaximized();
+        f.Router().Dispatch(c.horizontal ? TileHorz : TileVert);
+        const int width = area.width() / c.columns;
+        QRegion covered;
+        for (int i = 0; i < c.windows; ++i) {
+            const auto [column, row] = c.cells[size_t(i)];
+            const int height = area.height() / c.rowsOfColumn[size_t(column)];
+            const QRect g = windows[size_t(i)]->geometry();
+            EXPECT_FALSE(windows[size_t(i)]->isMaximized()) << c.windows << " " << i;
+            EXPECT_EQ(g.topLeft(), QPoint(column * width, row * height)) << c.windows << " " << c.horizontal << " " << i;
+            covered += g;
+        }
+        // The grid fills the client without a gap.
+        EXPECT_EQ(covered, QRegion(QRect(QPoint(0, 0), area))) << c.windows << " " << c.horizontal;
+    }
 }
 
 // The logo, drawn when first shown, is there on an empty client and where a closed window was.

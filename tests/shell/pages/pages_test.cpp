@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -622,10 +623,11 @@ TEST_F(PageFiles, APageThatCannotBeReadIsNeverSavedOver)
     PutAt(newer, 0, uint32_t(CWorkspace::kVersion + 1));
     WriteBytes(first->FilePath(), newer);
     WriteBytes(first->BackupPath(), newer);
+    // The head of each box's text, before its code or the page's name.
     auto texts = [&] {
         QStringList out;
         for (const MessageBoxCall& call : boxes.Calls())
-            out << call.text.left(call.text.indexOf(u','));
+            out << call.text.left(call.text.indexOf(QRegularExpression(QStringLiteral("[,\"]")))).trimmed();
         return out;
     };
 
@@ -644,6 +646,7 @@ TEST_F(PageFiles, APageThatCannotBeReadIsNeverSavedOver)
     boxes.Clear();
     f.Pages().SwitchPage(1);
     EXPECT_EQ(texts(), QStringList{"Error on saving the Page"});
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(first->FilePath())) << boxes.Calls()[0].text.toStdString();
     EXPECT_EQ(FileBytes(first->FilePath()), newer);
     EXPECT_EQ(FileBytes(first->BackupPath()), newer);
 
@@ -757,6 +760,9 @@ TEST_F(PageFiles, TheIndexOfPages)
     for (const Case& c : cases) {
         QDir(pages).removeRecursively();
         WriteBytes(pages + QStringLiteral("Pages.idx"), c.index);
+        // The pages' files are there (an index names no page without one), if not readable.
+        for (const char* file : {"a.kpg", "b.kpg"})
+            WriteBytes(pages + QLatin1String(file), "x");
         FrameRun run;
         ASSERT_TRUE(run.ok);
         CWorkspaceList& list = run.frame.Pages().Workspaces();

@@ -3,6 +3,7 @@
 
 #include "platform/msgbox.h"
 #include "shell/services/orderfile.h"
+#include "platform/atomicfile.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -50,6 +52,13 @@ QList<QByteArray> Keys(const QByteArray& line)
     for (const QByteArray& pair : line.mid(q + 1).split('&'))
         keys << pair.left(pair.indexOf('='));
     return keys;
+}
+
+// Runs the UI thread's events: the boxes posted so far have been answered.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
 }
 
 // A clock the test moves; sleeping moves it.
@@ -254,17 +263,26 @@ TEST_F(OrderFolder, AFileTheTerminalHasNotTakenIsNeverReplaced)
     EXPECT_EQ(test::ReadFile(old.fileName()), "place_order?portfolio=OLD");
 }
 
-TEST_F(OrderFolder, MissingFolderShowsTheBoxOncePerOrder)
+TEST_F(OrderFolder, MissingFolderIsToldForEveryOrderOneBoxAtATime)
 {
+    // A firing may place its order inside a feed message: the box is posted, never shown there.
+    // An order that fails while the box of the last one is still on its way is counted into it.
     const OrderSettings s{1, 1, dir.filePath(QStringLiteral("no such folder"))};
     PlaceOrder(s, PlainOrder(), nullptr, clock.Get());
+    EXPECT_TRUE(boxes.Calls().empty());
+    Settle();
     PlaceOrder(s, PlainOrder(), nullptr, clock.Get());
+    PlaceOrder(s, PlainOrder(), nullptr, clock.Get());
+    Settle();
     ASSERT_EQ(boxes.Calls().size(), 2u);
     for (const auto& call : boxes.Calls()) {
-        EXPECT_EQ(call.text, QStringLiteral("Cannot write trade file"));
+        EXPECT_TRUE(call.text.startsWith(QStringLiteral("Cannot write trade file\n") + s.tradeFolder))
+            << call.text.toStdString();
+        EXPECT_TRUE(call.text.endsWith(SystemErrorText(ENOENT))) << call.text.toStdString();
         EXPECT_EQ(call.caption, QStringLiteral("Trade Order Error"));
         EXPECT_EQ(call.type, MB_OK | MB_ICONERROR);
     }
+    EXPECT_EQ(boxes.Calls()[1].repeats->count, 1);
     EXPECT_TRUE(Files().isEmpty());
 }
 
@@ -273,7 +291,9 @@ TEST_F(OrderFolder, ARefusedOrderIsToldAndNotWritten)
     OrderRecord o = PlainOrder();
     o.price = std::numeric_limits<float>::infinity();
     PlaceOrder(Settings(), o, nullptr, clock.Get());
+    Settle();
     COrderQueue(clock.Get()).Place(Settings(), o, nullptr);
+    Settle();
     ASSERT_EQ(boxes.Calls().size(), 2u);
     for (const auto& call : boxes.Calls()) {
         EXPECT_EQ(call.text, QStringLiteral("The trade order was not written: its price is no number."));
@@ -330,9 +350,9 @@ TEST_F(OrderFolder, FromAnotherThreadTheBoxIsPostedToTheUiThread)
     std::thread worker([&] { PlaceOrder(s, PlainOrder(), nullptr, clock.Get()); });
     worker.join();
     EXPECT_TRUE(boxes.Calls().empty());
-    QCoreApplication::processEvents();
+    Settle();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Cannot write trade file"));
+    EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("Cannot write trade file\n"))) << boxes.Calls()[0].text.toStdString();
 }
 
 TEST_F(OrderFolder, RealClockNamesTheFileByTheCurrentUtcSecond)
