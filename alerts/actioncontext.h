@@ -48,8 +48,9 @@ inline constexpr int kSoundPathChars = 1024;
 
 // One e-mail on its way: it carries copies of all it needs, so the alert may go meanwhile.
 struct sMailJob {
-    // The e-mails of one alert go one after the other.
-    std::shared_ptr<std::mutex> lane;
+    // The e-mails of one alert go one after the other: held while one is sent (it guards the
+    // sending, no variable; a leaf).
+    std::shared_ptr<kh::Mutex> lane;
     sMailSettings mail;
     QString body;
     uint32_t flagWord = 0;
@@ -156,7 +157,7 @@ private:
     sActionSettings m_settings KH_GUARDED_BY(m_lock);
     FILETIME m_nextRearm KH_GUARDED_BY(m_lock) = 0;
     uint32_t m_ownerWord KH_GUARDED_BY(m_lock) = 0;
-    std::shared_ptr<std::mutex> m_mailLane = std::make_shared<std::mutex>();
+    std::shared_ptr<kh::Mutex> m_mailLane = std::make_shared<kh::Mutex>();
 };
 
 // The mail body of a firing: the local time line, then the text, at most 4,095 characters.

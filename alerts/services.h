@@ -67,8 +67,8 @@ private:
     std::function<void()> m_redraw;
     // Posts land here: dropped once the services are gone.
     std::unique_ptr<QObject> m_context;
-    mutable std::mutex m_mailLock;
-    std::list<sMailThread> m_mails;
+    mutable kh::Mutex m_mailLock;  // a leaf
+    std::list<sMailThread> m_mails KH_GUARDED_BY(m_mailLock);
 };
 
 } // namespace kh::alerts

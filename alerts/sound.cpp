@@ -71,7 +71,7 @@ private:
             uint64_t generation = 0;
             {
                 std::unique_lock g(m_lock);
-                m_wake.wait(g, [this] { return m_quit || m_pending; });
+                m_wake.wait(g, [this]() KH_REQUIRES(m_lock) { return m_quit || m_pending; });
                 if (m_quit)
                     return;
                 wave = std::move(m_next);
@@ -124,18 +124,19 @@ private:
         snd_pcm_close(pcm);
     }
 
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    sWave m_next;
-    bool m_loop = false;
-    bool m_pending = false;
-    bool m_quit = false;
-    uint64_t m_generation = 0;
+    kh::Mutex m_lock;  // a leaf
+    std::condition_variable_any m_wake;
+    sWave m_next KH_GUARDED_BY(m_lock);
+    bool m_loop KH_GUARDED_BY(m_lock) = false;
+    bool m_pending KH_GUARDED_BY(m_lock) = false;
+    bool m_quit KH_GUARDED_BY(m_lock) = false;
+    uint64_t m_generation KH_GUARDED_BY(m_lock) = 0;
     std::thread m_thread;
 };
 
-std::mutex g_playerLock;
-std::shared_ptr<ISoundPlayer> g_installed;
+// The installed player (a leaf).
+kh::Mutex g_playerLock;
+std::shared_ptr<ISoundPlayer> g_installed KH_GUARDED_BY(g_playerLock);
 
 std::shared_ptr<ISoundPlayer> Installed()
 {

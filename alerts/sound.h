@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/threadsafety.h"
+
 namespace kh::alerts {
 
 class ISoundPlayer {
@@ -51,9 +53,9 @@ public:
     bool Playing() const;
 
 private:
-    mutable std::mutex m_lock;
-    std::vector<Call> m_calls;
-    bool m_playing = false;
+    mutable kh::Mutex m_lock;
+    std::vector<Call> m_calls KH_GUARDED_BY(m_lock);
+    bool m_playing KH_GUARDED_BY(m_lock) = false;
 };
 
 class ScopedSoundRecorder {

@@ -71,10 +71,10 @@ public:
     IChartHost& ChartHost() override { return *this; }
     IChartObjectFactory& Factory() override { return *this; }
     IChartRegistry& Registry() override { return *this; }
-    std::recursive_mutex* HistoryLock() override { return &lock; }
+    kh::RecursiveMutex* HistoryLock() override { return &lock; }
 
     std::vector<std::shared_ptr<CChartObject>> objects;
-    std::recursive_mutex lock;
+    kh::RecursiveMutex lock;
 };
 
 std::unique_ptr<CHistory> History(const QString& name, float start)

@@ -67,6 +67,7 @@
 #include "shell/services/records.h"
 #include "windows/news/newswindows.h"
 #include "chart/model/basedata.h"
+#include "platform/threadsafety.h"
 
 using namespace kh;
 
@@ -194,7 +195,7 @@ private:
     int m_listen = -1;
     int m_stop[2] = {-1, -1};
     std::thread m_thread;
-    std::mutex m_lock;
+    kh::Mutex m_lock;
     QByteArray m_recorded;
 };
 

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 void DropLinkToNonFile(const QString& path)
@@ -42,9 +44,9 @@ QString SystemErrorText(int error)
 
 namespace {
 
-std::mutex g_hookLock;
-std::shared_ptr<const SaveObserver> g_observer;
-std::shared_ptr<const WriteFault> g_fault;
+kh::Mutex g_hookLock;  // a leaf
+std::shared_ptr<const SaveObserver> g_observer KH_GUARDED_BY(g_hookLock);
+std::shared_ptr<const WriteFault> g_fault KH_GUARDED_BY(g_hookLock);
 thread_local int t_callerTells = 0;
 
 int InjectedFault(const QString& path)

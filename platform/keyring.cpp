@@ -11,19 +11,21 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/threadsafety.h"
+
 namespace kh::keyring {
 
 namespace {
 
-std::mutex g_lock;
+kh::Mutex g_lock;
 Q_LOGGING_CATEGORY(lcKeyring, "kh.keyring", QtWarningMsg)
 
 // What this run learnt of the installed backend, and who is told when it fails first.
-bool g_knownUnavailable = false;
-bool g_noticeGiven = false;
-std::function<void()> g_notice;
+bool g_knownUnavailable KH_GUARDED_BY(g_lock) = false;
+bool g_noticeGiven KH_GUARDED_BY(g_lock) = false;
+std::function<void()> g_notice KH_GUARDED_BY(g_lock);
 
-std::shared_ptr<Backend>& Installed()
+std::shared_ptr<Backend>& Installed() KH_REQUIRES(g_lock)
 {
     static std::shared_ptr<Backend> backend;
     return backend;

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 namespace {
 
-std::mutex g_lock;
+kh::Mutex g_lock;
 
 int HeadlessPresenter(void*, const MessageBoxCall& call)
 {
@@ -24,7 +26,7 @@ int HeadlessPresenter(void*, const MessageBoxCall& call)
     return DefaultAnswer(call.type);
 }
 
-MessageBoxPresenter& Presenter()
+MessageBoxPresenter& Presenter() KH_REQUIRES(g_lock)
 {
     static MessageBoxPresenter p = HeadlessPresenter;
     return p;

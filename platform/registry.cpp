@@ -191,11 +191,11 @@ void Store::WriterThread()
 {
     std::unique_lock g(m_lock);
     for (;;) {
-        m_wake.wait(g, [this] { return m_dirty || m_stop; });
+        m_wake.wait(g, [this]() KH_REQUIRES(m_lock) { return m_dirty || m_stop; });
         if (m_stop)
             return;
         // Gathers the changes of the next moments into the same write.
-        m_wake.wait_for(g, std::chrono::milliseconds(m_writeDelayMs), [this] { return m_stop; });
+        m_wake.wait_for(g, std::chrono::milliseconds(m_writeDelayMs), [this]() KH_REQUIRES(m_lock) { return m_stop; });
         if (m_stop)
             return;
         g.unlock();
@@ -270,7 +270,7 @@ void Store::LoadLocked()
     in.setEncoding(QStringConverter::Utf8);
     Key* current = nullptr;
     int lineNo = 0;
-    auto warn = [&](const QString& why) {
+    auto warn = [&](const QString& why) KH_REQUIRES(m_lock) {
         m_warnings << QStringLiteral("%1:%2: %3").arg(m_file).arg(lineNo).arg(why);
     };
     while (!in.atEnd()) {

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/threadsafety.h"
+
 namespace kh::reg {
 
 enum class Type : uint32_t {
@@ -79,28 +81,28 @@ private:
         QString path;
         std::vector<Value> values;
     };
-    void EnsureLoadedLocked();
-    void LoadLocked();
-    bool SaveLocked();
-    QByteArray SerializeLocked() const;
+    void EnsureLoadedLocked() KH_REQUIRES(m_lock);
+    void LoadLocked() KH_REQUIRES(m_lock);
+    bool SaveLocked() KH_REQUIRES(m_lock);
+    QByteArray SerializeLocked() const KH_REQUIRES(m_lock);
     bool WriteFile(const QString& path, const QByteArray& bytes);
     // After a change: written now, or left to the writer thread.
-    bool ChangedLocked();
+    bool ChangedLocked() KH_REQUIRES(m_lock);
     void WriterThread();
-    Key* FindKeyLocked(const QString& path);
-    Key* CreateKeyLocked(const QString& path);
+    Key* FindKeyLocked(const QString& path) KH_REQUIRES(m_lock);
+    Key* CreateKeyLocked(const QString& path) KH_REQUIRES(m_lock);
 
-    mutable std::mutex m_lock;
-    std::mutex m_writeLock;  // delayed writes one at a time; taken before m_lock
-    std::condition_variable m_wake;
+    mutable kh::Mutex m_lock;
+    kh::Mutex m_writeLock KH_ACQUIRED_BEFORE(m_lock);  // delayed writes one at a time
+    std::condition_variable_any m_wake;
     std::thread m_writer;
-    int m_writeDelayMs = 0;
-    bool m_dirty = false;
-    bool m_stop = false;
-    QString m_file;
-    bool m_loaded = false;
-    std::vector<Key> m_keys;
-    QStringList m_warnings;
+    int m_writeDelayMs KH_GUARDED_BY(m_lock) = 0;
+    bool m_dirty KH_GUARDED_BY(m_lock) = false;
+    bool m_stop KH_GUARDED_BY(m_lock) = false;
+    QString m_file KH_GUARDED_BY(m_lock);
+    bool m_loaded KH_GUARDED_BY(m_lock) = false;
+    std::vector<Key> m_keys KH_GUARDED_BY(m_lock);
+    QStringList m_warnings KH_GUARDED_BY(m_lock);
 };
 
 // An open key, as a handle the way Windows code uses one. Opening never creates;

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "platform/threadsafety.h"
+
 namespace kh::toast {
 
 namespace {
@@ -17,9 +19,9 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-std::mutex g_lock;
+kh::Mutex g_lock;
 
-ToastPresenter& Presenter()
+ToastPresenter& Presenter() KH_REQUIRES(g_lock)
 {
     static ToastPresenter p;
     return p;

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr QEvent::Type kRunPosted = QEvent::Type(QEvent::User + 0x4B48);
 
 class Mailbox;
 // Never destroyed: threads may end after static destruction began.
-std::mutex& g_boxesLock = *new std::mutex;
+kh::Mutex& g_boxesLock = *new kh::Mutex;
 thread_local bool t_holdsBoxes = false;
 
 // The work posted to one thread. Only a bare wake-up travels through Qt's event queue; the work
@@ -66,17 +68,18 @@ private:
         QPointer<QObject> context;
         std::function<void()> fn;
     };
-    std::mutex m_lock;
-    std::vector<Item> m_items;
+    // Taken after g_boxesLock (PostTo holds it while it posts); the last lock of any chain.
+    kh::Mutex m_lock KH_ACQUIRED_AFTER(g_boxesLock);
+    std::vector<Item> m_items KH_GUARDED_BY(m_lock);
 };
 
 // Never destroyed: threads may end after static destruction began.
-std::unordered_map<QThread*, Mailbox*>& g_boxes = *new std::unordered_map<QThread*, Mailbox*>;
+std::unordered_map<QThread*, Mailbox*>& g_boxes KH_GUARDED_BY(g_boxesLock) = *new std::unordered_map<QThread*, Mailbox*>;
 
 // Under g_boxesLock. One mailbox per thread that receives work, made on first use. It goes with
 // its thread: a thread that ends takes its undelivered work along, and a later thread at the
 // same address gets a mailbox of its own.
-Mailbox* MailboxOf(QThread* thread)
+Mailbox* MailboxOf(QThread* thread) KH_REQUIRES(g_boxesLock)
 {
     Mailbox*& box = g_boxes[thread];
     if (!box) {

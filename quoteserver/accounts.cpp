@@ -42,6 +42,7 @@ Accounts::Accounts(std::vector<Account> accounts, std::string file, uint64_t see
 
 std::string Accounts::Load()
 {
+    std::lock_guard lock(m_mutex);
     m_open = m_entries.empty();
     if (m_file.empty())
         return {};
@@ -53,7 +54,6 @@ std::string Accounts::Load()
     }
     std::string line;
     int lineNo = 0;
-    std::lock_guard lock(m_mutex);
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r')

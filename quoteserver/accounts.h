@@ -1,6 +1,7 @@
 #pragma once
 // Accounts the server accepts, with the login digest check.
 
+#include "platform/threadsafety.h"
 #include "quoteserver/options.h"
 
 #include <array>
@@ -37,15 +38,15 @@ private:
         std::string login;  // ANSI bytes
         Digest digest;
     };
-    void AddLocked(const Account& a);
+    void AddLocked(const Account& a) KH_REQUIRES(m_mutex);
 
-    mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
+    mutable kh::Mutex m_mutex;  // sessions log in and register on their own threads
+    std::vector<Entry> m_entries KH_GUARDED_BY(m_mutex);
     std::vector<Account> m_initial;
     std::string m_file;
-    std::mt19937_64 m_rng;
-    uint32_t m_nextDemo = 1;
-    bool m_open = true;
+    std::mt19937_64 m_rng KH_GUARDED_BY(m_mutex);
+    uint32_t m_nextDemo KH_GUARDED_BY(m_mutex) = 1;
+    bool m_open KH_GUARDED_BY(m_mutex) = true;
 };
 
 } // namespace kh::qs

@@ -3,6 +3,7 @@
 #include "resources/resources.h"
 
 #include "platform/langmodule.h"
+#include "platform/threadsafety.h"
 #include "resources/resource.h"
 #include "resources/strings_internal.h"
 
@@ -136,8 +137,8 @@ const std::unordered_map<uint32_t, const char16_t*>& BuiltIn()
     return table;
 }
 
-std::mutex g_lock;
-std::unique_ptr<LanguageModule> g_module;
+kh::Mutex g_lock;
+std::unique_ptr<LanguageModule> g_module KH_GUARDED_BY(g_lock);
 
 } // namespace
 

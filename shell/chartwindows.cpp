@@ -193,10 +193,10 @@ IChartHost& CChartWindows::ChartHost() { return m_frame.ChartHost(); }
 IChartObjectFactory& CChartWindows::Factory() { return m_frame.Factory(); }
 IChartRegistry& CChartWindows::Registry() { return m_frame.Registries(); }
 
-std::recursive_mutex* CChartWindows::HistoryLock()
+kh::RecursiveMutex* CChartWindows::HistoryLock()
 {
     CHistoryBank* bank = m_frame.Histories();
-    return bank ? &bank->HistoryLock().native() : nullptr;
+    return bank ? &bank->HistoryLock() : nullptr;
 }
 
 CHistory* CChartWindows::FindHistory(const QString& symbol, int period, int source)

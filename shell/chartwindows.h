@@ -49,7 +49,7 @@ public:
     IChartHost& ChartHost() override;
     IChartObjectFactory& Factory() override;
     IChartRegistry& Registry() override;
-    std::recursive_mutex* HistoryLock() override;
+    kh::RecursiveMutex* HistoryLock() override;
     CHistory* FindHistory(const QString& symbol, int period, int source) override;
     uint32_t OwnLockLevel() const override;
     uint32_t UsableLockLevel() const override;

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <vector>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 namespace {
 
@@ -18,10 +20,11 @@ struct Entry {
 };
 
 struct Table {
-    std::mutex lock;
-    std::vector<Entry> slots;  // grows as atoms are added: the slots past its end are free
-    QHash<QString, size_t> byKey;  // case-folded text -> slot
-    size_t next = 0;                            // where the search for a free slot starts
+    kh::Mutex lock;  // a leaf
+    // Grows as atoms are added: the slots past its end are free.
+    std::vector<Entry> slots KH_GUARDED_BY(lock);
+    QHash<QString, size_t> byKey KH_GUARDED_BY(lock);  // case-folded text -> slot
+    size_t next KH_GUARDED_BY(lock) = 0;               // where the search for a free slot starts
 };
 
 Table& TheTable()

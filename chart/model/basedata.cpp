@@ -711,7 +711,7 @@ int CBaseData::SnapToHighLow(FILETIME& time, float& price, int x, int y)
     if (c < 0)
         return -1;
     const int period = GetPeriod();
-    auto barX = [&](int i) { return BoundedInt(view->TimeToX(m_times[size_t(i)], period)); };
+    auto barX = [&](int i) KH_REQUIRES(BufferLock()) { return BoundedInt(view->TimeToX(m_times[size_t(i)], period)); };
     int left = c;
     while (left > 0 && barX(left) >= x - kSnapDistance)
         --left;

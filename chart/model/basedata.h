@@ -123,12 +123,14 @@ public:
     int GetDigits() const override;
     bool CanCalculate() const override { return false; }
     void SetSource(CChartObject*, int) override {}
-    const float* GetSeries(int line) const override;
+    // Hands out the line as it stands: its reader holds the buffer lock, or is the calculation
+    // of a dependant, which a pass runs after this series' and never beside its build.
+    const float* GetSeries(int line) const override KH_NO_THREAD_SAFETY_ANALYSIS;
     FILETIME GetLastTime() override;
     void AddDependent(CChartObject* dependent, int arg) override;
     void ResetVisibleRange() override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     COLORREF GetColor() const override;
     int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) override;
@@ -146,7 +148,8 @@ public:
     int GetPeriod() const override { return m_period.load(); }
     void GetVisibleRange(int& first, int& last, FILETIME firstTime, FILETIME lastTime) override;
     void FindIndexRange(int& first, int& last, FILETIME firstTime, FILETIME lastTime) override;
-    std::span<const FILETIME> GetTimes() const override;
+    // Hands out the times as GetSeries the lines.
+    std::span<const FILETIME> GetTimes() const override KH_NO_THREAD_SAFETY_ANALYSIS;
     int GetSourceSeries(int) const override { return 0; }
 
     // --- The main series ---
@@ -257,20 +260,21 @@ private:
     bool UpdateNewestRows(CHistory& history, const sStyleParams& p, int chartMax) KH_REQUIRES(m_buildLock);
     sStyleParams StyleParams() const;
     // The bar of the series that holds the time, or -1. Under the buffer lock.
-    int BarHolding(FILETIME time) const;
+    int BarHolding(FILETIME time) const KH_REQUIRES(BufferLock());
     // The visible scan: first bar at or after `from`, last at or after `to`.
-    void ScanRange(int& first, int& last, FILETIME from, FILETIME to) const;
+    void ScanRange(int& first, int& last, FILETIME from, FILETIME to) const KH_REQUIRES(BufferLock());
     int BarCount() const { return GetBarCount(); }
-    float Value(int line, int bar) const { return m_lines[size_t(line)][size_t(bar)]; }
+    float Value(int line, int bar) const KH_REQUIRES(BufferLock()) { return m_lines[size_t(line)][size_t(bar)]; }
     sBaseDataAppearance ViewAppearance(const CChartObjectView* view) const;
     void EnsureFonts();
     // The style drawings, over the visible bars [firstBar, lastBar].
-    void PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar);
+    void PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
     void PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
-                          int lastBar);
-    void PaintKagi(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar);
-    void PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar, int lastBar);
-    void PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firstBar, int lastBar);
+                          int lastBar) KH_REQUIRES(BufferLock());
+    void PaintKagi(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
+    void PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
+                      int lastBar) KH_REQUIRES(BufferLock());
+    void PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
     void PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received);
     // The footprint branches of the extent, the hit test and the cursor text.
     void FootprintMinMax(FILETIME first, FILETIME last, float& min, float& max);
@@ -310,7 +314,7 @@ private:
     bool m_roundToDigits = true;    // the digits came with the symbol's record
 
     // The build. Builds never overlap; each takes the buffer lock only to put its result in place.
-    kh::Mutex m_buildLock;
+    kh::Mutex m_buildLock KH_ACQUIRED_BEFORE(BufferLock());
     sStyledSeries m_spare KH_GUARDED_BY(m_buildLock);  // the next build's storage
     // What the series in place was built from.
     struct sBuiltFrom {
@@ -323,12 +327,13 @@ private:
     };
     sBuiltFrom m_builtFrom KH_GUARDED_BY(m_buildLock);
     std::vector<sBar> m_newest KH_GUARDED_BY(m_buildLock);  // the newest bars of an update
-    std::array<std::vector<float>, kSeriesLines> m_lines;
-    std::vector<FILETIME> m_times;
-    std::vector<int32_t> m_codes;
-    float m_lastPrice = 0;
-    float m_lastBuiltPrice = 0;
-    float m_pfBox = 0;
+    // The series in place, replaced under the buffer lock.
+    std::array<std::vector<float>, kSeriesLines> m_lines KH_GUARDED_BY(BufferLock());
+    std::vector<FILETIME> m_times KH_GUARDED_BY(BufferLock());
+    std::vector<int32_t> m_codes KH_GUARDED_BY(BufferLock());
+    float m_lastPrice KH_GUARDED_BY(BufferLock()) = 0;
+    float m_lastBuiltPrice KH_GUARDED_BY(BufferLock()) = 0;
+    float m_pfBox KH_GUARDED_BY(BufferLock()) = 0;
     std::atomic<bool> m_tooMany{false};
     std::atomic<bool> m_dataReady{false};
     std::atomic<float> m_changePercent{0};

@@ -23,7 +23,7 @@ namespace {
 // Under the history's lock: the record of the bar that starts at `time`, or null. Records are
 // kept in time order; the series may hold fewer bars than the history (the chart's bar limit) or
 // an older build, so bars are matched by time, never by position.
-const sDHistoryBar* RecordAt(const CDHistory& h, FILETIME time)
+const sDHistoryBar* RecordAt(const CDHistory& h, FILETIME time) KH_REQUIRES(h.Lock())
 {
     int lo = 0, hi = h.GetBarCount();
     while (lo < hi) {
@@ -100,7 +100,7 @@ int CBaseData::LoadFootprintBars()
     // build lock and the buffer lock, never with the history's lock held).
     sStyledSeries s;
     {
-        auto lock = h->Lock();
+        std::lock_guard lock(h->Lock());
         const int n = h->GetBarCount();
         sDHistoryBar* first = n > 0 ? h->GetBarAt(0) : nullptr;
         sDHistoryBar* last = n > 0 ? h->GetBarAt(n - 1) : nullptr;
@@ -132,7 +132,7 @@ void CBaseData::FootprintMinMax(FILETIME first, FILETIME last, float& min, float
     if (f < 0 || l < 0)
         return;
     l = std::min(l, BarCount() - 1);
-    auto lock = h->Lock();
+    std::lock_guard lock(h->Lock());
     for (int i = f; i <= l; ++i) {
         if (const sDHistoryBar* b = RecordAt(*h, m_times[size_t(i)])) {
             const footprint::sExtent e = footprint::BarExtent(*b, tick);
@@ -159,7 +159,7 @@ int CBaseData::FootprintCheckPoint(int bar, int x, int y, CChartObjectView* view
     }
     footprint::sExtent e;
     {
-        auto lock = h->Lock();
+        std::lock_guard lock(h->Lock());
         const sDHistoryBar* b = RecordAt(*h, time);
         if (!b)
             return 0;
@@ -187,7 +187,7 @@ QString CBaseData::FootprintCursorText(FILETIME time, CChartObjectView* view)
     const CDayProfile* composite = h->DayProfile();
     if (!composite || composite->Levels().empty())
         return {};
-    auto lock = h->Lock();
+    std::lock_guard lock(h->Lock());
     const sDHistoryBar* b = RecordAt(*h, barTime);
     if (!b)
         return {};
@@ -264,7 +264,7 @@ void CBaseData::DrawFootprint(Gdi& dc, CChartObjectView* view)
         const int xi = Px(x);
         float open = 0, close = 0;
         {
-            auto lock = h->Lock();
+            std::lock_guard lock(h->Lock());
             const sDHistoryBar* b = RecordAt(*h, t);
             if (!b)
                 continue;

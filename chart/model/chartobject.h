@@ -19,6 +19,7 @@ namespace kh { class Gdi; }
 #include "core/kit/kvobject.h"
 #include "core/kit/ptrlist.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 class QIODevice;
 
@@ -123,7 +124,9 @@ public:
     virtual QString GetLongDescription() const { return {}; }
     virtual QString GetSourceText() const = 0;
     virtual QString GetDisplayName() const = 0;
-    virtual QString GetCursorValueAsText(const QString& timeText, FILETIME barTime, CChartObjectView* view) = 0;
+    // Under the buffer lock, as the view calls it.
+    virtual QString GetCursorValueAsText(const QString& timeText, FILETIME barTime, CChartObjectView* view)
+        KH_REQUIRES(BufferLock()) = 0;
     virtual QString GetValueText(int line, int bar, int arg) const { return {}; }
     virtual QString GetLastValueText(int line, int arg) { return {}; }
 
@@ -165,14 +168,20 @@ public:
     // A view of this object for that chart, made the current view and counted as one use.
     virtual std::unique_ptr<CChartObjectView> CreateView(IChartWindow* chart) = 0;
     virtual void ResetVisibleRange() {}
+    // The view calls GetMinMax, Paint, CheckPoint and SnapToPrice under the buffer lock (an
+    // override that reads guarded buffers declares the lock again: it is not inherited).
     // Widens min and max by the output values of the bars between the two times.
-    virtual void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) = 0;
-    virtual void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) = 0;
+    virtual void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits)
+        KH_REQUIRES(BufferLock()) = 0;
+    virtual void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) KH_REQUIRES(BufferLock()) = 0;
     // Hit test at chart bar `bar`; nonzero names the part hit.
-    virtual int CheckPoint(int bar, int x, int y, CChartObjectView* view) = 0;
+    virtual int CheckPoint(int bar, int x, int y, CChartObjectView* view) KH_REQUIRES(BufferLock()) = 0;
     virtual int GetPlotStyle(int line, CChartObjectView* view) const { return 0; }
     virtual COLORREF GetColor() const { return kNoColor; }
-    virtual int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) { return 0; }
+    virtual int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) KH_REQUIRES(BufferLock())
+    {
+        return 0;
+    }
     // The main series' magnet for tools: a nearby high (1) or low (2) moves the time and price
     // to that bar's; -1, and nothing changed, when none lies near (x, y).
     virtual int SnapToHighLow(FILETIME& time, float& price, int x, int y) { return -1; }
@@ -293,8 +302,10 @@ public:
     void ClearCalculated() { m_calculated = 0; }
 
     // Guards the output buffers, the bar count and the bar times while they are resized, read or
-    // drawn. Re-entrant: painting holds it while the drawing code finds bars by time.
-    std::recursive_mutex& BufferLock() const { return m_bufferLock; }
+    // drawn. Re-entrant: painting holds it while the drawing code finds bars by time. The kinds
+    // declare what it guards (KH_GUARDED_BY(BufferLock())); the calculation a pass runs alone
+    // on an object writes the values in place without it.
+    kh::RecursiveMutex& BufferLock() const KH_RETURN_CAPABILITY(m_bufferLock) { return m_bufferLock; }
 
 protected:
     // Set by the concrete constructor.
@@ -313,8 +324,10 @@ protected:
 
 private:
     IChartHost& m_host;
-    mutable std::mutex m_objectLock;  // symbol name and title
-    QString m_symbolName, m_name, m_label, m_title;
+    mutable kh::Mutex m_objectLock;  // symbol name and title; a leaf
+    QString m_symbolName KH_GUARDED_BY(m_objectLock);
+    QString m_name, m_label;
+    QString m_title KH_GUARDED_BY(m_objectLock);
     ATOM m_scaleAtom = 0;
     ATOM m_shortNameAtom = 0;
     std::vector<QString> m_lineNames;
@@ -327,13 +340,15 @@ private:
     const CChartObjectView* m_paintedView = nullptr;  // UI thread only
     std::atomic<int> m_calculated{0};
     CPtrList m_markers;
-    mutable std::recursive_mutex m_alertLock;
-    std::vector<std::unique_ptr<CBaseAlert>> m_alerts;
-    mutable std::mutex m_levelLock;
-    std::vector<std::unique_ptr<sLevelLine>> m_levels;
+    // Held across the checks of the alerts (CheckAlerts).
+    mutable kh::RecursiveMutex m_alertLock;
+    std::vector<std::unique_ptr<CBaseAlert>> m_alerts KH_GUARDED_BY(m_alertLock);
+    // Taken before the registry's locks (default levels are written under it).
+    mutable kh::Mutex m_levelLock;
+    std::vector<std::unique_ptr<sLevelLine>> m_levels KH_GUARDED_BY(m_levelLock);
     int m_continuousMode = 0;
     std::vector<std::shared_ptr<ILinkedLevel>> m_linked;  // UI thread only
-    mutable std::recursive_mutex m_bufferLock;
+    mutable kh::RecursiveMutex m_bufferLock;
     std::atomic<int> m_queued{0};
     std::atomic<int> m_valid{0};
 };

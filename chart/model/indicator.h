@@ -84,8 +84,9 @@ protected:
     // The same with room for a forward shift (values for bar i + shift at i + shift).
     void ReallocShiftedBuffer(std::vector<float>& buffer, int n, int shift);
     CIndicator* SourceIndicator() const;
-    // Bar count and period taken over from the source by SyncWithSource.
-    void SetBarCount(int n) { m_barCount = n; }
+    // Bar count and period taken over from the source by SyncWithSource. The count changes only
+    // under the buffer lock, with the buffers it sizes; the calculation reads it without.
+    void SetBarCount(int n) KH_REQUIRES(BufferLock()) { m_barCount = n; }
     void SetPeriod(int minutes) { m_period = minutes; }
 
     int m_firstVisible = -1;

@@ -182,18 +182,19 @@ void CChartView::PaintInto(QImage& image)
     if (!m_paintingEnabled)
         return;
 
-    std::recursive_mutex* lock = m_host.HistoryLock();
-    std::unique_lock<std::recursive_mutex> held;
-    if (lock) {
-        held = std::unique_lock(*lock, std::try_to_lock);
-        if (!held.owns_lock()) {
-            // Busy: what needs no timeline, and the next update paints the rest.
-            dc.SetBkMode(BkTransparent);
-            PaintCornerIcons(dc);
-            PaintMainSeriesViews(dc);
-            return;
-        }
+    kh::RecursiveMutex* lock = m_host.HistoryLock();
+    if (!lock) {
+        PaintFull(dc, image);
+        return;
     }
+    if (!lock->try_lock()) {
+        // Busy: what needs no timeline, and the next update paints the rest.
+        dc.SetBkMode(BkTransparent);
+        PaintCornerIcons(dc);
+        PaintMainSeriesViews(dc);
+        return;
+    }
+    std::lock_guard held(*lock, std::adopt_lock);
     PaintFull(dc, image);
 }
 

@@ -31,6 +31,7 @@
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
+#include "platform/threadsafety.h"
 
 class QAction;
 class QLineEdit;
@@ -58,7 +59,7 @@ public:
     virtual IChartObjectFactory& Factory() = 0;
     virtual IChartRegistry& Registry() = 0;
     // Taken with try_lock only by painting; null: nothing to wait for.
-    virtual std::recursive_mutex* HistoryLock() = 0;
+    virtual kh::RecursiveMutex* HistoryLock() = 0;
     virtual CHistory* FindHistory(const QString& symbol, int period, int source) = 0;
     // The level written into what this account locks, and the level it may use.
     virtual uint32_t OwnLockLevel() const = 0;

@@ -17,7 +17,7 @@ std::optional<reg::Key> CFeedSettings::Load(const QString& appKey)
     if (!key)
         return key;
     // A port from the file is outside input like any other: 1..65535, else the default stays.
-    auto port = [&](const QString& name, uint16_t& target, uint16_t fallback) {
+    auto port = [&](const QString& name, uint16_t& target, uint16_t fallback) KH_REQUIRES(m_lock) {
         const std::optional<uint32_t> v = key->QueryDword(name);
         if (!v)
             return;

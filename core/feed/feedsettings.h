@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 namespace reg {
@@ -77,22 +79,23 @@ public:
     sFeedRoute NextRoute();
 
 private:
-    mutable std::mutex m_lock;
-    QString m_appKey;
-    QStringList m_problems;
-    bool m_manual = false;
-    QString m_manualAddress = kDefaultServer;
-    uint16_t m_manualPort = kDefaultPort;
-    QString m_serverAddress = kDefaultServer;
-    uint16_t m_serverPort = kDefaultPort;
-    int m_serverIndex = 0;
-    bool m_useProxy = false;
-    uint32_t m_proxyType = kProxySocks4;
-    QString m_proxyAddress = kDefaultProxy;
-    uint16_t m_proxyPort = kDefaultProxyPort;
-    bool m_proxyUseAuth = false;
-    QString m_proxyUser;
-    QString m_proxyPassword;
+    // The settings are read from and written to the registry under it (before its locks).
+    mutable kh::Mutex m_lock;
+    QString m_appKey KH_GUARDED_BY(m_lock);
+    QStringList m_problems KH_GUARDED_BY(m_lock);
+    bool m_manual KH_GUARDED_BY(m_lock) = false;
+    QString m_manualAddress KH_GUARDED_BY(m_lock) = kDefaultServer;
+    uint16_t m_manualPort KH_GUARDED_BY(m_lock) = kDefaultPort;
+    QString m_serverAddress KH_GUARDED_BY(m_lock) = kDefaultServer;
+    uint16_t m_serverPort KH_GUARDED_BY(m_lock) = kDefaultPort;
+    int m_serverIndex KH_GUARDED_BY(m_lock) = 0;
+    bool m_useProxy KH_GUARDED_BY(m_lock) = false;
+    uint32_t m_proxyType KH_GUARDED_BY(m_lock) = kProxySocks4;
+    QString m_proxyAddress KH_GUARDED_BY(m_lock) = kDefaultProxy;
+    uint16_t m_proxyPort KH_GUARDED_BY(m_lock) = kDefaultProxyPort;
+    bool m_proxyUseAuth KH_GUARDED_BY(m_lock) = false;
+    QString m_proxyUser KH_GUARDED_BY(m_lock);
+    QString m_proxyPassword KH_GUARDED_BY(m_lock);
 };
 
 } // namespace kh

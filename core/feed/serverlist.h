@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/feed/feedrecords.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -45,9 +46,9 @@ public:
 
 private:
     const QString m_path;
-    mutable std::mutex m_lock;
-    std::vector<sServerRecord> m_servers;
-    int m_current = 0;
+    mutable kh::Mutex m_lock;  // a leaf
+    std::vector<sServerRecord> m_servers KH_GUARDED_BY(m_lock);
+    int m_current KH_GUARDED_BY(m_lock) = 0;
 };
 
 } // namespace kh

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 class CKVObject;
@@ -86,7 +88,7 @@ protected:
 
     // The lock of the subscription list. It is re-entrant: the tickers pool holds it across a
     // lookup and the creation and subscription of a new ticker or proxy.
-    std::recursive_mutex& SubscriptionLock() const { return m_lock; }
+    kh::RecursiveMutex& SubscriptionLock() const KH_RETURN_CAPABILITY(m_lock) { return m_lock; }
 
 private:
     // What Notify walks: the entries as they stood after the last change, shared by the walks
@@ -95,12 +97,12 @@ private:
         std::vector<sSubscription> entries;
         uint32_t anyLo = 0, anyHi = 0;
     };
-    // Under the lock: the walk of the list as it stands, made again after a change.
-    const std::shared_ptr<const sWalk>& WalkLocked();
+    // The walk of the list as it stands, made again after a change.
+    const std::shared_ptr<const sWalk>& WalkLocked() KH_REQUIRES(m_lock);
 
-    mutable std::recursive_mutex m_lock;
-    std::vector<std::shared_ptr<sSubscription>> m_subscriptions;
-    std::shared_ptr<const sWalk> m_walk;  // null after a change
+    mutable kh::RecursiveMutex m_lock;
+    std::vector<std::shared_ptr<sSubscription>> m_subscriptions KH_GUARDED_BY(m_lock);
+    std::shared_ptr<const sWalk> m_walk KH_GUARDED_BY(m_lock);  // null after a change
 };
 
 template <class Found>

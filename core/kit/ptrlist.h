@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/threadsafety.h"
+
 namespace kh {
 
 class CPtrList {
@@ -35,13 +37,13 @@ public:
     int GetCapacity() const;
 
 private:
-    bool GrowLocked();
-    void InsertLocked(int index, void* item);
+    bool GrowLocked() KH_REQUIRES(m_lock);
+    void InsertLocked(int index, void* item) KH_REQUIRES(m_lock);
 
-    mutable std::mutex m_lock;
-    int m_count = 0;
-    int m_capacity = 0;
-    void** m_items = nullptr;
+    mutable kh::Mutex m_lock;  // a leaf
+    int m_count KH_GUARDED_BY(m_lock) = 0;
+    int m_capacity KH_GUARDED_BY(m_lock) = 0;
+    void** m_items KH_GUARDED_BY(m_lock) = nullptr;
 };
 
 } // namespace kh

@@ -10,6 +10,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
+#include "platform/threadsafety.h"
 #include "platform/uithread.h"
 
 namespace kh {
@@ -41,14 +42,14 @@ struct CStoreAlerts::State {
     QString dataFolder;  // with a trailing '/'
     SaveObserver previous;
 
-    std::mutex lock;  // a leaf: taken under any store's lock
-    bool alive = true;
+    kh::Mutex lock;  // a leaf: taken under any store's lock
+    bool alive KH_GUARDED_BY(lock) = true;
     // Stores told (or being told), with their files that failed since: the store is told
     // again once one of those files has been saved.
-    QHash<QString, QSet<QString>> failing;
-    QStringList quiet;         // folders told at start, quiet until a save in them works
-    std::vector<Told> pending; // waiting for the box
-    bool showing = false;      // a box is posted or open
+    QHash<QString, QSet<QString>> failing KH_GUARDED_BY(lock);
+    QStringList quiet KH_GUARDED_BY(lock);  // folders told at start, quiet until a save in them works
+    std::vector<Told> pending KH_GUARDED_BY(lock);  // waiting for the box
+    bool showing KH_GUARDED_BY(lock) = false;       // a box is posted or open
 
     QString StoreOf(const QString& path) const
     {
@@ -61,7 +62,7 @@ struct CStoreAlerts::State {
     }
 
     // Under the lock: shows `text` in the next box, posting one unless one is on its way.
-    bool Queue(const QString& store, const QString& text)
+    bool Queue(const QString& store, const QString& text) KH_REQUIRES(lock)
     {
         pending.push_back({store, text});
         return !std::exchange(showing, true);
@@ -120,7 +121,7 @@ struct CStoreAlerts::State {
                     std::erase_if(s->pending, [&](const Told& t) { return t.store == store; });
                 }
                 // A folder told at start that takes a file again: its stores speak for themselves.
-                s->quiet.removeIf([&](const QString& folder) {
+                s->quiet.removeIf([&](const QString& folder) KH_REQUIRES(s->lock) {
                     if (!o.path.startsWith(folder))
                         return false;
                     s->failing.removeIf([&](QHash<QString, QSet<QString>>::iterator other) { return other.key().startsWith(folder); });

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/kit/helpers.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -35,8 +36,9 @@ bool WriteWeeklyLogTo(const QString& dataFolder, const QString& text, FILETIME u
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
 
-    // One writer at a time, so lines of two threads never interleave.
-    static std::mutex lock;
+    // One writer at a time, so lines of two threads never interleave (it guards the file, no
+    // variable).
+    static kh::Mutex lock;
     std::lock_guard g(lock);
     QFile file(folder + QString::fromLatin1(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -15,6 +15,7 @@
 
 #include "core/profiles/intradayrecords.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -111,45 +112,45 @@ public:
     // Time of the last bar, 0 without one. Takes the lock.
     FILETIME GetLastBarTime() const;
 
-    // Hold while reading or writing the bars below.
-    std::unique_lock<std::mutex> Lock() const { return std::unique_lock(m_lock); }
+    // Hold while reading or writing the bars below (a leaf).
+    kh::Mutex& Lock() const KH_RETURN_CAPABILITY(m_lock) { return m_lock; }
     // Under Lock(): the bar, or null.
-    const sDHistoryBar* GetBarAt(int i) const;
-    sDHistoryBar* GetBarAt(int i);
+    const sDHistoryBar* GetBarAt(int i) const KH_REQUIRES(m_lock);
+    sDHistoryBar* GetBarAt(int i) KH_REQUIRES(m_lock);
     // Under Lock(): the bar's lowest and highest level, 0 without bar i.
-    int32_t GetBarMinIndex(int i) const;
-    int32_t GetBarMaxIndex(int i) const;
+    int32_t GetBarMinIndex(int i) const KH_REQUIRES(m_lock);
+    int32_t GetBarMaxIndex(int i) const KH_REQUIRES(m_lock);
     // Under Lock().
-    float GetLastPrice() const { return m_lastPrice; }
-    bool IsReset() const { return m_reset; }
-    uint64_t ProcessedPoints() const { return m_processed; }
+    float GetLastPrice() const KH_REQUIRES(m_lock) { return m_lastPrice; }
+    bool IsReset() const KH_REQUIRES(m_lock) { return m_reset; }
+    uint64_t ProcessedPoints() const KH_REQUIRES(m_lock) { return m_processed; }
 
     // The weekly slot of a time: seconds since Saturday 00:00 UTC in whole periods.
     static uint64_t Slot(FILETIME t, int32_t period);
 
 private:
     // Drops the oldest bars the file could not hold, then publishes the count.
-    void Publish();
-    void CountFileBytes();
-    void StartBar(const sTickPoint& p, float price, int32_t level);
+    void Publish() KH_REQUIRES(m_lock);
+    void CountFileBytes() KH_REQUIRES(m_lock);
+    void StartBar(const sTickPoint& p, float price, int32_t level) KH_REQUIRES(m_lock);
     // False when the point would widen the bar past kMaxProfileLevels.
-    bool ExtendBar(sDHistoryBar& bar, const sTickPoint& p, float price, int32_t level);
+    bool ExtendBar(sDHistoryBar& bar, const sTickPoint& p, float price, int32_t level) KH_REQUIRES(m_lock);
 
-    mutable std::mutex m_lock;
+    mutable kh::Mutex m_lock;
     const QString m_name;
     std::atomic<uint32_t> m_symbolId{0};
     const int32_t m_period;
     const int32_t m_filter;
     const float m_step;
-    float m_lastPrice = 0;
+    float m_lastPrice KH_GUARDED_BY(m_lock) = 0;
     sSymbolTicks* m_recorder = nullptr;
     CDayProfile* m_profile = nullptr;
-    bool m_reset = true;
-    std::vector<sDHistoryBar> m_bars;
-    size_t m_barBytes = 0;  // the bars' records in the file
+    bool m_reset KH_GUARDED_BY(m_lock) = true;
+    std::vector<sDHistoryBar> m_bars KH_GUARDED_BY(m_lock);
+    size_t m_barBytes KH_GUARDED_BY(m_lock) = 0;  // the bars' records in the file
     size_t m_fileLimit = size_t(kMaxIntradayFileSize);
     std::atomic<int> m_barCount{0};
-    uint64_t m_processed = 0;
+    uint64_t m_processed KH_GUARDED_BY(m_lock) = 0;
     QString m_path;
 };
 

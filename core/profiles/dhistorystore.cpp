@@ -154,7 +154,7 @@ void CDHistoryStore::OnTick(uint32_t id, float price, int32_t volume, int32_t si
     for (const auto& p : m_profiles)
         if (p->SymbolId() == id)
             p->AddTick(price, volume, side, time);
-    for (const auto& h : m_histories)
+    for (const auto& h : OwnHistories())
         if (h->SymbolId() == id)
             h->Build();
 }
@@ -191,7 +191,7 @@ void CDHistoryStore::ResendRequests()
 {
     for (const auto& p : m_profiles)
         m_requests.SendRecorderSubscribe(p->Name(), p->Step());
-    for (const auto& h : m_histories)
+    for (const auto& h : OwnHistories())
         m_requests.SendRecorderRequest(h->Name(), uint32_t(h->Period()), h->PriceStep(), h->GetLastBarTime(),
                                        uint32_t(h->Filter()));
 }
@@ -203,7 +203,7 @@ void CDHistoryStore::SetSymbolId(const QString& name, uint32_t id)
     for (const auto& p : m_profiles)
         if (p->Name() == name)
             p->SetSymbolId(id);
-    for (const auto& h : m_histories)
+    for (const auto& h : OwnHistories())
         if (h->Name() == name)
             h->SetSymbolId(id);
 }
@@ -216,7 +216,7 @@ void CDHistoryStore::SaveAll()
         if (!p->Save(&why))
             qWarning("intraday: %s not written: %s", qPrintable(p->FilePath()), qPrintable(why));
     }
-    for (const auto& h : m_histories) {
+    for (const auto& h : OwnHistories()) {
         QString why;
         if (!h->Save(&why))
             qWarning("intraday: %s not written: %s", qPrintable(h->FilePath()), qPrintable(why));

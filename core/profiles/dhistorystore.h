@@ -18,6 +18,7 @@
 
 #include "core/profiles/dayprofile.h"
 #include "core/profiles/dhistory.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -71,7 +72,7 @@ public:
     CDHistory* FindHistory(const QString& name, int32_t period, float step, int32_t filter) const;
     int RecorderCount() const { return int(m_recorders.size()); }
     int DayProfileCount() const { return int(m_profiles.size()); }
-    int HistoryCount() const { return int(m_histories.size()); }
+    int HistoryCount() const { return int(OwnHistories().size()); }
 
     // The files, "DayProfiles/%s_%08X.DPD" and "DHistories/%s_%d_%08X_%d.DHD" in the data
     // folder, the name in its checked form; empty when the name cannot be a file's.
@@ -84,13 +85,18 @@ private:
     CDayProfile* FindOrCreateDayProfile(const QString& name, float step, CSymbol* symbol);
     void OnTick(uint32_t id, float price, int32_t volume, int32_t side, FILETIME time, bool quote);
     void Damaged(const QString& path, const QString& why);
+    // The UI thread, the only one that adds histories, reads the list without the lock.
+    const std::vector<std::unique_ptr<CDHistory>>& OwnHistories() const KH_NO_THREAD_SAFETY_ANALYSIS
+    {
+        return m_histories;
+    }
 
     const QString m_folder;
     IIntradayHost& m_host;
     IFeedRequests& m_requests;
-    // Held while Open searches the histories.
-    mutable std::mutex m_lock;
-    std::vector<std::unique_ptr<CDHistory>> m_histories;
+    // Held while Open searches the histories (a leaf).
+    mutable kh::Mutex m_lock;
+    std::vector<std::unique_ptr<CDHistory>> m_histories KH_GUARDED_BY(m_lock);
     std::vector<std::unique_ptr<sSymbolTicks>> m_recorders;
     std::vector<std::unique_ptr<CDayProfile>> m_profiles;
     bool m_saved = false;

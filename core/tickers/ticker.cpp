@@ -176,7 +176,7 @@ void CTicker::PushPacket(std::unique_ptr<sTickerPacket> packet)
 {
     std::unique_lock g(m_queueLock);
     // Only a drain of another thread can fall behind this one; its own drains never wait.
-    m_room.wait(g, [this] {
+    m_room.wait(g, [this]() KH_REQUIRES(m_queueLock) {
         return m_queue.size() < kMostQueuedPackets || m_drainDepth == 0 || m_drainer == std::this_thread::get_id();
     });
     m_queue.push_back(std::move(packet));

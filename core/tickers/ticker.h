@@ -16,7 +16,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -25,6 +24,7 @@
 
 #include "core/kit/kvobject.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 class QTimer;
 
@@ -192,10 +192,10 @@ private:
     QString Text(QString CTicker::*field, uint32_t bit) const;
 
     // Under the fields lock.
-    int32_t DayNumberLocked(FILETIME t) const;
-    void ComputeChangeLocked();
-    void FormatTextsLocked() const;
-    QString PriceTextLocked(double value) const;
+    int32_t DayNumberLocked(FILETIME t) const KH_REQUIRES_SHARED(m_fieldsLock);
+    void ComputeChangeLocked() KH_REQUIRES(m_fieldsLock);
+    void FormatTextsLocked() const KH_REQUIRES(m_fieldsLock);
+    QString PriceTextLocked(double value) const KH_REQUIRES_SHARED(m_fieldsLock);
 
     struct TimerDeleter {
         void operator()(QTimer* timer) const;
@@ -205,23 +205,24 @@ private:
     const sTickerSetup m_setup;
 
     // The numbers and texts below, unless they are atomic. Never held while an event is raised.
-    mutable std::shared_mutex m_fieldsLock;
-    int m_textDecimals = 0;
-    QString m_description;
-    mutable QString m_lastText, m_highText, m_lowText, m_openText;
-    mutable QString m_volumeText, m_lastSizeText, m_timeText;
-    mutable QString m_bidText, m_askText, m_changeText;
-    mutable uint32_t m_staleTexts = 0;  // the texts whose numbers changed since they were formatted
-    QString m_extra1Text, m_extra2Text;
-    double m_bid = 0, m_ask = 0;
-    double m_open = 0, m_high = 0, m_low = 0, m_last = 0;
-    double m_change = 0, m_changePercent = 0, m_prevClose = 0;
-    uint64_t m_volume = 0;
-    int64_t m_lastSize = 0;
-    FILETIME m_receiveTime = 0;
-    int32_t m_dayNumber = -1;
-    uint16_t m_startHour = 0, m_startMinute = 0, m_endHour = 0, m_endMinute = 0;
-    std::array<uint8_t, 16> m_sessionBlock{};
+    mutable kh::SharedMutex m_fieldsLock;  // a leaf
+    int m_textDecimals KH_GUARDED_BY(m_fieldsLock) = 0;
+    QString m_description KH_GUARDED_BY(m_fieldsLock);
+    mutable QString m_lastText KH_GUARDED_BY(m_fieldsLock), m_highText KH_GUARDED_BY(m_fieldsLock), m_lowText KH_GUARDED_BY(m_fieldsLock), m_openText KH_GUARDED_BY(m_fieldsLock);
+    mutable QString m_volumeText KH_GUARDED_BY(m_fieldsLock), m_lastSizeText KH_GUARDED_BY(m_fieldsLock), m_timeText KH_GUARDED_BY(m_fieldsLock);
+    mutable QString m_bidText KH_GUARDED_BY(m_fieldsLock), m_askText KH_GUARDED_BY(m_fieldsLock), m_changeText KH_GUARDED_BY(m_fieldsLock);
+    // The texts whose numbers changed since they were formatted.
+    mutable uint32_t m_staleTexts KH_GUARDED_BY(m_fieldsLock) = 0;
+    QString m_extra1Text KH_GUARDED_BY(m_fieldsLock), m_extra2Text KH_GUARDED_BY(m_fieldsLock);
+    double m_bid KH_GUARDED_BY(m_fieldsLock) = 0, m_ask KH_GUARDED_BY(m_fieldsLock) = 0;
+    double m_open KH_GUARDED_BY(m_fieldsLock) = 0, m_high KH_GUARDED_BY(m_fieldsLock) = 0, m_low KH_GUARDED_BY(m_fieldsLock) = 0, m_last KH_GUARDED_BY(m_fieldsLock) = 0;
+    double m_change KH_GUARDED_BY(m_fieldsLock) = 0, m_changePercent KH_GUARDED_BY(m_fieldsLock) = 0, m_prevClose KH_GUARDED_BY(m_fieldsLock) = 0;
+    uint64_t m_volume KH_GUARDED_BY(m_fieldsLock) = 0;
+    int64_t m_lastSize KH_GUARDED_BY(m_fieldsLock) = 0;
+    FILETIME m_receiveTime KH_GUARDED_BY(m_fieldsLock) = 0;
+    int32_t m_dayNumber KH_GUARDED_BY(m_fieldsLock) = -1;
+    uint16_t m_startHour KH_GUARDED_BY(m_fieldsLock) = 0, m_startMinute KH_GUARDED_BY(m_fieldsLock) = 0, m_endHour KH_GUARDED_BY(m_fieldsLock) = 0, m_endMinute KH_GUARDED_BY(m_fieldsLock) = 0;
+    std::array<uint8_t, 16> m_sessionBlock KH_GUARDED_BY(m_fieldsLock){};
 
     std::atomic<uint32_t> m_bidSize{0};
     std::atomic<uint32_t> m_askSize{0};
@@ -236,12 +237,12 @@ private:
     std::atomic<int32_t> m_wrapOffset{0};
 
     // The packet queue; one thread applies at a time (the drainer, with its nested drains).
-    mutable std::mutex m_queueLock;
-    std::condition_variable m_room;
-    std::deque<std::unique_ptr<sTickerPacket>> m_queue;
-    std::thread::id m_drainer;
-    int m_drainDepth = 0;
-    size_t m_queuePeak = 0;
+    mutable kh::Mutex m_queueLock;  // a leaf
+    std::condition_variable_any m_room;
+    std::deque<std::unique_ptr<sTickerPacket>> m_queue KH_GUARDED_BY(m_queueLock);
+    std::thread::id m_drainer KH_GUARDED_BY(m_queueLock);
+    int m_drainDepth KH_GUARDED_BY(m_queueLock) = 0;
+    size_t m_queuePeak KH_GUARDED_BY(m_queueLock) = 0;
 
     // Lives on the thread that set the first id (the UI thread); expires there. A price moves
     // the end of the highlight on; the timer, once running, looks at that end when it fires.

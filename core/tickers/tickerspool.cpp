@@ -28,12 +28,16 @@ uint32_t LoadU32(const void* p)
 // What tickers ask for while it runs on this thread - requests and the purge of dead
 // entries - waits until the outermost scope ends, so the list being walked never loses an
 // entry under the walk and no request goes out under the lock.
-class CTickersPool::WalkScope {
+class KH_SCOPED_CAPABILITY CTickersPool::WalkScope {
 public:
-    explicit WalkScope(CTickersPool& pool) : m_pool(pool), m_lock(pool.SubscriptionLock()) { ++m_pool.m_walkDepth; }
+    explicit WalkScope(CTickersPool& pool) KH_ACQUIRE(pool.SubscriptionLock())
+        : m_pool(pool), m_lock(pool.SubscriptionLock())
+    {
+        ++m_pool.m_walkDepth;
+    }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
-    ~WalkScope()
+    ~WalkScope() KH_RELEASE()
     {
         std::vector<sPendingRequest> due;
         if (--m_pool.m_walkDepth == 0) {
@@ -53,7 +57,7 @@ public:
 
 private:
     CTickersPool& m_pool;
-    std::unique_lock<std::recursive_mutex> m_lock;
+    std::unique_lock<kh::RecursiveMutex> m_lock;
 };
 
 CTickersPool::CTickersPool(ITickerRequests& requests) : m_requests(&requests)

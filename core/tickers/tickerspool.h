@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "core/tickers/ticker.h"
 #include "core/tickers/tickerproxy.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -82,28 +82,28 @@ private:
         QString name;
     };
 
-    CTickerPtr Lookup(const QString& name, uint32_t id);
-    CTickerProxyPtr LookupProxy(const QString& name);
+    CTickerPtr Lookup(const QString& name, uint32_t id) KH_REQUIRES(SubscriptionLock());
+    CTickerProxyPtr LookupProxy(const QString& name) KH_REQUIRES(SubscriptionLock());
     // Drop the index entries, and the subscriptions, of tickers and proxies that no longer live.
-    void PurgeIndex();
+    void PurgeIndex() KH_REQUIRES(SubscriptionLock());
     void PurgeSubscriptions();
     void Request(bool subscribe, const QString& name);
     void Send(const sPendingRequest& request);
     std::shared_ptr<CTickersPool> Self();
-    sTickerSetup Setup();
+    sTickerSetup Setup() KH_REQUIRES(SubscriptionLock());
 
-    // Cleared by Detach; shared while a request goes out.
-    std::shared_mutex m_requestsLock;
-    ITickerRequests* m_requests;
+    // Cleared by Detach; shared while a request goes out, never with the subscription lock held.
+    kh::SharedMutex m_requestsLock;
+    ITickerRequests* m_requests KH_PT_GUARDED_BY(m_requestsLock) KH_GUARDED_BY(m_requestsLock);
 
     LocalTimeZone m_zone;
     std::chrono::milliseconds m_highlightDelay{2000};
     std::atomic<bool> m_loggedIn{false};
 
     // Under the subscription lock: the depth of this thread's lookups, and what waits for them.
-    int m_walkDepth = 0;
-    bool m_purgeDue = false;
-    std::vector<sPendingRequest> m_pending;
+    int m_walkDepth KH_GUARDED_BY(SubscriptionLock()) = 0;
+    bool m_purgeDue KH_GUARDED_BY(SubscriptionLock()) = false;
+    std::vector<sPendingRequest> m_pending KH_GUARDED_BY(SubscriptionLock());
 
     // The lookups' index, under the subscription lock. Tickers by name (one lives per name) and
     // by id (every ticker of an id, oldest first: the oldest answers, as it would in the order
@@ -114,10 +114,10 @@ private:
         uint64_t serial;
         std::weak_ptr<CTicker> ticker;
     };
-    std::unordered_map<QString, std::weak_ptr<CTicker>> m_tickersByName;
-    std::unordered_map<uint32_t, std::vector<sIdEntry>> m_tickersById;
-    std::unordered_map<QString, std::weak_ptr<CTickerProxy>> m_proxiesByName;
-    uint64_t m_nextSerial = 1;
+    std::unordered_map<QString, std::weak_ptr<CTicker>> m_tickersByName KH_GUARDED_BY(SubscriptionLock());
+    std::unordered_map<uint32_t, std::vector<sIdEntry>> m_tickersById KH_GUARDED_BY(SubscriptionLock());
+    std::unordered_map<QString, std::weak_ptr<CTickerProxy>> m_proxiesByName KH_GUARDED_BY(SubscriptionLock());
+    uint64_t m_nextSerial KH_GUARDED_BY(SubscriptionLock()) = 1;
 };
 
 using CTickersPoolPtr = std::shared_ptr<CTickersPool>;

@@ -39,7 +39,7 @@ public:
     const sBBWidthParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     int GetPlotStyle(int line, CChartObjectView* view) const override;
     // The heading, a blank line and "Value: ": no label.

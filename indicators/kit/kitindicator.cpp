@@ -93,14 +93,13 @@ void DrawLevelLine(Gdi& dc, const CChartObjectView& view, int style, float width
 
 CKitIndicator::CKitIndicator(IChartHost& host, const sIndicatorDescriptor& descriptor, void* param, void* appearance)
     : CIndicator(host), m_desc(descriptor), m_param(static_cast<uint8_t*>(param)),
-      m_appearance(static_cast<uint8_t*>(appearance))
+      m_appearance(static_cast<uint8_t*>(appearance)), m_outputs(descriptor.outputs.size())
 {
 }
 
 void CKitIndicator::Construct()
 {
     SetKind(m_desc.kindId, Text(m_desc.displayName));
-    m_outputs.resize(m_desc.outputs.size());
     std::vector<QString> names;
     for (const sOutputLine& o : m_desc.outputs)
         names.push_back(Text(o.name));
@@ -440,7 +439,7 @@ QString CKitIndicator::GetValueText(int line, int bar, int withPrefix) const
 void CKitIndicator::AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers)
 {
     CChartObjectView* view = GetCurrentView();
-    const size_t lines = std::min(size_t(std::max(m_desc.priceMarkers, 0)), m_outputs.size());
+    const size_t lines = std::min(size_t(std::max(m_desc.priceMarkers, 0)), size_t(OutputCount()));
     if (!view || lines == 0)
         return;
     std::lock_guard g(BufferLock());

@@ -94,9 +94,10 @@ public:
     int GetPreferredSourceLine() const override { return m_desc.preferredSourceLine; }
     void SyncWithSource() override;
     void Calculate() override;
-    const float* GetSeries(int line) const override;
+    // Hands out the output as it stands, as Output does.
+    const float* GetSeries(int line) const override KH_NO_THREAD_SAFETY_ANALYSIS;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
@@ -124,7 +125,8 @@ public:
     virtual sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const { return LineOf(line, appearance); }
     // The appearance the view draws with: its own copy when it has the kind's size, else the kind's.
     std::span<const uint8_t> AppearanceOf(const CChartObjectView* view) const;
-    int OutputCount() const { return int(m_outputs.size()); }
+    // Fixed once constructed: read without the lock.
+    int OutputCount() const KH_NO_THREAD_SAFETY_ANALYSIS { return int(m_outputs.size()); }
 
 protected:
     CKitIndicator(IChartHost& host, const sIndicatorDescriptor& descriptor, void* param, void* appearance);
@@ -169,8 +171,12 @@ protected:
     std::span<const float> Input(int sourceLine) const;
     // The input the series index of the parameter block names.
     std::span<const float> SeriesInput() const { return Input(GetSourceSeries(0)); }
-    std::span<float> Output(int line);
-    std::span<const float> OutputValues(int line) const;
+    // An output as it stands. The calculation writes the values in place without the buffer
+    // lock: a pass runs it on one thread while its readers wait (painting for the pass, the
+    // dependants for this object). Painting and the other readers hold the lock; the storage
+    // changes only under it (ResizeOutputs).
+    std::span<float> Output(int line) KH_NO_THREAD_SAFETY_ANALYSIS;
+    std::span<const float> OutputValues(int line) const KH_NO_THREAD_SAFETY_ANALYSIS;
     void RebuildLabel();
     // Resizes every output for the bar count and the shifts now in force.
     void ResizeOutputs();
@@ -181,7 +187,7 @@ private:
     const sIndicatorDescriptor& m_desc;
     uint8_t* m_param;
     uint8_t* m_appearance;
-    std::vector<std::vector<float>> m_outputs;
+    std::vector<std::vector<float>> m_outputs KH_GUARDED_BY(BufferLock());
 };
 
 } // namespace kh

@@ -87,7 +87,7 @@ public:
     bool CanCalculate() const override;
     bool DependsOn(const CChartObject* other) const override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
     COLORREF GetColor() const override;

@@ -41,7 +41,7 @@ public:
     const sKAMABinaryParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
     bool HasSourceConditions() const override { return false; }
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     QString MakeLabel() const override;

@@ -54,7 +54,7 @@ public:
     {
         return CKitIndicator::GetValueText(line, bar, withPrefix);
     }
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     std::span<const float> Marks() const { return m_marks; }
 
 protected:

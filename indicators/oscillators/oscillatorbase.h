@@ -44,7 +44,7 @@ protected:
     }
     // The kit's painting over a horizontal line of the kind's own block, drawn when `shown`.
     void PaintOverLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView& view, bool shown, int style,
-                       float width, COLORREF colour, float value);
+                       float width, COLORREF colour, float value) KH_REQUIRES(BufferLock());
 
 private:
     sCursorForm m_cursor;

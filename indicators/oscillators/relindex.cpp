@@ -62,7 +62,6 @@ void CRelIndex::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     // The reference follows the chart's scroll position.
     const FILETIME firstVisible = view->GetFirstVisibleTime();
     if (firstVisible != m_reference) {
-        std::lock_guard g(BufferLock());
         m_reference = firstVisible;
         if (m_source)
             Compute();

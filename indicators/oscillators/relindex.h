@@ -37,7 +37,7 @@ public:
 
     const sRelIndexParam& Param() const { return m_param; }
     FILETIME ReferenceTime() const { return m_reference; }
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     QString MakeLabel() const override { return {}; }

@@ -38,7 +38,7 @@ public:
 
     const sSwingParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     QString MakeLabel() const override;

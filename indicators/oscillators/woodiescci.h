@@ -49,7 +49,7 @@ public:
     void WriteParamDefault(std::span<const uint8_t>) const override {}
     void WriteAppearanceDefault(std::span<const uint8_t>) const override {}
     sPaintLine PaintLineOf(int line, std::span<const uint8_t> appearance) const override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     QString MakeLabel() const override { return QStringLiteral("%1, %2").arg(m_param.cciPeriod).arg(m_param.tcciPeriod); }

@@ -99,7 +99,6 @@ void CCoG::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
     const sCoGLook a = LookOf<sCoGLook>(view);
     if (!view || !sourceView || !a.showSignals || GetBarCount() <= 0 || m_firstVisible < 0)
         return;
-    std::lock_guard g(BufferLock());
     const std::span<const FILETIME> times = GetTimes();
     const std::span<const float> h = Input(m_param.high), l = Input(m_param.low), buy = OutputValues(2),
                                  sell = OutputValues(3);

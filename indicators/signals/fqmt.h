@@ -46,7 +46,7 @@ public:
 
     const sCoGParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     // Line 1 the signal line, any other the main line.
     QString GetValueText(int line, int bar, int withPrefix) const override

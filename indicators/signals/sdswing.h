@@ -51,7 +51,7 @@ private:
 // The counts: a pane of their own, one level line.
 class CSDCountKind : public CSDSwingKind {
 public:
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     CSDCountKind(IChartHost& host, const sIndicatorDescriptor& d, int32_t series, bool high);

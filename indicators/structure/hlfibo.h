@@ -50,7 +50,7 @@ public:
     int Anchor() const { return m_anchor; }
     void FixParams(CParamFix& fix) const override;
     int GetSourceSeries(int index) const override { return index == 1 ? m_param.low : m_param.high; }
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     bool Save(QIODevice& file) const override;
     bool Load(QIODevice& file, int version) override;

@@ -47,7 +47,7 @@ public:
 
     const sMTS2Param& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int, int, int) const override { return {}; }

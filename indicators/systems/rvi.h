@@ -45,7 +45,7 @@ public:
 
     const sRVIParam& Param() const { return m_param; }
     void FixParams(CParamFix& fix) const override;
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     int GetPlotStyle(int line, CChartObjectView* view) const override;
     // Its name alone, and no comparison of its values with the source's in its alerts.

@@ -24,7 +24,7 @@ public:
     static const sIndicatorDescriptor kDescriptor;
 
     explicit CAroon(IChartHost& host);
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
 
 protected:
     void Compute() override;

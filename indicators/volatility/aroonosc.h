@@ -24,7 +24,7 @@ public:
     static const sIndicatorDescriptor kDescriptor;
 
     explicit CAroonOsc(IChartHost& host);
-    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     COLORREF GetColor() const override { return kNoColor; }
 
 protected:

@@ -245,14 +245,14 @@ void COrderQueue::Place(const OrderSettings& settings, const OrderRecord& order,
 void COrderQueue::Flush()
 {
     std::unique_lock g(m_lock);
-    m_done.wait(g, [this] { return m_jobs.empty() && !m_writing; });
+    m_done.wait(g, [this]() KH_REQUIRES(m_lock) { return m_jobs.empty() && !m_writing; });
 }
 
 void COrderQueue::Run()
 {
     std::unique_lock g(m_lock);
     for (;;) {
-        m_wake.wait(g, [this] { return m_stop || !m_jobs.empty(); });
+        m_wake.wait(g, [this]() KH_REQUIRES(m_lock) { return m_stop || !m_jobs.empty(); });
         if (m_jobs.empty())
             return;
         const sJob job = m_jobs.front();

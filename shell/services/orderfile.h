@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/threadsafety.h"
 #include "shell/services/records.h"
 
 namespace kh {
@@ -90,13 +91,13 @@ private:
     void Run();
 
     const OrderClock m_clock;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    std::deque<sJob> m_jobs;
-    bool m_writing = false;
-    bool m_stop = false;
-    std::thread m_thread;  // started with the first order
+    kh::Mutex m_lock;  // a leaf
+    std::condition_variable_any m_wake;
+    std::condition_variable_any m_done;
+    std::deque<sJob> m_jobs KH_GUARDED_BY(m_lock);
+    bool m_writing KH_GUARDED_BY(m_lock) = false;
+    bool m_stop KH_GUARDED_BY(m_lock) = false;
+    std::thread m_thread KH_GUARDED_BY(m_lock);  // started with the first order
 };
 
 } // namespace kh

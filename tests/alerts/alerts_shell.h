@@ -19,6 +19,7 @@
 #include "alerts/services.h"
 #include "core/symbols/symbol.h"
 #include "core/symbols/symbolrecord.h"
+#include "platform/threadsafety.h"
 
 namespace kh::alerts::test {
 
@@ -71,7 +72,7 @@ struct ShellRecorder {
     }
     void Quote(const QString& name, float bid) { Symbol(name)->OnQuote(bid, bid + 0.0002f, now.load()); }
 
-    std::mutex lock;
+    kh::Mutex lock;
     std::atomic<FILETIME> now{FileTimeFromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()))};
     LocalTimeZone zone;
     std::map<QString, std::unique_ptr<CSymbol>> symbols;

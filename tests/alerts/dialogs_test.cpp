@@ -382,7 +382,7 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
     EXPECT_EQ(actions.Settings().mail.password[0], u'\0');
     for (const char* server : {"smtp.example.com", "other.example.com"}) {
         sMailJob job;
-        job.lane = std::make_shared<std::mutex>();
+        job.lane = std::make_shared<kh::Mutex>();
         job.mail = def;
         std::fill(std::begin(job.mail.password), std::end(job.mail.password), u'\0');
         SetFieldText(job.mail.server, QString::fromLatin1(server));

@@ -13,6 +13,7 @@
 #include "alerts/actioncontext.h"
 #include "core/symbols/symbol.h"
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh::alerts::test {
 
@@ -72,7 +73,7 @@ public:
         now = FileTimeFromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), zone.Zone()));
     }
 
-    std::mutex lock;
+    kh::Mutex lock;
     std::vector<QString> effects;
     std::vector<sMailJob> mails;
     std::vector<OrderRecord> orders;

@@ -39,7 +39,7 @@ struct Footprint {
     }
     std::vector<sDHistoryBar> Bars()
     {
-        auto lock = history.Lock();
+        std::lock_guard lock(history.Lock());
         std::vector<sDHistoryBar> out;
         for (int i = 0; const sDHistoryBar* b = history.GetBarAt(i); ++i)
             out.push_back(*b);
@@ -101,7 +101,7 @@ TEST(DHistory, BarsGrowLevelsAsTicksCome)
     EXPECT_EQ(bars[1].largest, 7) << "a larger tick";
     EXPECT_EQ(f.history.GetBarCount(), 2);
     EXPECT_EQ(f.history.GetLastBarTime(), kTen + 5 * kMinute);
-    auto lock = f.history.Lock();
+    std::lock_guard lock(f.history.Lock());
     EXPECT_EQ(f.history.GetLastPrice(), 100.25f);
     EXPECT_EQ(f.history.ProcessedPoints(), 4u);
     EXPECT_EQ(f.history.GetBarMinIndex(0), 399);
@@ -151,7 +151,7 @@ TEST(DHistory, WhatStartsABarAndWhatIsLeftOut)
     ASSERT_EQ(far.Bars().size(), 1u);
     EXPECT_EQ(far.Bars()[0].levels.size(), 1u);
     EXPECT_EQ(far.ticks.End(), 3u);
-    auto lock = far.history.Lock();
+    std::lock_guard lock(far.history.Lock());
     EXPECT_EQ(far.history.GetLastPrice(), 100.0f);
 }
 
@@ -171,7 +171,7 @@ TEST(DHistory, TheRecorderKeepsItsNewestPoints)
     CDHistory late(QStringLiteral("ES"), 5, 0.25f, 0);
     late.SetRecorder(&ticks);
     late.Build();
-    auto lock = late.Lock();
+    std::lock_guard lock(late.Lock());
     ASSERT_EQ(late.GetBarCount(), 1);
     EXPECT_EQ(late.GetBarAt(0)->levels[0].up, int32_t(sSymbolTicks::kMaxPoints));
     EXPECT_EQ(late.ProcessedPoints(), ticks.End());
@@ -194,7 +194,7 @@ TEST(DHistory, ServerBarsReplaceTheLocalOnesFromTheirFirstTime)
     EXPECT_EQ(bars[3], server[1]);
     EXPECT_EQ(f.history.GetBarCount(), 4);
     {
-        auto lock = f.history.Lock();
+        std::lock_guard lock(f.history.Lock());
         EXPECT_EQ(f.history.GetLastPrice(), 100.25f);
         EXPECT_EQ(f.history.ProcessedPoints(), 4u) << "ticks counted once stay counted";
     }
@@ -267,7 +267,7 @@ TEST(DHistory, FilesComeBackWholeAndDamagedOnesAreRefused)
     EXPECT_EQ(back.GetBarCount(), 2);
     EXPECT_EQ(back.FileBytes(), bytes);
     {
-        auto lock = back.Lock();
+        std::lock_guard lock(back.Lock());
         EXPECT_EQ(back.GetLastPrice(), 101.0f);
     }
 
@@ -337,7 +337,7 @@ TEST(DHistory, AHistoryHoldsNoMoreThanItsFileMayHoldAndDropsTheOldest)
         c.fill(f);
         ASSERT_EQ(f.history.GetBarCount(), kKept);
         {
-            auto lock = f.history.Lock();
+            std::lock_guard lock(f.history.Lock());
             EXPECT_EQ(f.history.GetBarAt(0)->time, timeOf(kCome - kKept)) << "the oldest went";
             EXPECT_EQ(f.history.GetBarAt(kKept - 1)->time, timeOf(kCome - 1));
             EXPECT_EQ(f.history.GetBarAt(kKept - 1)->levels.size(), size_t(kLevels));
@@ -359,7 +359,7 @@ TEST(DHistory, ReadersUnderTheLockNeverMeetAFreedBar)
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop) {
-            auto lock = f.history.Lock();
+            std::lock_guard lock(f.history.Lock());
             int64_t sum = 0;
             for (int i = 0; const sDHistoryBar* b = f.history.GetBarAt(i); ++i)
                 for (const auto& l : b->levels)

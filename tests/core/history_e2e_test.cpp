@@ -28,6 +28,7 @@
 #include "tests/support/quoteserver_launch.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
+#include "platform/threadsafety.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -174,9 +175,9 @@ private:
     CHistoryBank& m_bank;
     int m_fd = -1;
     std::thread m_reader;
-    std::mutex m_sendLock;
-    std::mutex m_lock;
-    std::condition_variable m_cv;
+    kh::Mutex m_sendLock;
+    kh::Mutex m_lock;
+    std::condition_variable_any m_cv;
     std::deque<std::pair<uint16_t, std::vector<uint8_t>>> m_inbox;
     bool m_closed = false;
 };

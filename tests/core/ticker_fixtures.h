@@ -17,6 +17,7 @@
 #include "core/kit/kvobject.h"
 #include "platform/record.h"
 #include "tests/core/catalogue_fixtures.h"
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 
@@ -138,7 +139,7 @@ struct Window : CKVObject {
         return size_t(std::count(events.begin(), events.end(), name));
     }
 
-    mutable std::mutex lock;
+    mutable kh::Mutex lock;
     std::vector<std::string> events;
     bool withArguments = false;
     bool offUiThread = false;
@@ -160,7 +161,7 @@ struct TickerRequests : IFeedRequests {
         std::lock_guard g(lock);
         return std::exchange(sent, {});
     }
-    std::mutex lock;
+    kh::Mutex lock;
     std::vector<std::string> sent;
 };
 

@@ -25,6 +25,15 @@ CASES = {
     "ACTION_SETTINGS_WITHOUT_LOCK": "reading variable 'm_settings' requires holding mutex",
     "NEXT_REARM_WITHOUT_LOCK": "writing variable 'm_nextRearm' requires holding mutex",
     "MKS6_ANCHORS_WITHOUT_LOCK": "writing variable 'm_anchors' requires holding mutex",
+    "SERIES_TIMES_WITHOUT_BUFFER_LOCK": "reading variable 'm_times' requires holding mutex 'series.m_bufferLock'",
+    "BAR_COUNT_WITHOUT_BUFFER_LOCK": "calling function 'SetBarCount' requires holding mutex 'm_bufferLock'",
+    "PAINT_WITHOUT_BUFFER_LOCK": "calling function 'Paint' requires holding mutex 'object.m_bufferLock'",
+    "BUILD_LOCK_UNDER_BUFFER_LOCK": "mutex 'm_buildLock' must be acquired before 'm_bufferLock'",
+    "REGISTRY_WRITE_LOCK_UNDER_STORE_LOCK": "mutex 'm_writeLock' must be acquired before 'm_lock'",
+    "REGISTRY_KEYS_WITHOUT_LOCK": "reading variable 'm_keys' requires holding mutex 'store.m_lock'",
+    "TICKER_WRITE_UNDER_SHARED_LOCK": "writing variable 'm_last' requires holding mutex 'ticker.m_fieldsLock' exclusively",
+    "TICKER_INDEX_WITHOUT_SUBSCRIPTION_LOCK": "reading variable 'm_tickersById' requires holding mutex",
+    "FOOTPRINT_BAR_WITHOUT_ITS_LOCK": "calling function 'GetBarAt' requires holding mutex 'footprint.m_lock'",
 }
 # A file of an annotated library whose include paths reach every header of the cases (the
 # indicator kinds see the chart model, the histories, the symbols and Qt's painting).

@@ -3,6 +3,7 @@
 // read-only folder where the system lets the test have one, else through the injected fault.
 
 #include "platform/atomicfile.h"
+#include "platform/threadsafety.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/temp_env.h"
 
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    std::mutex m_lock;
+    kh::Mutex m_lock;
     std::vector<sSaveOutcome> m_seen;
     SaveObserver m_previous;
 };

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 #include <thread>
+#include "platform/threadsafety.h"
 
 using namespace kh;
 
@@ -53,7 +54,7 @@ TEST(UiThread, WorkRunsInOrderOnTheContextsOwnThreadAcrossThreadsThatCome)
         auto* ctx = new QObject;
         ctx->moveToThread(thread);
         thread->start();
-        std::mutex lock;
+        kh::Mutex lock;
         std::vector<int> order;
         std::atomic<bool> allOnThread{true};
         for (int i = 0; i < 5; ++i)

@@ -114,7 +114,7 @@ TEST(FootprintChartEndToEnd, ServedBarsShowCellsRowsAndTheCompositeProfile)
             continue;
         if (x > x2)
             break;
-        auto lock = history->Lock();
+        std::lock_guard lock(history->Lock());
         const sDHistoryBar* bar = nullptr;
         for (int i = 0; i < history->GetBarCount(); ++i)
             if (history->GetBarAt(i)->time == t)

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 
@@ -92,7 +93,7 @@ public:
     void Note(std::string line);
 
 private:
-    mutable std::mutex m_lock;
+    mutable kh::Mutex m_lock;
     std::vector<std::string> m_calls;
 };
 
@@ -122,7 +123,7 @@ private:
     uint16_t m_port = 0;
     std::atomic<int> m_accepted{0};
     std::thread m_acceptor;
-    std::mutex m_lock;
+    kh::Mutex m_lock;
     std::vector<std::thread> m_connections;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 
@@ -34,8 +35,8 @@ const std::vector<HostileKind>& HostileKinds()
 
 void FinishesSoon(const char* what, const std::function<void()>& body, int seconds)
 {
-    std::mutex lock;
-    std::condition_variable wake;
+    kh::Mutex lock;
+    std::condition_variable_any wake;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock hold(lock);

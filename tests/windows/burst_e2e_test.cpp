@@ -37,6 +37,7 @@
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
 #include "windows/rates/rateswindows.h"
+#include "platform/threadsafety.h"
 
 using namespace kh;
 using namespace kh::test;
@@ -179,7 +180,7 @@ private:
 
     const uint16_t m_server;
     const uint64_t m_quotes;
-    mutable std::mutex m_lock;
+    mutable kh::Mutex m_lock;
     sWire m_wire;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_stopped{false};

@@ -536,7 +536,7 @@ TEST_F(RatesTest, TheLinkedFrameShowsWhileChartsAreLinked)
         IChartHost& ChartHost() override { std::abort(); }
         IChartObjectFactory& Factory() override { std::abort(); }
         IChartRegistry& Registry() override { std::abort(); }
-        std::recursive_mutex* HistoryLock() override { return nullptr; }
+        kh::RecursiveMutex* HistoryLock() override { return nullptr; }
     } chartHost;
     CChartView a(chartHost), b(chartHost);
     CRatesView v(host);

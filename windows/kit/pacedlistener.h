@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/kit/kvobject.h"
+#include "platform/threadsafety.h"
 
 class QObject;
 class QTimer;
@@ -50,13 +51,13 @@ private:
     void OnWake();
     void OnPace();
 
-    mutable std::mutex m_lock;
-    QObject* m_owner;
+    mutable kh::Mutex m_lock;  // a leaf
+    QObject* m_owner KH_GUARDED_BY(m_lock);
     Apply m_apply;
     QTimer* m_pace;  // a child of the owner
-    bool m_posted = false;
+    bool m_posted KH_GUARDED_BY(m_lock) = false;
     bool m_due = false;  // owner's thread: a wake came while the pace ran
-    Pending m_pending;
+    Pending m_pending KH_GUARDED_BY(m_lock);
 };
 
 } // namespace kh

@@ -272,7 +272,17 @@ bool CMsManager::FolderStillSafe(QString* error)
     return false;
 }
 
-int CMsManager::EntryCount() const { return int(m_master.size()); }
+int CMsManager::EntryCount() const
+{
+    std::lock_guard g(m_exportLock);
+    return int(m_master.size());
+}
+
+std::array<uint8_t, kMasterHeader> CMsManager::MasterHeader() const
+{
+    std::lock_guard g(m_exportLock);
+    return m_masterHeader;
+}
 
 std::set<QString> CMsManager::TakeChanged()
 {

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "platform/filetime.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -109,17 +110,17 @@ public:
 
     // The directory tables as they stand (for tests and the fuzz target).
     int EntryCount() const;
-    const std::array<uint8_t, metastock::kMasterHeader>& MasterHeader() const { return m_masterHeader; }
+    std::array<uint8_t, metastock::kMasterHeader> MasterHeader() const;
     // The last notification block that NotifyReader was given.
     QByteArray LastNotifyBlock() const { return m_lastBlock; }
 
 private:
-    bool WriteMasterFiles(QString* error);
+    bool WriteMasterFiles(QString* error) KH_REQUIRES(m_exportLock);
     // The folder the setting names is still the one set, with no link put in its path since.
     bool FolderStillSafe(QString* error);
-    void ResetTables();
+    void ResetTables() KH_REQUIRES(m_exportLock);
     // Reads the directory files; false when they are damaged.
-    bool ReadMasterFiles(const QByteArray& master, const QByteArray& emaster);
+    bool ReadMasterFiles(const QByteArray& master, const QByteArray& emaster) KH_REQUIRES(m_exportLock);
     // A running MetaStock is told through a block and a broadcast on Windows; nothing to tell here.
     void NotifyReader(const QByteArray& block) { m_lastBlock = block; }
 
@@ -128,11 +129,12 @@ private:
     QString m_setting, m_dataFolder;
     QString m_folder;
     QString m_refusal;
-    std::array<uint8_t, metastock::kMasterHeader> m_masterHeader{};
-    std::array<uint8_t, metastock::kEmasterHeader> m_emasterHeader{};
-    std::vector<std::array<uint8_t, metastock::kMasterRecord>> m_master;
-    std::vector<std::array<uint8_t, metastock::kEmasterRecord>> m_emaster;
-    std::mutex m_exportLock;
+    // The directory tables and the files, one export or reading at a time (a leaf).
+    mutable kh::Mutex m_exportLock;
+    std::array<uint8_t, metastock::kMasterHeader> m_masterHeader KH_GUARDED_BY(m_exportLock){};
+    std::array<uint8_t, metastock::kEmasterHeader> m_emasterHeader KH_GUARDED_BY(m_exportLock){};
+    std::vector<std::array<uint8_t, metastock::kMasterRecord>> m_master KH_GUARDED_BY(m_exportLock);
+    std::vector<std::array<uint8_t, metastock::kEmasterRecord>> m_emaster KH_GUARDED_BY(m_exportLock);
     FILETIME m_lastExport = 0;
     std::set<QString> m_changed;
     QByteArray m_lastBlock;

@@ -77,7 +77,7 @@ TEST_F(FootprintSeriesFixture, BarsVolumesAndCumulativeDeltaRestartingEachTradin
         {6, 6, 0, 100.6f, 100.6f, 4},
     };
     std::lock_guard g(series.BufferLock());
-    auto lock = footprint.Lock();
+    std::lock_guard lock(footprint.Lock());
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(series.GetSeries(kLineVolume)[i], want[i].volume);

@@ -27,6 +27,7 @@
 #include "core/profiles/dhistory.h"
 #include "platform/msgbox.h"
 #include "viewfixtures.h"
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 namespace {
@@ -378,8 +379,8 @@ TEST_F(ViewFixture, ABusyHistoryLockPaintsTheSeriesAndNeverWaits)
     const int axisTop = view->Axis().Rect().top;
     ASSERT_EQ(PixelAt(full, 20, axisTop), view->Panes().TextColour());
 
-    std::mutex m;
-    std::condition_variable cv;
+    kh::Mutex m;
+    std::condition_variable_any cv;
     bool held = false, done = false;
     std::thread holder([&] {
         std::lock_guard lock(host.historyLock);

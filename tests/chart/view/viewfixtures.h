@@ -92,7 +92,7 @@ public:
     IChartHost& ChartHost() override { return host; }
     IChartObjectFactory& Factory() override { return factory; }
     IChartRegistry& Registry() override { return registry; }
-    std::recursive_mutex* HistoryLock() override { return &historyLock; }
+    kh::RecursiveMutex* HistoryLock() override { return &historyLock; }
     uint32_t OwnLockLevel() const override { return ownLevel; }
     uint32_t UsableLockLevel() const override { return usableLevel; }
     IChartDialogs* Dialogs() override { return dialogs; }
@@ -108,7 +108,7 @@ public:
     CChartObjectKinds tools;
     TestFactory factory;
     MemoryRegistry registry;
-    std::recursive_mutex historyLock;
+    kh::RecursiveMutex historyLock;
     uint32_t ownLevel = 0;
     uint32_t usableLevel = 0;
     IChartDialogs* dialogs = nullptr;

@@ -15,6 +15,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectparts.h"
 #include "tests/shell/charts/quiet.h"
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    mutable std::mutex m_lock;
+    mutable kh::Mutex m_lock;
     std::vector<const CChartObject*> m_order;
     std::vector<const char*> m_faults;
 };

@@ -14,6 +14,7 @@
 
 #include "fakes.h"
 #include "shell/charts/recalcpool.h"
+#include "platform/threadsafety.h"
 
 namespace kh::test {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(Charts, ASourceCalculatedInAnEarlierPassDoesNotPullItsDependantsIn)
 
 TEST_F(Charts, AFailedCalculationStopsItsChainButNotThePass)
 {
-    std::mutex m;
+    kh::Mutex m;
     QStringList errors;
     pool.SetErrorHandler([&](CChartObject* o, const QString& what) {
         std::lock_guard g(m);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include "platform/threadsafety.h"
 
 using namespace kh;
 
@@ -305,8 +306,8 @@ TEST_F(OrderFolder, OrdersOfOneSecondAreWrittenOffThePlacingThreadInTheirOrder)
 {
     // The writer's wait for the next second holds until the test lets it go: placing never
     // waits for it.
-    std::mutex lock;
-    std::condition_variable changed;
+    kh::Mutex lock;
+    std::condition_variable_any changed;
     bool go = false;
     int waiting = 0;
     OrderClock held{[this, &lock] {
