@@ -163,7 +163,7 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
               {chartcmd::kCrossMarkersOnly, u"Markers without X-Cross\tCtrl-3"},
               {chartcmd::kCrossOnly, u"X-Cross Only\tCtrl-4"},
               {chartcmd::kCrossVertical, u"Vertical Line Only\tCtrl-5"}});
-    AddToolCommands(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, m_v.m_host.Factory().ToolCommands());
+    AddToolCommands(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, m_v.Host().Factory().ToolCommands());
     AddItems(menu, &m_v,
              {{0, nullptr},
               {kZoomIn, u"Zoom in Chart\t+"},
