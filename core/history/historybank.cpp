@@ -117,6 +117,12 @@ int CHistoryBank::GetCount() const
     return int(m_histories.size());
 }
 
+CHistory* CHistoryBank::GetAt(int index) const
+{
+    std::lock_guard lock(m_historyLock);
+    return index >= 0 && size_t(index) < m_histories.size() ? m_histories[size_t(index)].get() : nullptr;
+}
+
 CHistory* CHistoryBank::Find(const QString& name, int32_t period, uint32_t source) const
 {
     std::lock_guard lock(m_historyLock);

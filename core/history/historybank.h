@@ -55,6 +55,7 @@ public:
     QString HistoriesFolder() const { return m_folder; }
 
     int GetCount() const;
+    CHistory* GetAt(int index) const;
     CHistory* Find(const QString& name, int32_t period, uint32_t source) const;
     // A new history from its file, or with a new file (the existing one when it is open). Null (and `error` set) when the name
     // cannot be a symbol's; a new file that cannot be written leaves the history in memory, due

@@ -278,12 +278,6 @@ int CMsManager::EntryCount() const
     return int(m_master.size());
 }
 
-std::array<uint8_t, kMasterHeader> CMsManager::MasterHeader() const
-{
-    std::lock_guard g(m_exportLock);
-    return m_masterHeader;
-}
-
 std::set<QString> CMsManager::TakeChanged()
 {
     std::set<QString> out;

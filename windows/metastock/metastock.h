@@ -110,7 +110,6 @@ public:
 
     // The directory tables as they stand (for tests and the fuzz target).
     int EntryCount() const;
-    std::array<uint8_t, metastock::kMasterHeader> MasterHeader() const;
     // The last notification block that NotifyReader was given.
     QByteArray LastNotifyBlock() const { return m_lastBlock; }
 
