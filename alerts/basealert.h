@@ -122,7 +122,6 @@ public:
     void SetTargetTime(FILETIME utc);
     FILETIME TargetTime() const { return m_target; }
     const SYSTEMTIME& TargetLocal() const { return m_targetLocal; }
-    bool FiredByRepeat() const { return m_firedByRepeat; }
     // The local day (yyyymmdd) a repeating alert last fired for; 0: none since its time was set.
     // The record keeps it in its action block's owner word, so a restart in the hour the clocks
     // repeat does not fire it again.

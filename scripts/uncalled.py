@@ -5,8 +5,10 @@ A function counts as called when any object of the build (libraries, programs, t
 fuzz targets) refers to its symbol: a call, an address taken, a vtable slot, a moc table. Calls the
 compiler inlined leave no reference, so a function whose name appears as an inlined call in its
 own object's line tables counts as called too (the build keeps -gline-tables-only). Only functions
-with an out-of-line, non-inline definition are seen: an unused inline or template function in a
-header is never emitted, and a static one is the compiler's -Wunused-function.
+with an out-of-line, non-inline definition are seen that way: an unused inline function in a
+header is never emitted, so a second pass reads the headers and names each function defined there
+whose name stands nowhere else in the tracked sources; a static one is the compiler's
+-Wunused-function.
 
 Exits 1 with the list when a function is neither called nor in scripts/uncalled-allow.txt, or when
 a line of that file matches nothing any more.
@@ -119,6 +121,33 @@ def read_allow():
     return entries
 
 
+# A function defined with its body in a header: the name before the parameter list and the body.
+HEADER_DEF = re.compile(
+    r"^\s*(?:static\s+|inline\s+|constexpr\s+|virtual\s+|explicit\s+|\[\[nodiscard\]\]\s+)*"
+    r"[\w:<>,*&\s]+?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?"
+    r"(?:KH_\w+\([^)]*\)\s*)*\{", re.M)
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "main"}
+
+
+def unused_in_headers():
+    """Header functions whose name appears once in all the tracked sources: at their definition."""
+    files = subprocess.run(["git", "-C", ROOT, "ls-files", "*.h", "*.cpp"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    counts, texts = {}, {}
+    for f in files:
+        with open(os.path.join(ROOT, f), errors="replace") as fh:
+            texts[f] = fh.read()
+        for word in re.findall(r"[A-Za-z_]\w*", texts[f]):
+            counts[word] = counts.get(word, 0) + 1
+    found = []
+    for f in files:
+        if f.endswith(".h"):
+            for m in HEADER_DEF.finditer(texts[f]):
+                if counts.get(m.group(1)) == 1 and m.group(1) not in KEYWORDS:
+                    found.append("%s (%s:%d)" % (m.group(1), f, texts[f].count("\n", 0, m.start(1)) + 1))
+    return found
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "asan")
     objs = objects(build)
@@ -139,6 +168,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         seen = dict(zip(by_obj, pool.map(inlined, by_obj)))
     uncalled = sorted({d for n, d in candidates.items() if short_name(d) not in seen[where[n][0]]})
+    uncalled += unused_in_headers()
     allow = read_allow()
     hits = {n: 0 for _, n in allow}
     report = []

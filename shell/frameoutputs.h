@@ -41,7 +41,6 @@ public:
     // Exports every chart of the active page, or those of the symbols given.
     void ExportCharts(const std::set<QString>* symbols = nullptr);
 
-    CLcdKeyboard& Lcd() { return *m_lcd; }
     CMsManager& MetaStock() { return *m_ms; }
     CVisualTipFrame& VisualTip() { return *m_tip; }
     // The guide's and the portfolios' views, built now when their windows have not shown yet.

@@ -184,8 +184,6 @@ public:
     void OpenSyntheticManager() override;
     sSystemMessages& SystemMessages() override { return m_messages; }
 
-    // The "Update Progress" dialog while it is open; null otherwise.
-    CUpdateProgressDlg* UpdateDialog() const { return m_updateUi ? m_updateUi->Dialog() : nullptr; }
 
     // --- Printing: the active docked chart on one page (after OnCreate)
     CPrintCommands& Printing() { return *m_print; }

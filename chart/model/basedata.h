@@ -166,7 +166,6 @@ public:
     // recorder come this way); trimmed to the chart's bar limit.
     void TakeStyledSeries(sStyledSeries s);
     void SetSymbolAndPeriod(const QString& name, int period) override;
-    QString CopySymbolName() const { return GetSymbolName(); }
     // Whole days since 1601; before the start of a session over midnight, the day before.
     int TradingDayOfTime(FILETIME utc) const override;
     bool IsInHiddenSession(FILETIME utc) const;

@@ -59,7 +59,6 @@ struct sLevelLine {
 
     // The value and the default line: shown, text colour 0xF2F2F2, solid, width 1, 0x800080.
     void Init(float v);
-    void SetValue(float v) { value = v; }
     void SetLine(const sLineAppearance& l) { line = l; }
     bool Write(QIODevice& file) const;
     bool Read(QIODevice& file);
@@ -161,8 +160,6 @@ public:
     virtual FILETIME GetLastTime() = 0;
     virtual void AddDependent(CChartObject* dependent, int arg);
     virtual bool DependsOn(const CChartObject* other) const { return other && GetSource() == other; }
-    virtual void AllocExtraBuffers() {}
-    virtual void FreeExtraBuffers() {}
 
     // --- Views and painting ---
     // A view of this object for that chart, made the current view and counted as one use.
@@ -253,7 +250,6 @@ public:
     void RemoveLinkedObject(const ILinkedLevel* level);
     std::shared_ptr<ILinkedLevel> GetLinkedObject(int index) const;
     int GetLinkedObjectCount() const { return int(m_linked.size()); }
-    void ClearLinkedObjects() { m_linked.clear(); }
     bool LoadLinkedObjects(QIODevice& file, int version);
     bool SaveLinkedObjects(QIODevice& file) const;
     void DrawLinkedObjects(Gdi& dc, CChartObjectView* view);

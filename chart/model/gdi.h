@@ -183,7 +183,6 @@ public:
     int SetROP2(int rop);
     COLORREF TextColor() const { return m_s.textColour; }
     unsigned TextAlign() const { return m_s.textAlign; }
-    int ROP2() const { return m_s.rop; }
 
     // Everything selected or set, the clip included.
     void SaveDC();

@@ -172,7 +172,6 @@ public:
     double MajorStep() const { return m_majorStep; }
     double MinorStep() const { return m_minorStep; }
     float MajorStepF() const { return m_majorStepF; }
-    float MinorStepF() const { return m_minorStepF; }
     double PixelsPerUnit() const { return m_pixelsPerUnit; }
     double Zoom() const { return m_zoom; }
     double Offset() const { return m_offset; }

@@ -60,8 +60,6 @@ protected:
 class CChartHome {
 public:
     CChartView& View() { return *m_view; }
-    bool IsViewWindow(const QWidget* w) const { return w == m_view; }
-    void RefreshObjects() { m_view->RefreshObjectStates(); }
     void SyncCursor(FILETIME barTime, const CChartView* sender)
     {
         if (sender != m_view)

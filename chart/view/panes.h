@@ -92,9 +92,7 @@ public:
     double Weight() const { return m_weight; }
     void SetWeight(double w) { m_weight = w; }
     double HeightFraction() const { return m_heightFraction; }
-    double TopFraction() const { return m_topFraction; }
     int StripWidth() const { return m_stripWidth; }
-    bool InUse() const { return m_inUse; }
     void SetInUse(bool u) { m_inUse = u; }
 
 private:
@@ -197,7 +195,6 @@ public:
     void BeginDrag(int x, int y);
     void DragTo(int x, int y);
     int DragValue() const { return m_dragValue; }
-    int DragDy() const { return m_dragDy; }
 
     void Draw(Gdi& dc, std::span<const FILETIME> times, int period, const std::function<FILETIME(FILETIME)>& localTime);
     // The indicators-info boxes, `rows` per pane in list order.

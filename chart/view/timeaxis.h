@@ -83,7 +83,6 @@ public:
     std::span<const FILETIME> BarTimes() const { return m_times; }
     int Capacity() const { return m_capacity; }
     int RightMargin() const { return m_rightMargin; }
-    void SetRightMargin(int m) { m_rightMargin = m; }
     bool FootprintMode() const { return m_footprint; }
     CIndicator* ReferenceSeries() const { return m_reference; }
     void SetReferenceSeries(CIndicator* series) { m_reference = series; }
@@ -117,7 +116,6 @@ public:
     static int TextWidth(const Gdi& dc, const QString& text);
 
     const QFont& LabelFont() const { return m_labelFont; }
-    const QFont& SmallFont() const { return m_smallFont; }
 
 private:
     struct Label {

@@ -83,7 +83,6 @@ public:
     CCatalogueHandlers& Catalogue() { return m_catalogue; }
     CHistoryBank& Histories() { return m_histories; }
     CSyntSymbolsBank& Synthetics() { return m_synthetics; }
-    CSyntheticHistories& SyntheticHistories() { return m_syntHistories; }
     // Day profiles, tick recorders and footprint histories.
     CDHistoryStore& Intraday() { return m_intraday; }
 
@@ -92,7 +91,6 @@ public:
     // Tickers and their proxies for the quote windows; subscribed to the feed from the start.
     const CTickersPoolPtr& Tickers() const { return m_tickers; }
     const login::AccountLevels& Levels() const { return m_levels; }
-    uint32_t AccountFlags() const { return m_accountFlags; }
     // Bars asked for per history (request 23 asks for 250 more).
     int ChartMaxBars = 2500;
     uint32_t LastNewsId = 0;

@@ -102,11 +102,6 @@ public:
         return removed;
     }
 
-    void DeleteAll()
-    {
-        m_byId.clear();
-        m_items.clear();
-    }
 
 private:
     std::vector<std::unique_ptr<T>> m_items;

@@ -70,10 +70,6 @@ public:
     CExcGroup* FindOrAddGroup(const QString& name, bool* created = nullptr);
     void RemoveAllGroups();
     int GetGroupCount() const { return int(m_groups.size()); }
-    CExcGroup* GetGroupAt(int index) const
-    {
-        return index >= 0 && index < GetGroupCount() ? m_groups[size_t(index)].get() : nullptr;
-    }
 
     // One file record, whole or nothing.
     bool Read(QIODevice& file);

@@ -27,9 +27,6 @@ public:
     virtual QString GetShortName() const { return {}; }
     virtual void SetShortName(const QString&) {}
 
-    // `owner` is the window that receives the chosen command. Core has no widgets: the
-    // exchanges window presents the menu of each kind itself.
-    virtual void ShowContextMenu(void* owner) {}
     virtual QString GetSymbolName() const { return {}; }
     virtual bool IsInSession(FILETIME utc) const { return true; }
 

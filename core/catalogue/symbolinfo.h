@@ -38,7 +38,6 @@ public:
     uint32_t GetCrc() const { return m_crc; }
     bool IsConfirmed() const { return m_confirmed; }
     void SetConfirmed(bool c) { m_confirmed = c; }
-    int32_t GetExchangeIndex() const { return m_exchangeIndex; }
     void SetExchangeIndex(int32_t index) { m_exchangeIndex = index; }
     QString GetIsin() const { return m_isin; }
     QString GetWkn() const { return m_wkn; }

@@ -119,7 +119,6 @@ public:
     size_t BarCapacity() const;
     bool Matches(const QString& name, int32_t period, uint32_t source) const;
     void Touch();
-    FILETIME LastAccess() const { return m_lastAccess.load(std::memory_order_relaxed); }
 
     // Live-building state.
     FILETIME PreviousQuoteTime() const;

@@ -85,7 +85,6 @@ public:
 
     // The most its file may hold, kMaxIntradayFileSize; a test fills a smaller one.
     void SetFileLimit(size_t bytes) { m_fileLimit = bytes; }
-    size_t FileLimit() const { return m_fileLimit; }
 
     // The ".DHD" file: where Load reads and Save writes (empty: none).
     void SetFilePath(const QString& path) { m_path = path; }

@@ -87,8 +87,6 @@ public:
 
     // At most 31 characters; the record's code follows.
     void SetName(const QString& text);
-    QString GetFirstSymbol() const { return m_fields.first; }
-    QString GetSecondSymbol() const { return m_fields.second; }
 
     // Name and description included.
     sSyntFields Fields() const;

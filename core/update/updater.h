@@ -80,7 +80,6 @@ public:
     uint64_t Total() const { return m_total; }
     // The bytes of the listed files loaded so far, resumed ones included.
     uint64_t Loaded() const { return m_loaded; }
-    size_t CurrentRow() const { return m_current; }
     QString UpdatesFolder() const { return m_dataFolder + QStringLiteral("Updates/"); }
 
 private:

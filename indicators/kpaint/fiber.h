@@ -42,7 +42,6 @@ public:
     ~CFiber() override;
 
     const sKPaintConditions& Live() const { return *m_live; }
-    QString GetConditionName() const { return m_live->Name(); }
 
     // --- Index upkeep ---
     // Every index in use at or past `limit` becomes 0; false when one did.
@@ -52,8 +51,6 @@ public:
     void RemapSourceIndices(std::span<const int32_t> table);
     // Target and all eight operands := (index, line).
     void BindToIndicator(int index, int line);
-    void BackupConditionBlock() { *m_backup = *m_live; }
-    void RestoreConditionBlock() { *m_live = *m_backup; }
     // Gives back the uses the last binding took and leaves the target's marker list.
     void ReleaseParts();
     // Whether every part in use is bound to an object.

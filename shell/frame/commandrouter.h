@@ -35,7 +35,6 @@ public:
 
     // The command's action, made on first use with its label and id.
     QAction* Action(uint32_t id);
-    bool HasAction(uint32_t id) const { return m_actions.count(id) != 0; }
     // Check-marked commands (the UI-update map): their actions are checkable.
     void SetCheckable(uint32_t id);
     void SetChecked(uint32_t id, bool checked);

@@ -75,7 +75,6 @@ public:
     ~CIndTBFrame() override;
 
     void SetShown(int shown) { m_shown = shown; }
-    int IsShown() const { return m_shown; }
     // The room the strip takes at the left of the MDI area: 0 while hidden.
     int GetWidth() const { return m_shown ? m_width : 0; }
     // Whether an indicator button (not a fixed one) carries that kind.

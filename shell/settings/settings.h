@@ -61,7 +61,6 @@ public:
     // `rootKey`: the program's key, "Software\Kavel Group\Corvane4".
     explicit CSettingsStore(QString rootKey);
 
-    const QString& RootKey() const { return m_root; }
     sMainSettings& Settings() { return m_settings; }
     const sMainSettings& Settings() const { return m_settings; }
 

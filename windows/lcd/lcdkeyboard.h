@@ -56,7 +56,6 @@ public:
     bool UpdateQuoteLine(const CSymbol& symbol);
     void ApplyFontMode();
 
-    uint32_t LineMode() const { return m_lineMode; }
     const CLCDKScreen& Screen() const { return m_screen; }
     CLCDKScreen& Screen() { return m_screen; }
 

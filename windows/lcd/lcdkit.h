@@ -122,7 +122,6 @@ public:
     const QImage& Bitmap() const { return m_bitmap; }
     // Renders the shown page without sending it.
     QImage Render() const;
-    void SetDevice(std::unique_ptr<ILcdDevice> device) { m_device = std::move(device); m_connected = false; }
     bool IsConnected() const { return m_connected; }
 
 protected:

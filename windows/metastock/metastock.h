@@ -110,8 +110,6 @@ public:
 
     // The directory tables as they stand (for tests and the fuzz target).
     int EntryCount() const;
-    // The last notification block that NotifyReader was given.
-    QByteArray LastNotifyBlock() const { return m_lastBlock; }
 
 private:
     bool WriteMasterFiles(QString* error) KH_REQUIRES(m_exportLock);

@@ -48,7 +48,6 @@ public:
     int Row() const { return m_y / kTileSize; }
     const CTickerProxyPtr& Proxy() const { return m_proxy; }
     QString Name() const { return m_proxy ? m_proxy->GetSymbolName() : m_name; }
-    void SetReadName(const QString& name) { m_name = name; }
 
     // Where the tile drew (or will draw) its pixels: its square and the selection frame around
     // it, widened by texts longer than it. Kept by the view, measured when the texts change.

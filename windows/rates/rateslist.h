@@ -78,7 +78,6 @@ public:
     // The colours it draws with; the view copies its settings in.
     sRatesListColours colours;
     void SetLinkedColor(COLORREF c);
-    COLORREF LinkedColor() const { return m_linkedColour; }
     void SetLinked(bool on);
     bool Linked() const { return m_linked; }
     void SetSource(const IRatesRowSource* source) { m_source = source; }

@@ -131,7 +131,6 @@ public:
     void LinkChart(CChartView* chart);
     void UnlinkChart(CChartView* chart);
     bool IsLinked(const CChartView* chart) const;
-    bool IsSameAs(const QWidget* view) const { return view == this; }
     std::vector<CChartView*> LinkedCharts() const;
     COLORREF LinkedColour() const { return m_linkedColour; }
 
