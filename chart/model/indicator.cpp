@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "chart/model/charthost.h"
 #include "chart/model/chartwindow.h"
@@ -202,6 +203,19 @@ void CIndicator::DrawGlyph(Gdi& dc, int style, int x, int& position, COLORREF br
     position += (style % 2) ? 14 : -14;
 }
 
+namespace {
+
+// The x of bar i: its time's, or past the last bar the steps beyond the last time; none for a
+// bar within the count whose time is missing (nothing after it is placed either).
+std::optional<int> BarX(CChartObjectView* view, std::span<const FILETIME> times, int timesN, int n, int period, int i)
+{
+    if (i < n)
+        return i < timesN ? std::optional<int>(BoundedInt(view->TimeToX(times[size_t(i)], period))) : std::nullopt;
+    return BoundedInt(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
+}
+
+} // namespace
+
 void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view, int style, const GdiPen& linePen,
                             int paintWidth, COLORREF colour, COLORREF secondColour, int line, int shift)
 {
@@ -240,14 +254,10 @@ void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view
     for (int i = first; i <= last && i < stored; ++i) {
         if (shift < 0 && i >= n + shift)
             continue;
-        int x;
-        if (i < n) {
-            if (i >= timesN)
-                break;
-            x = BoundedInt(view->TimeToX(times[size_t(i)], period));
-        } else {
-            x = BoundedInt(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
-        }
+        const std::optional<int> at = BarX(view, times, timesN, n, period, i);
+        if (!at)
+            break;
+        const int x = *at;
         const int y = view->PriceToY(series[i]);
 
         // KPaint marks of this bar.
@@ -347,14 +357,10 @@ void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* v
     for (int i = std::max(first, timed); i <= last && i < stored; ++i) {
         if (shift < 0 && i >= n + shift)
             continue;
-        int x;
-        if (i < n) {
-            if (i >= timesN)
-                break;
-            x = BoundedInt(view->TimeToX(times[size_t(i)], period));
-        } else {
-            x = BoundedInt(view->TimeToXEx(timesN ? times[size_t(timesN - 1)] : 0, period, i - n));
-        }
+        const std::optional<int> at = BarX(view, times, timesN, n, period, i);
+        if (!at)
+            break;
+        const int x = *at;
         points.emplace_back(x, view->PriceToY(series[i]));
     }
     if (points.empty())
