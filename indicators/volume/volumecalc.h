@@ -10,6 +10,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kh {
 
 // Values the feed leaves empty (0) or fills with nonsense (above 500,000,000) take the previous
@@ -161,9 +165,11 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
         traded += v != 0.0 ? int64_t(sign) : 0;
     };
     // The sums bar by bar, then the bands in loops that run in vector registers, then the bars
-    // without volume carried on in order.
+    // without volume carried on in order. The bars to carry are marked, not listed: a call inside
+    // the loop (a list growing) made the compiler keep every sum in memory for the whole loop.
     std::vector<double> variance(size_t(bars), 0.0);
-    std::vector<int64_t> empty;
+    std::vector<uint8_t> empty(size_t(bars), 0);
+    bool anyEmpty = false;
     int64_t from = 0, fresh = 0, lastKey = -1;
     for (int64_t i = 0; i < bars; ++i) {
         if (keyed && keys[size_t(i)] != lastKey) {
@@ -199,7 +205,8 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
                 sw += volume[size_t(k)];
             }
             if (sw == 0.0f) {
-                empty.push_back(i);
+                empty[size_t(i)] = 1;
+                anyEmpty = true;
                 continue;
             }
             avg = s / sw;
@@ -211,7 +218,8 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
                 }
             var = double(d) / double(count);
         } else if (traded == 0) {
-            empty.push_back(i);
+            empty[size_t(i)] = 1;
+            anyEmpty = true;
             continue;
         } else {
             avg = float(pv / w);
@@ -223,12 +231,27 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
         average[size_t(i)] = avg;
         variance[size_t(i)] = var;
     }
-    for (int64_t i = 0; i < bars; ++i) {
-        const double avg = average[size_t(i)], sigma = float(std::sqrt(variance[size_t(i)]));
-        upper[size_t(i)] = float(avg + sigma * deviations);
-        lower[size_t(i)] = float(avg - sigma * deviations);
+    int64_t b = 0;
+#if defined(__SSE2__)
+    // Two bars at a time: the square root's instruction has no errno path, which would keep the
+    // loop at one bar at a time. The same roundings, lane by lane.
+    const __m128d times = _mm_set1_pd(deviations);
+    for (; b + 2 <= bars; b += 2) {
+        const __m128d sigma = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_loadu_pd(variance.data() + b))));
+        const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&average[size_t(b)])));
+        const __m128d avg = _mm_cvtps_pd(two), spread = _mm_mul_pd(sigma, times);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&upper[size_t(b)]), _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(avg, spread))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&lower[size_t(b)]), _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(avg, spread))));
     }
-    for (const int64_t i : empty) {
+#endif
+    for (; b < bars; ++b) {
+        const double avg = average[size_t(b)], sigma = float(std::sqrt(variance[size_t(b)]));
+        upper[size_t(b)] = float(avg + sigma * deviations);
+        lower[size_t(b)] = float(avg - sigma * deviations);
+    }
+    for (int64_t i = 0; i < bars && anyEmpty; ++i) {
+        if (!empty[size_t(i)])
+            continue;
         const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
         average[size_t(i)] = carried;
         upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;

@@ -1,9 +1,14 @@
 // VWAP: rolling and anchored windows against values computed independently (a short script
 // from the rule: volume-weighted average, population sigma of the price around it, bands only
 // once the window lies whole after bar 0), the anchored keys by chart period, a window without
-// volume, refused parameters, and its texts and drawing.
+// volume, refused parameters, its texts and drawing, and the bars without volume carried as
+// they were before they were marked rather than listed.
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <string>
 
 #include "indicators/volume/volumecalc.h"
 #include "indicators/volume/vwap.h"
@@ -116,6 +121,158 @@ TEST_F(VWAPTest, TextsAndLines)
     v.GetMinMax(Minute(5), Minute(5), lo, hi, digits);
     EXPECT_NEAR(lo, 8.71466f, 1e-4f);
     EXPECT_NEAR(hi, 14.8409f, 1e-4f);
+}
+
+// ---- The form that listed the bars without volume as it went. ----
+
+void ListedVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
+                     int32_t period, double deviations, std::span<float> average, std::span<float> upper,
+                     std::span<float> lower)
+{
+    const int64_t bars =
+        int64_t(std::min({price.size(), volume.size(), average.size(), upper.size(), lower.size()}));
+    const bool anchored = period == 0;
+    const bool keyed = anchored && keys.size() >= size_t(bars);
+    if (anchored && !keyed) {
+        for (int64_t i = 0; i < bars; ++i)
+            average[size_t(i)] = upper[size_t(i)] = lower[size_t(i)] = 0.0f;
+        return;
+    }
+    auto finite = [&](int64_t k) { return std::isfinite(price[size_t(k)]) && std::isfinite(volume[size_t(k)]); };
+    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
+    int64_t bad = 0, traded = 0;  // bars of the window with a value that is not finite, with volume
+    auto enter = [&](int64_t k, double sign) {
+        if (!finite(k)) {
+            bad += int64_t(sign);
+            return;
+        }
+        const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
+        pv += sign * p * v;
+        w += sign * v;
+        s1 += sign * y;
+        s2 += sign * y * y;
+        traded += v != 0.0 ? int64_t(sign) : 0;
+    };
+    // The sums bar by bar, then the bands in loops that run in vector registers, then the bars
+    // without volume carried on in order.
+    std::vector<double> variance(size_t(bars), 0.0);
+    std::vector<int64_t> empty;
+    int64_t from = 0, fresh = 0, lastKey = -1;
+    for (int64_t i = 0; i < bars; ++i) {
+        if (keyed && keys[size_t(i)] != lastKey) {
+            lastKey = keys[size_t(i)];
+            from = i;
+            fresh = i;
+        }
+        if (i == fresh) {
+            pv = w = s1 = s2 = 0.0;
+            bad = traded = 0;
+            if (std::isfinite(price[size_t(i)]))
+                ref = price[size_t(i)];
+            const int64_t first = anchored ? from : std::max<int64_t>(0, i - period + 1);
+            for (int64_t k = first; k <= i; ++k)
+                enter(k, 1.0);
+            fresh = i + std::max<int64_t>(i - first + 1, 16);
+        } else {
+            enter(i, 1.0);
+            if (!anchored && i - period >= 0)
+                enter(i - period, -1.0);
+        }
+        if (!anchored)
+            from = std::max<int64_t>(0, i - period + 1);
+        const int64_t count = i - from + 1;
+        const bool whole = anchored ? from > 0 : i >= period;
+        float avg = 0.0f;
+        double var = 0.0;
+        if (bad > 0) {
+            // As written: float sums from the newest bar back.
+            float s = 0, sw = 0;
+            for (int64_t k = i; k >= from; --k) {
+                s += price[size_t(k)] * volume[size_t(k)];
+                sw += volume[size_t(k)];
+            }
+            if (sw == 0.0f) {
+                empty.push_back(i);
+                continue;
+            }
+            avg = s / sw;
+            float d = 0;
+            if (whole)
+                for (int64_t k = i; k >= from; --k) {
+                    const float e = price[size_t(k)] - avg;
+                    d += e * e;
+                }
+            var = double(d) / double(count);
+        } else if (traded == 0) {
+            empty.push_back(i);
+            continue;
+        } else {
+            avg = float(pv / w);
+            if (whole) {
+                const double c = double(avg) - ref;
+                var = std::max(0.0, s2 - c * (2.0 * s1 - double(count) * c)) / double(count);
+            }
+        }
+        average[size_t(i)] = avg;
+        variance[size_t(i)] = var;
+    }
+    for (int64_t i = 0; i < bars; ++i) {
+        const double avg = average[size_t(i)], sigma = float(std::sqrt(variance[size_t(i)]));
+        upper[size_t(i)] = float(avg + sigma * deviations);
+        lower[size_t(i)] = float(avg - sigma * deviations);
+    }
+    for (const int64_t i : empty) {
+        const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
+        average[size_t(i)] = carried;
+        upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
+        lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
+    }
+}
+
+// Marking the bars to carry instead of listing them leaves every value as it was: a walk with
+// stretches without volume, prices and volumes that are not numbers or infinite, rolling
+// windows of 1, 14, across the restart of the sums and longer than the series, anchored days;
+// short series and a series without any volume.
+TEST(VWAPForms, MarkedCarriesGiveTheListedValues)
+{
+    const sWalkBars walk = WalkBars();
+    std::vector<float> price = walk.close, volume = walk.volume;
+    for (size_t i = 30'000; i < 30'400; ++i)
+        volume[i] = 0.0f;
+    volume[50'000] = std::numeric_limits<float>::infinity();
+    volume[50'010] = std::numeric_limits<float>::quiet_NaN();
+    price[65'000] = -std::numeric_limits<float>::infinity();
+    std::vector<int64_t> days(price.size());
+    for (size_t i = 0; i < days.size(); ++i)
+        days[i] = int64_t(i / 1440);
+    const auto bits = [](const std::vector<float>& v) {
+        std::vector<uint32_t> b(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            b[i] = std::bit_cast<uint32_t>(v[i]);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        size_t bars;
+        bool noVolume;
+    };
+    for (const Case c : {Case{"walk", price.size(), false}, Case{"short", 9, false}, Case{"one bar", 1, false},
+                         Case{"no volume", 500, true}})
+        for (const int32_t period : {14, 1, 15, 16, 17, 400, 0, 100'000}) {
+            SCOPED_TRACE(std::string(c.what) + ", period " + std::to_string(period));
+            const std::span<const float> p(price.data(), c.bars);
+            const std::vector<float> noVolume(c.bars, 0.0f);
+            const std::span<const float> v = c.noVolume ? std::span<const float>(noVolume)
+                                                        : std::span<const float>(volume.data(), c.bars);
+            const std::span<const int64_t> k(days.data(), c.bars);
+            std::vector<float> a(c.bars, -7.0f), u(c.bars, -7.0f), l(c.bars, -7.0f);
+            std::vector<float> a2 = a, u2 = u, l2 = l;
+            ListedVWAP(p, v, k, period, 2.0, a, u, l);
+            CalcVWAP(p, v, k, period, 2.0, a2, u2, l2);
+            EXPECT_EQ(bits(a2), bits(a));
+            EXPECT_EQ(bits(u2), bits(u));
+            EXPECT_EQ(bits(l2), bits(l));
+        }
 }
 
 } // namespace
