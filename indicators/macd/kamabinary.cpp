@@ -2,7 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "chart/model/kinds.h"
 #include "chart/model/signal.h"
@@ -36,6 +41,21 @@ const sIndicatorDescriptor CKAMABinary::kDescriptor = {
     .nameAtom = u"KAMA",
 };
 
+namespace {
+// Windows side by side: lane t sums the squared changes of bar i + t in the same order as one
+// bar alone would, so a block is whole vector adds and the sums are exactly those of one bar at
+// a time. Vectors of four, what the build's SSE2 holds.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4, kSumVectors = 4, kSumBlock = kLanes * kSumVectors;
+
+Lanes LoadLanes(const float* at)
+{
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+} // namespace
+
 void CalcKAMABinary(std::span<const float> x, std::span<float> wave, int n, double filter)
 {
     const size_t bars = std::min(x.size(), wave.size());
@@ -43,22 +63,49 @@ void CalcKAMABinary(std::span<const float> x, std::span<float> wave, int n, doub
         return;
     std::vector<float> k(bars);
     CalcKAMA(x.first(bars), k, n);
-    const size_t warm = std::min(size_t(n), bars);
+    const size_t warm = std::min(size_t(n), bars), len = size_t(n);
     for (size_t i = 0; i < warm; ++i)
         wave[i] = 0.0f;
+    // The squared changes once (the window of bar i is square[i - n + 1 .. i]), then the window
+    // sums, then the thresholds in a loop of their own.
+    std::vector<float> square(bars + kSumBlock, 0.0f), threshold(bars + kSumBlock);
+    for (size_t j = 1; j < bars; ++j) {
+        const float d = k[j] - k[j - 1];
+        square[j] = d * d;
+    }
+    for (size_t i = warm; i < bars; i += kSumBlock) {
+        Lanes sum[kSumVectors] = {};
+        for (size_t j = 0; j < len; ++j) {
+            const float* w = square.data() + i - len + 1 + j;
+            for (size_t v = 0; v < kSumVectors; ++v)
+                sum[v] += LoadLanes(w + v * kLanes);
+        }
+        std::memcpy(threshold.data() + i, sum, sizeof sum);
+    }
+    const float length = float(n);
+    size_t b = warm;
+#if defined(__SSE2__)
+    // Four bars at a time: the square root's instruction has no errno path, which would keep
+    // the loop at one bar at a time. The same roundings, lane by lane.
+    const __m128 lengths = _mm_set1_ps(length);
+    const __m128d filters = _mm_set1_pd(filter), hundred = _mm_set1_pd(100.0);
+    const auto half = [&](__m128d mean) { return _mm_cvtpd_ps(_mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(mean), filters), hundred)); };
+    for (; b + 4 <= bars; b += 4) {
+        const __m128 mean = _mm_div_ps(_mm_loadu_ps(threshold.data() + b), lengths);
+        const __m128 low = half(_mm_cvtps_pd(mean)), high = half(_mm_cvtps_pd(_mm_movehl_ps(mean, mean)));
+        _mm_storeu_ps(threshold.data() + b, _mm_movelh_ps(low, high));
+    }
+#endif
+    for (; b < bars; ++b)
+        threshold[b] = float(std::sqrt(double(threshold[b] / length)) * filter / 100.0);
     float low = x[warm - 1], high = x[warm - 1];
     for (size_t i = warm; i < bars; ++i) {
-        float squares = 0.0f;
-        for (size_t j = i - size_t(n) + 1; j <= i; ++j) {
-            const float d = k[j] - k[j - 1];
-            squares += d * d;
-        }
-        const float threshold = float(std::sqrt(double(squares / float(n))) * filter / 100.0);
         if (k[i] < k[i - 1])
             low = k[i];
         if (k[i] > k[i - 1])
             high = k[i];
-        wave[i] = k[i] - low > threshold ? 1.0f : high - k[i] > threshold ? -1.0f : 0.0f;
+        const float t = threshold[i];
+        wave[i] = k[i] - low > t ? 1.0f : high - k[i] > t ? -1.0f : 0.0f;
     }
 }
 

@@ -1,7 +1,15 @@
 // KAMA Binary Wave: identity and blocks, refused blocks, the wave against the formula, texts,
-// records, the line's pixels, and the entry and exit glyphs on the source's pane (drawn and hit).
+// records, the line's pixels, the entry and exit glyphs on the source's pane (drawn and hit), and
+// the windows summed side by side against the form that summed each bar's window on its own.
 
 #include "indicators/macd/kamabinary.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "indicators/averages/kamacalc.h"
 
 #include "macdcases.h"
 #include "volatility/familyfixture.h"
@@ -162,6 +170,78 @@ TEST_F(KAMABinaryTest, ExitGlyphAfterPlusOne)
 }
 
 TEST_F(KAMABinaryTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CKAMABinary>(); }
+
+// ---- The form that summed each bar's window on its own. ----
+
+std::vector<float> OneBarKAMABinary(std::span<const float> x, int n, double filter)
+{
+    std::vector<float> wave(x.size(), -7.0f);
+    const size_t bars = x.size();
+    if (n < 1 || bars == 0)
+        return wave;
+    std::vector<float> k(bars);
+    CalcKAMA(x, k, n);
+    const size_t warm = std::min(size_t(n), bars);
+    for (size_t i = 0; i < warm; ++i)
+        wave[i] = 0.0f;
+    float low = x[warm - 1], high = x[warm - 1];
+    for (size_t i = warm; i < bars; ++i) {
+        float squares = 0.0f;
+        for (size_t j = i - size_t(n) + 1; j <= i; ++j) {
+            const float d = k[j] - k[j - 1];
+            squares += d * d;
+        }
+        const float threshold = float(std::sqrt(double(squares / float(n))) * filter / 100.0);
+        if (k[i] < k[i - 1])
+            low = k[i];
+        if (k[i] > k[i - 1])
+            high = k[i];
+        wave[i] = k[i] - low > threshold ? 1.0f : high - k[i] > threshold ? -1.0f : 0.0f;
+    }
+    return wave;
+}
+
+// The walk with its flat stretches, a gap of prices that are not numbers and an infinite one;
+// short series; flat prices; lengths 1, across the block of windows summed side by side, and
+// longer than the series; filters of 0 (any move) and negative.
+TEST(KAMABinaryForms, WindowsSideBySideGiveTheOneBarWave)
+{
+    std::vector<float> walk = FlatStretchWalk();
+    for (size_t i = 40'000; i < 40'020; ++i)
+        walk[i] = std::numeric_limits<float>::quiet_NaN();
+    walk[60'000] = std::numeric_limits<float>::infinity();
+    const std::vector<float> shortWalk(walk.begin(), walk.begin() + 37), flat(300, 1.25f);
+    struct Case {
+        const char* what;
+        const std::vector<float>& x;
+        std::vector<int> lengths;
+        double filter;
+    };
+    const Case cases[] = {
+        {"walk", walk, {10, 1, 2, 15, 16, 17, 33, 200}, 15.0},
+        {"walk, filter 0", walk, {10, 3}, 0.0},
+        {"walk, negative filter", walk, {10}, -20.0},
+        {"short", shortWalk, {1, 10, 16, 36, 37, 38, 100}, 15.0},
+        {"flat", flat, {1, 10, 16}, 15.0},
+    };
+    for (const Case& c : cases)
+        for (const int n : c.lengths) {
+            SCOPED_TRACE(std::string(c.what) + ", length " + std::to_string(n));
+            const std::vector<float> want = OneBarKAMABinary(c.x, n, c.filter);
+            std::vector<float> got(c.x.size(), -7.0f);
+            CalcKAMABinary(c.x, got, n, c.filter);
+            size_t differ = 0, first = got.size();
+            for (size_t i = 0; i < got.size(); ++i)
+                if (std::bit_cast<uint32_t>(got[i]) != std::bit_cast<uint32_t>(want[i])) {
+                    first = std::min(first, i);
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0u) << "first at bar " << first;
+        }
+    std::vector<float> one(1, -7.0f);
+    CalcKAMABinary(std::vector<float>{1.5f}, one, 10, 15.0);
+    EXPECT_EQ(one[0], 0.0f) << "a single bar";
+}
 
 } // namespace
 } // namespace kh::test
