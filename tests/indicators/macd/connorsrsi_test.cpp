@@ -1,9 +1,10 @@
 // Connors RSI: identity and blocks, periods refused, values against the formula, texts,
 // records and the line's pixels; the blocked rank and the paired RSIs against the form carried
-// one bar at a time, over 100,000 bars.
+// one bar at a time, over 100,000 bars and over short and flat series.
 
 #include "indicators/macd/connorsrsi.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -161,7 +162,9 @@ std::vector<float> ConnorsWalk()
 TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
 {
     const std::vector<float> x = ConnorsWalk();
-    const int lengths[][3] = {{3, 2, 100}, {14, 1, 7}, {2, 5, 1}, {1, 1, 3}, {3, 2, 17}, {5, 3, 250}};
+    // Rank lengths across the blocks of bars ranked side by side (4, 8, 16 lanes, 4 vectors).
+    const int lengths[][3] = {{3, 2, 100}, {14, 1, 7}, {2, 5, 1}, {1, 1, 3}, {3, 2, 17},
+                              {5, 3, 250}, {3, 2, 63}, {3, 2, 64}, {3, 2, 65}, {2, 2, 8}};
     for (const auto& l : lengths) {
         SCOPED_TRACE(std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " + std::to_string(l[2]));
         const std::vector<float> want = CarriedConnorsRSI(x, l[0], l[1], l[2]);
@@ -175,6 +178,45 @@ TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
             }
         EXPECT_EQ(differ, 0u) << "first at bar " << first;
     }
+}
+
+// Short series (fewer bars than a block, than the rank's window), flat prices, prices of 0 at
+// the start, and an output shorter than the input.
+TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
+{
+    const std::vector<float> walk = ConnorsWalk();
+    struct Case {
+        const char* what;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        {"one bar", {1.5f}},
+        {"two bars", {1.5f, 1.6f}},
+        {"37 bars", std::vector<float>(walk.begin() + 16'980, walk.begin() + 17'017)},
+        {"70 bars", std::vector<float>(walk.begin(), walk.begin() + 70)},
+        {"flat", std::vector<float>(200, 2.0f)},
+        {"zeros first", {0, 0, 1, 2, 0, 3, 3, 2, 1, 0, 0, 4, 5}},
+    };
+    const int lengths[][3] = {{3, 2, 100}, {1, 1, 1}, {2, 3, 5}, {3, 2, 64}, {3, 40, 16}};
+    for (const Case& c : cases)
+        for (const auto& l : lengths) {
+            SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " +
+                         std::to_string(l[2]));
+            const std::vector<float> want = CarriedConnorsRSI(c.x, l[0], l[1], l[2]);
+            std::vector<float> got(c.x.size(), -1.0f);
+            CalcConnorsRSI(c.x, got, l[0], l[1], l[2]);
+            for (size_t i = 0; i < c.x.size(); ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << "bar " << i;
+            if (c.x.size() > 3) {
+                // The output decides the bars: the series' later bars change nothing before them.
+                std::vector<float> shorter(c.x.size() - 3, -1.0f);
+                CalcConnorsRSI(c.x, shorter, l[0], l[1], l[2]);
+                const std::vector<float> head(c.x.begin(), c.x.end() - 3);
+                const std::vector<float> wantHead = CarriedConnorsRSI(head, l[0], l[1], l[2]);
+                for (size_t i = 0; i < shorter.size(); ++i)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(shorter[i]), std::bit_cast<uint32_t>(wantHead[i])) << "bar " << i;
+            }
+        }
 }
 
 } // namespace
