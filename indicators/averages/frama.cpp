@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "chart/model/kinds.h"
 #include "core/kit/helpers.h"
@@ -27,6 +29,30 @@ void BeforeLibmLoop()
 void BeforeLibmLoop() {}
 #endif
 
+using Quad = float __attribute__((vector_size(16)));
+using QuadMask = int __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+
+Quad Load(FloatIn line, int64_t at)
+{
+    Quad v;
+    std::memcpy(&v, line.data() + at, sizeof v);
+    return v;
+}
+
+// std::max(hi, v) and std::min(lo, v) lane by lane: a value that is not a number is passed over.
+Quad Higher(Quad hi, Quad v)
+{
+    const QuadMask m = hi < v;
+    return Quad((m & QuadMask(v)) | (~m & QuadMask(hi)));
+}
+
+Quad Lower(Quad lo, Quad v)
+{
+    const QuadMask m = v < lo;
+    return Quad((m & QuadMask(v)) | (~m & QuadMask(lo)));
+}
+
 } // namespace
 
 void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, float fast, float slow)
@@ -49,19 +75,46 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
             lo = std::min(lo, low[size_t(j)]);
         }
     };
-    BeforeLibmLoop();
-    for (int64_t i = warm; i < n; ++i) {
+    // Three passes: the ranges' ratio of each bar, then its constant, then the average. Apart,
+    // the logarithms and exponentials of many bars are under way at once; in the average's loop
+    // each waited for the one before.
+    const size_t from = size_t(warm), bars = size_t(n);
+    std::vector<float> a(bars);
+    size_t i = from;
+    // Four bars side by side, lane by lane the same comparisons in the same order.
+    if (t >= 1)
+        for (; i + kLanes <= bars; i += kLanes) {
+            Quad hi1 = Quad{} - 1e9f, lo1 = Quad{} + 1e9f, hi2 = hi1, lo2 = lo1;
+            for (int64_t j = int64_t(i) - t; j <= int64_t(i) - h - 1; ++j) {
+                hi1 = Higher(hi1, Load(high, j));
+                lo1 = Lower(lo1, Load(low, j));
+            }
+            for (int64_t j = int64_t(i) - h; j <= int64_t(i) - 1; ++j) {
+                hi2 = Higher(hi2, Load(high, j));
+                lo2 = Lower(lo2, Load(low, j));
+            }
+            const Quad r1 = hi1 - lo1, r2 = hi2 - lo2, r = Higher(hi1, hi2) - Lower(lo1, lo2);
+            const QuadMask both = (r1 + r2 > 0.0f) & (r > 0.0f);
+            const Quad one = Quad{} + 1.0f, ratio = (r1 + r2) / r;
+            const Quad chosen = Quad((both & QuadMask(ratio)) | (~both & QuadMask(one)));
+            std::memcpy(a.data() + i, &chosen, sizeof chosen);
+        }
+    for (; i < bars; ++i) {
         float hi1, lo1, hi2, lo2;
-        range(i - t, i - h - 1, hi1, lo1);
-        range(i - h, i - 1, hi2, lo2);
+        range(int64_t(i) - t, int64_t(i) - h - 1, hi1, lo1);
+        range(int64_t(i) - h, int64_t(i) - 1, hi2, lo2);
         const float r1 = hi1 - lo1, r2 = hi2 - lo2;
         const float r = std::max(hi1, hi2) - std::min(lo1, lo2);
-        float d = 1.0f;
-        if (r1 + r2 > 0.0f && r > 0.0f)
-            d = std::max(std::log2((r1 + r2) / r) + 1.0f, 1.0f);
-        const float a = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));
-        out[size_t(i)] = (1.0f - a) * out[size_t(i - 1)] + a * x[size_t(i)];
+        // A ratio of 1 gives D = 1, as the ranges that are not both positive do.
+        a[i] = r1 + r2 > 0.0f && r > 0.0f ? (r1 + r2) / r : 1.0f;
     }
+    BeforeLibmLoop();
+    for (i = from; i < bars; ++i) {
+        const float d = std::max(std::log2(a[i]) + 1.0f, 1.0f);
+        a[i] = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));
+    }
+    for (i = from; i < bars; ++i)
+        out[i] = (1.0f - a[i]) * out[i - 1] + a[i] * x[i];
 }
 
 namespace {
