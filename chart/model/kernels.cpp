@@ -830,18 +830,6 @@ void CalcRSI(FloatIn x, FloatOut out, float length)
     RsiRun<1>({x}, {out}, {length}, n);
 }
 
-void CalcRSIPair(FloatIn x1, FloatIn x2, FloatOut out1, FloatOut out2, float length1, float length2)
-{
-    if (length1 == 0.0f || length2 == 0.0f || !RsiLength(length1) || !RsiLength(length2)) {
-        CalcRSI(x1, out1, length1);
-        CalcRSI(x2, out2, length2);
-        return;
-    }
-    const Index n = std::min({Bars(x1, x2), Index(out1.size()), Index(out2.size())});
-    if (n > 0)
-        RsiRun<2>({x1, x2}, {out1, out2}, {length1, length2}, n);
-}
-
 void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,
                     int kSmooth, int dMethod, bool smoothK)
 {

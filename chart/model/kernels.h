@@ -53,9 +53,6 @@ void CalcATR(FloatIn close, FloatIn high, FloatIn low, FloatOut out, float lengt
 // fall of exactly 0 (length 1, or a long rise) reads 100 when something rose and 0 when nothing
 // moved. A length of 0 gives zeros.
 void CalcRSI(FloatIn x, FloatOut out, float length);
-// Two RSIs in one pass, each exactly as CalcRSI gives it; both outputs get the bars that all
-// four spans hold.
-void CalcRSIPair(FloatIn x1, FloatIn x2, FloatOut out1, FloatOut out2, float length1, float length2);
 // %K and %D; smoothK: %K is the average of the last kSmooth raw values. dMethod 1: %D follows %K
 // exponentially, otherwise it is the average of the last dLength smoothed %K values.
 void CalcStochastic(FloatIn high, FloatIn low, FloatIn close, FloatOut k, FloatOut d, int length, int dLength,

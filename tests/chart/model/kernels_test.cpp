@@ -293,13 +293,6 @@ TEST(Kernels, Rsi)
         std::vector<float> out = Out(c.x.size());
         CalcRSI(c.x, out, c.length);
         ExpectSeries(out, c.expected, c.what);
-
-        std::vector<float> other(c.x.rbegin(), c.x.rend()), alone = Out(c.x.size());
-        CalcRSI(other, alone, 2);
-        std::vector<float> a = Out(c.x.size()), b = Out(c.x.size());
-        CalcRSIPair(c.x, other, a, b, c.length, 2);
-        EXPECT_EQ(a, out) << c.what << ", first of a pair";
-        EXPECT_EQ(b, alone) << c.what << ", second of a pair";
     }
 }
 
