@@ -48,6 +48,17 @@ QPixmap MakeBitmap(uint32_t id)
     return {};
 }
 
+// The tile repeated from the viewport's origin over `area`, one tile at a time. Qt's tiled fill
+// shares a large area among its thread pool, whose threads the first paint would start for a
+// background the windows mostly cover.
+void DrawTiles(QPainter& p, const QRect& area, const QPixmap& tile)
+{
+    const int w = tile.width(), h = tile.height();
+    for (int y = area.top() / h * h; y <= area.bottom(); y += h)
+        for (int x = area.left() / w * w; x <= area.right(); x += w)
+            p.drawPixmap(x, y, tile);
+}
+
 } // namespace
 
 CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
@@ -75,7 +86,7 @@ void CMdiClient::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
     if (!m_background.isNull())
-        p.drawTiledPixmap(viewport()->rect(), m_background);
+        DrawTiles(p, e->rect(), m_background);
     else
         p.fillRect(e->rect(), palette().dark());
     if (m_logoId != 0 && e->region().intersects(QRect(kLogoAt, kLogoSize))) {

@@ -825,6 +825,32 @@ TEST(FrameWindow, LogoShowsWhereNoWindowCoversIt)
     EXPECT_TRUE(logoShown());
 }
 
+// The background repeats its tile from the viewport's origin, whatever part is repainted: a
+// whole client, and parts that start and end inside a tile.
+TEST(FrameWindow, BackgroundTilesFromTheClientsOrigin)
+{
+    CMdiClient mdi;
+    mdi.SetBackgroundBitmap(res::IDB_MDI_BACKGROUND);
+    mdi.resize(301, 203);
+    mdi.show();
+    QApplication::processEvents();
+    const QImage whole = mdi.viewport()->grab().toImage();
+    constexpr int kTile = 64;
+    ASSERT_GE(whole.width(), 2 * kTile + 1);
+    ASSERT_GE(whole.height(), 2 * kTile + 1);
+    const auto tiled = [&](const QImage& shot, QPoint at) {
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != whole.pixel((at.x() + x) % kTile, (at.y() + y) % kTile))
+                    return testing::AssertionFailure() << "pixel " << at.x() + x << "," << at.y() + y;
+        return testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(tiled(whole, {0, 0}));
+    const QRect parts[] = {{37, 45, 150, 100}, {64, 64, 64, 64}, {0, 0, 129, 129}, {130, 1, 3, 190}};
+    for (const QRect& part : parts)
+        EXPECT_TRUE(tiled(mdi.viewport()->grab(part).toImage(), part.topLeft())) << part.x() << "," << part.y();
+}
+
 TEST(FrameWindow, PageTabRowFollowsTheScreenDpi)
 {
     EXPECT_EQ(CMdiClient::TabRowHeight(96), 20);
