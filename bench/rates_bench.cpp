@@ -15,7 +15,9 @@
 //    100, 101) against those offered (rate x 200), the quotes and trades among them (2 and 8, the
 //    count the other benchmarks give), and how old the prices were when the core took them (its
 //    clock less the server's time of the price, 50th and 99th percentile and the largest, ms). A
-//    page that keeps up takes what is offered and its prices stay young: no backlog.
+//    page that keeps up takes what is offered and its prices stay young: no backlog. And the UI
+//    thread's own CPU time per price taken (ui_ns_per_price): the work a price costs it, which a
+//    loaded machine does not move the way it moves the rates.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -256,16 +259,24 @@ void QuotesOnAPage(benchmark::State& state)
     bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
 
     struct Side {
-        std::vector<double> prices, quotes, p50, p99, largest;
+        std::vector<double> prices, quotes, p50, p99, largest, uiNsPerPrice;
     } bare, page;
+    auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
     auto round = [&](Side& side) {
         bench::WaitFor([] { return false; }, kSettleMs);
         ages.Clear();
         const uint64_t p0 = prices(), q0 = quotes();
+        const double ui0 = threadNs();
         QElapsedTimer clock;
         clock.start();
         bench::WaitFor([] { return false; }, kMeasureMs);
         const double s = double(clock.nsecsElapsed()) / 1e9;
+        const uint64_t taken = prices() - p0;
+        side.uiNsPerPrice.push_back(taken ? (threadNs() - ui0) / double(taken) : 0.0);
         side.prices.push_back(double(prices() - p0) / s);
         side.quotes.push_back(double(quotes() - q0) / s);
         side.p50.push_back(ages.Percentile(0.5));
@@ -303,6 +314,7 @@ void QuotesOnAPage(benchmark::State& state)
         state.counters[p + "_age_p50_ms"] = Median(s.p50);
         state.counters[p + "_age_p99_ms"] = Median(s.p99);
         state.counters[p + "_age_max_ms"] = Median(s.largest);
+        state.counters[p + "_ui_ns_per_price"] = Median(s.uiNsPerPrice);
     };
     put("bare", bare);
     put("page", page);
