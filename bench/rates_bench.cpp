@@ -15,7 +15,10 @@
 //    100, 101) against those offered (rate x 200), the quotes and trades among them (2 and 8, the
 //    count the other benchmarks give), and how old the prices were when the core took them (its
 //    clock less the server's time of the price, 50th and 99th percentile and the largest, ms). A
-//    page that keeps up takes what is offered and its prices stay young: no backlog.
+//    page that keeps up takes what is offered and its prices stay young: no backlog. And the UI
+//    thread's own CPU time per price taken (ui_ns_per_price): the work a price costs it, which a
+//    loaded machine does not move the way it moves the rates; and how often the charts paint
+//    (chart_paints_per_s, the 10 together).
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -35,6 +39,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "chart/view/chartview.h"
 #include "core/app/marketlistener.h"
 #include "core/feed/feedrecords.h"
 #include "platform/datafolder.h"
@@ -62,9 +67,12 @@ public:
     using QApplication::QApplication;
     QWidget* window = nullptr;
     qint64 nanos = 0;
+    uint64_t chartPaints = 0;  // paint events the charts took
 
     bool notify(QObject* receiver, QEvent* e) override
     {
+        if (e->type() == QEvent::Paint && qobject_cast<CChartView*>(receiver))
+            ++chartPaints;
         auto* w = qobject_cast<QWidget*>(receiver);
         const bool mine = !m_inside && window && w && (w == window || window->isAncestorOf(w));
         if (!mine)
@@ -256,17 +264,28 @@ void QuotesOnAPage(benchmark::State& state)
     bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
 
     struct Side {
-        std::vector<double> prices, quotes, p50, p99, largest;
+        std::vector<double> prices, quotes, p50, p99, largest, uiNsPerPrice, chartPaints;
     } bare, page;
+    auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
     auto round = [&](Side& side) {
         bench::WaitFor([] { return false; }, kSettleMs);
         ages.Clear();
         const uint64_t p0 = prices(), q0 = quotes();
+        const double ui0 = threadNs();
+        auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
+        const uint64_t paints0 = app->chartPaints;
         QElapsedTimer clock;
         clock.start();
         bench::WaitFor([] { return false; }, kMeasureMs);
         const double s = double(clock.nsecsElapsed()) / 1e9;
+        const uint64_t taken = prices() - p0;
+        side.uiNsPerPrice.push_back(taken ? (threadNs() - ui0) / double(taken) : 0.0);
         side.prices.push_back(double(prices() - p0) / s);
+        side.chartPaints.push_back(double(app->chartPaints - paints0) / s);
         side.quotes.push_back(double(quotes() - q0) / s);
         side.p50.push_back(ages.Percentile(0.5));
         side.p99.push_back(ages.Percentile(0.99));
@@ -303,6 +322,9 @@ void QuotesOnAPage(benchmark::State& state)
         state.counters[p + "_age_p50_ms"] = Median(s.p50);
         state.counters[p + "_age_p99_ms"] = Median(s.p99);
         state.counters[p + "_age_max_ms"] = Median(s.largest);
+        state.counters[p + "_ui_ns_per_price"] = Median(s.uiNsPerPrice);
+        if (p == "page")
+            state.counters["page_chart_paints_per_s"] = Median(s.chartPaints);
     };
     put("bare", bare);
     put("page", page);

@@ -320,7 +320,17 @@ void CChartWindows::RefreshCharts(const QString& symbol, int)
         if (v->ShowsSymbol(symbol) && std::find(m_repaintDue.begin(), m_repaintDue.end(), v) == m_repaintDue.end())
             m_repaintDue.emplace_back(v);
     if (!m_repaintDue.empty() && !m_pacer.isActive())
-        m_pacer.start();
+        StartPacer();
+}
+
+void CChartWindows::StartPacer()
+{
+    // The rest of a round goes on at the next pass; a new round waits a frame after the last
+    // one ended, so prices get the thread between rounds however long the paints take.
+    qint64 wait = 0;
+    if (!m_roundLeft && m_roundEnd.isValid())
+        wait = std::max<qint64>(0, kFrameMs - m_roundEnd.elapsed());
+    m_pacer.start(int(wait));
 }
 
 void CChartWindows::PaintDue()
@@ -333,8 +343,11 @@ void CChartWindows::PaintDue()
             v->repaint();
     }
     m_repaintDue.erase(m_repaintDue.begin(), m_repaintDue.begin() + ptrdiff_t(done));
-    if (!m_repaintDue.empty())
-        m_pacer.start();
+    m_roundLeft = !m_repaintDue.empty();
+    if (m_roundLeft)
+        StartPacer();
+    else
+        m_roundEnd.start();
 }
 
 void CChartWindows::OnHistoryUpdated(const CHistory& history)

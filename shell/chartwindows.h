@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -87,15 +88,20 @@ public:
 private:
     // Live prices repaint charts through a pacer: one tick paints charts for at most
     // kPaintSliceMs and leaves the rest to the next, so quotes over many charts never hold the
-    // event loop for long.
+    // event loop for long. A round of paints starts a screen frame (kFrameMs) after the last
+    // one ended: the prices of the passes between are shown by the next round, not each by its own.
     static constexpr int kPaintSliceMs = 4;
+    static constexpr int kFrameMs = 16;
     void PaintDue();
+    void StartPacer();
 
     IChartShell& m_frame;
     CChartDialogs m_dialogs;
     std::vector<QPointer<QWidget>> m_frames;
     std::vector<QPointer<CChartView>> m_repaintDue;
     QTimer m_pacer;
+    QElapsedTimer m_roundEnd;    // invalid before the first round
+    bool m_roundLeft = false;    // the round under way still has charts to paint
 };
 
 } // namespace kh

@@ -84,9 +84,16 @@ void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
             return;
         walk = current;
     }
+    // Every reference count touched here is an atomic step per price per object: the sender is
+    // taken once, and the last subscriber that meets the event gets it moved, not copied.
+    const std::vector<sSubscription>& entries = walk->entries;
+    size_t last = entries.size();
+    while (last > 0 && !((entries[last - 1].maskLo & lo) | (entries[last - 1].maskHi & hi)))
+        --last;
     CKVObjectPtr self;
     bool selfTaken = false;
-    for (const sSubscription& s : walk->entries) {
+    for (size_t i = 0; i < last; ++i) {
+        const sSubscription& s = entries[i];
         if (!((s.maskLo & lo) | (s.maskHi & hi)))
             continue;
         if (auto sub = s.subscriber.lock()) {
@@ -94,7 +101,10 @@ void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
                 self = weak_from_this().lock();
                 selfTaken = true;
             }
-            sub->OnNotify(self, lo, hi, p1, p2);
+            if (i + 1 == last)
+                sub->OnNotify(std::move(self), lo, hi, p1, p2);
+            else
+                sub->OnNotify(self, lo, hi, p1, p2);
         }
     }
 }

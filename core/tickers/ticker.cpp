@@ -394,13 +394,14 @@ void CTicker::ApplyPrice(std::span<const uint8_t> data, bool trade)
     }
     m_highlight.store(1, std::memory_order_relaxed);
     ArmHighlight();
-    Notify(ev::evTickerLast, 0);
-    Notify(ev::evTickerBid, 0);
-    Notify(ev::evTickerAsk, 0);
+    // The fields of a price go out as one event: its proxy relays them one by one, in the
+    // order last, bid, ask, high, low, at the cost of one walk here instead of five.
+    uint32_t fields = ev::evTickerLast | ev::evTickerBid | ev::evTickerAsk;
     if (highChanged)
-        Notify(ev::evTickerHigh, 0);
+        fields |= ev::evTickerHigh;
     if (lowChanged)
-        Notify(ev::evTickerLow, 0);
+        fields |= ev::evTickerLow;
+    Notify(fields, 0);
     Notify(0, ev::evFeedQuote, uintptr_t(d), kFeedQuoteSize);
 }
 

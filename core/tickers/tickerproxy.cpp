@@ -23,18 +23,13 @@ void CTickerProxy::SubscribeToTicker()
 void CTickerProxy::OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t)
 {
     if (hi == 0) {
-        switch (lo) {
-        case ev::evTickerDescription:
-        case ev::evTickerLast:
-        case ev::evTickerHigh:
-        case ev::evTickerLow:
-        case ev::evTickerBid:
-        case ev::evTickerAsk:
-            Notify(lo, 0);
-            return;
-        default:
-            return;  // the snapshot comes with its field events and is not relayed
-        }
+        // A field event, or a price's fields in one event: each relayed as its own event, in
+        // the ticker's order. The snapshot comes with its field events and is not relayed.
+        for (const uint32_t field : {ev::evTickerDescription, ev::evTickerLast, ev::evTickerBid, ev::evTickerAsk,
+                                     ev::evTickerHigh, ev::evTickerLow})
+            if (lo & field)
+                Notify(field, 0);
+        return;
     }
     if (lo != 0)
         return;

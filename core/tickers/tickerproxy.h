@@ -23,7 +23,8 @@ public:
     ~CTickerProxy() override;
 
     void SubscribeToTicker();
-    // Relays the ticker's field events and the end of its highlight with p1 = p2 = 0;
+    // Relays the ticker's field events (a price's several fields in one event: one by one,
+    // last, bid, ask, high, low) and the end of its highlight with p1 = p2 = 0;
     // answers the pool's proxy lookups by symbol name.
     void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
 

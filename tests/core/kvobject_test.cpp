@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -169,6 +170,44 @@ TEST(KVObject, SenderIsTheNotifierOnlyWhenItIsSharedOwned)
     ASSERT_EQ(sub->calls.size(), 2u);
     EXPECT_EQ(sub->calls[0].sender, nullptr);
     EXPECT_EQ(sub->calls[1].sender, shared);
+}
+
+// The sender reaches every subscriber the event meets, whichever of them is the last one so
+// met (it may be followed by entries the event misses or by a dead subscriber), event after event.
+TEST(KVObject, EverySubscriberMetGetsTheSender)
+{
+    auto pub = std::make_shared<CKVObject>();
+    auto a = MakeListener(), b = MakeListener(), c = MakeListener(), d = MakeListener();
+    pub->Subscribe(a, 1, 0);
+    pub->Subscribe(b, 2, 0);
+    pub->Subscribe(c, 1, 0);
+    pub->Subscribe(d, 0, 4);
+    {
+        auto dead = MakeListener();
+        pub->Subscribe(dead, 1, 4);
+    }
+    struct Case {
+        uint32_t lo, hi;
+        std::vector<Listener*> met;
+    };
+    const Case cases[] = {
+        {1, 0, {a.get(), c.get()}},
+        {2, 0, {b.get()}},
+        {0, 4, {d.get()}},
+        {3, 4, {a.get(), b.get(), c.get(), d.get()}},
+        {1, 0, {a.get(), c.get()}},
+    };
+    for (const Case& k : cases) {
+        for (Listener* l : {a.get(), b.get(), c.get(), d.get()})
+            l->calls.clear();
+        pub->Notify(k.lo, k.hi);
+        for (Listener* l : {a.get(), b.get(), c.get(), d.get()}) {
+            const bool met = std::find(k.met.begin(), k.met.end(), l) != k.met.end();
+            ASSERT_EQ(l->calls.size(), met ? 1u : 0u) << k.lo << "/" << k.hi;
+            if (met)
+                EXPECT_EQ(l->calls[0].sender, pub) << k.lo << "/" << k.hi;
+        }
+    }
 }
 
 namespace {

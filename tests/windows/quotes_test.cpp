@@ -772,5 +772,41 @@ TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
     EXPECT_EQ(LoadPortfolioFile(file, 2, again, cash, nullptr), PortfolioLoad::Loaded);
 }
 
+// The paced listener keeps, per sender, every bit that came since the last apply, however the
+// events of several senders interleave; an apply starts each sender afresh.
+TEST(PacedListener, EachSenderGetsTheBitsThatCameSinceTheLastApply)
+{
+    QObject owner;
+    std::vector<CPacedListener::Pending> applied;
+    const auto listener = CPacedListener::Make(&owner, [&](const CPacedListener::Pending& p) { applied.push_back(p); });
+    const auto a = std::make_shared<CKVObject>(), b = std::make_shared<CKVObject>();
+    struct Event {
+        const CKVObjectPtr& sender;
+        uint32_t lo, hi;
+    };
+    const Event first[] = {{a, ev::evTickerLast, 0}, {a, ev::evTickerBid, 0}, {b, ev::evTickerAsk, 0},
+                           {a, ev::evTickerHigh, 0}, {b, 0, ev::evTickerHighlightEnd}, {b, ev::evTickerAsk, 0}};
+    for (const Event& e : first)
+        listener->OnNotify(e.sender, e.lo, e.hi, 0, 0);
+    listener->ApplyNow();
+    listener->OnNotify(b, ev::evTickerLow, 0, 0, 0);
+    listener->OnNotify(a, ev::evTickerLast, 0, 0, 0);
+    listener->OnNotify(b, ev::evTickerLast, 0, 0, 0);
+    listener->ApplyNow();
+
+    ASSERT_EQ(applied.size(), 2u);
+    ASSERT_EQ(applied[0].size(), 2u);
+    EXPECT_EQ(applied[0].at(a.get()).lo, ev::evTickerLast | ev::evTickerBid | ev::evTickerHigh);
+    EXPECT_EQ(applied[0].at(a.get()).hi, 0u);
+    EXPECT_EQ(applied[0].at(b.get()).lo, ev::evTickerAsk);
+    EXPECT_EQ(applied[0].at(b.get()).hi, ev::evTickerHighlightEnd);
+    ASSERT_EQ(applied[1].size(), 2u);
+    EXPECT_EQ(applied[1].at(a.get()).lo, ev::evTickerLast);
+    EXPECT_EQ(applied[1].at(b.get()).lo, ev::evTickerLow | ev::evTickerLast);
+    EXPECT_EQ(applied[1].at(b.get()).hi, 0u);
+    EXPECT_EQ(listener->PendingSenders(), 0u);
+    listener->Detach();
+}
+
 } // namespace
 } // namespace kh

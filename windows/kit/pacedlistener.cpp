@@ -32,9 +32,13 @@ void CPacedListener::OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uin
     std::lock_guard g(m_lock);
     if (!m_owner)
         return;
-    sBits& bits = m_pending[sender.get()];
-    bits.lo |= lo;
-    bits.hi |= hi;
+    // A price comes as several events of one sender in a row: its entry is found once.
+    if (!m_lastBits || m_lastSender != sender.get()) {
+        m_lastBits = &m_pending[sender.get()];
+        m_lastSender = sender.get();
+    }
+    m_lastBits->lo |= lo;
+    m_lastBits->hi |= hi;
     if (m_posted)
         return;
     m_posted = true;
@@ -76,6 +80,7 @@ void CPacedListener::ApplyNow()
             return;
         m_posted = false;
         pending.swap(m_pending);
+        m_lastBits = nullptr;
     }
     if (!pending.empty())
         m_apply(pending);
@@ -86,6 +91,7 @@ void CPacedListener::Detach()
     std::lock_guard g(m_lock);
     m_owner = nullptr;
     m_pending.clear();
+    m_lastBits = nullptr;
 }
 
 size_t CPacedListener::PendingSenders() const

@@ -58,6 +58,10 @@ private:
     bool m_posted KH_GUARDED_BY(m_lock) = false;
     bool m_due = false;  // owner's thread: a wake came while the pace ran
     Pending m_pending KH_GUARDED_BY(m_lock);
+    // The entry the last event went to (references into the map stay valid until it is swapped
+    // out or cleared, which reset it).
+    const CKVObject* m_lastSender KH_GUARDED_BY(m_lock) = nullptr;
+    sBits* m_lastBits KH_GUARDED_BY(m_lock) = nullptr;
 };
 
 } // namespace kh

@@ -1133,6 +1133,47 @@ TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
     }
 }
 
+// Live prices repaint charts through the windows' pacer, at most once a screen frame: the
+// refreshes of a burst make one paint, and a refresh after that paint gets one of its own (the
+// latest prices are never left unshown). The refreshes here are for every symbol.
+TEST(FrameCharts, RefreshesOfABurstPaintAChartOnceAndTheLastIsNeverLost)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    Frame f;
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    chart->parentWidget()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chart->visibleRegion().isEmpty(); }));
+    // Settled: the paints of opening and maximising are over.
+    PaintCount count;
+    chart->installEventFilter(&count);
+    for (int before = -1; before != count.paints;) {
+        before = count.paints;
+        QTest::qWait(300);
+    }
+    count.paints = 0;
+    CChartWindows& charts = f.frame->Charts();
+
+    for (int i = 0; i < 50; ++i)
+        charts.RefreshCharts(QString(), -10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }));
+    QTest::qWait(100);
+    EXPECT_EQ(count.paints, 1) << "fifty refreshes, one paint";
+
+    charts.RefreshCharts(QString(), -10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints == 2; })) << "the refresh after the paint is shown";
+}
+
 TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
 {
     Frame f;
