@@ -154,7 +154,7 @@ TEST(MetaStockNames, FolderSettingsAreJudgedWhereTheyLead)
         {home + QStringLiteral("/out/ms"), home, {}},
         {home + QStringLiteral("/in/ms"), home, {}},
         {home + QStringLiteral("/dangling/ms"), home, {}},
-        {QStringLiteral("C:\KAVEL\MS"), home, {}},
+        {QStringLiteral("C:\\KAVEL\\MS"), home, {}},
         {QStringLiteral("ms/out"), home, data + QStringLiteral("ms/out")},
         // The home folder through a link: its own path may hold links, and what is in it
         // counts as in it whichever way it is written.

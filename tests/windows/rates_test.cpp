@@ -733,8 +733,8 @@ TEST_F(RatesTest, SettingsApplyOnlyOnOkAndALayoutKeepsTheLastColumn)
 {
     CRatesView v(host);
     v.SetColumnWidth(24, 44);
-    const COLORREF picked = MakeColorRef(1, 2, 3);
-    const ColourPicker oldColours = SetColourPicker([picked](COLORREF& c, QWidget*) { c = picked; return true; });
+    constexpr COLORREF picked = MakeColorRef(1, 2, 3);
+    const ColourPicker oldColours = SetColourPicker([](COLORREF& c, QWidget*) { c = picked; return true; });
     const FontPicker oldFonts = SetFontPicker([](QFont& f, QWidget*) {
         f.setFamily(QStringLiteral("DejaVu Sans Mono"));
         f.setPixelSize(20);
