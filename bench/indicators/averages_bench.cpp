@@ -10,6 +10,7 @@
 #include "indicators/averages/hmi.h"
 #include "indicators/averages/hullma.h"
 #include "indicators/averages/kama.h"
+#include "indicators/averages/kamacalc.h"
 #include "indicators/averages/keltner.h"
 #include "indicators/averages/lowest.h"
 #include "indicators/averages/moving.h"
@@ -17,6 +18,9 @@
 #include "indicators/averages/t3x.h"
 #include "indicators/averages/tma.h"
 #include "indicators/averages/tsf.h"
+
+#include <cmath>
+#include <vector>
 
 namespace kh::bench {
 namespace {
@@ -30,6 +34,57 @@ void Moving(benchmark::State& state)
 }
 // Method (simple, exponential, smoothed, weighted, least squares) by length 14 and 200.
 BENCHMARK(Moving)->ArgsProduct({{0, 1, 2, 3, 4}, {14, 200}})->Unit(benchmark::kMicrosecond);
+
+// KAMA's step alone, its smoothing factors worked out beforehand: per bar a subtraction, a product
+// and a sum, each waiting on the one before, which no reordering may shorten without changing the
+// values to the bit. BuiltIn<CKAMA> is read against this floor; PlainPass carries two operations.
+void KamaStepAlone(benchmark::State& state)
+{
+    const float* x = Bars().GetSeries(3);
+    const size_t n = size_t(Bars().GetBarCount());
+    std::vector<float> sc2(n), y(n);
+    for (size_t i = 0; i < n; ++i)
+        sc2[i] = 0.01f + 0.05f * float(i % 7);
+    for (auto _ : state) {
+        float prev = x[0];
+        for (size_t i = 0; i < n; ++i) {
+            prev = prev + sc2[i] * (x[i] - prev);
+            y[i] = prev;
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(KamaStepAlone)->Unit(benchmark::kMicrosecond);
+
+// KAMA 10 as a C library computes it: in double, the window's volatility kept as a running sum
+// (one move in, one out a bar). Its values drift from the summed-window form, which is why the
+// kind does not take it; its time is what "as fast as the C library" means.
+void KamaRunningSumDouble(benchmark::State& state)
+{
+    constexpr size_t kLength = 10;
+    const float* x = Bars().GetSeries(3);
+    const size_t n = size_t(Bars().GetBarCount());
+    std::vector<double> y(n);
+    for (auto _ : state) {
+        double volatility = 0;
+        for (size_t j = 1; j <= kLength; ++j)
+            volatility += std::fabs(double(x[j]) - x[j - 1]);
+        double prev = x[kLength];
+        for (size_t i = kLength + 1; i < n; ++i) {
+            volatility += std::fabs(double(x[i]) - x[i - 1]) - std::fabs(double(x[i - kLength]) - x[i - kLength - 1]);
+            const double er = volatility > 0 ? std::fabs(double(x[i]) - x[i - kLength]) / volatility : 0;
+            const double sc = er * kKamaFastLessSlow + kKamaSlow;
+            prev = prev + sc * sc * (x[i] - prev);
+            y[i] = prev;
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(KamaRunningSumDouble)->Unit(benchmark::kMicrosecond);
 
 // Each kind with its built-in parameters.
 KH_BENCH_KIND(CBollinger);

@@ -118,7 +118,10 @@ void CDataFeed::CheckConnection(FILETIME now)
         SendTimeStamp(now);
         m_lastStampSent = now;
     }
-    const FILETIME silence = now - m_lastReceipt;
+    // A receipt stamped after the caller took `now` (the reader connected meanwhile) is no
+    // silence; one far ahead means the clock was set back, which counts as a very long time.
+    const FILETIME receipt = m_lastReceipt;
+    const FILETIME silence = receipt > now && receipt - now <= m_timing.waitingPingAfter ? 0 : now - receipt;
     if (silence > m_timing.dropAfter)
         Disconnect();
     if (silence > m_timing.waitingPingAfter)

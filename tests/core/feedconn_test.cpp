@@ -305,6 +305,26 @@ TEST(FeedConnection, KeepAlivePingsMarksSilenceAndDropsASilentServer)
     EXPECT_TRUE(JoinsPromptly(feed));
 }
 
+// The timer takes its time before it checks; a connection made in between is stamped later than
+// that time and is not silent. A receipt an hour ahead means the clock went back: dropped.
+TEST(FeedConnection, AReceiptAfterTheTimersTimeIsNoSilenceButAClockSetBackDrops)
+{
+    RecordingFrame frame;
+    StubPeer peer([&](int fd, int) { peer.HoldOpen(fd); });
+    auto feed = MakeFeed(frame, peer.Port());
+    feed->StartReader();
+    ASSERT_TRUE(WaitFor([&] { return feed->IsConnected(); }));
+    const FILETIME receipt = feed->LastReceipt();
+    const FILETIME ms = kFileTimePerSecond / 1000;
+    feed->CheckConnection(receipt - 300 * ms);
+    EXPECT_TRUE(feed->IsConnected());
+    EXPECT_EQ(frame.Count("pane connected"), 1u);
+    feed->CheckConnection(receipt - 3600 * kFileTimePerSecond);
+    EXPECT_FALSE(feed->IsConnected());
+    feed->StopReader();
+    EXPECT_TRUE(JoinsPromptly(feed));
+}
+
 TEST(FeedConnection, LatencyIsHalfTheRoundTripOfTheServerTime)
 {
     RecordingFrame frame;
