@@ -687,10 +687,10 @@ void Gdi::LineThrough(std::span<const QPoint> points)
     auto inside = [&](QPoint p) { return p.x() >= cl && p.x() < cr && p.y() >= ct && p.y() < cb; };
     auto at = [&](QPoint p) { return d.bits + ptrdiff_t(p.y() + d.dy) * d.stride + (p.x() + d.dx); };
     const ptrdiff_t stride = d.stride;
-    // Rows from `lo` to `hi` of the column of `p`: up to four without a test per row, rows past
-    // the span writing its last again.
-    auto column = [&](QPoint p, int lo, int hi) {
-        uint32_t* q = at(QPoint(p.x(), lo));
+    // Rows from `lo` to `hi` of column `x`: up to four without a test per row, rows past the
+    // span writing its last again.
+    auto column = [&](int x, int lo, int hi) {
+        uint32_t* q = d.bits + ptrdiff_t(lo + d.dy) * stride + (x + d.dx);
         const int len = hi - lo;
         q[0] = pixel;
         q[std::min(len, 1) * stride] = pixel;
@@ -703,32 +703,69 @@ void Gdi::LineThrough(std::span<const QPoint> points)
     int carriedLo = kEmpty, carriedHi = -kEmpty;  // rows the segment before left in the column of `from`
     QPoint from = m_s.pos;
     bool fromInside = inside(from);
-    for (size_t i = 1; i < points.size(); ++i) {
+    // A point inside the clip is within the coordinate bounds already, so the run below takes
+    // the points as given; the rows are tested as unsigned offsets from the clip's top.
+    const unsigned rows = unsigned(cb - ct);
+    const size_t n = points.size();
+    size_t i = 1;
+    while (i < n) {
+        if (fromInside) {
+            // A run of one-column segments with both ends inside. Its state is held in locals:
+            // the pixel stores may alias anything an int or a reference reaches.
+            uint32_t* const origin = d.bits;
+            const ptrdiff_t rowStep = d.stride, offX = d.dx, offY = d.dy;
+            const uint32_t value = pixel;
+            const int right = cr, top = ct;
+            const QPoint* const given = points.data();
+            int x = from.x(), y = from.y();
+            int lo = carriedLo, hi = carriedHi;
+            for (; i < n; ++i) {
+                const int nx = given[i].x(), next = given[i].y();
+                if (nx != x + 1 || nx >= right || unsigned(next) - unsigned(top) >= rows)
+                    break;
+                // The segment's own rows run from y towards next (first of them), the rest go
+                // to the next column up to the row before next.
+                const int sign = next >= y ? 1 : -1;
+                const int h = (next - y) * sign;
+                const int first = h / 2 + 1;
+                const int end = y + sign * (first - 1);
+                const int spanLo = std::min({y, end, lo}), spanHi = std::max({y, end, hi});
+                uint32_t* q = origin + (spanLo + offY) * rowStep + (x + offX);
+                const int len = spanHi - spanLo;
+                q[0] = value;
+                q[std::min(len, 1) * rowStep] = value;
+                q[std::min(len, 2) * rowStep] = value;
+                q[std::min(len, 3) * rowStep] = value;
+                for (int r = 4; r <= len; ++r)
+                    q[r * rowStep] = value;
+                const bool rest = h > first;
+                const int a = end + sign, b = next - sign;
+                lo = rest ? std::min(a, b) : kEmpty;
+                hi = rest ? std::max(a, b) : -kEmpty;
+                x = nx;
+                y = next;
+            }
+            from = QPoint(x, y);
+            carriedLo = lo;
+            carriedHi = hi;
+            if (i == n)
+                break;
+        }
         const QPoint to = Bound(points[i]);
         const bool toInside = inside(to);
-        if (fromInside && toInside && to.x() == from.x() + 1) {
-            const int y = from.y(), next = to.y();
-            const int h = std::abs(next - y);
-            const int first = h / 2 + 1;
-            const bool down = next >= y;
-            column(from, std::min(down ? y : y - first + 1, carriedLo), std::max(down ? y + first - 1 : y, carriedHi));
-            const bool rest = h > first;
-            carriedLo = rest ? (down ? y + first : next + 1) : kEmpty;
-            carriedHi = rest ? (down ? next - 1 : y - first) : -kEmpty;
-        } else {
-            if (carriedLo <= carriedHi)
-                column(from, carriedLo, carriedHi);
-            carriedLo = kEmpty, carriedHi = -kEmpty;
-            if (fromInside && toInside)
-                WalkInside(at(from), stride, to.x() - from.x(), to.y() - from.y(), pixel);
-            else
-                DirectSolidSegment(d, from, to, pixel);
-        }
+        if (carriedLo <= carriedHi)
+            column(from.x(), carriedLo, carriedHi);
+        carriedLo = kEmpty, carriedHi = -kEmpty;
+        if (fromInside && toInside)
+            WalkInside(at(from), stride, to.x() - from.x(), to.y() - from.y(), pixel);
+        else
+            DirectSolidSegment(d, from, to, pixel);
         from = to;
         fromInside = toInside;
+        ++i;
     }
     if (carriedLo <= carriedHi)
-        column(from, carriedLo, carriedHi);
+        column(from.x(), carriedLo, carriedHi);
     m_s.pos = from;
 }
 

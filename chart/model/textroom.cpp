@@ -1,7 +1,7 @@
 #include "chart/model/textroom.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <utility>
 
 namespace kh {
@@ -45,14 +45,41 @@ std::optional<int> CTextRoom::FreeShift(const GdiRect& r, int top, int bottom) c
     const int lo = top - r.top, hi = bottom - r.bottom;
     if (lo > hi)
         return std::nullopt;
-    const int far = std::max(std::abs(lo), std::abs(hi));
-    for (int d = 0; d <= far; ++d)
-        for (const int shift : {d, -d}) {
-            if (shift >= lo && shift <= hi && IsFree({r.left, r.top + shift, r.right, r.bottom + shift}))
-                return shift;
-            if (d == 0)
-                break;
-        }
+    // Each box taken across r's columns rules out the shifts s that make r meet it,
+    // t.top - r.bottom < s < t.bottom - r.top: the free shifts lie between those spans, so a
+    // pane full of labels is not tried shift by shift against every box.
+    std::vector<std::pair<int64_t, int64_t>> blocked;
+    for (const GdiRect& t : m_taken) {
+        if (!(r.left < t.right && t.left < r.right))
+            continue;
+        const int64_t from = int64_t(t.top) - r.bottom + 1, to = int64_t(t.bottom) - r.top - 1;
+        if (from <= to && to >= lo && from <= hi)
+            blocked.emplace_back(from, to);
+    }
+    std::sort(blocked.begin(), blocked.end());
+    // The first free shift at or above s, and the last at or below s.
+    auto up = [&](int64_t s) {
+        for (const auto& [a, b] : blocked)
+            if (a <= s && s <= b)
+                s = b + 1;
+        return s;
+    };
+    auto down = [&](int64_t s) {
+        // By the spans' ends, from the highest: a span ending below s cannot hold it.
+        std::vector<std::pair<int64_t, int64_t>> byEnd = blocked;
+        std::sort(byEnd.begin(), byEnd.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
+        for (const auto& [a, b] : byEnd)
+            if (a <= s && s <= b)
+                s = a - 1;
+        return s;
+    };
+    const int64_t above = up(std::max(lo, 0)), below = down(std::min(hi, 0));
+    const bool aboveOk = above <= hi, belowOk = below >= lo;
+    // The smaller shift, downwards only when it is strictly smaller (0, 1, -1, 2, -2, ...).
+    if (aboveOk && (!belowOk || above <= -below))
+        return int(above);
+    if (belowOk)
+        return int(below);
     return std::nullopt;
 }
 

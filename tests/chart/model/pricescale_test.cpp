@@ -6,10 +6,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "chart/model/textroom.h"
 #include "platform/record.h"
@@ -742,6 +745,76 @@ TEST(TextRoom, TheDrawingHelperWritesDownEveryText)
     EXPECT_EQ(room.FreeShift(box, 0, 60), std::optional<int>(-6));
     EXPECT_EQ(room.FreeShift(box, 10, 60), std::optional<int>(h - 2));
     EXPECT_EQ(room.FreeShift(box, 10, 10 + h + 3), std::optional<int>());
+}
+
+// The nearest free place is the first of 0, 1, -1, 2, -2, ... that keeps the box between the
+// bounds and off every box taken across its columns, as trying each shift in turn finds it:
+// boxes stacked, touching, overlapping, empty, off to the side, and bounds tighter than the box.
+TEST(TextRoom, FreeShiftIsTheNearestFreePlace)
+{
+    auto tried = [](const std::vector<GdiRect>& taken, const GdiRect& r, int top, int bottom) -> std::optional<int> {
+        const int lo = top - r.top, hi = bottom - r.bottom;
+        for (int d = 0; d <= 400; ++d)
+            for (const int s : {d, -d}) {
+                const GdiRect m{r.left, r.top + s, r.right, r.bottom + s};
+                const bool free = std::none_of(taken.begin(), taken.end(), [&](const GdiRect& t) {
+                    return m.left < t.right && t.left < m.right && m.top < t.bottom && t.top < m.bottom;
+                });
+                if (s >= lo && s <= hi && free)
+                    return s;
+            }
+        return std::nullopt;
+    };
+    // Hand-made: as far up as down (up wins), stacked boxes, a box of no height, no room.
+    const struct {
+        const char* name;
+        std::vector<GdiRect> taken;
+        GdiRect r;
+        int top, bottom;
+        std::optional<int> shift;
+    } cases[] = {
+        {"free where it is", {{0, 40, 10, 50}}, {0, 10, 10, 20}, 0, 100, 0},
+        {"as far up as down", {{0, 10, 10, 20}}, {0, 10, 10, 20}, 0, 100, 10},
+        {"down is nearer", {{0, 12, 10, 22}}, {0, 10, 10, 20}, 0, 100, -8},
+        {"stacked below", {{0, 10, 10, 20}, {0, 20, 10, 30}, {5, 30, 6, 41}}, {0, 12, 10, 22}, 10, 100, 29},
+        {"a box of no height", {{0, 15, 10, 15}}, {0, 10, 10, 20}, 0, 100, 5},
+        {"beside it", {{10, 10, 20, 20}}, {0, 10, 10, 20}, 10, 20, 0},
+        {"no room", {{0, 10, 10, 20}}, {0, 12, 10, 22}, 10, 25, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        CTextRoom room;
+        for (const GdiRect& t : c.taken)
+            room.AddText(t, QStringLiteral("t"), false);
+        EXPECT_EQ(room.FreeShift(c.r, c.top, c.bottom), c.shift) << c.name;
+        EXPECT_EQ(tried(c.taken, c.r, c.top, c.bottom), c.shift) << c.name;
+    }
+    uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 400; ++round) {
+        CTextRoom room;
+        std::vector<GdiRect> taken;
+        const int boxes = next(12);
+        for (int i = 0; i < boxes; ++i) {
+            const int left = next(3) == 0 ? 120 : next(40), top = next(200);
+            // Some of no height or width: a box of no height still meets one it lies across.
+            const GdiRect t{left, top, left + (next(5) == 0 ? 0 : 10 + next(50)), top + (next(6) == 0 ? 0 : 1 + next(20))};
+            if (next(2)) {
+                room.Reserve(t);
+                if (!t.IsEmpty())  // an empty box is not reserved
+                    taken.push_back(t);
+            } else {
+                room.AddText(t, QStringLiteral("t"), false);
+                taken.push_back(t);
+            }
+        }
+        const int y = next(200), height = 1 + next(18);
+        const GdiRect r{10 + next(20), y, 90, y + height};
+        const int top = next(3) == 0 ? y + 5 : next(100), bottom = top + (next(8) == 0 ? height - 1 : height + next(200));
+        EXPECT_EQ(room.FreeShift(r, top, bottom), tried(taken, r, top, bottom)) << "round " << round;
+    }
 }
 
 // Value labels in a low pane in the chart's font: each stays whole in its pane, moved off the

@@ -1,0 +1,124 @@
+// A chart as a trader keeps one - a random walk under 30 Moving Averages of every method, with
+// their value labels crowding the price scale, and trend and horizontal lines over them -
+// painted whole: the frame stays the one it has been, pixel for pixel, at one pixel a bar (each
+// average's line a point a column) and with the bars spread out.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "chart/model/objectview.h"
+#include "chart/view/chartview.h"
+#include "indicators/averages/moving.h"
+#include "tools/hline.h"
+#include "tools/trend.h"
+#include "viewfixtures.h"
+
+namespace kh::test {
+namespace {
+
+// A walk of `n` one-minute bars from 1.1, the same every run.
+std::vector<sBar> WalkBars(int n)
+{
+    std::vector<sBar> bars;
+    uint32_t seed = 2024;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    float price = 1.1f;
+    for (int i = 0; i < n; ++i) {
+        const float open = price;
+        price += (next() - 0.5f) * 0.002f;
+        bars.push_back(Bar(Utc(0, 0, 0) + FILETIME(i) * 60 * kFileTimePerSecond, open,
+                           std::max(open, price) + next() * 0.0005f, std::min(open, price) - next() * 0.0005f, price, 10, 10));
+    }
+    return bars;
+}
+
+// FNV-1a over the pixels, row by row.
+uint64_t Checksum(const QImage& img)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            h ^= row[x] & 0xFFFFFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+uint64_t PaintAveragesAndTools(float barWidth)
+{
+    TestViewHost host;
+    auto view = std::make_unique<CChartView>(host);
+    view->resize(900, 500);
+    auto* s = static_cast<CBaseData*>(view->CreateMainSeries(QStringLiteral("EURUSD"), 1, 0));
+    const std::unique_ptr<CHistory> history = MakeHistory(WalkBars(1500), SymbolRecord(3, 4), 1);
+    s->SetShowSessionDelimiter(false);
+    s->SetDataSource(history.get());
+    s->SetSymbolAndPeriod(s->GetSymbolName(), 1);
+    s->Calculate();
+    CChartArea* pane = view->Panes().GetAt(0);
+    for (int i = 0; i < 30; ++i) {
+        auto ma = std::make_shared<CMoving>(host.host);
+        const sMovingParam p{3, float(5 + i * 10), 0, i % 5, 0};
+        ma->ApplyParams(std::span(reinterpret_cast<const uint8_t*>(&p), sizeof p));
+        ma->SetSource(s, 3);
+        CChartObject* o = host.registry.RegisterChartObject(ma);
+        view->AddObjectView(o, pane);
+        o->SyncWithSource();
+        o->Calculate();
+    }
+    view->Axis().SetBarWidth(barWidth);
+    view->Layout();
+    const int bars = view->GetVisibleBarCount();
+    const auto timeAt = [&](int i) { return view->GetVisibleBarTime(std::clamp(i, 0, bars - 1)); };
+    std::vector<std::shared_ptr<CKitTool>> tools;
+    for (int i = 0; i < 10; ++i) {
+        std::shared_ptr<CKitTool> t;
+        const float price = 1.1f + 0.001f * float(i - 5);
+        if (i < 6) {
+            auto trend = std::make_shared<CToolTrend>(host.host);
+            trend->AddPoint(timeAt(i * bars / 8), price, -1);
+            trend->AddPoint(timeAt(i * bars / 8 + bars / 3), price + 0.003f, -1);
+            t = trend;
+        } else {
+            t = std::make_shared<CToolHL>(host.host);
+            t->AddPoint(0, price, -1);
+        }
+        t->BindScaleAtom(s->GetScaleAtom());
+        tools.push_back(t);
+        view->AddObjectView(t.get(), pane);
+    }
+    view->Layout();
+    QImage img;
+    view->PaintInto(img);
+    EXPECT_EQ(img.size(), QSize(900, 500));
+    const uint64_t sum = Checksum(img);
+    view.reset();
+    return sum;
+}
+
+TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
+{
+    const struct {
+        float barWidth;
+        uint64_t checksum;
+    } cases[] = {
+        {1, 16563570606283457539ull},
+        {5, 17075325173753125823ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;
+}
+
+} // namespace
+} // namespace kh::test
