@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <QElapsedTimer>
@@ -119,6 +120,91 @@ TEST_F(TickerTest, EachUpdateReachesAWindowOnTheProxyAsItsEventsInOrder)
     EXPECT_EQ(window->Take(), (Events{"HighlightEnd"}));
     EXPECT_FALSE(window->offUiThread);
     EXPECT_FALSE(window->withArguments);
+}
+
+TEST_F(TickerTest, SubscriptionsAHandlerChangesDuringAPriceApplyFromItsNextField)
+{
+    // Windows on one proxy, each seeing a price's fields in the ticker's order; one of them
+    // changes the subscriptions when it gets a field. What every window sees of that price
+    // and of the next one.
+    struct Recorder : CKVObject {
+        std::string name;
+        std::vector<std::string>* log = nullptr;
+        std::function<void(const std::string&)> act;
+        void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t, uintptr_t) override
+        {
+            const std::string field = EventName(lo, hi);
+            log->push_back(name + ":" + field);
+            if (act)
+                act(field);
+        }
+    };
+    constexpr uint32_t kFields = ev::evTickerLast | ev::evTickerBid | ev::evTickerAsk | ev::evTickerHigh;
+    struct Case {
+        const char* what;
+        // On its field `on`, A does `change` to the window at `target` (0 = A, 1 = B, 2 = C);
+        // a released window has no other owner.
+        const char* on;
+        enum { Unsubscribe, Subscribe, Widen, Release } change;
+        int target;
+        Events a, b, c, nextA, nextB, nextC;
+    };
+    const Events all{"Last", "Bid", "Ask", "High"};
+    const Case cases[] = {
+        {"A unsubscribes itself", "Last", Case::Unsubscribe, 0, {"Last"}, all, {}, {}, {"Last", "Bid", "Ask"}, {}},
+        {"A unsubscribes B, after it", "Bid", Case::Unsubscribe, 1, all, {"Last", "Bid"}, {}, {"Last", "Bid", "Ask"}, {}, {}},
+        {"A subscribes C", "Bid", Case::Subscribe, 2, all, all, {"Ask", "High"}, {"Last", "Bid", "Ask"},
+         {"Last", "Bid", "Ask"}, {"Last", "Bid", "Ask"}},
+        {"A, on Last only, widens its own mask", "Last", Case::Widen, 0, all, all, {}, {"Last", "Bid", "Ask"},
+         {"Last", "Bid", "Ask"}, {}},
+        {"A lets go of itself, the last to hold it", "Last", Case::Release, 0, {"Last"}, all, {}, {}, {"Last", "Bid", "Ask"},
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto [proxy, window] = Watch("EURX");
+        Dispatch(5, SymbolInfoMessage(kEur, {.dayStart = kDay, .open1 = 1.1f, .high1 = 1.2f, .low1 = 1.0f, .last1 = 1.15f,
+                                             .open2 = 1.1f, .high2 = 1.2f, .low2 = 1.0f, .last2 = 1.15f}));
+        std::vector<std::string> log;
+        std::shared_ptr<Recorder> r[3];
+        for (int i = 0; i < 3; ++i) {
+            r[i] = std::make_shared<Recorder>();
+            r[i]->name = std::string(1, char('A' + i));
+            r[i]->log = &log;
+        }
+        const bool widen = k.change == Case::Widen;
+        proxy->Subscribe(r[0], widen ? ev::evTickerLast : kFields, 0);
+        proxy->Subscribe(r[1], kFields, 0);
+        bool changed = false;
+        r[0]->act = [&, p = proxy](const std::string& field) {
+            if (changed || field != k.on)
+                return;
+            changed = true;
+            if (k.change == Case::Unsubscribe)
+                p->Unsubscribe(r[k.target]);
+            else if (k.change == Case::Release)
+                r[k.target].reset();
+            else
+                p->Subscribe(r[k.target], kFields, 0);
+        };
+        auto take = [&log](char who) {
+            Events seen;
+            for (const std::string& e : log)
+                if (e[0] == who)
+                    seen.push_back(e.substr(2));
+            return seen;
+        };
+        // Above the day's high: last, bid, ask and high.
+        Dispatch(2, QuoteMessage(9, 1.3f, 1.3002f, kDay + 600'000'000));
+        EXPECT_EQ(take('A'), k.a);
+        EXPECT_EQ(take('B'), k.b);
+        EXPECT_EQ(take('C'), k.c);
+        log.clear();
+        Dispatch(2, QuoteMessage(9, 1.25f, 1.2502f, kDay + 1'200'000'000));
+        EXPECT_EQ(take('A'), k.nextA);
+        EXPECT_EQ(take('B'), k.nextB);
+        EXPECT_EQ(take('C'), k.nextC);
+    }
 }
 
 TEST_F(TickerTest, AHighlightLastsTheDelayAfterTheLatestPrice)
