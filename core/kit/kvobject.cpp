@@ -21,6 +21,7 @@ void CKVObject::Subscribe(const CKVObjectPtr& subscriber, uint32_t maskLo, uint3
         return;
     std::lock_guard g(m_lock);
     m_walk.reset();
+    m_changes.fetch_add(1, std::memory_order_relaxed);
     for (auto& s : m_subscriptions) {
         if (IsEntryOf(*s, subscriber)) {
             // Query reads these masks outside the lock of a walk that notifies.
@@ -49,6 +50,7 @@ void CKVObject::Unsubscribe(const CKVObjectPtr& subscriber)
         if (IsEntryOf(**it, subscriber)) {
             m_subscriptions.erase(it);
             m_walk.reset();
+            m_changes.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
@@ -109,14 +111,132 @@ void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
     }
 }
 
+void CKVObject::NotifyFields(uint32_t lo, std::span<const uint32_t> order)
+{
+    uint32_t any = 0;
+    for (const uint32_t field : order)
+        any |= field;
+    lo &= any;
+    if (!lo)
+        return;
+    std::shared_ptr<const sWalk> walk;
+    uint64_t changes = 0;
+    {
+        std::lock_guard g(m_lock);
+        const std::shared_ptr<const sWalk>& current = WalkLocked();
+        if (!(current->anyLo & lo))
+            return;
+        walk = current;
+        changes = m_changes.load(std::memory_order_relaxed);
+    }
+    // Each subscriber is taken once for all its fields, and the sender once for the walk; the
+    // last field of the last subscriber that meets the event gets the sender moved.
+    const std::vector<sSubscription>& entries = walk->entries;
+    size_t last = entries.size();
+    while (last > 0 && !(entries[last - 1].maskLo & lo))
+        --last;
+    if (last == 0)
+        return;
+    uint32_t lastField = 0;
+    for (const uint32_t field : order)
+        if (entries[last - 1].maskLo & lo & field)
+            lastField = field;
+    CKVObjectPtr self;
+    bool selfTaken = false;
+    for (size_t i = 0; i < last; ++i) {
+        const uint32_t fields = entries[i].maskLo & lo;
+        if (!fields)
+            continue;
+        CKVObjectPtr sub = entries[i].subscriber.lock();
+        if (!sub)
+            continue;
+        if (!selfTaken) {
+            self = weak_from_this().lock();
+            selfTaken = true;
+        }
+        size_t dropped = order.size();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const uint32_t field = order[k];
+            if (!(fields & field))
+                continue;
+            if (i + 1 == last && field == lastField)
+                sub->OnNotify(std::move(self), field, 0, 0, 0);
+            else
+                sub->OnNotify(self, field, 0, 0, 0);
+            if (m_changes.load(std::memory_order_relaxed) != changes) {
+                NotifyFieldsAfterChange(*walk, i, k, lo, order);
+                return;
+            }
+            // Let go of by everyone else while it handled the field: a walk per field would
+            // not have found it for the next.
+            if (sub.use_count() == 1) {
+                dropped = k;
+                break;
+            }
+        }
+        if (dropped < order.size()) {
+            // It ends here, and what its end changes applies from the next field.
+            sub.reset();
+            if (m_changes.load(std::memory_order_relaxed) != changes) {
+                NotifyFieldsAfterChange(*walk, i, dropped, lo, order);
+                return;
+            }
+        }
+    }
+}
+
+void CKVObject::NotifyFieldsAfterChange(const sWalk& walk, size_t at, size_t field, uint32_t lo,
+                                        std::span<const uint32_t> order)
+{
+    const CKVObjectPtr self = weak_from_this().lock();
+    const std::vector<sSubscription>& entries = walk.entries;
+    // Those before `at` had every field; they are left out of the later fields' walks.
+    auto served = [&entries, at, lo](const sSubscription& s) {
+        for (size_t i = 0; i < at; ++i)
+            if ((entries[i].maskLo & lo) && !entries[i].subscriber.owner_before(s.subscriber) &&
+                !s.subscriber.owner_before(entries[i].subscriber))
+                return true;
+        return false;
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t bit = order[k] & lo;
+        if (!bit)
+            continue;
+        if (k <= field) {
+            // Fields up to the one under way went out, one walk each, over the list as it was.
+            for (size_t i = at + 1; i < entries.size(); ++i)
+                if (entries[i].maskLo & bit)
+                    if (CKVObjectPtr sub = entries[i].subscriber.lock())
+                        sub->OnNotify(self, bit, 0, 0, 0);
+            continue;
+        }
+        // A later field: the list as it stands now.
+        std::shared_ptr<const sWalk> now;
+        {
+            std::lock_guard g(m_lock);
+            now = WalkLocked();
+        }
+        for (const sSubscription& s : now->entries) {
+            if (!(s.maskLo & bit))
+                continue;
+            if (served(s))
+                continue;
+            if (CKVObjectPtr sub = s.subscriber.lock())
+                sub->OnNotify(self, bit, 0, 0, 0);
+        }
+    }
+}
+
 size_t CKVObject::RemoveDeadSubscriptions(uint32_t maskHi)
 {
     std::lock_guard g(m_lock);
     const size_t gone = std::erase_if(m_subscriptions, [maskHi](const std::shared_ptr<sSubscription>& s) {
         return (std::atomic_ref(s->maskHi).load(std::memory_order_relaxed) & maskHi) && s->subscriber.expired();
     });
-    if (gone)
+    if (gone) {
         m_walk.reset();
+        m_changes.fetch_add(1, std::memory_order_relaxed);
+    }
     return gone;
 }
 

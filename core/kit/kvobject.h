@@ -2,9 +2,11 @@
 // The base of every live, shared-owned object: other live objects subscribe to it with a
 // 64-bit event mask and it notifies them synchronously on the notifying thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -72,6 +74,12 @@ public:
     // Calls every live subscriber whose masks meet the event, in subscription order, outside the
     // lock: a handler may subscribe, unsubscribe or notify; changes apply from the next event.
     void Notify(uint32_t lo, uint32_t hi, uintptr_t p1 = 0, uintptr_t p2 = 0);
+    // Several low-word events at once (a price's fields), each given as an event of its own, in
+    // one walk: every live subscriber gets those of `lo` its low mask meets, in the order of
+    // `order`. A change a handler makes to the subscriptions applies from the field after the
+    // one it handles, as if each field went out on its own walk; only a subscriber the walk has
+    // already passed keeps the fields it got.
+    void NotifyFields(uint32_t lo, std::span<const uint32_t> order);
 
     // The tickers pool's lookup: calls OnNotify directly on each live subscriber whose high mask
     // has `queryBit` until `found` returns true; `found` may take the candidate just asked.
@@ -99,10 +107,17 @@ private:
     };
     // The walk of the list as it stands, made again after a change.
     const std::shared_ptr<const sWalk>& WalkLocked() KH_REQUIRES(m_lock);
+    // The rest of NotifyFields after a handler changed the subscriptions: the walk had served
+    // the entries before `at` whole and the entry `at` up to `order[field]`.
+    void NotifyFieldsAfterChange(const sWalk& walk, size_t at, size_t field, uint32_t lo,
+                                 std::span<const uint32_t> order);
 
     mutable kh::RecursiveMutex m_lock;
     std::vector<std::shared_ptr<sSubscription>> m_subscriptions KH_GUARDED_BY(m_lock);
     std::shared_ptr<const sWalk> m_walk KH_GUARDED_BY(m_lock);  // null after a change
+    // Changes made to the list, counted: a walk of several fields sees a handler's change by it
+    // without taking the lock after each field.
+    std::atomic<uint64_t> m_changes{0};
 };
 
 template <class Found>

@@ -24,11 +24,11 @@ void CTickerProxy::OnNotify(CKVObjectPtr, uint32_t lo, uint32_t hi, uintptr_t p1
 {
     if (hi == 0) {
         // A field event, or a price's fields in one event: each relayed as its own event, in
-        // the ticker's order. The snapshot comes with its field events and is not relayed.
-        for (const uint32_t field : {ev::evTickerDescription, ev::evTickerLast, ev::evTickerBid, ev::evTickerAsk,
-                                     ev::evTickerHigh, ev::evTickerLow})
-            if (lo & field)
-                Notify(field, 0);
+        // the ticker's order, in one walk of the subscribers. The snapshot comes with its field
+        // events and is not relayed.
+        static constexpr uint32_t kOrder[] = {ev::evTickerDescription, ev::evTickerLast, ev::evTickerBid,
+                                              ev::evTickerAsk, ev::evTickerHigh, ev::evTickerLow};
+        NotifyFields(lo, kOrder);
         return;
     }
     if (lo != 0)
