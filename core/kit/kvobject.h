@@ -45,7 +45,7 @@ inline constexpr uint32_t kTickerOnPoolLo = 0x4, kTickerOnPoolHi = 0x10;
 inline constexpr uint32_t kProxyOnPoolLo = 0, kProxyOnPoolHi = 0x20;
 inline constexpr uint32_t kProxyOnTickerLo = 0xCF8, kProxyOnTickerHi = 0x80000;
 inline constexpr uint32_t kRatesOnProxyLo = 0xCD8, kRatesOnProxyHi = 0x80000;
-inline constexpr uint32_t kMWItemOnProxyLo = 0xD0, kMWItemOnProxyHi = 0;
+inline constexpr uint32_t kMWItemOnProxyLo = 0x10, kMWItemOnProxyHi = 0;
 inline constexpr uint32_t kMWViewOnItemLo = 0x10, kMWViewOnItemHi = 0;
 } // namespace ev
 

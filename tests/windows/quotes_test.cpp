@@ -242,6 +242,50 @@ TEST_F(LiveQuotes, AMarketWatchRepaintsOnlyTheTilesWhosePricesChanged)
     }
 }
 
+TEST_F(LiveQuotes, ATileTellsItsViewOfEachPriceOnceWhateverThePriceMoves)
+{
+    // The view repaints a tile from its proxy's numbers, high and low among them: a price is one
+    // event to it, also a price that makes a new high or low.
+    CTickersPool& pool = *Core().Tickers();
+    const FILETIME day = UtcTime(2024, 3, 4);
+    constexpr uint32_t kId = 910000;
+    auto tile = std::make_shared<CMWItem>(0, 0);
+    tile->Bind(pool.SubscribeProxy(QStringLiteral("ZZTILE"), nullptr));
+    struct View : CKVObject {
+        std::vector<uint32_t> seen;
+        void OnNotify(CKVObjectPtr, uint32_t lo, uint32_t, uintptr_t, uintptr_t) override { seen.push_back(lo); }
+    };
+    const auto view = std::make_shared<View>();
+    tile->Subscribe(view, ev::kMWViewOnItemLo, ev::kMWViewOnItemHi);
+    const std::vector<uint8_t> record = SymbolInfoMessage(SymbolDef{.id = kId, .code = "ZZTILE"},
+                                                          {.dayStart = day, .open1 = 1, .high1 = 1.2f, .low1 = 0.8f, .last1 = 1,
+                                                           .open2 = 1, .high2 = 1.2f, .low2 = 0.8f, .last2 = 1});
+    pool.OnNotify(nullptr, 0, ev::evFeedSymbolRecord, uintptr_t(record.data()), record.size());
+    ASSERT_FALSE(view->seen.empty()) << "the snapshot";
+    struct Step {
+        const char* what;
+        bool trade;
+        float price;
+        bool high, low;  // what it makes anew
+    };
+    const Step steps[] = {
+        {"a quote within the day's range", false, 1.1f, false, false},
+        {"a quote above the high", false, 1.5f, true, false},
+        {"a quote below the low", false, 0.5f, false, true},
+        {"a trade above the high", true, 1.6f, true, false},
+    };
+    FILETIME t = day;
+    for (const Step& s : steps) {
+        view->seen.clear();
+        const double high = tile->Proxy()->GetHigh(), low = tile->Proxy()->GetLow();
+        const std::vector<uint8_t> m = s.trade ? TradeMessage(kId, s.price, 1, ++t) : QuoteMessage(kId, s.price, s.price, ++t);
+        pool.OnNotify(nullptr, 0, s.trade ? ev::evFeedTrade : ev::evFeedQuote, uintptr_t(m.data()), m.size());
+        EXPECT_EQ(view->seen, std::vector<uint32_t>{ev::evTickerLast}) << s.what;
+        EXPECT_EQ(tile->Proxy()->GetHigh(), s.high ? double(s.price) : high) << s.what;
+        EXPECT_EQ(tile->Proxy()->GetLow(), s.low ? double(s.price) : low) << s.what;
+    }
+}
+
 TEST_F(LiveQuotes, MarketWatchRecordsComeBackByteForByte)
 {
     const sWindowKind* kind = BuiltInWindowKinds().FindSection(kMarketWatchSection);

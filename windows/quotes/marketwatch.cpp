@@ -120,7 +120,7 @@ void CMWItem::Bind(const CTickerProxyPtr& proxy)
         m_proxy->Unsubscribe(shared_from_this());
     m_proxy = proxy;
     if (m_proxy)
-        m_proxy->Subscribe(shared_from_this(), ev::evTickerLast | ev::evTickerHigh | ev::evTickerLow, 0);
+        m_proxy->Subscribe(shared_from_this(), ev::kMWItemOnProxyLo, ev::kMWItemOnProxyHi);
 }
 
 void CMWItem::OnNotify(CKVObjectPtr, uint32_t, uint32_t, uintptr_t, uintptr_t) { Notify(ev::evTickerLast, 0); }

@@ -37,7 +37,8 @@ inline constexpr uint32_t kMostMarketWatchTiles = 1000;
 class CMWItem final : public CKVObject {
 public:
     CMWItem(int x, int y) { SetPosition(x, y); }
-    // Leaves the previous proxy and subscribes to this one (last, high, low).
+    // Leaves the previous proxy and subscribes to this one: to the last price only, which every
+    // price and snapshot carries; a new high or low comes with it and is read when painted.
     void Bind(const CTickerProxyPtr& proxy);
     void OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2) override;
 
