@@ -154,7 +154,35 @@ void CKVObject::NotifyFields(uint32_t lo, std::span<const uint32_t> order)
             self = weak_from_this().lock();
             selfTaken = true;
         }
-        size_t dropped = order.size();
+        // After its event of order[k]: a change a handler made, or its end, sends the rest
+        // the way one walk per field would have.
+        enum class After { Go, Next, Done };
+        auto after = [&](size_t k) {
+            if (m_changes.load(std::memory_order_relaxed) == changes) {
+                // Let go of by everyone else while it handled the field: a walk per field
+                // would not have found it for the next; what its end changes applies then.
+                if (sub.use_count() != 1)
+                    return After::Go;
+                sub.reset();
+                if (m_changes.load(std::memory_order_relaxed) == changes)
+                    return After::Next;
+            }
+            NotifyFieldsAfterChange(*walk, i, k, lo, order);
+            return After::Done;
+        };
+        if (sub->m_fieldsTogether) {
+            size_t at = 0;
+            for (size_t k = 0; k < order.size(); ++k)
+                if (fields & order[k])
+                    at = k;
+            if (i + 1 == last)
+                sub->OnNotify(std::move(self), fields, 0, 0, 0);
+            else
+                sub->OnNotify(self, fields, 0, 0, 0);
+            if (after(at) == After::Done)
+                return;
+            continue;
+        }
         for (size_t k = 0; k < order.size(); ++k) {
             const uint32_t field = order[k];
             if (!(fields & field))
@@ -163,24 +191,11 @@ void CKVObject::NotifyFields(uint32_t lo, std::span<const uint32_t> order)
                 sub->OnNotify(std::move(self), field, 0, 0, 0);
             else
                 sub->OnNotify(self, field, 0, 0, 0);
-            if (m_changes.load(std::memory_order_relaxed) != changes) {
-                NotifyFieldsAfterChange(*walk, i, k, lo, order);
+            const After next = after(k);
+            if (next == After::Done)
                 return;
-            }
-            // Let go of by everyone else while it handled the field: a walk per field would
-            // not have found it for the next.
-            if (sub.use_count() == 1) {
-                dropped = k;
+            if (next == After::Next)
                 break;
-            }
-        }
-        if (dropped < order.size()) {
-            // It ends here, and what its end changes applies from the next field.
-            sub.reset();
-            if (m_changes.load(std::memory_order_relaxed) != changes) {
-                NotifyFieldsAfterChange(*walk, i, dropped, lo, order);
-                return;
-            }
         }
     }
 }

@@ -76,9 +76,9 @@ public:
     void Notify(uint32_t lo, uint32_t hi, uintptr_t p1 = 0, uintptr_t p2 = 0);
     // Several low-word events at once (a price's fields), each given as an event of its own, in
     // one walk: every live subscriber gets those of `lo` its low mask meets, in the order of
-    // `order`. A change a handler makes to the subscriptions applies from the field after the
-    // one it handles, as if each field went out on its own walk; only a subscriber the walk has
-    // already passed keeps the fields it got.
+    // `order` (a gatherer, in one event). A change a handler makes to the subscriptions applies
+    // from the field after the one it handles, as if each field went out on its own walk; only
+    // a subscriber the walk has already passed keeps the fields it got.
     void NotifyFields(uint32_t lo, std::span<const uint32_t> order);
 
     // The tickers pool's lookup: calls OnNotify directly on each live subscriber whose high mask
@@ -90,6 +90,10 @@ public:
     size_t SubscriptionCount() const;
 
 protected:
+    // For a subscriber that only gathers the bits it gets (a window's paced listener): a walk of
+    // fields gives it those it meets in one event, their bits together, not one event each.
+    void TakeFieldsTogether() { m_fieldsTogether = true; }
+
     // Drops the entries whose high mask meets `maskHi` and whose subscriber no longer lives;
     // the order of the others is kept. Returns how many went.
     size_t RemoveDeadSubscriptions(uint32_t maskHi);
@@ -118,6 +122,7 @@ private:
     // Changes made to the list, counted: a walk of several fields sees a handler's change by it
     // without taking the lock after each field.
     std::atomic<uint64_t> m_changes{0};
+    bool m_fieldsTogether = false;  // set once, when made
 };
 
 template <class Found>

@@ -256,6 +256,57 @@ struct Pool : CKVObject {
 
 } // namespace
 
+TEST(KVObject, AWalkOfFieldsGivesEachSubscriberItsFieldsInOrderAndAGathererThemInOneEvent)
+{
+    // A gatherer only ORs the bits it gets, so one event with a price's fields is the same to it.
+    struct Gatherer : Listener {
+        Gatherer() { TakeFieldsTogether(); }
+    };
+    constexpr uint32_t kLast = ev::evTickerLast, kBid = ev::evTickerBid, kAsk = ev::evTickerAsk, kHigh = ev::evTickerHigh;
+    static constexpr uint32_t kOrder[] = {kLast, kBid, kAsk, kHigh};
+    auto pub = std::make_shared<CKVObject>();
+    auto a = MakeListener(), b = MakeListener(), none = MakeListener();
+    auto gatherer = std::make_shared<Gatherer>();
+    pub->Subscribe(a, kLast | kBid | kAsk | kHigh | ev::evTickerSnapshot, 0);
+    pub->Subscribe(gatherer, kLast | kBid | kHigh, 0);
+    pub->Subscribe(none, ev::evTickerLow, ev::evTickerHighlightEnd);
+    {
+        auto dead = MakeListener();
+        pub->Subscribe(dead, kLast, 0);
+    }
+    pub->Subscribe(b, kBid | kHigh, 0);
+    struct Case {
+        uint32_t lo;
+        std::vector<uint32_t> a, gatherer, b;
+    };
+    const Case cases[] = {
+        {kLast | kBid | kAsk | kHigh, {kLast, kBid, kAsk, kHigh}, {kLast | kBid | kHigh}, {kBid, kHigh}},
+        {kHigh | kLast, {kLast, kHigh}, {kLast | kHigh}, {kHigh}},
+        {kAsk, {kAsk}, {}, {}},
+        // Bits outside the order are not given, even to a subscriber that listens to them.
+        {ev::evTickerSnapshot | kBid, {kBid}, {kBid}, {kBid}},
+        {ev::evTickerLow, {}, {}, {}},
+    };
+    for (const Case& k : cases) {
+        for (Listener* l : {a.get(), static_cast<Listener*>(gatherer.get()), b.get(), none.get()})
+            l->calls.clear();
+        pub->NotifyFields(k.lo, kOrder);
+        auto fields = [&pub](const Listener& l) {
+            std::vector<uint32_t> got;
+            for (const Listener::Call& c : l.calls) {
+                EXPECT_EQ(c.sender, pub);
+                EXPECT_EQ(c.hi | c.p1 | c.p2, 0u);
+                got.push_back(c.lo);
+            }
+            return got;
+        };
+        EXPECT_EQ(fields(*a), k.a) << k.lo;
+        EXPECT_EQ(fields(*gatherer), k.gatherer) << k.lo;
+        EXPECT_EQ(fields(*b), k.b) << k.lo;
+        EXPECT_TRUE(none->calls.empty()) << k.lo;
+    }
+}
+
 TEST(KVObject, QueryAsksCandidatesInOrderUntilOneAnswers)
 {
     auto pool = std::make_shared<Pool>();

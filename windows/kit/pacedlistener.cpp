@@ -23,6 +23,8 @@ std::shared_ptr<CPacedListener> CPacedListener::Make(QObject* owner, Apply apply
 CPacedListener::CPacedListener(QObject* owner, Apply apply, int paceMs)
     : m_owner(owner), m_apply(std::move(apply)), m_pace(new QTimer(owner))
 {
+    // It only gathers bits: a price's fields come as one event, one lock.
+    TakeFieldsTogether();
     m_pace->setSingleShot(true);
     m_pace->setInterval(paceMs);
 }
@@ -32,7 +34,7 @@ void CPacedListener::OnNotify(CKVObjectPtr sender, uint32_t lo, uint32_t hi, uin
     std::lock_guard g(m_lock);
     if (!m_owner)
         return;
-    // A price comes as several events of one sender in a row: its entry is found once.
+    // A price may still come as several events of one sender in a row: its entry is found once.
     if (!m_lastBits || m_lastSender != sender.get()) {
         m_lastBits = &m_pending[sender.get()];
         m_lastSender = sender.get();
