@@ -22,6 +22,8 @@ void CKVObject::Subscribe(const CKVObjectPtr& subscriber, uint32_t maskLo, uint3
     std::lock_guard g(m_lock);
     m_walk.reset();
     m_changes.fetch_add(1, std::memory_order_relaxed);
+    m_anyLo.fetch_or(maskLo, std::memory_order_relaxed);
+    m_anyHi.fetch_or(maskHi, std::memory_order_relaxed);
     for (auto& s : m_subscriptions) {
         if (IsEntryOf(*s, subscriber)) {
             // Query reads these masks outside the lock of a walk that notifies.
@@ -51,9 +53,21 @@ void CKVObject::Unsubscribe(const CKVObjectPtr& subscriber)
             m_subscriptions.erase(it);
             m_walk.reset();
             m_changes.fetch_add(1, std::memory_order_relaxed);
+            UnionLocked();
             return;
         }
     }
+}
+
+void CKVObject::UnionLocked()
+{
+    uint32_t lo = 0, hi = 0;
+    for (const auto& s : m_subscriptions) {
+        lo |= std::atomic_ref(s->maskLo).load(std::memory_order_relaxed);
+        hi |= std::atomic_ref(s->maskHi).load(std::memory_order_relaxed);
+    }
+    m_anyLo.store(lo, std::memory_order_relaxed);
+    m_anyHi.store(hi, std::memory_order_relaxed);
 }
 
 const std::shared_ptr<const CKVObject::sWalk>& CKVObject::WalkLocked()
@@ -77,7 +91,10 @@ void CKVObject::Notify(uint32_t lo, uint32_t hi, uintptr_t p1, uintptr_t p2)
 {
     // A price event passes through several objects, each with a subscriber or two, many of them
     // not listening to it: the walk is the list as it stood after its last change, taken whole
-    // (one reference), and an event nobody listens to ends at the union of the masks.
+    // (one reference), and an event nobody listens to ends at the union of the masks, before
+    // the lock.
+    if (!((m_anyLo.load(std::memory_order_relaxed) & lo) | (m_anyHi.load(std::memory_order_relaxed) & hi)))
+        return;
     std::shared_ptr<const sWalk> walk;
     {
         std::lock_guard g(m_lock);
@@ -116,7 +133,7 @@ void CKVObject::NotifyFields(uint32_t lo, std::span<const uint32_t> order)
     uint32_t any = 0;
     for (const uint32_t field : order)
         any |= field;
-    lo &= any;
+    lo &= any & m_anyLo.load(std::memory_order_relaxed);
     if (!lo)
         return;
     std::shared_ptr<const sWalk> walk;
@@ -251,6 +268,7 @@ size_t CKVObject::RemoveDeadSubscriptions(uint32_t maskHi)
     if (gone) {
         m_walk.reset();
         m_changes.fetch_add(1, std::memory_order_relaxed);
+        UnionLocked();
     }
     return gone;
 }

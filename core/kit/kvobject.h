@@ -123,6 +123,10 @@ private:
     // without taking the lock after each field.
     std::atomic<uint64_t> m_changes{0};
     bool m_fieldsTogether = false;  // set once, when made
+    // The union of the list's masks, kept as it changes: an event nobody listens to (most of a
+    // ticker's) ends before the lock.
+    std::atomic<uint32_t> m_anyLo{0}, m_anyHi{0};
+    void UnionLocked() KH_REQUIRES(m_lock);
 };
 
 template <class Found>

@@ -110,6 +110,41 @@ TEST(KVObject, UnsubscribeRemovesOneEntryAndKeepsTheOrder)
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
 }
 
+TEST(KVObject, EachEventReachesWhoListensToItAsSubscribersComeAndGo)
+{
+    // Masks of their own: an event ends unheard only when nobody left listens to it.
+    std::vector<int> order;
+    auto pub = std::make_shared<CKVObject>();
+    auto a = MakeListener(&order, 1), b = MakeListener(&order, 2), c = MakeListener(&order, 3);
+    pub->Subscribe(a, 1, 0);
+    pub->Subscribe(b, 2, 4);
+    pub->Subscribe(c, 0, 8);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> heard1, heard2, heard4, heard8;  // who hears lo 1, lo 2, hi 4, hi 8
+    };
+    const Step steps[] = {
+        {"all three", [] {}, {1}, {2}, {2}, {3}},
+        {"b left", [&] { pub->Unsubscribe(b); }, {1}, {}, {}, {3}},
+        {"b back for lo 2", [&] { pub->Subscribe(b, 2, 0); }, {1}, {2}, {}, {3}},
+        {"a and c left", [&] { pub->Unsubscribe(a), pub->Unsubscribe(c); }, {}, {2}, {}, {}},
+        {"b widened", [&] { pub->Subscribe(b, 1, 8); }, {2}, {2}, {}, {2}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        auto heard = [&](uint32_t lo, uint32_t hi) {
+            order.clear();
+            pub->Notify(lo, hi);
+            return order;
+        };
+        EXPECT_EQ(heard(1, 0), s.heard1) << s.what;
+        EXPECT_EQ(heard(2, 0), s.heard2) << s.what;
+        EXPECT_EQ(heard(0, 4), s.heard4) << s.what;
+        EXPECT_EQ(heard(0, 8), s.heard8) << s.what;
+    }
+}
+
 TEST(KVObject, ChangesMadeInsideAHandlerApplyFromTheNextEvent)
 {
     std::vector<int> order;
