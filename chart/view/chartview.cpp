@@ -210,6 +210,7 @@ void CChartView::RemoveAllObjects()
 
 void CChartView::Layout()
 {
+    ++m_layersStamp;
     GdiRect client{0, 0, width(), height()};
     const int axisH = m_axis.Height();
     if (m_s.scrollShown) {
@@ -409,7 +410,7 @@ void CChartView::resizeEvent(QResizeEvent*)
 
 void CChartView::paintEvent(QPaintEvent*)
 {
-    PaintInto(m_back);
+    PaintInto(m_back, m_livePaint);
     QPainter p(this);
     p.drawImage(0, 0, m_back);
 }
@@ -456,6 +457,7 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 
 void CChartView::LookChanged()
 {
+    ++m_layersStamp;
     m_look.label.truncate(255);
     m_s.scrollShown = m_look.scrollBarMode == kScrollBarAlways;
     m_s.scrollBar->setVisible(m_s.scrollShown);
