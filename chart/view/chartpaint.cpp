@@ -165,7 +165,7 @@ void CChartView::RepaintForPrice()
     m_livePaint = false;
 }
 
-void CChartView::PaintInto(QImage& image, bool reuseLayers)
+void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
 {
     const int w = std::max(1, width()), h = std::max(1, height());
     if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
@@ -187,7 +187,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers)
     }
     kh::RecursiveMutex* lock = m_host.HistoryLock();
     if (!lock) {
-        PaintFull(dc, image, reuseLayers);
+        PaintFull(dc, image, reuseLayers, shown);
         return;
     }
     if (!lock->try_lock()) {
@@ -199,7 +199,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers)
         return;
     }
     std::lock_guard held(*lock, std::adopt_lock);
-    PaintFull(dc, image, reuseLayers);
+    PaintFull(dc, image, reuseLayers, shown);
 }
 
 void CChartView::PaintBackground(Gdi& dc, QImage& image)
@@ -262,7 +262,7 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     m_lastPaintFull = true;
 }
 
-void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers)
+void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown)
 {
     std::vector<CChartObjectView*> views;
     views.reserve(m_s.views.size());
@@ -294,7 +294,11 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers)
     const bool same = m_layersKeyStamp == m_layersStamp && key == m_layersKey && m_layers.size() == image.size() &&
                       m_layers.format() == image.format();
     if (reuseLayers && same) {
-        std::memcpy(image.bits(), m_layers.constBits(), size_t(image.sizeInBytes()));
+        // The digital zoom magnifies what lies around the cursor, shown or not.
+        const QRect part = shown.isNull() || m_look.digitalZoom ? image.rect() : shown & image.rect();
+        const size_t rowBytes = size_t(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + part.left() * 4, m_layers.constScanLine(y) + part.left() * 4, rowBytes);
         m_textRoom = m_layersRoom;
         m_lastReusedLayers = true;
         dc.SetBkMode(BkTransparent);

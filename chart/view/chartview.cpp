@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -408,9 +409,10 @@ void CChartView::resizeEvent(QResizeEvent*)
         m_symbolEdit->move(21, height() - 19);
 }
 
-void CChartView::paintEvent(QPaintEvent*)
+void CChartView::paintEvent(QPaintEvent* e)
 {
-    PaintInto(m_back, m_livePaint);
+    // Only what shows of a window under others takes the kept layers.
+    PaintInto(m_back, m_livePaint, e->rect());
     QPainter p(this);
     p.drawImage(0, 0, m_back);
 }

@@ -216,8 +216,10 @@ public:
 
     // --- Painting: the whole chart into `image` (client size); what paintEvent shows. With
     // `reuseLayers` the background, grid, scale ticks and time axis come from the last paint
-    // when nothing they show changed since (a live price moves the bars, not those).
-    void PaintInto(QImage& image, bool reuseLayers = false);
+    // when nothing they show changed since (a live price moves the bars, not those); then only
+    // the part `shown` (null: all) is sure to be right, the rest of the image is left as it
+    // was under the objects.
+    void PaintInto(QImage& image, bool reuseLayers = false, const QRect& shown = QRect());
     // Repaints now for a new price: the unchanged layers are reused.
     void RepaintForPrice();
 
@@ -317,7 +319,7 @@ private:
     void PaintCornerIcons(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
-    void PaintFull(Gdi& dc, QImage& image, bool reuseLayers);
+    void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
     // The background (colour, gradient or paper) and the label over it; PaintPaper the first.
     void PaintPaper(Gdi& dc, QImage& image);
     // Each pane takes the scale of its first view that has one.
