@@ -244,6 +244,7 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     RefreshScaleStates();
     KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
                                              m_axis.ScrollOffset(), m_look.pictureMode));
+    AttachPaneScales();
     PaintPriceScales(dc);
     m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
     // A chart this account cannot use shows nothing of its objects, footprint or not.
