@@ -340,7 +340,7 @@ void CChartWindows::PaintDue()
     size_t done = 0;
     while (done < m_repaintDue.size() && spent.elapsed() < kPaintSliceMs) {
         if (CChartView* v = m_repaintDue[done++])
-            v->repaint();
+            v->RepaintForPrice();
     }
     m_repaintDue.erase(m_repaintDue.begin(), m_repaintDue.begin() + ptrdiff_t(done));
     m_roundLeft = !m_repaintDue.empty();

@@ -175,6 +175,9 @@ Regions RegionsOf(int right, int bottom, int strip)
 
 bool CChartView::event(QEvent* e)
 {
+    // Whatever comes but a paint may change what the layers under the objects show.
+    if (e->type() != QEvent::Paint)
+        ++m_layersStamp;
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         QString title;

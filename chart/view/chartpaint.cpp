@@ -1,6 +1,9 @@
 // The paint routine of the chart view: one back-buffer image per frame, shown in one copy.
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -155,7 +158,14 @@ void PaintDigitalZoom(Gdi& dc, QImage& image, int x, int y)
 
 } // namespace
 
-void CChartView::PaintInto(QImage& image)
+void CChartView::RepaintForPrice()
+{
+    m_livePaint = true;
+    repaint();
+    m_livePaint = false;
+}
+
+void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
 {
     const int w = std::max(1, width()), h = std::max(1, height());
     if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
@@ -164,13 +174,37 @@ void CChartView::PaintInto(QImage& image)
     Gdi dc(painter);
     dc.AllowDirectPixels();
     m_lastPaintFull = false;
+    m_lastReusedLayers = false;
     // Every text of this paint goes down here; labels ask it for room.
     m_textRoom.Clear();
     m_textRoom.SetBackground(m_look.background);
     m_textRoomSize = image.size();
     dc.SetTextRoom(&m_textRoom);
 
-    PaintBackground(dc, image);
+    if (!m_paintingEnabled) {
+        PaintBackground(dc, image);
+        return;
+    }
+    kh::RecursiveMutex* lock = m_host.HistoryLock();
+    if (!lock) {
+        PaintFull(dc, image, reuseLayers, shown);
+        return;
+    }
+    if (!lock->try_lock()) {
+        // Busy: what needs no timeline, and the next update paints the rest.
+        PaintBackground(dc, image);
+        dc.SetBkMode(BkTransparent);
+        PaintCornerIcons(dc);
+        PaintMainSeriesViews(dc);
+        return;
+    }
+    std::lock_guard held(*lock, std::adopt_lock);
+    PaintFull(dc, image, reuseLayers, shown);
+}
+
+void CChartView::PaintBackground(Gdi& dc, QImage& image)
+{
+    PaintPaper(dc, image);
     if (!m_look.label.isEmpty()) {
         dc.SaveDC();
         dc.SelectFont(m_labelFont);
@@ -179,26 +213,9 @@ void CChartView::PaintInto(QImage& image)
         dc.TextOut(10, 10, m_look.label);
         dc.RestoreDC();
     }
-    if (!m_paintingEnabled)
-        return;
-
-    kh::RecursiveMutex* lock = m_host.HistoryLock();
-    if (!lock) {
-        PaintFull(dc, image);
-        return;
-    }
-    if (!lock->try_lock()) {
-        // Busy: what needs no timeline, and the next update paints the rest.
-        dc.SetBkMode(BkTransparent);
-        PaintCornerIcons(dc);
-        PaintMainSeriesViews(dc);
-        return;
-    }
-    std::lock_guard held(*lock, std::adopt_lock);
-    PaintFull(dc, image);
 }
 
-void CChartView::PaintBackground(Gdi& dc, QImage& image)
+void CChartView::PaintPaper(Gdi& dc, QImage& image)
 {
     const GdiRect all{0, 0, image.width(), image.height()};
     const QImage* paper = m_look.paper ? m_host.PaperImage() : nullptr;
@@ -227,6 +244,7 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     RefreshScaleStates();
     KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
                                              m_axis.ScrollOffset(), m_look.pictureMode));
+    AttachPaneScales();
     PaintPriceScales(dc);
     m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
     // A chart this account cannot use shows nothing of its objects, footprint or not.
@@ -245,7 +263,7 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     m_lastPaintFull = true;
 }
 
-void CChartView::PaintFull(Gdi& dc, QImage& image)
+void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown)
 {
     std::vector<CChartObjectView*> views;
     views.reserve(m_s.views.size());
@@ -257,26 +275,57 @@ void CChartView::PaintFull(Gdi& dc, QImage& image)
     // The footprint chart has its own timeline.
     CChartObject* only = GetOnlyMainSeries();
     if (only && only->GetChartStyle() == kStyleFootprint) {
+        PaintBackground(dc, image);
         PaintFootprint(dc, dynamic_cast<CBaseData*>(only));
         return;
     }
 
     if (!m_axis.BuildTimeline(views, m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragTimeAxis)) {
+        PaintBackground(dc, image);
         PaintCornerIcons(dc);
         PaintMainSeriesViews(dc);
         return;
     }
     ApplyScrollBar();
-    dc.SetBkMode(BkTransparent);
     RefreshScaleStates();
-    KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
-                                             m_axis.ScrollOffset(), m_look.pictureMode));
-    PaintPriceScales(dc);
-    m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
-    CBaseData* single = dynamic_cast<CBaseData*>(only);
-    m_axis.Draw(dc, stripRight, local,
-                single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
-                       : std::function<int64_t(FILETIME)>());
+    AttachPaneScales();
+    // A new price moves the bars; the layers under them stay as they were unless the scales,
+    // the timeline or the chart's settings moved too.
+    sLayersKey key = LayersKey();
+    const bool same = m_layersKeyStamp == m_layersStamp && key == m_layersKey && m_layers.size() == image.size() &&
+                      m_layers.format() == image.format();
+    if (reuseLayers && same) {
+        // The digital zoom magnifies what lies around the cursor, shown or not.
+        const QRect part = shown.isNull() || m_look.digitalZoom ? image.rect() : shown & image.rect();
+        const size_t rowBytes = size_t(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + part.left() * 4, m_layers.constScanLine(y) + part.left() * 4, rowBytes);
+        m_textRoom = m_layersRoom;
+        m_lastReusedLayers = true;
+        dc.SetBkMode(BkTransparent);
+    } else {
+        PaintBackground(dc, image);
+        dc.SetBkMode(BkTransparent);
+        KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
+                                                 m_axis.ScrollOffset(), m_look.pictureMode));
+        PaintPriceScales(dc);
+        m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+        CBaseData* single = dynamic_cast<CBaseData*>(only);
+        m_axis.Draw(dc, stripRight, local,
+                    single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
+                           : std::function<int64_t(FILETIME)>());
+        // Kept for the next live price; the paper texture follows the window's place, so not it.
+        if (!m_look.paper) {
+            if (m_layers.size() != image.size() || m_layers.format() != image.format())
+                m_layers = QImage(image.size(), image.format());
+            std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));
+            m_layersRoom = m_textRoom;
+            m_layersKey = std::move(key);
+            m_layersKeyStamp = m_layersStamp;
+        } else {
+            m_layersKeyStamp = 0;
+        }
+    }
 
     if (m_look.crossMode != kCrossNone || m_mouseCtl.Mouse().shiftHeld) {
         const FILETIME barTime = m_axis.GetVisibleBarTime(m_axis.XToBar(m_mouseCtl.Mouse().cursorX));
@@ -347,7 +396,7 @@ void CChartView::RefreshScaleStates()
             v->ResetLinkedScale();
 }
 
-void CChartView::PaintPriceScales(Gdi& dc)
+void CChartView::AttachPaneScales()
 {
     for (int i = 0; i < m_panes.Count(); ++i) {
         CChartArea* pane = m_panes.GetAt(i);
@@ -355,6 +404,77 @@ void CChartView::PaintPriceScales(Gdi& dc)
             if (v->GetPane() != pane || !v->GetScale())
                 continue;
             pane->AttachScale(v->GetScale());
+            break;
+        }
+    }
+}
+
+CChartView::sLayersKey CChartView::LayersKey() const
+{
+    sLayersKey key;
+    std::vector<uint64_t> n;
+    auto put = [&n](auto v) {
+        if constexpr (std::is_floating_point_v<decltype(v)>)
+            n.push_back(std::bit_cast<uint64_t>(double(v)));
+        else if constexpr (std::is_pointer_v<decltype(v)>)
+            n.push_back(uint64_t(reinterpret_cast<uintptr_t>(v)));
+        else
+            n.push_back(uint64_t(v));
+    };
+    auto putRect = [&put](const GdiRect& r) {
+        put(r.left), put(r.top), put(r.right), put(r.bottom);
+    };
+    put(width()), put(height());
+    put(m_look.background), put(m_look.secondary), put(m_look.gradient), put(m_look.paper), put(m_look.labelColour);
+    put(m_look.pictureMode), put(m_linkedScales);
+    put(m_panes.PriceScaleWidth()), put(m_panes.TextColour()), put(m_panes.Count());
+    put(m_axis.Period()), put(m_axis.PixelsPerMinute()), put(m_axis.ScrollOffset()), put(m_axis.GetPlotRight());
+    put(m_axis.GetRightMarginLessBar()), put(m_axis.Height());
+    putRect(m_axis.Rect());
+    const std::span<const FILETIME> times = m_axis.BarTimes();
+    put(times.size());
+    uint64_t hash = 1469598103934665603ull;
+    for (FILETIME t : times)
+        hash = (hash ^ uint64_t(t)) * 1099511628211ull;
+    put(hash);
+    if (!times.empty()) {
+        // The display time zone, as the labels and the grid's day lines read it.
+        put(LocalTime(times.front()) - times.front()), put(LocalTime(times.back()) - times.back());
+    }
+    put(dynamic_cast<const CBaseData*>(GetOnlyMainSeries()));
+    auto putScale = [&](const CPriceScale* s) {
+        put(s);
+        if (!s)
+            return;
+        put(s->Logarithmic()), put(s->Minimum()), put(s->Maximum()), put(s->PixelsPerUnit()), put(s->Zoom());
+        put(s->Offset()), put(s->LinkOffset()), put(s->FitFactor()), put(s->BottomValue()), put(s->TopValue());
+        put(s->MinorStep()), put(s->MajorStep()), put(s->StripWidth()), put(s->Gradient());
+        put(s->GradientColour1()), put(s->GradientColour2()), put(s->VerticalShift()), put(s->LowBound()), put(s->HighBound());
+        putRect(s->Rect());
+    };
+    for (int i = 0; i < m_panes.Count(); ++i) {
+        const CChartArea* pane = m_panes.GetAt(i);
+        putRect(pane->Rect());
+        put(pane->FrameColour()), put(pane->GridFlag()), put(pane->StripWidth());
+        const CPriceScale* scale = pane->GetPriceScale();
+        putScale(scale);
+        putScale(scale ? scale->GetRoot() : nullptr);
+        key.paneNames.push_back(pane->GetName());
+        key.paneFonts.push_back(pane->LabelFont());
+    }
+    key.numbers = std::move(n);
+    key.label = m_look.label;
+    key.labelFont = m_labelFont;
+    return key;
+}
+
+void CChartView::PaintPriceScales(Gdi& dc)
+{
+    for (int i = 0; i < m_panes.Count(); ++i) {
+        CChartArea* pane = m_panes.GetAt(i);
+        for (const auto& v : m_s.views) {
+            if (v->GetPane() != pane || !v->GetScale())
+                continue;
             dc.SaveDC();
             dc.SelectFont(pane->LabelFont());
             v->GetScale()->DrawStripTicks(dc, pane->Rect().right, m_panes.TextColour());

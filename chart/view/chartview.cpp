@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -210,6 +211,7 @@ void CChartView::RemoveAllObjects()
 
 void CChartView::Layout()
 {
+    ++m_layersStamp;
     GdiRect client{0, 0, width(), height()};
     const int axisH = m_axis.Height();
     if (m_s.scrollShown) {
@@ -407,9 +409,10 @@ void CChartView::resizeEvent(QResizeEvent*)
         m_symbolEdit->move(21, height() - 19);
 }
 
-void CChartView::paintEvent(QPaintEvent*)
+void CChartView::paintEvent(QPaintEvent* e)
 {
-    PaintInto(m_back);
+    // Only what shows of a window under others takes the kept layers.
+    PaintInto(m_back, m_livePaint, e->rect());
     QPainter p(this);
     p.drawImage(0, 0, m_back);
 }
@@ -456,6 +459,7 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 
 void CChartView::LookChanged()
 {
+    ++m_layersStamp;
     m_look.label.truncate(255);
     m_s.scrollShown = m_look.scrollBarMode == kScrollBarAlways;
     m_s.scrollBar->setVisible(m_s.scrollShown);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -213,20 +214,38 @@ public:
                                       const CChartObjectView* asking) const override;
     uint32_t GetLockStamp() const override { return m_lockStamp; }
 
-    // --- Painting: the whole chart into `image` (client size); what paintEvent shows.
-    void PaintInto(QImage& image);
+    // --- Painting: the whole chart into `image` (client size); what paintEvent shows. With
+    // `reuseLayers` the background, grid, scale ticks and time axis come from the last paint
+    // when nothing they show changed since (a live price moves the bars, not those); then only
+    // the part `shown` (null: all) is sure to be right, the rest of the image is left as it
+    // was under the objects.
+    void PaintInto(QImage& image, bool reuseLayers = false, const QRect& shown = QRect());
+    // Repaints now for a new price: the unchanged layers are reused.
+    void RepaintForPrice();
 
     bool TimeScrollBarShown() const { return m_s.scrollShown; }
 
     // --- State (the chart settings dialog and the chart record set these)
-    sChartLook& Look() { return m_look; }
+    sChartLook& Look()
+    {
+        ++m_layersStamp;
+        return m_look;
+    }
     const sChartLook& Look() const { return m_look; }
     // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
     // exactly in mode "Always", and the chart is laid out and repainted.
     void LookChanged();
-    CChartAreas& Panes() { return m_panes; }
+    CChartAreas& Panes()
+    {
+        ++m_layersStamp;
+        return m_panes;
+    }
     const CChartAreas& Panes() const { return m_panes; }
-    CChartTimeAxis& Axis() { return m_axis; }
+    CChartTimeAxis& Axis()
+    {
+        ++m_layersStamp;
+        return m_axis;
+    }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
     // The quotes-window link group the page stores for the chart (-1: none).
@@ -237,6 +256,8 @@ public:
     void SetFloating(bool f) { m_s.floating = f; }
     // Painting ran the full path (the history lock was free and a timeline was built).
     bool LastPaintWasFull() const { return m_lastPaintFull; }
+    // The last paint took the layers under the objects from the paint before.
+    bool LastPaintReusedLayers() const { return m_lastReusedLayers; }
     // Every text the last paint drew, with its cell.
     const CTextRoom& TextRoom() const { return m_textRoom; }
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
@@ -298,7 +319,22 @@ private:
     void PaintCornerIcons(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
-    void PaintFull(Gdi& dc, QImage& image);
+    void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
+    // The background (colour, gradient or paper) and the label over it; PaintPaper the first.
+    void PaintPaper(Gdi& dc, QImage& image);
+    // Each pane takes the scale of its first view that has one.
+    void AttachPaneScales();
+    // What the layers under the objects (background, label, scale ticks, panes, time axis)
+    // show; equal keys paint equal layers.
+    struct sLayersKey {
+        std::vector<uint64_t> numbers;
+        QString label;
+        QFont labelFont;
+        QStringList paneNames;
+        std::vector<QFont> paneFonts;
+        bool operator==(const sLayersKey&) const = default;
+    };
+    sLayersKey LayersKey() const;
     void PaintFootprint(Gdi& dc, CBaseData* series);
     void ApplyScrollBar();
     void PaintPreviews(Gdi& dc);
@@ -318,6 +354,17 @@ private:
     QFont m_pipsFont;
     QString m_title;
     QImage m_back;
+    // The layers under the objects as the last full paint left them, with the text room at
+    // that point; the key and stamp they were painted with.
+    QImage m_layers;
+    CTextRoom m_layersRoom;
+    sLayersKey m_layersKey;
+    uint64_t m_layersKeyStamp = 0;
+    // Bumped by whatever may change the layers other than a price: events, the look, panes and
+    // axis handed out for change.
+    uint64_t m_layersStamp = 1;
+    bool m_livePaint = false;
+    bool m_lastReusedLayers = false;
     bool m_lastPaintFull = false;
     // While the objects paint, the places of the last times placed: the lines of one source
     // share its times, and the axis stands still meanwhile.

@@ -70,6 +70,7 @@ public:
     void SetFrameColour(COLORREF c) { m_frameColour = c; }
     COLORREF FrameColour() const { return m_frameColour; }
     void SetGridFlag(bool on) { m_grid = on; }
+    bool GridFlag() const { return m_grid; }
 
     bool Contains(int x, int y) const { return m_rect.Contains(x, y); }
     bool IsOnPriceStrip(int x, int y) const;

@@ -2,6 +2,7 @@
 // frames painted into images with a fixed time zone and locale.
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -163,6 +164,110 @@ TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
     EXPECT_EQ(view->GetObjectViewAt(1), nullptr);
     EXPECT_EQ(view->FindFirstViewInPane(view->Panes().GetAt(0)), view->GetObjectViewAt(0));
     EXPECT_EQ(view->Panes().IndexOf(other.Panes().GetAt(0)), -1);
+}
+
+// A live price repaints a chart with the background, grid, scale ticks and time axis of the
+// paint before when they stay as they were: the image is the one a whole repaint gives, pixel
+// for pixel, whether the price stayed in the scale, moved it, opened a bar or came after a
+// change of the chart's settings; of a chart partly under other windows, the part shown is.
+// The live paint goes over the frame before, as the window's own buffer keeps it.
+TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
+{
+    struct Case {
+        const char* name;
+        bool priceMarker;                     // the last-price line and its label on the scale
+        float price;                          // a trade at that price...
+        int second;                           // ...that many seconds after the last bar opened
+        std::function<void(CChartView&)> alsoChange;
+        bool reused;
+        QRect shown = {};
+    };
+    const float last = 1.0f + 0.001f * 59;  // the close of the 60th rising bar
+    const Case cases[] = {
+        {"in the scale", false, last - 0.0005f, 30, nullptr, true},
+        {"in the scale, price label on", true, last - 0.0005f, 30, nullptr, true},
+        {"a new high moves the scale", true, last + 0.05f, 30, nullptr, false},
+        {"a new bar", false, last, 90, nullptr, false},
+        {"the background changed", false, last - 0.0005f, 30,
+         [](CChartView& v) { v.Look().background = 0x203040; }, false},
+        {"the axis colour changed", false, last - 0.0005f, 30,
+         [](CChartView& v) { v.Axis().SetColour(0x0000FF); }, false},
+        {"a pane renamed", false, last - 0.0005f, 30,
+         [](CChartView& v) { v.Panes().GetAt(0)->SetName(QStringLiteral("Renamed")); }, false},
+        {"a part shown", true, last - 0.0005f, 30, nullptr, true, QRect(380, 150, 220, 250)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+        CBaseData* s = Open(QStringLiteral("LIVE"), 1, 60);
+        if (c.priceMarker) {
+            sBaseDataAppearance a = s->ObjectAppearance();
+            a.showPriceLine = 1;
+            a.showPriceLabel = 1;
+            s->SetObjectAppearance(a);
+        }
+        QImage before;
+        view->PaintInto(before);
+        ASSERT_TRUE(view->LastPaintWasFull());
+
+        CHistory& h = *histories.back();
+        const FILETIME lastBar = RisingBars(60).back().time;
+        EXPECT_EQ(h.OnTrade(c.price, 5, lastBar + FILETIME(c.second) * kFileTimePerSecond, false), c.second >= 60)
+            << "a new bar";
+        s->Calculate();
+        if (c.alsoChange)
+            c.alsoChange(*view);
+
+        QImage live = before;
+        view->PaintInto(live, true, c.shown);
+        EXPECT_EQ(view->LastPaintReusedLayers(), c.reused);
+        EXPECT_TRUE(view->LastPaintWasFull());
+        const QList<QVariant> liveTexts = view->TextLayout().value(QStringLiteral("texts")).toList();
+        QImage whole;
+        view->PaintInto(whole);
+        EXPECT_FALSE(view->LastPaintReusedLayers());
+        const QRect part = c.shown.isNull() ? whole.rect() : c.shown;
+        EXPECT_EQ(live.copy(part), whole.copy(part));
+        EXPECT_NE(whole, before) << "the price shows";
+        EXPECT_EQ(liveTexts, view->TextLayout().value(QStringLiteral("texts")).toList());
+    }
+}
+
+// The digital zoom magnifies the pixels around the cursor, shown or not: with it on, a live
+// paint of a part of the chart magnifies the last bar and its price line as a whole repaint does.
+TEST_F(ViewFixture, TheDigitalZoomMagnifiesTheLiveBarWhereverItIsShown)
+{
+    CBaseData* s = Open(QStringLiteral("LIVE"), 1, 60);
+    sBaseDataAppearance a = s->ObjectAppearance();
+    a.showPriceLine = 1;
+    s->SetObjectAppearance(a);
+    view->Look().digitalZoom = true;
+    QImage frame;
+    view->PaintInto(frame);
+    const FILETIME lastBar = RisingBars(60).back().time;
+    const float last = 1.0f + 0.001f * 59;
+    // The cursor on a bar some 24 px left of the last: the magnifier's right edge, on the shown
+    // part right of it, shows the last bar, which is not in that part.
+    const int x = int(view->TimeToBarCentreX(lastBar, 1));
+    int c = x;
+    for (FILETIME t = lastBar; c > x - 24; t -= 60 * kFileTimePerSecond)
+        c = int(view->TimeToBarCentreX(t, 1));
+    const int y = view->Panes().GetAt(0)->ValueToY(last);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c, y), QPointF(c, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &move);
+    view->PaintInto(frame);
+
+    EXPECT_FALSE(histories.back()->OnTrade(last - 0.01f, 5, lastBar + 30 * kFileTimePerSecond, false));
+    s->Calculate();
+    const QRect shown(c + 41, 0, view->width() - c - 41, view->height());
+    ASSERT_LE(x - c, 36) << "the last bar is magnified into the shown part";
+    ASSERT_GT(shown.left(), x + 2) << "the last bar is not in the shown part";
+    view->PaintInto(frame, true, shown);
+    EXPECT_TRUE(view->LastPaintReusedLayers());
+    QImage whole;
+    view->PaintInto(whole);
+    EXPECT_EQ(frame.copy(shown), whole.copy(shown));
 }
 
 // Screen readers read the chart's title and the last price of its main series.
