@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "core/kit/helpers.h"
+#include "platform/prefault.h"
 
 namespace kh {
 
@@ -148,10 +149,19 @@ void Grow(sStyledSeries& s, size_t n)
 {
     if (s.times.size() >= n)
         return;
+    // Fresh storage made present in one call a line rather than a fault a page; it grows as
+    // resize alone would grow it (at least double), so live rows still add at amortised cost.
+    auto grow = [n](auto& v) {
+        if (v.capacity() < n) {
+            v.reserve(std::max(n, 2 * v.size()));
+            PrefaultForWrite(v.data(), n * sizeof(v[0]));
+        }
+        v.resize(n);
+    };
     for (auto& line : s.lines)
-        line.resize(n);
-    s.times.resize(n);
-    s.codes.resize(n);
+        grow(line);
+    grow(s.times);
+    grow(s.codes);
 }
 
 void DerivedRow(sStyledSeries& s, size_t i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/prefault.h"
 #include "platform/storefile.h"
 
 namespace kh {
@@ -145,14 +147,25 @@ CHistory::sFileRead CHistory::ReadFile(const QString& path, const QString& name,
         if (size < need)
             return fail(LoadResult::Damaged, QStringLiteral("holds %1 of its %2 bars").arg((size - qint64(sizeof header)) / 64).arg(header.count));
         std::vector<sBar>& bars = read.bars;
-        bars.resize(header.count);
-        if (!ReadExact(f, bars.data(), bars.size() * sizeof(sBar)))
-            return fail(LoadResult::Damaged, Latin("cannot be read"));
-        for (const sBar& b : bars) {
-            if (b.flags != 0 && b.flags != kBarValid)
-                return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
-            if (!IsBarTime(b.time))
-                return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
+        // The bars go through a small buffer that stays in the cache and are checked there; the
+        // history's storage is written once, by the copy, not zeroed first and then read over:
+        // each fresh page's first write is the dear part. Its pages are made present in one call.
+        bars.reserve(header.count);
+        PrefaultForWrite(bars.data(), size_t(header.count) * sizeof(sBar));
+        constexpr size_t kChunk = 512;
+        sBar chunk[kChunk];
+        for (size_t left = header.count; left > 0;) {
+            const size_t n = std::min(left, kChunk);
+            if (!ReadExact(f, chunk, n * sizeof(sBar)))
+                return fail(LoadResult::Damaged, Latin("cannot be read"));
+            for (const sBar& b : std::span(chunk, n)) {
+                if (b.flags != 0 && b.flags != kBarValid)
+                    return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
+                if (!IsBarTime(b.time))
+                    return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
+            }
+            bars.insert(bars.end(), chunk, chunk + n);
+            left -= n;
         }
         read.result = LoadResult::Loaded;
     } else {

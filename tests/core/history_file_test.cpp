@@ -96,6 +96,34 @@ TEST_F(HistoryFile, RoundTripKeepsTheLayoutAndTheBarsByteForByte)
         EXPECT_TRUE(SameBytes(loaded[i], bars[i])) << i;
 }
 
+TEST_F(HistoryFile, ALongFileComesBackWholeAndInOrder)
+{
+    // More bars than one block of the read, and not a whole number of blocks.
+    const std::vector<sBar> bars = SomeBars(1300);
+    {
+        CHistoryBank bank(Data());
+        CHistory* h = bank.Open(QStringLiteral("EURUSD"), 1, 0);
+        ASSERT_TRUE(h);
+        Activate(*h, bars);
+    }
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read by Open");
+        CHistoryBank bank(Data());
+        if (ahead) {
+            const CHistoryBank::sKey key{QStringLiteral("EURUSD"), 1, 0};
+            bank.Preload({&key, 1});
+        }
+        QString error;
+        CHistory* h = bank.Open(QStringLiteral("EURUSD"), 1, 0, &error);
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        const std::vector<sBar> loaded = h->CopyBars();
+        ASSERT_EQ(loaded.size(), bars.size());
+        for (size_t i = 0; i < bars.size(); ++i)
+            ASSERT_TRUE(SameBytes(loaded[i], bars[i])) << i;
+    }
+}
+
 TEST_F(HistoryFile, OpenFindsItsFileByTheHeaderWhateverTheFileName)
 {
     {
@@ -168,6 +196,11 @@ std::vector<DamagedCase> DamagedCases()
         {"UnknownBarFlags", header(1, 3) + bar(1) + bar(3) + bar(1)},
         {"ImpossibleBarTime", header(1, 3) + bar(1) + bar(1, 1ull << 63) + bar(1, T(2024, 1, 6))},
         {"ForeignPeriodUnderThisName", header(1, 1, 60) + bar(1)},
+        // Long files are read a block at a time: a bad bar far past the first block still counts.
+        {"UnknownFlagsOnTheLastOfManyBars", header(1, 1300) + bar(1).repeated(1299) + bar(3)},
+        {"ImpossibleTimeInALaterBlock",
+         header(1, 1300) + bar(1).repeated(700) + bar(1, 1ull << 63) + bar(1).repeated(599)},
+        {"LastOfManyBarsCutShort", header(1, 1300) + bar(1).repeated(1299) + bar(1).left(40)},
     };
 }
 
