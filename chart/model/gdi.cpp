@@ -710,44 +710,51 @@ void Gdi::LineThrough(std::span<const QPoint> points)
     size_t i = 1;
     while (i < n) {
         if (fromInside) {
-            // A run of one-column segments with both ends inside. Its state is held in locals:
-            // the pixel stores may alias anything an int or a reference reaches.
-            uint32_t* const origin = d.bits;
-            const ptrdiff_t rowStep = d.stride, offX = d.dx, offY = d.dy;
+            // A run of one-column segments with both ends inside (nothing is carried into it:
+            // a run ends at the last point or before a segment that draws what was carried).
+            // With d the rows to the next point, the column of a point holds one span: d / 2
+            // rows towards the next point (its own segment's first steps) and (|d'| - 1) / 2
+            // towards the point before (the rest of the segment before, d' its rows), halves
+            // rounded towards zero. So the loop carries one number from step to step and keeps
+            // its state in locals: the pixel stores may alias anything an int or a reference
+            // reaches.
+            const ptrdiff_t rowStep = d.stride;
             const uint32_t value = pixel;
-            const int right = cr, top = ct;
+            const unsigned top = unsigned(ct);
             const QPoint* const given = points.data();
-            int x = from.x(), y = from.y();
-            int lo = carriedLo, hi = carriedHi;
-            for (; i < n; ++i) {
-                const int nx = given[i].x(), next = given[i].y();
-                if (nx != x + 1 || nx >= right || unsigned(next) - unsigned(top) >= rows)
+            // The run's columns end at the clip's right and at the last point.
+            const size_t limit = std::min(n, i + size_t(std::max(cr - 1 - from.x(), 0)));
+            // Point j of the run stands in column firstColumn + (j - i).
+            const int firstColumn = from.x() + 1;
+            uint32_t* col = d.bits + ptrdiff_t(d.dy) * rowStep + (from.x() + d.dx);
+            int y = from.y();
+            int back = 0;  // rows towards the point before, signed
+            size_t j = i;
+            for (; j < limit; ++j) {
+                const int next = given[j].y();
+                if (given[j].x() != firstColumn + int(j - i) || unsigned(next) - top >= rows)
                     break;
-                // The segment's own rows run from y towards next (first of them), the rest go
-                // to the next column up to the row before next.
-                const int sign = next >= y ? 1 : -1;
-                const int h = (next - y) * sign;
-                const int first = h / 2 + 1;
-                const int end = y + sign * (first - 1);
-                const int spanLo = std::min({y, end, lo}), spanHi = std::max({y, end, hi});
-                uint32_t* q = origin + (spanLo + offY) * rowStep + (x + offX);
-                const int len = spanHi - spanLo;
+                const int dy = next - y;
+                const int ahead = dy / 2;
+                const int lo = std::min({0, ahead, back}), hi = std::max({0, ahead, back});
+                uint32_t* const q = col + ptrdiff_t(y + lo) * rowStep;
+                const int len = hi - lo;
                 q[0] = value;
-                q[std::min(len, 1) * rowStep] = value;
-                q[std::min(len, 2) * rowStep] = value;
-                q[std::min(len, 3) * rowStep] = value;
-                for (int r = 4; r <= len; ++r)
+                q[len * rowStep] = value;
+                for (int r = 1; r < len; ++r)
                     q[r * rowStep] = value;
-                const bool rest = h > first;
-                const int a = end + sign, b = next - sign;
-                lo = rest ? std::min(a, b) : kEmpty;
-                hi = rest ? std::max(a, b) : -kEmpty;
-                x = nx;
+                // The rest of this segment, seen from next: (|dy| - 1) / 2 rows back.
+                back = -((dy - (dy > 0) + (dy < 0)) / 2);
+                ++col;
                 y = next;
             }
+            const int x = from.x() + int(j - i);
+            i = j;
             from = QPoint(x, y);
-            carriedLo = lo;
-            carriedHi = hi;
+            // The rest of the last segment, short of y: its column is drawn when the line
+            // goes on elsewhere or ends.
+            carriedLo = back == 0 ? kEmpty : back > 0 ? y + 1 : y + back;
+            carriedHi = back == 0 ? -kEmpty : back > 0 ? y + back : y - 1;
             if (i == n)
                 break;
         }
