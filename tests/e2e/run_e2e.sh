@@ -58,22 +58,40 @@ wait_until() {
   return 1
 }
 
+# Waits for the command after the first two to succeed while the process $1 lives (a helper that
+# starts adds nothing to the report, so a loaded machine is waited for up to the stall bound; one
+# that died is not waited for). $2 is the log that says why it did not start.
+wait_started() {
+  local pid=$1 log=$2
+  shift 2
+  for ((i = 0; i < STALL * 10; i++)); do
+    if "$@"; then return 0; fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      "$@" && return 0
+      break
+    fi
+    sleep 0.1
+  done
+  [ -f "$log" ] && sed 's/^/  log: /' "$log" >&2
+  return 1
+}
+
 # --- X server and window manager
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$OUT/xvfb.log" &
 pids+=($!)
-wait_until 200 test -s "$WORK/display" || fail "Xvfb did not start"
+wait_started $! "$OUT/xvfb.log" test -s "$WORK/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$WORK/display")"
 openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
 pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 200 wm_running || fail "the window manager did not start"
+wait_started $! "$OUT/openbox.log" wm_running || fail "the window manager did not start"
 
 # --- quote server on a free port, live prices a few times a second, one news item
 : >"$WORK/server.out"
 printf '@@ 1 %s Rates unchanged\nThe central bank keeps its rates.\n' "$(date +%s)" >"$WORK/news.txt"
 "$SERVER" --port 0 --rate 4 --news "$WORK/news.txt" >"$WORK/server.out" 2>"$OUT/quoteserver.log" &
 pids+=($!)
-wait_until 200 grep -q '^listening on 127.0.0.1:' "$WORK/server.out" || fail "the quote server did not start"
+wait_started $! "$OUT/quoteserver.log" grep -q '^listening on 127.0.0.1:' "$WORK/server.out" || fail "the quote server did not start"
 PORT=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$WORK/server.out" | head -n1)
 
 # --- a fresh profile whose only server is that one; no keyring (no session bus)
@@ -131,7 +149,7 @@ box_flood() {
   "$SERVER" --port 0 --rate 4 --after-login 82:20000 --after-login "33:20000:$garbage" \
     --after-login 6:20000:56000000 --after-login 17:20000:00000000 >"$flood.out" 2>"$OUT/quoteserver-flood.log" &
   pids+=($!)
-  wait_until 200 grep -q '^listening on 127.0.0.1:' "$flood.out" || fail "the flooding quote server did not start"
+  wait_started $! "$OUT/quoteserver-flood.log" grep -q '^listening on 127.0.0.1:' "$flood.out" || fail "the flooding quote server did not start"
   port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$flood.out" | head -n1)
   (
     export XDG_DATA_HOME="$flood/data" XDG_CONFIG_HOME="$flood/config" HOME="$flood/home"
