@@ -291,9 +291,11 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
     AttachPaneScales();
     // A new price moves the bars; the layers under them stay as they were unless the scales,
     // the timeline or the chart's settings moved too.
-    sLayersKey key = LayersKey();
-    const bool same = m_layersKeyStamp == m_layersStamp && key == m_layersKey && m_layers.size() == image.size() &&
-                      m_layers.format() == image.format();
+    if (reuseLayers)
+        m_keepLayers = true;
+    sLayersKey key = m_keepLayers ? LayersKey() : sLayersKey();
+    const bool same = m_keepLayers && m_layersKeyStamp == m_layersStamp && key == m_layersKey &&
+                      m_layers.size() == image.size() && m_layers.format() == image.format();
     if (reuseLayers && same) {
         // The digital zoom magnifies what lies around the cursor, shown or not.
         const QRect part = shown.isNull() || m_look.digitalZoom ? image.rect() : shown & image.rect();
@@ -315,7 +317,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
                     single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })
                            : std::function<int64_t(FILETIME)>());
         // Kept for the next live price; the paper texture follows the window's place, so not it.
-        if (!m_look.paper) {
+        if (m_keepLayers && !m_look.paper) {
             if (m_layers.size() != image.size() || m_layers.format() != image.format())
                 m_layers = QImage(image.size(), image.format());
             std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));

@@ -218,7 +218,8 @@ public:
     // `reuseLayers` the background, grid, scale ticks and time axis come from the last paint
     // when nothing they show changed since (a live price moves the bars, not those); then only
     // the part `shown` (null: all) is sure to be right, the rest of the image is left as it
-    // was under the objects.
+    // was under the objects. Layers are kept only from the first such paint on: a chart no live
+    // price reaches does not copy them at every scroll or zoom.
     void PaintInto(QImage& image, bool reuseLayers = false, const QRect& shown = QRect());
     // Repaints now for a new price: the unchanged layers are reused.
     void RepaintForPrice();
@@ -363,6 +364,8 @@ private:
     // Bumped by whatever may change the layers other than a price: events, the look, panes and
     // axis handed out for change.
     uint64_t m_layersStamp = 1;
+    // Set by the first paint that may reuse the layers; until then no paint keeps them.
+    bool m_keepLayers = false;
     bool m_livePaint = false;
     bool m_lastReusedLayers = false;
     bool m_lastPaintFull = false;

@@ -170,7 +170,8 @@ TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
 // paint before when they stay as they were: the image is the one a whole repaint gives, pixel
 // for pixel, whether the price stayed in the scale, moved it, opened a bar or came after a
 // change of the chart's settings; of a chart partly under other windows, the part shown is.
-// The live paint goes over the frame before, as the window's own buffer keeps it.
+// The live paint goes over the frame before, as the window's own buffer keeps it. A chart keeps
+// its layers only once a live price has reached it, so its first live paint paints them all.
 TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
 {
     struct Case {
@@ -181,6 +182,7 @@ TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
         std::function<void(CChartView&)> alsoChange;
         bool reused;
         QRect shown = {};
+        bool firstLive = false;               // no live paint came before
     };
     const float last = 1.0f + 0.001f * 59;  // the close of the 60th rising bar
     const Case cases[] = {
@@ -195,6 +197,7 @@ TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
         {"a pane renamed", false, last - 0.0005f, 30,
          [](CChartView& v) { v.Panes().GetAt(0)->SetName(QStringLiteral("Renamed")); }, false},
         {"a part shown", true, last - 0.0005f, 30, nullptr, true, QRect(380, 150, 220, 250)},
+        {"the chart's first live price", true, last - 0.0005f, 30, nullptr, false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,8 +211,9 @@ TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
             s->SetObjectAppearance(a);
         }
         QImage before;
-        view->PaintInto(before);
+        view->PaintInto(before, !c.firstLive);
         ASSERT_TRUE(view->LastPaintWasFull());
+        ASSERT_FALSE(view->LastPaintReusedLayers());
 
         CHistory& h = *histories.back();
         const FILETIME lastBar = RisingBars(60).back().time;
@@ -244,7 +248,7 @@ TEST_F(ViewFixture, TheDigitalZoomMagnifiesTheLiveBarWhereverItIsShown)
     s->SetObjectAppearance(a);
     view->Look().digitalZoom = true;
     QImage frame;
-    view->PaintInto(frame);
+    view->PaintInto(frame, true);
     const FILETIME lastBar = RisingBars(60).back().time;
     const float last = 1.0f + 0.001f * 59;
     // The cursor on a bar some 24 px left of the last: the magnifier's right edge, on the shown
