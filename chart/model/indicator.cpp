@@ -332,8 +332,8 @@ void CIndicator::DrawSeries(Gdi& dc, const float* series, CChartObjectView* view
 
 void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* view, const GdiPen& linePen, int shift)
 {
-    // The points DrawSeries places bar by bar, those of bars with times placed in one call each
-    // for x and y, then the line through them.
+    // The points DrawSeries places bar by bar, those of bars with times placed in one call for
+    // the x's and one for the points, then the line through them.
     const std::span<const FILETIME> times = GetTimes();
     const int n = m_barCount;
     const int period = GetPeriod();
@@ -348,11 +348,8 @@ void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* v
     points.resize(count);
     if (count > 0) {
         m_lineX.resize(count);
-        m_lineY.resize(count);
         view->TimesToX(times.subspan(size_t(first), count), period, m_lineX.data());
-        view->PricesToY(std::span<const float>(series + first, count), m_lineY.data());
-        for (size_t k = 0; k < count; ++k)
-            points[k] = QPoint(BoundedInt(m_lineX[k]), m_lineY[k]);
+        view->PricesToPoints(std::span<const float>(series + first, count), m_lineX.data(), points.data());
     }
     for (int i = std::max(first, timed); i <= last && i < stored; ++i) {
         if (shift < 0 && i >= n + shift)

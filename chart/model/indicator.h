@@ -98,7 +98,6 @@ private:
     // A plain line's points while it is drawn, kept for the next paint.
     std::vector<QPoint> m_linePoints;
     std::vector<float> m_lineX;
-    std::vector<int> m_lineY;
 };
 
 } // namespace kh

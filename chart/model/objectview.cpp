@@ -237,6 +237,15 @@ void CChartObjectView::PricesToY(std::span<const float> values, int* y) const
     else
         std::fill_n(y, values.size(), 0);
 }
+void CChartObjectView::PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const
+{
+    if (m_scale) {
+        m_scale->ValuesToPoints(values, x, points);
+        return;
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        points[i] = QPoint(BoundedInt(x[i]), 0);
+}
 float CChartObjectView::PriceToYf(float value) const { return m_scale ? m_scale->ValueToYF(value) : 0.f; }
 float CChartObjectView::YToPrice(int y) const { return m_scale ? m_scale->YToValue(y) : 0.f; }
 

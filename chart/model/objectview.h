@@ -93,6 +93,8 @@ public:
     // TimeToX and PriceToY of each time or value into `x` or `y`, in one call.
     void TimesToX(std::span<const FILETIME> times, int period, float* x) const;
     void PricesToY(std::span<const float> values, int* y) const;
+    // The points (x[i], PriceToY(values[i])), each x bounded by BoundedInt.
+    void PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
     float PriceToYf(float value) const;
     float YToPrice(int y) const;
     float GetBarWidth() const;

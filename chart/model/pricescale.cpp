@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <QIODevice>
 
@@ -150,6 +153,71 @@ int CPriceScale::ValueToY(double value) const
     return r->m_logarithmic ? r->LogY(value) : r->LinearY(value);
 }
 
+namespace {
+
+// LinearY's sum and ToPixel with the scale's factors taken once, in the same order of operations;
+// two values at a time where the processor has the instructions.
+struct LinearTerms {
+    double k, bottom, minimum, offset, shift;
+    int undefined;
+
+    int Y(float value) const { return ToPixel(bottom - (double(value) - minimum) * k + offset - shift, undefined); }
+#if defined(__SSE2__)
+    struct Wide {
+        __m128d k, bottom, minimum, offset, shift, high, low;
+        __m128i undefined;
+    };
+    Wide Widened() const
+    {
+        return {_mm_set1_pd(k),         _mm_set1_pd(bottom), _mm_set1_pd(minimum), _mm_set1_pd(offset), _mm_set1_pd(shift),
+                _mm_set1_pd(double(kPixelLimit)), _mm_set1_pd(double(-kPixelLimit)), _mm_set1_epi32(undefined)};
+    }
+    // The y of values[0] and values[1] in the low two lanes.
+    static __m128i Pair(const Wide& w, const float* values)
+    {
+        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)));
+        const __m128d v = _mm_cvtps_pd(pair);
+        const __m128d at = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(w.bottom, _mm_mul_pd(_mm_sub_pd(v, w.minimum), w.k)), w.offset), w.shift);
+        const __m128i whole = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(at, w.low), w.high));
+        // NaN lanes take the bottom, as ToPixel gives.
+        const __m128i nan = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpunord_pd(at, at)), _MM_SHUFFLE(3, 3, 2, 0));
+        return _mm_or_si128(_mm_and_si128(nan, w.undefined), _mm_andnot_si128(nan, whole));
+    }
+#endif
+};
+
+LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimum, double offset, double shift)
+{
+    return {pixelsPerUnit * zoom, double(bottom), minimum, offset, shift, bottom};
+}
+
+// Legacy SSE instructions run several times slower while the upper halves of the vector
+// registers hold something (each waits for the register it half overwrites), and a paint finds
+// them so: AVX code run before it did not clear them. The conversions below run tens of
+// thousands of times a paint, so they clear them first.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void ZeroUpperAvx() { _mm256_zeroupper(); }
+void ClearUpperHalves()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        ZeroUpperAvx();
+}
+#else
+void ClearUpperHalves() {}
+#endif
+
+// BoundedInt of a float: NaN to 0, the rest truncated within +-2^24.
+int BoundedX(float x)
+{
+    constexpr float kLimit = 16'777'216.0f;
+    if (!(x > -kLimit))
+        return x != x ? 0 : -int(kLimit);
+    return x < kLimit ? int(x) : int(kLimit);
+}
+
+} // namespace
+
 void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
 {
     const CPriceScale* r = GetRoot();
@@ -158,30 +226,46 @@ void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
             y[i] = r->LogY(values[i]);
         return;
     }
-    // LinearY's sum and ToPixel, their factors taken once; two values at a time where the
-    // processor has the instructions, in the same order of operations.
-    const double k = r->m_pixelsPerUnit * r->m_zoom;
-    const double bottom = double(r->m_rect.bottom), minimum = r->m_minimum, offset = r->m_offset;
-    const double shift = r->m_verticalShift;
+    const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
+    ClearUpperHalves();
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128d vk = _mm_set1_pd(k), vBottom = _mm_set1_pd(bottom), vMinimum = _mm_set1_pd(minimum);
-    const __m128d vOffset = _mm_set1_pd(offset), vShift = _mm_set1_pd(shift);
-    const __m128d high = _mm_set1_pd(double(kPixelLimit)), low = _mm_set1_pd(double(-kPixelLimit));
-    const __m128i undefined = _mm_set1_epi32(r->m_rect.bottom);
-    for (; i + 2 <= values.size(); i += 2) {
-        const __m128 pair = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values.data() + i)));
-        const __m128d v = _mm_cvtps_pd(pair);
-        const __m128d at = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(vBottom, _mm_mul_pd(_mm_sub_pd(v, vMinimum), vk)), vOffset), vShift);
-        const __m128i whole = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(at, low), high));
-        // NaN lanes take the bottom, as ToPixel gives.
-        const __m128i nan = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpunord_pd(at, at)), _MM_SHUFFLE(3, 3, 2, 0));
-        const __m128i out = _mm_or_si128(_mm_and_si128(nan, undefined), _mm_andnot_si128(nan, whole));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), out);
+    const LinearTerms::Wide w = t.Widened();
+    for (; i + 2 <= values.size(); i += 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), LinearTerms::Pair(w, values.data() + i));
+#endif
+    for (; i < values.size(); ++i)
+        y[i] = t.Y(values[i]);
+}
+
+void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const
+{
+    const CPriceScale* r = GetRoot();
+    if (r->m_logarithmic) {
+        for (size_t i = 0; i < values.size(); ++i)
+            points[i] = QPoint(BoundedX(x[i]), r->LogY(values[i]));
+        return;
+    }
+    // One pass that writes each point whole: a series line's points cost more placed in turns
+    // (x, then y, then the two put together) than its pixels.
+    const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
+    ClearUpperHalves();
+    size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(QPoint) == 2 * sizeof(int));
+    const LinearTerms::Wide w = t.Widened();
+    const __m128 xHigh = _mm_set1_ps(16'777'216.0f), xLow = _mm_set1_ps(-16'777'216.0f);
+    for (; i + 4 <= values.size(); i += 4) {
+        const __m128 xs = _mm_loadu_ps(x + i);
+        const __m128 nan = _mm_cmpunord_ps(xs, xs);
+        const __m128i xi = _mm_andnot_si128(_mm_castps_si128(nan), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(xs, xLow), xHigh)));
+        const __m128i yi = _mm_unpacklo_epi64(LinearTerms::Pair(w, values.data() + i), LinearTerms::Pair(w, values.data() + i + 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i), _mm_unpacklo_epi32(xi, yi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i + 2), _mm_unpackhi_epi32(xi, yi));
     }
 #endif
     for (; i < values.size(); ++i)
-        y[i] = ToPixel(bottom - (double(values[i]) - minimum) * k + offset - shift, r->m_rect.bottom);
+        points[i] = QPoint(BoundedX(x[i]), t.Y(values[i]));
 }
 
 float CPriceScale::ValueToYF(double value) const { return float(ValueToY(value)); }

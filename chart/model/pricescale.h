@@ -66,6 +66,9 @@ public:
     int ValueToY(double value) const;
     // ValueToY of each value into `y` (as many as there are values), in one call.
     void ValuesToY(std::span<const float> values, int* y) const;
+    // The point (x[i], ValueToY(values[i])) of each value, x[i] bounded to an int as BoundedInt
+    // does: a series line's points in one pass.
+    void ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
     float ValueToYF(double value) const;
     float YToValue(int y) const;
     CPriceScale* GetRoot();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
 #include "platform/record.h"
 #include "tests/chart/model/canvas.h"
@@ -194,6 +195,33 @@ TEST(PriceScale, ValuesToYIsValueToYOfEach)
             for (size_t i = 0; i < n; ++i)
                 EXPECT_EQ(y[i], s->ValueToY(values[i])) << values[i] << (s == &log ? " log" : " linear");
             EXPECT_EQ(y[n], -7) << "nothing past the values";
+        }
+}
+
+// A series line's points in one pass are BoundedInt of each x and ValueToY of each value, on
+// both kinds of scale, whatever count is left over after the passes of four.
+TEST(PriceScale, ValuesToPointsAreBoundedXAndValueToYOfEach)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> values = {1.2345f, 1.2398f, 1.2371f, 0.f,  -0.f,  -5.f,    nan,  inf, -inf,
+                                       3.4e38f, -3.4e38f, 1e-30f,  2.5f, 1.2f, 1.236f, 9e9f, 7.f};
+    const std::vector<float> xs = {0.f,         -2.f,         -0.5f,       1919.5f, 7.99f,      nan,
+                                   inf,         -inf,         16777216.f,  -16777216.f, 16777218.f, -16777218.f,
+                                   16777215.f,  -16777215.f,  3.4e38f,     -1e-30f, 960.f};
+    ASSERT_EQ(values.size(), xs.size());
+    auto linear = Scale(4, 1.2345f, 1.2398f);
+    CPriceScale log(2, nullptr);
+    log.SetRect({0, 0, 300, 408});
+    log.ToggleLogarithmic();
+    Feed(log, 1, 100);
+    for (const CPriceScale* s : {linear.get(), &log})
+        for (size_t n = 0; n <= values.size(); ++n) {
+            std::vector<QPoint> points(n + 1, QPoint(-7, -7));
+            s->ValuesToPoints(std::span(values.data(), n), xs.data(), points.data());
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_EQ(points[i], QPoint(BoundedInt(xs[i]), s->ValueToY(values[i])))
+                    << xs[i] << ", " << values[i] << (s == &log ? " log" : " linear");
+            EXPECT_EQ(points[n], QPoint(-7, -7)) << "nothing past the values";
         }
 }
 
