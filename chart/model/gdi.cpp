@@ -443,6 +443,27 @@ void Gdi::DirectSolidSegment(const Direct& d, QPoint a, QPoint b, uint32_t pixel
         WalkInside(d.bits + ptrdiff_t(a.y() + d.dy) * d.stride + (a.x() + d.dx), d.stride, b.x() - a.x(), b.y() - a.y(), pixel);
         return;
     }
+    if (a.y() == b.y() || a.x() == b.x()) {
+        // A row or a column (a tool's level across the whole plot ends past the clip): its
+        // pixels from a up to b, b left out, cut to the clip once.
+        const bool row = a.y() == b.y();
+        const int64_t fixed = row ? a.y() : a.x();
+        if (fixed < (row ? ct : cl) || fixed >= (row ? cb : cr))
+            return;
+        const int64_t from = row ? a.x() : a.y(), to = row ? b.x() : b.y();
+        const int64_t lo = std::max<int64_t>(from <= to ? from : to + 1, row ? cl : ct);
+        const int64_t hi = std::min<int64_t>(from <= to ? to : from + 1, row ? cr : cb);
+        if (lo >= hi)
+            return;
+        if (row) {
+            std::fill_n(d.bits + ptrdiff_t(fixed + d.dy) * d.stride + ptrdiff_t(lo + d.dx), hi - lo, pixel);
+        } else {
+            uint32_t* q = d.bits + ptrdiff_t(lo + d.dy) * d.stride + ptrdiff_t(fixed + d.dx);
+            for (int64_t i = lo; i < hi; ++i, q += d.stride)
+                *q = pixel;
+        }
+        return;
+    }
     const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
     const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
     const bool xMajor = dx >= dy;

@@ -599,6 +599,23 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
              dc.Painter().setClipPath(round);
              dc.Line(0, 30, 80, 29);
          }},
+        {"rows and columns across the clip's edges, either way",
+         [](Gdi& dc) {
+             dc.IntersectClipRect({10, 8, 70, 50});
+             for (int k = 0; k < 4; ++k) {
+                 dc.SelectPen(GdiPen::Solid(0x30A0F0 + COLORREF(k)));
+                 dc.Line(-5 + k, 8 + k, 80 - 10 * k, 8 + k);    // rightwards, past both sides or ending inside
+                 dc.Line(75 - k, 20 + k, 9 + 21 * k, 20 + k);   // leftwards
+                 dc.Line(10 + k, -3, 10 + k, 60 - 12 * k);      // downwards
+                 dc.Line(69 - k, 55, 69 - k, 7 + 15 * k);       // upwards
+             }
+             dc.Line(0, 7, 80, 7);    // rows and columns just outside
+             dc.Line(0, 50, 80, 50);
+             dc.Line(9, 0, 9, 60);
+             dc.Line(70, 0, 70, 60);
+             dc.Line(20, 30, 70, 30);  // ending on the clip's right edge, which is left out
+             dc.Line(40, 8, 40, 8);    // no length
+         }},
         {"shifted painter",
          [](Gdi& dc) {
              dc.Painter().translate(7, -4);
