@@ -230,13 +230,6 @@ void CChartObjectView::TimesToX(std::span<const FILETIME> times, int period, flo
         std::fill_n(x, times.size(), 0.f);
 }
 
-void CChartObjectView::PricesToY(std::span<const float> values, int* y) const
-{
-    if (m_scale)
-        m_scale->ValuesToY(values, y);
-    else
-        std::fill_n(y, values.size(), 0);
-}
 void CChartObjectView::PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const
 {
     if (m_scale) {

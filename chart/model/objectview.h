@@ -90,9 +90,8 @@ public:
     float TimeToX(FILETIME time, int period) const;
     float TimeToXEx(FILETIME time, int period, int n) const;
     int PriceToY(float value) const;
-    // TimeToX and PriceToY of each time or value into `x` or `y`, in one call.
+    // TimeToX of each time into `x`, in one call.
     void TimesToX(std::span<const FILETIME> times, int period, float* x) const;
-    void PricesToY(std::span<const float> values, int* y) const;
     // The points (x[i], PriceToY(values[i])), each x bounded by BoundedInt.
     void PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
     float PriceToYf(float value) const;
