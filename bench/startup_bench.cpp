@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "chart/view/chartview.h"
 #include "core/app/appcore.h"
 #include "core/history/history.h"
+#include "platform/datafolder.h"
 #include "platform/registry.h"
 #include "shell/appsetup.h"
 #include "shell/charts/registries.h"
@@ -122,6 +124,9 @@ struct Profiles {
 
     static bool Make(int charts)
     {
+        // A kept folder (KH_STARTUP_HOME) holds the last run's page: the charts would be added
+        // to it, and the page grow by as many at every run.
+        QDir(DataFolderPath(ProfileOf(charts))).removeRecursively();
         auto frame = std::make_unique<CMainFrame>(ProfileOf(charts));
         if (!frame->OnCreate())
             return false;
