@@ -93,8 +93,10 @@ GdiRect Normalised(GdiRect r)
 
 // What measuring a text gives, kept by font and text: chart texts come again from paint to paint
 // (scale numbers, times, value labels) and measuring one shapes it, which costs more than
-// drawing a line of a thousand points. One table per thread, a slot per hash, the newest text
-// in it; never freed (it may outlive the application object).
+// drawing a line of a thousand points. One table per thread, two texts per hash (the one used
+// longest ago makes way: a paint's time axis alone tries hundreds of texts, and two that share
+// a hash must not push each other out on every paint); never freed (it may outlive the
+// application object).
 class TextMeasures {
 public:
     struct Line {
@@ -110,10 +112,10 @@ public:
     // horizontalAdvance, ascent and descent.
     Line Measure(const QFont& font, const QString& text)
     {
-        Entry& e = m_slots[Slot(text, 0, QSize())];
+        Entry& e = Find(Set(text, 0, QSize()), [&](const Entry& x) { return x.line && x.text == text && x.font == font; });
         if (!e.line || e.text != text || e.font != font) {
             const QFontMetrics fm(font);
-            e = Entry{font, text, 0, QSize(), QRect(), true, Line{fm.horizontalAdvance(text), fm.ascent(), fm.descent()}};
+            e = Entry{font, text, 0, QSize(), QRect(), true, Line{fm.horizontalAdvance(text), fm.ascent(), fm.descent()}, e.used};
         }
         return e.measured;
     }
@@ -121,10 +123,13 @@ public:
     QRect Bounds(const QFont& font, const QRect& box, int flags, const QString& text)
     {
         // A box's place only moves the result.
-        Entry& e = m_slots[Slot(text, flags, box.size())];
-        if (e.line || e.flags != flags || e.box != box.size() || e.text != text || e.font != font) {
+        const auto same = [&](const Entry& x) {
+            return !x.line && x.flags == flags && x.box == box.size() && x.text == text && x.font == font;
+        };
+        Entry& e = Find(Set(text, flags, box.size()), same);
+        if (!same(e)) {
             const QRect r = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), box.size()), flags, text);
-            e = Entry{font, text, flags, box.size(), r, false, {}};
+            e = Entry{font, text, flags, box.size(), r, false, {}, e.used};
         }
         return e.bounds.translated(box.topLeft());
     }
@@ -138,16 +143,28 @@ private:
         QRect bounds;
         bool line = false;
         Line measured;
+        uint64_t used = 0;
     };
-    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kSets = 1024;
 
-    static size_t Slot(const QString& text, int flags, QSize box)
+    static size_t Set(const QString& text, int flags, QSize box)
     {
         const size_t h = qHash(text, size_t(flags) * 31 + size_t(box.width()) * 131 + size_t(box.height()));
-        return h & (kSlots - 1);
+        return h & (kSets - 1);
+    }
+    // The set's entry that `same` accepts, else the one to fill; marked as just used.
+    template <class Same>
+    Entry& Find(size_t set, const Same& same)
+    {
+        Entry* a = &m_slots[2 * set];
+        Entry* b = a + 1;
+        Entry* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
+        e->used = ++m_tick;
+        return *e;
     }
 
-    std::vector<Entry> m_slots = std::vector<Entry>(kSlots);
+    std::vector<Entry> m_slots = std::vector<Entry>(2 * kSets);
+    uint64_t m_tick = 0;
 };
 
 // A solid 1-px segment from the pixel at `p` (its start) whose end, `w` columns and `h` rows on,
@@ -1071,10 +1088,11 @@ QSize Gdi::GetTextExtent(const QString& text) const
 
 int Gdi::TextHeight() const
 {
-    const QFontMetrics fm(m_p.font());
-    return fm.ascent() + fm.descent();
+    // Kept with the measures: metrics of a font are looked up anew for each QFontMetrics.
+    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), QString());
+    return line.ascent + line.descent;
 }
 
-int Gdi::TextAscent() const { return QFontMetrics(m_p.font()).ascent(); }
+int Gdi::TextAscent() const { return TextMeasures::OfThread().Measure(m_p.font(), QString()).ascent; }
 
 } // namespace kh

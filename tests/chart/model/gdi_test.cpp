@@ -719,3 +719,18 @@ TEST(GdiText, MeasuresFollowFontAndText)
     }
     EXPECT_GT(seen[1][0].width(), seen[0][0].width());
 }
+
+// Many texts, more than share a hash: each measure is its own text's, on the first ask and again.
+TEST(GdiText, MeasuresOfManyTextsStayTheirOwn)
+{
+    Canvas c(20, 20);
+    const QFont font = MakeGdiFont("DejaVu Sans", -12);
+    c.gdi->SelectFont(font);
+    const QFontMetrics fm(font);
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(QString::number(i * 7919 % 100000) + (i % 3 ? QStringLiteral(".5") : QStringLiteral(":0")));
+    for (int round = 0; round < 2; ++round)
+        for (const QString& t : texts)
+            ASSERT_EQ(c.gdi->GetTextExtent(t).width(), fm.horizontalAdvance(t)) << t.toStdString() << " round " << round;
+}
