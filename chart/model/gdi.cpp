@@ -1,6 +1,7 @@
 #include "chart/model/gdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -255,6 +256,8 @@ QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool
 
 Gdi::Gdi(QPainter& painter) : m_p(painter)
 {
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
     m_p.setRenderHint(QPainter::Antialiasing, false);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -1015,11 +1018,8 @@ void Gdi::NoteText(const QRect& cell, const QString& text, bool cut)
     m_room->AddText(GdiRect::FromQRect(cell), text, cut || shown != cell);
 }
 
-int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
+int Gdi::TextFlags(unsigned format)
 {
-    Normalise(r.left, r.right);
-    Normalise(r.top, r.bottom);
-    const QFontMetrics fm(m_p.font());
     int flags = 0;
     if (format & DtCenter)
         flags |= Qt::AlignHCenter;
@@ -1040,12 +1040,20 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
         if (format & DtWordBreak)
             flags |= Qt::TextWordWrap;
     }
+    if (format & DtNoClip)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
+{
+    Normalise(r.left, r.right);
+    Normalise(r.top, r.bottom);
+    const QFontMetrics fm(m_p.font());
+    const int flags = TextFlags(format);
     QString shown = text;
     if ((format & DtEndEllipsis) && (format & DtSingleLine))
         shown = fm.elidedText(text, Qt::ElideRight, std::max(0, r.Width()));
-
-    if (format & DtNoClip)
-        flags |= Qt::TextDontClip;
 
     TextMeasures& measures = TextMeasures::OfThread();
     if (format & DtCalcRect) {
@@ -1078,6 +1086,108 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     if ((format & DtSingleLine) && (format & (DtVCenter | DtBottom)))
         return used.bottom() + 1 - r.top;
     return used.height();
+}
+
+bool Gdi::CanKeepFramedText(QImage::Format& format) const
+{
+    // Copied pixels are the drawn ones only on the same kind of image, through a whole-pixel
+    // shift, with colours copied as they are.
+    const QPaintDevice* dev = m_p.device();
+    if (!dev || dev->devType() != QInternal::Image || m_s.rop != Rop2Copy || m_p.opacity() != 1.0)
+        return false;
+    const QTransform& tr = m_p.transform();
+    if (tr.type() > QTransform::TxTranslate || tr.dx() != std::floor(tr.dx()) || tr.dy() != std::floor(tr.dy()))
+        return false;
+    const QImage& image = static_cast<const QImage&>(*dev);
+    if (image.devicePixelRatio() != 1.0)
+        return false;
+    format = image.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool Gdi::Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& text, const GdiRect& box,
+                unsigned format) const
+{
+    const GdiRect inFrame{box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top};
+    return keep.kept && keep.text == text && keep.frame == QSize(frame.Width(), frame.Height()) &&
+           keep.boxInFrame == inFrame && keep.format == format && keep.pen == m_s.pen && keep.brush == m_s.brush &&
+           keep.textColour == m_s.textColour && keep.bkMode == m_s.bkMode &&
+           (m_s.bkMode != BkOpaque || keep.bkColour == m_s.bkColour) && keep.hints == int(m_p.renderHints()) &&
+           keep.font == m_p.font();
+}
+
+void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
+                         GdiFramedText& keep, QImage::Format deviceFormat)
+{
+    keep = GdiFramedText{m_p.font(), m_s.pen, m_s.brush, m_s.textColour, m_s.bkColour, m_s.bkMode, text, format,
+                         QSize(frame.Width(), frame.Height()),
+                         {box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top},
+                         deviceFormat, int(m_p.renderHints()), true, QImage()};
+    // The text is clipped to its box and a thin frame stays in its rectangle, so nothing outside
+    // the two is touched. A pixel outside the frame that keeps both grounds is untouched; one
+    // inside that comes out the same on both covers its ground.
+    if ((format & (DtNoClip | DtEndEllipsis | DtCalcRect)) || !ThinPen() || frame.IsEmpty() ||
+        frame.Width() > 4096 || frame.Height() > 4096)
+        return;
+    const GdiRect all{std::min(frame.left, box.left), std::min(frame.top, box.top), std::max(frame.right, box.right),
+                      std::max(frame.bottom, box.bottom)};
+    if (all.Width() > 4096 || all.Height() > 4096)
+        return;
+    const QImage& device = static_cast<const QImage&>(*m_p.device());
+    QImage drawn[2];
+    const QRgb grounds[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (int i = 0; i < 2; ++i) {
+        drawn[i] = QImage(all.Width(), all.Height(), deviceFormat);
+        drawn[i].setDotsPerMeterX(device.dotsPerMeterX());
+        drawn[i].setDotsPerMeterY(device.dotsPerMeterY());
+        drawn[i].fill(grounds[i]);
+        QPainter p(&drawn[i]);
+        p.translate(-all.left, -all.top);
+        Gdi g(p);
+        p.setRenderHints(m_p.renderHints());
+        p.setLayoutDirection(m_p.layoutDirection());
+        g.SelectFont(m_p.font());
+        g.SelectPen(m_s.pen);
+        g.SelectBrush(m_s.brush);
+        g.SetTextColor(m_s.textColour);
+        g.SetBkColor(m_s.bkColour);
+        g.SetBkMode(m_s.bkMode);
+        g.Rectangle(frame);
+        GdiRect b = box;
+        g.DrawText(text, b, format);
+    }
+    const QRect inside = frame.ToQRect().translated(-all.left, -all.top);
+    for (int y = 0; y < all.Height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(drawn[0].constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(drawn[1].constScanLine(y));
+        for (int x = 0; x < all.Width(); ++x) {
+            if (inside.contains(x, y) ? a[x] != b[x] : a[x] != grounds[0] || b[x] != grounds[1])
+                return;
+        }
+    }
+    keep.pixels = drawn[0].copy(inside);
+}
+
+void Gdi::FramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
+                     GdiFramedText& keep)
+{
+    QImage::Format deviceFormat = QImage::Format_Invalid;
+    const bool canKeep = CanKeepFramedText(deviceFormat);
+    const GdiRect f = Normalised(frame), b = Normalised(box);
+    if (canKeep && (!Holds(keep, f, text, b, format) || keep.deviceFormat != deviceFormat))
+        KeepFramedText(f, text, b, format, keep, deviceFormat);
+    if (!canKeep || keep.pixels.isNull()) {
+        Rectangle(frame);
+        GdiRect r = box;
+        DrawText(text, r, format);
+        return;
+    }
+    ApplyCopy();
+    m_p.drawImage(QPoint(f.left, f.top), keep.pixels);
+    // The room learns of the text as DrawText tells it.
+    const QRect qbox = b.ToQRect();
+    const QRect used = TextMeasures::OfThread().Bounds(m_p.font(), qbox, TextFlags(format), text);
+    NoteText(used, text, !qbox.contains(used));
 }
 
 QSize Gdi::GetTextExtent(const QString& text) const
