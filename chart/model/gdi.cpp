@@ -1117,12 +1117,14 @@ bool Gdi::Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& 
 }
 
 void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
-                         GdiFramedText& keep, QImage::Format deviceFormat)
+                         GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels)
 {
     keep = GdiFramedText{m_p.font(), m_s.pen, m_s.brush, m_s.textColour, m_s.bkColour, m_s.bkMode, text, format,
                          QSize(frame.Width(), frame.Height()),
                          {box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top},
-                         deviceFormat, int(m_p.renderHints()), true, QImage()};
+                         deviceFormat, int(m_p.renderHints()), true, tryPixels, QImage()};
+    if (!tryPixels)
+        return;
     // The text is clipped to its box and a thin frame stays in its rectangle, so nothing outside
     // the two is touched. A pixel outside the frame that keeps both grounds is untouched; one
     // inside that comes out the same on both covers its ground.
@@ -1174,8 +1176,14 @@ void Gdi::FramedText(const GdiRect& frame, const QString& text, const GdiRect& b
     QImage::Format deviceFormat = QImage::Format_Invalid;
     const bool canKeep = CanKeepFramedText(deviceFormat);
     const GdiRect f = Normalised(frame), b = Normalised(box);
-    if (canKeep && (!Holds(keep, f, text, b, format) || keep.deviceFormat != deviceFormat))
-        KeepFramedText(f, text, b, format, keep, deviceFormat);
+    if (canKeep) {
+        if (!Holds(keep, f, text, b, format) || keep.deviceFormat != deviceFormat) {
+            // Noted, not yet kept: most labels change before they come again.
+            KeepFramedText(f, text, b, format, keep, deviceFormat, false);
+        } else if (!keep.tried) {
+            KeepFramedText(f, text, b, format, keep, deviceFormat, true);
+        }
+    }
     if (!canKeep || keep.pixels.isNull()) {
         Rectangle(frame);
         GdiRect r = box;

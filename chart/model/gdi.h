@@ -163,7 +163,8 @@ struct GdiFramedText {
     QImage::Format deviceFormat = QImage::Format_Invalid;
     int hints = 0;       // the painter's render hints
     bool kept = false;   // false: nothing kept yet
-    QImage pixels;       // null while kept: the text may reach outside the frame, so it is drawn
+    bool tried = false;  // drawn on the two grounds: pixels are all there is to keep
+    QImage pixels;       // null: not tried yet, or the text may reach outside the frame; drawn
 };
 
 class Gdi {
@@ -257,8 +258,9 @@ public:
     QSize GetTextExtent(const QString& text) const;
     // Rectangle(frame) then DrawText(text, box, format) with the selected pen, brush, font and
     // text settings: the same pixels and the same text room entry. The pixels come from `keep`
-    // when it was drawn with all the same, else they are drawn and kept there (only where the
-    // text provably stays inside the frame, found by drawing it on two grounds).
+    // when it was drawn with all the same; a label seen the second time running is kept there
+    // (only where the text provably stays inside the frame, found by drawing it on two grounds),
+    // so a label that changes at every paint, as a live value does, costs no more than drawing.
     void FramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format, GdiFramedText& keep);
     // Whether `keep` holds that label as FramedText would draw it now.
     bool Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& text, const GdiRect& box,
@@ -323,7 +325,7 @@ private:
     // What FramedText can copy: a shift of whole pixels onto an image, copied colours.
     bool CanKeepFramedText(QImage::Format& format) const;
     void KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
-                        GdiFramedText& keep, QImage::Format deviceFormat);
+                        GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels);
 
     QPainter& m_p;
     uint64_t m_serial;

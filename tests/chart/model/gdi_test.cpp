@@ -815,8 +815,11 @@ TEST(GdiText, FramedTextIsTheFrameAndTheText)
             CTextRoom room;
             DrawFramedTextCase(c, k, &keep, room, paint);
             EXPECT_EQ(c.Done(), want) << k.name << ", paint " << paint;
-            if (copied)
-                EXPECT_FALSE(keep.pixels.isNull()) << k.name;
+            // The first paint notes a label; from the second on it is copied.
+            if (paint == 0)
+                EXPECT_TRUE(keep.pixels.isNull()) << k.name;
+            else if (copied)
+                EXPECT_FALSE(keep.pixels.isNull()) << k.name << ", paint " << paint;
             ASSERT_EQ(room.Texts().size(), expectedRoom.Texts().size()) << k.name;
             for (size_t i = 0; i < room.Texts().size(); ++i) {
                 EXPECT_EQ(room.Texts()[i].rect, expectedRoom.Texts()[i].rect) << k.name;
