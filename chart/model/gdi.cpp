@@ -1,6 +1,7 @@
 #include "chart/model/gdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -93,8 +94,10 @@ GdiRect Normalised(GdiRect r)
 
 // What measuring a text gives, kept by font and text: chart texts come again from paint to paint
 // (scale numbers, times, value labels) and measuring one shapes it, which costs more than
-// drawing a line of a thousand points. One table per thread, a slot per hash, the newest text
-// in it; never freed (it may outlive the application object).
+// drawing a line of a thousand points. One table per thread, two texts per hash (the one used
+// longest ago makes way: a paint's time axis alone tries hundreds of texts, and two that share
+// a hash must not push each other out on every paint); never freed (it may outlive the
+// application object).
 class TextMeasures {
 public:
     struct Line {
@@ -110,10 +113,10 @@ public:
     // horizontalAdvance, ascent and descent.
     Line Measure(const QFont& font, const QString& text)
     {
-        Entry& e = m_slots[Slot(text, 0, QSize())];
+        Entry& e = Find(Set(text, 0, QSize()), [&](const Entry& x) { return x.line && x.text == text && x.font == font; });
         if (!e.line || e.text != text || e.font != font) {
             const QFontMetrics fm(font);
-            e = Entry{font, text, 0, QSize(), QRect(), true, Line{fm.horizontalAdvance(text), fm.ascent(), fm.descent()}};
+            e = Entry{font, text, 0, QSize(), QRect(), true, Line{fm.horizontalAdvance(text), fm.ascent(), fm.descent()}, e.used};
         }
         return e.measured;
     }
@@ -121,10 +124,13 @@ public:
     QRect Bounds(const QFont& font, const QRect& box, int flags, const QString& text)
     {
         // A box's place only moves the result.
-        Entry& e = m_slots[Slot(text, flags, box.size())];
-        if (e.line || e.flags != flags || e.box != box.size() || e.text != text || e.font != font) {
+        const auto same = [&](const Entry& x) {
+            return !x.line && x.flags == flags && x.box == box.size() && x.text == text && x.font == font;
+        };
+        Entry& e = Find(Set(text, flags, box.size()), same);
+        if (!same(e)) {
             const QRect r = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), box.size()), flags, text);
-            e = Entry{font, text, flags, box.size(), r, false, {}};
+            e = Entry{font, text, flags, box.size(), r, false, {}, e.used};
         }
         return e.bounds.translated(box.topLeft());
     }
@@ -138,16 +144,28 @@ private:
         QRect bounds;
         bool line = false;
         Line measured;
+        uint64_t used = 0;
     };
-    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kSets = 1024;
 
-    static size_t Slot(const QString& text, int flags, QSize box)
+    static size_t Set(const QString& text, int flags, QSize box)
     {
         const size_t h = qHash(text, size_t(flags) * 31 + size_t(box.width()) * 131 + size_t(box.height()));
-        return h & (kSlots - 1);
+        return h & (kSets - 1);
+    }
+    // The set's entry that `same` accepts, else the one to fill; marked as just used.
+    template <class Same>
+    Entry& Find(size_t set, const Same& same)
+    {
+        Entry* a = &m_slots[2 * set];
+        Entry* b = a + 1;
+        Entry* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
+        e->used = ++m_tick;
+        return *e;
     }
 
-    std::vector<Entry> m_slots = std::vector<Entry>(kSlots);
+    std::vector<Entry> m_slots = std::vector<Entry>(2 * kSets);
+    uint64_t m_tick = 0;
 };
 
 // A solid 1-px segment from the pixel at `p` (its start) whose end, `w` columns and `h` rows on,
@@ -238,6 +256,8 @@ QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool
 
 Gdi::Gdi(QPainter& painter) : m_p(painter)
 {
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
     m_p.setRenderHint(QPainter::Antialiasing, false);
     m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -1019,11 +1039,8 @@ void Gdi::NoteText(const QRect& cell, const QString& text, bool cut)
     m_room->AddText(GdiRect::FromQRect(cell), text, cut || shown != cell);
 }
 
-int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
+int Gdi::TextFlags(unsigned format)
 {
-    Normalise(r.left, r.right);
-    Normalise(r.top, r.bottom);
-    const QFontMetrics fm(m_p.font());
     int flags = 0;
     if (format & DtCenter)
         flags |= Qt::AlignHCenter;
@@ -1044,12 +1061,20 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
         if (format & DtWordBreak)
             flags |= Qt::TextWordWrap;
     }
+    if (format & DtNoClip)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
+{
+    Normalise(r.left, r.right);
+    Normalise(r.top, r.bottom);
+    const QFontMetrics fm(m_p.font());
+    const int flags = TextFlags(format);
     QString shown = text;
     if ((format & DtEndEllipsis) && (format & DtSingleLine))
         shown = fm.elidedText(text, Qt::ElideRight, std::max(0, r.Width()));
-
-    if (format & DtNoClip)
-        flags |= Qt::TextDontClip;
 
     TextMeasures& measures = TextMeasures::OfThread();
     if (format & DtCalcRect) {
@@ -1084,6 +1109,116 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     return used.height();
 }
 
+bool Gdi::CanKeepFramedText(QImage::Format& format) const
+{
+    // Copied pixels are the drawn ones only on the same kind of image, through a whole-pixel
+    // shift, with colours copied as they are.
+    const QPaintDevice* dev = m_p.device();
+    if (!dev || dev->devType() != QInternal::Image || m_s.rop != Rop2Copy || m_p.opacity() != 1.0)
+        return false;
+    const QTransform& tr = m_p.transform();
+    if (tr.type() > QTransform::TxTranslate || tr.dx() != std::floor(tr.dx()) || tr.dy() != std::floor(tr.dy()))
+        return false;
+    const QImage& image = static_cast<const QImage&>(*dev);
+    if (image.devicePixelRatio() != 1.0)
+        return false;
+    format = image.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+bool Gdi::Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& text, const GdiRect& box,
+                unsigned format) const
+{
+    const GdiRect inFrame{box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top};
+    return keep.kept && keep.text == text && keep.frame == QSize(frame.Width(), frame.Height()) &&
+           keep.boxInFrame == inFrame && keep.format == format && keep.pen == m_s.pen && keep.brush == m_s.brush &&
+           keep.textColour == m_s.textColour && keep.bkMode == m_s.bkMode &&
+           (m_s.bkMode != BkOpaque || keep.bkColour == m_s.bkColour) && keep.hints == int(m_p.renderHints()) &&
+           keep.font == m_p.font();
+}
+
+void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
+                         GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels)
+{
+    keep = GdiFramedText{m_p.font(), m_s.pen, m_s.brush, m_s.textColour, m_s.bkColour, m_s.bkMode, text, format,
+                         QSize(frame.Width(), frame.Height()),
+                         {box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top},
+                         deviceFormat, int(m_p.renderHints()), true, tryPixels, QImage()};
+    if (!tryPixels)
+        return;
+    // The text is clipped to its box and a thin frame stays in its rectangle, so nothing outside
+    // the two is touched. A pixel outside the frame that keeps both grounds is untouched; one
+    // inside that comes out the same on both covers its ground.
+    if ((format & (DtNoClip | DtEndEllipsis | DtCalcRect)) || !ThinPen() || frame.IsEmpty() ||
+        frame.Width() > 4096 || frame.Height() > 4096)
+        return;
+    const GdiRect all{std::min(frame.left, box.left), std::min(frame.top, box.top), std::max(frame.right, box.right),
+                      std::max(frame.bottom, box.bottom)};
+    if (all.Width() > 4096 || all.Height() > 4096)
+        return;
+    const QImage& device = static_cast<const QImage&>(*m_p.device());
+    QImage drawn[2];
+    const QRgb grounds[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (int i = 0; i < 2; ++i) {
+        drawn[i] = QImage(all.Width(), all.Height(), deviceFormat);
+        drawn[i].setDotsPerMeterX(device.dotsPerMeterX());
+        drawn[i].setDotsPerMeterY(device.dotsPerMeterY());
+        drawn[i].fill(grounds[i]);
+        QPainter p(&drawn[i]);
+        p.translate(-all.left, -all.top);
+        Gdi g(p);
+        p.setRenderHints(m_p.renderHints());
+        p.setLayoutDirection(m_p.layoutDirection());
+        g.SelectFont(m_p.font());
+        g.SelectPen(m_s.pen);
+        g.SelectBrush(m_s.brush);
+        g.SetTextColor(m_s.textColour);
+        g.SetBkColor(m_s.bkColour);
+        g.SetBkMode(m_s.bkMode);
+        g.Rectangle(frame);
+        GdiRect b = box;
+        g.DrawText(text, b, format);
+    }
+    const QRect inside = frame.ToQRect().translated(-all.left, -all.top);
+    for (int y = 0; y < all.Height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(drawn[0].constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(drawn[1].constScanLine(y));
+        for (int x = 0; x < all.Width(); ++x) {
+            if (inside.contains(x, y) ? a[x] != b[x] : a[x] != grounds[0] || b[x] != grounds[1])
+                return;
+        }
+    }
+    keep.pixels = drawn[0].copy(inside);
+}
+
+void Gdi::FramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
+                     GdiFramedText& keep)
+{
+    QImage::Format deviceFormat = QImage::Format_Invalid;
+    const bool canKeep = CanKeepFramedText(deviceFormat);
+    const GdiRect f = Normalised(frame), b = Normalised(box);
+    if (canKeep) {
+        if (!Holds(keep, f, text, b, format) || keep.deviceFormat != deviceFormat) {
+            // Noted, not yet kept: most labels change before they come again.
+            KeepFramedText(f, text, b, format, keep, deviceFormat, false);
+        } else if (!keep.tried) {
+            KeepFramedText(f, text, b, format, keep, deviceFormat, true);
+        }
+    }
+    if (!canKeep || keep.pixels.isNull()) {
+        Rectangle(frame);
+        GdiRect r = box;
+        DrawText(text, r, format);
+        return;
+    }
+    ApplyCopy();
+    m_p.drawImage(QPoint(f.left, f.top), keep.pixels);
+    // The room learns of the text as DrawText tells it.
+    const QRect qbox = b.ToQRect();
+    const QRect used = TextMeasures::OfThread().Bounds(m_p.font(), qbox, TextFlags(format), text);
+    NoteText(used, text, !qbox.contains(used));
+}
+
 QSize Gdi::GetTextExtent(const QString& text) const
 {
     const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), text);
@@ -1092,10 +1227,11 @@ QSize Gdi::GetTextExtent(const QString& text) const
 
 int Gdi::TextHeight() const
 {
-    const QFontMetrics fm(m_p.font());
-    return fm.ascent() + fm.descent();
+    // Kept with the measures: metrics of a font are looked up anew for each QFontMetrics.
+    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), QString());
+    return line.ascent + line.descent;
 }
 
-int Gdi::TextAscent() const { return QFontMetrics(m_p.font()).ascent(); }
+int Gdi::TextAscent() const { return TextMeasures::OfThread().Measure(m_p.font(), QString()).ascent; }
 
 } // namespace kh

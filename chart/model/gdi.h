@@ -20,6 +20,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
@@ -146,6 +147,26 @@ enum GdiDrawText : unsigned {
 // 700 bold).
 QFont MakeGdiFont(const QString& face, int height, int weight = 400, bool italic = false, bool underline = false);
 
+// A frame drawn with Rectangle and one line of text drawn into a box with DrawText, kept as the
+// frame's pixels with all they depend on, so the same label is copied on the next paint instead
+// of being laid out and shaped again. Whoever draws the label keeps one per label.
+struct GdiFramedText {
+    QFont font;
+    GdiPen pen;
+    GdiBrush brush;
+    COLORREF textColour = 0, bkColour = 0;
+    int bkMode = 0;
+    QString text;
+    unsigned format = 0;
+    QSize frame;
+    GdiRect boxInFrame;  // the text's box, from the frame's top left
+    QImage::Format deviceFormat = QImage::Format_Invalid;
+    int hints = 0;       // the painter's render hints
+    bool kept = false;   // false: nothing kept yet
+    bool tried = false;  // drawn on the two grounds: pixels are all there is to keep
+    QImage pixels;       // null: not tried yet, or the text may reach outside the frame; drawn
+};
+
 class Gdi {
 public:
     // Starts like a fresh device context: black 1-px pen, white brush, black text on an opaque
@@ -235,6 +256,17 @@ public:
     // right and bottom become those of the text. Hands back the text height.
     int DrawText(const QString& text, GdiRect& r, unsigned format);
     QSize GetTextExtent(const QString& text) const;
+    // Rectangle(frame) then DrawText(text, box, format) with the selected pen, brush, font and
+    // text settings: the same pixels and the same text room entry. The pixels come from `keep`
+    // when it was drawn with all the same; a label seen the second time running is kept there
+    // (only where the text provably stays inside the frame, found by drawing it on two grounds),
+    // so a label that changes at every paint, as a live value does, costs no more than drawing.
+    void FramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format, GdiFramedText& keep);
+    // Whether `keep` holds that label as FramedText would draw it now.
+    bool Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& text, const GdiRect& box,
+               unsigned format) const;
+    // Unique to this context: what is kept across paints tells one paint from the next.
+    uint64_t Serial() const { return m_serial; }
     // Ascent + descent of the selected font.
     int TextHeight() const;
     int TextAscent() const;
@@ -288,7 +320,15 @@ private:
     // `cut`: the caller knows part of it is hidden.
     void NoteText(const QRect& cell, const QString& text, bool cut);
 
+    // DrawText's Qt flags of a format.
+    static int TextFlags(unsigned format);
+    // What FramedText can copy: a shift of whole pixels onto an image, copied colours.
+    bool CanKeepFramedText(QImage::Format& format) const;
+    void KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
+                        GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels);
+
     QPainter& m_p;
+    uint64_t m_serial;
     State m_s;
     std::vector<State> m_saved;
     bool m_directAllowed = false;

@@ -667,9 +667,10 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
         y += *shift;
         room->Reserve({whole.left, whole.top + *shift, whole.right, whole.bottom + *shift});
     }
-    gdi.Rectangle(left, y - 7 - grow, right, y + 8 + grow);
-    GdiRect box{left, y - 9 - grow, right + 5 - blanks, y + 8 + grow};
-    gdi.DrawText(text, box, DtSingleLine | DtVCenter | DtRight);
+    const GdiRect frame{left, y - 7 - grow, right, y + 8 + grow};
+    const GdiRect box{left, y - 9 - grow, right + 5 - blanks, y + 8 + grow};
+    constexpr unsigned kFormat = DtSingleLine | DtVCenter | DtRight;
+    gdi.FramedText(frame, text, box, kFormat, KeptLabel(gdi, frame, text, box, kFormat));
 
     if (arrow == 1 || arrow == 2) {
         // Rows of 1, 1, 3, 3, 5, 5 pixels from the point down (up arrow) or the other way.
@@ -691,6 +692,25 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
         gdi.DrawText(ptext, pbox, DtSingleLine | DtVCenter | DtRight);
     }
     gdi.RestoreDC();
+}
+
+GdiFramedText& CPriceScale::KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,
+                                      unsigned format) const
+{
+    const uint64_t paint = gdi.Serial();
+    if (paint != m_labelPaint) {
+        const uint64_t last = m_labelPaint;
+        m_labelPaint = paint;
+        std::erase_if(m_labelPixels, [last](const LabelPixels& l) { return l.paint != last; });
+    }
+    for (LabelPixels& l : m_labelPixels) {
+        if (gdi.Holds(l.pixels, frame, text, box, format)) {
+            l.paint = paint;
+            return l.pixels;
+        }
+    }
+    m_labelPixels.push_back({GdiFramedText{}, paint});
+    return m_labelPixels.back().pixels;
 }
 
 void CPriceScale::DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2,

@@ -193,6 +193,9 @@ private:
     int LinearY(double value) const;
     int LogY(double value) const;
     static void Remove(std::vector<CPriceScale*>& list, CPriceScale* gone);
+    // The kept pixels of a value label's box and number for this paint.
+    GdiFramedText& KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,
+                             unsigned format) const;
 
     uint16_t m_scaleAtom = 0;
     int64_t m_lowBound = 0, m_highBound = 1;
@@ -225,6 +228,15 @@ private:
     double m_bottomValue = 0.0, m_topValue = 0.0;
     float m_minAcc = 1e6f, m_maxAcc = -1e6f;
     int m_digits;
+    // Value labels drawn by the last paint and by this one, copied while they show the same:
+    // laying out and shaping a number costs more than copying its box. A paint drops what the
+    // one before it did not draw.
+    struct LabelPixels {
+        GdiFramedText pixels;
+        uint64_t paint = 0;
+    };
+    mutable std::vector<LabelPixels> m_labelPixels;
+    mutable uint64_t m_labelPaint = 0;
 };
 
 } // namespace kh

@@ -1,4 +1,5 @@
 #include "chart/model/gdi.h"
+#include "chart/model/textroom.h"
 #include "tests/chart/model/canvas.h"
 
 #include <gtest/gtest.h>
@@ -735,4 +736,141 @@ TEST(GdiText, MeasuresFollowFontAndText)
         EXPECT_NE(c.gdi->GetTextExtent("1.2345").width(), seen[f][0].width());
     }
     EXPECT_GT(seen[1][0].width(), seen[0][0].width());
+}
+
+// Many texts, more than share a hash: each measure is its own text's, on the first ask and again.
+TEST(GdiText, MeasuresOfManyTextsStayTheirOwn)
+{
+    Canvas c(20, 20);
+    const QFont font = MakeGdiFont("DejaVu Sans", -12);
+    c.gdi->SelectFont(font);
+    const QFontMetrics fm(font);
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(QString::number(i * 7919 % 100000) + (i % 3 ? QStringLiteral(".5") : QStringLiteral(":0")));
+    for (int round = 0; round < 2; ++round)
+        for (const QString& t : texts)
+            ASSERT_EQ(c.gdi->GetTextExtent(t).width(), fm.horizontalAdvance(t)) << t.toStdString() << " round " << round;
+}
+
+namespace {
+
+// One framed text as a label draws it: its frame and text settings, the box and format, and the
+// painter's state around it.
+struct FramedCase {
+    const char* name;
+    const char* text;
+    int fontHeight;
+    GdiRect frame, box;
+    unsigned format;
+    int bkMode;
+    QPoint shift;     // painter translation
+    GdiRect clip;     // empty: none
+    GdiPen pen;
+    GdiBrush brush;
+};
+
+// On a ground of one colour, or of stripes: whatever is under a label that does not cover it
+// must show through.
+void DrawFramedTextCase(Canvas& c, const FramedCase& k, GdiFramedText* keep, CTextRoom& room, int ground = 0)
+{
+    for (int y = 0; y < c.image.height(); ++y) {
+        const COLORREF colour = ground == 0 ? 0xFFFFFF : ground == 1 ? (y % 3 ? 0x00C000 : 0x000000) : 0x808080;
+        c.gdi->FillSolidRect({0, y, c.image.width(), y + 1}, colour);
+    }
+    c.painter.translate(k.shift);
+    c.gdi->SetTextRoom(&room);
+    if (!k.clip.IsEmpty())
+        c.gdi->IntersectClipRect(k.clip);
+    c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", k.fontHeight));
+    c.gdi->SelectBrush(k.brush);
+    c.gdi->SelectPen(k.pen);
+    c.gdi->SetTextColor(0xFFFFFF);
+    c.gdi->SetBkColor(0x00FFFF);
+    c.gdi->SetBkMode(k.bkMode);
+    if (keep) {
+        c.gdi->FramedText(k.frame, QString::fromUtf8(k.text), k.box, k.format, *keep);
+    } else {
+        c.gdi->Rectangle(k.frame);
+        GdiRect b = k.box;
+        c.gdi->DrawText(QString::fromUtf8(k.text), b, k.format);
+    }
+}
+
+} // namespace
+
+// A framed text drawn, and copied on the next paints, has the pixels and the room entry of the
+// frame and text drawn one after the other: with the text inside the frame, reaching out of it,
+// on a shifted painter, under a clip that cuts it, on an opaque ground.
+TEST(GdiText, FramedTextIsTheFrameAndTheText)
+{
+    constexpr unsigned kLabel = DtSingleLine | DtVCenter | DtRight;
+    const GdiPen kPen = GdiPen::Solid(0x105AA8);
+    const GdiBrush kBrush = GdiBrush::Solid(0x2080F0);
+    const FramedCase cases[] = {
+        {"inside", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {}, kPen, kBrush},
+        {"shifted", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {7, -3}, {}, kPen, kBrush},
+        {"clipped", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {0, 0, 90, 30}, kPen, kBrush},
+        {"big font", "Wg1.0872", -22, {40, 20, 110, 35}, {40, 12, 106, 35}, kLabel, BkTransparent, {}, {}, kPen, kBrush},
+        {"wide box", "1.08725", -11, {40, 20, 110, 35}, {30, 18, 130, 35}, kLabel, BkTransparent, {}, {}, kPen, kBrush},
+        {"opaque", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkOpaque, {}, {}, kPen, kBrush},
+        {"left top", "-0.5%", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, DtSingleLine | DtLeft | DtTop, BkTransparent, {}, {}, kPen, kBrush},
+        {"no pen", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {}, GdiPen::Null(), kBrush},
+        {"wide pen", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {}, GdiPen::Geometric(PenSolid, 5, 0x105AA8), kBrush},
+        {"dashed", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {}, GdiPen::Cosmetic(PenDot, 1, 0x105AA8), kBrush},
+        {"hollow", "1.08725", -11, {40, 20, 110, 35}, {40, 18, 106, 35}, kLabel, BkTransparent, {}, {}, kPen, GdiBrush::Hollow()},
+    };
+    for (const FramedCase& k : cases) {
+        const bool copied = &k < cases + 3;  // a value label's shape: these are the copies under test
+        GdiFramedText keep;
+        for (int paint = 0; paint < 3; ++paint) {
+            Canvas expected(160, 60);
+            CTextRoom expectedRoom;
+            DrawFramedTextCase(expected, k, nullptr, expectedRoom, paint);
+            const QImage want = expected.Done();
+            Canvas c(160, 60);
+            CTextRoom room;
+            DrawFramedTextCase(c, k, &keep, room, paint);
+            EXPECT_EQ(c.Done(), want) << k.name << ", paint " << paint;
+            // The first paint notes a label; from the second on it is copied.
+            if (paint == 0)
+                EXPECT_TRUE(keep.pixels.isNull()) << k.name;
+            else if (copied)
+                EXPECT_FALSE(keep.pixels.isNull()) << k.name << ", paint " << paint;
+            ASSERT_EQ(room.Texts().size(), expectedRoom.Texts().size()) << k.name;
+            for (size_t i = 0; i < room.Texts().size(); ++i) {
+                EXPECT_EQ(room.Texts()[i].rect, expectedRoom.Texts()[i].rect) << k.name;
+                EXPECT_EQ(room.Texts()[i].text, expectedRoom.Texts()[i].text) << k.name;
+                EXPECT_EQ(room.Texts()[i].cut, expectedRoom.Texts()[i].cut) << k.name;
+            }
+        }
+    }
+    // What is kept for one label is not copied for another: a new number, colour or size draws anew.
+    Canvas first(160, 60);
+    CTextRoom room;
+    GdiFramedText keep;
+    DrawFramedTextCase(first, cases[0], &keep, room);
+    first.Done();
+    FramedCase changed = cases[0];
+    changed.text = "1.08726";
+    for (int change = 0; change < 2; ++change) {
+        if (change == 1)
+            changed.frame.right = 112;
+        Canvas expected(160, 60), c(160, 60);
+        CTextRoom r1, r2;
+        DrawFramedTextCase(expected, changed, nullptr, r1);
+        DrawFramedTextCase(c, changed, &keep, r2);
+        EXPECT_EQ(c.Done(), expected.Done()) << "change " << change;
+    }
+    Canvas recoloured(160, 60), expectedRecoloured(160, 60);
+    CTextRoom r3, r4;
+    DrawFramedTextCase(expectedRecoloured, changed, nullptr, r3);
+    expectedRecoloured.gdi->SetTextColor(0x000000);
+    DrawFramedTextCase(recoloured, changed, &keep, r4);
+    recoloured.gdi->SetTextColor(0x000000);
+    GdiRect b1 = changed.box;
+    expectedRecoloured.gdi->Rectangle(changed.frame);
+    expectedRecoloured.gdi->DrawText(QString::fromUtf8(changed.text), b1, changed.format);
+    recoloured.gdi->FramedText(changed.frame, QString::fromUtf8(changed.text), changed.box, changed.format, keep);
+    EXPECT_EQ(recoloured.Done(), expectedRecoloured.Done()) << "text colour";
 }

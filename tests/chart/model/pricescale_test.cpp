@@ -708,6 +708,45 @@ TEST(PriceScale, ValueLabelPixels)
     }
 }
 
+// A scale keeps its labels' pixels from paint to paint: each paint still shows the values,
+// colours and places of that paint, as a scale that keeps nothing draws them.
+TEST(PriceScale, ValueLabelsFollowTheirValuesFromPaintToPaint)
+{
+    struct Label {
+        COLORREF box, text;
+        double value;
+    };
+    const std::vector<std::vector<Label>> paints = {
+        {{0x0000FF, 0xFFFFFF, 15}, {0x00FF00, 0x000000, 12}},
+        {{0x0000FF, 0xFFFFFF, 15}, {0x00FF00, 0x000000, 12}},
+        {{0x0000FF, 0xFFFFFF, 15.25}, {0x00FF00, 0x000000, 12}},
+        {{0x0000FF, 0x000000, 15.25}, {0x00FF00, 0x000000, 18}},
+        {{0x0000FF, 0xFFFFFF, 15}, {0x00FF00, 0x000000, 12}},
+        {{0x0000FF, 0xFFFFFF, 15}, {0x00FF00, 0x000000, 15.01}},
+    };
+    LabelPane pane;
+    auto kept = Scale(2, 10, 20, {0, 0, 200, 208});
+    kept->SetPane(&pane, {0, 0, 200, 208});
+    for (size_t p = 0; p < paints.size(); ++p) {
+        auto fresh = Scale(2, 10, 20, {0, 0, 200, 208});
+        fresh->SetPane(&pane, {0, 0, 200, 208});
+        Canvas want(200, 208), got(200, 208);
+        CTextRoom wantRoom, gotRoom;
+        want.gdi->SetTextRoom(&wantRoom);
+        got.gdi->SetTextRoom(&gotRoom);
+        for (const Label& l : paints[p]) {
+            fresh->DrawValueLabel(*want.gdi, l.box, l.text, l.value, 2, 0, false, 0, 0);
+            kept->DrawValueLabel(*got.gdi, l.box, l.text, l.value, 2, 0, false, 0, 0);
+        }
+        ASSERT_EQ(gotRoom.Texts().size(), wantRoom.Texts().size()) << "paint " << p;
+        for (size_t i = 0; i < gotRoom.Texts().size(); ++i) {
+            EXPECT_EQ(gotRoom.Texts()[i].text, wantRoom.Texts()[i].text) << "paint " << p;
+            EXPECT_EQ(gotRoom.Texts()[i].rect, wantRoom.Texts()[i].rect) << "paint " << p;
+        }
+        EXPECT_EQ(got.Done(), want.Done()) << "paint " << p;
+    }
+}
+
 namespace {
 
 // The chart's label font (the panes' text font).

@@ -103,6 +103,12 @@ uint64_t PaintAveragesAndTools(float barWidth)
     view->PaintInto(img);
     EXPECT_EQ(img.size(), QSize(900, 500));
     const uint64_t sum = Checksum(img);
+    // Later paints copy what earlier ones kept (value labels); the frame stays the same.
+    for (int paint = 2; paint <= 3; ++paint) {
+        QImage again;
+        view->PaintInto(again);
+        EXPECT_EQ(Checksum(again), sum) << "paint " << paint;
+    }
     view.reset();
     return sum;
 }
