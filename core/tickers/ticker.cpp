@@ -70,26 +70,8 @@ int64_t SteadyNanos()
         .count();
 }
 
-// The clocks as the last tick of the system left them: a few milliseconds behind, but read at a
-// tenth of the cost, which tells on every price. A highlight's end adds the tick (see
-// ArmHighlight); the receipt time is a stamp of milliseconds.
-int64_t SteadyNanosCoarse()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-int64_t CoarseTickNanos()
-{
-    static const int64_t tick = [] {
-        timespec r{};
-        clock_getres(CLOCK_MONOTONIC_COARSE, &r);
-        return int64_t(r.tv_sec) * 1'000'000'000 + r.tv_nsec;
-    }();
-    return tick;
-}
-
+// The wall clock as the last tick of the system left them: a few milliseconds behind, but read at
+// a tenth of the cost, which tells on every price; the receipt time is a stamp of milliseconds.
 FILETIME FileTimeNowCoarse()
 {
     timespec t{};
@@ -520,10 +502,11 @@ void CTicker::ArmHighlight()
 {
     if (!m_timer)
         return;  // no symbol record yet
-    // The end moves on; a running timer finds it when it fires and waits the rest. The coarse
-    // clock is up to a tick behind: the tick is added, so the end is never early.
+    // The end moves on; a running timer finds it when it fires and waits the rest. Read from the
+    // fine clock: a coarse one lags by a tick or, on a busy virtual machine whose ticks come late,
+    // by more, and the highlight then ended early.
     const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(m_setup.highlightDelay).count();
-    m_highlightEnd.store(SteadyNanosCoarse() + CoarseTickNanos() + delay, std::memory_order_release);
+    m_highlightEnd.store(SteadyNanos() + delay, std::memory_order_release);
     if (!m_timerRunning.exchange(true, std::memory_order_acq_rel))
         StartTimer(m_setup.highlightDelay);
 }
