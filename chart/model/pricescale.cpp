@@ -8,14 +8,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include <QIODevice>
 
+#include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
 #include "core/kit/helpers.h"
+#include "core/kit/vectorstate.h"
 #include "platform/record.h"
 
 namespace kh {
@@ -191,31 +190,6 @@ LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimu
     return {pixelsPerUnit * zoom, double(bottom), minimum, offset, shift, bottom};
 }
 
-// Legacy SSE instructions run several times slower while the upper halves of the vector
-// registers hold something (each waits for the register it half overwrites), and a paint finds
-// them so: AVX code run before it did not clear them. The conversions below run tens of
-// thousands of times a paint, so they clear them first.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx"))) void ZeroUpperAvx() { _mm256_zeroupper(); }
-void ClearUpperHalves()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        ZeroUpperAvx();
-}
-#else
-void ClearUpperHalves() {}
-#endif
-
-// BoundedInt of a float: NaN to 0, the rest truncated within +-2^24.
-int BoundedX(float x)
-{
-    constexpr float kLimit = 16'777'216.0f;
-    if (!(x > -kLimit))
-        return x != x ? 0 : -int(kLimit);
-    return x < kLimit ? int(x) : int(kLimit);
-}
-
 } // namespace
 
 void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
@@ -227,7 +201,7 @@ void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
         return;
     }
     const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
-    ClearUpperHalves();
+    ClearVectorUpperHalves();
     size_t i = 0;
 #if defined(__SSE2__)
     const LinearTerms::Wide w = t.Widened();
@@ -243,13 +217,13 @@ void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, 
     const CPriceScale* r = GetRoot();
     if (r->m_logarithmic) {
         for (size_t i = 0; i < values.size(); ++i)
-            points[i] = QPoint(BoundedX(x[i]), r->LogY(values[i]));
+            points[i] = QPoint(BoundedInt(x[i]), r->LogY(values[i]));
         return;
     }
     // One pass that writes each point whole: a series line's points cost more placed in turns
     // (x, then y, then the two put together) than its pixels.
     const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
-    ClearUpperHalves();
+    ClearVectorUpperHalves();
     size_t i = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(QPoint) == 2 * sizeof(int));
@@ -265,7 +239,7 @@ void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, 
     }
 #endif
     for (; i < values.size(); ++i)
-        points[i] = QPoint(BoundedX(x[i]), t.Y(values[i]));
+        points[i] = QPoint(BoundedInt(x[i]), t.Y(values[i]));
 }
 
 float CPriceScale::ValueToYF(double value) const { return float(ValueToY(value)); }

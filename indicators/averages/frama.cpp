@@ -7,27 +7,12 @@
 
 #include "chart/model/kinds.h"
 #include "core/kit/helpers.h"
+#include "core/kit/vectorstate.h"
 #include "indicators/averages/blocks.h"
 
 namespace kh {
 
 namespace {
-
-// libm's logarithm and exponential are VEX-encoded on AVX machines; when a caller left the upper
-// halves of the AVX registers in use, every SSE instruction between those calls pays a state
-// transition, which made this loop 15 times slower. Clearing them once before the loop costs
-// nothing.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx"))) void ClearUpperHalves() { __builtin_ia32_vzeroupper(); }
-void BeforeLibmLoop()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
-        ClearUpperHalves();
-}
-#else
-void BeforeLibmLoop() {}
-#endif
 
 using Quad = float __attribute__((vector_size(16)));
 using QuadMask = int __attribute__((vector_size(16)));
@@ -108,7 +93,9 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
         // A ratio of 1 gives D = 1, as the ranges that are not both positive do.
         a[i] = r1 + r2 > 0.0f && r > 0.0f ? (r1 + r2) / r : 1.0f;
     }
-    BeforeLibmLoop();
+    // libm's logarithm and exponential are VEX-encoded: a caller's AVX state made this loop
+    // 15 times slower.
+    ClearVectorUpperHalves();
     for (i = from; i < bars; ++i) {
         const float d = std::max(std::log2(a[i]) + 1.0f, 1.0f);
         a[i] = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));

@@ -177,18 +177,29 @@ TEST(PriceScale, LogMappingRoundTrips)
     }
 }
 
-// Many values at once land where each lands alone, on both kinds of scale, odd counts included.
-TEST(PriceScale, ValuesToYIsValueToYOfEach)
-{
+// Values at every edge a conversion meets, and a scale of each kind to place them on.
+struct BothKindsOfScale {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::vector<float> values = {1.2345f, 1.2398f, 1.2371f, 0.f,  -0.f,  -5.f,    nan,  inf, -inf,
                                        3.4e38f, -3.4e38f, 1e-30f,  2.5f, 1.2f, 1.236f, 9e9f, 7.f};
-    auto linear = Scale(4, 1.2345f, 1.2398f);
-    CPriceScale log(2, nullptr);
-    log.SetRect({0, 0, 300, 408});
-    log.ToggleLogarithmic();
-    Feed(log, 1, 100);
-    for (const CPriceScale* s : {linear.get(), &log})
+    std::unique_ptr<CPriceScale> linear = Scale(4, 1.2345f, 1.2398f);
+    CPriceScale log{2, nullptr};
+    BothKindsOfScale()
+    {
+        log.SetRect({0, 0, 300, 408});
+        log.ToggleLogarithmic();
+        Feed(log, 1, 100);
+    }
+};
+
+// Many values at once land where each lands alone, on both kinds of scale, odd counts included.
+TEST(PriceScale, ValuesToYIsValueToYOfEach)
+{
+    BothKindsOfScale both;
+    const std::vector<float>& values = both.values;
+    const CPriceScale* linear = both.linear.get();
+    const CPriceScale& log = both.log;
+    for (const CPriceScale* s : {linear, &log})
         for (size_t n : {values.size(), values.size() - 1, size_t(1), size_t(0)}) {
             std::vector<int> y(n + 1, -7);
             s->ValuesToY(std::span(values.data(), n), y.data());
@@ -202,19 +213,16 @@ TEST(PriceScale, ValuesToYIsValueToYOfEach)
 // both kinds of scale, whatever count is left over after the passes of four.
 TEST(PriceScale, ValuesToPointsAreBoundedXAndValueToYOfEach)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> values = {1.2345f, 1.2398f, 1.2371f, 0.f,  -0.f,  -5.f,    nan,  inf, -inf,
-                                       3.4e38f, -3.4e38f, 1e-30f,  2.5f, 1.2f, 1.236f, 9e9f, 7.f};
+    BothKindsOfScale both;
+    const std::vector<float>& values = both.values;
+    const CPriceScale* linear = both.linear.get();
+    const CPriceScale& log = both.log;
+    const float nan = both.nan, inf = both.inf;
     const std::vector<float> xs = {0.f,         -2.f,         -0.5f,       1919.5f, 7.99f,      nan,
                                    inf,         -inf,         16777216.f,  -16777216.f, 16777218.f, -16777218.f,
                                    16777215.f,  -16777215.f,  3.4e38f,     -1e-30f, 960.f};
     ASSERT_EQ(values.size(), xs.size());
-    auto linear = Scale(4, 1.2345f, 1.2398f);
-    CPriceScale log(2, nullptr);
-    log.SetRect({0, 0, 300, 408});
-    log.ToggleLogarithmic();
-    Feed(log, 1, 100);
-    for (const CPriceScale* s : {linear.get(), &log})
+    for (const CPriceScale* s : {linear, &log})
         for (size_t n = 0; n <= values.size(); ++n) {
             std::vector<QPoint> points(n + 1, QPoint(-7, -7));
             s->ValuesToPoints(std::span(values.data(), n), xs.data(), points.data());
