@@ -86,6 +86,74 @@ void KamaRunningSumDouble(benchmark::State& state)
 }
 BENCHMARK(KamaRunningSumDouble)->Unit(benchmark::kMicrosecond);
 
+// T3 10 (volume factor 0.7) as a C library computes it: six exponential averages in a row, in
+// double, each taking the one before at the same bar, and the last four mixed by Tillson's
+// weights. Read against BuiltIn<CT3>, which makes three passes of the generalised DEMA.
+void T3SixAveragesDouble(benchmark::State& state)
+{
+    const float* x = Bars().GetSeries(3);
+    const size_t n = size_t(Bars().GetBarCount());
+    const double k = 2.0 / (10 + 1), keep = 1.0 - k, a = 0.7;
+    const double c1 = -a * a * a, c2 = 3 * a * a + 3 * a * a * a, c3 = -6 * a * a - 3 * a - 3 * a * a * a,
+                 c4 = 1 + 3 * a + a * a * a + 3 * a * a;
+    std::vector<float> y(n);
+    for (auto _ : state) {
+        double e[6];
+        for (double& v : e)
+            v = x[0];
+        for (size_t i = 0; i < n; ++i) {
+            double in = x[i];
+            for (double& v : e)
+                in = v = k * in + keep * v;
+            y[i] = float(c1 * e[5] + c2 * e[4] + c3 * e[3] + c4 * e[2]);
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(T3SixAveragesDouble)->Unit(benchmark::kMicrosecond);
+
+// The triangular average of 12 as a C library computes it: one weighted sum in double (weights
+// 1 … 6, 6 … 1 over 42), moved a bar at a time by the halves whose weights fall and rise. Read
+// against BuiltIn<CTMA>, an average of 7 of an average of 6 over the same 12 bars.
+void TrimaRunningHalvesDouble(benchmark::State& state)
+{
+    constexpr size_t kHalf = 6, kWindow = 2 * kHalf;
+    const float* x = Bars().GetSeries(3);
+    const size_t n = size_t(Bars().GetBarCount());
+    const double factor = 1.0 / double(kHalf * (kHalf + 1));
+    std::vector<float> y(n);
+    for (auto _ : state) {
+        // Window x[i - 11] … x[i]: `falling` holds the six bars whose weight drops at the next
+        // bar (the oldest leaves), `rising` the five whose weight grows; the newest comes in.
+        double sum = 0, falling = 0, rising = 0;
+        for (size_t j = 0; j < kWindow; ++j) {
+            sum += double(j < kHalf ? j + 1 : kWindow - j) * x[j];
+            if (j < kHalf)
+                falling += x[j];
+            else if (j > kHalf)
+                rising += x[j];
+        }
+        y[kWindow - 1] = float(sum * factor);
+        for (size_t i = kWindow; i < n; ++i) {
+            sum -= falling;
+            falling -= x[i - kWindow];
+            falling += x[i - kHalf];
+            sum += rising;
+            rising -= x[i - kHalf + 1];
+            const double in = x[i];
+            sum += in;
+            rising += in;
+            y[i] = float(sum * factor);
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(TrimaRunningHalvesDouble)->Unit(benchmark::kMicrosecond);
+
 // Each kind with its built-in parameters.
 KH_BENCH_KIND(CBollinger);
 KH_BENCH_KIND(CBBWidth);
