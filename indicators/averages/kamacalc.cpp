@@ -12,12 +12,14 @@ namespace kh {
 namespace {
 
 using F4 = float __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
 
-F4 Load4(const float* p)
+// Loaded through a reference: a wide vector returned by value would take a different calling
+// convention in the code built for the narrow ones.
+template <class V>
+[[gnu::always_inline]] inline void Load(V& v, const float* p)
 {
-    F4 v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 // sc² of bar i: the efficiency ratio over the window summed from its first bar on, as the one-bar
@@ -39,25 +41,89 @@ float SmoothingSquared(const float* x, int64_t i, int64_t n)
 // for all the windows that hold it.
 constexpr int64_t kBlock = 16;
 
-void SmoothingSquaredBlock(const float* x, const float* moves, int64_t i, int64_t n, float* out)
+template <class V>
+[[gnu::always_inline]] inline void SmoothingSquaredBlock(const float* x, const float* moves, int64_t i, int64_t n,
+                                                         float* out)
 {
-    constexpr int kVectors = kBlock / 4;
-    F4 volatility[kVectors] = {};
+    constexpr int kWidth = int(sizeof(V) / sizeof(float));
+    constexpr int kVectors = int(kBlock) / kWidth;
+    V volatility[kVectors] = {};
     for (int64_t j = i - n + 1; j <= i; ++j)
-        for (int v = 0; v < kVectors; ++v)
-            volatility[v] += Load4(moves + j + 4 * v);
+        for (int v = 0; v < kVectors; ++v) {
+            V m;
+            Load(m, moves + j + kWidth * v);
+            volatility[v] += m;
+        }
     for (int v = 0; v < kVectors; ++v) {
-        const F4 vol = volatility[v] == 0 ? F4{} + 0.0001f : volatility[v];
-        const F4 e = (Load4(x + i + 4 * v) - Load4(x + i - n + 4 * v)) / vol;
-        const F4 sc = (e < 0 ? -e : e) * kKamaFastLessSlow + kKamaSlow;
-        const F4 sc2 = sc * sc;
-        std::memcpy(out + 4 * v, &sc2, sizeof sc2);
+        V now, then;
+        Load(now, x + i + kWidth * v);
+        Load(then, x + i - n + kWidth * v);
+        const V vol = volatility[v] == 0 ? V{} + 0.0001f : volatility[v];
+        const V e = (now - then) / vol;
+        const V sc = (e < 0 ? -e : e) * kKamaFastLessSlow + kKamaSlow;
+        const V sc2 = sc * sc;
+        std::memcpy(out + kWidth * v, &sc2, sizeof sc2);
     }
+}
+
+// Bars n up to `ends`, a whole number of blocks, from k[n - 1] on. The average waits on the bar
+// before; each block's smoothing factors do not, so they are worked out block by block in the
+// same loop, where the processor runs them meanwhile. The moves they add up are worked out once
+// each, a stretch of bars at a time before its blocks: read right after being written, they would
+// wait for the writes.
+template <class V>
+[[gnu::always_inline]] inline void Blocks(const float* in, float* k, float* moves, int64_t n, int64_t ends)
+{
+    constexpr int64_t kStretch = 64 * kBlock;
+    auto move = [&](int64_t from, int64_t to) {
+        for (int64_t j = from; j < to; ++j) {
+            const float d = in[j] - in[j - 1];
+            moves[j] = d < 0 ? -d : d;
+        }
+    };
+    move(1, std::min(n, ends));
+    float sc2[kBlock];
+    float prev = k[n - 1];
+    int64_t i = n;
+    while (i < ends) {
+        const int64_t stretchEnd = std::min(i + kStretch, ends);
+        move(i, stretchEnd);
+        for (; i < stretchEnd; i += kBlock) {
+            SmoothingSquaredBlock<V>(in, moves, i, n, sc2);
+            for (int64_t j = 0; j < kBlock; ++j) {
+                prev = prev + sc2[j] * (in[i + j] - prev);
+                k[i + j] = prev;
+            }
+        }
+    }
+}
+
+void BlocksOfFour(const float* in, float* k, float* moves, int64_t n, int64_t ends)
+{
+    Blocks<F4>(in, k, moves, n, ends);
+}
+
+// Eight lanes take half the instructions for the factors, which then keep up with the average's
+// chain. Only vector instructions change: no fused multiply-add, so the same roundings.
+[[gnu::target("avx")]] void BlocksOfEight(const float* in, float* k, float* moves, int64_t n, int64_t ends)
+{
+    Blocks<F8>(in, k, moves, n, ends);
 }
 
 } // namespace
 
+bool KamaLanesRun(eKamaLanes lanes)
+{
+    return lanes == eKamaLanes::Four || __builtin_cpu_supports("avx");
+}
+
 void CalcKAMA(FloatIn x, FloatOut k, int n)
+{
+    static const eKamaLanes widest = KamaLanesRun(eKamaLanes::Eight) ? eKamaLanes::Eight : eKamaLanes::Four;
+    CalcKAMA(x, k, n, widest);
+}
+
+void CalcKAMA(FloatIn x, FloatOut k, int n, eKamaLanes lanes)
 {
     if (n < 1)
         return;
@@ -74,35 +140,14 @@ void CalcKAMA(FloatIn x, FloatOut k, int n)
         k[size_t(i)] = in[i];
     if (bars <= n)
         return;
-    // The average waits on the bar before; each block's smoothing factors do not, so they are
-    // worked out block by block in the same loop, where the processor runs them meanwhile. The
-    // moves they add up are worked out once each, a stretch of bars at a time before its blocks:
-    // read right after being written, they would wait for the writes.
-    constexpr int64_t kStretch = 64 * kBlock;
     const int64_t ends = n + (bars - n) / kBlock * kBlock;  // bars up to here go in blocks
     Scratch<float> moves(ends);
-    auto move = [&](int64_t from, int64_t to) {
-        for (int64_t j = from; j < to; ++j) {
-            const float d = in[j] - in[j - 1];
-            moves[size_t(j)] = d < 0 ? -d : d;
-        }
-    };
-    move(1, std::min<int64_t>(n, ends));
-    float sc2[kBlock];
-    float prev = k[size_t(n - 1)];
-    int64_t i = n;
-    while (i < ends) {
-        const int64_t stretchEnd = std::min(i + kStretch, ends);
-        move(i, stretchEnd);
-        for (; i < stretchEnd; i += kBlock) {
-            SmoothingSquaredBlock(in, moves.data(), i, n, sc2);
-            for (int64_t j = 0; j < kBlock; ++j) {
-                prev = prev + sc2[j] * (in[i + j] - prev);
-                k[size_t(i + j)] = prev;
-            }
-        }
-    }
-    for (; i < bars; ++i) {
+    if (lanes == eKamaLanes::Eight && KamaLanesRun(lanes))
+        BlocksOfEight(in, k.data(), moves.data(), n, ends);
+    else
+        BlocksOfFour(in, k.data(), moves.data(), n, ends);
+    float prev = k[size_t(ends - 1)];
+    for (int64_t i = ends; i < bars; ++i) {
         prev = prev + SmoothingSquared(in, i, n) * (in[i] - prev);
         k[size_t(i)] = prev;
     }

@@ -15,4 +15,10 @@ inline constexpr float kKamaSlow = 0.06451613f;
 // A period below 1 has no window: nothing is written.
 void CalcKAMA(FloatIn x, FloatOut k, int n);
 
+// The vector widths the smoothing factors can be worked out in. Every width gives the same values
+// to the bit; CalcKAMA takes the widest this processor runs.
+enum class eKamaLanes { Four, Eight };
+bool KamaLanesRun(eKamaLanes lanes);
+void CalcKAMA(FloatIn x, FloatOut k, int n, eKamaLanes lanes);
+
 } // namespace kh

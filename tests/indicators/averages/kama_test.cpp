@@ -118,6 +118,15 @@ TEST(KAMAForms, LanesGiveTheOneBarValues)
         std::vector<float> inPlace = x;
         CalcKAMA(inPlace, inPlace, n);
         EXPECT_EQ(std::memcmp(inPlace.data(), want.data(), x.size() * sizeof(float)), 0);
+        // Every vector width this processor runs, not only the widest.
+        for (const eKamaLanes lanes : {eKamaLanes::Four, eKamaLanes::Eight}) {
+            if (!KamaLanesRun(lanes))
+                continue;
+            SCOPED_TRACE(int(lanes));
+            std::vector<float> wide(x.size(), -1.0f);
+            CalcKAMA(x, wide, n, lanes);
+            EXPECT_EQ(std::memcmp(wide.data(), want.data(), x.size() * sizeof(float)), 0);
+        }
     }
 }
 
