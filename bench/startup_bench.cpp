@@ -91,6 +91,7 @@ private:
 // main()'s start, as the terminal does it.
 int RunChild(int argc, char** argv, const QString& profile)
 {
+    TuneAllocator();
     QApplication app(argc, argv);
     SetUpApplication();
     PaintWatch watch;

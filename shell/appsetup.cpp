@@ -1,5 +1,7 @@
 #include "shell/appsetup.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <QFont>
@@ -28,6 +30,20 @@ QIcon CCachedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption
     if (it == m_icons.end())
         it = m_icons.emplace(icon, QProxyStyle::standardIcon(icon, nullptr, widget)).first;
     return it->second;
+}
+
+void TuneAllocator()
+{
+    // Start-up allocates in the main thread and in the recalculation pool's arenas at once, and
+    // each heap grows 128 KiB at a time by default, a system call a step; on a virtual machine
+    // those calls are dear. A megabyte a step instead (pages not touched take no memory).
+    // Setting this fixes the thresholds glibc would raise as large blocks are freed, so they are
+    // set where that would take them for series of a million bars: working arrays keep coming
+    // from the heap, not from fresh mappings that fault on every use. At most 8 MiB free at a
+    // heap's top stays mapped.
+    mallopt(M_TOP_PAD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
 }
 
 void SetUpApplication()

@@ -20,6 +20,9 @@ private:
     mutable std::map<int, QIcon> m_icons;
 };
 
+// The heap's steps, before the application object allocates: see the definition.
+void TuneAllocator();
+
 // Name, icon, fonts, the cached standard icons and the settings' write delay.
 void SetUpApplication();
 

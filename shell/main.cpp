@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
     // Sends on a dropped connection must fail with EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 
+    kh::TuneAllocator();
     QApplication app(argc, argv);
     kh::SetUpApplication();
     kh::InstallGuiMessageBoxes();
