@@ -95,6 +95,32 @@ TEST_F(TrafficLight, TheLastMarkWhoseAlertExistsDecides)
     EXPECT_EQ(light.List()->topLevelItem(0)->text(2), QStringLiteral("TEST, 1 min"));
 }
 
+// The list is made only when the light is first shown: what came before it shows then.
+TEST_F(TrafficLight, AListMadeLateShowsTheRowsLightsAndWidthsKeptBeforeIt)
+{
+    light.SetColumnWidths({120, 0x10000 + 71, 82});
+    EXPECT_EQ(light.ColumnWidths(), (std::array<uint32_t, 3>{120, 71, 82})) << "16 bits apply, as in the list";
+    light.AddRow({object.get(), 0, QStringLiteral("Lamp"), {MarkCode(kMarkRed, 0)}});
+    light.AddRow({object.get(), 0, QStringLiteral("Torch"), {}});
+    Fires({true});
+    light.UpdateSymbolRows(QStringLiteral("TEST"));
+    EXPECT_EQ(light.Light(0), kMarkRed);
+
+    light.resize(300, 400);
+    light.show();
+    QTreeWidget* list = light.List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(light.EmptyNote()->isVisible());
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Lamp"));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("TEST, 1 min"));
+    EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toUInt(), kMarkRed);
+    EXPECT_EQ(list->topLevelItem(1)->data(0, Qt::UserRole).toUInt(), kMarkNone);
+    EXPECT_EQ(list->columnWidth(0), 120);
+    EXPECT_EQ(list->columnWidth(1), 71);
+    EXPECT_EQ(light.Light(0), kMarkRed);
+}
+
 TEST_F(TrafficLight, MarksFollowTheirAlertsWhenOneGoes)
 {
     light.AddRow({object.get(), 0, QStringLiteral("row"),

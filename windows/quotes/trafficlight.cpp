@@ -101,6 +101,17 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("TLightFrame"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (CAppCore* core = m_host.Core())
+        core->AddMarketListener(this);
+}
+
+// The list is made when the window is first shown or asked for: the light starts hidden in most
+// sessions, and a tree view is among the dearer widgets to make on the way to the first window.
+// Until then the rows, their lights and the column widths are kept here alone.
+void CTLightFrame::BuildList()
+{
+    if (m_list)
+        return;
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("1019"));
     m_list->setRootIsDecorated(false);
@@ -112,9 +123,10 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
                              Text(res::IDR_TRAFFIC_LIGHT, res::IDC_LABEL + res::kTlValue),
                              Text(res::IDR_TRAFFIC_LIGHT, res::IDC_LABEL + res::kTlChart)});
     m_list->header()->setSectionsMovable(true);
-    SetColumnWidths({110, 70, 80});
+    for (int i = 0; i < 3; ++i)
+        m_list->setColumnWidth(i, int(m_widths[size_t(i)]));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(m_list);
+    layout()->addWidget(m_list);
     // An empty light says how rows come, in the list's place until the first one.
     m_emptyNote = new QLabel(QStringLiteral("No rows yet. To add one, right-click an indicator on a chart and choose "
                                             "\"Place Object to TrafficLight\"."),
@@ -126,7 +138,12 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
     m_emptyNote->setAutoFillBackground(true);
     m_emptyNote->setBackgroundRole(QPalette::Base);
     m_emptyNote->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(m_emptyNote);
+    layout()->addWidget(m_emptyNote);
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        new QTreeWidgetItem(m_list);
+        SetCells(i);
+        SetLight(i, m_rows[size_t(i)].light);
+    }
     QAbstractItemModel* model = m_list->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &CTLightFrame::UpdateEmptyNote);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &CTLightFrame::UpdateEmptyNote);
@@ -134,12 +151,34 @@ CTLightFrame::CTLightFrame(IWindowHost& host, QWidget* parent) : QWidget(parent)
     UpdateEmptyNote();
     connect(m_list, &QWidget::customContextMenuRequested, this, &CTLightFrame::ContextMenu);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(kSettings); });
-    if (CAppCore* core = m_host.Core())
-        core->AddMarketListener(this);
+}
+
+QTreeWidget* CTLightFrame::List()
+{
+    BuildList();
+    return m_list;
+}
+
+QLabel* CTLightFrame::EmptyNote()
+{
+    BuildList();
+    return m_emptyNote;
+}
+
+void CTLightFrame::showEvent(QShowEvent* e)
+{
+    if (!m_list) {
+        BuildList();
+        // Placed now, not at the next pass of the loop: the window shows with them in place.
+        layout()->activate();
+    }
+    QWidget::showEvent(e);
 }
 
 void CTLightFrame::UpdateEmptyNote()
 {
+    if (!m_list)
+        return;
     const bool empty = m_list->topLevelItemCount() == 0;
     m_emptyNote->setVisible(empty);
     m_list->setVisible(!empty);
@@ -150,7 +189,8 @@ CTLightFrame::~CTLightFrame()
     if (CAppCore* core = m_host.Core())
         core->RemoveMarketListener(this);
     // The list empties as it goes, after this part of the window.
-    m_list->model()->disconnect(this);
+    if (m_list)
+        m_list->model()->disconnect(this);
 }
 
 void CTLightFrame::AddIndicatorRow(CChartObject* object)
@@ -185,7 +225,8 @@ void CTLightFrame::Append(sTLightRow row)
     sRow r{std::move(row), {}};
     Remember(r);
     m_rows.push_back(std::move(r));
-    new QTreeWidgetItem(m_list);
+    if (m_list)
+        new QTreeWidgetItem(m_list);
     SetCells(int(m_rows.size()) - 1);
     SetLight(int(m_rows.size()) - 1, kMarkNone);
 }
@@ -199,7 +240,7 @@ void CTLightFrame::Remember(sRow& r)
 
 void CTLightFrame::SetCells(int index)
 {
-    QTreeWidgetItem* item = m_list->topLevelItem(index);
+    QTreeWidgetItem* item = m_list ? m_list->topLevelItem(index) : nullptr;
     sTLightRow& row = m_rows[size_t(index)].row;
     if (!item || !row.object)
         return;
@@ -217,7 +258,9 @@ void CTLightFrame::SetLight(int index, uint32_t mark)
     // A mark the list has no light for (above Green) shows none.
     if (mark > kMarkGreen)
         mark = kMarkNone;
-    if (QTreeWidgetItem* item = m_list->topLevelItem(index)) {
+    if (index >= 0 && index < int(m_rows.size()))
+        m_rows[size_t(index)].light = mark;
+    if (QTreeWidgetItem* item = m_list ? m_list->topLevelItem(index) : nullptr) {
         item->setData(0, kLightRole, mark);
         item->setIcon(0, LightIcon(mark));
     }
@@ -225,8 +268,7 @@ void CTLightFrame::SetLight(int index, uint32_t mark)
 
 uint32_t CTLightFrame::Light(int row) const
 {
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    return item ? item->data(0, kLightRole).toUInt() : kMarkNone;
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].light : uint32_t(kMarkNone);
 }
 
 int CTLightFrame::UpdateSymbolRows(const QString& name)
@@ -279,7 +321,8 @@ void CTLightFrame::OnAlertRemoved(CBaseAlert* alert)
         Remember(r);
         SetLight(i, kMarkNone);
     }
-    m_list->viewport()->update();
+    if (m_list)
+        m_list->viewport()->update();
 }
 
 void CTLightFrame::RemoveRowsOf(const CChartObject* object)
@@ -288,14 +331,16 @@ void CTLightFrame::RemoveRowsOf(const CChartObject* object)
         m_pending = nullptr;
     for (int i = int(m_rows.size()) - 1; i >= 0; --i)
         if (m_rows[size_t(i)].row.object == object) {
-            delete m_list->takeTopLevelItem(i);
+            if (m_list)
+                delete m_list->takeTopLevelItem(i);
             m_rows.erase(m_rows.begin() + i);
         }
 }
 
 void CTLightFrame::Clear()
 {
-    m_list->clear();
+    if (m_list)
+        m_list->clear();
     m_rows.clear();
 }
 
@@ -309,18 +354,25 @@ std::vector<sTLightRow> CTLightFrame::Rows() const
 
 std::array<uint32_t, 3> CTLightFrame::ColumnWidths() const
 {
+    if (!m_list)
+        return m_widths;
     return {uint32_t(m_list->columnWidth(0)), uint32_t(m_list->columnWidth(1)), uint32_t(m_list->columnWidth(2))};
 }
 
 void CTLightFrame::SetColumnWidths(const std::array<uint32_t, 3>& widths)
 {
     // Stored as 32 bits, applied as 16.
-    for (int i = 0; i < 3; ++i)
-        m_list->setColumnWidth(i, int(widths[size_t(i)] & 0xFFFF));
+    for (int i = 0; i < 3; ++i) {
+        m_widths[size_t(i)] = widths[size_t(i)] & 0xFFFF;
+        if (m_list)
+            m_list->setColumnWidth(i, int(m_widths[size_t(i)]));
+    }
 }
 
 int CTLightFrame::SelectedRow() const
 {
+    if (!m_list)
+        return -1;
     const QTreeWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected())
         return -1;

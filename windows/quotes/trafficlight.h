@@ -85,9 +85,10 @@ public:
     void SetColumnWidths(const std::array<uint32_t, 3>& widths);
     // The light of a row (a mark).
     uint32_t Light(int row) const;
-    QTreeWidget* List() const { return m_list; }
+    // The list, made when first asked for or shown.
+    QTreeWidget* List();
     // Over the empty list: how rows are added.
-    QLabel* EmptyNote() const { return m_emptyNote; }
+    QLabel* EmptyNote();
     void SetRowDialog(RowDialog dialog) { m_dialog = std::move(dialog); }
     void SetPropertiesOpener(PropertiesOpener opener) { m_properties = std::move(opener); }
     // F1: the help page of a context (the window's is kHelpContext).
@@ -96,12 +97,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     struct sRow {
         sTLightRow row;
         // The object's alerts when last seen: where a removed alert stood.
         std::vector<const CBaseAlert*> known;
+        uint32_t light = kMarkNone;
     };
     void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
     void OnSymbolTrade(CSymbol& symbol, const sTradeRecord& trade, bool lastOfBatch, bool newBar) override;
@@ -113,10 +116,12 @@ private:
     void ContextMenu(const QPoint& at);
 
     void UpdateEmptyNote();
+    void BuildList();
 
     IWindowHost& m_host;
-    QTreeWidget* m_list;
-    QLabel* m_emptyNote;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_emptyNote = nullptr;
+    std::array<uint32_t, 3> m_widths{110, 70, 80};  // the list's, until it is made
     std::vector<sRow> m_rows;  // in list order
     RowDialog m_dialog;
     PropertiesOpener m_properties;
