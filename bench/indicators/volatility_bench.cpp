@@ -15,6 +15,8 @@
 #include "indicators/volatility/volatility.h"
 #include "indicators/volatility/vortex.h"
 
+#include <vector>
+
 namespace kh::bench {
 namespace {
 
@@ -34,6 +36,36 @@ BENCHMARK_TEMPLATE(Builtin, CBWAC)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Builtin, CMFI)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Builtin, CChaikin)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Builtin, CPriceChannel)->Unit(benchmark::kMicrosecond);
+// The Chaikin oscillator 3/10 as a C library computes it: the accumulation line and both
+// exponential averages in double, one bar at a time. Read against Builtin<CChaikin>; the ratio to
+// PlainPass moves with the machine (Chaikin's lanes are bound by throughput, the pass by latency),
+// this one far less.
+void ChaikinOneLoopDouble(benchmark::State& state)
+{
+    const float* high = Bars().GetSeries(1);
+    const float* low = Bars().GetSeries(2);
+    const float* close = Bars().GetSeries(3);
+    const float* volume = Bars().GetSeries(4);
+    const size_t n = size_t(Bars().GetBarCount());
+    const double kf = 2.0 / (3 + 1), ks = 2.0 / (10 + 1);
+    std::vector<float> y(n);
+    for (auto _ : state) {
+        double ad = 0, fast = 0, slow = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double h = high[i], l = low[i], c = close[i];
+            if (h > l)
+                ad += ((c - l) - (h - c)) / (h - l) * volume[i];
+            fast = kf * ad + (1 - kf) * fast;
+            slow = ks * ad + (1 - ks) * slow;
+            y[i] = float(fast - slow);
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(ChaikinOneLoopDouble)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_TEMPLATE(Builtin, CVolatility)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(Builtin, CVortex)->Unit(benchmark::kMicrosecond);
 
