@@ -103,24 +103,35 @@ void BlocksOfFour(const float* in, float* k, float* moves, int64_t n, int64_t en
     Blocks<F4>(in, k, moves, n, ends);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
 // Eight lanes take half the instructions for the factors, which then keep up with the average's
 // chain. Only vector instructions change: no fused multiply-add, so the same roundings.
 [[gnu::target("avx")]] void BlocksOfEight(const float* in, float* k, float* moves, int64_t n, int64_t ends)
 {
     Blocks<F8>(in, k, moves, n, ends);
 }
+#else
+void BlocksOfEight(const float* in, float* k, float* moves, int64_t n, int64_t ends)
+{
+    BlocksOfFour(in, k, moves, n, ends);
+}
+#endif
 
 } // namespace
 
 bool KamaLanesRun(eKamaLanes lanes)
 {
-    return lanes == eKamaLanes::Four || __builtin_cpu_supports("avx");
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx = __builtin_cpu_supports("avx");
+#else
+    constexpr bool avx = false;
+#endif
+    return lanes == eKamaLanes::Four || avx;
 }
 
 void CalcKAMA(FloatIn x, FloatOut k, int n)
 {
-    static const eKamaLanes widest = KamaLanesRun(eKamaLanes::Eight) ? eKamaLanes::Eight : eKamaLanes::Four;
-    CalcKAMA(x, k, n, widest);
+    CalcKAMA(x, k, n, eKamaLanes::Eight);  // four where the processor has no eight
 }
 
 void CalcKAMA(FloatIn x, FloatOut k, int n, eKamaLanes lanes)
