@@ -1,6 +1,11 @@
 #include "shell/appsetup.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QWidget>
@@ -34,16 +39,35 @@ QIcon CCachedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption
 
 void TuneAllocator()
 {
-    // Start-up allocates in the main thread and in the recalculation pool's arenas at once, and
-    // each heap grows 128 KiB at a time by default, a system call a step; on a virtual machine
-    // those calls are dear. A megabyte a step instead (pages not touched take no memory).
-    // Setting this fixes the thresholds glibc would raise as large blocks are freed, so they are
-    // set where that would take them for series of a million bars: working arrays keep coming
-    // from the heap, not from fresh mappings that fault on every use. At most 8 MiB free at a
-    // heap's top stays mapped.
-    mallopt(M_TOP_PAD, 1 << 20);
+    // Start-up fills most of its memory fresh: the histories, their styled series and the
+    // indicators' lines, read and worked out by the recalculation pool while the main thread
+    // builds the windows. Every fresh 4 KiB page costs a fault, and on a virtual machine a fault
+    // costs microseconds; a huge page is one fault for 512 of them.
+    //
+    // One heap for every thread, so that the pool's blocks land on the huge pages too. The pool
+    // allocates a few large blocks per job; a heap of its own bought it nothing.
+    mallopt(M_ARENA_MAX, 1);
+    // The heap grows 32 MiB a step (room for what a page of thirty charts fills at start), and
+    // a trim keeps that much: at most 32 MiB free at its top stays mapped. Pages never touched
+    // take no memory.
+    constexpr int kHeapStep = 32 << 20;
+    mallopt(M_TOP_PAD, kHeapStep);
+    // Setting these fixes the thresholds glibc would raise as large blocks are freed, so they
+    // are set where that would take them for series of a million bars: working arrays keep
+    // coming from the heap, not from fresh mappings that fault on every use.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    // The first step is taken now, and huge pages asked for on it: where the system gives them
+    // only on request, that is what start-up fills. Where it gives none the hint does nothing.
+    // The block is volatile, or the compiler drops the malloc and free pair.
+    char* const before = static_cast<char*>(sbrk(0));
+    void* volatile block = malloc(2 << 20);
+    free(block);
+    char* const after = static_cast<char*>(sbrk(0));
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(before) + page - 1) & ~(page - 1);
+    if (before != reinterpret_cast<char*>(-1) && reinterpret_cast<uintptr_t>(after) > begin)
+        madvise(reinterpret_cast<void*>(begin), reinterpret_cast<uintptr_t>(after) - begin, MADV_HUGEPAGE);
 }
 
 void SetUpApplication()

@@ -20,7 +20,8 @@ private:
     mutable std::map<int, QIcon> m_icons;
 };
 
-// The heap's steps, before the application object allocates: see the definition.
+// The heap: one for every thread, large steps, huge pages for start-up. Called before the
+// application object allocates; see the definition.
 void TuneAllocator();
 
 // Name, icon, fonts, the cached standard icons and the settings' write delay.
