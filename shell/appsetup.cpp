@@ -1,16 +1,15 @@
 #include "shell/appsetup.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QWidget>
 #include <QFont>
 
+#include "platform/prefault.h"
 #include "platform/registry.h"
 #include "resources/icons/icons.h"
 
@@ -64,10 +63,8 @@ void TuneAllocator()
     void* volatile block = malloc(2 << 20);
     free(block);
     char* const after = static_cast<char*>(sbrk(0));
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(before) + page - 1) & ~(page - 1);
-    if (before != reinterpret_cast<char*>(-1) && reinterpret_cast<uintptr_t>(after) > begin)
-        madvise(reinterpret_cast<void*>(begin), reinterpret_cast<uintptr_t>(after) - begin, MADV_HUGEPAGE);
+    if (before != reinterpret_cast<char*>(-1) && after > before)
+        AdviseWholePages(before, size_t(after - before), MADV_HUGEPAGE);
 }
 
 void SetUpApplication()
