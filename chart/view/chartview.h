@@ -249,9 +249,6 @@ public:
     }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
-    // The quotes-window link group the page stores for the chart (-1: none).
-    int32_t LinkGroup() const { return m_linkGroup; }
-    void SetLinkGroup(int32_t g) { m_linkGroup = g; }
     void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
     bool MovedAway() const { return m_s.movedAway; }
     void SetFloating(bool f) { m_s.floating = f; }
@@ -347,7 +344,6 @@ private:
     CChartAreas m_panes;
     int m_linkedScales = 0;
     uint32_t m_lockStamp = 0;
-    int32_t m_linkGroup = -1;
     sChartLook m_look;
     QFont m_labelFont;
     QFont m_crossFont;

@@ -220,10 +220,13 @@ bool CWorkspace::Serialize(QBuffer& f)
     ok = ok && Put(f, uint32_t(floating.size()));
     for (size_t i = 0; ok && i < floating.size(); ++i)
         ok = floating[i]->Save(f);
+    // Each chart's link: the place of the rates window that links it, -1 for none.
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    auto linkIndex = [rates](const CChartView& v) { return int32_t(rates ? rates->IndexLinking(&v) : -1); };
     for (size_t i = 0; ok && i < docked.size(); ++i)
-        ok = Put(f, docked[i]->View().LinkGroup());
+        ok = Put(f, linkIndex(docked[i]->View()));
     for (size_t i = 0; ok && i < floating.size(); ++i)
-        ok = Put(f, floating[i]->View().LinkGroup());
+        ok = Put(f, linkIndex(floating[i]->View()));
     // Sections added after the layout follow it, each tagged with its number and length, and
     // only when it holds windows: a page without them is what it always was.
     for (const sWindowKind* kind : sections) {
@@ -304,14 +307,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     if (version > kFloatingGate &&
         !ReadFrames<CChartFrameFloat>(f, version, lock, [&] { return charts.NewFloatingChart(); }, "floating", error))
         return fail(error);
-    if (version > kLinkGroupGate) {
-        for (CChartView* v : charts.Views()) {
-            int32_t group = -1;
-            if (!Get(f, group))
-                return fail(QStringLiteral("the link groups are short"));
-            v->SetLinkGroup(group);
-        }
-    }
+    if (version > kLinkGroupGate && !ReadLinks(f, error))
+        return fail(error);
     if (!ReadTailSections(f, version, kept, error))
         return fail(error);
     m_lockStamp = lock;
@@ -326,6 +323,32 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);
+    return true;
+}
+
+// The charts' links to rates windows, docked charts first: each its window's place in the
+// page, -1 for none. A place no window of the page holds leaves the chart unlinked, said with
+// the page's other changes.
+bool CWorkspace::ReadLinks(QIODevice& f, QString& error)
+{
+    CRatesWindows* rates = m_frame.RatesWindows();
+    const int windows = rates ? int(rates->Frames().size()) : 0;
+    int chart = 0;
+    for (CChartView* v : m_frame.Charts().Views()) {
+        ++chart;
+        int32_t index = -1;
+        if (!Get(f, index)) {
+            error = QStringLiteral("the link groups are short");
+            return false;
+        }
+        if (index == -1)
+            continue;
+        if (index < 0 || index >= windows || !rates->LinkChartAtIndex(index, v))
+            CLoadNotesScope::Add(QStringLiteral("Chart %1").arg(chart),
+                                 QStringLiteral("it was linked to rates window %1 of %2; it opens unlinked")
+                                     .arg(int64_t(index) + 1)
+                                     .arg(windows));
+    }
     return true;
 }
 

@@ -112,6 +112,7 @@ private:
     bool ReadSection(QIODevice& f, uint32_t version, const sWindowKind& kind, std::vector<sKeptSection>& kept,
                      QString& error);
     bool ReadTailSections(QIODevice& f, uint32_t version, std::vector<sKeptSection>& kept, QString& error);
+    bool ReadLinks(QIODevice& f, QString& error);
 };
 
 // A page file name from the UTC time, "%04d%02d%02d_%02d%02d%02d%03d.kpg"; a name that `taken`

@@ -125,12 +125,9 @@ bool CRatesWindows::HitTest(const QPoint& global) const
 
 CRatesView* CRatesWindows::LinkChartAt(CChartView* chart, const QPoint& global)
 {
-    for (CRatesFrame* f : Frames())
-        if (f->HitTestScreenPoint(global)) {
-            f->View().LinkChart(chart);
-            return &f->View();
-        }
-    return nullptr;
+    const std::vector<CRatesFrame*> frames = Frames();
+    const auto hit = std::find_if(frames.begin(), frames.end(), [&](CRatesFrame* f) { return f->HitTestScreenPoint(global); });
+    return hit == frames.end() ? nullptr : LinkChartAtIndex(int(hit - frames.begin()), chart);
 }
 
 CRatesView* CRatesWindows::LinkChartAtIndex(int index, CChartView* chart)
@@ -138,8 +135,20 @@ CRatesView* CRatesWindows::LinkChartAtIndex(int index, CChartView* chart)
     const std::vector<CRatesFrame*> frames = Frames();
     if (index < 0 || index >= int(frames.size()))
         return nullptr;
-    frames[size_t(index)]->View().LinkChart(chart);
-    return &frames[size_t(index)]->View();
+    CRatesView& view = frames[size_t(index)]->View();
+    // Linked to two windows, the chart would follow both and a page could keep only one.
+    for (CRatesFrame* f : frames)
+        if (&f->View() != &view && f->View().IsLinked(chart))
+            f->View().UnlinkChart(chart);
+    view.LinkChart(chart);
+    return &view;
+}
+
+int CRatesWindows::IndexLinking(const CChartView* chart) const
+{
+    const std::vector<CRatesFrame*> frames = Frames();
+    const auto at = std::find_if(frames.begin(), frames.end(), [chart](CRatesFrame* f) { return f->View().IsLinked(chart); });
+    return at == frames.end() ? -1 : int(at - frames.begin());
 }
 
 bool CRatesWindows::IsLinked(const CChartView* chart) const

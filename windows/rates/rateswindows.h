@@ -38,9 +38,14 @@ public:
 
     // --- What charts ask
     bool HitTest(const QPoint& global) const;
-    // The first window that accepts the point takes the chart; its view, or null.
+    // A chart is linked to one window at most. The first window that accepts the point takes
+    // the chart from the window it was linked to; its view, or null (the link stays as it was).
     CRatesView* LinkChartAt(CChartView* chart, const QPoint& global);
+    // The same for the window at that place in the page's order (a page's link index); null
+    // when there is none.
     CRatesView* LinkChartAtIndex(int index, CChartView* chart);
+    // The page's order of the window that links the chart, -1 when none does.
+    int IndexLinking(const CChartView* chart) const;
     bool IsLinked(const CChartView* chart) const;
     void Unlink(CChartView* chart);
     bool LinkedColour(const CChartView* chart, COLORREF& colour) const;

@@ -23,6 +23,7 @@
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
 #include "windows/quotes/trafficlight.h"
+#include "windows/rates/rateswindows.h"
 #include "windows/windowkinds.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -103,7 +105,7 @@ CChartObject* AddSeries(CMainFrame& frame, CChartView& view, const QString& symb
 }
 
 // A page of three charts: a docked one of two panes and three series, a second docked one and
-// a floating one, with a link group.
+// a floating one.
 void BuildPage(CMainFrame& frame)
 {
     CChartView* first = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
@@ -112,7 +114,6 @@ void BuildPage(CMainFrame& frame)
     ASSERT_EQ(first->Panes().Count(), 2);
     ASSERT_NE(AddSeries(frame, *first, QStringLiteral("USDJPY"), 1, first->Panes().GetAt(1)), nullptr);
     first->Look().label = QStringLiteral("majors");
-    first->SetLinkGroup(2);
     CChartView* second = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_NE(second, nullptr);
     CChartView* floating = frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 1440, true);
@@ -219,8 +220,6 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         EXPECT_EQ(first.Panes().Count(), 2);
         EXPECT_EQ(first.GetObjectViewCount(), 3);
         EXPECT_EQ(first.Look().label, QStringLiteral("majors"));
-        EXPECT_EQ(first.LinkGroup(), 2);
-        EXPECT_EQ(f.Charts().FloatingFrames()[0]->View().LinkGroup(), -1);
         // The layers window shows the chart the page made active, with its objects.
         const auto active = [&]() -> CChartView* {
             auto* sub = qobject_cast<CChartFrame*>(f.MdiClient()->currentSubWindow());
@@ -237,6 +236,65 @@ TEST_F(PageFiles, APageOfChartsComesBackAfterARestartAndSavesToTheSameBytes)
         }
         f.close();
         saved = FileBytes(pagePath);
+    }
+}
+
+// A chart's link to a rates window is kept in the page as that window's place: the chart
+// linked before the page was written is linked to the same window after it is read. A place
+// the page holds no window for opens the chart unlinked and says so; the other links stay.
+TEST_F(PageFiles, ChartsKeepTheirLinksToRatesWindows)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CWorkspace* page = f.ActiveWorkspace();
+    CRatesWindows* rates = f.RatesWindows();
+    ASSERT_TRUE(page && rates);
+    ASSERT_TRUE(rates->NewFrame() && rates->NewFrame());
+    CChartView* euro = f.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+    CChartView* pound = f.Charts().OpenChart(QStringLiteral("GBPUSD"), 60);
+    CChartView* yen = f.Charts().OpenChart(QStringLiteral("USDJPY"), 60, true);
+    ASSERT_TRUE(euro && pound && yen);
+    ASSERT_TRUE(rates->LinkChartAtIndex(0, euro));
+    // Linked again elsewhere, the chart leaves its first window.
+    ASSERT_TRUE(rates->LinkChartAtIndex(1, euro));
+    ASSERT_TRUE(rates->LinkChartAtIndex(0, yen));
+    EXPECT_FALSE(rates->Frames()[0]->View().IsLinked(euro));
+    QByteArray good;
+    ASSERT_TRUE(page->Serialize(good));
+    page->CloseAllWindows();
+
+    // The links of the charts by their symbols after a read: the place of the window, or -1.
+    auto links = [&] {
+        std::map<QString, int> out;
+        for (CChartView* v : f.Charts().Views())
+            out[v->GetOnlyMainSeries()->GetSymbolName()] = rates->IndexLinking(v);
+        return out;
+    };
+    ASSERT_TRUE(page->Deserialize(good)) << page->LastError().toStdString();
+    EXPECT_EQ(links(), (std::map<QString, int>{{"EURUSD", 1}, {"GBPUSD", -1}, {"USDJPY", 0}}));
+    EXPECT_TRUE(page->LastLoadNotes().isEmpty()) << page->LastLoadNotes().join(u'\n').toStdString();
+    page->CloseAllWindows();
+
+    // The link indices end the page, docked charts first, in the order they were written.
+    const qsizetype euroLink = good.size() - 12;
+    ASSERT_EQ(GetAt<int32_t>(good, euroLink), 1);
+    const struct {
+        int32_t index;
+        const char* note;
+    } damaged[] = {
+        {2, "Chart 1: it was linked to rates window 3 of 2; it opens unlinked"},
+        {-2, "Chart 1: it was linked to rates window -1 of 2; it opens unlinked"},
+        {INT32_MIN, "Chart 1: it was linked to rates window -2147483647 of 2; it opens unlinked"},
+    };
+    for (const auto& c : damaged) {
+        QByteArray bad = good;
+        PutAt(bad, euroLink, c.index);
+        Reseal(bad);
+        ASSERT_TRUE(page->Deserialize(bad)) << c.index << ": " << page->LastError().toStdString();
+        EXPECT_EQ(links(), (std::map<QString, int>{{"EURUSD", -1}, {"GBPUSD", -1}, {"USDJPY", 0}})) << c.index;
+        EXPECT_EQ(page->LastLoadNotes(), QStringList{QString::fromUtf8(c.note)}) << c.index;
+        page->CloseAllWindows();
     }
 }
 
