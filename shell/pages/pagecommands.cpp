@@ -27,6 +27,8 @@
 #include "shell/pages/pagedlgs.h"
 #include "shell/settings/settings.h"
 #include "shell/pages/workspace.h"
+#include "windows/quotes/marketwatch.h"
+#include "windows/quotes/timesales.h"
 
 namespace kh {
 
@@ -122,8 +124,8 @@ void CPageCommands::ConnectPageTabs()
     r.SetHandler(ReplaceInQuotes, [this] {
         QString find, replace;
         CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
-        if (dlg.exec() == QDialog::Accepted && m_frame.RatesWindows() && !find.isEmpty())
-            m_frame.RatesWindows()->ReplaceSymbol(find, replace);
+        if (dlg.exec() == QDialog::Accepted)
+            ReplaceSymbolInQuoteWindows(find, replace);
     });
     r.SetHandler(PlaceAllWindows, [this] {
         const std::pair<uint32_t, QPoint> places[] = {
@@ -158,6 +160,21 @@ void CPageCommands::ReplaceSymbolInCharts(const QString& from, const QString& to
             view->update();
         }
     }
+}
+
+void CPageCommands::ReplaceSymbolInQuoteWindows(const QString& from, const QString& to)
+{
+    if (!m_activeWorkspace || from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->ReplaceSymbol(from, to);
+    if (QMdiArea* mdi = m_frame.MdiClient())
+        for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* sales = qobject_cast<CTSalesFrame*>(w))
+                sales->View().ReplaceSymbol(from, to);
+            else if (auto* watch = qobject_cast<CMarketWatchFrame*>(w))
+                watch->View().ReplaceSymbol(from, to);
+        }
 }
 
 void CPageCommands::AddPageTab(int index, CWorkspace* page)

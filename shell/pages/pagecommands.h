@@ -54,6 +54,9 @@ public:
     // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
     // its period and continuous mode.
     void ReplaceSymbolInCharts(const QString& from, const QString& to);
+    // Command 33031: every rates row, market-watch tile and time and sales window of the page
+    // that shows `from` shows `to` instead.
+    void ReplaceSymbolInQuoteWindows(const QString& from, const QString& to);
     // The page's name and description changed: index, tab and title follow.
     void OnPageRenamed(CWorkspace* page) override;
 

@@ -23,6 +23,7 @@
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
 #include "windows/quotes/trafficlight.h"
+#include "windows/rates/ratesframe.h"
 #include "windows/rates/rateswindows.h"
 #include "windows/windowkinds.h"
 
@@ -39,6 +40,9 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTest>
+#include <QTimer>
+#include <QPushButton>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstring>
@@ -1072,6 +1076,59 @@ TEST_F(PageFiles, ReplacingATickerInChartsChangesOnlyItsSeries)
     f.Pages().ReplaceSymbolInCharts(QStringLiteral("EURUSD"), QStringLiteral("USDCHF"));
     EXPECT_EQ(symbols(), (QStringList{"USDCHF", "GBPUSD"}));
     EXPECT_TRUE(euro->Title().startsWith(QStringLiteral("USDCHF"))) << euro->Title().toStdString();
+}
+
+// "Replace Tickers in Quotes Windows" (F6) reaches every quote window of the page: the rates
+// rows, the market-watch tiles and the time and sales windows showing the old ticker show the
+// new one; other tickers and the charts stay.
+TEST_F(PageFiles, ReplacingATickerInQuoteWindowsReachesEveryKind)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    ASSERT_TRUE(f.RatesWindows() && f.WindowHost());
+    CRatesFrame* rates = f.RatesWindows()->Open();
+    CMarketWatchFrame* watch = OpenMarketWatch(*f.WindowHost());
+    CTSalesFrame* euroSales = OpenTimeSales(*f.WindowHost(), QStringLiteral("EURUSD"));
+    CTSalesFrame* lkohSales = OpenTimeSales(*f.WindowHost(), QStringLiteral("LKOH"));
+    CChartView* chart = f.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(rates && watch && euroSales && lkohSales && chart);
+    auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < rates->View().RowCount(); ++i)
+            out << rates->View().RowName(i);
+        for (const CMWItemPtr& t : watch->View().Tiles())
+            out << t->Name();
+        for (CTSalesFrame* s : {euroSales, lkohSales})
+            out << (s->View().Symbol() ? s->View().Symbol()->GetName() : QString());
+        out << chart->GetOnlyMainSeries()->GetSymbolName();
+        return out;
+    };
+    ASSERT_EQ(shown(), (QStringList{"EURUSD", "USDJPY", "EURUSD", "MICEX", "LKOH", "EURUSD", "LKOH", "EURUSD"}));
+
+    // Through the command and its dialog, as F6 opens it.
+    auto replace = [&](const QString& find, const QString& to) {
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            auto* findEdit = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("1423")) : nullptr;
+            auto* toEdit = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("1517")) : nullptr;
+            if (!findEdit || !toEdit)
+                return;
+            findEdit->setText(find);
+            toEdit->setText(to);
+            if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("1")))
+                ok->click();
+        });
+        f.Ui().Router().Dispatch(res::cmd::ReplaceInQuotes);
+    };
+    replace(QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"));
+    EXPECT_EQ(shown(), (QStringList{"GBPUSD", "USDJPY", "GBPUSD", "MICEX", "LKOH", "GBPUSD", "LKOH", "EURUSD"}));
+    // Exact names only, and an empty new ticker changes nothing.
+    replace(QStringLiteral("lkoh"), QStringLiteral("SBER"));
+    replace(QStringLiteral("LKOH"), QString());
+    EXPECT_EQ(shown(), (QStringList{"GBPUSD", "USDJPY", "GBPUSD", "MICEX", "LKOH", "GBPUSD", "LKOH", "EURUSD"}));
+    replace(QStringLiteral("LKOH"), QStringLiteral("SBER"));
+    EXPECT_EQ(shown(), (QStringList{"GBPUSD", "USDJPY", "GBPUSD", "MICEX", "SBER", "GBPUSD", "SBER", "EURUSD"}));
 }
 
 // The first start saves its page before the window shows; the page's picture is taken once
