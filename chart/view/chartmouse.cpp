@@ -171,6 +171,8 @@ Regions RegionsOf(int right, int bottom, int strip)
 
 } // namespace
 
+GdiRect CChartView::LinkIconRect() const { return RegionsOf(width(), height(), m_panes.PriceScaleWidth()).link; }
+
 // ---------------------------------------------------------------- Qt events
 
 bool CChartView::event(QEvent* e)

@@ -23,6 +23,7 @@
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
+#include "resources/icons/icons.h"
 
 namespace kh {
 
@@ -310,6 +311,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         dc.SetBkMode(BkTransparent);
         KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
                                                  m_axis.ScrollOffset(), m_look.pictureMode));
+        m_textRoom.Reserve(LinkIconRect());
         PaintPriceScales(dc);
         m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
         CBaseData* single = dynamic_cast<CBaseData*>(only);
@@ -352,6 +354,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
     if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
     PaintCornerIcons(dc);
+    PaintLinkIcon(dc);
     if (m_look.pipsMeter && m_mouseCtl.Mouse().pipsPane)
         PaintPipsMeter(dc);
     PaintPreviews(dc);
@@ -521,6 +524,7 @@ QVariantMap CChartView::TextLayout() const
             {QStringLiteral("pricePane"), m_panes.IndexOf(m_panes.PricePane())},
             {QStringLiteral("leastPaneHeight"), CChartAreas::kMinPaneHeight},
             {QStringLiteral("readablePriceHeight"), CChartAreas::kReadablePriceHeight},
+            {QStringLiteral("linkIcon"), LinkIconRect().ToQRect()},
             {QStringLiteral("texts"), texts}};
 }
 
@@ -599,6 +603,21 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
         }
     }
     m_panes.DrawInfo(dc, image, panes, m_look.background);
+}
+
+// The link to a quotes window: our chain picture, on that window's colour while the chart is
+// linked to one, on whatever lies under it otherwise. Its square starts 1 px inside the link
+// icon's place and runs past the bottom of the chart.
+void CChartView::PaintLinkIcon(Gdi& dc)
+{
+    const GdiRect place = LinkIconRect();
+    const GdiRect square{place.left + 1, place.top + 1, place.left + 33, place.top + 33};
+    dc.SaveDC();
+    dc.SelectClipNone();
+    if (COLORREF linked = 0; m_host.LinkedQuotesColour(this, linked))
+        dc.FillSolidRect(square, linked);
+    icons::Named(QStringLiteral("chart-link")).paint(&dc.Painter(), square.ToQRect());
+    dc.RestoreDC();
 }
 
 void CChartView::PaintCornerIcons(Gdi& dc)

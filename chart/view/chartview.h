@@ -249,6 +249,9 @@ public:
     }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
+    // The link icon at the foot of the price strip: a press there starts the drag that links
+    // the chart to a quotes window, and its picture shows the link.
+    GdiRect LinkIconRect() const;
     void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
     bool MovedAway() const { return m_s.movedAway; }
     void SetFloating(bool f) { m_s.floating = f; }
@@ -261,8 +264,8 @@ public:
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
     // rectangles top to bottom), "axis" (the time axis with the 20 px above it where its day
     // labels go and the corner below it), "pricePane" (its index, -1 none),
-    // "leastPaneHeight", "readablePriceHeight", and "texts": per text its "rect" (cell),
-    // "text" and "cut" (part of it clipped away).
+    // "leastPaneHeight", "readablePriceHeight", "linkIcon" (the link icon's place), and "texts":
+    // per text its "rect" (cell), "text" and "cut" (part of it clipped away).
     QVariantMap TextLayout() const;
     IChartViewHost& Host() const { return m_host; }
 
@@ -315,6 +318,7 @@ private:
     void PaintMainSeriesViews(Gdi& dc);
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
     void PaintCornerIcons(Gdi& dc);
+    void PaintLinkIcon(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);

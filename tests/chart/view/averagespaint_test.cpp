@@ -119,8 +119,8 @@ TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
         float barWidth;
         uint64_t checksum;
     } cases[] = {
-        {1, 16563570606283457539ull},
-        {5, 17075325173753125823ull},
+        {1, 2326905359243908801ull},
+        {5, 8954140636631956709ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;

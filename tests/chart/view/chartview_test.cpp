@@ -635,6 +635,42 @@ TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)
     EXPECT_EQ(Count(img, view->Look().background, QRect(0, 100, 600, 300)), 600 * 300);
 }
 
+// The link icon: our chain on a 32-pixel square from 1 px inside the link place at the foot of
+// the price strip, running past the chart's bottom; on the linked quotes window's colour while
+// the chart is linked, on the background otherwise; a footprint chart shows none.
+TEST_F(ViewFixture, TheLinkIconShowsTheLinkedQuotesWindowsColour)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    const int strip = view->Panes().PriceScaleWidth();
+    const GdiRect place = view->LinkIconRect();
+    ASSERT_EQ(place, (GdiRect{600 - strip, 400 - 19, 600 - strip + 32, 400 - 1}));
+    const int x = place.left + 1, y = place.top + 1;
+    const QRect chain(x + 1, y + 1, 31, 16);
+    constexpr COLORREF kLinked = 0x0000DC;
+
+    QImage img = Paint();
+    EXPECT_EQ(PixelAt(img, x, y), view->Look().background);
+    EXPECT_GT(Dark(img, chain), 20) << "the chain shows unlinked too";
+    host.linkColour = kLinked;
+    img = Paint();
+    // Every pixel of the square the chain leaves free takes the window's colour.
+    int free = 0, coloured = 0;
+    for (int py = y; py < 400; ++py)
+        for (int px = x; px < x + 32; ++px)
+            if (!chain.contains(px, py)) {
+                ++free;
+                coloured += PixelAt(img, px, py) == kLinked;
+            }
+    EXPECT_EQ(coloured, free);
+    EXPECT_GT(Dark(img, chain), 20);
+    EXPECT_NE(PixelAt(img, x - 1, y), kLinked);
+    EXPECT_NE(PixelAt(img, x + 32, y), kLinked);
+    EXPECT_NE(PixelAt(img, x, y - 1), kLinked);
+    ShowFootprint(s, 1.0f, 0);
+    img = Paint();
+    EXPECT_EQ(Count(img, kLinked), 0);
+}
+
 TEST_F(ViewFixture, GradientBackground)
 {
     view->Look().background = 0xFFFFFF;

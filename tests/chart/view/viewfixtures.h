@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ public:
     uint32_t UsableLockLevel() const override { return usableLevel; }
     IChartDialogs* Dialogs() override { return dialogs; }
     QString DataFolder() const override { return dataFolder; }
+    bool LinkedQuotesColour(const CChartView*, COLORREF& colour) const override
+    {
+        if (linkColour)
+            colour = *linkColour;
+        return linkColour.has_value();
+    }
     bool CopyChartToNewFrame(CChartView&, bool floating) override
     {
         copies.push_back(floating);
@@ -114,6 +121,8 @@ public:
     IChartDialogs* dialogs = nullptr;
     QString dataFolder;
     std::vector<bool> copies;
+    // The colour of the quotes window the chart is linked to; none: not linked.
+    std::optional<COLORREF> linkColour;
 };
 
 // `count` one-minute-spaced bars of `period` minutes rising from 1.0.
