@@ -750,13 +750,10 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
 
 void CChartCommandHandler::ChooseTool(uint32_t command)
 {
-    Mouse().pendingView.reset();
-    Mouse().pendingTool.reset();
+    m_v.MouseController().DropPendingTool();
     if (command == Mouse().toolCommand) {
         Mouse().toolCommand = kDeselectTool;
         Mouse().toolKey = 0;
-        Mouse().toolCursor = 0;
-        m_v.unsetCursor();
         return;
     }
     SelectDrawingTool(command);
@@ -767,20 +764,12 @@ void CChartCommandHandler::SelectDrawingTool(uint32_t command)
     Mouse().toolCommand = command;
     const std::optional<sToolChoice> choice = ToolOfCommand(m_v.Host().Factory(), command);
     if (choice && choice->kind == 0) {
-        Mouse().pendingView.reset();
-        Mouse().pendingTool.reset();
+        m_v.MouseController().DropPendingTool();
         Mouse().toolKey = 0;
-        Mouse().toolCursor = 0;
-        m_v.unsetCursor();
         return;
     }
-    if (choice) {
-        Mouse().pendingView.reset();
-        std::unique_ptr<CChartObject> made = m_v.Host().Factory().CreateTool(choice->kind);
-        Mouse().pendingTool = std::shared_ptr<CChartObject>(std::move(made));
-        Mouse().toolCursor = choice->cursor;
-        m_v.setCursor(Qt::CrossCursor);
-    }
+    if (choice)
+        m_v.MouseController().PendTool(m_v.Host().Factory().CreateTool(choice->kind), choice->cursor);
     if (!Mouse().pendingTool)
         return;
     Mouse().pendingView = Mouse().pendingTool->CreateView(&m_v);
@@ -799,7 +788,7 @@ void CChartCommandHandler::PlacePendingTool()
             Mouse().pendingView->SetPane(pane, Mouse().pendingTool->GetDigits());
     m_v.AddObjectView(std::move(Mouse().pendingView));
     m_v.Host().SetLayersView(&m_v);
-    Mouse().pendingTool.reset();
+    m_v.MouseController().DropPendingTool();
     m_v.RelinkScales();
     m_v.update();
 }

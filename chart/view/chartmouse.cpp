@@ -29,6 +29,7 @@
 #include "chart/view/chartview.h"
 #include "chart/view/mousecontroller.h"
 #include "platform/msgbox.h"
+#include "resources/icons/icons.h"
 
 namespace kh {
 
@@ -130,7 +131,7 @@ void CMouseController::SetChartCursor(int id)
     case kCursorSizeWE: m_v.setCursor(Qt::SizeHorCursor); break;
     case kCursorSizeNS: m_v.setCursor(Qt::SizeVerCursor); break;
     case kCursorSizeAll: m_v.setCursor(Qt::SizeAllCursor); break;
-    case kCursorTool: m_v.setCursor(Qt::CrossCursor); break;
+    case kCursorTool: m_v.setCursor(icons::ToolCursor(m_m.toolCursor)); break;
     default: m_v.unsetCursor(); break;
     }
 }
@@ -646,14 +647,13 @@ void CMouseController::PlacePendingTool(int x, int y)
     const std::vector<uint8_t> block = object->NewAppearance(0);
     view->SetAppearance(block.data(), object->GetAppearanceSize(0));
     m_s.views.push_back(std::move(m_m.pendingView));
-    m_m.pendingTool.reset();
+    DropPendingTool();
     m_v.RelinkScales();
     m_v.Layout();
     m_v.Host().SetLayersView(&m_v);
     if (m_v.Host().Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
         m_v.Commands().OpenProperties(*m_s.views.back(), true, 0);
     m_m.toolCommand = chartcmd::kDeselectTool;
-    SetChartCursor(kCursorArrow);
     m_m.buttonDown = false;
     m_v.RelinkScales();
 }

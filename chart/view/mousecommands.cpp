@@ -19,6 +19,16 @@ void CMouseController::DropPendingTool()
 {
     m_m.pendingView.reset();
     m_m.pendingTool.reset();
+    m_m.toolCursor = 0;
+    SetChartCursor(kCursorArrow);
+}
+
+void CMouseController::PendTool(std::shared_ptr<CChartObject> tool, int cursor)
+{
+    m_m.pendingView.reset();
+    m_m.pendingTool = std::move(tool);
+    m_m.toolCursor = cursor;
+    SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
 }
 
 void CMouseController::OnToolCommand(uint32_t command)

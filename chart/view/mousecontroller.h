@@ -10,6 +10,7 @@
 // tool, and the time scroll bar, which it shows and hides in "Show on hold".
 
 #include <cstdint>
+#include <memory>
 
 #include <QPoint>
 #include <QString>
@@ -22,6 +23,7 @@ class QMenu;
 namespace kh {
 
 class CChartArea;
+class CChartObject;
 class CChartObjectView;
 class CChartView;
 struct sChartViewState;
@@ -90,7 +92,10 @@ public:
     IDrawingTool* PendingDrawingTool() const;
     // The pending tool's kind is drawn across every pane.
     bool PendingToolSpansPanes() const;
+    // No tool waits any more: the arrow comes back.
     void DropPendingTool();
+    // That tool (null: none) waits for its clicks, showing its cursor resource's picture.
+    void PendTool(std::shared_ptr<CChartObject> tool, int cursor);
     // The first popup of a resource menu (a drawing tool's context menu); the caller owns it.
     QMenu* MakeMenu(uint32_t id);
     void LinkToQuotesWindowAt(const QPoint& p);

@@ -202,4 +202,41 @@ QIcon ForCommand(uint32_t command)
 
 QIcon Program() { return Named(QStringLiteral("kavel")); }
 
+namespace {
+
+struct sToolCursor {
+    int resource;      // the cursor resource a tool kind names
+    const char* name;  // our picture, drawn on a square of kCursorSide
+    int hotX, hotY;    // the pen's tip in it
+};
+
+constexpr int kCursorSide = 32;
+constexpr sToolCursor kToolCursors[] = {
+    {288, "cursor-pen", 2, 29},
+    {289, "cursor-fibonacci", 2, 29},
+    {291, "cursor-dinapoli", 2, 29},
+    {301, "cursor-spiral", 2, 29},
+};
+
+} // namespace
+
+QCursor ToolCursor(int resource)
+{
+    const auto it = std::find_if(std::begin(kToolCursors), std::end(kToolCursors),
+                                 [resource](const sToolCursor& c) { return c.resource == resource; });
+    if (it == std::end(kToolCursors))
+        return QCursor(Qt::CrossCursor);
+    // Drawn once a run: the chart sets its cursor at every move, and the same picture is the
+    // same cursor to the window system.
+    static std::map<int, QPixmap> drawn;
+    auto pm = drawn.find(resource);
+    if (pm == drawn.end()) {
+        QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(it->name)));
+        pm = drawn.emplace(resource, svg.isValid() ? DrawSvg(svg, kCursorSide) : QPixmap()).first;
+    }
+    if (pm->second.isNull())
+        return QCursor(Qt::CrossCursor);
+    return QCursor(pm->second, it->hotX, it->hotY);
+}
+
 } // namespace kh::icons

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <QCursor>
 #include <QIcon>
 #include <QString>
 
@@ -24,5 +25,11 @@ QIcon Picture(const char* name, const char* theme = nullptr);
 QIcon Named(const QString& name);
 // The program's icon, for the main window and every chart window.
 QIcon Program();
+
+// The mouse cursor of a drawing tool while it waits for its clicks, by the cursor resource its
+// kind names: 288 the pen most tools use, 289 the Fibonacci tools', 291 DiNapoli's, 301 the
+// spiral's. Its hot spot is the pen's tip, where a click places the anchor. The cross for a
+// resource without a picture.
+QCursor ToolCursor(int resource);
 
 } // namespace kh::icons

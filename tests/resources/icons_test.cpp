@@ -2,10 +2,12 @@
 // pixel; other sides and ratios are still drawn from the SVG when asked.
 
 #include <map>
+#include <vector>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QIcon>
@@ -101,4 +103,32 @@ TEST(Icons, OtherSidesAreDrawnFromTheSvg)
     EXPECT_TRUE(icons::PredrawnImage(u"zzzz", small).isNull());
     EXPECT_TRUE(icons::PredrawnImage(u"print", 0).isNull());
     EXPECT_TRUE(icons::Named(QStringLiteral("no-such-picture")).isNull());
+}
+
+// A waiting drawing tool's cursor: each of the four pictures is its own, whole on its 32-pixel
+// square, with its hot spot on the pen's tip, dark and opaque there, and nothing of it left of or
+// below the tip, so that the anchor goes where the tip shows. Other resources give the cross.
+TEST(Icons, ToolCursorsPointWithThePensTip)
+{
+    std::vector<QImage> seen;
+    for (int resource : {288, 289, 291, 301}) {
+        SCOPED_TRACE(resource);
+        const QCursor cursor = icons::ToolCursor(resource);
+        ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+        const QImage img = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(img.size(), QSize(32, 32));
+        const QPoint hot = cursor.hotSpot();
+        const QColor tip = img.pixelColor(hot);
+        EXPECT_GT(tip.alpha(), 200);
+        EXPECT_LT(tip.lightness(), 80);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (x < hot.x() - 1 || y > hot.y() + 1)
+                    EXPECT_EQ(qAlpha(img.pixel(x, y)), 0) << x << ',' << y;
+        for (const QImage& other : seen)
+            EXPECT_NE(img, other);
+        seen.push_back(img);
+    }
+    EXPECT_EQ(icons::ToolCursor(0).shape(), Qt::CrossCursor);
+    EXPECT_EQ(icons::ToolCursor(252).shape(), Qt::CrossCursor);
 }

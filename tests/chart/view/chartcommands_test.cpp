@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "resources/commands.h"
 #include "viewfixtures.h"
+#include "resources/icons/icons.h"
 
 namespace kh::test {
 namespace {
@@ -294,11 +295,19 @@ TEST_F(CommandFixture, TheSameToolTwiceLeavesNoToolPending)
     EXPECT_EQ(view->MouseController().Mouse().toolCommand, 32838u);
     EXPECT_EQ(view->ChartUiState().toolCommand, 32838u);
     EXPECT_EQ(view->MouseController().Mouse().toolCursor, 288);
+    // The waiting tool shows its own picture, pointing with its hot spot.
+    const auto showsCursorOf = [this](int resource) {
+        const QCursor expected = icons::ToolCursor(resource);
+        return view->cursor().shape() == Qt::BitmapCursor && view->cursor().hotSpot() == expected.hotSpot() &&
+               view->cursor().pixmap().toImage() == expected.pixmap().toImage();
+    };
+    EXPECT_TRUE(showsCursorOf(288));
     EXPECT_TRUE(view->OnCommand(32838));
     EXPECT_EQ(view->MouseController().Mouse().toolCommand, kDeselectTool);
     EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
     EXPECT_EQ(view->MouseController().Mouse().toolCursor, 0);
     EXPECT_EQ(view->ChartUiState().toolCommand, 0u);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
     // Another tool, then "Deselect tool": no tool, the arrow.
     view->OnCommand(32870);
     EXPECT_EQ(view->MouseController().Mouse().toolCursor, 289);
@@ -306,6 +315,7 @@ TEST_F(CommandFixture, TheSameToolTwiceLeavesNoToolPending)
     EXPECT_EQ(view->MouseController().Mouse().toolCommand, kDeselectTool);
     EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), nullptr);
     EXPECT_EQ(view->MouseController().Mouse().toolKey, 0);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(CommandFixture, GoToDateScrollsToTheBar)

@@ -447,10 +447,12 @@ TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
     ASSERT_NE(tool, nullptr);
     const QPoint a = Plot(), b = Plot() + QPoint(80, 40);
     Move(a);
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor) << "the tool's own cursor while it waits";
     Click(a);
     EXPECT_EQ(host.registry.GetToolCount(), 0) << "one anchor of two";
     EXPECT_EQ(view->MouseController().Mouse().pendingTool.get(), tool);
     Move(b);
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor);
     const QImage img = Paint();
     EXPECT_EQ(tool->rubber.x(), view->TimeToBarCentreX(view->GetVisibleBarTime(view->XToBarIndex(b.x())), 0));
     EXPECT_EQ(tool->rubber.y(), b.y()) << "the magnet is off";
@@ -458,6 +460,8 @@ TEST_F(MouseFixture, TrendLineTakesTwoClicksWithARubberBand)
     Click(b);
     EXPECT_EQ(host.registry.GetToolCount(), 1);
     EXPECT_EQ(tool->anchors.size(), 2u);
+    Move(b + QPoint(5, 5));
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "placed: the arrow again";
     EXPECT_EQ(view->GetObjectViewCount(), 2);
     EXPECT_GE(host.layers, 1);
     EXPECT_EQ(host.PropertiesOf(tool), 0);
