@@ -30,6 +30,10 @@
 //                menu.
 //               "boxes": a fresh profile whose server follows the login with 20,000 copies
 //                of each message that asks for a box or dialog; see BoxFlood.
+//               "links": a fresh profile: a chart linked to a rates window by dragging its link
+//                icon there, then "Replace Tickers in Quotes Windows" (F6) with a rates, a
+//                market watch and a time & sales window open; quit. "links-again": the next
+//                start of that profile: the chart is still linked; quit. See QuoteLinks.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -54,6 +58,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -179,6 +184,10 @@ public:
             Cancel();
         else if (m_phase == QLatin1String("boxes"))
             BoxFlood();
+        else if (m_phase == QLatin1String("links"))
+            QuoteLinks();
+        else if (m_phase == QLatin1String("links-again"))
+            QuoteLinksAfterARestart();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -1818,6 +1827,312 @@ private:
                            stacking.isEmpty() ? QString() : stacking.last()->windowTitle());
             return active && active->windowTitle().section(QStringLiteral(" - "), 0, 0) == front && stacking.last() == active;
         });
+    }
+
+    // ---------------------------------------------------------------- quote windows: a chart's
+    // link to a rates window, made by a drag of its link icon and kept across a restart, and
+    // "Replace Tickers in Quotes Windows" (F6) reaching every kind of quote window.
+
+    static constexpr QRgb kLinkedRed = 0xFFDC0000;  // a new rates window's "Linked Windows" colour
+
+    void QuoteLinks()
+    {
+        LogIn();
+        MainWindowShown();
+        const QString guide = QStringLiteral("New version description");
+        Wait(QStringLiteral("new-version guide shown"), 15000, [guide](QString& why) {
+            why = QStringLiteral("no window \"%1\"").arg(guide);
+            return VisibleWindow(guide) != nullptr;
+        });
+        Act(QStringLiteral("close the guide"), [guide] {
+            if (QWidget* w = VisibleWindow(guide))
+                w->close();
+        });
+        OpenChart(m_symbol);
+        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+        Wait(QStringLiteral("rates window"), 10000, [](QString& why) {
+            why = QStringLiteral("the rates window lists [%1]").arg(RatesRows().join(u','));
+            return RatesRows() == QStringList{QStringLiteral("EURUSD"), QStringLiteral("USDJPY")};
+        });
+        TileApart(2);
+        Act(QStringLiteral("drag the link icon onto the rates window"), [this] {
+            QWidget* chart = ChartOf(m_symbol);
+            QTreeWidget* list = RatesList();
+            if (!chart || !list)
+                return;
+            const QPoint from = LinkIconOf(chart).center();
+            const QPoint to = chart->mapFromGlobal(list->viewport()->mapToGlobal(list->viewport()->rect().center()));
+            QTest::mouseMove(chart, from);
+            QTest::mousePress(chart, Qt::LeftButton, {}, from);
+            QTest::mouseMove(chart, (from + to) / 2);
+            QTest::mouseMove(chart, to);
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        });
+        Wait(QStringLiteral("the link icon on the rates window's colour"), 10000,
+             [this](QString& why) { return LinkIconShows(ChartOf(m_symbol), kLinkedRed, why); });
+        ChartFollowsTheRates(QStringLiteral("USDJPY"));
+        ChartFollowsTheRates(m_symbol);
+        ToolCursorWhilePending();
+
+        Menu(QStringLiteral("Market"), QStringLiteral("Market Watch"));
+        Wait(QStringLiteral("market watch window"), 10000, [](QString& why) {
+            why = QStringLiteral("no Market Watch window");
+            return SubWindowTitled(QStringLiteral("Market Watch")) != nullptr;
+        });
+        Menu(QStringLiteral("Market"), QStringLiteral("Time  Sales"));
+        Wait(QStringLiteral("ticker asked for"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Ticker\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
+        });
+        Act(QStringLiteral("choose ") + m_symbol, [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Ticker"));
+            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                edit->selectAll();
+                QTest::keyClicks(edit, m_symbol);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("time & sales window"), 10000, [](QString& why) {
+            why = QStringLiteral("no Time & Sales window");
+            return SubWindowTitled(QStringLiteral("Time & Sales")) && !VisibleWindow(QStringLiteral("Choose Ticker"));
+        });
+        TileApart(4);
+        TickerShownIs(QStringLiteral("time & sales"), m_symbol, &Driver::AskTimeAndSalesTicker);
+        TickerShownIs(QStringLiteral("market watch"), m_symbol, &Driver::AskMarketWatchTicker);
+
+        Act(QStringLiteral("press F6"), [this] {
+            if (QWidget* chart = ChartOf(m_symbol)) {
+                chart->setFocus();
+                QTest::keyClick(chart, Qt::Key_F6);
+            }
+        });
+        Wait(QStringLiteral("replace dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Replace Tickers\" dialog");
+            return VisibleWindow(QStringLiteral("Replace Tickers")) != nullptr;
+        });
+        Act(QStringLiteral("replace EURUSD by GBPUSD"), [] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Replace Tickers"));
+            auto* find = Child<QLineEdit>(dlg, QStringLiteral("1423"));
+            auto* to = Child<QLineEdit>(dlg, QStringLiteral("1517"));
+            if (!find || !to)
+                return;
+            QTest::keyClicks(find, QStringLiteral("EURUSD"));
+            QTest::keyClicks(to, QStringLiteral("GBPUSD"));
+            if (auto* replace = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(replace, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the rates window shows GBPUSD"), 10000, [](QString& why) {
+            why = QStringLiteral("the rates window lists [%1]").arg(RatesRows().join(u','));
+            return !VisibleWindow(QStringLiteral("Replace Tickers")) &&
+                   RatesRows() == QStringList{QStringLiteral("GBPUSD"), QStringLiteral("USDJPY")};
+        });
+        TickerShownIs(QStringLiteral("time & sales"), QStringLiteral("GBPUSD"), &Driver::AskTimeAndSalesTicker);
+        TickerShownIs(QStringLiteral("market watch"), QStringLiteral("GBPUSD"), &Driver::AskMarketWatchTicker);
+        Wait(QStringLiteral("the chart keeps its symbol"), 5000, [this](QString& why) {
+            why = QStringLiteral("no chart of ") + m_symbol;
+            return ChartOf(m_symbol) != nullptr;
+        });
+        Quit();
+    }
+
+    void QuoteLinksAfterARestart()
+    {
+        LogIn();
+        MainWindowShown();
+        Wait(QStringLiteral("the link icon on the rates window's colour again"), 30000, [this](QString& why) {
+            return RatesList() && LinkIconShows(ChartOf(m_symbol), kLinkedRed, why);
+        });
+        ChartFollowsTheRates(QStringLiteral("USDJPY"));
+        Quit();
+    }
+
+    // A drawing tool chosen on the tools toolbar waits with its own cursor over the chart (the
+    // Fibonacci tools' pen, pointing with its tip); "Deselect tool" gives the arrow back. The
+    // screen's picture has no cursor: the chart's picture with the cursor drawn on it is kept.
+    void ToolCursorWhilePending()
+    {
+        // The rates window was clicked last: the chart is made the active window by its title.
+        Act(QStringLiteral("click the chart's title"), [this] {
+            if (QMdiSubWindow* sub = SubWindowOf(m_symbol))
+                QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 8));
+        });
+        Wait(QStringLiteral("the chart active"), 10000, [this](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            why = QStringLiteral("another window is active");
+            return mdi && mdi->activeSubWindow() && mdi->activeSubWindow() == SubWindowOf(m_symbol);
+        });
+        ClickToolButton(QStringLiteral("Fibonacci Retracement"));
+        Act(QStringLiteral("move over the chart"), [this] {
+            if (QWidget* chart = ChartOf(m_symbol))
+                QTest::mouseMove(chart, QPoint(chart->width() / 3, chart->height() / 3));
+        });
+        Wait(QStringLiteral("the Fibonacci cursor"), 10000, [this](QString& why) {
+            QWidget* chart = ChartOf(m_symbol);
+            if (!chart)
+                return false;
+            const QCursor cursor = chart->cursor();
+            why = QStringLiteral("cursor shape %1, hot spot %2,%3")
+                      .arg(int(cursor.shape()))
+                      .arg(cursor.hotSpot().x())
+                      .arg(cursor.hotSpot().y());
+            if (cursor.shape() != Qt::BitmapCursor || cursor.pixmap().isNull() || cursor.hotSpot() != QPoint(2, 29))
+                return false;
+            QImage seen = chart->grab().toImage();
+            QPainter(&seen).drawPixmap(QPoint(chart->width() / 3, chart->height() / 3) - cursor.hotSpot(), cursor.pixmap());
+            seen.save(m_out + QStringLiteral("/links-fibonacci-cursor.png"));
+            return true;
+        });
+        ClickToolButton(QStringLiteral("Deselect tool"));
+        Wait(QStringLiteral("the arrow again"), 10000, [this](QString& why) {
+            QWidget* chart = ChartOf(m_symbol);
+            why = QStringLiteral("cursor shape %1").arg(chart ? int(chart->cursor().shape()) : -1);
+            return chart && chart->cursor().shape() == Qt::ArrowCursor;
+        });
+    }
+    // A click on a toolbar button, once the bars have enabled it (they follow the active window
+    // when the program is idle).
+    void ClickToolButton(const QString& text)
+    {
+        Wait(QStringLiteral("click ") + text, 10000, [text](QString& why) {
+            why = QStringLiteral("no enabled toolbar button \"%1\"").arg(text);
+            QMainWindow* main = MainWindow();
+            for (QToolBar* bar : main ? main->findChildren<QToolBar*>() : QList<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (bar->isVisible() && Plain(a->text()) == text && a->isEnabled())
+                        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible() && button->isEnabled()) {
+                            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+                            return true;
+                        }
+            return false;
+        });
+    }
+
+    static QMdiSubWindow* SubWindowTitled(const QString& title)
+    {
+        QMainWindow* main = MainWindow();
+        if (auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr)
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (sub->isVisible() && sub->windowTitle() == title)
+                    return sub;
+        return nullptr;
+    }
+    static QTreeWidget* RatesList()
+    {
+        QMainWindow* main = MainWindow();
+        if (auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr)
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (auto* list = sub->findChild<QTreeWidget*>(QStringLiteral("1005")); list && list->isVisible())
+                    return list;
+        return nullptr;
+    }
+    // The symbols of the rates window's rows, as it lists them under their groups.
+    static QStringList RatesRows()
+    {
+        QStringList rows;
+        if (QTreeWidget* list = RatesList())
+            for (int g = 0; g < list->topLevelItemCount(); ++g)
+                for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+                    rows << list->topLevelItem(g)->child(i)->text(0);
+        return rows;
+    }
+    static QRect LinkIconOf(QWidget* chart)
+    {
+        return chart ? chart->property("textLayout").toMap().value(QStringLiteral("linkIcon")).toRect() : QRect();
+    }
+    // The chart draws its link icon on that colour: the corner of the icon's square, which the
+    // chain leaves free.
+    static bool LinkIconShows(QWidget* chart, QRgb colour, QString& why)
+    {
+        const QRect icon = LinkIconOf(chart);
+        if (icon.isEmpty()) {
+            why = QStringLiteral("no chart with a link icon");
+            return false;
+        }
+        const QRgb at = chart->grab().toImage().pixel(icon.topLeft() + QPoint(1, 1));
+        why = QStringLiteral("the link icon lies on #%1").arg(at & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        return at == colour;
+    }
+    // The page's windows tiled (Window > Tile Horizontally): `count` of them, none over another.
+    void TileApart(int count)
+    {
+        Menu(QStringLiteral("Window"), QStringLiteral("Tile Horizontally"));
+        Wait(QStringLiteral("%1 windows apart").arg(count), 10000, [count](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            QList<QRect> places;
+            for (QMdiSubWindow* sub : mdi ? mdi->subWindowList() : QList<QMdiSubWindow*>())
+                if (sub->isVisible())
+                    places << sub->geometry();
+            why = QStringLiteral("%1 windows").arg(places.size());
+            if (places.size() != count)
+                return false;
+            for (int i = 0; i < count; ++i)
+                for (int j = i + 1; j < count; ++j)
+                    if (places[i].intersects(places[j])) {
+                        why = QStringLiteral("windows %1 and %2 overlap").arg(i).arg(j);
+                        return false;
+                    }
+            return true;
+        });
+    }
+    // A click on the symbol's row in the rates window: the linked chart shows that symbol.
+    void ChartFollowsTheRates(const QString& symbol)
+    {
+        Act(QStringLiteral("click %1 in the rates window").arg(symbol), [symbol] {
+            QTreeWidget* list = RatesList();
+            const QList<QTreeWidgetItem*> items =
+                list ? list->findItems(symbol, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+            if (items.isEmpty())
+                return;
+            list->scrollToItem(items.front());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
+        });
+        Wait(QStringLiteral("the linked chart shows ") + symbol, 20000, [symbol](QString& why) {
+            why = QStringLiteral("no chart of ") + symbol;
+            return ChartOf(symbol) != nullptr;
+        });
+    }
+    // The ticker a quote window shows, as its own "Choose Ticker" dialog offers it; the dialog
+    // is cancelled.
+    void TickerShownIs(const QString& what, const QString& ticker, void (Driver::*ask)())
+    {
+        Act(QStringLiteral("ask the %1 for its ticker").arg(what), [this, ask] { (this->*ask)(); });
+        Wait(QStringLiteral("the %1 shows %2").arg(what, ticker), 10000, [this, ticker](QString& why) {
+            // The market watch asks through its context menu.
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                why = QStringLiteral("a menu without \"Change Symbol\"");
+                if (QAction* change = MenuItem(popup, QStringLiteral("Change Symbol")); change && change->isEnabled())
+                    QTimer::singleShot(0, popup, [popup, change] {
+                        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(change).center());
+                    });
+                return false;
+            }
+            auto* edit = Child<QLineEdit>(VisibleWindow(QStringLiteral("Choose Ticker")), QStringLiteral("1022"));
+            if (!edit) {
+                why = QStringLiteral("no \"Choose Ticker\" dialog");
+                return false;
+            }
+            why = QStringLiteral("it shows ") + edit->text();
+            return edit->text() == ticker;
+        });
+        CloseDialog(QStringLiteral("Choose Ticker"), QStringLiteral("cancel the ticker dialog"),
+                    QStringLiteral("ticker dialog closed"));
+    }
+    // The button at the right of the time and sales window's header.
+    void AskTimeAndSalesTicker()
+    {
+        QMdiSubWindow* sub = SubWindowTitled(QStringLiteral("Time & Sales"));
+        if (QWidget* view = sub ? sub->findChild<QWidget*>(QStringLiteral("TSalesView")) : nullptr)
+            QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 12, 10));
+    }
+    // The context menu of the market watch's first tile, at the top left.
+    void AskMarketWatchTicker()
+    {
+        QMdiSubWindow* sub = SubWindowTitled(QStringLiteral("Market Watch"));
+        if (QWidget* view = sub ? sub->widget() : nullptr)
+            QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
     }
 
     void Tick()

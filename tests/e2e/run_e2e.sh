@@ -19,13 +19,16 @@
 #   box flood:    a fresh profile against a second server that follows the login with 20,000
 #                 copies of each message that asks for a box (82, 33, 6, 17): the program
 #                 lives, one box per kind, memory flat, posted calls run; quit.
+#   quote links:  a fresh profile: a chart linked to a rates window by a drag of its link
+#                 icon, F6 with a rates, a market watch and a time & sales window open, each
+#                 taking the new ticker; quit; the next start finds the chart linked; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default "starts boxes").
+# KH_E2E_PHASES picks the parts to run (default "starts boxes links").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -160,7 +163,21 @@ box_flood() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes}
+# --- a chart's link to a rates window across a restart, and F6 in every quote window; its own
+# fresh profile against the same server
+quote_links() {
+  local links="$WORK/links"
+  (
+    export XDG_DATA_HOME="$links/data" XDG_CONFIG_HOME="$links/config" HOME="$links/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$PORT" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase links
+    run_phase links-again
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes links}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -171,5 +188,9 @@ fi
 if [[ " $PHASES " == *" boxes "* ]]; then
   box_flood
   echo "end-to-end: the box flood passed"
+fi
+if [[ " $PHASES " == *" links "* ]]; then
+  quote_links
+  echo "end-to-end: the quote-window links passed"
 fi
 echo "end-to-end: screenshots in $OUT"
