@@ -4,6 +4,7 @@
 #include "windows/kit/pagewindows.h"
 #include "windows/rates/rateswindows.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -292,6 +293,33 @@ void CChartWindows::UnlinkFromQuotesWindow(CChartView* view)
 {
     if (CRatesWindows* rates = m_frame.RatesWindows())
         rates->Unlink(view);
+}
+
+CChartView* CChartWindows::ChartAt(const QPoint& global) const
+{
+    const QWidget* under = QApplication::widgetAt(global);
+    if (!under)
+        return nullptr;
+    for (CChartView* v : Views())
+        if (v == under || v->isAncestorOf(under))
+            return v;
+    return nullptr;
+}
+
+bool CChartWindows::CanDropSymbolAt(const QPoint& global) const
+{
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    return ChartAt(global) || (rates && rates->FrameAt(global));
+}
+
+void CChartWindows::DropSymbolAt(const QPoint& global, const QString& symbol)
+{
+    if (CChartView* chart = ChartAt(global)) {
+        chart->Commands().DropSymbol(symbol);
+        return;
+    }
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->DropSymbol(global, symbol);
 }
 
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)
