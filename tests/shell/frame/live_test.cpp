@@ -146,6 +146,14 @@ TEST(ExchangesWindowLive, ADraggedSymbolReachesAChartAndARatesWindow)
     answers.Then(res::IDD_DRAG_TO_CHART, [](QDialog* d) { Click(d, 1); });
     ASSERT_NO_FATAL_FAILURE(DragSymbol(view, QStringLiteral("GBPUSD"), onChart));
     ASSERT_TRUE(WaitFor([&] { return ChartSymbols(chart) == QStringLiteral("GBPUSD,15"); }, 10000)) << ChartSymbols(chart).toStdString();
+    // Its title takes the new symbol's description once its history comes, not the old one's.
+    QString description;
+    for (int i = 0; i < run->Core()->SymbolInfo().GetCount(); ++i)
+        if (const CSymbolInfo* s = run->Core()->SymbolInfo().GetAt(i); s->GetSymbolName() == QLatin1String("GBPUSD"))
+            description = s->GetDescription();
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return chart->parentWidget()->windowTitle().section(QStringLiteral(" - "), 1).startsWith(description); }, 20000))
+        << chart->parentWidget()->windowTitle().toStdString();
     // "Overlay": a second series in the chart's period.
     answers.Then(res::IDD_DRAG_TO_CHART, [](QDialog* d) {
         QTest::mouseClick(Control<QRadioButton>(d, 1392), Qt::LeftButton, {}, QPoint(5, 5));
