@@ -4,6 +4,7 @@
 #include "windows/kit/pagewindows.h"
 #include "windows/rates/rateswindows.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -294,6 +295,33 @@ void CChartWindows::UnlinkFromQuotesWindow(CChartView* view)
         rates->Unlink(view);
 }
 
+CChartView* CChartWindows::ChartAt(const QPoint& global) const
+{
+    const QWidget* under = QApplication::widgetAt(global);
+    if (!under)
+        return nullptr;
+    for (CChartView* v : Views())
+        if (v == under || v->isAncestorOf(under))
+            return v;
+    return nullptr;
+}
+
+bool CChartWindows::CanDropSymbolAt(const QPoint& global) const
+{
+    const CRatesWindows* rates = m_frame.RatesWindows();
+    return ChartAt(global) || (rates && rates->FrameAt(global));
+}
+
+void CChartWindows::DropSymbolAt(const QPoint& global, const QString& symbol)
+{
+    if (CChartView* chart = ChartAt(global)) {
+        chart->Commands().DropSymbol(symbol);
+        return;
+    }
+    if (CRatesWindows* rates = m_frame.RatesWindows())
+        rates->DropSymbol(global, symbol);
+}
+
 void CChartWindows::RemoveWindowFromPage(QWidget* frame)
 {
     std::erase_if(m_frames, [frame](const QPointer<QWidget>& f) { return !f || f.data() == frame; });
@@ -361,11 +389,13 @@ void CChartWindows::OnHistoryUpdated(const CHistory& history)
 
 void CChartWindows::OnHistorySnapshot(const CHistory& history)
 {
-    // The symbol's record may have come with it: tools and scales take the series' digits.
+    // The symbol's record may have come with it: tools and scales take the series' digits, the
+    // title its description (a chart whose symbol was changed showed the old one's until now).
     for (CChartView* v : Views()) {
         if (!v->ShowsSymbol(history.GetName()))
             continue;
         v->RefreshObjectStates();
+        v->UpdateTitle();
         v->update();
     }
 }

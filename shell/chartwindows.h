@@ -72,6 +72,12 @@ public:
     bool IsLinkedToQuotesWindow(const CChartView*) const override;
     void UnlinkFromQuotesWindow(CChartView*) override;
 
+    // A symbol dragged over the screen: the chart or rates window shown at a screen point (not
+    // one behind it) takes it. A chart asks how (a new series or its symbol replaced), a rates
+    // window adds a row or replaces the row under the point.
+    bool CanDropSymbolAt(const QPoint& global) const;
+    void DropSymbolAt(const QPoint& global, const QString& symbol);
+
     // --- IChartFrameHost
     void RemoveWindowFromPage(QWidget* frame) override;
     void SetLayersView(CChartView* view) override;
@@ -86,6 +92,9 @@ public:
     void* MessageBoxOwner() override;
 
 private:
+    // The chart whose view is shown at a screen point; null when none.
+    CChartView* ChartAt(const QPoint& global) const;
+
     // Live prices repaint charts through a pacer: one tick paints charts for at most
     // kPaintSliceMs and leaves the rest to the next, so quotes over many charts never hold the
     // event loop for long. A round of paints starts a screen frame (kFrameMs) after the last

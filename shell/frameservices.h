@@ -12,6 +12,7 @@
 class QLabel;
 class QMainWindow;
 class QMdiArea;
+class QPoint;
 class QWidget;
 
 namespace kh {
@@ -95,6 +96,10 @@ public:
     virtual void OpenChartDialog(const QString& symbol) = 0;
     virtual void OpenSyntheticManager() = 0;
     virtual void ReloadCatalogue() = 0;
+    // A symbol dragged out of the exchanges window: whether the window under a screen point
+    // takes it (a chart or a rates window of the active page), and the drop there.
+    virtual bool CanDropSymbolAt(const QPoint& screen) const = 0;
+    virtual void DropSymbolAt(const QPoint& screen, const QString& symbol) = 0;
 
 protected:
     ~IFrameUiHost() = default;

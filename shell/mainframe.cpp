@@ -475,6 +475,17 @@ void CMainFrame::OpenSyntheticManager()
     dlg.exec();
 }
 
+bool CMainFrame::CanDropSymbolAt(const QPoint& screen) const
+{
+    return m_charts && m_charts->CanDropSymbolAt(screen);
+}
+
+void CMainFrame::DropSymbolAt(const QPoint& screen, const QString& symbol)
+{
+    if (m_charts)
+        m_charts->DropSymbolAt(screen, symbol);
+}
+
 namespace {
 
 // A typed name that differs from a catalogue symbol only in case takes the catalogue's

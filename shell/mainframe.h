@@ -182,6 +182,9 @@ public:
     CFrameOutputs* Outputs() const { return m_outputs.get(); }
     // The synthetic-symbols manager, after the once-per-run warning.
     void OpenSyntheticManager() override;
+    // A symbol dragged out of the exchanges window, over and onto the charts and rates windows.
+    bool CanDropSymbolAt(const QPoint& screen) const override;
+    void DropSymbolAt(const QPoint& screen, const QString& symbol) override;
     sSystemMessages& SystemMessages() override { return m_messages; }
 
 

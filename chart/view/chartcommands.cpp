@@ -720,7 +720,12 @@ void CChartCommandHandler::OverlaySymbol()
     int period = m_v.Host().DefaultPeriod(), continuous = 0;
     if (!d->SymbolAndPeriod(m_v, symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
         return;
-    CChartObject* series = m_v.CreateMainSeries(symbol.left(32), period, continuous);
+    AddSeries(symbol.left(32), period, continuous);
+}
+
+void CChartCommandHandler::AddSeries(const QString& symbol, int period, int continuous)
+{
+    CChartObject* series = m_v.CreateMainSeries(symbol, period, continuous);
     if (!series)
         return;
     GiveDefaultAppearance(*m_s.views.back());
@@ -738,12 +743,15 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
         m_v.SetSymbol(symbol, 0);
         return;
     }
-    if (!m_v.CreateMainSeries(symbol, 60, 0))
+    // A second series is an overlay, refused on a locked chart as the overlay command is.
+    if (RefuseIfLocked("You cannot overlay ticker to locked chart"))
         return;
-    GiveDefaultAppearance(*m_s.views.back());
-    m_v.Host().SetLayersView(&m_v);
-    m_v.UpdateTitle();
-    m_v.update();
+    // In the chart's own period, the series the time axis follows (else its first main series):
+    // the series shares the axis. An hour on a chart without one.
+    int period = PeriodOf(m_v.Axis().ReferenceSeries());
+    if (const std::vector<CChartObjectView*> mains = MainSeriesViews(); period <= 0 && !mains.empty())
+        period = PeriodOf(mains.front()->GetObject());
+    AddSeries(symbol.left(32), period > 0 ? period : 60, 0);
 }
 
 // ---------------------------------------------------------------- drawing tools

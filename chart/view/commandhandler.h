@@ -46,6 +46,8 @@ public:
     // --- The main series
     // The views of the chart's main series, in drawing order.
     std::vector<CChartObjectView*> MainSeriesViews() const;
+    // A symbol dropped on the chart: the drag-to-chart dialog, then a new series of the symbol
+    // in the chart's period, or the chart's symbol replaced.
     void DropSymbol(const QString& symbol);
     void OnSymbolTyped(const QString& text);
     // "Change Symbol/Period": the dialog, then the main series (or the chosen one) follows it.
@@ -116,6 +118,8 @@ private:
     void ChangeTimeframe(uint32_t command);
     void RebindMainSeries(CChartObjectView* view, const QString& symbol, int period, int continuous, bool leaveScale);
     void OverlaySymbol();
+    // One more main series, in its own pane: the overlay command and a dropped symbol.
+    void AddSeries(const QString& symbol, int period, int continuous);
     void ToggleCaption();
     void MakeFloat();
     void GoToDate();

@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -46,31 +49,24 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         m_pressPos = e->pos();
-        m_pressItem = itemAt(e->pos());
+        m_pressed = e->button() == Qt::LeftButton;
         QTreeWidget::mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (m_view->IsDragging()) {
-            m_view->DragMove(e->globalPosition().toPoint());
-            return;
-        }
-        if ((e->buttons() & Qt::LeftButton) && m_pressItem &&
+        // The drag takes the item under the press as it is now: the tree may have been filled
+        // again since.
+        if ((e->buttons() & Qt::LeftButton) && m_pressed &&
             (e->pos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            QTreeWidgetItem* item = m_pressItem;
-            m_pressItem = nullptr;
-            if (m_view->BeginDrag(item))
+            m_pressed = false;
+            if (m_view->BeginDrag(itemAt(m_pressPos)))
                 return;
         }
         QTreeWidget::mouseMoveEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        m_pressItem = nullptr;
-        if (m_view->IsDragging()) {
-            m_view->DragRelease(e->globalPosition().toPoint());
-            return;
-        }
+        m_pressed = false;
         QTreeWidget::mouseReleaseEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
@@ -102,7 +98,7 @@ protected:
 private:
     CExchangesView* m_view;
     QPoint m_pressPos;
-    QTreeWidgetItem* m_pressItem = nullptr;
+    bool m_pressed = false;
 };
 
 namespace {
@@ -163,6 +159,8 @@ CExchangesView::CExchangesView(CExchangeBank& exchanges, CSymbolInfoBank& symbol
     m_tree->setIconSize(QSize(14, 14));
     m_tree->setUniformRowHeights(true);
     m_tree->setSortingEnabled(false);
+    // A symbol dragged out of the tree never scrolls it (the pointer is then mostly outside).
+    m_tree->setAutoScroll(false);
 
     m_search = new QComboBox(this);
     m_search->setObjectName(QString::number(kSearchId));
@@ -366,6 +364,8 @@ void CExchangesView::OpenChart(QTreeWidgetItem* item)
         m_shell.openChartDialog(code);
 }
 
+CExchangesView::~CExchangesView() { EndDrag(); }
+
 bool CExchangesView::BeginDrag(QTreeWidgetItem* item)
 {
     const CFinancialObject* o = ObjectOf(item);
@@ -374,32 +374,113 @@ bool CExchangesView::BeginDrag(QTreeWidgetItem* item)
             m_tree->setCurrentItem(item);
         return false;
     }
-    if (!o || o->GetKind() != CFinancialObject::kSymbolInfo)
+    if (!o || o->GetKind() != CFinancialObject::kSymbolInfo || m_dragging)
         return false;
     m_dragSymbol = o->GetSymbolName();
     m_dragging = true;
-    m_tree->grabMouse(QCursor(Qt::ForbiddenCursor));
+    m_overTarget = false;
+    // No grab of our own: the press's implicit grab brings the moves and the release here and
+    // ends with the button, so the mouse can never stay held. The cursor is the program's while
+    // the drag runs, over every window.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ForbiddenCursor));
+    qApp->installEventFilter(this);
     m_tree->setCurrentItem(item);
     return true;
 }
 
 void CExchangesView::DragMove(const QPoint& screen)
 {
-    if (!m_dragging)
-        return;
     const bool target = m_shell.isDropTarget && m_shell.isDropTarget(screen);
-    m_tree->grabMouse(QCursor(target ? Qt::DragCopyCursor : Qt::ForbiddenCursor));
+    if (target == m_overTarget)
+        return;
+    m_overTarget = target;
+    QGuiApplication::changeOverrideCursor(QCursor(target ? Qt::DragCopyCursor : Qt::ForbiddenCursor));
 }
 
 void CExchangesView::DragRelease(const QPoint& screen)
 {
+    const QString symbol = m_dragSymbol;
+    EndDrag();
+    m_tree->setFocus();
+    // The drop runs once the release has been handled: a chart asks with a dialog, which must
+    // not run inside the mouse event.
+    QMetaObject::invokeMethod(
+        this,
+        [this, screen, symbol] {
+            if (m_shell.dropSymbolAt)
+                m_shell.dropSymbolAt(screen, symbol);
+        },
+        Qt::QueuedConnection);
+}
+
+void CExchangesView::EndDrag()
+{
     if (!m_dragging)
         return;
-    if (m_shell.dropSymbolAt)
-        m_shell.dropSymbolAt(screen, m_dragSymbol);
     m_dragging = false;
-    m_tree->setFocus();
-    m_tree->releaseMouse();
+    m_overTarget = false;
+    qApp->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void CExchangesView::hideEvent(QHideEvent* e)
+{
+    EndDrag();
+    QWidget::hideEvent(e);
+}
+
+bool CExchangesView::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!m_dragging)
+        return QWidget::eventFilter(watched, e);
+    // Input is taken where it reaches a widget: the window it comes through first keeps its
+    // bookkeeping (which widget the pressed button belongs to).
+    const bool toWidget = watched->isWidgetType();
+    switch (e->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        if (!toWidget)
+            return false;
+        break;
+    default:
+        break;
+    }
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        // A move without the button: its release went elsewhere; nothing is dropped.
+        if (!(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) {
+            EndDrag();
+            return false;
+        }
+        DragMove(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            DragRelease(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Another button, or a press after a release that never came here: nothing is dropped.
+        EndDrag();
+        return true;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+            return false;
+        EndDrag();
+        return true;
+    case QEvent::ApplicationDeactivate:
+        EndDrag();
+        return false;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent*>(e)->applicationState() != Qt::ApplicationActive)
+            EndDrag();
+        return false;
+    default:
+        return false;
+    }
 }
 
 CExchangesFrame::CExchangesFrame(CExchangeBank& exchanges, CSymbolInfoBank& symbols, sExchangesShell shell,
@@ -445,6 +526,13 @@ CDragToChartDlg::CDragToChartDlg(QWidget* centreOn) : QDialog(centreOn)
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Not resizable, and wide enough for its caption beside the title bar's buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QFont caption = font();
+    caption.setBold(true);
+    const QFontMetrics captionMetrics(caption);
+    layout->addStrut(captionMetrics.horizontalAdvance(windowTitle()) + 10 * captionMetrics.height());
+    adjustSize();
     if (centreOn)
         move(centreOn->mapToGlobal(centreOn->rect().center()) - rect().center());
 }

@@ -2,7 +2,8 @@
 // The "Exchanges and Symbols" tool window: the catalogue as a tree (exchanges, symbol groups,
 // symbols) with a search box that finds a symbol by code, description, ISIN or WKN; symbol
 // icons that follow subscription and session; tooltips; opening a chart and dragging a symbol
-// onto a chart. Also the small "Drag Symbol to Chart" dialog a chart shows on a drop.
+// onto a chart or a rates window. Also the small "Drag Symbol to Chart" dialog a chart shows on
+// a drop.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,7 @@ public:
 
     CExchangesView(CExchangeBank& exchanges, CSymbolInfoBank& symbols, sExchangesShell shell,
                    QWidget* parent = nullptr);
+    ~CExchangesView() override;
 
     // Rebuilds the tree from the banks.
     void FillTree();
@@ -58,10 +60,12 @@ public:
     // An entry of the drop-down was chosen.
     void OnSearchSelChange(const QString& entry);
     void OpenChart(QTreeWidgetItem* item);
-    // Drag of a symbol: begin, move, release (screen coordinates).
+    // A symbol dragged out of the tree, from a press on its node while the left button is held:
+    // the cursor says whether the window under the pointer takes it, the release hands the
+    // symbol and the point to the shell. Escape, a press of another button, the window hidden or
+    // the program losing the focus end it with nothing dropped. However it ends, the cursor is
+    // the program's own again and no input is held. False when the item is no symbol.
     bool BeginDrag(QTreeWidgetItem* item);
-    void DragMove(const QPoint& screen);
-    void DragRelease(const QPoint& screen);
     bool IsDragging() const { return m_dragging; }
     QString DragSymbol() const { return m_dragSymbol; }
 
@@ -77,8 +81,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    // While a drag runs it watches the whole program's input.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void DragMove(const QPoint& screen);
+    void DragRelease(const QPoint& screen);
+    void EndDrag();
+
     struct Slot {
         QTreeWidgetItem* item = nullptr;
         QString text;
@@ -94,6 +105,7 @@ private:
     int m_symbolCount = 0;
     QString m_dragSymbol;
     bool m_dragging = false;
+    bool m_overTarget = false;
 };
 
 // What fills the "Symbols & Exchanges" tool window (null: a window of its own): the view, whose

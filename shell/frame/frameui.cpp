@@ -320,11 +320,8 @@ void CFrameUi::CreateToolWindows()
     SetToolContent(SymbolsExchanges, [this](QWidget* tool) {
         sExchangesShell shell;
         shell.openChartDialog = [this](const QString& symbol) { m_frame.OpenChartDialog(symbol); };
-        shell.isDropTarget = [](const QPoint&) { return false; };
-        shell.dropSymbolAt = [this](const QPoint& p, const QString& symbol) {
-            if (DropSymbol)
-                DropSymbol(p, symbol);
-        };
+        shell.isDropTarget = [this](const QPoint& p) { return m_frame.CanDropSymbolAt(p); };
+        shell.dropSymbolAt = [this](const QPoint& p, const QString& symbol) { m_frame.DropSymbolAt(p, symbol); };
         CAppCore* core = m_frame.Core();
         m_exchanges = new CExchangesFrame(core->Exchanges(), core->SymbolInfo(), std::move(shell), tool);
         m_exchanges->View()->FillTree();

@@ -100,8 +100,6 @@ public:
     std::function<void(const QString& url)> OpenUrl;
     // The indicator toolbar is shown (true) or hidden by the settings or its command.
     std::function<void(bool shown)> ShowIndicatorsBar;
-    // The window under a screen point for a dropped symbol; null ignores the drop.
-    std::function<void(const QPoint& screen, const QString& symbol)> DropSymbol;
 
     // The help file at a context, for the dialogs' Help buttons.
     void ShowHelpContext(uint32_t command, uint32_t data);

@@ -81,6 +81,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 #include <functional>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -92,7 +93,10 @@ namespace {
 QString Plain(QString text)
 {
     text = text.section(u'\t', 0, 0);
+    // "&&" shows as one "&".
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     text.remove(u'&');
+    text.replace(u'\x01', u'&');
     return text.trimmed();
 }
 
@@ -717,6 +721,7 @@ private:
             if (QWidget* help = VisibleWindow(QStringLiteral("Kavel Halvora Help")))
                 help->close();
         });
+        DragSymbolsOutOfTheTree();
         // The tool windows that kept the program running after Exit, all open.
         Menu(QStringLiteral("View"), QStringLiteral("Portfolios"));
         Menu(QStringLiteral("View"), QStringLiteral("Alerts"));
@@ -2133,6 +2138,187 @@ private:
         QMdiSubWindow* sub = SubWindowTitled(QStringLiteral("Market Watch"));
         if (QWidget* view = sub ? sub->widget() : nullptr)
             QTest::mouseClick(view, Qt::RightButton, {}, QPoint(20, 20));
+    }
+
+    // "Exchanges and Symbols": a symbol dragged out of the tree with the mouse onto a chart (the
+    // dialog asks how; "Overlay" adds a series beside the chart's own) and onto a rates window
+    // (a row added below its rows). The events come as the window system brings them: through
+    // the tree's window from the press to the release. The mouse is free after each drag: a
+    // click on "File" through the main window opens its menu. What it opened is closed again.
+    struct sSymbolDrag {
+        QPointer<QTreeWidget> tree;
+        QPointer<QWidget> chart;
+        QPointer<QMdiSubWindow> rates;
+        QPointer<QMenu> file;
+        QPoint from, to;
+    };
+    void DragSymbolsOutOfTheTree()
+    {
+        const QString onto = QStringLiteral("USDCHF");
+        auto d = std::make_shared<sSymbolDrag>();
+        OpenChart(onto);
+        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+        Wait(QStringLiteral("rates window open"), 10000, [d](QString& why) {
+            auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
+            why = QStringLiteral("no Quotes window");
+            for (QMdiSubWindow* sub : mdi ? mdi->subWindowList() : QList<QMdiSubWindow*>())
+                if (sub->isVisible() && sub->windowTitle() == QLatin1String("Quotes"))
+                    d->rates = sub;
+            return d->rates != nullptr;
+        });
+        Act(QStringLiteral("place the chart and the rates window"), [d, onto] {
+            // At the right of the area, one above the other, away from the tool windows.
+            QWidget* chart = ChartOf(onto);
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            if (!chart || !d->rates || !mdi)
+                return;
+            d->chart = chart;
+            const QSize area = mdi->viewport()->size();
+            chart->parentWidget()->setGeometry(area.width() / 2, 0, area.width() / 2, area.height() / 2);
+            d->rates->setGeometry(area.width() / 2, area.height() / 2, area.width() / 2, area.height() / 2);
+        });
+        Menu(QStringLiteral("View"), QStringLiteral("Symbols & Exchanges"));
+        Wait(QStringLiteral("symbols in the exchanges tree"), 30000, [d](QString& why) {
+            why = QStringLiteral("no exchanges window listing USDJPY and AUDUSD");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("Exchanges and Symbols"))
+                    d->tree = Child<QTreeWidget>(w, QStringLiteral("1389"));
+            return d->tree && SymbolNode(d->tree, QStringLiteral("USDJPY")) && SymbolNode(d->tree, QStringLiteral("AUDUSD"));
+        });
+
+        Wait(QStringLiteral("a spot of the chart clear of other windows"), 10000, [d](QString& why) {
+            why = QStringLiteral("the chart is covered");
+            return d->chart && ClearSpot(d->chart, d->chart->rect(), d->to);
+        });
+        DragSymbolTo(d, QStringLiteral("USDJPY"), QStringLiteral("the chart"));
+        Wait(QStringLiteral("drag-to-chart dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Drag Symbol to Chart\" dialog");
+            return VisibleWindow(QStringLiteral("Drag Symbol to Chart")) != nullptr;
+        });
+        Act(QStringLiteral("choose Overlay"), [] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Drag Symbol to Chart"));
+            if (auto* overlay = Child<QAbstractButton>(dlg, QStringLiteral("1392")))
+                QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(8, overlay->height() / 2));
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the chart shows both symbols"), 15000, [d, onto](QString& why) {
+            const QString names = d->chart ? d->chart->parentWidget()->windowTitle().section(QStringLiteral(" - "), 0, 0) : QString();
+            why = QStringLiteral("the chart's title names ") + names;
+            return names.startsWith(onto) && names.contains(QStringLiteral(" | USDJPY"));
+        });
+        FileMenuOpensAfterTheDrag(d);
+
+        Wait(QStringLiteral("a spot below the rates rows"), 10000, [d](QString& why) {
+            auto* list = d->rates ? Child<QTreeWidget>(d->rates, QStringLiteral("1005")) : nullptr;
+            why = QStringLiteral("no room below the rows");
+            if (!list || list->topLevelItemCount() == 0)
+                return false;
+            QTreeWidgetItem* last = list->topLevelItem(list->topLevelItemCount() - 1);
+            while (last->childCount() > 0 && last->isExpanded())
+                last = last->child(last->childCount() - 1);
+            const QRect view = list->viewport()->rect();
+            const int below = list->visualItemRect(last).bottom() + 2;
+            return ClearSpot(list->viewport(), QRect(view.left(), below, view.width(), view.bottom() - below), d->to);
+        });
+        DragSymbolTo(d, QStringLiteral("AUDUSD"), QStringLiteral("the rates window"));
+        Wait(QStringLiteral("a rates row for AUDUSD"), 10000, [d](QString& why) {
+            auto* list = d->rates ? Child<QTreeWidget>(d->rates, QStringLiteral("1005")) : nullptr;
+            why = QStringLiteral("no row AUDUSD");
+            return list && !list->findItems(QStringLiteral("AUDUSD"), Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty();
+        });
+        FileMenuOpensAfterTheDrag(d);
+
+        Act(QStringLiteral("close the dragged-onto windows"), [d] {
+            if (d->rates)
+                d->rates->close();
+            if (d->chart)
+                d->chart->parentWidget()->close();
+        });
+        Wait(QStringLiteral("dragged-onto windows closed"), 10000, [d](QString& why) {
+            why = QStringLiteral("a window stays");
+            return !(d->rates && d->rates->isVisible()) && !(d->chart && d->chart->isVisible());
+        });
+        Menu(QStringLiteral("View"), QStringLiteral("Symbols & Exchanges"));
+    }
+    static QTreeWidgetItem* SymbolNode(QTreeWidget* tree, const QString& symbol)
+    {
+        const auto items = tree->findItems(u' ' + symbol + QStringLiteral(" - "), Qt::MatchStartsWith | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    // A point of `area` (in `w`'s coordinates) where the window system shows `w` itself.
+    static bool ClearSpot(QWidget* w, const QRect& area, QPoint& global)
+    {
+        for (int y = area.top() + area.height() / 4; y < area.bottom(); y += std::max(4, area.height() / 8))
+            for (int x = area.left() + area.width() / 4; x < area.right(); x += std::max(4, area.width() / 8)) {
+                const QPoint p = w->mapToGlobal(QPoint(x, y));
+                QWidget* under = QApplication::widgetAt(p);
+                if (under && (under == w || w->isAncestorOf(under))) {
+                    global = p;
+                    return true;
+                }
+            }
+        return false;
+    }
+    void DragSymbolTo(const std::shared_ptr<sSymbolDrag>& d, const QString& symbol, const QString& where)
+    {
+        auto window = [d] { return d->tree ? d->tree->window()->windowHandle() : nullptr; };
+        Act(QStringLiteral("press on ") + symbol, [d, symbol, window] {
+            QTreeWidgetItem* node = d->tree ? SymbolNode(d->tree, symbol) : nullptr;
+            if (!node || !window())
+                return;
+            d->tree->scrollToItem(node);
+            d->from = d->tree->viewport()->mapToGlobal(d->tree->visualItemRect(node).center());
+            QTest::mousePress(window(), Qt::LeftButton, {}, window()->mapFromGlobal(d->from));
+            QTest::mouseMove(window(), window()->mapFromGlobal(d->from + QPoint(QApplication::startDragDistance() + 2, 0)));
+        });
+        Act(QStringLiteral("drag ") + symbol + QStringLiteral(" over ") + where, [d, window] {
+            if (!window())
+                return;
+            for (int step = 1; step <= 8; ++step)
+                QTest::mouseMove(window(), window()->mapFromGlobal(d->from + (d->to - d->from) * step / 8));
+            QTest::mouseMove(window(), window()->mapFromGlobal(d->to));
+        });
+        Wait(QStringLiteral("the cursor says ") + where + QStringLiteral(" takes ") + symbol, 5000, [](QString& why) {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            why = c ? QStringLiteral("cursor shape %1").arg(int(c->shape())) : QStringLiteral("no drag cursor");
+            return c && c->shape() == Qt::DragCopyCursor;
+        });
+        Act(QStringLiteral("release ") + symbol + QStringLiteral(" over ") + where, [d, window] {
+            if (window())
+                QTest::mouseRelease(window(), Qt::LeftButton, {}, window()->mapFromGlobal(d->to));
+        });
+    }
+    // Nothing holds the mouse after a drag: the program's cursor is its own, and a click on
+    // "File" in the menu bar, through the main window, opens the menu.
+    void FileMenuOpensAfterTheDrag(const std::shared_ptr<sSymbolDrag>& d)
+    {
+        Wait(QStringLiteral("the mouse is free after the drag"), 5000, [](QString& why) {
+            why = QStringLiteral("override cursor %1, grabber %2")
+                      .arg(QGuiApplication::overrideCursor() != nullptr)
+                      .arg(QWidget::mouseGrabber() ? QWidget::mouseGrabber()->objectName() : QString());
+            return !QGuiApplication::overrideCursor() && !QWidget::mouseGrabber();
+        });
+        Act(QStringLiteral("click File after the drag"), [d] {
+            QMainWindow* main = MainWindow();
+            QMenuBar* bar = main ? main->findChild<QMenuBar*>() : nullptr;
+            if (!bar)
+                return;
+            for (QAction* a : bar->actions())
+                if (Plain(a->text()) == QLatin1String("File") && a->menu()) {
+                    d->file = a->menu();
+                    const QPoint at = bar->mapToGlobal(bar->actionGeometry(a).center());
+                    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, main->windowHandle()->mapFromGlobal(at));
+                }
+        });
+        Wait(QStringLiteral("File menu open after the drag"), 5000, [d](QString& why) {
+            why = QStringLiteral("the File menu did not open");
+            return d->file && d->file->isVisible();
+        });
+        Act(QStringLiteral("close the File menu"), [d] {
+            if (d->file)
+                d->file->close();
+        });
     }
 
     void Tick()

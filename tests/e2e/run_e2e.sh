@@ -7,7 +7,9 @@
 #                 oscillators, tiled two by two with three more charts (and in a small window)
 #                 with their text whole in its panes and apart, the main series' sheet, print preview, an indicator through the
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
-#                 second chart, the Window menu, News, the help, Portfolios, Alerts and the
+#                 second chart, the Window menu, News, the help, a symbol dragged out of
+#                 "Exchanges and Symbols" onto a chart and a rates window (a click then still
+#                 opens the File menu), Portfolios, Alerts and the
 #                 traffic light open, a portfolio position and a 1.5 price alert, the first
 #                 chart brought to the front; quit through the menu (the program ends with
 #                 the tool windows open);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -725,6 +726,34 @@ TEST_F(RatesTest, NoMoreWindowsOpenThanAPageOpens)
     QString error;
     ASSERT_TRUE(again.ReadSection(f, kRatesRecordVersion, error)) << error.toStdString();
     EXPECT_EQ(again.Frames().size(), size_t(kMostPageWindows));
+}
+
+// A dropped symbol goes to the rates window shown at the point: one hidden behind another
+// window there takes nothing.
+TEST_F(RatesTest, ADropReachesOnlyTheWindowShownAtThePoint)
+{
+    QMdiArea mdi;
+    mdi.resize(900, 600);
+    mdi.show();
+    CRatesWindows windows(host, &mdi);
+    CRatesFrame* back = windows.NewFrame();
+    CRatesFrame* front = windows.NewFrame();
+    back->setGeometry(0, 0, 400, 300);
+    front->setGeometry(200, 100, 400, 300);
+    mdi.setActiveSubWindow(front);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mdi));
+    const QPoint onBoth = mdi.viewport()->mapToGlobal(QPoint(300, 250));
+    const QPoint onBackOnly = mdi.viewport()->mapToGlobal(QPoint(100, 250));
+    const QPoint onNeither = mdi.viewport()->mapToGlobal(QPoint(800, 50));
+
+    EXPECT_EQ(windows.FrameAt(onBoth), front);
+    EXPECT_EQ(windows.FrameAt(onBackOnly), back);
+    EXPECT_EQ(windows.FrameAt(onNeither), nullptr);
+    windows.DropSymbol(onBoth, QStringLiteral("EURX"));
+    windows.DropSymbol(onBackOnly, QStringLiteral("JPYX"));
+    windows.DropSymbol(onNeither, QStringLiteral("SBX"));
+    EXPECT_EQ(Rows(front->View()), QStringList{QStringLiteral("EURX@0")});
+    EXPECT_EQ(Rows(back->View()), QStringList{QStringLiteral("JPYX@0")});
 }
 
 // ---------------------------------------------------------------- dialogs

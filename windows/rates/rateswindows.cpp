@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QIODevice>
 #include <QMdiArea>
 
@@ -174,9 +175,21 @@ bool CRatesWindows::LinkedColour(const CChartView* chart, COLORREF& colour) cons
     return false;
 }
 
+CRatesFrame* CRatesWindows::FrameAt(const QPoint& global) const
+{
+    const QWidget* under = QApplication::widgetAt(global);
+    if (!under)
+        return nullptr;
+    for (CRatesFrame* f : Frames())
+        if (&f->View() == under || f->View().isAncestorOf(under))
+            return f;
+    return nullptr;
+}
+
 void CRatesWindows::DropSymbol(const QPoint& global, const QString& name)
 {
-    for (CRatesFrame* f : Frames())
+    // Only the window the user sees there: a window behind another one takes nothing.
+    if (CRatesFrame* f = FrameAt(global))
         f->DropSymbol(global, name);
 }
 

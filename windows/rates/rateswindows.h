@@ -50,6 +50,10 @@ public:
     void Unlink(CChartView* chart);
     bool LinkedColour(const CChartView* chart, COLORREF& colour) const;
     // --- What the page asks
+    // The window shown at a screen point (not one behind it); null when none.
+    CRatesFrame* FrameAt(const QPoint& global) const;
+    // A symbol dropped at a screen point: the window shown there adds a row, or replaces the row
+    // under the point.
     void DropSymbol(const QPoint& global, const QString& name);
     void ReplaceSymbol(const QString& oldName, const QString& newName);
 

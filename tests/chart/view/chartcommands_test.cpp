@@ -461,6 +461,59 @@ TEST_F(CommandFixture, UnlockedCommandsGoThrough)
     EXPECT_EQ(view->GetObjectViewCount(), 0) << "the copy took the objects";
 }
 
+// A symbol dropped on the chart: the dialog's choice, a new series in the chart's own period
+// (in a pane of its own, refused on a locked chart as the overlay is) or the symbol replaced.
+TEST_F(CommandFixture, DroppedSymbolFollowsTheDialog)
+{
+    host.ownLevel = 7;
+    const struct {
+        const char* name;
+        bool ok;
+        bool asNew;
+        uint32_t stamp;
+        int series;         // main series on the chart afterwards
+        bool replaced;      // the one series now asked for GBPUSD
+        bool refused;
+    } cases[] = {
+        {"cancelled", false, true, 0, 1, false, false},
+        {"replace", true, false, 0, 1, true, false},
+        {"replace on a locked chart", true, false, 9, 1, true, false},
+        {"new series", true, true, 0, 2, false, false},
+        {"new series on a locked chart", true, true, 9, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+        Open(QStringLiteral("EURUSD"), 15, 30);
+        view->SetLockStamp(c.stamp);
+        dialogs.seen.clear();
+        dialogs.answer = c.ok;
+        dialogs.dropAsNew = c.asNew;
+        host.registry.symbolChanges.clear();
+        boxes.Clear();
+
+        view->Commands().DropSymbol(QStringLiteral("GBPUSD"));
+
+        EXPECT_EQ(dialogs.seen, std::vector<std::string>{"drop"});
+        const std::vector<CChartObjectView*> mains = view->Commands().MainSeriesViews();
+        ASSERT_EQ(int(mains.size()), c.series);
+        EXPECT_EQ(host.registry.symbolChanges.size(), c.replaced ? 1u : 0u);
+        if (c.replaced)
+            EXPECT_EQ(host.registry.symbolChanges[0].symbol, QStringLiteral("GBPUSD"));
+        if (c.series == 2) {
+            const auto* added = static_cast<const CIndicator*>(mains[1]->GetObject());
+            EXPECT_EQ(added->GetSymbolName(), QStringLiteral("GBPUSD"));
+            EXPECT_EQ(added->GetPeriod(), 15) << "the chart's period, not an hour";
+            EXPECT_NE(mains[1]->GetPane(), mains[0]->GetPane());
+            EXPECT_TRUE(view->Title().contains(QStringLiteral("GBPUSD"))) << view->Title().toStdString();
+        }
+        ASSERT_EQ(boxes.Calls().size(), c.refused ? 1u : 0u);
+        if (c.refused)
+            EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("You cannot overlay ticker to locked chart"));
+    }
+}
+
 TEST_F(CommandFixture, RemovableObjectsFollowTheLock)
 {
     host.ownLevel = 7;

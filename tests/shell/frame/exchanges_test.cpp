@@ -15,15 +15,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -205,25 +208,142 @@ TEST(ExchangesTree, SearchFindsByCodeDescriptionIsinAndWkn)
     EXPECT_EQ(view.Tree()->currentItem()->text(0), QStringLiteral(" SAP - SAP SE"));
 }
 
-TEST(ExchangesTree, DragHandsTheSymbolAndPointToTheShell)
-{
+// A symbol dragged out of the tree with the mouse, as the window system delivers it: the press
+// on the node, the moves and the release all come through the tree's window (the press's grab).
+struct TreeDrag {
     Catalogue c;
+    QRect target{600, 100, 200, 200};  // where the shell says a window takes the symbol
     std::vector<std::pair<QPoint, QString>> drops;
-    CExchangesView view(c.exchanges, c.symbols,
-                        {{}, [](const QPoint& p) { return p.x() > 100; },
-                         [&](const QPoint& p, const QString& s) { drops.emplace_back(p, s); }});
-    view.FillTree();
-    // Roots and groups do not drag.
-    EXPECT_FALSE(view.BeginDrag(FindText(view.Tree(), QStringLiteral("FX"))));
-    EXPECT_FALSE(view.BeginDrag(FindText(view.Tree(), QStringLiteral(" RTS - RTS Index"))));
-    EXPECT_FALSE(view.IsDragging());
-    ASSERT_TRUE(view.BeginDrag(FindText(view.Tree(), QStringLiteral(" SAP - SAP SE"))));
-    EXPECT_EQ(view.DragSymbol(), QStringLiteral("SAP"));
-    view.DragMove(QPoint(150, 20));
-    view.DragRelease(QPoint(150, 20));
-    EXPECT_FALSE(view.IsDragging());
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0], std::make_pair(QPoint(150, 20), QStringLiteral("SAP")));
+    CExchangesView view{c.exchanges, c.symbols,
+                        {{}, [this](const QPoint& p) { return target.contains(p); },
+                         [this](const QPoint& p, const QString& s) { drops.emplace_back(p, s); }}};
+
+    TreeDrag()
+    {
+        view.FillTree();
+        view.Tree()->expandAll();
+        view.setGeometry(20, 20, 300, 400);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    QWindow* Window() const { return view.window()->windowHandle(); }
+    QPoint InWindow(const QPoint& global) const { return Window()->mapFromGlobal(global); }
+    // Presses on the node and moves past the drag distance.
+    void Begin(const QString& node)
+    {
+        QTreeWidgetItem* item = FindText(view.Tree(), node);
+        ASSERT_TRUE(item) << node.toStdString();
+        const QPoint at = view.Tree()->viewport()->mapToGlobal(view.Tree()->visualItemRect(item).center());
+        QTest::mousePress(Window(), Qt::LeftButton, {}, InWindow(at));
+        QTest::mouseMove(Window(), InWindow(at + QPoint(QApplication::startDragDistance() + 2, 0)));
+    }
+    void MoveTo(const QPoint& global) { QTest::mouseMove(Window(), InWindow(global)); }
+    void ReleaseAt(const QPoint& global) { QTest::mouseRelease(Window(), Qt::LeftButton, {}, InWindow(global)); }
+    static Qt::CursorShape Cursor()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? c->shape() : Qt::BitmapCursor;
+    }
+};
+
+TEST(ExchangesTree, RootsAndGroupsDoNotDrag)
+{
+    for (const char* node : {"FX", " RTS - RTS Index"}) {
+        TreeDrag d;
+        d.Begin(QString::fromLatin1(node));
+        EXPECT_FALSE(d.view.IsDragging()) << node;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << node;
+        d.ReleaseAt(d.target.center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.drops.empty()) << node;
+    }
+}
+
+// The cursor says whether the window under the pointer takes the symbol; however the drag ends,
+// the cursor is the program's own again, nothing holds the mouse and a click elsewhere is taken.
+TEST(ExchangesTree, EveryEndOfADragGivesTheMouseBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TreeDrag&)> end;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"released over a window that takes it", [](TreeDrag& d) { d.ReleaseAt(d.target.center()); }, true},
+        // The shell is handed the point and finds nothing there.
+        {"released elsewhere", [](TreeDrag& d) { d.ReleaseAt(QPoint(450, 550)); }, true},
+        {"Escape",
+         [](TreeDrag& d) {
+             QTest::keyClick(d.view.Tree(), Qt::Key_Escape);
+             d.ReleaseAt(d.target.center());
+         },
+         false},
+        {"another button pressed",
+         [](TreeDrag& d) {
+             QTest::mousePress(d.Window(), Qt::RightButton, {}, d.InWindow(d.target.center()));
+             QTest::mouseRelease(d.Window(), Qt::RightButton, {}, d.InWindow(d.target.center()));
+             d.ReleaseAt(d.target.center());
+         },
+         false},
+        // The release went to another program: the next move comes without the button.
+        {"a move without the button",
+         [](TreeDrag& d) {
+             QWidget* viewport = d.view.Tree()->viewport();
+             const QPoint at = d.target.center();
+             QMouseEvent move(QEvent::MouseMove, viewport->mapFromGlobal(at), at, Qt::NoButton, Qt::NoButton, {});
+             QCoreApplication::sendEvent(viewport, &move);
+             d.ReleaseAt(at);
+         },
+         false},
+        {"the window closed",
+         [](TreeDrag& d) {
+             d.view.hide();
+             d.ReleaseAt(d.target.center());
+         },
+         false},
+        {"the program lost the focus",
+         [](TreeDrag& d) {
+             QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+             QCoreApplication::sendEvent(qApp, &inactive);
+             d.ReleaseAt(d.target.center());
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TreeDrag d;
+        d.Begin(QStringLiteral(" SAP - SAP SE"));
+        ASSERT_TRUE(d.view.IsDragging());
+        EXPECT_EQ(d.view.DragSymbol(), QStringLiteral("SAP"));
+        EXPECT_EQ(d.Cursor(), Qt::ForbiddenCursor);
+        d.MoveTo(d.target.center());
+        EXPECT_EQ(d.Cursor(), Qt::DragCopyCursor);
+        d.MoveTo(QPoint(450, 550));
+        EXPECT_EQ(d.Cursor(), Qt::ForbiddenCursor);
+        d.MoveTo(d.target.center());
+
+        k.end(d);
+        EXPECT_FALSE(d.view.IsDragging());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        QCoreApplication::processEvents();
+        if (k.dropped) {
+            ASSERT_EQ(d.drops.size(), 1u);
+            EXPECT_EQ(d.drops[0].second, QStringLiteral("SAP"));
+        } else {
+            EXPECT_TRUE(d.drops.empty());
+        }
+
+        // A click on another window reaches its button.
+        QPushButton other(QStringLiteral("Other"));
+        other.setGeometry(400, 500, 120, 40);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        int clicks = 0;
+        QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 TEST(DragToChartDlg, OverlayFollowsTheRadioButtons)

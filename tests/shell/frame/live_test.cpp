@@ -1,5 +1,7 @@
 // The exchanges window of a running program against the local quote server.
 
+#include "chart/model/indicator.h"
+#include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
 #include "core/catalogue/symbolinfo.h"
 #include "platform/msgbox.h"
@@ -10,10 +12,17 @@
 #include "tests/shell/login_support.h"
 #include "tests/shell/mainframe_live.h"
 #include "tests/support/temp_env.h"
+#include "windows/rates/rateswindows.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -51,6 +60,134 @@ TEST(ExchangesWindowLive, ShowsTheServedCatalogueAndFindsItsSymbols)
     // The window's command shows it.
     run->Ui().Router().Dispatch(res::cmd::SymbolsExchanges);
     EXPECT_TRUE(window->isVisible());
+    run.Close();
+}
+
+namespace {
+
+// The tree node of a served symbol.
+QTreeWidgetItem* SymbolNode(QTreeWidget* tree, const QString& symbol)
+{
+    const auto items = tree->findItems(u' ' + symbol + QStringLiteral(" - "), Qt::MatchStartsWith | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString ChartSymbols(CChartView* chart)
+{
+    QStringList names;
+    for (CChartObjectView* v : chart->Commands().MainSeriesViews())
+        names << v->GetObject()->GetSymbolName() + u',' +
+                     QString::number(static_cast<const CIndicator*>(v->GetObject())->GetPeriod());
+    return names.join(u' ');
+}
+
+// Drags the symbol's node to a screen point with the mouse, as the window system brings the
+// events: the press on the node, then every move and the release through the tree's window.
+void DragSymbol(CExchangesView* view, const QString& symbol, const QPoint& to)
+{
+    QTreeWidget* tree = view->Tree();
+    QTreeWidgetItem* node = SymbolNode(tree, symbol);
+    ASSERT_TRUE(node) << symbol.toStdString();
+    tree->scrollToItem(node);
+    QWindow* window = view->window()->windowHandle();
+    const QPoint from = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+    QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(from));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window, window->mapFromGlobal(from + (to - from) * step / 4));
+    ASSERT_TRUE(view->IsDragging());
+    ASSERT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragCopyCursor) << "the window under the pointer takes it";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(to));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+// A symbol dragged out of the tree onto a chart asks how, then replaces the chart's symbol or
+// adds a series; onto a rates window it adds a row or replaces the row under the point. The
+// mouse is free afterwards: a click opens the File menu.
+TEST(ExchangesWindowLive, ADraggedSymbolReachesAChartAndARatesWindow)
+{
+    TempEnv env;
+    MessageBoxRecorder boxes;
+    LoggingQuoteServer server({});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Drop"), server.Port());
+    ASSERT_TRUE(run.Start());
+    run->setGeometry(100, 50, 1200, 800);
+    run->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.frame.get()));
+    // The guide a new version shows at start is closed: it would cover the charts.
+    const auto guide = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("Video Guide"))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(WaitFor([&] { return guide() != nullptr; }, 10000));
+    guide()->close();
+    run->Ui().Router().Dispatch(res::cmd::SymbolsExchanges);
+    CExchangesView* view = run->Ui().Exchanges()->View();
+    ASSERT_TRUE(WaitFor([&] { return SymbolNode(view->Tree(), QStringLiteral("GBPUSD")) && SymbolNode(view->Tree(), QStringLiteral("USDJPY")); }, 30000))
+        << "the catalogue did not reach the tree";
+
+    CChartView* chart = run->OpenChart(QStringLiteral("EURUSD"), 15);
+    ASSERT_TRUE(chart);
+    chart->parentWidget()->setGeometry(0, 0, 500, 400);
+    run->Ui().Router().Dispatch(res::cmd::Rates);
+    ASSERT_EQ(run->RatesWindows()->Frames().size(), 1u);
+    CRatesFrame* rates = run->RatesWindows()->Frames()[0];
+    rates->setGeometry(510, 0, 600, 400);
+    CRatesView& board = rates->View();
+    const int rows = board.RowCount();
+    QCoreApplication::processEvents();
+    const QPoint onChart = chart->mapToGlobal(chart->rect().center());
+    // The dialog's default: the chart's symbol replaced.
+    ModalDriver answers;
+    answers.Then(res::IDD_DRAG_TO_CHART, [](QDialog* d) { Click(d, 1); });
+    ASSERT_NO_FATAL_FAILURE(DragSymbol(view, QStringLiteral("GBPUSD"), onChart));
+    ASSERT_TRUE(WaitFor([&] { return ChartSymbols(chart) == QStringLiteral("GBPUSD,15"); }, 10000)) << ChartSymbols(chart).toStdString();
+    // Its title takes the new symbol's description once its history comes, not the old one's.
+    QString description;
+    for (int i = 0; i < run->Core()->SymbolInfo().GetCount(); ++i)
+        if (const CSymbolInfo* s = run->Core()->SymbolInfo().GetAt(i); s->GetSymbolName() == QLatin1String("GBPUSD"))
+            description = s->GetDescription();
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return chart->parentWidget()->windowTitle().section(QStringLiteral(" - "), 1).startsWith(description); }, 20000))
+        << chart->parentWidget()->windowTitle().toStdString();
+    // "Overlay": a second series in the chart's period.
+    answers.Then(res::IDD_DRAG_TO_CHART, [](QDialog* d) {
+        QTest::mouseClick(Control<QRadioButton>(d, 1392), Qt::LeftButton, {}, QPoint(5, 5));
+        Click(d, 1);
+    });
+    ASSERT_NO_FATAL_FAILURE(DragSymbol(view, QStringLiteral("USDJPY"), onChart));
+    ASSERT_TRUE(WaitFor([&] { return ChartSymbols(chart) == QStringLiteral("GBPUSD,15 USDJPY,15"); }, 10000))
+        << ChartSymbols(chart).toStdString();
+    EXPECT_TRUE(answers.Done());
+
+    // Below the rows a row is added; on a row that row shows the symbol.
+    CRatesListView& list = board.List();
+    const QPoint belowRows = list.viewport()->mapToGlobal(QPoint(10, list.viewport()->height() - 5));
+    ASSERT_NO_FATAL_FAILURE(DragSymbol(view, QStringLiteral("GBPUSD"), belowRows));
+    ASSERT_TRUE(WaitFor([&] { return board.RowCount() == rows + 1; }, 10000));
+    EXPECT_EQ(board.RowName(rows), QStringLiteral("GBPUSD"));
+    const QPoint onFirstRow = list.viewport()->mapToGlobal(QPoint(20, list.visualItemRect(list.ItemOfRow(0)).center().y()));
+    ASSERT_NO_FATAL_FAILURE(DragSymbol(view, QStringLiteral("USDJPY"), onFirstRow));
+    ASSERT_TRUE(WaitFor([&] { return board.RowName(0) == QStringLiteral("USDJPY"); }, 10000));
+    EXPECT_EQ(board.RowCount(), rows + 1);
+    EXPECT_EQ(ChartSymbols(chart), QStringLiteral("GBPUSD,15 USDJPY,15")) << "the chart took nothing of it";
+
+    // Nothing holds the mouse: a click on "File" in the menu bar opens its menu.
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QMenuBar* bar = run->Ui().CommandBar();
+    QAction* file = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text().remove(u'&') == QLatin1String("File"))
+            file = a;
+    ASSERT_TRUE(file && file->menu());
+    QTest::mouseClick(run->windowHandle(), Qt::LeftButton, {}, run->windowHandle()->mapFromGlobal(bar->mapToGlobal(bar->actionGeometry(file).center())));
+    EXPECT_TRUE(WaitFor([&] { return file->menu()->isVisible(); }, 5000));
+    file->menu()->close();
+    EXPECT_TRUE(boxes.Calls().empty()) << boxes.Calls()[0].text.toStdString();
     run.Close();
 }
 
