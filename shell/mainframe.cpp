@@ -228,6 +228,7 @@ void CMainFrame::OnTimer()
         local->setText(Clock(FileTimeToSystemTime(zone.UtcToLocal(now)), "Local"));
     if (!m_core)
         return;
+    m_heapTrim.Tick(m_core->DataFeed()->BytesReceived());
     if (m_ui)
         m_ui->OnIdle();
     m_core->OnTimer(now);
