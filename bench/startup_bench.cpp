@@ -31,6 +31,7 @@
 #include "core/app/appcore.h"
 #include "core/history/history.h"
 #include "platform/datafolder.h"
+#include "platform/heap.h"
 #include "platform/registry.h"
 #include "shell/appsetup.h"
 #include "shell/charts/registries.h"

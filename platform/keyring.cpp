@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/sessionbus.h"
 #include "platform/threadsafety.h"
 
 namespace kh::keyring {
@@ -40,11 +41,17 @@ std::shared_ptr<Backend> Current()
 }
 
 // Runs a QtKeychain job to its end or to the time-out. A job that does not answer in time is
-// left to finish on its own and delete itself; its result is not waited for.
+// left to finish on its own and delete itself; its result is not waited for. Without a session
+// bus no job runs: the keyring is reached over that bus, and asking for it would start one.
 bool RunJob(QKeychain::Job* job, int timeoutMs)
 {
     auto* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
+        delete job;
+        return false;
+    }
+    if (!HasSessionBus()) {
+        qCInfo(lcKeyring, "no session bus");
         delete job;
         return false;
     }

@@ -34,7 +34,7 @@ public:
 inline constexpr const char* kService = "Kavel Halvora";
 
 // The desktop keyring (Secret Service or KWallet). No plain-text fallback: without a keyring
-// nothing is stored.
+// nothing is stored. A session without a session bus has no keyring (platform/sessionbus.h).
 class DesktopBackend : public Backend {
 public:
     explicit DesktopBackend(QString service = QString::fromLatin1(kService), int timeoutMs = 15000);

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "platform/sessionbus.h"
 #include "platform/threadsafety.h"
 
 namespace kh::toast {
@@ -29,6 +30,9 @@ ToastPresenter& Presenter() KH_REQUIRES(g_lock)
 
 void Notify(const ToastCall& call)
 {
+    // Asked for a session bus the session does not have, the library would start one.
+    if (!HasSessionBus())
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -55,7 +59,7 @@ bool Available()
         if (Presenter())
             return true;
     }
-    return QDBusConnection::sessionBus().isConnected();
+    return HasSessionBus() && QDBusConnection::sessionBus().isConnected();
 }
 
 void Show(const QString& title, const QString& text, const QString& imagePath)

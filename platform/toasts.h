@@ -1,7 +1,7 @@
 #pragma once
 // Desktop toasts: freedesktop notifications (org.freedesktop.Notifications.Notify) on the
-// session bus. Without a session bus there are no toasts, silently. Tests install a
-// ToastRecorder that records instead of showing.
+// session bus. Without a session bus there are no toasts, silently (none is started for them).
+// Tests install a ToastRecorder that records instead of showing.
 
 #include <functional>
 #include <vector>

@@ -49,7 +49,7 @@ bool ParseRepeat(std::string_view s, RepeatOption& out)
     if (second == std::string_view::npos)
         return true;
     const std::string_view hex = s.substr(second + 1);
-    if (hex.size() % 2 != 0 || hex.size() > 512)
+    if (hex.size() % 2 != 0 || hex.size() > 2 * kMaxRepeatPayload)
         return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
         uint8_t b = 0;
@@ -86,7 +86,7 @@ std::string ParseOptions(int argc, char** argv, Options& o)
             o.loginAgain = true;
         } else if (a == "--after-login") {
             if (!value(v) || !ParseRepeat(v, o.afterLogin.emplace_back()))
-                return "--after-login takes TYPE:COUNT[:HEX] (type 1..255, count 1..1000000, payload at most 256 "
+                return "--after-login takes TYPE:COUNT[:HEX] (type 1..255, count 1..1000000, payload at most 65533 "
                        "bytes)";
         } else if (a == "--prompt") {
             if (!value(v) || !ParseInt(v, o.prompt) || (o.prompt != 4 && o.prompt != 19))
@@ -234,8 +234,9 @@ Usage: kh-quoteserver [options]
                          (log in again) once; the terminal answers with request 55
   --after-login TYPE:COUNT[:HEX]  after every accepted login, right after message 16, send
                          COUNT copies of message TYPE with the payload HEX (none when left out;
-                         at most 256 bytes), e.g. 82:20000 or 17:5:00000000 (repeatable, sent in
-                         the order given)
+                         at most 65533 bytes), e.g. 82:20000 or 17:5:00000000 (repeatable, sent in
+                         the order given, each copy as the client reads; what the server has to
+                         send after them waits, live prices too)
   --history-variant N    N > 0 changes one bucket of every bar history: the bars of the
                          bucket before the newest one get other values (same times and count),
                          so its CRC differs from a run with variant 0 and a client has to fetch

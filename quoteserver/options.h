@@ -1,6 +1,7 @@
 #pragma once
 // Command line of the local quote server.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,10 @@ struct SystemMessageOption {
     std::string text;  // UTF-8
 };
 
-// Copies of one short message sent after a login (--after-login).
+// The longest payload a frame carries (its 16-bit length counts the type too).
+inline constexpr size_t kMaxRepeatPayload = 65533;
+
+// Copies of one message sent after a login (--after-login).
 struct RepeatOption {
     uint16_t type = 0;
     uint32_t count = 0;

@@ -33,7 +33,7 @@ constexpr RequestSize kRequestSizes[] = {
 constexpr size_t kMaxQueued = 8u << 20;
 // Queued answers beyond this drop the client.
 constexpr size_t kMaxAnswers = 64u << 20;
-// Blast keeps the queue topped up to this much.
+// Blast and the copies after a login keep the queue topped up to this much.
 constexpr size_t kBlastLow = 256u << 10;
 
 } // namespace
@@ -65,16 +65,50 @@ bool Session::Fail(std::string reason)
 void Session::Queue(const Bytes& frame)
 {
     // Answers pile up only for a client that asks and never reads.
-    if (Pending() > kMaxAnswers) {
+    if (Pending() + m_laterBytes > kMaxAnswers) {
         Fail("client does not read its answers");
         return;
     }
-    m_out.insert(m_out.end(), frame.begin(), frame.end());
+    if (m_later.empty()) {
+        m_out.insert(m_out.end(), frame.begin(), frame.end());
+        return;
+    }
+    if (!m_later.back().answers)
+        m_later.push_back({{}, 1, true});
+    m_later.back().bytes.insert(m_later.back().bytes.end(), frame.begin(), frame.end());
+    m_laterBytes += frame.size();
+}
+
+void Session::QueueCopies(Bytes frame, uint32_t count)
+{
+    if (count > 0)
+        m_later.push_back({std::move(frame), count, false});
+    Refill();
+}
+
+void Session::Refill()
+{
+    while (!m_later.empty() && Pending() < kBlastLow) {
+        Later& l = m_later.front();
+        m_out.insert(m_out.end(), l.bytes.begin(), l.bytes.end());
+        if (--l.copies > 0)
+            continue;
+        if (l.answers)
+            m_laterBytes -= l.bytes.size();
+        m_later.pop_front();
+    }
 }
 
 bool Session::Flush()
 {
-    while (Pending() > 0) {
+    for (;;) {
+        if (m_outPos == m_out.size()) {
+            m_out.clear();
+            m_outPos = 0;
+        }
+        Refill();
+        if (Pending() == 0)
+            break;
         const ssize_t n = ::send(m_fd, m_out.data() + m_outPos, Pending(), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
@@ -251,9 +285,7 @@ void Session::OnLogin(std::span<const uint8_t> p)
     for (const RepeatOption& r : m_server.Opt().afterLogin) {
         Frame f(r.type);
         f.W().Bytes(r.payload.data(), r.payload.size());
-        const Bytes frame = f.Finish();
-        for (uint32_t i = 0; i < r.count; ++i)
-            Queue(frame);
+        QueueCopies(f.Finish(), r.count);
     }
     if (m_server.Opt().message6 && !m_message6Sent) {
         m_message6Sent = true;
@@ -565,7 +597,8 @@ int Session::Tick()
         m_nextTick = now + interval;
     while (now >= m_nextTick) {
         ++m_events;
-        if (Pending() < kMaxQueued) {
+        // Prices wait behind the copies of a login, as answers do.
+        if (Pending() < kMaxQueued && m_later.empty()) {
             const FILETIME t = EventTime();
             const bool tickerRecords = m_server.Opt().tickerRecords;
             for (const auto& live : m_live) {
@@ -604,7 +637,7 @@ void Session::Run()
         const int timeout = Tick();
         if (!Flush())
             break;
-        pollfd fds[2] = {{m_fd, short(POLLIN | (Pending() > 0 || blasting ? POLLOUT : 0)), 0},
+        pollfd fds[2] = {{m_fd, short(POLLIN | (Pending() > 0 || !m_later.empty() || blasting ? POLLOUT : 0)), 0},
                          {m_stopFd, POLLIN, 0}};
         const int rc = ::poll(fds, 2, timeout);
         if (rc < 0) {
@@ -619,7 +652,7 @@ void Session::Run()
             if (!ReadInput())
                 break;
         }
-        if (blasting && Pending() < kBlastLow)
+        if (blasting && Pending() < kBlastLow && m_later.empty())
             Blast();
         if (!Flush())
             break;

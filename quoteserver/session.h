@@ -5,6 +5,7 @@
 #include "quoteserver/wire.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,10 @@ private:
     bool Handle(uint16_t type, std::span<const uint8_t> payload);
     bool Fail(std::string reason);
     void Queue(const Bytes& frame);
+    // `count` copies of `frame`, made as the client reads them; what is queued after them waits.
+    void QueueCopies(Bytes frame, uint32_t count);
+    // Moves what waits (copies first) to the out queue while the client keeps up.
+    void Refill();
     bool ReadInput();
     bool TakeFrames();
     bool Flush();
@@ -63,6 +68,15 @@ private:
     std::vector<uint8_t> m_in;
     std::vector<uint8_t> m_out;
     size_t m_outPos = 0;
+    // Behind copies of --after-login: the copies and the answers queued after them, in order;
+    // `bytes` goes out `copies` times.
+    struct Later {
+        Bytes bytes;
+        uint32_t copies;
+        bool answers;  // queued answers, once
+    };
+    std::deque<Later> m_later;
+    size_t m_laterBytes = 0;  // of the answers
 
     bool m_loggedIn = false;
     bool m_message6Sent = false;

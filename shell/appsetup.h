@@ -20,10 +20,6 @@ private:
     mutable std::map<int, QIcon> m_icons;
 };
 
-// The heap: one for every thread, large steps, huge pages for start-up. Called before the
-// application object allocates; see the definition.
-void TuneAllocator();
-
 // Name, icon, fonts, the cached standard icons and the settings' write delay.
 void SetUpApplication();
 

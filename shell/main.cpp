@@ -1,4 +1,5 @@
 #include "platform/coredumps.h"
+#include "platform/heap.h"
 #include "platform/msgbox_gui.h"
 #include "shell/appsetup.h"
 #include "shell/frame/frameui.h"

@@ -46,6 +46,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -208,16 +209,13 @@ void CMainFrame::ShowUpdateInfo(const QString& text)
 
 void CMainFrame::OnSystemMessage(uint32_t number, const QString& text)
 {
-    m_messages.list.push_back({number, text});
     // Numbers at or below the last one read were seen in an earlier run.
-    if (number > Settings().LastMessage)
-        ++m_messages.unread;
+    m_messages.Add(number, text, number > Settings().LastMessage);
 }
 
 void CMainFrame::ClearSystemMessages()
 {
-    m_messages.list.clear();
-    m_messages.unread = 0;
+    m_messages.Clear();
 }
 
 void CMainFrame::OnTimer()
@@ -230,6 +228,7 @@ void CMainFrame::OnTimer()
         local->setText(Clock(FileTimeToSystemTime(zone.UtcToLocal(now)), "Local"));
     if (!m_core)
         return;
+    m_heapTrim.Tick(m_core->DataFeed()->BytesReceived());
     if (m_ui)
         m_ui->OnIdle();
     m_core->OnTimer(now);
@@ -296,18 +295,24 @@ void CMainFrame::SetConnectionPane(CAppCore::Connection state, bool loginMissing
 namespace {
 
 // A status pane as wide as its template while the bar has room for it; in a narrower window it
-// gives way (its text cut) rather than lie over its neighbours.
+// gives way (its text cut) rather than lie over its neighbours. One that `grows` asks for the
+// width of a longer text.
 class CStatusPane final : public QLabel {
 public:
-    CStatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width)
+    CStatusPane(int width, bool grows, QWidget* parent) : QLabel(parent), m_width(width), m_grows(grows)
     {
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        const QSize text = QLabel::sizeHint();
+        return {m_grows ? std::max(m_width, text.width()) : m_width, text.height()};
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
     int m_width;
+    bool m_grows;
 };
 
 } // namespace
@@ -328,7 +333,8 @@ void CMainFrame::CreateStatusBar()
             label = new QLabel(bar);
             label->setFixedWidth(23);
         } else {
-            label = new CStatusPane(fm.horizontalAdvance(res::String(id)) + 8, bar);
+            // The message pane also says how many older messages went.
+            label = new CStatusPane(fm.horizontalAdvance(res::String(id)) + 8, id == res::IDS_PANE_MESSAGES, bar);
         }
         label->setObjectName(QString::number(id));
         if (id == res::IDS_PANE_MESSAGES)

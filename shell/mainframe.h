@@ -19,6 +19,7 @@
 #include "chart/model/objectparts.h"
 #include "core/app/appcore.h"
 #include "core/app/corehost.h"
+#include "platform/heap.h"
 #include "shell/alertshook.h"
 #include "shell/charts/registries.h"
 #include "shell/frameservices.h"
@@ -271,6 +272,8 @@ private:
     CFrameUi* m_ui = nullptr;
     ChartOpener m_chartOpener;
     sSystemMessages m_messages;
+    // Gives the heap back after a burst of traffic, on the timer.
+    CHeapTrim m_heapTrim;
     std::unique_ptr<CPrintCommands> m_print;
     std::unique_ptr<CRatesHost> m_ratesHost;
     std::unique_ptr<CRatesWindows> m_rates;

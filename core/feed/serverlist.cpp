@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "core/feed/feedsettings.h"
+#include "core/kit/wirelog.h"
 #include "platform/atomicfile.h"
 #include "platform/record.h"
 #include "platform/storefile.h"
@@ -123,12 +124,14 @@ bool CServerList::Replace(const std::vector<sServerRecord>& servers, uint32_t cu
 {
     for (size_t i = 0; i < servers.size(); ++i) {
         if (!WellFormed(servers[i])) {
-            qWarning("server list of %zu entries refused: entry %zu is malformed", servers.size(), i);
+            static CWireWarning malformed("server list");
+            malformed.Note(QStringLiteral("%1 entries refused: entry %2 is malformed").arg(servers.size()).arg(i));
             return false;
         }
     }
     if (servers.empty()) {
-        qWarning("empty server list refused");
+        static CWireWarning empty("server list");
+        empty.Note(QStringLiteral("an empty list refused"));
         return false;
     }
     {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include "core/kit/wirelog.h"
 #include "platform/storefile.h"
 
 namespace kh {
@@ -367,7 +368,9 @@ CHistory* CHistoryBank::ApplyMessage24(const sHistoryInfo& info, const QString& 
     if (!h)
         return nullptr;
     if (!h->ApplySnapshot(info, text1, text2)) {
-        qWarning("history: message 24 for %s refused: %u bars", qPrintable(h->GetName()), info.count);
+        static CWireWarning refused("history");
+        refused.Note(QStringLiteral("message 24 for %1 refused: %2 bars")
+                         .arg(WireText(h->GetName()), QString::number(info.count)));
         return nullptr;
     }
     return h;

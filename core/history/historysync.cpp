@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/kit/helpers.h"
+#include "core/kit/wirelog.h"
 #include "core/history/historybank.h"
 
 namespace kh {
@@ -43,20 +44,26 @@ std::optional<sHistoryRecords> DecodeHistoryRecords(const uint8_t* payload, size
     // No history holds more; a larger count would only make merging slow under the history lock.
     if (count > kHistoryMaxBars)
         return fail(QStringLiteral("history records of %1 claim %2 bars, more than a history holds")
-                        .arg(out.symbol, QString::number(count)));
+                        .arg(WireText(out.symbol), QString::number(count)));
     if (uint64_t(count) * sizeof(sBar) > MaxDecodedSize(coded.size()))
         return fail(QStringLiteral("history records of %1 claim %2 bars, more than %3 coded bytes hold")
-                        .arg(out.symbol, QString::number(count), QString::number(coded.size())));
+                        .arg(WireText(out.symbol), QString::number(count), QString::number(coded.size())));
     std::vector<sBar> bars(count);
     if (!DecodeZeroRuns(coded, {reinterpret_cast<uint8_t*>(bars.data()), bars.size() * sizeof(sBar)}))
-        return fail(QStringLiteral("history records of %1 end before their %2 bars").arg(out.symbol, QString::number(count)));
+        return fail(QStringLiteral("history records of %1 end before their %2 bars")
+                        .arg(WireText(out.symbol), QString::number(count)));
     out.bars.reserve(bars.size());
+    uint32_t leftOut = 0;
     for (const sBar& b : bars) {
         if ((b.flags == 0 || b.flags == kBarValid) && IsBarTime(b.time))
             out.bars.push_back(b);
         else
-            qWarning("history: a bar of %s with flags 0x%x or an impossible time left out", qPrintable(out.symbol),
-                     b.flags);
+            ++leftOut;
+    }
+    if (leftOut > 0) {
+        static CWireWarning badBars("history");
+        badBars.Note(QStringLiteral("%1 of %2 bars of %3 left out: flags other than 0 and 1, or an impossible time")
+                         .arg(QString::number(leftOut), QString::number(count), WireText(out.symbol)));
     }
     return out;
 }
@@ -98,7 +105,8 @@ CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, si
     QString why;
     std::optional<sHistoryRecords> records = DecodeHistoryRecords(payload, size, &why);
     if (!records) {
-        qWarning("history: %s", qPrintable(why));
+        static CWireWarning damaged("history");
+        damaged.Note(why);
         return nullptr;
     }
     std::lock_guard lock(bank.HistoryLock());
@@ -106,7 +114,8 @@ CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, si
     if (!h)
         return nullptr;
     if (!h->AddHistoryPart(records->bars)) {
-        qWarning("history: records of %s came unasked and were dropped", qPrintable(records->symbol));
+        static CWireWarning unasked("history");
+        unasked.Note(QStringLiteral("records of %1 came unasked and were dropped").arg(WireText(records->symbol)));
         return nullptr;
     }
     if (h->IsActive())

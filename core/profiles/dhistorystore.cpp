@@ -4,6 +4,7 @@
 
 #include "core/feed/feedrequests.h"
 #include "core/history/historybank.h"
+#include "core/kit/wirelog.h"
 #include "core/symbols/symbol.h"
 #include "platform/storefile.h"
 
@@ -166,7 +167,8 @@ bool CDHistoryStore::OnDayProfile(const QString& name, float step, std::span<con
         return false;
     QString why;
     if (!p->ApplyServerProfile(payload, &why)) {
-        qWarning("intraday: day profile of %s dropped: %s", qPrintable(name), qPrintable(why));
+        static CWireWarning dropped("intraday");
+        dropped.Note(QStringLiteral("day profile of %1 dropped: %2").arg(WireText(name), why));
         return false;
     }
     return true;
@@ -181,7 +183,8 @@ bool CDHistoryStore::OnRecorderData(const QString& name, uint32_t period, float 
         return false;
     QString why;
     if (!h->MergeServerBars(payload, &why)) {
-        qWarning("intraday: footprint bars of %s dropped: %s", qPrintable(name), qPrintable(why));
+        static CWireWarning dropped("intraday");
+        dropped.Note(QStringLiteral("footprint bars of %1 dropped: %2").arg(WireText(name), why));
         return false;
     }
     return true;

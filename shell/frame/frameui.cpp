@@ -749,7 +749,16 @@ void CFrameUi::OnIdle()
         const uint32_t icon = messages.unread > 0 ? res::IDI_MESSAGES_UNREAD : res::IDI_MESSAGES;
         QString text = res::String(res::IDS_MESSAGE_COUNT);
         text.replace(QStringLiteral("%d"), QString::number(messages.list.size()));
+        QString tip = QStringLiteral("Click here to read system messages");
+        // Only the newest are kept: the pane says how many older ones went.
+        if (messages.dropped > 0) {
+            text += QStringLiteral(", %1 dropped").arg(messages.dropped);
+            tip += QStringLiteral("\nThe newest %1 are kept; %2 older ones were dropped.")
+                       .arg(messages.list.size())
+                       .arg(messages.dropped);
+        }
         pane->setText((icon == res::IDI_MESSAGES_UNREAD ? QStringLiteral("\u2709 ") : QString()) + text);
+        pane->setToolTip(tip);
         pane->setProperty("icon", icon);
     }
     const QString lang = m_frame.Language();

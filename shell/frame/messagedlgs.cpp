@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kh {
 
 namespace {
@@ -32,6 +34,29 @@ bool IsOpenableLink(const QString& text)
     if (scheme == QStringLiteral("mailto"))
         return !url.path().isEmpty();
     return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
+}
+
+void sSystemMessages::Add(uint32_t number, const QString& text, bool isUnread)
+{
+    list.push_back({number, text});
+    textBytes += size_t(text.size()) * sizeof(QChar);
+    if (isUnread)
+        ++unread;
+    while (list.size() > 1 && (list.size() > kMostMessages || textBytes > kMostTextBytes)) {
+        textBytes -= size_t(list.front().text.size()) * sizeof(QChar);
+        list.pop_front();
+        ++dropped;
+    }
+    // Never more unread than kept.
+    unread = std::min(unread, int(list.size()));
+}
+
+void sSystemMessages::Clear()
+{
+    list.clear();
+    unread = 0;
+    dropped = 0;
+    textBytes = 0;
 }
 
 CMessageDlg::CMessageDlg(sSystemMessages& messages, std::function<void(const QString&)> openLink, QWidget* parent)

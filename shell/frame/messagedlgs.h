@@ -2,9 +2,10 @@
 // The Message Center (the system messages of the data service), the about box and the tour
 // prompt.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -20,10 +21,22 @@ struct sSystemMessage {
     QString text;
 };
 
+// The system messages of this login: the newest of them, as many as kMostMessages and
+// kMostTextBytes of text allow; an older one goes first. A server sends a handful, and nobody
+// reads thousands, but a server could send them without end.
 struct sSystemMessages {
-    std::vector<sSystemMessage> list;
-    uint32_t lastMessage = 0;  // the highest number read ("LastMessage")
+    static constexpr size_t kMostMessages = 1000;
+    static constexpr size_t kMostTextBytes = size_t(4) << 20;
+
+    std::deque<sSystemMessage> list;  // oldest first
+    uint32_t lastMessage = 0;         // the highest number read ("LastMessage")
     int unread = 0;
+    uint64_t dropped = 0;  // older ones let go since the list was emptied
+    size_t textBytes = 0;  // of the texts in the list
+
+    // Keeps a message; `isUnread`: its number is above the last one read.
+    void Add(uint32_t number, const QString& text, bool isUnread);
+    void Clear();
 };
 
 class CMessageDlg : public QDialog {

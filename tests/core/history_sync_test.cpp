@@ -264,6 +264,38 @@ TEST_F(HistorySync, RecordsOfUnknownFlagsAreLeftOut)
     EXPECT_EQ(h->GetCount(), 3u);
 }
 
+QStringList g_historyWarnings;
+
+void KeepHistoryWarning(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_historyWarnings << text;
+}
+
+// A server decides neither what reaches stderr nor how much: 1,000 frames of bars with bad flags
+// under a symbol of escape sequences write a few lines, each with the symbol's bytes escaped
+// (once a line per bad bar, the bytes raw).
+TEST_F(HistorySync, BadBarsOfAHostileServerWriteAFewEscapedLines)
+{
+    std::vector<sBar> bars = Days({3, 4});
+    for (sBar& b : bars)
+        b.flags = 3;
+    const auto payload = RecordsPayload("EUR\x1b[2J\x1b]0;owned\x07", kPeriod, bars);
+    g_historyWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepHistoryWarning);
+    for (int i = 0; i < 1000; ++i)
+        OnHistoryRecordsMessage(bank, payload.data(), payload.size());
+    qInstallMessageHandler(previous);
+    // The 1st, 10th, 100th and 1,000th of the kind, fewer where earlier tests counted some.
+    EXPECT_GE(g_historyWarnings.size(), 1);
+    EXPECT_LE(g_historyWarnings.size(), 4) << g_historyWarnings.join(u'\n').toStdString();
+    for (const QString& line : g_historyWarnings) {
+        const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), control)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("10 of 10 bars of \"EUR\\x1B[2J\\x1B]0;owned\\x07\"")))
+            << line.toStdString();
+    }
+}
+
 TEST_F(HistorySync, ASecondListAskedMeanwhileWaitsForItsOwnEnd)
 {
     // Two requests went out before the first list came (a new chart, then the login's

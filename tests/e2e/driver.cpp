@@ -34,6 +34,8 @@
 //                icon there, then "Replace Tickers in Quotes Windows" (F6) with a rates, a
 //                market watch and a time & sales window open; quit. "links-again": the next
 //                start of that profile: the chart is still linked; quit. See QuoteLinks.
+//               "messages": a fresh profile whose server follows the login with 100,000
+//                system messages; the program then crashes on purpose; see MessageFlood.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -76,6 +78,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -192,6 +195,8 @@ public:
             QuoteLinks();
         else if (m_phase == QLatin1String("links-again"))
             QuoteLinksAfterARestart();
+        else if (m_phase == QLatin1String("messages"))
+            MessageFlood();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -1245,6 +1250,69 @@ private:
             return !VisibleWindow(QStringLiteral("Login")) && !QApplication::activeModalWidget();
         });
         Quit();
+    }
+
+    // The server follows the login with 100,000 system messages of 4 KB and then "The last one".
+    // The newest are kept: the status bar says how many and how many older ones went, whole;
+    // the heap holds what it held before within 64 MB; a click on the pane opens the Message
+    // Center on the last. Then a crash on purpose, after the keyboard LCD was looked for many
+    // times: run_e2e.sh wants the program ended by the signal, not with a normal close's code.
+    void MessageFlood()
+    {
+        Wait(QStringLiteral("heap before the flood"), 5000, [this](QString&) {
+            m_heapBefore = HeapBytes();
+            return true;
+        });
+        LogIn();
+        Wait(QStringLiteral("the status bar counts every message of the flood"), 600000, [](QString& why) {
+            if (QWidget* guide = VisibleWindow(QStringLiteral("New version description")))
+                guide->close();
+            QLabel* pane = MessagePane();
+            why = pane ? QStringLiteral("the pane reads \"%1\"").arg(pane->text()) : QStringLiteral("no message pane");
+            static const QRegularExpression said(QStringLiteral("(\\d+) message\\(s\\), (\\d+) dropped$"));
+            const QRegularExpressionMatch m = pane ? said.match(pane->text()) : QRegularExpressionMatch();
+            return m.hasMatch() && m.captured(1).toInt() + m.captured(2).toInt() == 100001 && pane->isVisible() &&
+                   pane->contentsRect().width() >= pane->fontMetrics().horizontalAdvance(pane->text());
+        });
+        Wait(QStringLiteral("heap as before the flood"), 5000, [this](QString& why) {
+            const qint64 grown = HeapBytes() - m_heapBefore;
+            why = QStringLiteral("the heap grew by %1 MB").arg(grown >> 20);
+            return grown < (64ll << 20);
+        });
+        Act(QStringLiteral("click the message pane"), [] {
+            if (QLabel* pane = MessagePane())
+                QTest::mouseClick(pane, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the Message Center on the last message"), 10000, [](QString& why) {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Message Center"));
+            auto* counter = Child<QLabel>(dlg, QStringLiteral("1084"));
+            auto* text = Child<QTextBrowser>(dlg, QStringLiteral("1481"));
+            QLabel* pane = MessagePane();
+            const QString kept = pane ? pane->text().section(QStringLiteral(" message(s)"), 0, 0).section(u' ', -1) : QString();
+            why = QStringLiteral("counter \"%1\", text \"%2\", %3 kept")
+                      .arg(counter ? counter->text() : QString(), text ? text->toPlainText().left(40) : QString(), kept);
+            return counter && text && counter->text() == QStringLiteral("Message %1 of %1").arg(kept) &&
+                   text->toPlainText() == QLatin1String("The last one");
+        });
+        Act(QStringLiteral("close the Message Center"), [] {
+            if (auto* close = Child<QPushButton>(VisibleWindow(QStringLiteral("Message Center")), QStringLiteral("1")))
+                QTest::mouseClick(close, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the Message Center closed"), 10000, [](QString& why) {
+            why = QStringLiteral("the Message Center stays");
+            return !VisibleWindow(QStringLiteral("Message Center")) && !QApplication::activeModalWidget();
+        });
+        Act(QStringLiteral("crash on purpose"), [] { std::raise(SIGSEGV); });
+        Wait(QStringLiteral("the crash ends the program"), 60000, [](QString& why) {
+            why = QStringLiteral("the program lives on after SIGSEGV");
+            return false;
+        });
+    }
+
+    static QLabel* MessagePane()
+    {
+        QMainWindow* main = MainWindow();
+        return main ? main->findChild<QLabel*>(QStringLiteral("191")) : nullptr;
     }
 
     // The flood after a login was dispatched: both boxes count every copy.

@@ -24,13 +24,17 @@
 #   quote links:  a fresh profile: a chart linked to a rates window by a drag of its link
 #                 icon, F6 with a rates, a market watch and a time & sales window open, each
 #                 taking the new ticker; quit; the next start finds the chart linked; quit.
+#   messages:     a fresh profile against a server that follows the login with 100,000 system
+#                 messages of 4 KB: the newest kept, the status bar says how many went, memory
+#                 flat, the Message Center opens on the last; then a crash on purpose, which
+#                 must end the program by its signal.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default "starts boxes links").
+# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -113,8 +117,10 @@ PRELOAD="$DRIVER"
 ASAN_RUNTIME=$(ldd "$KAVEL" | awk '/libasan\.so/ {print $3}')
 [ -n "$ASAN_RUNTIME" ] && PRELOAD="$ASAN_RUNTIME:$DRIVER"
 
+# run_phase PHASE [CODE [LAST]]: the start must end with exit status CODE (default 1, a normal
+# close) after the report line LAST (default "ok click File > Exit").
 run_phase() {
-  local phase=$1 code=0 lines=-1 still=0 stuck=0
+  local phase=$1 want=${2:-1} last=${3:-ok click File > Exit} code=0 lines=-1 still=0 stuck=0
   env LD_PRELOAD="$PRELOAD" KH_E2E_PHASE="$phase" KH_E2E_OUT="$OUT" \
     "$KAVEL" >"$OUT/$phase.stdout" 2>"$OUT/$phase.stderr" &
   local pid=$!
@@ -136,8 +142,8 @@ run_phase() {
   [ "$stuck" = 1 ] && fail "the $phase start made no progress for ${STALL}s after: $(tail -n1 "$OUT/report.txt" 2>/dev/null)"
   grep -q "^FAIL" "$OUT/report.txt" && fail "the $phase start failed a step"
   # A normal close ends with exit code 1, after Exit was clicked.
-  [ "$code" -eq 1 ] || fail "the $phase start ended with code $code"
-  tail -n1 "$OUT/report.txt" | grep -q '^ok click File > Exit$' || fail "the $phase start ended before Exit"
+  [ "$code" -eq "$want" ] || fail "the $phase start ended with code $code"
+  [ "$(tail -n1 "$OUT/report.txt")" = "$last" ] || fail "the $phase start ended before \"$last\""
   # Nothing for the user goes only to stderr: no keyring errors, no debug lines.
   if grep -E 'keyring:|server list replaced|xdg-open|No document for' "$OUT/$phase.stderr" >&2; then
     fail "the $phase start wrote debug lines to stderr"
@@ -179,7 +185,30 @@ quote_links() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes links}
+# --- a server that follows every login with 100,000 system messages of 4 KB (all numbered 5)
+# and then one more; its own fresh profile. The run ends with a crash on purpose: killed by
+# SIGSEGV (status 139), not ended with the code of a normal close. The sanitizer leaves SIGSEGV
+# alone there, as a build without it does.
+message_flood() {
+  local flood="$WORK/messages" port text
+  text=$(printf '4d%.0s' $(seq 4096))
+  : >"$flood.out"
+  "$SERVER" --port 0 --rate 4 --after-login "62:100000:0500000000000000$text" \
+    --system-message "6:The last one" >"$flood.out" 2>"$OUT/quoteserver-messages.log" &
+  pids+=($!)
+  wait_started $! "$OUT/quoteserver-messages.log" grep -q '^listening on 127.0.0.1:' "$flood.out" || fail "the message-flooding quote server did not start"
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$flood.out" | head -n1)
+  (
+    export XDG_DATA_HOME="$flood/data" XDG_CONFIG_HOME="$flood/config" HOME="$flood/home"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$port" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase messages 139 "ok crash on purpose"
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes links messages}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -194,5 +223,9 @@ fi
 if [[ " $PHASES " == *" links "* ]]; then
   quote_links
   echo "end-to-end: the quote-window links passed"
+fi
+if [[ " $PHASES " == *" messages "* ]]; then
+  message_flood
+  echo "end-to-end: the message flood passed"
 fi
 echo "end-to-end: screenshots in $OUT"

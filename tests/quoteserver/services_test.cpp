@@ -215,6 +215,27 @@ TEST(QuoteServerLogin, CopiesOfShortMessagesAfterEveryLogin)
         EXPECT_TRUE(StartupError({"--after-login", bad}).contains("TYPE:COUNT")) << bad;
 }
 
+// Copies go out as the client reads them: 20,000 system messages of 4,104 bytes (more than a
+// server keeps for a client that does not read) all arrive, and what the server answers after
+// them comes after them.
+TEST(QuoteServerLogin, LargeCopiesComeAsTheClientReadsThemAndTheRestAfter)
+{
+    QString hex = QStringLiteral("07000000") + QStringLiteral("00000000") + QStringLiteral("41").repeated(4096);
+    Client s({"--after-login", QStringLiteral("62:20000:") + hex, "--system-message", "9:after", "--rate", "0"});
+    ASSERT_TRUE(s.loggedIn);
+    const auto frames = UntilPing(s.client, 3);
+    ASSERT_EQ(frames.size(), 20001u);
+    size_t copies = 0;
+    for (size_t i = 0; i < 20000; ++i)
+        copies += frames[i].type == 62 && frames[i].payload.size() == 4104 && U32(frames[i].payload, 0) == 7 &&
+                          frames[i].payload[8] == 'A' && frames[i].payload[4103] == 'A'
+                      ? 1
+                      : 0;
+    EXPECT_EQ(copies, 20000u);
+    EXPECT_EQ(frames.back().type, 62);
+    EXPECT_EQ(U32(frames.back().payload, 0), 9u);
+}
+
 TEST(QuoteServerSystemMessages, SentAfterEveryLoginInOrder)
 {
     Client s({"--system-message", "7:Maintenance at 22:00 \xE2\x80\x94 caf\xC3\xA9", "--system-message", "8:"});

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QPainter>
 
 #include "core/symbols/symbol.h"
 #include "windows/lcd/lcdkeyboard.h"
+#include "windows/lcd/lcdkit.h"
 
 namespace kh {
 namespace {
@@ -256,6 +261,23 @@ TEST_F(LcdFixture, RenderedOnlyWhileADisplayIsConnected)
     plugged = true;
     output.OnTimerTick(2000);
     EXPECT_EQ(Differences(output.Bitmap(), Expected({{QStringLiteral("GBPUSD:   1.25010 / 30"), 0}}, lineFont)), 0);
+}
+
+// The display's client library takes SIGSEGV for a handler that exits with code 1: after the
+// program has looked for a display, a crash must still end by the signal (and dump a core where
+// core dumps are on).
+TEST(LcdDevice, ACrashAfterLookingForADisplayEndsByTheSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const rlimit noCore{};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGSEGV, SIG_DFL);
+            lcd::MakeDefaultDevice()->Connect();
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 } // namespace

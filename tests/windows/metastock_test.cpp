@@ -176,6 +176,31 @@ TEST(MetaStockNames, FolderSettingsAreJudgedWhereTheyLead)
     }
 }
 
+// A refusal for a link in the way names the link in a sentence the folder box can quote.
+TEST(MetaStockNames, ALinkInTheWayIsNamedInASentence)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home"), data = dir.path() + QStringLiteral("/data/");
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    for (const QString& f : {home, data, outside})
+        ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_TRUE(QFile::link(outside, home + QStringLiteral("/out")));
+    ASSERT_TRUE(QFile::link(outside, data + QStringLiteral("MetaStock")));
+    const struct {
+        QString setting, refusal;
+    } cases[] = {
+        {home + QStringLiteral("/out/ms"),
+         home + QStringLiteral("/out is a link and could lead anywhere; links are not followed")},
+        {QStringLiteral("C:\\KAVEL"), data + QStringLiteral("MetaStock is a link and could lead out of the data "
+                                                             "folder; links there are not followed")},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_TRUE(ExportFolder(c.setting, data, &why, home).isEmpty()) << c.setting.toStdString();
+        EXPECT_EQ(why.toStdString(), c.refusal.toStdString());
+    }
+}
+
 class MetaStockFolder : public ::testing::Test {
 protected:
     QTemporaryDir dir;

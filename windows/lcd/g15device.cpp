@@ -1,7 +1,9 @@
 // The keyboard's LCD through the Linux keyboard-LCD daemon (g15daemon): one pixel-buffer screen,
 // a byte per pixel. Built only when the daemon's client library is there.
 
+#include <array>
 #include <chrono>
+#include <csignal>
 
 #include <g15daemon_client.h>
 #include <unistd.h>
@@ -13,6 +15,31 @@ namespace kh::lcd {
 namespace {
 
 static_assert(G15_WIDTH == kWidth && G15_HEIGHT == kHeight && G15_BUFSIZE == kWidth * kHeight);
+
+// The client library takes SIGSEGV for a handler of its own that ends the process with exit code
+// 1, the code of a normal close, and no core. A crash must stay a crash: the dispositions of the
+// fatal signals are put back as they were once the library has had its say.
+class CKeepFatalSignals {
+public:
+    CKeepFatalSignals()
+    {
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            m_kept[i] = ::sigaction(kSignals[i], nullptr, &m_actions[i]) == 0;
+    }
+    ~CKeepFatalSignals()
+    {
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            if (m_kept[i])
+                ::sigaction(kSignals[i], &m_actions[i], nullptr);
+    }
+    CKeepFatalSignals(const CKeepFatalSignals&) = delete;
+    CKeepFatalSignals& operator=(const CKeepFatalSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 7> kSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+    std::array<struct sigaction, kSignals.size()> m_actions{};
+    std::array<bool, kSignals.size()> m_kept{};
+};
 
 class CG15DaemonDevice : public ILcdDevice {
 public:
@@ -31,6 +58,7 @@ public:
         if (now < m_nextTry)
             return false;
         m_nextTry = now + std::chrono::seconds(10);
+        const CKeepFatalSignals keep;
         m_screen = new_g15_screen(G15_PIXELBUF);
         return m_screen >= 0;
     }

@@ -101,8 +101,8 @@ QString Resolved(const QString& path)
 // Whether `folder` (absolute, clean) lies in `base` once every link is resolved, with no link on
 // the way but those that lead to the base or above it (a home folder under a linked "/home"):
 // a link below it could be pointed anywhere. A base that is the root holds everything and so is
-// no base. `why` names the link that stood in the way.
-bool InFolderWithoutLinks(const QString& folder, const QString& base, QString& why)
+// no base. `link` is the link that stood in the way.
+bool InFolderWithoutLinks(const QString& folder, const QString& base, QString& link)
 {
     const QString b = Unslashed(QDir::cleanPath(base));
     const QString realBase = Resolved(b);
@@ -112,7 +112,7 @@ bool InFolderWithoutLinks(const QString& folder, const QString& base, QString& w
     for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         prefix += QLatin1Char('/') + part;
         if (IsLink(prefix) && !IsWithin(realBase, Resolved(prefix))) {
-            why = QStringLiteral("%1 is a link").arg(prefix);
+            link = prefix;
             return false;
         }
     }
@@ -206,7 +206,9 @@ QString ExportFolder(const QString& setting, const QString& dataFolder, QString*
         const QString folder = parts.isEmpty() ? base : base + QLatin1Char('/') + parts.join(QLatin1Char('/'));
         if (!InFolderWithoutLinks(QDir::cleanPath(folder), dataFolder, link))
             return refuse(link.isEmpty() ? QStringLiteral("%1 is not in the data folder").arg(folder)
-                                         : QStringLiteral("%1 leads out of the data folder").arg(link));
+                                         : QStringLiteral("%1 is a link and could lead out of the data folder; "
+                                                          "links there are not followed")
+                                               .arg(link));
         return folder;
     }
     // An absolute folder: only one of the user's own, the home folder or the data folder.
@@ -217,7 +219,7 @@ QString ExportFolder(const QString& setting, const QString& dataFolder, QString*
     if (InFolderWithoutLinks(folder, home, link) || InFolderWithoutLinks(folder, dataFolder, link))
         return folder;
     if (!link.isEmpty())
-        return refuse(QStringLiteral("%1 could lead anywhere: links are not followed").arg(link));
+        return refuse(QStringLiteral("%1 is a link and could lead anywhere; links are not followed").arg(link));
     return refuse(QStringLiteral("%1 is neither in the home folder nor in the data folder").arg(folder));
 }
 

@@ -570,6 +570,33 @@ TEST(MessageCenter, OpensOnTheNewestAndWalksBack)
     EXPECT_TRUE(next->isEnabled());
 }
 
+// Only the newest are kept: at most so many messages (here the short ones) and so many bytes of
+// text (the full-size ones); an older one goes first and is counted, never more unread than kept.
+TEST(MessageCenter, KeepsTheNewestWithinItsBoundsAndCountsTheRest)
+{
+    struct Case {
+        size_t length, count;  // of each text, of the messages sent
+        size_t kept;
+    };
+    const size_t fullSize = 4096, fitting = sSystemMessages::kMostTextBytes / (fullSize * sizeof(QChar));
+    for (const Case& c : {Case{10, sSystemMessages::kMostMessages + 500, sSystemMessages::kMostMessages},
+                          Case{fullSize, fitting + 3, fitting}, Case{fullSize, 3, 3}}) {
+        SCOPED_TRACE(c.length);
+        sSystemMessages m;
+        for (size_t i = 0; i < c.count; ++i)
+            m.Add(uint32_t(i), QString(qsizetype(c.length), QChar(char16_t(u'a' + i % 26))), true);
+        EXPECT_EQ(m.list.size(), c.kept);
+        EXPECT_EQ(m.dropped, c.count - c.kept);
+        EXPECT_EQ(m.list.front().number, uint32_t(c.count - c.kept));
+        EXPECT_EQ(m.list.back().number, uint32_t(c.count - 1));
+        EXPECT_EQ(m.textBytes, c.kept * c.length * sizeof(QChar));
+        EXPECT_EQ(m.unread, int(c.kept));
+        m.Clear();
+        EXPECT_TRUE(m.list.empty());
+        EXPECT_EQ(m.dropped + m.textBytes + size_t(m.unread), 0u);
+    }
+}
+
 TEST(MessageCenter, OnlyWebAndMailLinksOpen)
 {
     struct Case {

@@ -16,16 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWindow>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
+
+#include <dlfcn.h>
+#include <malloc.h>
 
 using namespace kh;
 using namespace kh::test;
@@ -212,6 +219,81 @@ TEST(MessageCenterLive, KeepsTheServedMessagesAndCountsTheUnread)
     run->Core()->DataFeed()->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return run.frame->logins() >= 2 && messages.list.size() == 2; }, 30000));
     EXPECT_EQ(messages.list.size(), 2u);
+    run.Close();
+}
+
+namespace {
+
+// Bytes the allocator holds for live blocks: the sanitizer's count in a sanitizer build (its
+// own heap, whose freed blocks wait in a quarantine), else glibc's.
+qint64 LiveHeapBytes()
+{
+    using Get = size_t (*)();
+    static const auto sanitizer = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+    if (sanitizer)
+        return qint64(sanitizer());
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+} // namespace
+
+// A server follows the login with 100,000 system messages of 4 KB (410 MB on the wire), then
+// one more. The newest are kept, as many as the bounds allow, the status pane says how many older
+// ones went, the Message Center opens on the last, and the memory held stays within 64 MB of
+// where it was (keeping every message took 800 MB).
+TEST(MessageCenterLive, AFloodKeepsTheNewestAndTheStatusSaysHowManyWent)
+{
+    TempEnv env;
+    MessageBoxRecorder boxes;
+    const QString flood = QStringLiteral("62:100000:") + QStringLiteral("05000000") + QStringLiteral("00000000") +
+                          QStringLiteral("4d").repeated(4096);
+    LoggingQuoteServer server({QStringLiteral("--after-login"), flood, QStringLiteral("--system-message"),
+                               QStringLiteral("6:The last one")});
+    ASSERT_NE(server.Port(), 0) << "kh-quoteserver did not start";
+    LiveFrame run(QStringLiteral("Flood"), server.Port());
+    ASSERT_TRUE(run.Start());
+    run->resize(1280, 800);
+    run->show();
+    const qint64 before = LiveHeapBytes();
+    const sSystemMessages& messages = run->SystemMessages();
+    ASSERT_TRUE(WaitFor([&] { return messages.list.size() + messages.dropped == 100001; }, 600000))
+        << messages.list.size() << " kept, " << messages.dropped << " dropped";
+    const qint64 grown = LiveHeapBytes() - before;
+    EXPECT_LT(grown, qint64(64) << 20) << (grown >> 20) << " MB more held after the flood";
+
+    EXPECT_LE(messages.list.size(), sSystemMessages::kMostMessages);
+    EXPECT_LE(messages.textBytes, sSystemMessages::kMostTextBytes);
+    EXPECT_GT(messages.textBytes, sSystemMessages::kMostTextBytes - 8192) << "the bound is filled";
+    EXPECT_EQ(messages.list.front().number, 5u);
+    EXPECT_EQ(messages.list.front().text, QString(4096, u'M'));
+    EXPECT_EQ(messages.list.back().text, QStringLiteral("The last one"));
+
+    run->Ui().OnIdle();
+    QLabel* pane = run->StatusPane(res::IDS_PANE_MESSAGES);
+    const QString said = QStringLiteral("%1 message(s), %2 dropped").arg(messages.list.size()).arg(messages.dropped);
+    EXPECT_TRUE(pane->text().endsWith(said)) << pane->text().toStdString();
+    EXPECT_TRUE(pane->toolTip().endsWith(
+        QStringLiteral("The newest %1 are kept; %2 older ones were dropped.").arg(messages.list.size()).arg(messages.dropped)))
+        << pane->toolTip().toStdString();
+    QApplication::processEvents();
+    EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text()))
+        << "the pane shows its whole text";
+
+    // A click on the pane opens the Message Center on the newest message.
+    QString counter, text;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dlg = QApplication::activeModalWidget()) {
+            if (auto* label = dlg->findChild<QLabel*>(QStringLiteral("1084")))
+                counter = label->text();
+            if (auto* browser = dlg->findChild<QTextBrowser*>(QStringLiteral("1481")))
+                text = browser->toPlainText();
+            dlg->close();
+        }
+    });
+    QTest::mouseClick(pane, Qt::LeftButton);
+    EXPECT_EQ(counter, QStringLiteral("Message %1 of %1").arg(messages.list.size()));
+    EXPECT_EQ(text, QStringLiteral("The last one"));
     run.Close();
 }
 
