@@ -1512,8 +1512,8 @@ private:
         });
     }
 
-    // The Objects Manager lists a whole-number length without decimals, and a double click on
-    // a row opens the object's sheet in front of it.
+    // The Objects Manager lists RSI's length as its sheet shows it ("Len: 9.000"), and a double
+    // click on a row opens the object's sheet in front of it.
     void ObjectsManagerOpensSheets()
     {
         // Its key on the chart: opened from the chart's menu, the manager would run inside the
@@ -1524,7 +1524,7 @@ private:
                 QTest::keyClick(chart, Qt::Key_O, Qt::ControlModifier);
             }
         });
-        Wait(QStringLiteral("objects manager lists whole lengths"), 10000, [this](QString& why) {
+        Wait(QStringLiteral("objects manager lists the length with three decimals"), 10000, [this](QString& why) {
             QWidget* dlg = VisibleWindow(QStringLiteral("Objects Manager"));
             auto* list = Child<QTreeWidget>(dlg, QStringLiteral("1019"));
             why = QStringLiteral("no \"Objects Manager\" listing RSI");
@@ -1535,7 +1535,7 @@ private:
                     m_list = list;
                     m_row = list->topLevelItem(i);
                     why = QStringLiteral("RSI's parameters read \"%1\"").arg(m_row->text(1));
-                    return QRegularExpression(QStringLiteral("^Len: \\d+$")).match(m_row->text(1)).hasMatch();
+                    return QRegularExpression(QStringLiteral("^Len: \\d+\\.000$")).match(m_row->text(1)).hasMatch();
                 }
             return false;
         });
@@ -1587,7 +1587,9 @@ private:
         CloseDialog(sheet, QStringLiteral("cancel the RSI sheet"), QStringLiteral("RSI sheet closed"));
     }
 
-    // The add dialog's search finds indicators by the short names traders type.
+    // The add dialog's search finds indicators by the short names traders type; "EMA" (and
+    // "exponential") finds the exponential moving average, which adds a moving average of
+    // that type ("E: 21.000").
     void SearchByShortNames()
     {
         ChartMenu(m_symbol, QStringLiteral("Add Indicator\u2026"));
@@ -1595,8 +1597,10 @@ private:
             why = QStringLiteral("no \"Add Indicator\" dialog");
             return VisibleWindow(QStringLiteral("Add Indicator")) != nullptr;
         });
-        const std::pair<QString, QString> cases[] = {{QStringLiteral("EMA"), QStringLiteral("Moving Average")},
-                                                     {QStringLiteral("BB"), QStringLiteral("Bollinger Bands")}};
+        const QString ema = QStringLiteral("EMA (Exponential Moving Average)");
+        const std::pair<QString, QString> cases[] = {{QStringLiteral("exponential"), ema},
+                                                     {QStringLiteral("BB"), QStringLiteral("Bollinger Bands")},
+                                                     {QStringLiteral("EMA"), ema}};
         for (const auto& c : cases) {
             const QString typed = c.first, found = c.second;
             Act(QStringLiteral("type ") + typed, [typed] {
@@ -1606,16 +1610,40 @@ private:
                     QTest::keyClicks(filter, typed);
                 }
             });
-            Wait(typed + QStringLiteral(" finds ") + found, 10000, [found](QString& why) {
+            Wait(typed + QStringLiteral(" finds ") + found, 10000, [this, found](QString& why) {
                 auto* tree = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1035"));
                 why = QStringLiteral("\"%1\" is not shown").arg(found);
                 for (QTreeWidgetItem* item : tree ? tree->findItems(found, Qt::MatchExactly | Qt::MatchRecursive)
                                                   : QList<QTreeWidgetItem*>())
-                    if (item->parent() && !item->isHidden() && !item->parent()->isHidden())
+                    if (item->parent() && !item->isHidden() && !item->parent()->isHidden()) {
+                        m_list = tree;
+                        m_row = item;
                         return true;
+                    }
                 return false;
             });
         }
+        Act(QStringLiteral("choose the exponential average and click Add"), [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Add Indicator"));
+            if (!m_list || !m_row || !dlg)
+                return;
+            m_list->scrollToItem(m_row);
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualItemRect(m_row).center());
+            if (QAbstractButton* add = ButtonTexted(dlg, QStringLiteral("Add")); add && add->isEnabled())
+                QTest::mouseClick(add, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("EMA adds an exponential average"), 15000, [](QString& why) {
+            // A sheet the new indicator opens is left as it is.
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->windowTitle() != QLatin1String("Add Indicator"))
+                modal->accept();
+            auto* applyTo = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1037"));
+            QStringList rows;
+            for (int i = 0; applyTo && i < applyTo->topLevelItemCount(); ++i)
+                rows << applyTo->topLevelItem(i)->text(0) + u' ' + applyTo->topLevelItem(i)->text(1);
+            why = QStringLiteral("the dialog lists ") + rows.join(QStringLiteral(" | "));
+            return rows.contains(QStringLiteral("Moving Average E: 21.000"));
+        });
         CloseDialog(QStringLiteral("Add Indicator"), QStringLiteral("close the dialog after the search"),
                     QStringLiteral("add indicator dialog closed after the search"));
     }
