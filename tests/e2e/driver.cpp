@@ -20,7 +20,8 @@
 //                open, a position and a 1.5 price alert added there, the first chart brought
 //                to the front, and quit through the menu; the window title and the chart
 //                titles go to KH_E2E_OUT/state.txt, the front chart to front.txt.
-//               "second": log in; the main window is shown (the start is not turned away)
+//               "second": log in, the name kept and the password typed where the cursor
+//                stands; the main window is shown (the start is not turned away)
 //                with the same page and charts and the tool windows left open, above it, the
 //                front chart in front; quit.
 //               "cancel": the program runs without core dumps (no core size, not
@@ -292,6 +293,32 @@ private:
             QTest::keyClicks(password, QStringLiteral("secret"));
             if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
                 QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("logged in"), 30000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login"));
+        });
+    }
+
+    // The login name kept from the last start is filled in and the cursor stands in the
+    // password: the password typed at once, then Enter, logs in.
+    void LogInWithTheNameKept()
+    {
+        Wait(QStringLiteral("login dialog with the name kept"), 60000, [](QString& why) {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Login"));
+            auto* name = Child<QLineEdit>(dlg, QStringLiteral("1000"));
+            auto* password = Child<QLineEdit>(dlg, QStringLiteral("1001"));
+            QWidget* focus = QApplication::focusWidget();
+            why = dlg ? QStringLiteral("the name reads \"%1\", the cursor is in \"%2\"")
+                            .arg(name ? name->text() : QString(), focus ? focus->objectName() : QString())
+                      : QStringLiteral("no \"Login\" dialog");
+            return name && password && name->text() == QLatin1String("e2e") && focus == password;
+        });
+        Act(QStringLiteral("type the password where the cursor is, then Enter"), [] {
+            if (QWidget* at = QApplication::focusWidget()) {
+                QTest::keyClicks(at, QStringLiteral("secret"));
+                QTest::keyClick(at, Qt::Key_Return);
+            }
         });
         Wait(QStringLiteral("logged in"), 30000, [](QString& why) {
             why = QStringLiteral("the login dialog stays");
@@ -1107,7 +1134,7 @@ private:
 
     void Second()
     {
-        LogIn();
+        LogInWithTheNameKept();
         // The first start ended with its tool windows open: this one is not turned away.
         MainWindowShown();
         SamePageAndChart();

@@ -11,7 +11,8 @@
 #                 traffic light open, a portfolio position and a 1.5 price alert, the first
 #                 chart brought to the front; quit through the menu (the program ends with
 #                 the tool windows open);
-#   second start: log in; the main window is shown (not turned away as a second copy) with
+#   second start: log in (the name kept, the password typed where the cursor is); the main
+#                 window is shown (not turned away as a second copy) with
 #                 the same page and charts and the tool windows above it, the front chart in
 #                 front; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
