@@ -361,11 +361,13 @@ void CChartWindows::OnHistoryUpdated(const CHistory& history)
 
 void CChartWindows::OnHistorySnapshot(const CHistory& history)
 {
-    // The symbol's record may have come with it: tools and scales take the series' digits.
+    // The symbol's record may have come with it: tools and scales take the series' digits, the
+    // title its description.
     for (CChartView* v : Views()) {
         if (!v->ShowsSymbol(history.GetName()))
             continue;
         v->RefreshObjectStates();
+        v->UpdateTitle();
         v->update();
     }
 }
