@@ -20,13 +20,16 @@
 #   box flood:    a fresh profile against a second server that follows the login with 20,000
 #                 copies of each message that asks for a box (82, 33, 6, 17): the program
 #                 lives, one box per kind, memory flat, posted calls run; quit.
+#   trader:       a fresh profile of its own: a line alert, the chart changed to another
+#                 symbol, the print preview, 0 as the Point & Figure box and the Kagi break,
+#                 the page left and opened again; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default "starts boxes").
+# KH_E2E_PHASES picks the parts to run (default "starts boxes trader").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -161,7 +164,18 @@ box_flood() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes}
+# --- one sitting of a trader on a fresh profile of its own, against the same server
+trader_round() {
+  (
+    export XDG_DATA_HOME="$WORK/trader/data" XDG_CONFIG_HOME="$WORK/trader/config" HOME="$WORK/trader/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$PORT" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase trader
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes trader}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -172,5 +186,9 @@ fi
 if [[ " $PHASES " == *" boxes "* ]]; then
   box_flood
   echo "end-to-end: the box flood passed"
+fi
+if [[ " $PHASES " == *" trader "* ]]; then
+  trader_round
+  echo "end-to-end: the trader's round passed"
 fi
 echo "end-to-end: screenshots in $OUT"
