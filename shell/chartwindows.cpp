@@ -390,7 +390,7 @@ void CChartWindows::OnHistoryUpdated(const CHistory& history)
 void CChartWindows::OnHistorySnapshot(const CHistory& history)
 {
     // The symbol's record may have come with it: tools and scales take the series' digits, the
-    // title its description (a chart whose symbol was changed showed the old one's until now).
+    // title its description.
     for (CChartView* v : Views()) {
         if (!v->ShowsSymbol(history.GetName()))
             continue;

@@ -106,6 +106,11 @@ void CLoginDlg::OnInitDialog()
     m_password->setText(saved ? QStringLiteral("**********") : QString());
     m_data.passwordTyped = !saved;
     connect(m_password, &QLineEdit::textChanged, this, &CLoginDlg::OnPasswordChange);
+    // With the name known, what the user types next is the password; a placeholder is replaced.
+    if (!m_login->text().isEmpty()) {
+        m_password->setFocus();
+        m_password->selectAll();
+    }
 }
 
 void CLoginDlg::OnPasswordChange()

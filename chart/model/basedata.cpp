@@ -845,8 +845,8 @@ bool CBaseData::Load(QIODevice& file, int version)
         if (!chartio::Get(file, amount))
             return false;
         // Every Kagi build sets it again; a stored one is kept as it is unless it is no amount at
-        // all, so that a page saves back what it held.
-        if (std::isfinite(amount) && amount > 0)
+        // all, so that a page saves back what it held. 0 is what a Kagi break of 0 builds.
+        if (std::isfinite(amount) && amount >= 0)
             m_kagiAmount = amount;
         else
             CLoadNotesScope::Add(GetName(), QStringLiteral("Kagi Amount %1 \u2192 %2").arg(NoteNumber(amount), NoteNumber(m_kagiAmount)));

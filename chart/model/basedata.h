@@ -137,6 +137,9 @@ public:
     int SnapToHighLow(FILETIME& time, float& price, int x, int y) override;
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
     void DrawStatusBox(Gdi& dc, CChartObjectView* view) override;
+    // Why the history's bars build nothing in the chosen style ("Box size 0": a Point & Figure
+    // box of 0 or less); empty while they build bars or there are none yet.
+    QString EmptyBuildReason() const;
     int GetChartStyle() const override { return m_param.style; }
     std::vector<uint8_t> NewAppearance(int version) const override;
     uint32_t GetAppearanceSize(int) const override { return sizeof(sBaseDataAppearance); }
@@ -274,7 +277,8 @@ private:
     void PaintPitBars(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
                       int lastBar) KH_REQUIRES(BufferLock());
     void PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
-    void PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received);
+    void PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received,
+                       const QString& emptyReason);
     // The footprint branches of the extent, the hit test and the cursor text.
     void FootprintMinMax(FILETIME first, FILETIME last, float& min, float& max);
     int FootprintCheckPoint(int bar, int x, int y, CChartObjectView* view);

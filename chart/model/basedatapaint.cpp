@@ -124,6 +124,7 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     }
     // 4. Nothing but the messages without bars to show.
     if (t.style != kStyleFootprint && (lastBar < 0 || firstBar > lastBar)) {
+        PaintMessages(dc, view, false, false, 0, EmptyBuildReason());
         dc.RestoreDC();
         return;
     }
@@ -182,7 +183,7 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     // 9. Why bars are missing.
     int received = 0;
     const bool loading = HistoryLoading(received);
-    PaintMessages(dc, view, m_tooMany.load(), loading, received);
+    PaintMessages(dc, view, m_tooMany.load(), loading, received, QString());
     dc.RestoreDC();
 }
 
@@ -437,10 +438,11 @@ void CBaseData::PaintSessionDelimiters(Gdi& dc, CChartObjectView* view, int firs
     dc.SelectPen(old);
 }
 
-void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received)
+void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, bool loading, int received,
+                              const QString& emptyReason)
 {
     QRect pane;
-    if ((!tooMany && !loading) || !view->GetPaneRect(pane))
+    if ((!tooMany && !loading && emptyReason.isEmpty()) || !view->GetPaneRect(pane))
         return;
     EnsureFonts();
     view->ClipToPane(dc);
@@ -458,6 +460,13 @@ void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, boo
         dc.TextOut(cx, cy - 20, name + QStringLiteral(" - Too much bars"));
         dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
     }
+    if (!emptyReason.isEmpty()) {
+        dc.Rectangle(cx - 120, cy - 50, cx + 120, cy + 50);
+        dc.SelectFont(*m_fontMedium);
+        dc.TextOut(cx, cy - 40, QStringLiteral("Nothing to draw"));
+        dc.TextOut(cx, cy - 20, name + QStringLiteral(" - ") + emptyReason);
+        dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
+    }
     if (loading) {
         dc.Rectangle(cx - 120, cy - 30, cx + 120, cy + 30);
         dc.SelectFont(*m_fontMedium);
@@ -470,11 +479,22 @@ void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, boo
 void CBaseData::DrawStatusBox(Gdi& dc, CChartObjectView* view)
 {
     int received = 0;
-    if (!view || !HistoryLoading(received))
+    const bool loading = HistoryLoading(received);
+    const QString empty = loading ? QString() : EmptyBuildReason();
+    if (!view || (!loading && empty.isEmpty()))
         return;
     dc.SaveDC();
-    PaintMessages(dc, view, false, true, received);
+    PaintMessages(dc, view, false, loading, received, empty);
     dc.RestoreDC();
+}
+
+QString CBaseData::EmptyBuildReason() const
+{
+    // The box is the point times the box size: a size of 0 or less makes no column of the bars.
+    const CHistory* h = m_history.load();
+    if (m_param.style != kStylePointFigure || m_param.pfBox > 0 || !h || !h->HasData())
+        return {};
+    return QStringLiteral("Box size %1").arg(m_param.pfBox);
 }
 
 } // namespace kh

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -62,15 +63,27 @@ enum eCatalogueCategory : uint32_t {
     kCatalogueElliott = 10,
 };
 
+// A setting of an indicator that traders look it up by ("EMA": the moving average of type
+// exponential). The add dialog lists it under its own name while a search finds it, and adds
+// the indicator with the i32 at `paramOffset` of its parameter block set to `paramValue`.
+struct sCatalogueAlias {
+    const char16_t* name = nullptr;        // as listed: "EMA (Exponential Moving Average)"
+    const char16_t* shortNames = nullptr;  // found by, separated by blanks: "EMA"
+    uint32_t paramOffset = 0;
+    int32_t paramValue = 0;
+};
+
 // Where an indicator is listed by the add dialog and the indicator toolbar: its category (the
 // catalogue's, 0: not listed), its place among the category's entries and the name shown
 // (a printf-style literal: "%%" gives "%"); the short names traders also look for it by,
-// separated by blanks ("MA SMA EMA"), when its name does not hold them.
+// separated by blanks ("MA BB"), when its name does not hold them; the settings of it that have
+// names of their own.
 struct sCatalogueEntry {
     uint32_t category = 0;
     uint32_t position = 0;
     const char16_t* name = nullptr;
     const char16_t* shortNames = nullptr;
+    std::span<const sCatalogueAlias> aliases{};
 };
 
 // What the registration knows of a kind besides its maker.

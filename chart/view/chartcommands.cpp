@@ -14,6 +14,7 @@
 #include "chart/model/charthost.h"
 #include "chart/model/chartobject.h"
 #include "chart/model/chartservices.h"
+#include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
@@ -100,8 +101,12 @@ void CChartCommandHandler::RetagToolScales(ATOM oldKey, ATOM newKey)
     if (oldKey == newKey)
         return;
     for (const auto& v : m_s.views)
-        if (v->IsTool() && v->GetScale() && v->GetScale()->GetScaleAtom() == oldKey)
+        if (v->IsTool() && v->GetScale() && v->GetScale()->GetScaleAtom() == oldKey) {
             v->SetScaleAtom(newKey);
+            // The tool object too: its digits and its new alerts' symbol are found by its atom.
+            if (auto* tool = dynamic_cast<IDrawingTool*>(v->GetObject()))
+                tool->BindScaleAtom(newKey);
+        }
 }
 
 // ---------------------------------------------------------------- the dispatcher

@@ -283,6 +283,15 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
 
     if (!m_axis.BuildTimeline(views, m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragTimeAxis)) {
         PaintBackground(dc, image);
+        // A series whose settings build no bar keeps its panes and axes; it says why in its pane.
+        if (auto* series = dynamic_cast<CBaseData*>(only); series && !series->EmptyBuildReason().isEmpty()) {
+            dc.SetBkMode(BkTransparent);
+            RefreshScaleStates();
+            AttachPaneScales();
+            PaintPriceScales(dc);
+            m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+            m_axis.Draw(dc, stripRight, local, {});
+        }
         PaintCornerIcons(dc);
         PaintMainSeriesViews(dc);
         return;

@@ -207,13 +207,6 @@ QString FormatNumber(float value, int decimals, bool blankZeroDecimals)
     return s;
 }
 
-QString LengthText(float value, int decimals)
-{
-    if (std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 1e9f)
-        return QString::number(int64_t(value));
-    return FormatNumber(value, decimals);
-}
-
 void FormatDouble(QString& out, double value, int decimals)
 {
     if (decimals < 0)

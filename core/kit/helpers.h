@@ -27,9 +27,6 @@ uint32_t ComputeCrc32(const void* bytes, size_t length, uint32_t previous);
 // ".0", ".00" or ".000" becomes blanks so columns line up.
 void FormatNumber(QString& out, float value, int decimals, bool blankZeroDecimals = false);
 QString FormatNumber(float value, int decimals, bool blankZeroDecimals = false);
-// A length or period in an object's label: a whole one without decimals ("9"), another with
-// `decimals` as FormatNumber writes them ("12.500").
-QString LengthText(float value, int decimals);
 
 // Fixed notation with `decimals` places; a negative count means six, as printf has it.
 void FormatDouble(QString& out, double value, int decimals);

@@ -50,8 +50,7 @@ void CBBWidth::FixParams(CParamFix& fix) const
 
 QString CBBWidth::MakeLabel() const
 {
-    return QStringLiteral("Period: ") + LengthText(m_param.length, 3) +
-           QString::asprintf(", Dev: %1.3f", double(m_param.deviations));
+    return QString::asprintf("Period: %1.3f, Dev: %1.3f", double(m_param.length), double(m_param.deviations));
 }
 
 void CBBWidth::Compute()

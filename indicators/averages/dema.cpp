@@ -67,8 +67,8 @@ CDEMA::CDEMA(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, &m_a
 
 QString CDEMA::MakeLabel() const
 {
-    return LengthText(m_param.length1, 4) + QLatin1String(", ") + LengthText(m_param.length2, 4) +
-           QLatin1String(", ") + LengthText(m_param.length3, 4);
+    return FormatNumber(m_param.length1, 4) + QLatin1String(", ") + FormatNumber(m_param.length2, 4) +
+           QLatin1String(", ") + FormatNumber(m_param.length3, 4);
 }
 
 void CDEMA::Compute()

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "chart/model/kinds.h"
-#include "core/kit/helpers.h"
 #include "core/kit/vectorstate.h"
 #include "indicators/averages/blocks.h"
 
@@ -137,8 +136,7 @@ void CFRAMA::FixParams(CParamFix& fix) const
 
 QString CFRAMA::MakeLabel() const
 {
-    return QString::asprintf("T: %d, T1: ", m_param.period) + LengthText(m_param.fast, 3) + QLatin1String(", T2: ") +
-           LengthText(m_param.slow, 3);
+    return QString::asprintf("T: %d, T1: %1.3f, T2: %1.3f", m_param.period, double(m_param.fast), double(m_param.slow));
 }
 
 void CFRAMA::Compute()

@@ -1,5 +1,6 @@
 #include "indicators/averages/moving.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "chart/model/kernels.h"
@@ -10,13 +11,23 @@ namespace kh {
 
 namespace {
 constexpr sOutputLine kMovingOutputs[] = {{u"Value", 0, eWidth::F32, CIndicator::kLine, u"MA: ", u"MA Value"}};
+
+// The averaging methods traders name: each adds the average of that type.
+constexpr uint32_t kTypeOffset = offsetof(sMovingParam, type);
+constexpr sCatalogueAlias kMovingAliases[] = {
+    {u"SMA (Simple Moving Average)", u"SMA", kTypeOffset, 0},
+    {u"EMA (Exponential Moving Average)", u"EMA", kTypeOffset, 1},
+    {u"SMMA (Smoothed Moving Average)", u"SMMA", kTypeOffset, 2},
+    {u"LWMA (Linear Weighted Moving Average)", u"LWMA WMA", kTypeOffset, 3},
+    {u"LSMA (Least Squares Moving Average)", u"LSMA", kTypeOffset, 4},
+};
 } // namespace
 
 const sIndicatorDescriptor CMoving::kDescriptor = {
     .kindId = kTypeId,
     .className = u"CMoving",
     .displayName = u"Moving Average",
-    .catalogue = {kCatalogueTrend, 15, u"Moving Average", u"MA SMA EMA SMMA WMA LWMA LSMA"},
+    .catalogue = {kCatalogueTrend, 15, u"Moving Average", u"MA", kMovingAliases},
     .key = u"Moving Average",
     .stem = u"Moving",
     .paramSize = sizeof(sMovingParam),

@@ -75,7 +75,7 @@ void CRSI::UpgradeAppearance(int version, std::vector<uint8_t>& block)
     }
 }
 
-QString CRSI::MakeLabel() const { return QStringLiteral("Len: ") + LengthText(m_param.period, 3); }
+QString CRSI::MakeLabel() const { return QStringLiteral("Len: ") + FormatNumber(m_param.period, 3); }
 
 void CRSI::Compute() { CalcRSI(SeriesInput(), Output(0), m_param.period); }
 

@@ -14,7 +14,7 @@ public:
     explicit CTDI(IChartHost& host);
 
 protected:
-    QString MakeLabel() const override { return QStringLiteral("Len: ") + LengthText(m_param.length, 3); }
+    QString MakeLabel() const override { return QStringLiteral("Len: ") + FormatNumber(m_param.length, 3); }
 };
 
 } // namespace kh

@@ -25,7 +25,7 @@ public:
     bool ApplyAppearancePageFields(std::span<const uint8_t> fields) override;
 
 protected:
-    QString MakeLabel() const override { return LengthText(m_param.length, 3); }
+    QString MakeLabel() const override { return FormatNumber(m_param.length, 3); }
     int PlotStyle(int) const override { return m_plotType; }
     COLORREF SecondColour(int, const sPaintLine& drawn) const override { return drawn.lineColor; }
     bool ReadParamRecord(QIODevice& file, int version, std::span<uint8_t> block) override;

@@ -90,7 +90,7 @@ void CDeMarker::SetSource(CChartObject* source, int) { m_source = source; }
 
 QString CDeMarker::MakeLabel() const
 {
-    return LengthText(m_param.length, 3) + QStringLiteral(", %1").arg(m_param.duration);
+    return FormatNumber(m_param.length, 3) + QStringLiteral(", %1").arg(m_param.duration);
 }
 
 void CDeMarker::Compute()

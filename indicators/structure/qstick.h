@@ -47,7 +47,7 @@ public:
     bool HasSourceConditions() const override { return false; }
 
 protected:
-    QString MakeLabel() const override { return LengthText(m_param.length, 3); }
+    QString MakeLabel() const override { return FormatNumber(m_param.length, 3); }
     void Compute() override;
 
 private:

@@ -7,7 +7,6 @@
 #include "chart/model/kinds.h"
 #include "chart/model/scratch.h"
 #include "chart/model/stretches.h"
-#include "core/kit/helpers.h"
 
 namespace kh {
 
@@ -209,10 +208,7 @@ void CChaikin::FixParams(CParamFix& fix) const
     fix.Length(p.slow, "Slow");
 }
 
-QString CChaikin::MakeLabel() const
-{
-    return LengthText(float(m_param.fast), 1) + QLatin1String(", ") + LengthText(float(m_param.slow), 1);
-}
+QString CChaikin::MakeLabel() const { return QString::asprintf("%1.1f, %1.1f", m_param.fast, m_param.slow); }
 
 void CChaikin::Compute()
 {

@@ -67,14 +67,17 @@ AvailableIndicators::Load AvailableIndicators::Build(const QString& dataFolder, 
                std::tuple(CategoryRank(b.entry.category), b.entry.position, b.kind);
     });
     for (const sListed& l : listed)
-        Add((l.entry.category << 20) | l.kind, l.entry.name, l.entry.shortNames);
+        Add((l.entry.category << 20) | l.kind, l.entry.name, l.entry.shortNames, l.entry.aliases);
     return LoadUsage();
 }
 
-void AvailableIndicators::Add(uint32_t id, const char16_t* format, const char16_t* shortNames)
+void AvailableIndicators::Add(uint32_t id, const char16_t* format, const char16_t* shortNames,
+                              std::span<const sCatalogueAlias> aliases)
 {
     if (shortNames)
         m_shortNames[id & 0xFFFFF] = QString::fromUtf16(shortNames).split(u' ', Qt::SkipEmptyParts);
+    if (!aliases.empty())
+        m_aliases[id & 0xFFFFF] = aliases;
     auto entry = std::make_unique<sIndicatorUsage>();
     entry->id = id;
     // Formatting a literal without arguments: only "%%" changes.
@@ -91,6 +94,12 @@ QStringList AvailableIndicators::ShortNames(uint32_t kind) const
 {
     const auto it = m_shortNames.find(kind & 0xFFFFF);
     return it != m_shortNames.end() ? it->second : QStringList();
+}
+
+std::span<const sCatalogueAlias> AvailableIndicators::Aliases(uint32_t kind) const
+{
+    const auto it = m_aliases.find(kind & 0xFFFFF);
+    return it != m_aliases.end() ? it->second : std::span<const sCatalogueAlias>();
 }
 
 const sIndicatorUsage* AvailableIndicators::FindById(uint32_t kind) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -59,10 +60,13 @@ public:
     // (category, then place, then id), then the usage file of `dataFolder`.
     Load Build(const QString& dataFolder, const CChartObjectKinds& kinds = BuiltInObjectKinds());
     // A new entry with no uses; `format` is a printf-style literal ("%%" gives "%"); the short
-    // names a search finds it by, separated by blanks.
-    void Add(uint32_t id, const char16_t* format, const char16_t* shortNames = nullptr);
+    // names a search finds it by, separated by blanks; the settings of it with names of their own.
+    void Add(uint32_t id, const char16_t* format, const char16_t* shortNames = nullptr,
+             std::span<const sCatalogueAlias> aliases = {});
     // The short names of the entry of that type id; empty when it has none.
     QStringList ShortNames(uint32_t kind) const;
+    // The named settings of the entry of that type id; empty when it has none.
+    std::span<const sCatalogueAlias> Aliases(uint32_t kind) const;
     // The first entry whose id has that type id in its low 20 bits; null when none.
     const sIndicatorUsage* FindById(uint32_t kind) const;
     // One use more, now (or at `when`), when the entry exists.
@@ -87,6 +91,7 @@ private:
     QString m_path;
     std::vector<std::unique_ptr<sIndicatorUsage>> m_entries;
     std::map<uint32_t, QStringList> m_shortNames;  // by type id
+    std::map<uint32_t, std::span<const sCatalogueAlias>> m_aliases;  // by type id; the kinds' own tables
     std::array<sIndicatorUsage, kTopCount> m_top{};
 };
 

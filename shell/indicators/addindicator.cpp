@@ -1,5 +1,6 @@
 #include "shell/indicators/addindicator.h"
 
+#include <cstring>
 #include <map>
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartview.h"
+#include "indicators/kit/kitindicator.h"
 #include "platform/msgbox.h"
 #include "resources/indicatorstrings.h"
 #include "resources/resources.h"
@@ -31,8 +33,11 @@ namespace {
 
 constexpr int kCloseLine = 3;
 constexpr int kDataRole = Qt::UserRole;
-// An entry's short names ("EMA", "BB"): typing the start of one finds it.
+// An entry's short names ("MA", "BB"): typing the start of one finds it.
 constexpr int kShortNamesRole = Qt::UserRole + 1;
+// A named setting of the kind ("EMA (Exponential Moving Average)"): its place among the kind's
+// aliases plus one; 0 for the kind's own entry.
+constexpr int kAliasRole = Qt::UserRole + 2;
 
 // The branch of each category; category 6 has none.
 uint32_t BranchString(uint32_t category)
@@ -255,6 +260,16 @@ void CAddIndicatorDlg::FillTree()
         auto* item = new QTreeWidgetItem(branch, {e.Name()});
         item->setData(0, kDataRole, int(e.Kind()));
         item->setData(0, kShortNamesRole, m_shell.catalogue->ShortNames(e.Kind()));
+        const std::span<const sCatalogueAlias> aliases = m_shell.catalogue->Aliases(e.Kind());
+        for (size_t a = 0; a < aliases.size(); ++a) {
+            auto* named = new QTreeWidgetItem(branch, {QString::fromUtf16(aliases[a].name)});
+            named->setData(0, kDataRole, int(e.Kind()));
+            named->setData(0, kShortNamesRole,
+                           QString::fromUtf16(aliases[a].shortNames).split(u' ', Qt::SkipEmptyParts));
+            named->setData(0, kAliasRole, int(a) + 1);
+            // Listed only while a search finds it.
+            named->setHidden(true);
+        }
     }
     if (m_shell.catalogue)
         for (const sIndicatorUsage& r : m_shell.catalogue->TopUsed()) {
@@ -277,9 +292,10 @@ void CAddIndicatorDlg::ApplyFilter(const QString& text)
         for (int i = 0; i < branch->childCount(); ++i) {
             QTreeWidgetItem* entry = branch->child(i);
             const QStringList shortNames = entry->data(0, kShortNamesRole).toStringList();
-            bool match = wanted.isEmpty() || entry->text(0).contains(wanted, Qt::CaseInsensitive);
+            const bool named = entry->data(0, kAliasRole).toInt() > 0;
+            bool match = wanted.isEmpty() ? !named : entry->text(0).contains(wanted, Qt::CaseInsensitive);
             for (const QString& n : shortNames)
-                match = match || n.startsWith(wanted, Qt::CaseInsensitive);
+                match = match || (!wanted.isEmpty() && n.startsWith(wanted, Qt::CaseInsensitive));
             entry->setHidden(!match);
             if (match) {
                 ++shown;
@@ -364,8 +380,10 @@ void CAddIndicatorDlg::OnIndicatorChosen()
         return;
     }
     m_pending = m_chart.Host().Factory().CreateChartObject(uint32_t(kind));
-    if (m_pending)
+    if (m_pending) {
+        ApplyNamedSetting(*item);
         m_preview = m_pending->CreateView(nullptr);
+    }
     if (!m_pending || !m_preview) {
         DropPending();
         m_settings->setEnabled(false);
@@ -385,6 +403,24 @@ void CAddIndicatorDlg::OnIndicatorChosen()
     ChooseTargetPane();
     UpdateAddButton();
     ApplySource();
+}
+
+void CAddIndicatorDlg::ApplyNamedSetting(const QTreeWidgetItem& item)
+{
+    const int index = item.data(0, kAliasRole).toInt() - 1;
+    const std::span<const sCatalogueAlias> aliases =
+        m_shell.catalogue ? m_shell.catalogue->Aliases(uint32_t(item.data(0, kDataRole).toInt()))
+                          : std::span<const sCatalogueAlias>();
+    auto* kit = dynamic_cast<CKitIndicator*>(m_pending.get());
+    if (index < 0 || size_t(index) >= aliases.size() || !kit)
+        return;
+    const sCatalogueAlias& alias = aliases[size_t(index)];
+    const std::span<const uint8_t> params = kit->ParamBytes();
+    std::vector<uint8_t> block(params.begin(), params.end());
+    if (size_t(alias.paramOffset) + sizeof alias.paramValue > block.size())
+        return;
+    std::memcpy(block.data() + alias.paramOffset, &alias.paramValue, sizeof alias.paramValue);
+    kit->ApplyParams(block);
 }
 
 void CAddIndicatorDlg::OnApplyToChanged()

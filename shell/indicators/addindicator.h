@@ -61,7 +61,8 @@ public:
 
     QTreeWidget* Tree() const { return m_tree; }
     // Typing here leaves only the entries whose names hold the text or whose short names
-    // ("EMA", "BB") start with it (any case).
+    // ("MA", "BB") start with it (any case). The named settings of a kind ("EMA (Exponential
+    // Moving Average)") are listed only while the text finds them; one adds the kind so set.
     QLineEdit* Filter() const { return m_filter; }
     QTreeWidget* ApplyTo() const { return m_applyTo; }
     QComboBox* Lines() const { return m_lines; }
@@ -84,6 +85,7 @@ private:
     void FillApplyTo();
     void AppendRow(CChartObject* object, const QString& title);
     void OnIndicatorChosen();
+    void ApplyNamedSetting(const QTreeWidgetItem& item);
     void OnApplyToChanged();
     void OnTargetChartChanged();
     void ChooseTargetPane();

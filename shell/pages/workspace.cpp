@@ -20,6 +20,7 @@
 #include "chart/model/chartobject.h"
 #include "chart/model/paramfix.h"
 #include "chart/view/chartframe.h"
+#include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
@@ -323,6 +324,9 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     }
     registries.CheckLostObjects();
     registries.RecalcSymbol(QString(), -10);
+    // The frames were read before their series took their symbols' records: the titles follow.
+    for (CChartView* v : charts.Views())
+        v->UpdateTitle();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -40,6 +41,20 @@ const QImage& PrintLogo()
     return logo;
 }
 
+QString FitPageTitle(const QString& title, int room, QFont& font, QPaintDevice* device)
+{
+    // The symbol and period, with the ellipsis that stands for the rest when there is more.
+    QString name = title.section(QStringLiteral(" - "), 0, 0);
+    if (name.size() < title.size())
+        name += QChar(0x2026);
+    int height = kTitleHeight;
+    font.setPixelSize(height);
+    // A smaller face rather than a symbol cut to its first letters.
+    while (height > kMinTitleHeight && QFontMetrics(font, device).horizontalAdvance(name) > room)
+        font.setPixelSize(--height);
+    return QFontMetrics(font, device).elidedText(title, Qt::ElideRight, room);
+}
+
 bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source)
 {
     if (page != 0)
@@ -65,13 +80,12 @@ bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source)
     QFont font(QStringLiteral("FigurineCB LetterSP"));
     font.setPixelSize(kTitleHeight);
     font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics fm(font);
     QString title = content.title.left(kMaxTitle);
     if (pageWidth > 0)
-        title = fm.elidedText(title, Qt::ElideRight, std::max(0, int(pageWidth / scale) - kTitleX));
-    painter.drawText(kTitleX, kTitleY + fm.ascent(), title);
+        title = FitPageTitle(title, std::max(0, int(pageWidth / scale) - kTitleX), font, painter.device());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(kTitleX, kTitleY + QFontMetrics(font, painter.device()).ascent(), title);
     painter.translate(0, kChartTop);
     painter.drawImage(0, 0, content.chart);
     painter.restore();

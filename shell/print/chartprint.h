@@ -11,6 +11,8 @@
 #include <QString>
 
 class QDialog;
+class QFont;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
@@ -31,15 +33,23 @@ inline constexpr int kLogoHeight = 100;
 inline constexpr int kTitleX = 430;
 inline constexpr int kTitleY = 5;
 inline constexpr int kTitleHeight = 72;
+// The least height the title is made smaller to before its symbol and period are cut.
+inline constexpr int kMinTitleHeight = 12;
 inline constexpr int kChartTop = 110;
 inline constexpr int kMaxTitle = 256;
 
 // The 400 x 100 logo at the top left of the page.
 const QImage& PrintLogo();
 
+// The title as it goes into the line beside the logo, `room` wide, and in `font` the size it
+// is drawn in: 72 px while its symbol and period (the part before " - ") fit there, else the
+// largest size down to kMinTitleHeight at which they do; what still does not fit is cut with an
+// ellipsis. Measured for `device` (null: the screen).
+QString FitPageTitle(const QString& title, int room, QFont& font, QPaintDevice* device);
+
 // Paints page `page` with `painter`; only page 0 exists. A page whose chart has gone keeps the
 // logo; false then, and for any other page. On a device narrower than the chart the whole page
-// is scaled down to its width, and the title is cut with an ellipsis where the page ends.
+// is scaled down to its width, and the title fits the line to the page's edge (FitPageTitle).
 bool PaintChartPage(QPainter& painter, int page, const ChartPageSource& source);
 
 class CChartPrinter {

@@ -18,6 +18,7 @@
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
+#include "shell/pages/pagecommands.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/shell/login_support.h"
 #include "tests/shell/mainframe_live.h"
@@ -27,11 +28,14 @@
 #include "tools/hline.h"
 #include "tools/kit/kittool.h"
 #include "tools/trend.h"
+#include "windows/rates/addsymboldlg.h"
+#include "core/symbols/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -294,6 +298,51 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("no such line"))) << boxes.Calls()[0].text.toStdString();
     EXPECT_EQ(fibo->GetAlertCount(), 0);
     EXPECT_EQ(window->View()->Model().rowCount(), rowsBefore + 1);
+}
+
+// "Change Symbol/Timeframe..." moves the chart with a line and its alert to another symbol of
+// five decimals: the title names the new symbol's description once its record has come, and
+// the line (on the new series' scale) and its alert's text keep five decimals, where a line left
+// on a scale no series has falls to four.
+TEST_F(ChartAlerts, ChangingTheSymbolKeepsTheLineAlertsDecimalsAndRetitlesTheChart)
+{
+    ASSERT_TRUE(chart->OnCommand(kDrawHorizontalLine));
+    Click({pane.left() + (chart->GetPlotRight() - pane.left()) / 5, pane.bottom() - 4});
+    CChartObjectView* hlView = ViewOf<CToolHL>();
+    ASSERT_TRUE(hlView);
+    CChartObject* line = hlView->GetObject();
+    auto made = MakeObjectAlert(line, window->Services());
+    auto* alert = dynamic_cast<CToolAlert*>(made.get());
+    ASSERT_TRUE(alert);
+    alert->SetEnabled(false);
+    line->AttachAlert(std::move(made));
+    const QRegularExpression fiveDecimals(QStringLiteral("\\[\\d+\\.\\d{5}\\]$"));
+    ASSERT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
+
+    kh::test::ModalDriver driver;
+    driver.Then(int(CAddSymbolDlg::kDlg), [](QDialog* d) {
+        kh::test::Type(d, 1022, QStringLiteral("USDCHF"));
+        kh::test::Click(d, 1);
+    });
+    chart->Commands().ChangeSymbolPeriod();
+    ASSERT_TRUE(driver.Done());
+    const CSymbol* symbol = (*run)->FindOrCreateSymbol(QStringLiteral("USDCHF"));
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(kh::test::WaitFor([&] {
+        return symbol->IsInfoReceived() && chart->Title() == QStringLiteral("USDCHF, 1 min - ") + symbol->GetDescription();
+    }, 20000)) << chart->Title().toStdString();
+    EXPECT_EQ(line->GetScaleAtom(), chart->GetOnlyMainSeries()->GetScaleAtom());
+    EXPECT_EQ(line->GetDigits(), 5);
+    EXPECT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
+
+    // The page left and opened again: the chart read back has its title whole at once.
+    const QString title = chart->Title();
+    (*run)->Pages().NewPage();
+    (*run)->Pages().SwitchPage(0);
+    const std::vector<CChartView*> back = (*run)->Charts().Views();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->Title().toStdString(), title.toStdString());
+    chart = nullptr;
 }
 
 TEST_F(ChartAlerts, TheMainSeriesSheetHasLevelsAndAlertsPages)

@@ -20,7 +20,8 @@
 //                open, a position and a 1.5 price alert added there, the first chart brought
 //                to the front, and quit through the menu; the window title and the chart
 //                titles go to KH_E2E_OUT/state.txt, the front chart to front.txt.
-//               "second": log in; the main window is shown (the start is not turned away)
+//               "second": log in, the name kept and the password typed where the cursor
+//                stands; the main window is shown (the start is not turned away)
 //                with the same page and charts and the tool windows left open, above it, the
 //                front chart in front; quit.
 //               "cancel": the program runs without core dumps (no core size, not
@@ -36,6 +37,7 @@
 //                start of that profile: the chart is still linked; quit. See QuoteLinks.
 //               "messages": a fresh profile whose server follows the login with 100,000
 //                system messages; the program then crashes on purpose; see MessageFlood.
+//               "trader": a fresh profile, one chart and what a trader tries on it; see Trader.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -67,6 +69,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -197,6 +200,8 @@ public:
             QuoteLinksAfterARestart();
         else if (m_phase == QLatin1String("messages"))
             MessageFlood();
+        else if (m_phase == QLatin1String("trader"))
+            Trader();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -310,6 +315,32 @@ private:
             QTest::keyClicks(password, QStringLiteral("secret"));
             if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
                 QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("logged in"), 30000, [](QString& why) {
+            why = QStringLiteral("the login dialog stays");
+            return !VisibleWindow(QStringLiteral("Login"));
+        });
+    }
+
+    // The login name kept from the last start is filled in and the cursor stands in the
+    // password: the password typed at once, then Enter, logs in.
+    void LogInWithTheNameKept()
+    {
+        Wait(QStringLiteral("login dialog with the name kept"), 60000, [](QString& why) {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Login"));
+            auto* name = Child<QLineEdit>(dlg, QStringLiteral("1000"));
+            auto* password = Child<QLineEdit>(dlg, QStringLiteral("1001"));
+            QWidget* focus = QApplication::focusWidget();
+            why = dlg ? QStringLiteral("the name reads \"%1\", the cursor is in \"%2\"")
+                            .arg(name ? name->text() : QString(), focus ? focus->objectName() : QString())
+                      : QStringLiteral("no \"Login\" dialog");
+            return name && password && name->text() == QLatin1String("e2e") && focus == password;
+        });
+        Act(QStringLiteral("type the password where the cursor is, then Enter"), [] {
+            if (QWidget* at = QApplication::focusWidget()) {
+                QTest::keyClicks(at, QStringLiteral("secret"));
+                QTest::keyClick(at, Qt::Key_Return);
+            }
         });
         Wait(QStringLiteral("logged in"), 30000, [](QString& why) {
             why = QStringLiteral("the login dialog stays");
@@ -1126,7 +1157,7 @@ private:
 
     void Second()
     {
-        LogIn();
+        LogInWithTheNameKept();
         // The first start ended with its tool windows open: this one is not turned away.
         MainWindowShown();
         SamePageAndChart();
@@ -1313,6 +1344,262 @@ private:
     {
         QMainWindow* main = MainWindow();
         return main ? main->findChild<QLabel*>(QStringLiteral("191")) : nullptr;
+    }
+
+    // "trader": a fresh profile and one chart, on which a trader tries in one sitting: a line
+    // alert, the chart changed to another symbol (the title follows it, the alert keeps its
+    // five decimals), the print preview, 0 as the Point & Figure box (panes and axes stay, the
+    // pane says why nothing is drawn) and as the Kagi break (the page reads back without a
+    // repair box).
+    void Trader()
+    {
+        LogIn();
+        MainWindowShown();
+        Wait(QStringLiteral("new-version guide closed"), 15000, [](QString& why) {
+            why = QStringLiteral("no guide");
+            if (QWidget* guide = VisibleWindow(QStringLiteral("New version description"))) {
+                guide->close();
+                return true;
+            }
+            return false;
+        });
+        OpenChart(m_symbol);
+        // Live prices: the last price the chart shows is a number, and it moves.
+        Wait(QStringLiteral("live prices on the chart"), 90000, [this](QString& why) {
+            const QString value = ChartOf(m_symbol) ? ChartValue(ChartOf(m_symbol)) : QString();
+            bool number = false;
+            value.section(QStringLiteral(": "), 1).toDouble(&number);
+            why = QStringLiteral("the chart shows \"%1\", first seen \"%2\"").arg(value, m_firstPrice);
+            if (!number)
+                return false;
+            if (m_firstPrice.isEmpty())
+                m_firstPrice = value;
+            return value != m_firstPrice;
+        });
+        AlertOnHorizontalLine();
+        Menu(QStringLiteral("View"), QStringLiteral("Alerts"));
+        LineAlertWithFiveDecimals(QStringLiteral("line alert listed with five decimals"));
+        ChangeSymbolAndTitle(m_symbol, QStringLiteral("USDCHF"));
+        LineAlertWithFiveDecimals(QStringLiteral("line alert keeps five decimals"));
+        PrintPreviewOfTheChart();
+        PointAndFigureBoxOfZero(QStringLiteral("USDCHF"));
+        KagiBreakOfZeroReadsBack(QStringLiteral("USDCHF"));
+        Quit();
+    }
+
+    void LineAlertWithFiveDecimals(const QString& name)
+    {
+        Wait(name, 15000, [](QString& why) {
+            auto* table = Child<QTableView>(VisibleWindow(QStringLiteral("Alerts")), QStringLiteral("1019"));
+            QStringList shown;
+            for (int r = 0; table && table->model() && r < table->model()->rowCount(); ++r)
+                shown << table->model()->index(r, 2).data().toString();
+            why = QStringLiteral("the Alerts window lists ") + shown.join(QStringLiteral(" | "));
+            const QRegularExpression line(QStringLiteral("^Price < .*\\[\\d+\\.\\d{5}\\]$"));
+            return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return line.match(t).hasMatch(); });
+        });
+    }
+
+    // "Change Symbol/Timeframe..." from the chart's menu: the chart's title names the new symbol
+    // and its description, not the old one's.
+    void ChangeSymbolAndTitle(const QString& from, const QString& to)
+    {
+        ChartMenu(from, QStringLiteral("Change Symbol/Timeframe..."));
+        Wait(QStringLiteral("symbol and timeframe dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Symbol and Timeframe\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Symbol and Timeframe")) != nullptr;
+        });
+        Act(QStringLiteral("choose ") + to, [to] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Symbol and Timeframe"));
+            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                edit->selectAll();
+                QTest::keyClicks(edit, to);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        // The local quote server's descriptions of the two symbols.
+        const QString old = QStringLiteral("Евро / Доллар США"), wanted = QStringLiteral("Доллар США / Швейцарский франк");
+        Wait(QStringLiteral("the title follows ") + to, 30000, [to, old, wanted](QString& why) {
+            QMdiSubWindow* sub = SubWindowOf(to);
+            why = QStringLiteral("the chart's title is \"%1\"").arg(sub ? sub->windowTitle() : QString());
+            return sub && ChartOf(to) && sub->windowTitle().contains(wanted) && !sub->windowTitle().contains(old);
+        });
+    }
+
+    // The print preview shows the chart's page; its title is looked at on the screenshot.
+    void PrintPreviewOfTheChart()
+    {
+        Menu(QStringLiteral("File"), QStringLiteral("Print Preview"));
+        Wait(QStringLiteral("print preview of the chart"), 15000, [this](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr;
+            why = QStringLiteral("no preview");
+            if (!preview || !preview->isVisible() || preview->pageCount() < 1)
+                return false;
+            preview->fitInView();
+            preview->grab().save(m_out + QStringLiteral("/trader-print-preview.png"));
+            return true;
+        });
+        Act(QStringLiteral("close the preview"), [] {
+            if (QAbstractButton* close = ButtonTexted(MainWindow(), QStringLiteral("Close")))
+                close->click();
+        });
+        Wait(QStringLiteral("preview closed"), 10000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* preview = main ? main->findChild<QPrintPreviewWidget*>() : nullptr;
+            why = QStringLiteral("the preview stays");
+            return main && !(preview && preview->isVisible()) && main->findChild<QMdiArea*>()->isVisible();
+        });
+    }
+
+    // The series' Data Settings through the Objects Manager (Ctrl+O, a double click on it).
+    void OpenDataSettings(const QString& symbol)
+    {
+        Act(QStringLiteral("press Ctrl+O on the chart of ") + symbol, [symbol] {
+            if (QWidget* chart = ChartOf(symbol)) {
+                chart->setFocus();
+                QTest::keyClick(chart, Qt::Key_O, Qt::ControlModifier);
+            }
+        });
+        Wait(QStringLiteral("objects manager lists the series"), 10000, [this, symbol](QString& why) {
+            auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Objects Manager")), QStringLiteral("1019"));
+            why = QStringLiteral("no \"Objects Manager\" listing ") + symbol;
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0).startsWith(symbol)) {
+                    m_list = list;
+                    m_row = list->topLevelItem(i);
+                    return true;
+                }
+            return false;
+        });
+        Act(QStringLiteral("double-click the series"), [this] {
+            if (!m_list || !m_row)
+                return;
+            const QPoint at = m_list->visualItemRect(m_row).center();
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
+        });
+        Wait(QStringLiteral("data settings of ") + symbol, 10000, [](QString& why) {
+            why = QStringLiteral("no \"Data Settings\" sheet");
+            return VisibleWindow(QStringLiteral("Data Settings")) != nullptr;
+        });
+    }
+
+    void TypeIntoDataSettingsAndClickOk(int edit, const QString& text)
+    {
+        Act(QStringLiteral("type %1 into %2 and click OK").arg(text).arg(edit), [edit, text] {
+            QWidget* sheet = VisibleWindow(QStringLiteral("Data Settings"));
+            if (auto* e = Child<QLineEdit>(sheet, QString::number(edit))) {
+                e->selectAll();
+                QTest::keyClicks(e, text);
+            }
+            if (QAbstractButton* ok = ButtonTexted(sheet, QStringLiteral("OK")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("data settings taken"), 10000, [](QString& why) {
+            why = QStringLiteral("the sheet stays");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    why = QStringLiteral("a message: ") + box->text();
+            return !VisibleWindow(QStringLiteral("Data Settings"));
+        });
+        CloseDialog(QStringLiteral("Objects Manager"), QStringLiteral("close the objects manager"),
+                    QStringLiteral("objects manager closed"));
+    }
+
+    // The chart's style from its menu's "Chart Type".
+    void ChartType(const QString& symbol, const QString& type)
+    {
+        Act(QStringLiteral("right-click the chart of ") + symbol, [this, symbol] { RightClickChart(symbol); });
+        Wait(QStringLiteral("chart type ") + type, 15000, [this, symbol, type](QString& why) {
+            why = QStringLiteral("no chart menu with the type ") + type;
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup)
+                return false;
+            if (popup->objectName() != QLatin1String("247")) {
+                popup->close();
+                ++m_spot;
+                QTimer::singleShot(0, this, [this, symbol] { RightClickChart(symbol); });
+                return false;
+            }
+            QMenu* types = nullptr;
+            for (QAction* a : popup->actions())
+                if (Plain(a->text()) == QLatin1String("Chart Type"))
+                    types = a->menu();
+            for (QAction* a : types ? types->actions() : QList<QAction*>())
+                if (a->text().remove(u'&') == QString(type).remove(u'&')) {
+                    popup->close();
+                    a->trigger();
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    // A Point & Figure box of 0: the chart keeps its panes and axes, and its pane says why no
+    // box is drawn.
+    void PointAndFigureBoxOfZero(const QString& symbol)
+    {
+        OpenDataSettings(symbol);
+        TypeIntoDataSettingsAndClickOk(1592, QStringLiteral("0"));
+        ChartType(symbol, QStringLiteral("Point & Figure"));
+        Wait(QStringLiteral("Point & Figure of box 0 says why it is empty"), 15000, [symbol](QString& why) {
+            QWidget* chart = ChartOf(symbol);
+            const QVariantMap layout = chart ? chart->property("textLayout").toMap() : QVariantMap();
+            QStringList texts;
+            for (const QVariant& t : layout.value(QStringLiteral("texts")).toList())
+                texts << t.toMap().value(QStringLiteral("text")).toString();
+            why = QStringLiteral("the chart drew ") + texts.join(QStringLiteral(" | "));
+            return texts.contains(QStringLiteral("Nothing to draw"));
+        });
+    }
+
+    // A Kagi break of 0, which Data Settings takes, is read back by the page: the page is left
+    // for a new one and opened again from its tab, and no repair box comes.
+    void KagiBreakOfZeroReadsBack(const QString& symbol)
+    {
+        OpenDataSettings(symbol);
+        TypeIntoDataSettingsAndClickOk(1586, QStringLiteral("0"));
+        ChartType(symbol, QStringLiteral("Kagi"));
+        Wait(QStringLiteral("Kagi chart drawn"), 15000, [symbol](QString& why) {
+            QWidget* chart = ChartOf(symbol);
+            const QVariantMap layout = chart ? chart->property("textLayout").toMap() : QVariantMap();
+            why = QStringLiteral("the chart is not painted in full");
+            return layout.value(QStringLiteral("full")).toBool();
+        });
+        Menu(QStringLiteral("Workspace"), QStringLiteral("New"));
+        Wait(QStringLiteral("a new page"), 15000, [symbol](QString& why) {
+            why = QStringLiteral("the chart of %1 is still shown").arg(symbol);
+            return !ChartOf(symbol);
+        });
+        Act(QStringLiteral("click the first page's tab"), [] {
+            QMainWindow* main = MainWindow();
+            for (QTabBar* tabs : main ? main->findChildren<QTabBar*>() : QList<QTabBar*>())
+                if (tabs->isVisible() && tabs->count() >= 2) {
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+                    return;
+                }
+        });
+        // Titled as before: the series' description is there at once.
+        Wait(QStringLiteral("the page is back with its chart"), 20000, [symbol](QString& why) {
+            QMdiSubWindow* sub = SubWindowOf(symbol);
+            why = QStringLiteral("the chart's title is \"%1\"").arg(sub ? sub->windowTitle() : QString());
+            return sub && ChartOf(symbol) && sub->windowTitle().contains(QStringLiteral("Доллар США / Швейцарский франк"));
+        });
+        // A repair box is posted by the page's reading: a call posted after it finds it open.
+        Act(QStringLiteral("post a look for a box"), [this] {
+            QMetaObject::invokeMethod(qApp, [this] {
+                m_looked = true;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                        m_boxText = box->text();
+            }, Qt::QueuedConnection);
+        });
+        Wait(QStringLiteral("the page read back without a repair box"), 10000, [this](QString& why) {
+            why = m_looked ? QStringLiteral("a box says: ") + m_boxText : QStringLiteral("the posted look did not run");
+            return m_looked && m_boxText.isEmpty();
+        });
     }
 
     // The flood after a login was dispatched: both boxes count every copy.
@@ -1594,8 +1881,8 @@ private:
         });
     }
 
-    // The Objects Manager lists a whole-number length without decimals, and a double click on
-    // a row opens the object's sheet in front of it.
+    // The Objects Manager lists RSI's length as its sheet shows it ("Len: 9.000"), and a double
+    // click on a row opens the object's sheet in front of it.
     void ObjectsManagerOpensSheets()
     {
         // Its key on the chart: opened from the chart's menu, the manager would run inside the
@@ -1606,7 +1893,7 @@ private:
                 QTest::keyClick(chart, Qt::Key_O, Qt::ControlModifier);
             }
         });
-        Wait(QStringLiteral("objects manager lists whole lengths"), 10000, [this](QString& why) {
+        Wait(QStringLiteral("objects manager lists the length with three decimals"), 10000, [this](QString& why) {
             QWidget* dlg = VisibleWindow(QStringLiteral("Objects Manager"));
             auto* list = Child<QTreeWidget>(dlg, QStringLiteral("1019"));
             why = QStringLiteral("no \"Objects Manager\" listing RSI");
@@ -1617,7 +1904,7 @@ private:
                     m_list = list;
                     m_row = list->topLevelItem(i);
                     why = QStringLiteral("RSI's parameters read \"%1\"").arg(m_row->text(1));
-                    return QRegularExpression(QStringLiteral("^Len: \\d+$")).match(m_row->text(1)).hasMatch();
+                    return QRegularExpression(QStringLiteral("^Len: \\d+\\.000$")).match(m_row->text(1)).hasMatch();
                 }
             return false;
         });
@@ -1669,7 +1956,9 @@ private:
         CloseDialog(sheet, QStringLiteral("cancel the RSI sheet"), QStringLiteral("RSI sheet closed"));
     }
 
-    // The add dialog's search finds indicators by the short names traders type.
+    // The add dialog's search finds indicators by the short names traders type; "EMA" (and
+    // "exponential") finds the exponential moving average, which adds a moving average of
+    // that type ("E: 21.000").
     void SearchByShortNames()
     {
         ChartMenu(m_symbol, QStringLiteral("Add Indicator\u2026"));
@@ -1677,8 +1966,10 @@ private:
             why = QStringLiteral("no \"Add Indicator\" dialog");
             return VisibleWindow(QStringLiteral("Add Indicator")) != nullptr;
         });
-        const std::pair<QString, QString> cases[] = {{QStringLiteral("EMA"), QStringLiteral("Moving Average")},
-                                                     {QStringLiteral("BB"), QStringLiteral("Bollinger Bands")}};
+        const QString ema = QStringLiteral("EMA (Exponential Moving Average)");
+        const std::pair<QString, QString> cases[] = {{QStringLiteral("exponential"), ema},
+                                                     {QStringLiteral("BB"), QStringLiteral("Bollinger Bands")},
+                                                     {QStringLiteral("EMA"), ema}};
         for (const auto& c : cases) {
             const QString typed = c.first, found = c.second;
             Act(QStringLiteral("type ") + typed, [typed] {
@@ -1688,16 +1979,40 @@ private:
                     QTest::keyClicks(filter, typed);
                 }
             });
-            Wait(typed + QStringLiteral(" finds ") + found, 10000, [found](QString& why) {
+            Wait(typed + QStringLiteral(" finds ") + found, 10000, [this, found](QString& why) {
                 auto* tree = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1035"));
                 why = QStringLiteral("\"%1\" is not shown").arg(found);
                 for (QTreeWidgetItem* item : tree ? tree->findItems(found, Qt::MatchExactly | Qt::MatchRecursive)
                                                   : QList<QTreeWidgetItem*>())
-                    if (item->parent() && !item->isHidden() && !item->parent()->isHidden())
+                    if (item->parent() && !item->isHidden() && !item->parent()->isHidden()) {
+                        m_list = tree;
+                        m_row = item;
                         return true;
+                    }
                 return false;
             });
         }
+        Act(QStringLiteral("choose the exponential average and click Add"), [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Add Indicator"));
+            if (!m_list || !m_row || !dlg)
+                return;
+            m_list->scrollToItem(m_row);
+            QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, m_list->visualItemRect(m_row).center());
+            if (QAbstractButton* add = ButtonTexted(dlg, QStringLiteral("Add")); add && add->isEnabled())
+                QTest::mouseClick(add, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("EMA adds an exponential average"), 15000, [](QString& why) {
+            // A sheet the new indicator opens is left as it is.
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->windowTitle() != QLatin1String("Add Indicator"))
+                modal->accept();
+            auto* applyTo = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("1037"));
+            QStringList rows;
+            for (int i = 0; applyTo && i < applyTo->topLevelItemCount(); ++i)
+                rows << applyTo->topLevelItem(i)->text(0) + u' ' + applyTo->topLevelItem(i)->text(1);
+            why = QStringLiteral("the dialog lists ") + rows.join(QStringLiteral(" | "));
+            return rows.contains(QStringLiteral("Moving Average E: 21.000"));
+        });
         CloseDialog(QStringLiteral("Add Indicator"), QStringLiteral("close the dialog after the search"),
                     QStringLiteral("add indicator dialog closed after the search"));
     }
@@ -2457,6 +2772,8 @@ private:
     qint64 m_heapBefore = 0;
     int m_widgetsBefore = 0;
     bool m_postedCallRan = false;
+    bool m_looked = false;
+    QString m_boxText;
 };
 
 void StartDriver()

@@ -13,7 +13,8 @@
 #                 traffic light open, a portfolio position and a 1.5 price alert, the first
 #                 chart brought to the front; quit through the menu (the program ends with
 #                 the tool windows open);
-#   second start: log in; the main window is shown (not turned away as a second copy) with
+#   second start: log in (the name kept, the password typed where the cursor is); the main
+#                 window is shown (not turned away as a second copy) with
 #                 the same page and charts and the tool windows above it, the front chart in
 #                 front; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
@@ -28,13 +29,16 @@
 #                 messages of 4 KB: the newest kept, the status bar says how many went, memory
 #                 flat, the Message Center opens on the last; then a crash on purpose, which
 #                 must end the program by its signal.
+#   trader:       a fresh profile of its own: a line alert, the chart changed to another
+#                 symbol, the print preview, 0 as the Point & Figure box and the Kagi break,
+#                 the page left and opened again; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages").
+# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages trader").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -208,7 +212,18 @@ message_flood() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes links messages}
+# --- one sitting of a trader on a fresh profile of its own, against the same server
+trader_round() {
+  (
+    export XDG_DATA_HOME="$WORK/trader/data" XDG_CONFIG_HOME="$WORK/trader/config" HOME="$WORK/trader/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$PORT" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase trader
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes links messages trader}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -227,5 +242,9 @@ fi
 if [[ " $PHASES " == *" messages "* ]]; then
   message_flood
   echo "end-to-end: the message flood passed"
+fi
+if [[ " $PHASES " == *" trader "* ]]; then
+  trader_round
+  echo "end-to-end: the trader's round passed"
 fi
 echo "end-to-end: screenshots in $OUT"

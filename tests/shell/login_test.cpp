@@ -251,6 +251,46 @@ TEST_F(FlowFixture, SavedPasswordIsKeptUnlessTheFieldIsEdited)
     }
 }
 
+// What the user types as the dialog opens goes where the cursor stands: into the name when
+// none is known, else into the password, replacing the placeholder of a saved one.
+TEST_F(FlowFixture, TypingStartsInThePasswordOnceTheNameIsKnown)
+{
+    struct Case {
+        const char* name;
+        bool saved;
+        int focused;
+    };
+    for (const Case c : {Case{"", false, 1000}, Case{"demo", false, 1001}, Case{"demo", true, 1001}}) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.saved);
+        login::LoginSettings& s = flow.Settings();
+        s = {};
+        login::SetLoginName(s.info, QString::fromLatin1(c.name));
+        if (c.saved) {
+            s.password = QStringLiteral("old");
+            s.savePassword = true;
+            s.info.digestLength = 16;
+        }
+        flow.SetPasswordReady(false);
+        ModalDriver driver;
+        driver.Then(213, [&](QDialog* d) {
+            ASSERT_TRUE(d->focusWidget());
+            EXPECT_EQ(d->focusWidget()->objectName(), QString::number(c.focused));
+            QTest::keyClicks(d->focusWidget(), QStringLiteral("secret"));
+            if (c.focused == 1000)
+                Type(d, 1001, QStringLiteral("abc"));
+            Click(d, 1);
+        });
+        Prompt(driver);
+        if (c.focused == 1001) {
+            EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("demo"));
+            EXPECT_EQ(flow.Settings().password, QStringLiteral("secret") + QString(10, u' '));
+        } else {
+            EXPECT_EQ(login::LoginName(flow.Settings().info), QStringLiteral("secret"));
+        }
+    }
+}
+
 TEST_F(FlowFixture, WithoutADigestThePromptAsksAndSendsNothing)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "chart/model/objectrecord.h"
+#include "chart/model/paramfix.h"
 #include "chart/model/pricescale.h"
 #include "seriesfixtures.h"
 
@@ -580,10 +581,12 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         EXPECT_FALSE(series->Load(shortIn, c.version));
     }
     // A Kagi amount read is kept as it stands, so that a page saves back what it held (0.005 is
-    // the amount of a 50-point break at 4 digits); one that is no amount takes the series' own.
+    // the amount of a 50-point break at 4 digits, 0 that of a break of 0); one that is no
+    // amount takes the series' own.
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     for (auto [stored, held] : {std::pair{0.005f, 0.005f}, std::pair{0.0005f, 0.0005f}, std::pair{20000.0f, 20000.0f},
-                                std::pair{nan, 0.005f}, std::pair{inf, 0.005f}, std::pair{-1.0f, 0.005f}, std::pair{0.0f, 0.005f}}) {
+                                std::pair{0.0f, 0.0f}, std::pair{nan, 0.005f}, std::pair{inf, 0.005f},
+                                std::pair{-1.0f, 0.005f}}) {
         SCOPED_TRACE(stored);
         RecordFields odd;
         odd.kagi = stored;
@@ -597,6 +600,27 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         if (held == stored)
             EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
     }
+}
+
+// What the Data Settings sheet takes, the page loader takes: a Kagi break of 0 builds an amount
+// of 0, which a page saves and reads back as it was, with no repair note.
+TEST_F(SeriesFixture, KagiBreakOfZeroReadsBackWithoutANote)
+{
+    sBaseDataParam p = series->Param();
+    p.style = kStyleKagi;
+    p.kagiBreak = 0;
+    series->SetParam(p);
+    Attach({Close(Minute(0), 1), Close(Minute(1), 2), Close(Minute(2), 1.5f)}, SymbolRecord(3, 5));
+    ASSERT_EQ(series->GetKagiAmount(), 0.0f);
+    const QByteArray record = Written([&](QBuffer& b) { ASSERT_TRUE(series->Save(b)); });
+    CLoadNotesScope notes;
+    QBuffer in;
+    in.setData(record);
+    in.open(QIODevice::ReadOnly);
+    CBaseData loaded(host);
+    ASSERT_TRUE(loaded.Load(in, 93));
+    EXPECT_EQ(notes.Lines(), QStringList());
+    EXPECT_EQ(loaded.GetKagiAmount(), 0.0f);
 }
 
 TEST_F(SeriesFixture, ClassRecordNameFillsItsField)

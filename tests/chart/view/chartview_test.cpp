@@ -623,6 +623,33 @@ TEST_F(ViewFixture, SmallPanesKeepTheirTextApart)
     }
 }
 
+// A Point & Figure box of 0 builds no column: the chart keeps its pane, price scale and time
+// axis, and its pane says why nothing is drawn.
+TEST_F(ViewFixture, ASeriesThatBuildsNothingKeepsThePanesAndSaysWhy)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    const QImage drawn = Paint();
+    const int axisTop = view->Axis().Rect().top;
+    const QRect strip(600 - 60, 0, 60, axisTop);
+    ASSERT_GT(Dark(drawn, strip), 0);
+    sBaseDataParam p = s->Param();
+    p.style = kStylePointFigure;
+    p.pfBox = 0;
+    s->SetParam(p);
+    s->Calculate();
+    ASSERT_EQ(s->GetBarCount(), 0);
+
+    const QImage img = Paint();
+    EXPECT_EQ(PixelAt(img, 20, axisTop), view->Panes().TextColour()) << "the time axis";
+    EXPECT_EQ(PixelAt(img, 20, view->Panes().GetAt(0)->Rect().top), PixelAt(drawn, 20, view->Panes().GetAt(0)->Rect().top))
+        << "the pane's frame";
+    QStringList texts;
+    for (const CTextRoom::sText& t : view->TextRoom().Texts())
+        texts << t.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nothing to draw"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(s->GetName() + QStringLiteral(" - Box size 0"))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)
 {
     Open(QStringLiteral("TEST"), 1, 300);

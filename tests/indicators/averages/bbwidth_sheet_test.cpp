@@ -28,7 +28,7 @@ TEST_F(BBWidthSheet, AppliesSavesAndCancels)
     EXPECT_EQ(a.display, 0);
     EXPECT_EQ(a.up, 0x123456u);
     ExpectTypedParamsApply(k, {{1541, QStringLiteral("5")}, {1232, QStringLiteral("3")}});
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 5, Dev: 3.000"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 5.000, Dev: 3.000"));
     ExpectSaveAsDefaultSizes(k);
     ExpectCancelChangesNothing(k, 1541, 1547);
 }

@@ -16,7 +16,7 @@ TEST_F(BBWidthTest, NewObjectIsAHistogramInItsOwnPane)
     EXPECT_EQ(k.GetTypeId(), 18u);
     EXPECT_EQ(k.GetKindName(), QStringLiteral("Bollinger Bands Width"));
     EXPECT_EQ(GetAtomName(k.GetShortNameAtom()), QStringLiteral("BBWidth")) << "the name the add dialog lists";
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 7, Dev: 2.000"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 7.000, Dev: 2.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Value"));
     EXPECT_TRUE(k.HasOwnPane());
     EXPECT_EQ(k.GetDigits(), 4);
@@ -66,7 +66,7 @@ TEST_F(BBWidthTest, ScaleKeepsZeroAndTextsHaveNoLabel)
     k.GetMinMax(Minute(4), Minute(11), lo, hi, digits);
     EXPECT_EQ(lo, 0.0f);
     EXPECT_NEAR(hi, 4.555217f, 1e-4f);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 4, Dev: 2.000"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("Period: 4.000, Dev: 2.000"));
     EXPECT_EQ(k.GetValueText(0, 4, 1), QStringLiteral("BBW: 3.84"));
     EXPECT_EQ(k.GetValueText(0, 4, 0), QStringLiteral("3.84"));
     auto view = Show(k, 0, 10);

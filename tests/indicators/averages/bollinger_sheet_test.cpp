@@ -21,14 +21,14 @@ TEST_F(BollingerSheet, AppliesSavesAndCancels)
         s.reject();
     });
     EXPECT_EQ(k.Param().type, 1);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 7"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 7.000"));
     sBandsAppearance a;
     std::memcpy(&a, view->Appearance().data(), sizeof a);
     EXPECT_EQ(a.lower.width, 3);
     ExpectTypedParamsApply(k, {{1541, QStringLiteral("4")}, {1232, QStringLiteral("1.5")}});
     EXPECT_EQ(k.Param().length, 4.0f);
     EXPECT_EQ(k.Param().deviations, 1.5f);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 4"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 4.000"));
     ExpectSaveAsDefaultSizes(k);
     ExpectCancelChangesNothing(k, 1541, 1171);
     EXPECT_TRUE(HelpOf(k).empty());

@@ -37,7 +37,7 @@ TEST_F(BollingerTest, LabelOfANewObjectShowsTheBuiltInLength)
     EXPECT_EQ(k.Param().length, 9.0f);
     EXPECT_EQ(k.GetLabel(), QStringLiteral("S: 7"));
     k.ApplyParams(k.ParamBytes());
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 9"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 9.000"));
 }
 
 TEST_F(BollingerTest, BandsByType)
@@ -56,7 +56,7 @@ TEST_F(BollingerTest, BandsByType)
         {"exponential 3, 1.5σ", {0, 3, 1, 1.5f},
          {10, 10.5f, 10.5f, 12.19373f, 13.727f, 12.98637f, 14.09179f, 14.02292f, 15.26521f, 16.96379f, 15.9703f, 17.06692f},
          {10, 10.5f, 10.5f, 10.30627f, 10.523f, 11.63863f, 12.22071f, 12.13333f, 12.81292f, 13.07527f, 14.54924f, 15.19284f},
-         QStringLiteral("E: 3")},
+         QStringLiteral("E: 3.000")},
         {"simple 3.5: 3-bar average, 4 squares over 3.5", {0, 3.5f, 0, 2},
          {10, 10.5f, 10.5f, 11.16667f, 13.93398f, 14.76779f, 14.86634f, 14.33503f, 16.20389f, 17.08354f, 18.27746f, 17.86634f},
          {10, 10.5f, 10.5f, 11.16667f, 9.732691f, 10.23221f, 11.46699f, 11.9983f, 11.79611f, 12.24979f, 12.72254f, 14.46699f},
@@ -85,7 +85,7 @@ TEST_F(BollingerTest, RefusedLengthOrTypeKeepsTheBands)
         sBollingerParam p;
         QString label;
     };
-    const Case cases[] = {{{0, 0, 0, 2}, QStringLiteral("S: 0")}, {{0, -3, 1, 2}, QStringLiteral("E: -3")},
+    const Case cases[] = {{{0, 0, 0, 2}, QStringLiteral("S: 0")}, {{0, -3, 1, 2}, QStringLiteral("E: -3.000")},
                           {{0, 4, 7, 2}, QStringLiteral("4")}};
     for (const Case& c : cases) {
         Series();

@@ -24,7 +24,7 @@ TEST_F(DEMASheet, AppliesSavesAndCancels)
     EXPECT_EQ(a.signal.width, 4);
     EXPECT_EQ(a.signal.showMarker, 0);
     ExpectTypedParamsApply(k, {{1130, QStringLiteral("3")}, {1131, QStringLiteral("6")}, {1132, QStringLiteral("4")}});
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("3, 6, 4"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("3.0000, 6.0000, 4.0000"));
     ExpectSaveAsDefaultSizes(k);
     ExpectCancelChangesNothing(k, 1131, 1135);
 }

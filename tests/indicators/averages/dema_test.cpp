@@ -78,14 +78,14 @@ TEST_F(DEMATest, TextsAndRecords)
     CDEMA k(host);
     Run(k, sDEMAParam{0, 3, 6, 4});
     k.SetDigits(3);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("3, 6, 4"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("3.0000, 6.0000, 4.0000"));
     EXPECT_EQ(k.GetValueText(0, 1, 1), QStringLiteral("DEMA: 0.214"));
     EXPECT_EQ(k.GetValueText(1, 1, 1), QStringLiteral("DEMA [Sig]: 0.086"));
     EXPECT_EQ(k.GetValueText(1, 1, 0), QStringLiteral("0.086"));
     EXPECT_EQ(k.GetSeries(5), k.GetSeries(0));
     auto view = Show(k, -1, 1);
     EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(1), view.get()),
-              QStringLiteral("T\n3, 6, 4\n\nDEMA: 0.214\nSignal: 0.086"));
+              QStringLiteral("T\n3.0000, 6.0000, 4.0000\n\nDEMA: 0.214\nSignal: 0.086"));
     ExpectExactRecord<CDEMA>();
     ExpectRecordsRoundTrip<CDEMA>(sDEMAParam{3, 5, 10, 2.5f});
 }

@@ -15,7 +15,7 @@ TEST_F(EnvelopeSheet, AppliesSavesAndCancels)
         Choose(s.Parameters(), 1546, 1);
         s.ButtonById(CPropertySheet::kOk)->click();
     });
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 21"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 21.000"));
     ExpectTypedParamsApply(k, {{1541, QStringLiteral("3")}, {1176, QStringLiteral("-20")}});
     EXPECT_EQ(k.Param().length, 3.0f);
     EXPECT_EQ(k.Param().k, -20);

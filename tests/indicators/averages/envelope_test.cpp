@@ -39,7 +39,7 @@ TEST_F(EnvelopeTest, LinesAroundTheAverage)
         {"exponential 3, 20 ‰", {0, 3, 1, 20},
          {10.2f, 10.71f, 10.71f, 11.475f, 12.3675f, 12.55875f, 13.41938f, 13.33969f, 14.31984f, 15.31992f, 15.56496f, 16.45248f},
          {9.8f, 10.29f, 10.29f, 11.025f, 11.8825f, 12.06625f, 12.89312f, 12.81656f, 13.75828f, 14.71914f, 14.95457f, 15.80729f},
-         QStringLiteral("E: 3")},
+         QStringLiteral("E: 3.000")},
         {"K 0: both on the average", {0, 1, 0, 0}, kClose, kClose, QStringLiteral("S: 1")},
         {"negative K swaps the lines", {0, 1, 0, -100},
          {9, 9.9f, 9.45f, 10.8f, 11.7f, 11.25f, 12.6f, 11.7f, 13.5f, 14.4f, 13.95f, 15.3f},

@@ -21,7 +21,7 @@ TEST_F(FRAMASheet, AppliesSavesAndCancels)
         EXPECT_EQ(k.Param().period, c.stored);
     }
     ExpectTypedParamsApply(k, {{1130, QStringLiteral("3")}, {1131, QStringLiteral("50")}});
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 8, T1: 3, T2: 50"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 8, T1: 3.000, T2: 50.000"));
     RunSheet(k, [&](CIndicatorSheet& s) {
         EXPECT_EQ(In<QComboBox>(s.Parameters(), 1254)->currentIndex(), 1);
         Choose(s.Parameters(), 1257, 5);

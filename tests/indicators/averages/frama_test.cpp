@@ -20,7 +20,7 @@ TEST_F(FRAMATest, NewObjectIsAFourBarFractalAverage)
     EXPECT_EQ(k.GetTypeId(), 76u);
     EXPECT_EQ(k.GetKindName(), QStringLiteral("Fractal Adaptive Moving Average"));
     EXPECT_EQ(k.GetName(), QStringLiteral("FRAMA"));
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 4, T1: 2, T2: 100"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 4, T1: 2.000, T2: 100.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Value"));
     EXPECT_EQ(Hex(k.ParamBytes()), QByteArray("00000000010000000200000004000000000000400000c842000000000000000000000000"));
     EXPECT_EQ(Hex(k.AppearanceBytes()), QByteArray("01000000f0f0f000000000000000803ff0000000"));
@@ -68,11 +68,11 @@ TEST_F(FRAMATest, TextsAndRecords)
     CFRAMA k(host);
     Run(k, sFRAMAParam{0, 1, 2, 4, 2, 20});
     k.SetDigits(2);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 4, T1: 2, T2: 20"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("T: 4, T1: 2.000, T2: 20.000"));
     EXPECT_EQ(k.GetValueText(0, 4, 1), QStringLiteral("FRAMA: 12.20"));
     auto view = Show(k, 0, 20);
     EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(4), view.get()),
-              QStringLiteral("T\nT: 4, T1: 2, T2: 20\n\nMA Value: 12.20"));
+              QStringLiteral("T\nT: 4, T1: 2.000, T2: 20.000\n\nMA Value: 12.20"));
     ExpectExactRecord<CFRAMA>();
     ExpectRecordsRoundTrip<CFRAMA>(sFRAMAParam{3, 1, 2, 6, 3, 50, {1, 2, 3}});
     ExpectRefused<CFRAMA>(sFRAMAParam{0, 1, 2, 100001, 2, 20});

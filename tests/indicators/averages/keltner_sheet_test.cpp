@@ -69,7 +69,7 @@ TEST_F(KeltnerEditor, OkAppliesBothBlocksAndCancelNothing)
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(k.Param().length, 1000.0f);
     EXPECT_EQ(k.Param().percent, 25.0f);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 1000, 25.00"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 1000.000, 25.00"));
     EXPECT_EQ(Look().upper.width, 0) << "a width of 0 passes and draws at the automatic width";
     EXPECT_EQ(Look().centre.width, 0);
     EXPECT_EQ(Look().lower.width, 0);

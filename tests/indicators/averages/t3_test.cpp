@@ -41,9 +41,9 @@ TEST_F(T3Test, PassesOfTheGeneralisedStep)
          {10, 10.30755f, 10.49549f, 11.02357f, 11.84841f, 12.37648f, 13.07162f, 13.33567f, 13.94704f, 14.84493f,
           15.41417f, 16.12172f},
          QStringLiteral("W: 3, 0.700")},
-        {"one pass with v 0 is the exponential average", {0, 3, 0, 1, 0}, ema, QStringLiteral("E: 3, 0.000")},
+        {"one pass with v 0 is the exponential average", {0, 3, 0, 1, 0}, ema, QStringLiteral("E: 3.000, 0.000")},
         // The shift is shown; the values do not move.
-        {"shift 2", {0, 3, 0, 1, 2}, ema, QStringLiteral("E: 3, 0.000, 2")},
+        {"shift 2", {0, 3, 0, 1, 2}, ema, QStringLiteral("E: 3.000, 0.000, 2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

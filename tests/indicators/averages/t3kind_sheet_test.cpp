@@ -25,7 +25,7 @@ TYPED_TEST(T3Sheet, AppliesSavesAndCancels)
     });
     EXPECT_FALSE(answer);
     EXPECT_EQ(k.Param().type, 1);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 10, 0.700"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("E: 10.000, 0.700"));
     this->ExpectTypedParamsApply(k, {{1541, QStringLiteral("5")}, {1281, QStringLiteral("0.5")}});
     EXPECT_EQ(k.Param().length, 5.0f);
     EXPECT_EQ(k.Param().volumeFactor, 0.5f);

@@ -23,7 +23,7 @@ TEST_F(RSITest, NewObjectHasItsIdentityAndBuiltInBlocks)
     EXPECT_EQ(GetAtomName(k.GetScaleAtom()), QStringLiteral("Scale100"));
     EXPECT_TRUE(k.HasOwnPane());
     EXPECT_EQ(k.GetDigits(), 2);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("Len: 9"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("Len: 9.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("Value"));
     EXPECT_EQ(Hex(k.ParamBytes()), QByteArray("00000000" "00001041" "00000000"));
     EXPECT_EQ(Hex(k.AppearanceBytes()),
@@ -110,7 +110,7 @@ TEST_F(RSITest, TextsAndTheLockedCursor)
     EXPECT_EQ(k.GetValueText(0, 10, 1), QString());
     auto view = Show(k, 0, 100);
     EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(9), view.get()),
-              QStringLiteral("T\nLen: 3\n\nValue: 44.31"));
+              QStringLiteral("T\nLen: 3.000\n\nValue: 44.31"));
     chart.lockStamp = 7;
     EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(9), view.get()),
               QStringLiteral("T\nLocked\n\nValue: 44.31"));

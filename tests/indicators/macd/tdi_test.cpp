@@ -20,7 +20,7 @@ TEST_F(TDITest, NewObjectHasItsIdentityAndBuiltInBlocks)
     EXPECT_TRUE(k.HasOwnPane());
     EXPECT_TRUE(k.HasSourceConditions());
     EXPECT_EQ(k.GetDigits(), 2);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("Len: 5"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("Len: 5.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("TDI Value"));
     EXPECT_EQ(Hex(k.ParamBytes()), QByteArray("00000000" "0000a040"));
     EXPECT_EQ(Hex(k.AppearanceBytes()), QByteArray("01000000"
@@ -42,7 +42,7 @@ TEST_F(TDITest, TextsAndTheLockedCursor)
     EXPECT_EQ(k.GetValueText(0, 2, 1), QStringLiteral("TDI: 5.41"));
     EXPECT_EQ(k.GetValueText(0, 10, 1), QString());
     auto view = Show(k, -10, 10);
-    EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()), QStringLiteral("T\nLen: 2\n\nValue: 5.41"));
+    EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()), QStringLiteral("T\nLen: 2.000\n\nValue: 5.41"));
     chart.lockStamp = 7;
     EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()), QStringLiteral("T\nLocked\n\nValue: 5.41"));
 }

@@ -19,7 +19,7 @@ TEST_F(TRIXTest, NewObjectHasItsIdentityAndBuiltInBlocks)
     EXPECT_TRUE(k.HasOwnPane());
     EXPECT_FALSE(k.HasSourceConditions());
     EXPECT_EQ(k.GetDigits(), 3);
-    EXPECT_EQ(k.GetLabel(), QStringLiteral("5"));
+    EXPECT_EQ(k.GetLabel(), QStringLiteral("5.000"));
     EXPECT_EQ(k.GetLineName(0), QStringLiteral("TRIX Value"));
     EXPECT_EQ(k.GetPlotType(), 1);
     EXPECT_EQ(Hex(k.ParamBytes()), QByteArray("00000000" "0000a040"));
@@ -37,7 +37,7 @@ TEST_F(TRIXTest, Texts)
     Calculated(k, sTripleParam{CTestBars::kClose, 2});
     EXPECT_EQ(k.GetValueText(0, 2, 1), QStringLiteral("TRIX: 5.415"));
     auto view = Show(k, -10, 10);
-    EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()), QStringLiteral("T\n2\n\nValue: 5.415"));
+    EXPECT_EQ(k.GetCursorValueAsText(QStringLiteral("T"), Minute(2), view.get()), QStringLiteral("T\n2.000\n\nValue: 5.415"));
 }
 
 // The record is the 8-byte block and, from version 52, the plot type: written and read back the

@@ -20,7 +20,7 @@ TEST_F(DeMarkerEditor, ChecksLastFailingFirst)
                                 {"all in range", {{1541, "14"}, {1188, "4"}, {1095, "80"}}, nullptr},
                             });
     EXPECT_EQ(kind.Param().length, 14.0f);
-    EXPECT_EQ(kind.GetLabel(), QStringLiteral("14, 4"));
+    EXPECT_EQ(kind.GetLabel(), QStringLiteral("14.000, 4"));
     sDeMarkerAppearance a;
     std::memcpy(&a, view->Appearance().data(), sizeof a);
     EXPECT_EQ(a.levelValue[0], 80.0f);

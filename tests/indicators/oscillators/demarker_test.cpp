@@ -25,7 +25,7 @@ TEST_F(DeMarkerTest, NewObjectHasItsIdentityAndBlocks)
     EXPECT_EQ(dm.GetTypeId(), 57u);
     EXPECT_EQ(dm.GetKindName(), QStringLiteral("DeMarker Indicator"));
     EXPECT_EQ(dm.GetName(), QStringLiteral("DeMarker"));
-    EXPECT_EQ(dm.GetLabel(), QStringLiteral("21, 6"));
+    EXPECT_EQ(dm.GetLabel(), QStringLiteral("21.000, 6"));
     EXPECT_TRUE(dm.HasSourceConditions());
     EXPECT_EQ(dm.Descriptor().ui, eUi::Editor);
     EXPECT_EQ(Bytes(dm.ParamBytes()).toHex(), Le({1, 2, 21.0f, 1, 6}).toHex());
@@ -101,7 +101,7 @@ TEST_F(DeMarkerTest, TextsShowTheChange)
     EXPECT_EQ(dm.GetValueText(0, 1, 0), QStringLiteral("50.20  +0.20"));
     auto view = Show(dm, 0, 100);
     EXPECT_EQ(dm.GetCursorValueAsText(QStringLiteral("T"), Minute(1), view.get()),
-              QStringLiteral("T\n3, 2\n\nValue: 50.20"));
+              QStringLiteral("T\n3.000, 2\n\nValue: 50.20"));
 }
 
 TEST_F(DeMarkerTest, RecordsRefuseLengthsOutsideOneToTheBound)

@@ -29,7 +29,7 @@ TEST_F(HeikenAshiMASheet, TypeAndSeriesChoice)
         Press(d, 1);
     }));
     EXPECT_EQ(kind.Param().type, 1);
-    EXPECT_EQ(kind.GetLabel(), QStringLiteral("E: 10, 0"));
+    EXPECT_EQ(kind.GetLabel(), QStringLiteral("E: 10.000, 0"));
     Editor(400, Request(false), [&](QDialog* d) {
         for (int id : {1263, 1272, 1280, 1284})
             EXPECT_FALSE(In<QComboBox>(d, id)->isEnabled()) << id;

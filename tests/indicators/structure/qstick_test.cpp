@@ -19,7 +19,7 @@ TEST_F(QStickTest, NewObjectHasItsIdentityBlocksAndLevel)
     EXPECT_TRUE(q.HasOwnPane());
     EXPECT_FALSE(q.HasSourceConditions());
     EXPECT_EQ(q.GetDigits(), 2);
-    EXPECT_EQ(q.GetLabel(), QStringLiteral("14"));
+    EXPECT_EQ(q.GetLabel(), QStringLiteral("14.000"));
     EXPECT_EQ(q.GetLineName(0), QStringLiteral("QStick Value"));
     EXPECT_EQ(Hex(q.ParamBytes()), QByteArray("03000000" "00000000" "00006041" "00000000"));
     EXPECT_EQ(Hex(q.AppearanceBytes()), QByteArray("00000000" "01000000"
@@ -50,7 +50,7 @@ TEST_F(QStickTest, ValuesAgainstTheFormula)
         CQStick q(host);
         Calculated(q, c.p);
         ExpectLine(q, 0, c.expected);
-        EXPECT_EQ(q.GetLabel(), QString::number(int(c.p.length))) << "a whole length without decimals";
+        EXPECT_EQ(q.GetLabel(), FormatNumber(c.p.length, 3));
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(QStickTest, TextsAndRefusedBlocks)
     EXPECT_EQ(q.GetValueText(0, 1, 0), QStringLiteral("0.7500"));
     EXPECT_EQ(q.GetValueText(0, 10, 1), QString());
     auto view = Show(q, -1, 1);
-    EXPECT_EQ(q.GetCursorValueAsText(QStringLiteral("T"), Minute(1), view.get()), QStringLiteral("T\n3\n\nValue: 0.7500"));
+    EXPECT_EQ(q.GetCursorValueAsText(QStringLiteral("T"), Minute(1), view.get()), QStringLiteral("T\n3.000\n\nValue: 0.7500"));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // A length the average cannot take would leave the old line under the new label.
     for (const sQStickParam& p : {sQStickParam{3, 0, nan, 0}, sQStickParam{3, 0, 100001.0f, 0}, sQStickParam{3, 0, 3, 7},

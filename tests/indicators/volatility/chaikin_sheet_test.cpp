@@ -14,7 +14,7 @@ TEST_F(ChaikinSheet, CancelsAppliesAndStores)
     ExpectSheetBehaviour({{1130, "4.4"}, {1131, "12"}, {1547, "2.5", "", true}}, [&] {
         EXPECT_EQ(kind.Param().fast, 4.4);
         EXPECT_EQ(kind.Param().slow, 12.0);
-        EXPECT_EQ(kind.GetLabel(), QStringLiteral("4.4, 12"));
+        EXPECT_EQ(kind.GetLabel(), QStringLiteral("4.4, 12.0"));
         EXPECT_EQ(ViewBlock<sLineF>().width, 2.5f);
     });
 }

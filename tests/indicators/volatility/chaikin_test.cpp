@@ -23,7 +23,7 @@ TEST_F(ChaikinTest, NewObjectHasItsIdentityBlocksAndThreeLevels)
     EXPECT_EQ(GetAtomName(ch.GetScaleAtom()), QStringLiteral("Chaikin"));
     EXPECT_TRUE(ch.HasOwnPane());
     EXPECT_EQ(ch.GetDigits(), 1);
-    EXPECT_EQ(ch.GetLabel(), QStringLiteral("3, 10"));
+    EXPECT_EQ(ch.GetLabel(), QStringLiteral("3.0, 10.0"));
     EXPECT_FALSE(ch.HasSourceConditions());
     EXPECT_EQ(Hex(ch.ParamBytes()), QByteArray("03000000" "01000000" "02000000" "04000000"
                                                "0000000000000840" "0000000000002440"));
@@ -41,7 +41,7 @@ TEST_F(ChaikinTest, NewObjectHasItsIdentityBlocksAndThreeLevels)
     // The label follows the stored lengths.
     const sChaikinParam stored{3, 1, 2, 4, 4.5, 10};
     StoreDefault(QStringLiteral("ChaikinParam"), &stored, sizeof stored);
-    EXPECT_EQ(CChaikin(host).GetLabel(), QStringLiteral("4.5, 10"));
+    EXPECT_EQ(CChaikin(host).GetLabel(), QStringLiteral("4.5, 10.0"));
 }
 
 TEST_F(ChaikinTest, ValuesAgainstTheFormula)

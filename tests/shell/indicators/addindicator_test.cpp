@@ -16,6 +16,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "indfixtures.h"
+#include "indicators/averages/moving.h"
 #include "indicators/signals/bwalligator.h"
 #include "indicators/structure/hlfibo.h"
 #include "platform/record.h"
@@ -83,8 +84,8 @@ TEST_F(AddDialogTest, TreeBranchesLabelAndRecentUseful)
     int items = 0;
     for (int i = 0; i < dlg.Tree()->topLevelItemCount(); ++i) {
         branches << dlg.Tree()->topLevelItem(i)->text(0);
-        if (i > 0)
-            items += dlg.Tree()->topLevelItem(i)->childCount();
+        for (int j = 0; i > 0 && j < dlg.Tree()->topLevelItem(i)->childCount(); ++j)
+            items += dlg.Tree()->topLevelItem(i)->child(j)->isHidden() ? 0 : 1;
     }
     EXPECT_EQ(branches, (QStringList{" Recent/Useful", "Trend Following", "Oscillators", "General", "Named",
                                      "Data from PIT", "Patterns", "Elliott Wave", "Bill Williams Profitunity",
@@ -165,8 +166,8 @@ TEST_F(AddDialogTest, ShortNamesFindTheirIndicators)
         const char* typed;
         const char* found;
         const char* notFound;
-    } cases[] = {{"EMA", "Moving Average", "RSI (Relative Strength Index)"},
-                 {"sma", "Moving Average", "Bollinger Bands"},
+    } cases[] = {{"EMA", "EMA (Exponential Moving Average)", "Moving Average"},
+                 {"sma", "SMA (Simple Moving Average)", "EMA (Exponential Moving Average)"},
                  {"MA", "Moving Average", "Bollinger Bands"},
                  {"BB", "Bollinger Bands", "Moving Average"},
                  {"BB", "Bollinger Bands Width", "RSI (Relative Strength Index)"},
@@ -179,6 +180,53 @@ TEST_F(AddDialogTest, ShortNamesFindTheirIndicators)
         EXPECT_TRUE(shown(QString::fromLatin1(c.found))) << c.typed << " finds " << c.found;
         EXPECT_FALSE(shown(QString::fromLatin1(c.notFound))) << c.typed << " leaves out " << c.notFound;
     }
+}
+
+// A named setting of a kind is listed only while a search finds it, and adds the kind so set,
+// whatever the stored default says: "EMA" and "exponential" an exponential moving average.
+TEST_F(AddDialogTest, NamedSettingsAddTheKindSoSet)
+{
+    host.kinds = CChartObjectKinds();
+    RegisterSeriesKinds(host.kinds);
+    host.kinds.Add<CMoving>(CMoving::kTypeId);
+    sMovingParam stored;
+    stored.type = 3;
+    host.host.WriteDefaultValue(QStringLiteral("MovingParam"), &stored, sizeof stored);
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.show();
+    const QString ema = QStringLiteral("EMA (Exponential Moving Average)");
+    ASSERT_TRUE(FindItem(dlg, QStringLiteral("Trend Following"), ema));
+    EXPECT_TRUE(FindItem(dlg, QStringLiteral("Trend Following"), ema)->isHidden()) << "not listed without a search";
+
+    const struct {
+        const char* typed;
+        const char* entry;
+        int32_t type;
+        const char* label;
+    } cases[] = {{"EMA", "EMA (Exponential Moving Average)", 1, "E: 21.000"},
+                 {"exponential", "EMA (Exponential Moving Average)", 1, "E: 21.000"},
+                 {"SMA", "SMA (Simple Moving Average)", 0, "S: 21"},
+                 {"wma", "LWMA (Linear Weighted Moving Average)", 3, "W: 21"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg.Filter()->clear();
+        QTest::keyClicks(dlg.Filter(), QString::fromLatin1(c.typed));
+        QTreeWidgetItem* item = FindItem(dlg, QStringLiteral("Trend Following"), QString::fromLatin1(c.entry));
+        ASSERT_TRUE(item && !item->isHidden());
+        dlg.Tree()->scrollToItem(item);
+        QTest::mouseClick(dlg.Tree()->viewport(), Qt::LeftButton, {}, dlg.Tree()->visualItemRect(item).center());
+        ASSERT_EQ(dlg.Tree()->currentItem(), item);
+        const size_t before = host.registry.objects.size();
+        dlg.AddButton()->click();
+        ASSERT_EQ(host.registry.objects.size(), before + 1);
+        auto* added = dynamic_cast<CMoving*>(host.registry.objects.back().get());
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->Param().type, c.type);
+        EXPECT_EQ(added->GetLabel(), QString::fromLatin1(c.label));
+    }
+    dlg.Filter()->clear();
+    EXPECT_TRUE(FindItem(dlg, QStringLiteral("Trend Following"), ema)->isHidden());
 }
 
 TEST_F(AddDialogTest, ApplyToListLinesAndPanes)

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -117,6 +119,64 @@ TEST(ChartPage, TitleIsCutAtItsLimit)
         ASSERT_TRUE(PaintChartPage(p, 0, ChartOf({10, 10}, longTitle.left(kMaxTitle))));
     }
     EXPECT_EQ(wide, ref);
+}
+
+// The title beside the logo keeps its symbol and period whole: a line too short for them at
+// 72 px takes them in a smaller face (a chart as wide as an A4 page leaves 172 px), and only
+// the description is cut.
+TEST(ChartPage, TheTitleKeepsItsSymbolAndPeriod)
+{
+    const QString name = QStringLiteral("EURUSD, 5 min"), title = name + QStringLiteral(" - Euro / US Dollar");
+    QImage device(10, 10, QImage::Format_RGB32);
+    QFont face(QStringLiteral("FigurineCB LetterSP"));
+    face.setWeight(QFont::Bold);
+    face.setPixelSize(kTitleHeight);
+    const int nameAt72 = QFontMetrics(face, &device).horizontalAdvance(name + QChar(0x2026));
+    const int titleAt72 = QFontMetrics(face, &device).horizontalAdvance(title);
+    struct Case {
+        const char* what;
+        int room;
+        bool whole;
+        bool smaller;
+    };
+    const Case cases[] = {{"room for all", titleAt72 + 10, true, false},
+                          {"room for the symbol and period", nameAt72 + 10, false, false},
+                          {"a chart as wide as the page", 172, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFont font = face;
+        const QString fitted = FitPageTitle(title, c.room, font, &device);
+        EXPECT_TRUE(fitted.startsWith(name)) << fitted.toStdString();
+        EXPECT_EQ(fitted == title, c.whole) << fitted.toStdString();
+        EXPECT_EQ(font.pixelSize() < kTitleHeight, c.smaller) << font.pixelSize();
+        EXPECT_GE(font.pixelSize(), kMinTitleHeight);
+        EXPECT_LE(QFontMetrics(font, &device).horizontalAdvance(fitted), c.room);
+    }
+    // No room at all: the least face, and the cut.
+    QFont font = face;
+    EXPECT_FALSE(FitPageTitle(title, 0, font, &device).startsWith(name));
+    EXPECT_EQ(font.pixelSize(), kMinTitleHeight);
+}
+
+// On the page: a chart as wide as an A4 page at screen resolution leaves the title 172 px; it
+// shows the symbol and period ("EURUSD, 5 min" is eleven marks apart), not "EURU…".
+TEST(ChartPage, ANarrowPageShowsTheSymbolAndPeriod)
+{
+    QImage page(602, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        ASSERT_TRUE(PaintChartPage(p, 0, ChartOf({600, 200}, QStringLiteral("EURUSD, 5 min - Euro / US Dollar"))));
+    }
+    // Marks: runs of columns with ink in the title's line, between blank ones.
+    int marks = 0;
+    bool inMark = false;
+    for (int x = kTitleX; x < page.width(); ++x) {
+        const bool ink = DarkPixels(page, QRect(x, kTitleY, 1, kTitleHeight)) > 0;
+        marks += ink && !inMark;
+        inMark = ink;
+    }
+    EXPECT_GE(marks, 11);
 }
 
 TEST(ChartPrinter, PrintsOnePageToPdf)
