@@ -29,6 +29,10 @@ public:
 
     // "Empty WS", a new time-stamped file name, unlocked.
     explicit CWorkspace(IChartShell& frame);
+    // Waits for a background save of the page under way.
+    ~CWorkspace();
+    CWorkspace(const CWorkspace&) = delete;
+    CWorkspace& operator=(const CWorkspace&) = delete;
 
     QString Name() const { return m_name; }
     void SetName(const QString& n) { m_name = n.left(255); }
@@ -78,6 +82,22 @@ public:
     bool LastSaveFailedOnDisk() const { return m_failedOnDisk; }
     // The page's file or its backup is on disk: an index may name it.
     bool HasFile() const;
+    // The page's file goes, once a background save of it ended.
+    void DeletePageFile();
+
+    // Background saves of the active page. Serializes the page and, when the bytes differ from
+    // what its file holds as far as this run knows (read or written last), writes them to its file
+    // and then its backup on a thread of its own, as SaveWithBackup would (the thumbnail waits
+    // for a save in the foreground); `ended` is posted to the UI thread once that thread is done.
+    // Nothing is written while the page is being read, while its files are kept from saves
+    // (neither read), while a save of it is failing (a failed save is told once by the stores'
+    // alerts; the next save in the foreground tries again) or while one is under way. True when
+    // a write began.
+    bool StartBackgroundSave(std::function<void()> ended);
+    // Waits for the background save under way, if any, and takes its outcome; true when one
+    // ended here and wrote the page. Every read, write and removal of the page's files comes
+    // after it, so an older page never lands over a newer one.
+    bool FinishBackgroundSave();
 
     // Every window of the page closes, locked charts too, and both registries empty.
     void CloseAllWindows();
@@ -106,6 +126,13 @@ private:
     QStringList m_loadNotes;
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
     bool m_failedOnDisk = false;
+    bool m_saveFailing = false;  // the last save, in the foreground or the background, failed
+    bool m_reading = false;      // the page is being read (its boxes run the event loop)
+    // What the page's file holds as far as this run knows; empty when that is not known, and
+    // forgotten when the page's windows close.
+    QByteArray m_onDisk;
+    struct sBackgroundSave;
+    std::unique_ptr<sBackgroundSave> m_background;
 
     bool Write(const QString& path, QByteArray& bytes);
     bool WriteSection(QIODevice& f, const sWindowKind& kind) const;
