@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include "chart/model/chartio.h"
@@ -472,7 +473,8 @@ bool CWorkspace::HasFile() const
 void CWorkspace::DeletePageFile()
 {
     FinishBackgroundSave();
-    QFile::remove(FilePath());
+    for (const QString& path : {FilePath(), BackupPath(), ThumbnailPath()})
+        QFile::remove(path);
 }
 
 bool CWorkspace::SaveWithBackup()
@@ -728,6 +730,10 @@ int CWorkspaceList::Load()
         break;
     case StoreFileOpen::Opened:
         damage = ReadIndex(bytes);
+        // Only an index that reads whole says which files are no page's: of a damaged one they
+        // are what is found again.
+        if (damage.isEmpty())
+            RemoveUnnamedFiles(QFileInfo(path).fileTime(QFileDevice::FileModificationTime));
         break;
     }
     if (!damage.isEmpty()) {
@@ -804,6 +810,30 @@ int CWorkspaceList::ListUnnamedPages()
         ++found;
     }
     return found;
+}
+
+int CWorkspaceList::RemoveUnnamedFiles(const QDateTime& indexTime)
+{
+    // What a kill between the index save and the removal of a deleted page's files left, and
+    // the backups and thumbnails earlier versions kept of deleted pages. A newer file may be a
+    // page whose index save is still to come; names the program does not make are not its own.
+    static const QRegularExpression ownName(QStringLiteral("^(\\d{8}_\\d{9}\\.kpg)(\\.JPG)?$"));
+    if (!indexTime.isValid())
+        return 0;
+    const QString folder = PagesFolder(m_frame);
+    int removed = 0;
+    for (const QString& sub : {QString(), QStringLiteral("Backup/")}) {
+        const QFileInfoList files = QDir(folder + sub).entryInfoList(QDir::Files | QDir::NoSymLinks);
+        for (const QFileInfo& file : files) {
+            const QRegularExpressionMatch name = ownName.match(file.fileName());
+            // The backup folder holds page files alone.
+            if (!name.hasMatch() || (!sub.isEmpty() && !name.captured(2).isEmpty()) || Names(name.captured(1)))
+                continue;
+            if (file.fileTime(QFileDevice::FileModificationTime) < indexTime && QFile::remove(file.filePath()))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 bool CWorkspaceList::Names(const QString& fileName) const

@@ -16,6 +16,7 @@
 #include "windows/windowkinds.h"
 
 class QBuffer;
+class QDateTime;
 
 namespace kh {
 
@@ -82,7 +83,7 @@ public:
     bool LastSaveFailedOnDisk() const { return m_failedOnDisk; }
     // The page's file or its backup is on disk: an index may name it.
     bool HasFile() const;
-    // The page's file goes, once a background save of it ended.
+    // The page's file, its backup and its thumbnail go.
     void DeletePageFile();
 
     // Background saves of the active page. Serializes the page and, when the bytes differ from
@@ -154,6 +155,8 @@ public:
     // "Pages/Pages.idx": the page count; a missing index gives 0 pages. Of a damaged index the
     // whole entries are kept, the index is set aside as ".bad" and the page files in "Pages/"
     // that no entry names (whole by their size and CRC) are listed again; LoadReport says so.
+    // Of an index that reads whole, the page files, backups and thumbnails of the program's own
+    // page names that no entry names and that are older than the index go.
     int Load();
     // What the last Load found damaged and did, for the user; empty when the index read whole.
     QString LoadReport() const { return m_loadReport; }
@@ -190,6 +193,8 @@ private:
     QString ReadIndex(const QByteArray& bytes);
     // Appends the page files of "Pages/" no page names; how many.
     int ListUnnamedPages();
+    // Removes the files of pages no page names that are older than `indexTime`; how many.
+    int RemoveUnnamedFiles(const QDateTime& indexTime);
     bool Names(const QString& fileName) const;
 };
 

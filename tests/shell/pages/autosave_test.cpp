@@ -1,7 +1,9 @@
-// Pages written while the trader works: a changed page reaches its file and backup in the
-// background, byte for byte what a save of it writes; nothing is written while the user is in a
-// dialog, for a page whose files could not be read or while its saves fail; a background write
-// under way never lands after a later save or a deletion.
+// Pages written while the trader works, and pages that leave nothing behind: a changed page
+// reaches its file and backup in the background, byte for byte what a save of it writes; nothing
+// is written while the user is in a dialog, for a page whose files could not be read or while
+// its saves fail; a background write under way never lands after a later save or a deletion.
+// Deleting a page deletes its file, backup and thumbnail, and a start removes what a kill or an
+// earlier version left of pages no index names.
 
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -116,6 +119,13 @@ QStringList BoxTexts(MessageBoxRecorder& boxes)
     for (const MessageBoxCall& c : boxes.Calls())
         out << c.text;
     return out;
+}
+
+void SetFileModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime)) << path.toStdString();
 }
 
 void PutFileBytes(const QString& path, const QByteArray& bytes)
@@ -264,6 +274,7 @@ TEST_F(BackgroundSaves, AWriteUnderWayNeverLandsAfterTheLeavingSaveOrTheDeletion
         {"deleted", [](PageRun& r) { r.frame.Pages().DeletePage(0); },
          [](PageRun&, const Files& gone) {
              EXPECT_FALSE(QFile::exists(gone.file));
+             EXPECT_FALSE(QFile::exists(gone.backup));
          }},
     };
     for (const auto& c : cases) {
@@ -285,5 +296,108 @@ TEST_F(BackgroundSaves, AWriteUnderWayNeverLandsAfterTheLeavingSaveOrTheDeletion
         run.frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 60);
         c.act(run);
         c.expect(run, files);
+    }
+}
+
+TEST_F(BackgroundSaves, ADeletedPageLeavesNoneOfItsFiles)
+{
+    PageRun run;
+    ASSERT_TRUE(run.ok);
+    CPageCommands& pages = run.frame.Pages();
+    // Three pages with charts, each saved with its backup and its picture.
+    for (int i = 0; i < 2; ++i) {
+        run.frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+        pages.NewPage();
+    }
+    pages.SwitchPage(0);
+    auto filesOf = [&](int index) {
+        const CWorkspace* p = pages.Workspaces().GetAt(index);
+        return QStringList{p->FilePath(), p->BackupPath(), p->ThumbnailPath()};
+    };
+    const struct {
+        const char* what;
+        int index;
+    } cases[] = {{"a page not shown", 1}, {"the page shown", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList gone = filesOf(c.index);
+        const QStringList stays = filesOf(c.index == 0 ? 1 : 0);
+        for (const QString& f : gone + stays)
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(f); }, kWriteBound)) << f.toStdString();
+        pages.DeletePage(c.index);
+        for (const QString& f : gone)
+            EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        for (const QString& f : stays)
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
+}
+
+TEST_F(BackgroundSaves, AStartRemovesTheFilesOfPagesNoIndexNamesOlderThanTheIndex)
+{
+    const QString pages = DataFolderPath(kAutoSaveProfile) + QStringLiteral("Pages/");
+    const QString index = pages + QStringLiteral("Pages.idx");
+    QString named;
+    QByteArray page;
+    {
+        PageRun run;
+        ASSERT_TRUE(run.ok);
+        named = run.Page().FileName();
+        run.frame.close();
+        page = ReadFile(pages + named);
+    }
+    ASSERT_FALSE(page.isEmpty());
+    const QByteArray goodIndex = ReadFile(index);
+    const QDateTime indexTime = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QString older = QStringLiteral("20200101_000000000.kpg"), newer = QStringLiteral("20200102_000000000.kpg");
+    // Per file: its path under "Pages/", whether it is older than the index, and whether a start
+    // after an index that reads whole keeps it.
+    const struct {
+        QString path;
+        bool isOlder;
+        bool kept;
+    } files[] = {
+        {named, true, true},
+        {QStringLiteral("Backup/") + named, true, true},
+        {named + QStringLiteral(".JPG"), true, true},
+        {older, true, false},
+        {QStringLiteral("Backup/") + older, true, false},
+        {older + QStringLiteral(".JPG"), true, false},
+        {newer, false, true},
+        {QStringLiteral("Backup/") + newer, false, true},
+        {newer + QStringLiteral(".JPG"), false, true},
+        // Not of the program's names, or set aside on purpose.
+        {QStringLiteral("exported by hand.kpg"), true, true},
+        {older + QStringLiteral(".bad"), true, true},
+        {QStringLiteral("Backup/20200103_000000000.kpg.JPG"), true, true},
+    };
+    const struct {
+        const char* what;
+        QByteArray index;  // empty: none
+        bool removes;
+    } cases[] = {
+        {"an index that reads whole", goodIndex, true},
+        {"a damaged index: they are what is found again", goodIndex.chopped(1), false},
+        {"no index", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : files) {
+            PutFileBytes(pages + f.path, f.path.endsWith(QLatin1String(".kpg")) ? page : QByteArray("picture"));
+            SetFileModified(pages + f.path, indexTime.addSecs(f.isOlder ? -60 : 60));
+        }
+        QFile::remove(index);
+        QFile::remove(index + QStringLiteral(".bad"));
+        if (!c.index.isEmpty()) {
+            PutFileBytes(index, c.index);
+            SetFileModified(index, indexTime);
+        }
+        {
+            PageRun run;
+            ASSERT_TRUE(run.ok);
+            for (const auto& f : files)
+                EXPECT_EQ(QFile::exists(pages + f.path), f.kept || !c.removes) << f.path.toStdString();
+            run.frame.close();
+        }
+        boxes.Clear();
     }
 }
