@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTabBar>
@@ -41,7 +40,13 @@ bool IsPlusTab(const QTabBar* tabs, int index) { return tabs->tabData(index).toS
 } // namespace
 
 CPageCommands::CPageCommands(IChartShell& frame, std::function<void()> titleChanged)
-    : m_frame(frame), m_titleChanged(std::move(titleChanged))
+    : m_frame(frame), m_titleChanged(std::move(titleChanged)),
+      m_autoSave([this] { return m_activeWorkspace; },
+                 [this] {
+                     // A page the index left out for want of its file has one now.
+                     if (m_workspaces && m_workspaces->LeftOutPages())
+                         m_workspaces->Save();
+                 })
 {
 }
 
@@ -87,6 +92,7 @@ void CPageCommands::Load()
         tabs->setCurrentIndex(active);
     }
     m_titleChanged();
+    m_autoSave.Start();
 }
 
 void CPageCommands::CreateDefaultPage()
@@ -298,7 +304,7 @@ void CPageCommands::DeletePage(int index)
         page->CloseAllWindows();
         m_activeWorkspace = nullptr;
     }
-    QFile::remove(page->FilePath());
+    page->DeletePageFile();
     taken.reset();
     if (!wasActive) {
         m_frame.Settings().ActivePage = ActivePageIndex();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "shell/frameservices.h"
+#include "shell/pages/pageautosave.h"
 #include "shell/pages/pagesections.h"
 
 namespace kh {
@@ -19,7 +20,8 @@ public:
     CPageCommands(IChartShell& frame, std::function<void()> titleChanged);
     ~CPageCommands();
 
-    // Start-up: the page index, the tabs, the commands and the active page.
+    // Start-up: the page index, the tabs, the commands and the active page, which from then on
+    // is written in the background soon after it changed.
     void Load();
     // The active page is saved (with backup) and closed; nothing when there is none.
     void LeaveActivePage();
@@ -51,6 +53,8 @@ public:
     void ReportPageLoadError();
     // A page that could not be saved: said unless the stores' alerts tell it.
     void ReportPageSaveError(const CWorkspace* page);
+    // What writes the active page in the background.
+    CPageAutoSave& AutoSave() { return m_autoSave; }
     // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
     // its period and continuous mode.
     void ReplaceSymbolInCharts(const QString& from, const QString& to);
@@ -72,6 +76,7 @@ private:
 
     IChartShell& m_frame;
     std::function<void()> m_titleChanged;
+    CPageAutoSave m_autoSave;
     std::unique_ptr<CWorkspaceList> m_workspaces;
     CWorkspace* m_activeWorkspace = nullptr;
     QString m_activeWorkspaceName;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-#include <algorithm>
+#include <thread>
+#include <utility>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "chart/model/chartio.h"
 #include "chart/model/chartobject.h"
@@ -25,6 +27,7 @@
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
+#include "platform/uithread.h"
 #include "shell/chartwindows.h"
 #include "windows/rates/rateswindows.h"
 #include "ui/dialogkit.h"
@@ -167,10 +170,21 @@ QString NewPageFileName(const std::function<bool(const QString&)>& taken)
 
 // ---------------------------------------------------------------- CWorkspace
 
+// One write of the page's bytes to its file and backup, on a thread of its own.
+struct CWorkspace::sBackgroundSave {
+    std::thread thread;
+    QByteArray bytes;
+    // Set by the thread, read after it was joined.
+    bool ok = false;
+    QString why;
+};
+
 CWorkspace::CWorkspace(IChartShell& frame)
     : m_frame(frame), m_name(QStringLiteral("Empty WS")), m_fileName(NewPageFileName({}))
 {
 }
+
+CWorkspace::~CWorkspace() { FinishBackgroundSave(); }
 
 bool CWorkspace::SetFileName(const QString& name)
 {
@@ -266,6 +280,8 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
         CloseAllWindows();
         return false;
     };
+    // Half a page is never saved in the background (the lost-object boxes run the event loop).
+    const auto read = qScopeGuard([this, was = std::exchange(m_reading, true)] { m_reading = was; });
     uint32_t version = 0;
     if (const QString bad = HeaderError(bytes, version); !bad.isEmpty())
         return fail(bad);
@@ -453,6 +469,7 @@ bool CWorkspace::Save(const QString& path)
 
 bool CWorkspace::Write(const QString& path, QByteArray& bytes)
 {
+    FinishBackgroundSave();
     m_failedOnDisk = false;
     if (!Serialize(bytes))
         return false;
@@ -480,8 +497,16 @@ bool CWorkspace::HasFile() const
     return QFileInfo::exists(FilePath()) || QFileInfo::exists(BackupPath());
 }
 
+void CWorkspace::DeletePageFile()
+{
+    FinishBackgroundSave();
+    for (const QString& path : {FilePath(), BackupPath(), ThumbnailPath()})
+        QFile::remove(path);
+}
+
 bool CWorkspace::SaveWithBackup()
 {
+    FinishBackgroundSave();
     m_failedOnDisk = false;
     // What could not be read stays as it is, for a version that can read it.
     if (m_unreadable) {
@@ -491,18 +516,72 @@ bool CWorkspace::SaveWithBackup()
         return false;
     }
     QByteArray bytes;
-    if (!Write(FilePath(), bytes))
+    m_saveFailing = !Write(FilePath(), bytes);
+    if (m_saveFailing)
         return false;
+    m_onDisk = bytes;
     QDir().mkpath(PagesFolder(m_frame) + QStringLiteral("Backup"));
     WriteFileAtomically(BackupPath(), bytes);
     return true;
 }
 
+bool CWorkspace::StartBackgroundSave(std::function<void()> ended)
+{
+    if (m_reading || m_unreadable || m_saveFailing || m_background)
+        return false;
+    QByteArray bytes;
+    if (!Serialize(bytes)) {
+        // The save in the foreground says why, and tries again.
+        m_saveFailing = true;
+        return false;
+    }
+    if (bytes == m_onDisk)
+        return false;
+    auto job = std::make_unique<sBackgroundSave>();
+    job->bytes = std::move(bytes);
+    sBackgroundSave* const j = job.get();
+    // The same files and steps as SaveWithBackup: the page, then its backup once the page is whole.
+    job->thread = std::thread([j, file = FilePath(), backup = BackupPath(), ended = std::move(ended)] {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        j->ok = WriteFileAtomically(file, j->bytes, &j->why);
+        if (j->ok) {
+            QDir().mkpath(QFileInfo(backup).absolutePath());
+            WriteFileAtomically(backup, j->bytes);
+        }
+        PostToUi(ended);
+    });
+    m_background = std::move(job);
+    return true;
+}
+
+bool CWorkspace::FinishBackgroundSave()
+{
+    if (!m_background)
+        return false;
+    m_background->thread.join();
+    const std::unique_ptr<sBackgroundSave> job = std::move(m_background);
+    // A failure was told by the stores' alerts on the writing thread.
+    m_saveFailing = m_failedOnDisk = !job->ok;
+    if (job->ok)
+        m_onDisk = job->bytes;
+    else
+        m_error = job->why;
+    return job->ok;
+}
+
 bool CWorkspace::LoadWithRestore()
 {
+    FinishBackgroundSave();
+    // Nor while a damaged file waits to be set aside behind the box that says so.
+    const auto read = qScopeGuard([this, was = std::exchange(m_reading, true)] { m_reading = was; });
     m_unreadable = false;
-    if (Load(FilePath()))
+    m_saveFailing = false;
+    m_onDisk.clear();
+    QByteArray bytes;
+    if (ReadPageFile(FilePath(), bytes, m_error) && Deserialize(bytes)) {
+        m_onDisk = bytes;
         return true;
+    }
     const QString first = m_error;
     MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("Invalid Workspace File, trying to restore from backup"),
                QStringLiteral("General Error"), MB_OK | MB_ICONWARNING);
@@ -516,7 +595,8 @@ bool CWorkspace::LoadWithRestore()
     qWarning("page %s: %s; restored from its backup", qPrintable(FileName()), qPrintable(first));
     if (Exists(FilePath()))
         SetFileAside(FilePath());
-    WriteFileAtomically(FilePath(), backup);
+    if (WriteFileAtomically(FilePath(), backup))
+        m_onDisk = backup;
     return true;
 }
 
@@ -533,6 +613,7 @@ void CWorkspace::CloseAllWindows()
     m_frame.SetTrafficLightState(none);
     m_frame.Registries().ClearToolRegistry();
     m_frame.Registries().ClearObjectRegistry();
+    m_onDisk.clear();
 }
 
 bool CWorkspace::WriteCurrentValues()
@@ -676,6 +757,10 @@ int CWorkspaceList::Load()
         break;
     case StoreFileOpen::Opened:
         damage = ReadIndex(bytes);
+        // Only an index that reads whole says which files are no page's: of a damaged one they
+        // are what is found again.
+        if (damage.isEmpty())
+            RemoveUnnamedFiles(QFileInfo(path).fileTime(QFileDevice::FileModificationTime));
         break;
     }
     if (!damage.isEmpty()) {
@@ -752,6 +837,30 @@ int CWorkspaceList::ListUnnamedPages()
         ++found;
     }
     return found;
+}
+
+int CWorkspaceList::RemoveUnnamedFiles(const QDateTime& indexTime)
+{
+    // What a kill between the index save and the removal of a deleted page's files left, and
+    // the backups and thumbnails earlier versions kept of deleted pages. A newer file may be a
+    // page whose index save is still to come; names the program does not make are not its own.
+    static const QRegularExpression ownName(QStringLiteral("^(\\d{8}_\\d{9}\\.kpg)(\\.JPG)?$"));
+    if (!indexTime.isValid())
+        return 0;
+    const QString folder = PagesFolder(m_frame);
+    int removed = 0;
+    for (const QString& sub : {QString(), QStringLiteral("Backup/")}) {
+        const QFileInfoList files = QDir(folder + sub).entryInfoList(QDir::Files | QDir::NoSymLinks);
+        for (const QFileInfo& file : files) {
+            const QRegularExpressionMatch name = ownName.match(file.fileName());
+            // The backup folder holds page files alone.
+            if (!name.hasMatch() || (!sub.isEmpty() && !name.captured(2).isEmpty()) || Names(name.captured(1)))
+                continue;
+            if (file.fileTime(QFileDevice::FileModificationTime) < indexTime && QFile::remove(file.filePath()))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 bool CWorkspaceList::Names(const QString& fileName) const

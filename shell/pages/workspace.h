@@ -16,6 +16,7 @@
 #include "windows/windowkinds.h"
 
 class QBuffer;
+class QDateTime;
 
 namespace kh {
 
@@ -29,6 +30,10 @@ public:
 
     // "Empty WS", a new time-stamped file name, unlocked.
     explicit CWorkspace(IChartShell& frame);
+    // Waits for a background save of the page under way.
+    ~CWorkspace();
+    CWorkspace(const CWorkspace&) = delete;
+    CWorkspace& operator=(const CWorkspace&) = delete;
 
     QString Name() const { return m_name; }
     void SetName(const QString& n) { m_name = n.left(255); }
@@ -78,6 +83,22 @@ public:
     bool LastSaveFailedOnDisk() const { return m_failedOnDisk; }
     // The page's file or its backup is on disk: an index may name it.
     bool HasFile() const;
+    // The page's file, its backup and its thumbnail go.
+    void DeletePageFile();
+
+    // Background saves of the active page. Serializes the page and, when the bytes differ from
+    // what its file holds as far as this run knows (read or written last), writes them to its file
+    // and then its backup on a thread of its own, as SaveWithBackup would (the thumbnail waits
+    // for a save in the foreground); `ended` is posted to the UI thread once that thread is done.
+    // Nothing is written while the page is being read, while its files are kept from saves
+    // (neither read), while a save of it is failing (a failed save is told once by the stores'
+    // alerts; the next save in the foreground tries again) or while one is under way. True when
+    // a write began.
+    bool StartBackgroundSave(std::function<void()> ended);
+    // Waits for the background save under way, if any, and takes its outcome; true when one
+    // ended here and wrote the page. Every read, write and removal of the page's files comes
+    // after it, so an older page never lands over a newer one.
+    bool FinishBackgroundSave();
 
     // Every window of the page closes, locked charts too, and both registries empty.
     void CloseAllWindows();
@@ -106,6 +127,13 @@ private:
     QStringList m_loadNotes;
     bool m_unreadable = false;  // the last LoadWithRestore read neither file, and one is there
     bool m_failedOnDisk = false;
+    bool m_saveFailing = false;  // the last save, in the foreground or the background, failed
+    bool m_reading = false;      // the page is being read (its boxes run the event loop)
+    // What the page's file holds as far as this run knows; empty when that is not known, and
+    // forgotten when the page's windows close.
+    QByteArray m_onDisk;
+    struct sBackgroundSave;
+    std::unique_ptr<sBackgroundSave> m_background;
 
     bool Write(const QString& path, QByteArray& bytes);
     bool WriteSection(QIODevice& f, const sWindowKind& kind) const;
@@ -128,6 +156,8 @@ public:
     // "Pages/Pages.idx": the page count; a missing index gives 0 pages. Of a damaged index the
     // whole entries are kept, the index is set aside as ".bad" and the page files in "Pages/"
     // that no entry names (whole by their size and CRC) are listed again; LoadReport says so.
+    // Of an index that reads whole, the page files, backups and thumbnails of the program's own
+    // page names that no entry names and that are older than the index go.
     int Load();
     // What the last Load found damaged and did, for the user; empty when the index read whole.
     QString LoadReport() const { return m_loadReport; }
@@ -164,6 +194,8 @@ private:
     QString ReadIndex(const QByteArray& bytes);
     // Appends the page files of "Pages/" no page names; how many.
     int ListUnnamedPages();
+    // Removes the files of pages no page names that are older than `indexTime`; how many.
+    int RemoveUnnamedFiles(const QDateTime& indexTime);
     bool Names(const QString& fileName) const;
 };
 

@@ -38,6 +38,11 @@
 //               "messages": a fresh profile whose server follows the login with 100,000
 //                system messages; the program then crashes on purpose; see MessageFlood.
 //               "trader": a fresh profile, one chart and what a trader tries on it; see Trader.
+//               "killed": a fresh profile; a page changed through the windows, then left alone
+//                until its file holds the change; the script kills the program there; see
+//                KilledAfterAChange.
+//               "restarted": the start after that kill shows the change; a page made and deleted
+//                leaves none of its files; see RestartedAfterTheKill.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -70,6 +75,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -202,6 +208,10 @@ public:
             MessageFlood();
         else if (m_phase == QLatin1String("trader"))
             Trader();
+        else if (m_phase == QLatin1String("killed"))
+            KilledAfterAChange();
+        else if (m_phase == QLatin1String("restarted"))
+            RestartedAfterTheKill();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -1202,6 +1212,240 @@ private:
         ToolWindowsAboveTheMainWindow();
         AlertListedAt(QStringLiteral("Price > 1.50000"), QStringLiteral("the alert's price with five decimals before log-in"));
         Quit();
+    }
+
+    // ---------------------------------------------------------------- a page that survives a kill
+
+    // Log in, open a chart from the menu, maximise its window by a double click on its title
+    // bar, draw a horizontal line from the tools toolbar and add Parabolic SAR through the
+    // "Add Indicator" dialog, the layers listing both. Then nothing more: once the page's file
+    // holds the indicator (the last change) and 40 s have passed since it was added, the step
+    // says so and the script kills the program with SIGKILL, so no save of an exit runs.
+    void KilledAfterAChange()
+    {
+        LogIn();
+        MainWindowShown();
+        CloseTheGuide();
+        OpenChart(m_symbol);
+        Wait(QStringLiteral("prices on the chart"), 90000, [this](QString& why) {
+            QWidget* chart = ChartOf(m_symbol);
+            const QString value = chart ? ChartValue(chart) : QString();
+            bool number = false;
+            value.section(QStringLiteral(": "), 1).toDouble(&number);
+            why = QStringLiteral("the chart shows \"%1\"").arg(value);
+            return number;
+        });
+        Menu(QStringLiteral("View"), QStringLiteral("Layers"));
+        Act(QStringLiteral("double-click the chart's title bar"), [this] { DoubleClickTitleBar(m_symbol); });
+        // A double click the window took as two single ones (the first may only activate it)
+        // is made again, as a user would, once the window stayed as it was for a while.
+        Wait(QStringLiteral("chart maximised"), 20000, [this](QString& why) {
+            QMdiSubWindow* sub = SubWindowOf(m_symbol);
+            why = QStringLiteral("the chart's window is not maximised");
+            if (sub && sub->isMaximized())
+                return true;
+            if (m_step.elapsed() / 3000 > m_retries) {
+                m_retries = int(m_step.elapsed() / 3000);
+                QTimer::singleShot(0, this, [this] { DoubleClickTitleBar(m_symbol); });
+            }
+            return false;
+        });
+        Wait(QStringLiteral("tools toolbar"), 10000, [this](QString& why) {
+            why = QStringLiteral("no visible toolbar button \"Horizontal Line\"");
+            m_button = ToolbarButton(QStringLiteral("Horizontal Line"));
+            return m_button != nullptr;
+        });
+        Act(QStringLiteral("click Horizontal Line"), [this] {
+            if (m_button)
+                QTest::mouseClick(m_button, Qt::LeftButton);
+        });
+        Act(QStringLiteral("place the line"), [this] {
+            if (QWidget* chart = ChartOf(m_symbol)) {
+                const QPoint at(chart->width() / 2, chart->height() / 3);
+                QTest::mouseMove(chart, at);
+                QTest::mouseClick(chart, Qt::LeftButton, {}, at);
+            }
+        });
+        Wait(QStringLiteral("the layers list the line"), 15000, [](QString& why) {
+            why = QStringLiteral("the layers list ") + LayerNames().join(QStringLiteral(", "));
+            return !LayerNames().filter(QRegularExpression(QStringLiteral("^Hor"))).isEmpty();
+        });
+        Wait(QStringLiteral("add indicator button"), 10000, [this](QString& why) {
+            why = QStringLiteral("no visible toolbar button \"Add Indicator\"");
+            m_button = ToolbarButton(QStringLiteral("Add Indicator"));
+            return m_button != nullptr;
+        });
+        Act(QStringLiteral("click Add Indicator"), [this] {
+            if (m_button)
+                QTest::mouseClick(m_button, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("Parabolic SAR added in the dialog"), 15000, [this](QString& why) {
+            // The sheet a new indicator opens is taken as it is.
+            if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                sheet && sheet->windowTitle() != QLatin1String("Add Indicator")) {
+                sheet->accept();
+                return false;
+            }
+            if (!LayerNames().filter(QStringLiteral("Parabolic")).isEmpty())
+                return true;
+            QWidget* dlg = VisibleWindow(QStringLiteral("Add Indicator"));
+            why = QStringLiteral("no \"Parabolic SAR\" in the dialog");
+            for (QTreeWidget* tree : dlg ? dlg->findChildren<QTreeWidget*>() : QList<QTreeWidget*>())
+                for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("Parabolic SAR"), Qt::MatchExactly | Qt::MatchRecursive)) {
+                    if (!item->parent() || m_added)
+                        continue;
+                    tree->scrollToItem(item);
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+                    if (tree->currentItem() == item)
+                        if (QAbstractButton* add = ButtonTexted(dlg, QStringLiteral("Add")); add && add->isEnabled()) {
+                            m_added = true;
+                            QTimer::singleShot(0, add, [add] { QTest::mouseClick(add, Qt::LeftButton); });
+                        }
+                    why = QStringLiteral("the layers do not list Parabolic SAR");
+                }
+            return false;
+        });
+        Act(QStringLiteral("close the dialog"), [this] {
+            m_changed.start();
+            if (QAbstractButton* close = ButtonTexted(VisibleWindow(QStringLiteral("Add Indicator")), QStringLiteral("Close")))
+                QTest::mouseClick(close, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("the page's file holds the change 40 s after it"), 300000, [this](QString& why) {
+            const QString pages = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/KavelHalvora/Pages/");
+            const QStringList files = QDir(pages).entryList({QStringLiteral("*.kpg")}, QDir::Files);
+            if (files.size() != 1) {
+                why = QStringLiteral("pages: ") + files.join(QStringLiteral(", "));
+                return false;
+            }
+            QFile f(pages + files.front());
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            const QByteArray name(reinterpret_cast<const char*>(u"Parabolic SAR"), 13 * 2);
+            const bool written = bytes.contains(name);
+            why = QStringLiteral("%1 s after the change, %2 holds %3").arg(m_changed.elapsed() / 1000).arg(files.front())
+                      .arg(written ? QStringLiteral("it") : QStringLiteral("no Parabolic SAR"));
+            return written && m_changed.elapsed() >= 40000 && !VisibleWindow(QStringLiteral("Add Indicator"));
+        });
+        Wait(QStringLiteral("killed"), 600000, [](QString& why) {
+            why = QStringLiteral("the script did not kill the program");
+            return false;
+        });
+    }
+
+    // The start after the kill: the login cancelled; the chart is there, maximised, with the line
+    // and Parabolic SAR, and no box said the page was damaged. A new page from the Workspace menu
+    // gets its file, backup and picture; "Delete" there removes all three; quit.
+    void RestartedAfterTheKill()
+    {
+        Wait(QStringLiteral("login dialog"), 60000, [](QString& why) {
+            why = QStringLiteral("no \"Login\" dialog");
+            return VisibleWindow(QStringLiteral("Login")) != nullptr;
+        });
+        Act(QStringLiteral("cancel the login"), [] {
+            if (auto* cancel = Child<QPushButton>(VisibleWindow(QStringLiteral("Login")), QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        MainWindowShown();
+        // The kill came before the settings said it was seen.
+        CloseTheGuide();
+        Menu(QStringLiteral("View"), QStringLiteral("Layers"));
+        Wait(QStringLiteral("the chart maximised with the line and Parabolic SAR"), 30000, [this](QString& why) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    why = QStringLiteral("a box: ") + box->text();
+                    return false;
+                }
+            QMdiSubWindow* sub = SubWindowOf(m_symbol);
+            const QStringList layers = LayerNames();
+            why = QStringLiteral("chart %1, maximised %2, layers %3")
+                      .arg(sub != nullptr).arg(sub && sub->isMaximized()).arg(layers.join(QStringLiteral(", ")));
+            return sub && sub->isMaximized() && !layers.filter(QRegularExpression(QStringLiteral("^Hor"))).isEmpty() &&
+                   !layers.filter(QStringLiteral("Parabolic")).isEmpty();
+        });
+        const QString pages = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/KavelHalvora/Pages/");
+        Act(QStringLiteral("remember the page files"), [this, pages] {
+            m_pageFiles = QDir(pages).entryList({QStringLiteral("*.kpg")}, QDir::Files);
+        });
+        Menu(QStringLiteral("Workspace"), QStringLiteral("New"));
+        Wait(QStringLiteral("the new page's file, backup and picture"), 30000, [this, pages](QString& why) {
+            QStringList now = QDir(pages).entryList({QStringLiteral("*.kpg")}, QDir::Files);
+            for (const QString& f : std::as_const(m_pageFiles))
+                now.removeAll(f);
+            why = QStringLiteral("new page files: ") + now.join(QStringLiteral(", "));
+            if (now.size() != 1)
+                return false;
+            m_newPage = {pages + now.front(), pages + QStringLiteral("Backup/") + now.front(),
+                         pages + now.front() + QStringLiteral(".JPG")};
+            for (const QString& f : std::as_const(m_newPage))
+                if (!QFile::exists(f)) {
+                    why = QStringLiteral("no ") + f;
+                    return false;
+                }
+            return true;
+        });
+        Menu(QStringLiteral("Workspace"), QStringLiteral("Delete"));
+        Wait(QStringLiteral("none of the deleted page's files"), 30000, [this, pages](QString& why) {
+            QStringList left;
+            for (const QString& f : std::as_const(m_newPage))
+                if (QFile::exists(f))
+                    left << f;
+            why = QStringLiteral("left: ") + left.join(QStringLiteral(", "));
+            return left.isEmpty() && QDir(pages).entryList({QStringLiteral("*.kpg")}, QDir::Files) == m_pageFiles &&
+                   SubWindowOf(m_symbol) != nullptr;
+        });
+        Quit();
+    }
+
+    // The new-version guide, which comes up over the main window until a start ended well.
+    void CloseTheGuide()
+    {
+        const QString guide = QStringLiteral("New version description");
+        Wait(QStringLiteral("new-version guide shown"), 15000, [guide](QString& why) {
+            why = QStringLiteral("no window \"%1\"").arg(guide);
+            return VisibleWindow(guide) != nullptr;
+        });
+        Act(QStringLiteral("close the guide"), [guide] {
+            if (QWidget* w = VisibleWindow(guide))
+                w->close();
+        });
+        Wait(QStringLiteral("guide closed"), 5000, [guide](QString& why) {
+            why = QStringLiteral("the guide stays");
+            return VisibleWindow(guide) == nullptr;
+        });
+    }
+
+    void DoubleClickTitleBar(const QString& symbol)
+    {
+        QMdiSubWindow* sub = SubWindowOf(symbol);
+        if (!sub)
+            return;
+        const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        const QPoint at(sub->width() / 2, title / 2);
+        // The pointer comes over the title bar first, as a hand moves it there.
+        QTest::mouseMove(sub, at);
+        QTest::mouseDClick(sub, Qt::LeftButton, {}, at);
+    }
+
+    // A visible button of the main window's toolbars whose action's text starts so.
+    static QWidget* ToolbarButton(const QString& text)
+    {
+        QMainWindow* main = MainWindow();
+        for (QToolBar* bar : main ? main->findChildren<QToolBar*>() : QList<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (bar->isVisible() && Plain(a->text()).startsWith(text))
+                    if (QWidget* button = bar->widgetForAction(a); button && button->isVisible())
+                        return button;
+        return nullptr;
+    }
+
+    // What the Layers window lists of the chart's objects.
+    static QStringList LayerNames()
+    {
+        QStringList names;
+        auto* list = Child<QTreeWidget>(VisibleWindow(QStringLiteral("Layers")), QStringLiteral("1019"));
+        for (int p = 0; list && p < list->topLevelItemCount(); ++p)
+            for (int i = 0; i < list->topLevelItem(p)->childCount(); ++i)
+                names << list->topLevelItem(p)->child(i)->text(0);
+        return names;
     }
 
     // The program holds passwords: it runs with no core size and not dumpable.
@@ -2774,6 +3018,10 @@ private:
     bool m_postedCallRan = false;
     bool m_looked = false;
     QString m_boxText;
+    bool m_added = false;
+    int m_retries = 0;
+    QElapsedTimer m_changed;
+    QStringList m_pageFiles, m_newPage;
 };
 
 void StartDriver()

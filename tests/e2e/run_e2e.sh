@@ -32,13 +32,17 @@
 #   trader:       a fresh profile of its own: a line alert, the chart changed to another
 #                 symbol, the print preview, 0 as the Point & Figure box and the Kagi break,
 #                 the page left and opened again; quit.
+#   killed page:  a fresh profile; a chart maximised, a horizontal line and Parabolic SAR added,
+#                 then the program is killed with SIGKILL once its page file holds them and 40 s
+#                 passed; the next start shows them, and a page made and deleted there leaves
+#                 none of its files; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages trader").
+# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages trader killed").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -223,7 +227,37 @@ trader_round() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes links messages trader}
+# --- a page changed, then the program killed with SIGKILL: no save of an exit runs; its own
+# fresh profile against the first server
+killed_page() {
+  local dir="$WORK/killed"
+  (
+    export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" HOME="$dir/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$PORT" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    env LD_PRELOAD="$PRELOAD" KH_E2E_PHASE=killed KH_E2E_OUT="$OUT" \
+      "$KAVEL" >"$OUT/killed.stdout" 2>"$OUT/killed.stderr" &
+    local pid=$! code=0 lines=-1 still=0 now
+    trap 'kill -9 "$pid" 2>/dev/null || true' EXIT
+    # Until the driver says the page's file holds the change, while the start makes progress.
+    until grep -q '^ok the page.s file holds the change' "$OUT/report.txt" 2>/dev/null; do
+      grep -q "^FAIL" "$OUT/report.txt" 2>/dev/null && fail "the killed start failed a step"
+      kill -0 "$pid" 2>/dev/null || fail "the killed start ended by itself after: $(tail -n1 "$OUT/report.txt" 2>/dev/null)"
+      now=$(wc -l 2>/dev/null <"$OUT/report.txt" || echo 0)
+      if [ "$now" != "$lines" ]; then lines=$now still=0; else still=$((still + 1)); fi
+      [ "$still" -ge "$((STALL * 2))" ] && fail "the killed start made no progress for ${STALL}s after: $(tail -n1 "$OUT/report.txt" 2>/dev/null)"
+      sleep 0.5
+    done
+    kill -KILL "$pid"
+    wait "$pid" || code=$?
+    [ "$code" -eq 137 ] || fail "the killed start ended with code $code, not by SIGKILL"
+    trap - EXIT
+    run_phase restarted
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes links messages trader killed}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -246,5 +280,9 @@ fi
 if [[ " $PHASES " == *" trader "* ]]; then
   trader_round
   echo "end-to-end: the trader's round passed"
+fi
+if [[ " $PHASES " == *" killed "* ]]; then
+  killed_page
+  echo "end-to-end: the page killed with SIGKILL came back"
 fi
 echo "end-to-end: screenshots in $OUT"

@@ -5,13 +5,16 @@
 // the portfolios' index). The kill test kills it at random moments.
 //
 // It prints the boxes of its start ("box TEXT"), what it starts with, "start pages=N names=A,B usage=N template=N beat=N
-// portfolio=N cash=X boxes=N warnings=N", then for every save "begin KIND VALUE" before it and "end KIND" once it is on
+// portfolio=N cash=X boxes=N warnings=N left=N" (left: files of pages the index does not name, older than it), then for every save "begin KIND VALUE" before it and "end KIND" once it is on
 // disk, so the next start can be held against what was saved.
 
 #include <csignal>
 #include <cstdio>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -57,6 +60,27 @@ CChartView* SomeChart(CMainFrame& frame, int n)
     if (!views.empty())
         return views.front();
     return frame.Charts().OpenChart(QString::fromLatin1(kSymbols[n % 4]), 60);
+}
+
+// The page files, backups and thumbnails of pages the index does not name that are older than
+// the index: a start leaves none (a deletion the kill cut short is finished then).
+int LeftPageFiles(CMainFrame& frame)
+{
+    const QString pages = frame.DataFolder() + QStringLiteral("Pages/");
+    const QDateTime index = QFileInfo(pages + QStringLiteral("Pages.idx")).lastModified();
+    QStringList named;
+    for (int i = 0; i < frame.Pages().Workspaces().Count(); ++i)
+        named << frame.Pages().Workspaces().GetAt(i)->FileName();
+    int left = 0;
+    for (const QString& sub : {QString(), QStringLiteral("Backup/")})
+        for (const QFileInfo& f :
+             QDir(pages + sub).entryInfoList({QStringLiteral("*.kpg"), QStringLiteral("*.kpg.JPG")}, QDir::Files)) {
+            QString name = f.fileName();
+            if (name.endsWith(QLatin1String(".JPG")))
+                name.chop(4);
+            left += !named.contains(name) && f.lastModified() < index;
+        }
+    return left;
 }
 
 // The background stored in the template, when the template applies to a chart; -1 without a
@@ -117,7 +141,8 @@ int main(int argc, char** argv)
     });
     for (const MessageBoxCall& call : boxes.Calls())
         Say(QStringLiteral("box %1").arg(call.text));
-    Say(QStringLiteral("start pages=%1 names=%2 usage=%3 template=%4 beat=%5 portfolio=%6 cash=%7 boxes=%8 warnings=%9")
+    const int left = LeftPageFiles(frame);
+    Say(QStringLiteral("start pages=%1 names=%2 usage=%3 template=%4 beat=%5 portfolio=%6 cash=%7 boxes=%8 warnings=%9 left=%10")
             .arg(frame.Pages().Workspaces().Count())
             .arg(PageNames(frame))
             .arg(usage)
@@ -126,7 +151,8 @@ int main(int argc, char** argv)
             .arg(portfolio.positions.size())
             .arg(double(portfolio.cash), 0, 'g', 9)
             .arg(boxes.Calls().size())
-            .arg(settings.LoadWarnings().size()));
+            .arg(settings.LoadWarnings().size())
+            .arg(left));
 
     int round = 0;
     size_t boxesTold = boxes.Calls().size();

@@ -4,7 +4,8 @@
 // number of saves began (two at least, so one ended) and a few milliseconds into the next, so
 // every kill lands in or near a save however fast the machine. After each kill every file is
 // whole, and the next start shows what was saved last: the value of the save under way when the
-// kill came or the one before it.
+// kill came or the one before it, and keeps no file of a deleted page (one older than the index
+// that the index does not name).
 
 #include <csignal>
 #include <map>
@@ -152,6 +153,7 @@ TEST(ShellKillTest, EveryFileIsWholeAndTheNextStartShowsWhatWasSaved)
         ASSERT_EQ(start.count(QStringLiteral("pages")), 1u);
         EXPECT_EQ(start.at(QStringLiteral("boxes")), QStringLiteral("0")) << told.toStdString();
         EXPECT_EQ(start.at(QStringLiteral("warnings")), QStringLiteral("0"));
+        EXPECT_EQ(start.at(QStringLiteral("left")), QStringLiteral("0")) << "files of pages no index names";
         EXPECT_NE(start.at(QStringLiteral("template")), QStringLiteral("-2")) << "the template applies";
         EXPECT_EQ(start.at(QStringLiteral("cash")), kCash) << "the portfolio's cash";
         for (auto& [kind, save] : saves) {
