@@ -640,7 +640,7 @@ TEST_F(CommandFixture, ChartTypeMenuChecksTheCurrentStyle)
     for (const auto& c : cases) {
         s->SetChartStyle(c.style);
         std::unique_ptr<QMenu> menu(view->Commands().MakeChartMenu(nullptr));
-        for (const res::ChartCommand& type : res::ChartTypes()) {
+        for (const res::sCommand& type : res::GroupEntries(Commands(), res::eGroup::ChartTypeMenu)) {
             auto* a = menu->findChild<QAction*>(QString::number(type.id));
             ASSERT_TRUE(a) << type.id;
             EXPECT_EQ(a->isChecked(), type.id == c.checked) << c.style << " " << type.id;

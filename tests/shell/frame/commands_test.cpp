@@ -1,7 +1,8 @@
-// What every command of the main window and of a chart shows the user, read off the running
+// The main window's and the chart's commands. What each shows the user, read off the running
 // widgets: each menu's items with their ids, texts and grey state, each toolbar's buttons with
 // their tips and pictures, the accelerator keys, which commands go grey without a chart, and the
-// chart's context menus. However the commands are declared, none of this may change.
+// chart's context menus; however the commands are declared, none of this may change. The check
+// that refuses two entries with one id or place, and where each shown command goes.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <set>
 #include <string>
 
+#include "chart/model/chartobject.h"
+#include "chart/model/kinds.h"
 #include "chart/view/chartview.h"
 #include "chart/view/panes.h"
 #include "platform/msgbox.h"
@@ -29,12 +32,14 @@
 #include "resources/commands.h"
 #include "resources/icons/icons.h"
 #include "shell/frame/commandrouter.h"
+#include "shell/frame/framecommands.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
 #include "shell/mainframe.h"
 #include "shell/settings/settings.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/temp_env.h"
+#include "windows/windowkinds.h"
 
 using namespace kh;
 
@@ -536,4 +541,104 @@ TEST(FrameCommandTable, MenusBarsKeysAndChartMenusStayAsTheUserKnowsThem)
     std::unique_ptr<QMenu> scaleMenu(chart->Commands().MakeScaleMenu(chart->Panes().GetAt(0), chart));
     ASSERT_TRUE(scaleMenu);
     Pin("scale menu", PinMenu(scaleMenu.get()).join(u'\n'), kScaleMenu);
+}
+
+// Two entries with one id or one place, or an entry in a group no menu or toolbar holds, is what
+// once dropped a button without a word; the check names each.
+TEST(FrameCommandTable, TheCheckRefusesAnIdOrAPlaceTakenTwice)
+{
+    using res::eGroup;
+    const auto at = [](eGroup menu, uint16_t menuOrder, eGroup bar = eGroup::None, uint16_t barOrder = 0) {
+        return res::sCommandUi{.menu = {menu, menuOrder}, .menuText = u"Item", .toolbar = {bar, barOrder}};
+    };
+    const struct {
+        const char* what;
+        std::vector<res::sCommand> entries;
+        const char* says;  // null: nothing wrong
+    } cases[] = {
+        {"apart", {{1, at(eGroup::ViewBars, 10)}, {2, at(eGroup::ViewBars, 20)}}, nullptr},
+        {"one order in two groups", {{1, at(eGroup::ViewBars, 10)}, {2, at(eGroup::ViewScreen, 10)}}, nullptr},
+        {"an item and a button at one order",
+         {{1, at(eGroup::ViewBars, 10)}, {2, at(eGroup::None, 0, eGroup::MainNew, 10)}},
+         nullptr},
+        {"one id", {{7, at(eGroup::ViewBars, 10)}, {7, at(eGroup::ViewBars, 20)}}, "command 7 is stated twice"},
+        {"one menu place", {{1, at(eGroup::ViewBars, 10)}, {2, at(eGroup::ViewBars, 10)}}, "menu place ViewBars 10"},
+        {"one button place",
+         {{1, at(eGroup::None, 0, eGroup::PointerTools, 20)}, {2, at(eGroup::None, 0, eGroup::PointerTools, 20)}},
+         "toolbar place PointerTools 20"},
+        {"a bar's group as a menu item", {{1, at(eGroup::MainNew, 10)}}, "stands in MainNew, which no menu holds"},
+        {"no id", {{0, at(eGroup::None, 0)}}, "without an id"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QString> clashes = res::CommandClashes(c.entries);
+        if (!c.says) {
+            EXPECT_TRUE(clashes.empty()) << c.what << ": " << clashes.front().toStdString();
+            continue;
+        }
+        ASSERT_EQ(clashes.size(), 1u) << c.what;
+        EXPECT_TRUE(clashes[0].contains(QLatin1String(c.says))) << c.what << ": " << clashes[0].toStdString();
+    }
+
+    // The program's own entries: the frame's, the chart's and every kind's.
+    const CFrameCommands program;
+    for (const QString& clash : program.Clashes())
+        ADD_FAILURE() << clash.toStdString();
+
+    // Kinds that clash: a window kind on a command the registry already gave is refused and
+    // named; two tool kinds on one command both reach the check, and the first kind's entry
+    // stays.
+    CWindowKinds windows;
+    sWindowKind first, second;
+    first.name = QStringLiteral("first");
+    second.name = QStringLiteral("second");
+    first.command = second.command = 40001;
+    first.ui = {.menu = {eGroup::MarketWindows, 10}, .menuText = u"First"};
+    EXPECT_TRUE(windows.Add(first));
+    EXPECT_FALSE(windows.Add(second));
+    CChartObjectKinds tools;
+    const auto none = [](IChartHost&) { return std::unique_ptr<CChartObject>(); };
+    tools.Add(1, none, 0, [] { return sKindIdentity{.command = 40002, .ui = {.menuText = u"Tool one"}}; });
+    tools.Add(2, none, 0, [] { return sKindIdentity{.command = 40002, .ui = {.menuText = u"Tool two"}}; });
+    const CFrameCommands clashing(windows, tools);
+    ASSERT_EQ(clashing.Clashes().size(), 2u);
+    EXPECT_TRUE(clashing.Clashes()[0].contains(QLatin1String("command 40002 is stated twice"))) << clashing.Clashes()[0].toStdString();
+    EXPECT_TRUE(clashing.Clashes()[1].contains(QLatin1String("\"second\""))) << clashing.Clashes()[1].toStdString();
+    EXPECT_EQ(clashing.Label(40001), QStringLiteral("First"));
+    EXPECT_EQ(clashing.Label(40002), QStringLiteral("Tool one"));
+}
+
+// Each command the main window shows goes where its entry says: the frame's to a handler of the
+// frame, the chart's past the frame to the active chart, a window kind's to the handler its kind
+// set, a drawing tool's to the chart.
+TEST(FrameCommandTable, EveryShownCommandGoesWhereItsEntrySays)
+{
+    PinFrame f;
+    CFrameUi& ui = f.frame->Ui();
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    f.frame->MdiClient()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(chart->parentWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PinMenuBar(ui).join(u'\n').contains(QStringLiteral("57607=")); }));
+    std::set<uint32_t> shown;
+    const auto take = [&shown](const QList<QAction*>& actions, auto&& self) -> void {
+        for (QAction* a : actions) {
+            if (a->menu())
+                self(a->menu()->actions(), self);
+            else if (!a->isSeparator() && a->data().toUInt() < res::cmd::FirstMdiChild)
+                shown.insert(a->data().toUInt());
+        }
+    };
+    for (uint32_t id : kPinnedBars)
+        take(ui.ToolBar(id)->actions(), take);
+    take(ui.CommandBar()->actions(), take);
+    ASSERT_GT(shown.size(), 100u);
+    for (uint32_t id : shown) {
+        const res::sCommand* c = ui.Router().Commands().Find(id);
+        ASSERT_TRUE(c) << id;
+        // Grey for good (undo, redo): never sent.
+        if (c->ui.enable == res::eEnable::Never)
+            continue;
+        const bool window = BuiltInWindowKinds().FindCommand(id) != nullptr;
+        const bool framesOwn = c->ui.target == res::eTarget::Frame || (c->ui.target == res::eTarget::Kind && window);
+        EXPECT_EQ(ui.Router().HasHandler(id), framesOwn) << id;
+    }
 }
