@@ -2511,7 +2511,7 @@ private:
             why = QStringLiteral("no Market Watch window");
             return SubWindowTitled(QStringLiteral("Market Watch")) != nullptr;
         });
-        Menu(QStringLiteral("Market"), QStringLiteral("Time  Sales"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
         Wait(QStringLiteral("ticker asked for"), 10000, [](QString& why) {
             why = QStringLiteral("no \"Choose Ticker\" dialog");
             return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
