@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kh {
 
@@ -157,6 +158,18 @@ void CMdiHost::SetIndicatorStrip(QWidget* strip)
     m_strip = strip;
     if (strip)
         strip->setParent(this);
+    Relayout();
+}
+
+void CMdiHost::SetFullScreen(bool on)
+{
+    // A strip its command hid stays hidden; a shown one is away only while full screen lasts.
+    if (on && m_strip && !m_strip->isHidden()) {
+        m_strip->hide();
+        m_stripAside = true;
+    } else if (!on && std::exchange(m_stripAside, false) && m_strip) {
+        m_strip->show();
+    }
     Relayout();
 }
 

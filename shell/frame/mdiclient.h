@@ -44,6 +44,9 @@ public:
     QTabBar* Tabs() const { return m_tabs; }
     // Room on the left for the indicator toolbar's strip.
     void SetIndicatorStrip(QWidget* strip);
+    // In full screen the MDI area and the tabs fill the host: the strip steps aside, and comes
+    // back after as it was.
+    void SetFullScreen(bool on);
     void Relayout();
 
 protected:
@@ -53,6 +56,7 @@ private:
     CMdiClient* m_client;
     QTabBar* m_tabs;
     QWidget* m_strip = nullptr;
+    bool m_stripAside = false;
 };
 
 } // namespace kh

@@ -722,26 +722,64 @@ TEST(FrameToolWindows, HiddenOnesAreBuiltWhenTheirCommandOpensThem)
     }
 }
 
-TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
+// F9: the MDI area and the page tabs take the whole screen, the bars and the indicator strip
+// out of the way; F9 again brings back the window it was, normal or maximised, with what the
+// user had hidden still hidden. A placement written meanwhile is the window before.
+TEST(FrameWindow, FullScreenGivesTheScreenToTheAreaAndF9BringsBackTheWindow)
 {
-    Frame f;
-    f.frame->setGeometry(50, 60, 900, 700);
-    f.frame->show();
-    QApplication::processEvents();
-    const QRect before = f.frame->geometry();
-    f.Router().Dispatch(FullScreen);
-    EXPECT_TRUE(f.Ui().IsFullScreen());
-    EXPECT_TRUE(f.Router().IsChecked(FullScreen));
-    QApplication::processEvents();
-    // The MDI client is as wide as the screen; it and the tabs are as high (the window system
-    // may keep the window's corner on the screen, so the origin is not checked).
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-    EXPECT_EQ(f.frame->MdiClient()->width(), screen.width());
-    EXPECT_EQ(f.frame->MdiClient()->height() + f.Ui().PageTabs()->height(), screen.height());
-    f.Router().Dispatch(FullScreen);
-    EXPECT_FALSE(f.Ui().IsFullScreen());
-    EXPECT_FALSE(f.Router().IsChecked(FullScreen));
-    EXPECT_EQ(f.frame->geometry(), before);
+    const struct {
+        const char* name;
+        bool maximised;
+        bool statusAndStripHidden;  // by their commands, before F9
+    } cases[] = {{"normal", false, false}, {"maximised", true, false}, {"bars hidden first", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.frame->setGeometry(50, 60, 700, 500);
+        if (c.maximised)
+            f.frame->showMaximized();
+        else
+            f.frame->show();
+        if (c.statusAndStripHidden) {
+            f.Router().Dispatch(StatusBar);
+            f.Router().Dispatch(IndicatorsBars);
+        }
+        QWidget* strip = f.frame->IndicatorToolbar();
+        QWidget* bars = f.frame->menuWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->isMaximized() == c.maximised; }));
+        QApplication::processEvents();
+        const QRect before = f.frame->geometry();
+
+        f.Router().Dispatch(FullScreen);
+        EXPECT_TRUE(f.Router().IsChecked(FullScreen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->isFullScreen(); }));
+        QApplication::processEvents();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QMdiArea* mdi = f.frame->MdiClient();
+        EXPECT_EQ(QRect(mdi->mapToGlobal(QPoint(0, 0)), mdi->size()),
+                  QRect(screen.topLeft(), QSize(screen.width(), screen.height() - f.Ui().PageTabs()->height())));
+        EXPECT_TRUE(f.Ui().PageTabs()->isVisible());
+        EXPECT_FALSE(bars->isVisible());
+        EXPECT_FALSE(f.frame->statusBar()->isVisible());
+        EXPECT_FALSE(strip->isVisible());
+        f.Ui().SaveLayout();
+        WindowPlacement saved;
+        ASSERT_TRUE(saved.ReadFile(f.frame->DataFolder() + QString::fromLatin1(kMainPlacementFile)));
+        EXPECT_EQ(saved.showCmd, c.maximised ? uint32_t(SW_SHOWMAXIMIZED) : uint32_t(SW_SHOWNORMAL));
+        if (!c.maximised)
+            EXPECT_EQ(QRect(QPoint(saved.normal[0], saved.normal[1]), QPoint(saved.normal[2] - 1, saved.normal[3] - 1)),
+                      before);
+
+        f.Router().Dispatch(FullScreen);
+        EXPECT_FALSE(f.Router().IsChecked(FullScreen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.frame->isFullScreen() && f.frame->geometry() == before; }))
+            << f.frame->geometry().x() << "," << f.frame->geometry().y() << " " << f.frame->width() << "x"
+            << f.frame->height();
+        EXPECT_EQ(f.frame->isMaximized(), c.maximised);
+        EXPECT_TRUE(bars->isVisible());
+        EXPECT_EQ(f.frame->statusBar()->isVisible(), !c.statusAndStripHidden);
+        EXPECT_EQ(strip->isVisible(), !c.statusAndStripHidden);
+    }
 }
 
 // Tiling lays a grid as the system's MDI tiling does: two or three windows one above the other
