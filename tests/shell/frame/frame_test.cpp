@@ -25,6 +25,7 @@
 #include "shell/print/printcommands.h"
 #include "shell/frameoutputs.h"
 #include "windows/quotes/portfolios.h"
+#include "windows/quotes/timesales.h"
 #include "windows/tour/tourwindow.h"
 #include "shell/settings/settings.h"
 #include "core/app/appcore.h"
@@ -1870,5 +1871,70 @@ TEST(FrameWindow, NewWindowsOpenInsideTheArea)
         QApplication::processEvents();
         QMdiSubWindow* opened = mdi->subWindowList(QMdiArea::CreationOrder).last();
         EXPECT_TRUE(area.contains(opened->geometry())) << command << " " << opened->windowTitle().toStdString();
+    }
+}
+
+// The quote windows of a new page, opened one after the other as the Market menu opens them:
+// each whole in the MDI area at its own size and in the normal state. Opened over a maximised
+// chart one is maximised for real (it fills the area); the chart activated again, it goes back
+// to its own size in the area, and no window is ever minimised.
+TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
+{
+    const struct {
+        const char* name;
+        std::function<QMdiSubWindow*(CMainFrame&)> open;
+        QSize size;
+    } windows[] = {
+        {"rates", [](CMainFrame& f) { f.Ui().Router().Dispatch(Rates); return f.MdiClient()->subWindowList().last(); },
+         QSize(640, 300)},
+        {"news", [](CMainFrame& f) { f.Ui().Router().Dispatch(News); return f.MdiClient()->subWindowList().last(); },
+         QSize(420, 300)},
+        {"market watch",
+         [](CMainFrame& f) { f.Ui().Router().Dispatch(MarketWatch); return f.MdiClient()->subWindowList().last(); },
+         QSize(4 * 120 + 12, 2 * 120 + 32)},
+        {"time & sales",
+         [](CMainFrame& f) -> QMdiSubWindow* { return OpenTimeSales(*f.WindowHost(), QStringLiteral("EURUSD")); },
+         QSize(250, 300)},
+    };
+    for (bool overMaximisedChart : {false, true}) {
+        SCOPED_TRACE(overMaximisedChart ? "over a maximised chart" : "on an empty page");
+        Frame f;
+        f.frame->resize(1280, 900);
+        f.frame->show();
+        QMdiArea* mdi = f.frame->MdiClient();
+        const QRect area = mdi->viewport()->rect();
+        QMdiSubWindow* chart = nullptr;
+        if (overMaximisedChart) {
+            CChartView* view = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+            ASSERT_TRUE(view);
+            chart = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+            chart->showMaximized();
+        }
+        std::vector<QMdiSubWindow*> opened;
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.name);
+            QMdiSubWindow* sub = w.open(*f.frame);
+            ASSERT_TRUE(sub);
+            QApplication::processEvents();
+            opened.push_back(sub);
+            EXPECT_EQ(sub->isMaximized(), overMaximisedChart);
+            EXPECT_EQ(sub->geometry(), overMaximisedChart ? area : QRect(sub->pos(), w.size));
+            for (QMdiSubWindow* other : mdi->subWindowList())
+                EXPECT_FALSE(other->isMinimized()) << other->windowTitle().toStdString();
+        }
+        if (chart) {
+            mdi->setActiveSubWindow(chart);
+            QApplication::processEvents();
+            EXPECT_TRUE(chart->isMaximized());
+        }
+        for (size_t i = 0; i < opened.size(); ++i) {
+            SCOPED_TRACE(windows[i].name);
+            QMdiSubWindow* sub = opened[i];
+            EXPECT_FALSE(sub->isMaximized());
+            EXPECT_FALSE(sub->isMinimized());
+            EXPECT_EQ(sub->size(), windows[i].size);
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->x() << "," << sub->y() << " in " << area.width() << "x" << area.height();
+        }
     }
 }
