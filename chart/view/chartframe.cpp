@@ -11,11 +11,49 @@
 
 namespace kh {
 
+namespace {
+
+constexpr char kNormalRect[] = "khNormalRect";
+const QString kKeeperName = QStringLiteral("NormalRectKeeper");
+
+// Writes the window's rectangle down as it leaves the normal state: the state has changed then,
+// the rectangle not yet (the MDI window sets it after). The MDI window's own corrections of its
+// state come as overrides, some after the rectangle changed: they are not a change of state.
+class CNormalRectKeeper : public QObject {
+public:
+    explicit CNormalRectKeeper(QWidget& w) : QObject(&w)
+    {
+        setObjectName(kKeeperName);
+        w.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        constexpr Qt::WindowStates kAway = Qt::WindowMaximized | Qt::WindowMinimized;
+        if (e->type() != QEvent::WindowStateChange)
+            return false;
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if (!change->isOverride() && !(change->oldState() & kAway))
+            watched->setProperty(kNormalRect, static_cast<QWidget*>(watched)->geometry());
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepNormalRect(QMdiSubWindow& w)
+{
+    if (!w.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly))
+        new CNormalRectKeeper(w);
+}
+
 sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 {
     sWindowPlacement p;
     p.showCmd = maximized ? kShowMaximized : minimized ? kShowMinimized : kShowNormal;
-    const QRect r = w.normalGeometry().isValid() ? w.normalGeometry() : w.geometry();
+    const QRect kept = w.property(kNormalRect).toRect();
+    const QRect r = w.normalGeometry().isValid() ? w.normalGeometry()
+                    : (maximized || minimized) && kept.isValid() ? kept
+                                                                 : w.geometry();
     p.left = r.left();
     p.top = r.top();
     p.right = r.left() + r.width();

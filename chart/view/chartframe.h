@@ -34,6 +34,10 @@ enum : uint32_t { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
 // a placement applied to a window (edges clamped; an empty rectangle keeps the geometry).
 sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized);
 void ApplyPlacement(QWidget& w, const sWindowPlacement& p);
+// The toolkit hands out no rectangle a maximised or minimised MDI window comes back to: from
+// here on the window keeps the one it had when last neither, and PlacementOf takes it as its
+// normal rectangle (the MDI area calls this for every window it takes).
+void KeepNormalRect(QMdiSubWindow& w);
 
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p);
 // False on a short read; the length field is set to 44 whatever the file held.

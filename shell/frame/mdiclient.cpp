@@ -1,7 +1,9 @@
 #include "shell/frame/mdiclient.h"
 
+#include "chart/view/chartframe.h"
 #include "resources/resource.h"
 
+#include <QChildEvent>
 #include <QLinearGradient>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -95,6 +97,14 @@ void CMdiClient::paintEvent(QPaintEvent* e)
             m_logo = MakeBitmap(m_logoId);
         p.drawPixmap(kLogoAt, m_logo);
     }
+}
+
+bool CMdiClient::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ChildAdded)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(e)->child()))
+            KeepNormalRect(*sub);
+    return QMdiArea::viewportEvent(e);
 }
 
 void CMdiClient::Tile(bool horizontal)

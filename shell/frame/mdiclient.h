@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // Every window that joins the area keeps its normal rectangle for its placement.
+    bool viewportEvent(QEvent* e) override;
 
 private:
     QPixmap m_background;
