@@ -112,13 +112,23 @@ private:
     bool m_moved = false;
 };
 
+// A top-level window owned by `parent` (the main window): it stays above its owner, as the
+// window manager keeps a transient window above the one it belongs to, and goes with it.
 class CChartFrameFloat : public QWidget, public CChartHome {
     Q_OBJECT
 public:
     CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
 
+    // Mapped before its owner, the window manager would not keep it above the owner (openbox
+    // does not): until the owner shows, a show waits for it.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool m_showWithOwner = false;
 };
 
 // The frame's title bar follows the chart's caption flag; position and size are kept.

@@ -214,39 +214,55 @@ void CFrameUi::FillWindowList(QMenu* menu)
             if (a->isSeparator())
                 delete a;
         }
-    CMdiClient* mdi = MdiClient();
-    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
-    if (windows.isEmpty())
+    const std::vector<QWidget*> windows = ListedWindows();
+    if (windows.empty())
         return;
     menu->addSeparator()->setProperty(kListed, true);
-    const int count = int(std::min<qsizetype>(windows.size(), LastMdiChild - FirstMdiChild + 1));
+    const QWidget* active = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
+    const int count = int(std::min<size_t>(windows.size(), LastMdiChild - FirstMdiChild + 1));
     for (int i = 0; i < count; ++i) {
         const uint32_t id = FirstMdiChild + uint32_t(i);
         if (!m_router->HasHandler(id))
             m_router->SetHandler(id, [this, i] { ActivateListedWindow(i); });
         QAction* a = m_router->Action(id);
-        QString title = windows[i]->windowTitle();
+        QString title = windows[size_t(i)]->windowTitle();
         title.replace(u'&', QStringLiteral("&&"));
         // The first nine are chosen by their digit, as in every MDI program.
         a->setText(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title));
         a->setCheckable(true);
-        a->setChecked(windows[i] == mdi->activeSubWindow());
+        a->setChecked(windows[size_t(i)] == active);
         a->setProperty(kListed, true);
         menu->addAction(a);
     }
 }
 
+std::vector<QWidget*> CFrameUi::ListedWindows() const
+{
+    std::vector<QWidget*> out;
+    if (CMdiClient* mdi = MdiClient())
+        for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::CreationOrder))
+            out.push_back(w);
+    for (QWidget* w : m_frame.FloatingChartWindows())
+        out.push_back(w);
+    return out;
+}
+
 void CFrameUi::ActivateListedWindow(int index)
 {
-    CMdiClient* mdi = MdiClient();
-    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
-    if (index < 0 || index >= windows.size())
+    const std::vector<QWidget*> windows = ListedWindows();
+    if (index < 0 || size_t(index) >= windows.size())
         return;
-    QMdiSubWindow* w = windows[index];
+    QWidget* w = windows[size_t(index)];
     if (w->isMinimized())
         w->showNormal();
-    mdi->setActiveSubWindow(w);
-    w->setFocus();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        MdiClient()->setActiveSubWindow(sub);
+        sub->setFocus();
+        return;
+    }
+    // A floating chart comes to the front of its own.
+    w->raise();
+    w->activateWindow();
 }
 
 QToolBar* CFrameUi::ToolBar(uint32_t id) const

@@ -145,6 +145,8 @@ private:
     // The Window menu of the bar lists the open windows each time it opens.
     void WatchWindowMenu();
     void FillWindowList(QMenu* menu);
+    // What the list names: the MDI windows in the order they opened, then the floating charts.
+    std::vector<QWidget*> ListedWindows() const;
     void ActivateListedWindow(int index);
 
     IFrameUiHost& m_frame;

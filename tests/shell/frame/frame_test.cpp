@@ -1666,16 +1666,17 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
         f.Router().Dispatch(FullScreen);
 }
 
-// The Window menu lists the open windows in the order they opened, the active one checked;
-// choosing one brings it to the front.
+// The Window menu lists the open windows in the order they opened, the active one checked, and
+// the floating charts after them; choosing one brings it to the front.
 TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
 {
     Frame f;
     f.frame->resize(1000, 800);
     f.frame->show();
+    CChartView* floating = f.frame->Charts().OpenChart(QStringLiteral("USDJPY"), 60, true);
     CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
-    ASSERT_TRUE(eur && gbp);
+    ASSERT_TRUE(eur && gbp && floating);
     QApplication::processEvents();
     QMdiArea* mdi = f.frame->MdiClient();
     EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
@@ -1697,11 +1698,18 @@ TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
             listed.push_back(a);
     }
     menu->close();
-    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_TRUE(listed[0]->text().startsWith(QStringLiteral("&1 EURUSD"))) << listed[0]->text().toStdString();
     EXPECT_TRUE(listed[1]->text().startsWith(QStringLiteral("&2 GBPUSD"))) << listed[1]->text().toStdString();
+    EXPECT_TRUE(listed[2]->text().startsWith(QStringLiteral("&3 USDJPY"))) << listed[2]->text().toStdString();
     EXPECT_FALSE(listed[0]->isChecked());
     EXPECT_TRUE(listed[1]->isChecked());
+
+    // The floating chart comes to the front and takes the keys.
+    QApplication::setActiveWindow(f.frame.get());
+    f.frame->raise();
+    listed[2]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == floating->window(); }));
 
     listed[0]->trigger();
     EXPECT_EQ(mdi->activeSubWindow(), eur->parentWidget());
@@ -1937,4 +1945,33 @@ TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
                 << sub->x() << "," << sub->y() << " in " << area.width() << "x" << area.height();
         }
     }
+}
+
+// A floating chart is owned by the main window: a dialog's type, whose window the window system
+// keeps above the one it belongs to, with a frame window's buttons. Opened while the main window
+// is not shown yet (a page read at start), it shows once the main window has.
+TEST(FrameWindow, AFloatingChartIsOwnedByTheMainWindowAndShowsAfterIt)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    CChartView* floating = f.frame->Charts().OpenChart(QStringLiteral("GBPUSD"), 60, true);
+    CChartView* hidden = f.frame->Charts().OpenChart(QStringLiteral("EURUSD"), 60, true);
+    ASSERT_TRUE(floating && hidden);
+    QWidget* window = floating->window();
+    ASSERT_NE(window, f.frame.get());
+    // One hidden again before the main window shows stays hidden.
+    hidden->window()->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "not before the main window";
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_FALSE(hidden->window()->isVisible());
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    ASSERT_TRUE(window->windowHandle());
+    EXPECT_EQ(window->windowHandle()->transientParent(), f.frame->windowHandle());
+    // With the main window shown a new one shows at once.
+    CChartView* later = f.frame->Charts().OpenChart(QStringLiteral("USDJPY"), 60, true);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->window()->isVisible());
 }
