@@ -9,16 +9,17 @@
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
 #                 second chart, the Window menu, News, the help, a symbol dragged out of
 #                 "Exchanges and Symbols" onto a chart and a rates window (a click then still
-#                 opens the File menu), Portfolios, Alerts and the
-#                 traffic light open, a portfolio position and a 1.5 price alert, the first
-#                 chart brought to the front; quit through the menu (the program ends with
-#                 the tool windows open);
+#                 opens the File menu), Portfolios, Alerts and the traffic light open, a
+#                 portfolio position and a 1.5 price alert, a floating chart above the main
+#                 window after a click on it, the first chart brought to the front; quit
+#                 through the menu (the program ends with the tool windows open);
 #   second start: log in (the name kept, the password typed where the cursor is); the main
 #                 window is shown (not turned away as a second copy) with
 #                 the same page and charts and the tool windows above it, the front chart in
-#                 front; quit;
+#                 front, the floating chart above it; F9 in and out; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
-#                 not logged in, the alert reads 1.50000; quit.
+#                 not logged in, the alert reads 1.50000; the quote windows of a new page in
+#                 their places; quit.
 #   box flood:    a fresh profile against a second server that follows the login with 20,000
 #                 copies of each message that asks for a box (82, 33, 6, 17): the program
 #                 lives, one box per kind, memory flat, posted calls run; quit.

@@ -337,6 +337,67 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
     again.frame.close();
 }
 
+// Every window of a page comes back as it was, after a restart (read before the window shows)
+// and read again in a shown window: a maximised one maximised, and restored at the rectangle it
+// had before it was maximised; the others at their places in the normal state, whichever was
+// read first.
+TEST_F(PageFiles, EveryWindowComesBackInItsStateAndPlaceAfterARestart)
+{
+    const auto find = [](QMdiArea* mdi, const QString& title) -> QMdiSubWindow* {
+        for (QMdiSubWindow* w : mdi->subWindowList())
+            if (w->windowTitle().startsWith(title))
+                return w;
+        return nullptr;
+    };
+    QRect rates, watch, chart;
+    {
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        QMdiArea* mdi = run.frame.MdiClient();
+        ASSERT_TRUE(run.frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60));
+        run.frame.Ui().Router().Dispatch(res::cmd::Rates);
+        run.frame.Ui().Router().Dispatch(res::cmd::MarketWatch);
+        QApplication::processEvents();
+        QMdiSubWindow* quotes = find(mdi, QStringLiteral("Quotes"));
+        ASSERT_TRUE(quotes && find(mdi, QStringLiteral("Market Watch")) && find(mdi, QStringLiteral("EURUSD")));
+        rates = quotes->geometry();
+        watch = find(mdi, QStringLiteral("Market Watch"))->geometry();
+        chart = find(mdi, QStringLiteral("EURUSD"))->geometry();
+        mdi->setActiveSubWindow(quotes);
+        quotes->showMaximized();
+        QApplication::processEvents();
+        ASSERT_NE(quotes->geometry(), rates);
+        run.frame.close();
+    }
+    FrameRun again;
+    ASSERT_TRUE(again.ok);
+    QApplication::processEvents();
+    CWorkspace* page = again.frame.ActiveWorkspace();
+    QByteArray bytes;
+    ASSERT_TRUE(page->Serialize(bytes));
+    QMdiArea* mdi = again.frame.MdiClient();
+    for (const char* when : {"restarted", "read again"}) {
+        SCOPED_TRACE(when);
+        if (QLatin1String(when) == QLatin1String("read again")) {
+            page->CloseAllWindows();
+            ASSERT_TRUE(page->Deserialize(bytes)) << page->LastError().toStdString();
+            QApplication::processEvents();
+        }
+        QMdiSubWindow* quotes = find(mdi, QStringLiteral("Quotes"));
+        ASSERT_TRUE(quotes && find(mdi, QStringLiteral("Market Watch")) && find(mdi, QStringLiteral("EURUSD")));
+        EXPECT_TRUE(quotes->isMaximized());
+        for (const auto& [title, place] :
+             {std::pair(QStringLiteral("Market Watch"), watch), std::pair(QStringLiteral("EURUSD"), chart)}) {
+            QMdiSubWindow* w = find(mdi, title);
+            EXPECT_FALSE(w->isMaximized() || w->isMinimized()) << title.toStdString();
+            EXPECT_EQ(w->geometry(), place) << title.toStdString();
+        }
+        quotes->showNormal();
+        EXPECT_EQ(quotes->geometry(), rates);
+    }
+    again.frame.close();
+}
+
 namespace {
 
 // A page of `version` without windows or objects, with every section the version has.
