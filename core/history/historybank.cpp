@@ -409,7 +409,7 @@ void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
 {
     std::lock_guard lock(m_historyLock);
     if (m_synthetics)
-        m_synthetics->UpdateFromLeg(*this, leg, rebuild);
+        m_synthetics->UpdateFromLeg(leg, rebuild);
 }
 
 } // namespace kh

@@ -29,8 +29,8 @@ class CHistoryBank;
 class ISyntheticHistories {
 public:
     // After a leg's quote or trade (`rebuild`) and once its synchronisation finished. Under
-    // HistoryLock, on the UI thread or the feed's reader thread.
-    virtual void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) = 0;
+    // the bank's HistoryLock, on the UI thread or the feed's reader thread.
+    virtual void UpdateFromLeg(CHistory& leg, bool rebuild) = 0;
 
 protected:
     ~ISyntheticHistories() = default;
