@@ -2,6 +2,7 @@
 // under the MDI area. The tabs mirror the page list, with "+" last.
 
 #include "shell/pages/pagecommands.h"
+#include "windows/quotes/marketwatch.h"
 #include "windows/rates/rateswindows.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 
 #include "chart/model/indicator.h"
@@ -122,8 +124,8 @@ void CPageCommands::ConnectPageTabs()
     r.SetHandler(ReplaceInQuotes, [this] {
         QString find, replace;
         CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
-        if (dlg.exec() == QDialog::Accepted && m_frame.RatesWindows() && !find.isEmpty())
-            m_frame.RatesWindows()->ReplaceSymbol(find, replace);
+        if (dlg.exec() == QDialog::Accepted && !find.isEmpty())
+            ReplaceSymbolInQuoteWindows(find, replace);
     });
     r.SetHandler(PlaceAllWindows, [this] {
         const std::pair<uint32_t, QPoint> places[] = {
@@ -136,6 +138,15 @@ void CPageCommands::ConnectPageTabs()
         if (m_activeWorkspace)
             m_activeWorkspace->WriteCurrentValues();
     });
+}
+
+void CPageCommands::ReplaceSymbolInQuoteWindows(const QString& from, const QString& to)
+{
+    if (m_frame.RatesWindows())
+        m_frame.RatesWindows()->ReplaceSymbol(from, to);
+    for (QMdiSubWindow* w : m_frame.MdiClient()->subWindowList())
+        if (auto* watch = qobject_cast<CMarketWatchFrame*>(w))
+            watch->View().ReplaceSymbol(from, to);
 }
 
 void CPageCommands::ReplaceSymbolInCharts(const QString& from, const QString& to)

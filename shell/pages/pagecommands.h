@@ -54,6 +54,9 @@ public:
     // Command 33030: every main series of `from` in the page's charts shows `to` instead, with
     // its period and continuous mode.
     void ReplaceSymbolInCharts(const QString& from, const QString& to);
+    // Command 33031: the rates windows and the market watch windows of the page show `to` in
+    // place of `from`.
+    void ReplaceSymbolInQuoteWindows(const QString& from, const QString& to);
     // The page's name and description changed: index, tab and title follow.
     void OnPageRenamed(CWorkspace* page) override;
 
