@@ -54,6 +54,8 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    // The quote windows' times are shown in the frame's zone, as the charts' are.
+    m_tickers->SetDisplayZone(host.TimeZone());
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
