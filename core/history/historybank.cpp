@@ -326,18 +326,6 @@ void CHistoryBank::ApplyTotal(const sTotalRecord& record, bool offer)
         h->OnTotal(offer, record.size, uint32_t(record.lastSize));
 }
 
-void CHistoryBank::ApplyMessage100(const uint8_t* payload, size_t size)
-{
-    if (size >= sizeof(sTotalRecord))
-        ApplyTotal(RecordAt<sTotalRecord>(payload), false);
-}
-
-void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
-{
-    if (size >= sizeof(sTotalRecord))
-        ApplyTotal(RecordAt<sTotalRecord>(payload), true);
-}
-
 std::vector<CHistory*> CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
 {
     std::vector<CHistory*> changed;
