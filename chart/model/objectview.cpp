@@ -115,11 +115,6 @@ bool CChartObjectView::IsIndicator() const { return m_object && m_object->IsIndi
 bool CChartObjectView::IsTool() const { return m_object && m_object->IsTool(); }
 ATOM CChartObjectView::GetScaleAtom() const { return m_object ? m_object->GetScaleAtom() : 0; }
 
-COLORREF CChartObjectView::GetColor() const
-{
-    return m_object && IsVisible() ? m_object->GetColor() : kNoColor;
-}
-
 
 void CChartObjectView::BeginDrag(int x, int y)
 {
@@ -295,8 +290,6 @@ QString CChartObjectView::GetScaleTypeText() const
 
 bool CChartObjectView::HasLinkedScale() const { return m_scale && m_scale->HasDependentScale(); }
 bool CChartObjectView::HasMasterScale() const { return m_scale && m_scale->Master(); }
-CPriceScale* CChartObjectView::GetLinkedScale() const { return m_scale ? m_scale->Partner() : nullptr; }
-
 void CChartObjectView::SetScaleDigits(int digits)
 {
     if (m_scale)
@@ -485,27 +478,6 @@ bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views)
             return false;
         if (index != -1 && !v->SaveScaleRange(file))
             return false;
-    }
-    return true;
-}
-
-bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views)
-{
-    if (version < CChartObjectView::kScaleLinkVersion)
-        return true;
-    for (size_t i = 0; i < views.size(); ++i) {
-        int32_t index = 0;
-        if (!chartio::Get(file, index))
-            return false;
-        if (index == -1)
-            continue;
-        // Only another view of this chart with a scale of its own can be the partner.
-        if (index < 0 || size_t(index) >= views.size() || size_t(index) == i || !views[i]->GetScale() ||
-            !views[size_t(index)]->GetScale())
-            return false;
-        if (!views[i]->LoadScaleRange(file))
-            return false;
-        views[i]->GetScale()->SetPartner(views[size_t(index)]->GetScale());
     }
     return true;
 }

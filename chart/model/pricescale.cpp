@@ -192,26 +192,6 @@ LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimu
 
 } // namespace
 
-void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
-{
-    const CPriceScale* r = GetRoot();
-    if (r->m_logarithmic) {
-        for (size_t i = 0; i < values.size(); ++i)
-            y[i] = r->LogY(values[i]);
-        return;
-    }
-    const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
-    ClearVectorUpperHalves();
-    size_t i = 0;
-#if defined(__SSE2__)
-    const LinearTerms::Wide w = t.Widened();
-    for (; i + 2 <= values.size(); i += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), LinearTerms::Pair(w, values.data() + i));
-#endif
-    for (; i < values.size(); ++i)
-        y[i] = t.Y(values[i]);
-}
-
 void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const
 {
     const CPriceScale* r = GetRoot();
@@ -526,12 +506,6 @@ void CPriceScale::SyncDependent()
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
-
-void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
-{
-    DrawStripTicks(gdi, right, colour);
-    DrawStripNumbers(gdi, right, colour);
-}
 
 void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
 {

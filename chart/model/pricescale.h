@@ -64,8 +64,6 @@ public:
 
     // --- Mapping, through the root of the master chain.
     int ValueToY(double value) const;
-    // ValueToY of each value into `y` (as many as there are values), in one call.
-    void ValuesToY(std::span<const float> values, int* y) const;
     // The point (x[i], ValueToY(values[i])) of each value, x[i] bounded to an int as BoundedInt
     // does: a series line's points in one pass.
     void ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
@@ -129,8 +127,6 @@ public:
     void SyncDependent();
 
     // --- Drawing.
-    // The strip whole: its ground and ticks, then its numbers.
-    void DrawStrip(Gdi& gdi, int right, COLORREF colour) const;
     void DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const;
     // The numbers of the major ticks, each only where the pane holds it whole and, with a text
     // room, where no text or value label is: a chart draws them after its objects.

@@ -115,15 +115,6 @@ bool CChartHome::SavePlacement(QIODevice& file) const
     return WritePlacement(file, PlacementOf(m_window, m_window.isMaximized(), m_window.isMinimized()));
 }
 
-bool CChartHome::LoadPlacement(QIODevice& file)
-{
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p))
-        return false;
-    ApplyPlacement(m_window, p);
-    return true;
-}
-
 bool CChartHome::Save(QIODevice& file) const
 {
     return SavePlacement(file) && m_view->Record().Save(file);

@@ -69,9 +69,8 @@ public:
         if (sender != m_view)
             m_view->ShowSyncedCursor(barTime);
     }
-    // The placement only; the chart record follows it in the page file.
+    // The placement only; the chart record follows it in the page file (Load reads both).
     bool SavePlacement(QIODevice& file) const;
-    bool LoadPlacement(QIODevice& file);
     // The frame record of a page file: the placement, then the chart record. Load applies the
     // placement and the caption only when the whole record is good; LoadError() says why not.
     bool Save(QIODevice& file) const;

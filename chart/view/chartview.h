@@ -179,10 +179,6 @@ public:
     CChartObjectView* GetObjectViewAt(int index) const;
     CChartObject* GetOnlyMainSeries() const;
     CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
-    std::vector<CIndicator*> GetPaneIndicators(const IChartPane* pane) const;
-    // A main series of the chart is drawn from that very history: looked up by its symbol and
-    // period, and with `continuous` by its continuous mode too.
-    bool ShowsHistory(const CHistory* history, bool continuous) const;
     // A UTC time in the display time zone.
     FILETIME LocalTime(FILETIME utc) const;
     int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
@@ -287,7 +283,6 @@ public:
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
     void SetSymbol(const QString& symbol, int period);
-    void RemoveObjectView(CChartObject* object);
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
     void DetachAllViews();

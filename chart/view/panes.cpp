@@ -407,11 +407,6 @@ CChartArea* CChartAreas::SplitterAt(int x, int y) const
     return nullptr;
 }
 
-bool CChartAreas::IsOnNameBox(int x, int y) const
-{
-    return std::any_of(m_panes.begin(), m_panes.end(), [&](const auto& p) { return p->IsOnNameBox(x, y); });
-}
-
 int CChartAreas::PriceScaleWidth() const
 {
     if (m_panes.empty())
@@ -477,15 +472,6 @@ void CChartAreas::RemoveUnused()
         r.bottom -= 1;
         Layout(r);
     }
-}
-
-void CChartAreas::Remove(CChartArea* pane)
-{
-    const int i = IndexOf(pane);
-    if (pane && pane == m_pricePane)
-        m_pricePane = nullptr;
-    if (i >= 0)
-        m_panes.erase(m_panes.begin() + i);
 }
 
 void CChartAreas::SetTextColour(COLORREF c)

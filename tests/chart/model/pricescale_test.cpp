@@ -192,23 +192,6 @@ struct BothKindsOfScale {
     }
 };
 
-// Many values at once land where each lands alone, on both kinds of scale, odd counts included.
-TEST(PriceScale, ValuesToYIsValueToYOfEach)
-{
-    BothKindsOfScale both;
-    const std::vector<float>& values = both.values;
-    const CPriceScale* linear = both.linear.get();
-    const CPriceScale& log = both.log;
-    for (const CPriceScale* s : {linear, &log})
-        for (size_t n : {values.size(), values.size() - 1, size_t(1), size_t(0)}) {
-            std::vector<int> y(n + 1, -7);
-            s->ValuesToY(std::span(values.data(), n), y.data());
-            for (size_t i = 0; i < n; ++i)
-                EXPECT_EQ(y[i], s->ValueToY(values[i])) << values[i] << (s == &log ? " log" : " linear");
-            EXPECT_EQ(y[n], -7) << "nothing past the values";
-        }
-}
-
 // A series line's points in one pass are BoundedInt of each x and ValueToY of each value, on
 // both kinds of scale, whatever count is left over after the passes of four.
 TEST(PriceScale, ValuesToPointsAreBoundedXAndValueToYOfEach)
@@ -580,7 +563,8 @@ TEST(PriceScale, StripPixels)
     s->SetGradient(false);
     Canvas c(200, 68);
     c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
-    s->DrawStrip(*c.gdi, 200, 0x000000);
+    s->DrawStripTicks(*c.gdi, 200, 0x000000);
+    s->DrawStripNumbers(*c.gdi, 200, 0x000000);
     const QImage& img = c.Done();
 
     const int x0 = 200 - 65 + 4;
@@ -613,7 +597,8 @@ TEST(PriceScale, StripPixels)
     // The gradient fills the strip from the scale's rectangle, colour 1 left, colour 2 right.
     auto g = Scale(0, 0, 24, {0, 0, 200, 68});
     Canvas d(200, 68);
-    g->DrawStrip(*d.gdi, 200, 0x000000);
+    g->DrawStripTicks(*d.gdi, 200, 0x000000);
+    g->DrawStripNumbers(*d.gdi, 200, 0x000000);
     const QImage& gi = d.Done();
     EXPECT_EQ(At(gi, 135, 66), 0xD5D9E5u);
     EXPECT_EQ(At(gi, 199, 66), 0xBBC7C9u);
@@ -634,7 +619,8 @@ TEST(PriceScale, StripStaysInItsPane)
         }
         Canvas c(200, 268);
         c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
-        s->DrawStrip(*c.gdi, 200, 0x000000);
+        s->DrawStripTicks(*c.gdi, 200, 0x000000);
+        s->DrawStripNumbers(*c.gdi, 200, 0x000000);
         const QImage& img = c.Done();
         EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above, zoomed " << zoomed;
         EXPECT_FALSE(InkInRows(img, 0, 200, 168, 267, 0xFFFFFF)) << "below, zoomed " << zoomed;

@@ -294,39 +294,6 @@ TEST_F(ViewFixture, ANewChartHoldsFourSecondsBeforeTheScrollBarShows)
     EXPECT_EQ(view->Look().scrollBarDelay, 4u);
 }
 
-// ShowsHistory looks the history up by symbol and period, and with `continuous` by the continuous
-// mode too; both compare the history itself, not its name.
-TEST(ChartViewQueries, ShowsHistoryFindsTheHistoryTheShellLooksUp)
-{
-    struct LookupHost : TestViewHost {
-        std::map<std::tuple<QString, int, int>, CHistory*> histories;
-        CHistory* FindHistory(const QString& symbol, int period, int source) override
-        {
-            const auto it = histories.find({symbol, period, source});
-            return it == histories.end() ? nullptr : it->second;
-        }
-    } host;
-    const std::unique_ptr<CHistory> plain = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
-    const std::unique_ptr<CHistory> continuous = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60, true, 2);
-    const std::unique_ptr<CHistory> other = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
-    host.histories[{QStringLiteral("ES"), 60, 0}] = plain.get();
-    host.histories[{QStringLiteral("ES"), 60, 2}] = continuous.get();
-    CChartView view(host);
-    auto* series = static_cast<CBaseData*>(view.CreateMainSeries(QStringLiteral("ES"), 60, 2));
-    ASSERT_NE(series, nullptr);
-    series->SetDataSource(continuous.get());
-    ASSERT_EQ(series->GetContinuousMode(), 2);
-    const struct {
-        const CHistory* history;
-        bool series, symbol;
-    } cases[] = {{plain.get(), true, false}, {continuous.get(), false, true}, {other.get(), false, false},
-                 {nullptr, false, false}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(view.ShowsHistory(c.history, false), c.series);
-        EXPECT_EQ(view.ShowsHistory(c.history, true), c.symbol);
-    }
-}
-
 TEST_F(ViewFixture, TitleJoinsEveryMainSeries)
 {
     view->CreateMainSeries(QStringLiteral("AAA"), 60, 0);
@@ -394,9 +361,6 @@ TEST_F(ViewFixture, QueriesLeaveOutThePriceStrip)
     view->Panes().GetAt(0)->SetName(QStringLiteral("Prices"));
     EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
     EXPECT_EQ(view->Panes().GetAt(3), nullptr);
-    EXPECT_EQ(view->GetPaneIndicators(view->Panes().GetAt(0)).size(), 1u);
-    view->GetObjectViewAt(0)->SetVisible(false);
-    EXPECT_TRUE(view->GetPaneIndicators(view->Panes().GetAt(0)).empty());
 }
 
 TEST_F(ViewFixture, LockStates)

@@ -230,27 +230,17 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ChartGoToDate}));
 }
 
-TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)
+TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChild)
 {
     Frame f;
-    struct Chain : ICommandTarget {
-        std::vector<uint32_t> got;
-        bool OnCommand(uint32_t id) override
-        {
-            got.push_back(id);
-            return true;
-        }
-    } chain;
-    f.Router().AddToChain(&chain);
-    // No chart: an unhandled command reaches the chain.
-    EXPECT_EQ(f.Router().Dispatch(32816), Route::Chain);
+    // No chart: an unhandled command reaches nothing.
+    EXPECT_EQ(f.Router().Dispatch(32816), Route::None);
     auto* chart = new FakeChart;
     QMdiSubWindow* sub = f.frame->MdiClient()->addSubWindow(chart);
     sub->show();
     f.frame->MdiClient()->setActiveSubWindow(sub);
     EXPECT_EQ(f.Router().Dispatch(32816), Route::ActiveChild);
     EXPECT_EQ(chart->commands, std::vector<uint32_t>{32816});
-    EXPECT_EQ(chain.got, std::vector<uint32_t>{32816});
     // The frame's own rows never reach the chart.
     EXPECT_EQ(f.Router().Dispatch(Layers), Route::Frame);
     EXPECT_EQ(chart->commands.size(), 1u);
