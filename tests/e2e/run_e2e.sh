@@ -94,15 +94,30 @@ wait_started() {
   return 1
 }
 
-# --- X server and window manager
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$OUT/xvfb.log" &
-pids+=($!)
-wait_started $! "$OUT/xvfb.log" test -s "$WORK/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
-pids+=($!)
+# --- X server and window manager. Xvfb takes the first free display; while another run's server
+# on that number is still going away, the window manager may reach the old one and give up. Such a
+# pair is stopped and started again on another display (three times at most).
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_started $! "$OUT/openbox.log" wm_running || fail "the window manager did not start"
+start_x() {
+  : >"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>>"$OUT/xvfb.log" &
+  local xvfb=$!
+  pids+=($xvfb)
+  wait_started $xvfb "$OUT/xvfb.log" test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
+  local wm=$!
+  pids+=($wm)
+  wait_started $wm "$OUT/openbox.log" wm_running && return 0
+  kill $wm $xvfb 2>/dev/null || true
+  wait $wm $xvfb 2>/dev/null || true
+  return 1
+}
+for attempt in 1 2 3; do
+  start_x && break
+  [ "$attempt" = 3 ] && fail "the window manager did not start"
+  echo "end-to-end: the window manager did not start on $DISPLAY; starting X again" >&2
+done
 
 # --- quote server on a free port, live prices a few times a second, one news item
 : >"$WORK/server.out"
