@@ -3207,7 +3207,7 @@ private:
         Menu(QStringLiteral("Market"), QStringLiteral("News"));
         Menu(QStringLiteral("Market"), QStringLiteral("Market Watch"));
         // "Time && Sales": the menu's text doubles its ampersand.
-        Menu(QStringLiteral("Market"), QStringLiteral("Time  Sales"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
         Wait(QStringLiteral("Choose Ticker dialog"), 10000, [](QString& why) {
             why = QStringLiteral("no \"Choose Ticker\" dialog");
             return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
