@@ -310,21 +310,13 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
-    void RefreshScaleStates();
-    void PaintPriceScales(Gdi& dc);
-    void PaintLabelsOverObjects(Gdi& dc);
     void PaintObjectViews(Gdi& dc);
-    void PaintMainSeriesViews(Gdi& dc);
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
-    void PaintCornerIcons(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
-    // The background (colour, gradient or paper) and the label over it; PaintPaper the first.
-    void PaintPaper(Gdi& dc, QImage& image);
-    // Each pane takes the scale of its first view that has one.
-    void AttachPaneScales();
     // What the layers under the objects (background, label, scale ticks, panes, time axis)
     // show; equal keys paint equal layers.
     struct sLayersKey {
@@ -337,8 +329,6 @@ private:
     };
     sLayersKey LayersKey() const;
     void PaintFootprint(Gdi& dc, CBaseData* series);
-    void ApplyScrollBar();
-    void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
     // What the parts share with the view (chartviewstate.h).
