@@ -127,6 +127,24 @@ void KeepTextOffIcons(CTextRoom& room, const std::vector<CornerIcon>& icons)
         room.Reserve(IconBox(c));
 }
 
+// The view whose value each pane shows on its level: the pane's first main series, else its
+// first indicator.
+std::vector<const void*> PaneOwners(const std::vector<std::unique_ptr<CChartObjectView>>& views)
+{
+    std::vector<const IChartPane*> panes;
+    std::vector<const void*> owners;
+    for (const bool mainSeries : {true, false})
+        for (const auto& v : views) {
+            const IChartPane* pane = v->GetPane();
+            if (!pane || v->IsTool() || (mainSeries && !v->IsBaseData()) ||
+                std::find(panes.begin(), panes.end(), pane) != panes.end())
+                continue;
+            panes.push_back(pane);
+            owners.push_back(v.get());
+        }
+    return owners;
+}
+
 // The XOR line that shows where a held splitter stops.
 void DrawSplitterLine(Gdi& dc, int y, int width)
 {
@@ -583,6 +601,8 @@ void CChartView::PaintObjectViews(Gdi& dc)
         explicit Placing(sPlacedTimes& p) : placed(p) { placed.on = true, placed.valid = false; }
         ~Placing() { placed.on = placed.valid = false; }
     } placing(m_placed);
+    // The value labels wait until every object has drawn: each pane's own value is placed first.
+    m_textRoom.KeepLabels(true);
     for (auto it = m_s.views.rbegin(); it != m_s.views.rend(); ++it) {
         CChartObjectView* v = it->get();
         if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
@@ -592,6 +612,7 @@ void CChartView::PaintObjectViews(Gdi& dc)
         }
     }
     dc.SelectClipNone();
+    m_textRoom.PlaceLabels(dc, PaneOwners(m_s.views));
 }
 
 void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const

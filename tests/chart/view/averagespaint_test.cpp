@@ -119,8 +119,8 @@ TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
         float barWidth;
         uint64_t checksum;
     } cases[] = {
-        {1, 16563570606283457539ull},
-        {5, 17075325173753125823ull},
+        {1, 8552986389407712754ull},
+        {5, 14055662654593089870ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;
