@@ -37,6 +37,12 @@ int64_t ToBound(double v) { return int64_t(std::clamp(v, -kBoundLimit, kBoundLim
 
 int ClampPixel(int64_t v) { return int(std::clamp<int64_t>(v, -kPixelLimit, kPixelLimit)); }
 
+// The strip's numbers start this far right of its left edge: its ticks reach 4 px into it, and
+// two free pixels keep them off the first glyph.
+constexpr int kNumberLeft = 6;
+// The smallest pixel size a number is drawn in to fit the strip.
+constexpr int kLeastNumberPixels = 8;
+
 struct Step {
     int64_t upTo;
     int64_t major, minor;
@@ -576,26 +582,48 @@ void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
     gdi.SetBkMode(BkTransparent);
     gdi.SetTextAlign(TaRight | TaTop);
     const CTextRoom* room = gdi.TextRoom();
-    // A number keeps its own height, and 16 px at least, from the one below it.
-    const int apart = std::max(16, gdi.TextHeight());
+    struct Number {
+        int y;
+        QString text;
+    };
+    std::vector<Number> numbers;
     double v = m_bottomValue;
-    int lastY = 0;
-    bool first = true;
     for (int count = 0; count < 1001; ++count) {
         const int y = ValueToY(v);
         if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
             break;
-        // Only a number the pane holds whole, clear of every text and value label drawn: one
-        // cut at the pane's edge would print over the neighbouring pane's, one under a value
-        // label cannot be read.
-        const QString text = FormatNumber(float(v), m_digits);
-        const GdiRect cell = gdi.TextOutRect(right, y - 9, text);
-        if (RectInside(cell, m_rect) && (first || lastY - y >= apart) && (!room || room->IsFree(cell))) {
-            gdi.TextOut(right, y - 9, text);
-            lastY = y;
+        numbers.push_back({y, FormatNumber(float(v), m_digits)});
+        v += m_majorStep;
+    }
+    // The numbers stand right of the ticks' ends with a gap of two pixels, clear of the ticks
+    // and of the strip's line: a font too wide for that room is drawn smaller, as measured.
+    const int space = m_stripWidth - kNumberLeft;
+    QFont font = gdi.Font();
+    auto widest = [&] {
+        int w = 0;
+        for (const Number& n : numbers)
+            w = std::max(w, gdi.GetTextExtent(n.text).width());
+        return w;
+    };
+    while (font.pixelSize() > kLeastNumberPixels && widest() > space) {
+        font.setPixelSize(font.pixelSize() - 1);
+        gdi.SelectFont(font);
+    }
+    // A number keeps its own height, and 16 px at least, from the one below it.
+    const int apart = std::max(16, gdi.TextHeight());
+    int lastY = 0;
+    bool first = true;
+    for (const Number& n : numbers) {
+        // Only a number the pane holds whole, right of the ticks and clear of every text and value
+        // label drawn: one cut at the pane's edge would print over the neighbouring pane's, one
+        // under a value label cannot be read.
+        const GdiRect cell = gdi.TextOutRect(right, n.y - 9, n.text);
+        if (RectInside(cell, m_rect) && cell.left >= right - m_stripWidth + kNumberLeft && (first || lastY - n.y >= apart) &&
+            (!room || room->IsFree(cell))) {
+            gdi.TextOut(right, n.y - 9, n.text);
+            lastY = n.y;
             first = false;
         }
-        v += m_majorStep;
     }
     gdi.RestoreDC();
 }

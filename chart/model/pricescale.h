@@ -132,8 +132,10 @@ public:
     // The strip whole: its ground and ticks, then its numbers.
     void DrawStrip(Gdi& gdi, int right, COLORREF colour) const;
     void DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const;
-    // The numbers of the major ticks, each only where the pane holds it whole and, with a text
-    // room, where no text or value label is: a chart draws them after its objects.
+    // The numbers of the major ticks, right of the ticks' ends and clear of them (in a smaller
+    // size of the font when the strip is too narrow for the widest), each only where the pane
+    // holds it whole and, with a text room, where no text or value label is: a chart draws them
+    // after its objects.
     void DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const;
     // arrow 1 up, 2 down; a placement value other than 0 places the label there. With a text
     // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out.

@@ -1116,3 +1116,42 @@ TEST(PriceScale, APanesOwnValueSitsOnItsLevelAndTheOthersStepAside)
         }
     }
 }
+
+// The strip's numbers in the chart's font, five digits and more as currencies have, and in a
+// small font: each whole in the pane and clear of the ticks and the strip's edge (two free
+// pixel columns right of the ticks' ends, whatever the font's width asks); numbers still shown.
+TEST(PriceScale, NumbersKeepClearOfTheTicks)
+{
+    const GdiRect rect{0, 0, 300, 400};
+    const struct {
+        const char* name;
+        QFont font;
+        int digits;
+        float lo, hi;
+    } cases[] = {
+        {"five digits in the chart's font", MakeGdiFont("Segoe UI", -18), 5, 0.9612f, 0.9698f},
+        {"three digits over a hundred", MakeGdiFont("Segoe UI", -18), 3, 161.2f, 163.9f},
+        {"nine digits", MakeGdiFont("Segoe UI", -18), 9, 0.00001201f, 0.00001299f},
+        {"a small font", MakeGdiFont("DejaVu Sans", -11), 5, 0.9612f, 0.9698f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Scale(c.digits, c.lo, c.hi, rect);
+        s->SetGradient(false);
+        Canvas canvas(300, 400);
+        CTextRoom room;
+        canvas.gdi->SetTextRoom(&room);
+        canvas.gdi->SelectFont(c.font);
+        s->DrawStrip(*canvas.gdi, 300, 0x000000);
+        EXPECT_EQ(TextFault(room, rect), "");
+        ASSERT_GE(room.Texts().size(), 3u);
+        const QImage& img = canvas.Done();
+        const int x0 = 300 - 65 + 4;  // the ticks end left of it
+        for (const CTextRoom::sText& t : room.Texts())
+            EXPECT_GE(t.rect.left, x0 + 2) << t.text.toStdString();
+        EXPECT_FALSE(InkInRows(img, x0, x0 + 2, 0, 399, 0xFFFFFF)) << "a glyph meets a tick";
+        // A font that fits keeps its size.
+        if (c.font.pixelSize() == 11)
+            EXPECT_EQ(room.Texts().front().rect.Height(), QFontMetrics(c.font).height());
+    }
+}

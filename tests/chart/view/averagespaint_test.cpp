@@ -119,8 +119,8 @@ TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
         float barWidth;
         uint64_t checksum;
     } cases[] = {
-        {1, 8552986389407712754ull},
-        {5, 14055662654593089870ull},
+        {1, 9943489312733494369ull},
+        {5, 1083929628824639253ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;
