@@ -550,6 +550,12 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
     gdi.IntersectClipRect({0, m_rect.top, std::max(right, m_rect.right) + 1, m_rect.bottom});
     gdi.SelectPen(GdiPen::Solid(colour));
     const int x0 = right - m_stripWidth + 4;
+    // The strip's ends of the ticks, which its numbers keep clear of.
+    CTextRoom* room = gdi.TextRoom();
+    auto mark = [&](int left, int y) {
+        if (room && y >= m_rect.top && y < m_rect.bottom)
+            room->AddMark({left, y, x0, y + 1});
+    };
 
     double v = m_bottomValue;
     for (int count = 0; count < 1001; ++count) {
@@ -557,6 +563,7 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
         if (y >= 0) {
             gdi.Line(x0 - 4, y, x0, y);
             gdi.Line(0, y, 4, y);
+            mark(x0 - 4, y);
         }
         if (y < m_rect.top || v > m_topValue)
             break;
@@ -568,6 +575,7 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
         const int y = ValueToY(v);
         gdi.Line(x0 - 7, y, x0, y);
         gdi.Line(0, y, 7, y);
+        mark(x0 - 7, y);
         if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
             break;
         v += m_majorStep;

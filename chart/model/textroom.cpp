@@ -34,6 +34,7 @@ void CTextRoom::Clear()
     m_taken.clear();
     m_queued.clear();
     m_labels.clear();
+    m_marks.clear();
     m_kept.clear();
     m_keepLabels = false;
     m_source = nullptr;

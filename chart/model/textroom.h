@@ -77,6 +77,10 @@ public:
     // level, the rest around them, and those on top.
     void PlaceLabels(Gdi& dc, const std::vector<const void*>& owners);
     const std::vector<sLabel>& Labels() const { return m_labels; }
+    // A line or tick drawn where text may go (a price scale's ticks and edge): no text may meet
+    // it, which is for its drawer to keep.
+    void AddMark(const GdiRect& r) { m_marks.push_back(r); }
+    const std::vector<GdiRect>& Marks() const { return m_marks; }
 
     // Drawn by DrawQueued, in the order queued, after every object of the chart.
     void Queue(std::function<void(Gdi&)> draw);
@@ -106,6 +110,7 @@ private:
     std::vector<GdiRect> m_taken;
     std::vector<std::function<void(Gdi&)>> m_queued;
     std::vector<sLabel> m_labels;
+    std::vector<GdiRect> m_marks;
     std::vector<sKept> m_kept;
     bool m_keepLabels = false;
     const void* m_source = nullptr;

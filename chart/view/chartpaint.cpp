@@ -584,6 +584,22 @@ QVariantMap CChartView::TextLayout() const
         texts.push_back(QVariantMap{{QStringLiteral("rect"), t.rect.ToQRect()},
                                     {QStringLiteral("text"), t.text},
                                     {QStringLiteral("cut"), t.cut}});
+    QVariantList labels, marks;
+    for (const CTextRoom::sLabel& l : m_textRoom.Labels()) {
+        int pane = -1;
+        for (int i = 0; i < m_panes.Count() && pane < 0; ++i)
+            if (m_panes.GetAt(i)->Rect() == l.pane)
+                pane = i;
+        labels.push_back(QVariantMap{{QStringLiteral("pane"), pane},
+                                     {QStringLiteral("box"), l.box.ToQRect()},
+                                     {QStringLiteral("level"), l.level},
+                                     {QStringLiteral("at"), l.at},
+                                     {QStringLiteral("reach"), l.reach},
+                                     {QStringLiteral("text"), l.text},
+                                     {QStringLiteral("own"), l.own}});
+    }
+    for (const GdiRect& m : m_textRoom.Marks())
+        marks.push_back(m.ToQRect());
     return {{QStringLiteral("full"), m_lastPaintFull},
             {QStringLiteral("size"), m_textRoomSize},
             {QStringLiteral("panes"), panes},
@@ -591,7 +607,9 @@ QVariantMap CChartView::TextLayout() const
             {QStringLiteral("pricePane"), m_panes.IndexOf(m_panes.PricePane())},
             {QStringLiteral("leastPaneHeight"), CChartAreas::kMinPaneHeight},
             {QStringLiteral("readablePriceHeight"), CChartAreas::kReadablePriceHeight},
-            {QStringLiteral("texts"), texts}};
+            {QStringLiteral("texts"), texts},
+            {QStringLiteral("labels"), labels},
+            {QStringLiteral("marks"), marks}};
 }
 
 void CChartView::PaintObjectViews(Gdi& dc)

@@ -264,8 +264,11 @@ public:
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
     // rectangles top to bottom), "axis" (the time axis with the 20 px above it where its day
     // labels go and the corner below it), "pricePane" (its index, -1 none),
-    // "leastPaneHeight", "readablePriceHeight", and "texts": per text its "rect" (cell),
-    // "text" and "cut" (part of it clipped away).
+    // "leastPaneHeight", "readablePriceHeight", "texts": per text its "rect" (cell), "text" and
+    // "cut" (part of it clipped away), "labels": per value label its "pane" (index), "box",
+    // "level" (its value's y), "at" (the y it was drawn at), "reach" (of its frame above and
+    // below that), "text" and "own" (its pane's own value), and "marks": the rectangles of the
+    // scales' ticks and edges no text may meet.
     QVariantMap TextLayout() const;
     IChartViewHost& Host() const { return m_host; }
 

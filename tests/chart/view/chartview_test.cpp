@@ -690,6 +690,13 @@ TEST_F(ViewFixture, TheCurrentPriceSitsOnItsLevelInACrowdedPane)
             if (lv != level)
                 EXPECT_EQ(*at < centre, lv < level) << "level " << l.offset << " swaps places with the price";
         }
+        // What the chart tells of it.
+        const QVariantList labels = view->TextLayout().value(QStringLiteral("labels")).toList();
+        const auto told = std::find_if(labels.begin(), labels.end(), [](const QVariant& v) { return v.toMap().value(QStringLiteral("own")).toBool(); });
+        ASSERT_NE(told, labels.end());
+        EXPECT_EQ(told->toMap().value(QStringLiteral("level")).toInt(), level);
+        EXPECT_EQ(told->toMap().value(QStringLiteral("at")).toInt(), centre);
+        EXPECT_EQ(told->toMap().value(QStringLiteral("pane")).toInt(), 0);
     }
 }
 
