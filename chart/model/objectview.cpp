@@ -11,6 +11,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
 #include "chart/model/pricescale.h"
+#include "chart/model/textroom.h"
 #include "platform/codepage.h"
 
 namespace kh {
@@ -179,7 +180,13 @@ void CChartObjectView::Paint(Gdi& dc)
 {
     if (!m_chart || !m_object)
         return;
+    // The room tells the object's own value labels from its levels'.
+    CTextRoom* room = dc.TextRoom();
+    if (room)
+        room->SetLabelSource(this, false);
     m_object->DrawLinkedObjects(dc, this);
+    if (room)
+        room->SetLabelSource(this, true);
     const int n = m_chart->GetVisibleBarCount();
     if (n != 0) {
         if (m_pane)
@@ -190,6 +197,8 @@ void CChartObjectView::Paint(Gdi& dc)
     } else if (m_object->IsBaseData()) {
         m_object->DrawStatusBox(dc, this);
     }
+    if (room)
+        room->SetLabelSource(nullptr, false);
 }
 
 void CChartObjectView::SetAppearance(const void* block, uint32_t size)

@@ -441,15 +441,4 @@ void CChartView::LookChanged()
     update();
 }
 
-void CChartView::ApplyScrollBar()
-{
-    const sTimeScrollInfo& s = m_axis.ScrollInfo();
-    if (!s.valid || !m_s.scrollShown)
-        return;
-    const QSignalBlocker block(m_s.scrollBar);
-    m_s.scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
-    m_s.scrollBar->setPageStep(s.page);
-    m_s.scrollBar->setValue(s.position);
-}
-
 } // namespace kh

@@ -260,8 +260,11 @@ public:
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
     // rectangles top to bottom), "axis" (the time axis with the 20 px above it where its day
     // labels go and the corner below it), "pricePane" (its index, -1 none),
-    // "leastPaneHeight", "readablePriceHeight", "linkIcon" (the link icon's place), and "texts":
-    // per text its "rect" (cell), "text" and "cut" (part of it clipped away).
+    // "leastPaneHeight", "readablePriceHeight", "linkIcon" (the link icon's place), "texts": per
+    // text its "rect" (cell), "text" and "cut" (part of it clipped away), "labels": per value label its "pane" (index), "box",
+    // "level" (its value's y), "at" (the y it was drawn at), "reach" (of its frame above and
+    // below that), "text" and "own" (its pane's own value), and "marks": the rectangles of the
+    // scales' ticks and edges no text may meet.
     QVariantMap TextLayout() const;
     IChartViewHost& Host() const { return m_host; }
 
@@ -305,22 +308,13 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
-    void RefreshScaleStates();
-    void PaintPriceScales(Gdi& dc);
-    void PaintLabelsOverObjects(Gdi& dc);
     void PaintObjectViews(Gdi& dc);
-    void PaintMainSeriesViews(Gdi& dc);
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
-    void PaintCornerIcons(Gdi& dc);
-    void PaintLinkIcon(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
-    // The background (colour, gradient or paper) and the label over it; PaintPaper the first.
-    void PaintPaper(Gdi& dc, QImage& image);
-    // Each pane takes the scale of its first view that has one.
-    void AttachPaneScales();
     // What the layers under the objects (background, label, scale ticks, panes, time axis)
     // show; equal keys paint equal layers.
     struct sLayersKey {
@@ -333,8 +327,6 @@ private:
     };
     sLayersKey LayersKey() const;
     void PaintFootprint(Gdi& dc, CBaseData* series);
-    void ApplyScrollBar();
-    void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
     // What the parts share with the view (chartviewstate.h).

@@ -123,6 +123,8 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     dc.Line(m_rect.left, m_rect.top, m_rect.left, m_rect.bottom);
     m_stripWidth = kStripWidth;
     dc.Line(m_rect.right - kStripWidth, m_rect.top, m_rect.right - kStripWidth, m_rect.bottom);
+    if (room)
+        room->AddMark({m_rect.right - kStripWidth, m_rect.top, m_rect.right - kStripWidth + 1, m_rect.bottom});
 
     const CChartTimeAxis& axis = m_owner.Axis();
     if (m_grid && m_scale && !times.empty() && period > 0) {

@@ -12,8 +12,10 @@
 //                horizontal line and set an alert on it through its context menu's "Set Alert"
 //                and see it fire, add five oscillators through the "Add Indicator" dialog (the
 //                price pane keeps half the chart), tile that chart with three more two by two,
-//                also in a small main window, where the text each chart drew stays whole in
-//                its pane and apart (then the three are closed), open the main series' sheet,
+//                one with a horizontal line drawn on its price, also in a small main window,
+//                where the text each chart drew stays whole in its pane and apart, each pane's
+//                own value label sits on its level and no tick meets a number (then the three
+//                are closed), open the main series' sheet,
 //                print preview (a page, printer or not), add an indicator through the add dialog's filter,
 //                save a template from the chart's menu and apply it to a second chart, the
 //                Window menu, News, the help, then Portfolios, Alerts and the traffic light
@@ -94,6 +96,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -1039,8 +1042,11 @@ private:
             ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
             return xs.size() == 2 && ys.size() == 2 && Charts().size() == 4;
         });
+        LineOnThePrice(others.back());
         Wait(QStringLiteral("tiled panes keep their text"), 20000,
              [this](QString& why) { return PanesKeepTheirText(why, false); });
+        Wait(QStringLiteral("tiled charts show their values on their levels"), 20000,
+             [](QString& why) { return ValuesOnTheirLevels(why); });
         Act(QStringLiteral("make the main window small"), [this] {
             QMainWindow* main = MainWindow();
             m_mainGeometry = main->normalGeometry();
@@ -1056,6 +1062,8 @@ private:
         Menu(QStringLiteral("Window"), QStringLiteral("Tile Horizontally"));
         Wait(QStringLiteral("small tiled panes keep their text"), 20000,
              [this](QString& why) { return PanesKeepTheirText(why, true); });
+        Wait(QStringLiteral("small tiled charts show their values on their levels"), 20000,
+             [](QString& why) { return ValuesOnTheirLevels(why); });
         Act(QStringLiteral("restore the main window"), [this] {
             QMainWindow* main = MainWindow();
             main->setGeometry(m_mainGeometry);
@@ -1169,6 +1177,204 @@ private:
                     return false;
                 }
             }
+        }
+        return true;
+    }
+
+    // A horizontal line drawn from the tools toolbar right on the current price of `symbol`'s
+    // chart, as a trader marks a level: its value label meets the current price's, which must
+    // stay on its level all the same (ValuesOnTheirLevels).
+    void LineOnThePrice(const QString& symbol)
+    {
+        struct Placing {
+            QPointer<QWidget> chart, button;
+            QPoint at;
+            QImage before;
+        };
+        auto placing = std::make_shared<Placing>();
+        Wait(QStringLiteral("the current price of ") + symbol, 20000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no chart of %1 with its current price").arg(symbol);
+            QWidget* chart = ChartOf(symbol);
+            if (!chart)
+                return false;
+            const QImage before = chart->grab().toImage();
+            const QVariantMap layout = chart->property("textLayout").toMap();
+            for (const QVariant& label : layout.value(QStringLiteral("labels")).toList()) {
+                const QVariantMap l = label.toMap();
+                if (l.value(QStringLiteral("own")).toBool() &&
+                    l.value(QStringLiteral("pane")).toInt() == layout.value(QStringLiteral("pricePane")).toInt()) {
+                    placing->chart = chart;
+                    placing->before = before;
+                    placing->at = QPoint(chart->width() * 2 / 5, l.value(QStringLiteral("level")).toInt());
+                    return true;
+                }
+            }
+            return false;
+        });
+        Act(QStringLiteral("click the title of ") + symbol, [symbol] {
+            if (QMdiSubWindow* sub = SubWindowOf(symbol))
+                QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 8));
+        });
+        Wait(QStringLiteral("Horizontal Line on the toolbar"), 10000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no visible toolbar button \"Horizontal Line\" with %1 active").arg(symbol);
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            if (!mdi || mdi->activeSubWindow() != SubWindowOf(symbol))
+                return false;
+            for (QToolBar* bar : main->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (bar->isVisible() && Plain(a->text()) == QLatin1String("Horizontal Line"))
+                        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+                            placing->button = button;
+                            return true;
+                        }
+            return false;
+        });
+        Act(QStringLiteral("draw a horizontal line on the price of ") + symbol, [placing] {
+            if (!placing->button || !placing->chart)
+                return;
+            QTest::mouseClick(placing->button, Qt::LeftButton);
+            QTest::mouseMove(placing->chart, placing->at);
+            QTest::mouseClick(placing->chart, Qt::LeftButton, {}, placing->at);
+        });
+        // The line runs across the plot where the price was: most of that row has turned one
+        // colour it was not.
+        Wait(QStringLiteral("a line on the price of ") + symbol, 15000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no line across %1 at y %2").arg(symbol).arg(placing->at.y());
+            if (!placing->chart)
+                return false;
+            const QImage now = placing->chart->grab().toImage();
+            const int right = now.width() - 90;
+            for (int y = placing->at.y() - 1; y <= placing->at.y() + 1; ++y) {
+                if (y < 0 || y >= now.height() || y >= placing->before.height())
+                    continue;
+                QMap<QRgb, int> turned;
+                for (int x = 10; x < right; ++x)
+                    if (now.pixel(x, y) != placing->before.pixel(x, y))
+                        ++turned[now.pixel(x, y)];
+                for (int n : turned)
+                    if (2 * n >= right - 10)
+                        return true;
+            }
+            return false;
+        });
+    }
+
+    // What a trader reads off every chart's price scales, from the chart as the screen shows it
+    // and from what its last paint says it drew ("labels", "marks", "texts"): each pane's own
+    // value label (the current price, an oscillator's value) is there wherever a label is, and
+    // centred on its level (pressed into its pane at its edge, still covering the level), the
+    // screen shows its box there; the current price is the price the chart tells, within a few
+    // points; every other value label stays within its own height of its level and never swaps
+    // places with a label of a value on its other side; no tick or edge of a scale meets a
+    // number or any text not on a label's box.
+    static bool ValuesOnTheirLevels(QString& why)
+    {
+        const std::vector<QWidget*> charts = Charts();
+        for (QWidget* chart : charts) {
+            const QImage img = chart->grab().toImage();
+            const QString value = ChartValue(chart).section(QStringLiteral(" | "), 0, 0);
+            const QString name = value.section(u' ', 0, 0), price = value.section(QStringLiteral(": "), 1);
+            const QVariantMap layout = chart->property("textLayout").toMap();
+            if (!layout.value(QStringLiteral("full")).toBool() || layout.value(QStringLiteral("size")).toSize() != chart->size()) {
+                why = name + QStringLiteral(" is not painted at its size yet");
+                chart->update();
+                return false;
+            }
+            std::vector<QRect> panes;
+            for (const QVariant& pane : layout.value(QStringLiteral("panes")).toList())
+                panes.push_back(pane.toRect());
+            const int pricePane = layout.value(QStringLiteral("pricePane")).toInt();
+            const QVariantList labels = layout.value(QStringLiteral("labels")).toList();
+            std::vector<QRect> boxes;
+            bool priceShown = false;
+            QStringList priceLabels;
+            // Per pane: it shows a value label, it shows its own.
+            std::vector<std::pair<bool, bool>> shows(panes.size());
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                const QVariantMap l = labels[i].toMap();
+                const QRect box = l.value(QStringLiteral("box")).toRect();
+                const int level = l.value(QStringLiteral("level")).toInt(), at = l.value(QStringLiteral("at")).toInt();
+                const int pane = l.value(QStringLiteral("pane")).toInt();
+                const QString text = l.value(QStringLiteral("text")).toString();
+                const QString what = QStringLiteral("%1: the label \"%2\" of pane %3 drawn at %4 for its level %5")
+                                         .arg(name, text).arg(pane).arg(at).arg(level);
+                boxes.push_back(box);
+                if (pane < 0 || pane >= int(panes.size())) {
+                    why = what + QStringLiteral(" is in no pane");
+                    return false;
+                }
+                const QRect& p = panes[size_t(pane)];
+                shows[size_t(pane)].first = true;
+                shows[size_t(pane)].second = shows[size_t(pane)].second || l.value(QStringLiteral("own")).toBool();
+                const int half = l.value(QStringLiteral("reach")).toInt();
+                if (l.value(QStringLiteral("own")).toBool()) {
+                    const bool atEdge = box.top() <= p.top() || box.bottom() >= p.bottom();
+                    if (std::abs(at - level) > (atEdge ? half : 1)) {
+                        why = what + QStringLiteral(" is off its level");
+                        return false;
+                    }
+                    // The screen shows a frame centred there: the same colour half a frame above
+                    // and below, another between.
+                    const int x = box.right() - 3;
+                    const QRgb top = img.pixel(x, at - half), bottom = img.pixel(x, at + half), fill = img.pixel(x, at);
+                    bool filled = top == bottom && fill != top;
+                    for (int y = at - half + 1; y < at + half && filled; ++y)
+                        filled = img.pixel(x, y) == fill || QColor(img.pixel(x, y)).value() > QColor(fill).value() + 40;
+                    if (!filled) {
+                        why = what + QStringLiteral(" shows no box centred at %1").arg(at);
+                        return false;
+                    }
+                    if (pane == pricePane) {
+                        // The price the chart tells is the bid's close; the label may show the
+                        // mid or the ask, a few points away.
+                        const qsizetype point = price.indexOf(u'.');
+                        const double unit = std::pow(10.0, -(point < 0 ? 0 : price.size() - point - 1));
+                        priceShown = priceShown || std::abs(text.toDouble() - price.toDouble()) <= 10 * unit;
+                        priceLabels.push_back(text);
+                    }
+                } else if (std::abs(at - level) > box.height()) {
+                    why = what + QStringLiteral(" is further than its height from its level");
+                    return false;
+                }
+                for (qsizetype j = 0; j < i; ++j) {
+                    const QVariantMap o = labels[j].toMap();
+                    const int olevel = o.value(QStringLiteral("level")).toInt(), oat = o.value(QStringLiteral("at")).toInt();
+                    if (o.value(QStringLiteral("pane")).toInt() == pane && olevel != level && (oat < at) != (olevel < level)) {
+                        why = what + QStringLiteral(" swaps places with \"%1\" drawn at %2 for its level %3")
+                                         .arg(o.value(QStringLiteral("text")).toString())
+                                         .arg(oat)
+                                         .arg(olevel);
+                        return false;
+                    }
+                }
+            }
+            for (size_t i = 0; i < shows.size(); ++i)
+                if (shows[i].first && !shows[i].second) {
+                    why = QStringLiteral("%1: pane %2 shows value labels but not its own value").arg(name).arg(i);
+                    return false;
+                }
+            if (!priceShown) {
+                why = QStringLiteral("%1: no label of the current price %2 on the price pane (its own label: %3)")
+                          .arg(name, price, priceLabels.join(u','));
+                return false;
+            }
+            const QVariantList marks = layout.value(QStringLiteral("marks")).toList();
+            for (const QVariant& t : layout.value(QStringLiteral("texts")).toList()) {
+                const QRect r = t.toMap().value(QStringLiteral("rect")).toRect();
+                if (std::any_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.contains(r); }))
+                    continue;
+                for (const QVariant& m : marks)
+                    if (m.toRect().intersects(r)) {
+                        why = QStringLiteral("%1: a tick or edge at %2 crosses \"%3\" at %4")
+                                  .arg(name, RectText(m.toRect()), t.toMap().value(QStringLiteral("text")).toString(), RectText(r));
+                        return false;
+                    }
+            }
+        }
+        if (charts.empty()) {
+            why = QStringLiteral("no chart");
+            return false;
         }
         return true;
     }
