@@ -104,6 +104,19 @@ uint16_t FullRatePort(benchmark::State& state)
     return port;
 }
 
+// The prices the feed handed on: one message for each price event the server makes for a symbol
+// (2, 8, 60, 64, 65, 71..78, 100, 101), so that what was taken counts what was offered.
+uint64_t PricesTaken(const CDataFeed& feed)
+{
+    uint64_t n = 0;
+    for (uint16_t type : {msg::msgQuote, msg::msgTrade, msg::msgPackedQuote, msg::msgStockBid, msg::msgStockAsk,
+                          msg::msgTotalBid, msg::msgTotalOffer})
+        n += feed.HandledMessages(type);
+    for (uint16_t type = msg::msgTradeBatchFirst; type <= msg::msgTradeBatchLast; ++type)
+        n += feed.HandledMessages(type);
+    return n;
+}
+
 void RatesWindowUnderFullRate(benchmark::State& state)
 {
     auto& app = App();
@@ -123,14 +136,11 @@ void RatesWindowUnderFullRate(benchmark::State& state)
     view.RemoveAllRows();
     for (const QString& name : names)
         view.AddRow(name, 0);
-    auto* core = frame->Core();
-    auto quotes = [&] {
-        return core->DataFeed()->HandledMessages(msg::msgQuote) + core->DataFeed()->HandledMessages(msg::msgTrade);
-    };
-    bench::WaitFor([&] { return quotes() > 50'000; }, 30'000);
+    const CDataFeed& feed = *frame->Core()->DataFeed();
+    bench::WaitFor([&] { return PricesTaken(feed) > 100'000; }, 30'000);
     app.window = window;
     for (auto _ : state) {
-        const uint64_t before = quotes();
+        const uint64_t before = PricesTaken(feed);
         app.nanos = 0;
         QElapsedTimer clock;
         clock.start();
@@ -138,7 +148,7 @@ void RatesWindowUnderFullRate(benchmark::State& state)
         const double wall = double(clock.nsecsElapsed());
         state.counters["window_share_pct"] = 100.0 * double(app.nanos) / wall;
         state.counters["window_ms_per_s"] = double(app.nanos) / 1e6 / (wall / 1e9);
-        state.counters["quotes_per_s"] = double(quotes() - before) * 1e9 / wall;
+        state.counters["prices_per_s"] = double(PricesTaken(feed) - before) * 1e9 / wall;
     }
     app.window = nullptr;
     state.counters["rows"] = view.RowCount();
@@ -148,19 +158,6 @@ void RatesWindowUnderFullRate(benchmark::State& state)
 BENCHMARK(RatesWindowUnderFullRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------- sides and rounds
-
-// The prices the feed handed on: one message for each price event the server makes for a symbol
-// (2, 8, 60, 64, 65, 71..78, 100, 101), so that what was taken counts what was offered.
-uint64_t PricesTaken(const CDataFeed& feed)
-{
-    uint64_t n = 0;
-    for (uint16_t type : {msg::msgQuote, msg::msgTrade, msg::msgPackedQuote, msg::msgStockBid, msg::msgStockAsk,
-                          msg::msgTotalBid, msg::msgTotalOffer})
-        n += feed.HandledMessages(type);
-    for (uint16_t type = msg::msgTradeBatchFirst; type <= msg::msgTradeBatchLast; ++type)
-        n += feed.HandledMessages(type);
-    return n;
-}
 
 // How old the prices are when the core takes them: a histogram of whole milliseconds. A packed
 // quote carries its second only (up to 999 ms older than it is), so it is left out.
