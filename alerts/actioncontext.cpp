@@ -58,17 +58,6 @@ void AlertActionContext::SetFlags(uint32_t flags)
     m_settings.flags = flags;
 }
 
-QString AlertActionContext::GetSoundPath() const
-{
-    std::lock_guard g(m_lock);
-    return m_settings.soundPath;
-}
-
-void AlertActionContext::SetSoundPath(const QString& path)
-{
-    Change([&](sActionSettings& s) { s.soundPath = path; });
-}
-
 QString AlertActionContext::GetMailFrom() const
 {
     std::lock_guard g(m_lock);
@@ -85,18 +74,6 @@ QString AlertActionContext::GetMailSubject() const
 {
     std::lock_guard g(m_lock);
     return FieldText(m_settings.mail.subject);
-}
-
-void AlertActionContext::SetMailTo(const QString& to)
-{
-    std::lock_guard g(m_lock);
-    SetFieldText(m_settings.mail.to, to);
-}
-
-void AlertActionContext::SetMailSubject(const QString& subject)
-{
-    std::lock_guard g(m_lock);
-    SetFieldText(m_settings.mail.subject, subject);
 }
 
 bool AlertActionContext::Read(QIODevice& file, int version)
@@ -188,12 +165,6 @@ FILETIME AlertActionContext::NextRearm() const
 {
     std::lock_guard g(m_lock);
     return m_nextRearm;
-}
-
-void AlertActionContext::SetNextRearm(FILETIME utc)
-{
-    std::lock_guard g(m_lock);
-    m_nextRearm = utc;
 }
 
 uint32_t AlertActionContext::OwnerWord() const

@@ -132,17 +132,12 @@ public:
     void Change(const std::function<void(sActionSettings&)>& edit);
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);
-    QString GetSoundPath() const;
-    void SetSoundPath(const QString& path);
     QString GetMailFrom() const;
     QString GetMailTo() const;
     QString GetMailSubject() const;
-    void SetMailTo(const QString& to);
-    void SetMailSubject(const QString& subject);
 
     // The next automatic re-arm.
     FILETIME NextRearm() const;
-    void SetNextRearm(FILETIME utc);
     // A word of the alert that owns the block, which the record keeps in its mail block's
     // reserved field (read by nothing else): a time alert's fired day. As read, or 0.
     uint32_t OwnerWord() const;

@@ -11,7 +11,6 @@
 #include "ui/dialogkit.h"
 #include "ui/numberfield.h"
 
-#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,28 +91,31 @@ void SetAlertDialog(uint32_t kind, AlertDialogMaker maker)
 
 namespace {
 
-// The dialog of a kind, when the alert is of it.
+// The dialog of a kind whose alerts are of the class `Kind`.
 template <class Dlg, class Kind>
-std::optional<bool> RunIfKind(CBaseAlert& alert, CAlertServices& services, QWidget* parent)
+bool RunKindDialog(CBaseAlert& alert, CAlertServices& services)
 {
     auto* a = dynamic_cast<Kind*>(&alert);
     if (!a)
-        return std::nullopt;
-    Dlg dlg(*a, services, parent);
+        return false;
+    Dlg dlg(*a, services, ActiveWindow());
     return dlg.exec() == 1;
 }
+
+// The kinds of this library give their dialogs as any other kind does.
+const bool kKindDialogsSet = [] {
+    SetAlertDialog(kPriceAlert, RunKindDialog<CPriceAlertSettingsDlg, CPriceAlert>);
+    SetAlertDialog(kTimeAlert, RunKindDialog<CTimeAlertSettingsDlg, CTimeAlert>);
+    SetAlertDialog(kIndicatorAlert, RunKindDialog<CIndicatorAlertSettingsDlg, CIndicatorAlert>);
+    SetAlertDialog(kToolAlert, RunKindDialog<CToolAlertSettingsDlg, CToolAlert>);
+    SetAlertDialog(kKAlert, RunKindDialog<CKAlertSettingsDlg, CKAlert>);
+    return true;
+}();
 
 } // namespace
 
 bool RunAlertSettings(CBaseAlert& alert, CAlertServices& services)
 {
-    QWidget* parent = ActiveWindow();
-    // Tool alerts are price alerts too: the more special kinds are asked first.
-    for (auto run : {&RunIfKind<CToolAlertSettingsDlg, CToolAlert>, &RunIfKind<CIndicatorAlertSettingsDlg, CIndicatorAlert>,
-                     &RunIfKind<CKAlertSettingsDlg, CKAlert>, &RunIfKind<CPriceAlertSettingsDlg, CPriceAlert>,
-                     &RunIfKind<CTimeAlertSettingsDlg, CTimeAlert>})
-        if (const std::optional<bool> ok = run(alert, services, parent))
-            return *ok;
     auto it = Makers().find(alert.Kind());
     return it != Makers().end() && it->second(alert, services);
 }

@@ -40,7 +40,7 @@ inline constexpr int kAlertHelpContext = 136;
 
 // Runs the settings dialog of the alert's kind over the active window; true on OK.
 bool RunAlertSettings(CBaseAlert& alert, CAlertServices& services);
-// The dialog of another kind (indicator, tool, KAlert alerts come with their layers).
+// Gives the settings dialog of a kind: every kind, this library's own too, gives its own.
 using AlertDialogMaker = std::function<bool(CBaseAlert& alert, CAlertServices& services)>;
 void SetAlertDialog(uint32_t kind, AlertDialogMaker maker);
 

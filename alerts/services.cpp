@@ -200,14 +200,6 @@ void CAlertServices::ReapMails()
         m.thread.join();
 }
 
-int CAlertServices::MailsInFlight() const
-{
-    std::lock_guard g(m_mailLock);
-    int n = 0;
-    for (const sMailThread& m : m_mails)
-        n += m.done->load() ? 0 : 1;
-    return n;
-}
 
 void CAlertServices::PlaceOrder(const OrderRecord& order)
 {

@@ -28,7 +28,6 @@ public:
     // The sound file a stored path names: relative to the program folder, '\' read as '/'.
     QString SoundFile(const QString& stored) const;
     // E-mails still on their way.
-    int MailsInFlight() const;
 
     bool DefaultMail(sMailSettings& mail) override;
     QString TradePortfolio() override;

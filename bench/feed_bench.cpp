@@ -15,7 +15,6 @@
 #include "bench/quoteserver_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <arpa/inet.h>
@@ -31,7 +30,7 @@ namespace {
 
 constexpr uint64_t kQuotesPerIteration = 200'000;
 
-uint16_t g_port = 0;
+bench::LazyServer* g_server = nullptr;  // blast mode
 
 class CountingFrame final : public IFeedHost {
 public:
@@ -48,21 +47,22 @@ public:
 
 void FeedPipeline(benchmark::State& state)
 {
+    const uint16_t port = g_server->Port();
+    if (port == 0) {
+        state.SkipWithError("no quote server");
+        return;
+    }
     CountingFrame frame;
     auto feed = std::make_shared<CDataFeed>(frame);
     sFeedTiming t;
     t.reconnectDelayMs = 0;
     feed->SetTiming(t);
-    feed->SetServer(QStringLiteral("127.0.0.1"), g_port, 0);
+    feed->SetServer(QStringLiteral("127.0.0.1"), port, 0);
     // As a confirmed login dialog leaves it: the server accepts any login.
     feed->LoginFlow().SetLogin(QStringLiteral("bench"), QStringLiteral("bench"));
     feed->LoginFlow().SetPasswordReady(true);
     feed->StartReader();
-    QElapsedTimer guard;
-    guard.start();
-    while (frame.quotes == 0 && guard.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (frame.quotes == 0) {
+    if (!bench::WaitFor([&] { return frame.quotes > 0; }, 10'000)) {
         state.SkipWithError("no quotes from the server");
     } else {
         const uint64_t start = frame.quotes;
@@ -82,9 +82,14 @@ void FeedPipeline(benchmark::State& state)
 
 void BareReadDecode(benchmark::State& state)
 {
+    const uint16_t port = g_server->Port();
+    if (port == 0) {
+        state.SkipWithError("no quote server");
+        return;
+    }
     uint32_t addr;
     net::ResolveIPv4("127.0.0.1", &addr);
-    int fd = net::ConnectIPv4(addr, g_port, 5000, -1);
+    int fd = net::ConnectIPv4(addr, port, 5000, -1);
     if (fd < 0) {
         state.SkipWithError("cannot connect");
         return;
@@ -158,5 +163,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    return bench::RunWithBlastServer(argc, argv, g_port);
+    bench::LazyServer server({QStringLiteral("--blast")});
+    g_server = &server;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks against the local quote server share: the server on a free port, started
-// as a child process (in blast mode or with other options), the server list that points a
-// profile at it, and waiting for a condition while the event loop runs.
+// as a child process (in blast mode or with other options) when a benchmark first needs it, the
+// server list that points a profile at it, and waiting for a condition while the event loop runs.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,10 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <QStringList>
@@ -41,25 +44,42 @@ inline uint16_t StartQuoteServer(QProcess& server, const QStringList& args)
 
 inline uint16_t StartBlastServer(QProcess& server) { return StartQuoteServer(server, {QStringLiteral("--blast")}); }
 
-// Runs the benchmarks named on the command line with the server up (started with `args`), its
-// port in `port`.
-inline int RunWithServer(int argc, char** argv, uint16_t& port, const QStringList& args)
+// A quote server shared by a program's benchmarks, started when the first of them asks for its
+// port: listing or filtering the benchmarks opens no socket. Stopped with the object.
+class LazyServer {
+public:
+    explicit LazyServer(QStringList args) : m_args(std::move(args)) {}
+    ~LazyServer()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(3000);
+        }
+    }
+    // Its port; 0 when it did not start (said on stderr, and not tried again).
+    uint16_t Port()
+    {
+        if (!m_tried) {
+            m_tried = true;
+            m_port = StartQuoteServer(m_server, m_args);
+        }
+        return m_port;
+    }
+
+private:
+    QStringList m_args;
+    QProcess m_server;
+    uint16_t m_port = 0;
+    bool m_tried = false;
+};
+
+// Runs the benchmarks named on the command line.
+inline int RunBenchmarks(int argc, char** argv)
 {
-    QProcess server;
-    port = StartQuoteServer(server, args);
-    if (port == 0)
-        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    server.terminate();
-    server.waitForFinished(3000);
     return 0;
-}
-
-inline int RunWithBlastServer(int argc, char** argv, uint16_t& port)
-{
-    return RunWithServer(argc, argv, port, {QStringLiteral("--blast")});
 }
 
 // "SERVERS.DAT" in `folder` listing 127.0.0.1:`port` alone, selected.
@@ -77,14 +97,35 @@ inline void WriteServerList(const QString& folder, uint16_t port)
         f.write(w.ToByteArray());
 }
 
-// Runs the event loop until `done` or `ms` milliseconds; whether it is done.
+// Runs the event loop until `done` or `ms` milliseconds; whether it is done. The thread sleeps
+// between events (the condition is looked at every 5 ms), so what the UI thread spends meanwhile
+// is the program's work, not this wait's.
 inline bool WaitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look, deadline;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start();
+    deadline.start(ms);
+    loop.exec();
     return done();
+}
+
+// Runs the event loop for `ms` milliseconds, sleeping between events.
+inline void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace kh::bench

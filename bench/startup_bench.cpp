@@ -1,28 +1,29 @@
-// Start-up to the first painted window, each sample a fresh process: the terminal on a page of
-// 1, 10 or 30 charts (5,000 one-minute bars each, a Moving Average, a Bollinger band and an RSI
-// on each) against a bare Qt main window of the same size (kh-bench-bare-window). Timed from the
-// spawn to the child's word that its first chart window (the bare window) has painted, and the
-// processor time the child spent until then (all its threads). Offscreen, the feed pointed at a
-// port where nothing listens; KH_BENCH_PLATFORM=xcb runs the children on the X display instead
-// (under xvfb-run, say). BM_StartupPageOverBare takes a bare sample and a page sample in turn and
-// gives the medians and their ratios, both ways; the others run with
+// Start-up to the first frame, each sample a fresh process: the terminal on a page of 1, 10 or
+// 30 charts (5,000 one-minute bars each, a Moving Average, a Bollinger band and an RSI on each)
+// against a bare Qt main window of the same size (kh-bench-bare-window). Timed from the spawn to
+// the child's word that its first frame is done (the pass that painted its first chart window
+// and every other chart it shows; the bare window's label), and the processor time the child
+// spent until then (all its threads). Offscreen, the feed pointed at a port where nothing
+// listens; KH_BENCH_PLATFORM=xcb runs the children on the X display instead (under xvfb-run,
+// say). BM_StartupPageOverBare takes a bare sample and a page sample in turn and prints a line for
+// each side and one for their ratio; the others run with
 // --benchmark_enable_random_interleaving=true and repetitions so that the baseline's samples sit
 // among the measured ones.
 //
-//   kh_bench_startup --child PROFILE   the terminal as main() starts it, reporting its paints
+//   kh_bench_startup --child PROFILE   the terminal as main() starts it, reporting its first frame
 
 #include "bench/bench_support.h"
+#include "bench/firstframe.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,44 +60,13 @@ void PointFeedNowhere()
 
 // ---------------------------------------------------------------- the child
 
-// Notes the first paint of a chart window; says so on stdout and ends.
-class PaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && o->inherits("kh::CChartView")) {
-            const long long now = Now();
-            std::printf("painted %lld cpu %lld\n", now, CpuMicros());
-            std::fflush(stdout);
-            // What follows (the page saved, the windows closed) is not start-up.
-            _exit(0);
-        }
-        return false;
-    }
-
-private:
-    static long long Now()
-    {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    // User and system time of every thread of the process so far.
-    static long long CpuMicros()
-    {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1'000'000LL + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-    }
-};
-
 // main()'s start, as the terminal does it.
 int RunChild(int argc, char** argv, const QString& profile)
 {
     TuneAllocator();
-    QApplication app(argc, argv);
+    bench::FirstFrameApplication app(argc, argv);
+    app.watched = [](QObject* o) { return o->inherits("kh::CChartView"); };
     SetUpApplication();
-    PaintWatch watch;
-    app.installEventFilter(&watch);
     CMainFrame frame(profile);
     if (!frame.OnCreate())
         return 2;
@@ -166,9 +136,15 @@ Profiles& TheProfiles()
     return p;
 }
 
-// One child from spawn to its line; the seconds to its first paint and the processor seconds
-// it spent until then.
-bool Sample(const QString& program, const QStringList& args, double& first, double& cpu)
+// One start, in ms: the spawn to the end of the first frame, the processor time of all the
+// child's threads until then, and how long its main thread waited for a processor meanwhile (the
+// machine's load, not the program's work).
+struct sStart {
+    double firstMs = 0, cpuMs = 0, waitMs = 0;
+};
+
+// One child from spawn to its line; nothing when it ends otherwise.
+std::optional<sStart> Sample(const QString& program, const QStringList& args)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -177,13 +153,11 @@ bool Sample(const QString& program, const QStringList& args, double& first, doub
         std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
     child.start(program, args);
     if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return false;
-    long long f = 0, c = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "painted %lld cpu %lld", &f, &c) != 2)
-        return false;
-    first = double(f - startUs) / 1e6;
-    cpu = double(c) / 1e6;
-    return true;
+        return std::nullopt;
+    long long f = 0, c = 0, w = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "painted %lld cpu %lld wait %lld", &f, &c, &w) != 3)
+        return std::nullopt;
+    return sStart{double(f - startUs) / 1e3, double(c) / 1e3, double(w) / 1e3};
 }
 
 void Measure(benchmark::State& state, const QString& program, const QStringList& args)
@@ -194,13 +168,13 @@ void Measure(benchmark::State& state, const QString& program, const QStringList&
     }
     std::vector<double> cpu;
     for (auto _ : state) {
-        double first = 0, spent = 0;
-        if (!Sample(program, args, first, spent)) {
+        const std::optional<sStart> s = Sample(program, args);
+        if (!s) {
             state.SkipWithError("the child did not paint");
             return;
         }
-        state.SetIterationTime(first);
-        cpu.push_back(spent * 1e3);
+        state.SetIterationTime(s->firstMs / 1e3);
+        cpu.push_back(s->cpuMs);
     }
     state.counters["cpu_ms"] = bench::Median(cpu);
 }
@@ -220,8 +194,10 @@ void BM_StartupPage(benchmark::State& state)
 }
 BENCHMARK(BM_StartupPage)->Arg(1)->Arg(10)->Arg(30)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A bare window and the page in turn, each sample a new process: the medians of both, by the
-// clock and by processor time, and the page's over the bare window's.
+// A bare window and the page in turn, each sample a new process. Prints a line for each side
+// (the medians of its first frame after the spawn, of its processor time and of its main
+// thread's wait for a processor) and one for the page over the bare window (the median of the
+// pairs' ratios, both ways: a pair shares the machine's moment). The Time column is the page's.
 void BM_StartupPageOverBare(benchmark::State& state)
 {
     if (!TheProfiles().ok) {
@@ -229,32 +205,52 @@ void BM_StartupPageOverBare(benchmark::State& state)
         return;
     }
     const int charts = int(state.range(0));
-    std::vector<double> bareWall, bareCpu, pageWall, pageCpu;
+    std::vector<sStart> bare, page;
+    std::vector<double> wallRatio, cpuRatio;
     for (auto _ : state) {
-        double wall = 0, cpu = 0;
-        if (!Sample(QStringLiteral(KH_BARE_WINDOW), {}, wall, cpu)) {
+        const std::optional<sStart> b = Sample(QStringLiteral(KH_BARE_WINDOW), {});
+        if (!b) {
             state.SkipWithError("the bare window did not paint");
             return;
         }
-        bareWall.push_back(wall * 1e3);
-        bareCpu.push_back(cpu * 1e3);
-        if (!Sample(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ProfileOf(charts)}, wall, cpu)) {
+        const std::optional<sStart> p =
+            Sample(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), ProfileOf(charts)});
+        if (!p) {
             state.SkipWithError("the child did not paint");
             return;
         }
-        pageWall.push_back(wall * 1e3);
-        pageCpu.push_back(cpu * 1e3);
-        state.SetIterationTime(wall);
+        bare.push_back(*b);
+        page.push_back(*p);
+        wallRatio.push_back(b->firstMs > 0 ? p->firstMs / b->firstMs : 0);
+        cpuRatio.push_back(b->cpuMs > 0 ? p->cpuMs / b->cpuMs : 0);
+        state.SetIterationTime(p->firstMs / 1e3);
     }
-    const double bw = bench::Median(bareWall), bc = bench::Median(bareCpu);
-    const double pw = bench::Median(pageWall), pc = bench::Median(pageCpu);
+    auto median = [](const std::vector<sStart>& starts, double sStart::*field) {
+        std::vector<double> v;
+        for (const sStart& s : starts)
+            v.push_back(s.*field);
+        return bench::Median(v);
+    };
+    const std::string name = "BM_StartupPageOverBare/" + std::to_string(charts);
+    const std::string pageName = "page of " + std::to_string(charts) + " charts";
+    auto side = [&](const std::string& label, const std::vector<sStart>& starts) {
+        std::printf("%s | %-18s | first frame %.1f ms after the spawn, processor %.1f ms | main thread waited for a "
+                    "processor %.1f ms (median of %zu starts)\n",
+                    name.c_str(), label.c_str(), median(starts, &sStart::firstMs), median(starts, &sStart::cpuMs),
+                    median(starts, &sStart::waitMs), starts.size());
+    };
+    side("bare Qt window", bare);
+    side(pageName, page);
+    std::printf("%s | %-18s | %.2f by the clock, %.2f by processor time (median of the %zu pairs' ratios)\n",
+                name.c_str(), "page over bare", bench::Median(wallRatio), bench::Median(cpuRatio), wallRatio.size());
+    std::fflush(stdout);
     state.counters["charts"] = charts;
-    state.counters["bare_ms"] = bw;
-    state.counters["page_ms"] = pw;
-    state.counters["page_over_bare"] = bw > 0 ? pw / bw : 0;
-    state.counters["bare_cpu_ms"] = bc;
-    state.counters["page_cpu_ms"] = pc;
-    state.counters["page_over_bare_cpu"] = bc > 0 ? pc / bc : 0;
+    state.counters["bare_ms"] = median(bare, &sStart::firstMs);
+    state.counters["page_ms"] = median(page, &sStart::firstMs);
+    state.counters["page_over_bare"] = bench::Median(wallRatio);
+    state.counters["bare_cpu_ms"] = median(bare, &sStart::cpuMs);
+    state.counters["page_cpu_ms"] = median(page, &sStart::cpuMs);
+    state.counters["page_over_bare_cpu"] = bench::Median(cpuRatio);
 }
 BENCHMARK(BM_StartupPageOverBare)->Arg(10)->Arg(30)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 

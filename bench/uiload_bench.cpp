@@ -53,7 +53,7 @@ constexpr int kTimerMs = 16;
 constexpr int kRunMs = 10'000;
 const QString kProfile = QStringLiteral("UiLoad");
 
-uint16_t g_port = 0;
+bench::LazyServer* g_blast = nullptr;
 
 // Resident memory in MB.
 double ResidentMb()
@@ -83,8 +83,7 @@ void TimerLateness(benchmark::State& state, int ms, const std::function<void()>&
             onFire();
     });
     timer.start(kTimerMs);
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench::Pause(ms);
     timer.stop();
     std::sort(late.begin(), late.end());
     auto at = [&](double q) { return late.empty() ? 0.0 : late[std::min(late.size() - 1, size_t(q * double(late.size())))]; };
@@ -96,7 +95,12 @@ void TimerLateness(benchmark::State& state, int ms, const std::function<void()>&
 
 void TimerLatenessUnderBlast(benchmark::State& state)
 {
-    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, g_port);
+    const uint16_t port = g_blast->Port();
+    if (port == 0) {
+        state.SkipWithError("no quote server");
+        return;
+    }
+    std::unique_ptr<CMainFrame> frame = bench::StartFrame(state, kProfile, port);
     if (!frame)
         return;
     const char* symbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "AUDUSD", "USDCAD", "NZDUSD", "EURGBP"};
@@ -211,8 +215,7 @@ void QuoteWindowsUnderBlast(benchmark::State& state)
         QObject::connect(&sample, &QTimer::timeout, [&] { rssMax = std::max(rssMax, ResidentMb()); });
         sample.start(100);
         clock.start();
-        while (clock.elapsed() < kBlastMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        bench::Pause(kBlastMs);
         sample.stop();
         state.counters["quotes_per_s"] = double(quotes() - before) * 1000.0 / double(clock.elapsed());
         // The server dies; what it had sent still reaches the windows, then the feed sees the
@@ -254,5 +257,7 @@ int main(int argc, char** argv)
     bench::UseScratchHome(home);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
-    return bench::RunWithBlastServer(argc, argv, g_port);
+    bench::LazyServer blast({QStringLiteral("--blast")});
+    g_blast = &blast;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -124,20 +124,4 @@ FILETIME LocalTimeZone::LocalToUtc(FILETIME local) const
     return FileTimeFromDateTime(inZone) + (local % 10'000);
 }
 
-TIME_ZONE_INFORMATION LocalTimeZone::Information() const
-{
-    TIME_ZONE_INFORMATION tzi;
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    tzi.Bias = -m_zone.standardTimeOffset(now) / 60;
-    tzi.DaylightBias = m_zone.hasDaylightTime() ? -(m_zone.daylightTimeOffset(now) ? m_zone.daylightTimeOffset(now) : 3600) / 60 : 0;
-    auto put = [](char16_t* dst, const QString& s) {
-        int n = std::min<int>(int(s.size()), 31);
-        for (int i = 0; i < n; ++i)
-            dst[i] = s[i].unicode();
-    };
-    put(tzi.StandardName, m_zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName, QLocale::c()));
-    put(tzi.DaylightName, m_zone.displayName(QTimeZone::DaylightTime, QTimeZone::LongName, QLocale::c()));
-    return tzi;
-}
-
 } // namespace kh

@@ -40,18 +40,6 @@ SYSTEMTIME FileTimeToSystemTime(FILETIME ft);
 // Fails on fields out of range, as Windows does.
 std::optional<FILETIME> SystemTimeToFileTime(const SYSTEMTIME& st);
 
-// Windows' TIME_ZONE_INFORMATION, 172 bytes, with its bias in minutes (UTC = local + bias).
-struct TIME_ZONE_INFORMATION {
-    int32_t Bias = 0;
-    char16_t StandardName[32] = {};
-    SYSTEMTIME StandardDate;
-    int32_t StandardBias = 0;
-    char16_t DaylightName[32] = {};
-    SYSTEMTIME DaylightDate;
-    int32_t DaylightBias = 0;
-};
-static_assert(sizeof(TIME_ZONE_INFORMATION) == 172);
-
 // The time zone every local-time display uses. The conversion goes through the full
 // zone rules rather than the simplified Windows record, so historical dates are right.
 class LocalTimeZone {
@@ -61,8 +49,6 @@ public:
     const QTimeZone& Zone() const { return m_zone; }
     FILETIME UtcToLocal(FILETIME utc) const;
     FILETIME LocalToUtc(FILETIME local) const;
-    // The zone as the Windows record (current standard/daylight biases).
-    TIME_ZONE_INFORMATION Information() const;
 
 private:
     QTimeZone m_zone;

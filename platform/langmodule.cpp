@@ -22,8 +22,7 @@ std::unique_ptr<LanguageModule> LanguageModule::Load(const QString& path, uint32
     if (v != buildNumber) {
         if (why)
             *why = QStringLiteral("%1 is for build %2, not %3").arg(path).arg(v).arg(buildNumber);
-        // Like the original, the library is not unloaded; it is just not used.
-        lib.release();
+        // The library stays loaded, just not used: QLibrary's destructor does not unload it.
         return nullptr;
     }
     std::unique_ptr<LanguageModule> m(new LanguageModule);

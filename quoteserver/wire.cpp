@@ -26,11 +26,6 @@ void PutText(RecordWriter& w, std::string_view bytes, size_t width)
     w.Zeros(width - n);
 }
 
-void PutText(RecordWriter& w, cp::CodePage cp, std::u16string_view text, size_t width)
-{
-    PutText(w, cp::FromUtf16(cp, text), width);
-}
-
 Bytes EmptyMessage(uint16_t type)
 {
     return Frame(type).Finish();

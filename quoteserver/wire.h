@@ -27,8 +27,6 @@ private:
 
 // A fixed-width single-byte text field: at most width - 1 bytes, NUL-padded.
 void PutText(RecordWriter& w, std::string_view bytes, size_t width);
-// The same from UTF-8 source text, encoded in the given code page.
-void PutText(RecordWriter& w, cp::CodePage cp, std::u16string_view text, size_t width);
 
 Bytes EmptyMessage(uint16_t type);
 Bytes ServerTimeMessage(FILETIME echoed);                       // 1

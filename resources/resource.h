@@ -50,7 +50,6 @@ inline constexpr uint32_t IDD_SELECT_SYMBOL = 255;
 inline constexpr uint32_t IDD_SYNT_MANAGER = 274;
 inline constexpr uint32_t IDD_SYNT_DETAILS = 276;
 inline constexpr uint32_t IDD_DRAG_TO_CHART = 366;
-inline constexpr uint32_t IDD_TOUR = 380;
 inline constexpr uint32_t IDD_MESSAGES = 430;
 inline constexpr uint32_t IDD_REPLACE = 587;
 // The "System Settings" sheet (named by its command) and its four pages; the order folder.

@@ -67,11 +67,6 @@ const std::unordered_map<uint32_t, const char16_t*>& FrameStrings()
         {DialogText(IDD_ABOUT, 1424), u"Russian Support forum"},
         {DialogText(IDD_ABOUT, 1430), u"Number of Processors: %d"},
         {DialogText(IDD_ABOUT, 1), u"OK"},
-        // Tour (380)
-        {DialogText(IDD_TOUR, 0), u"Kavel Halvora: Tour?"},
-        {DialogText(IDD_TOUR, 1152), u"Do you want to see interactive guide tour?"},
-        {DialogText(IDD_TOUR, 1), u"Yes"},
-        {DialogText(IDD_TOUR, 2), u"No"},
         // Message Center (430)
         {DialogText(IDD_MESSAGES, 0), u"Message Center"},
         {DialogText(IDD_MESSAGES, 1050), u"< Previous"},

@@ -19,20 +19,40 @@ PACKAGES=(
   locales
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+find_missing() {
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+}
+
+# The README's commands may run at once (scripts/run.sh while scripts/test.sh installs): they
+# install one after the other, and the second looks again at what is missing once the first is
+# done. Any other apt or dpkg at work is waited for too (its frontend lock).
+INSTALL_LOCK="${KH_DEPS_LOCK:-/tmp/kavel-install-deps.lock}"
+locked=0
+take_install_lock() {
+  [ "$locked" = 1 ] && return
+  { exec 9>>"$INSTALL_LOCK"; } 2>/dev/null || exec 9<"$INSTALL_LOCK"
+  flock 9
+  locked=1
+}
+APT_WAIT=(-o DPkg::Lock::Timeout=3600)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+find_missing
+if [ ${#missing[@]} -gt 0 ]; then
+  take_install_lock
+  find_missing
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $SUDO apt-get "${APT_WAIT[@]}" update -qq
+  $SUDO apt-get "${APT_WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # dante-server's package starts a daemon with its default config when it is installed; the
 # tests start their own on free ports. Only a daemon this run installed is stopped; a SOCKS
@@ -46,11 +66,20 @@ if [ "$stop_danted" = 1 ]; then
 fi
 # The interface tests also run under comma-decimal locales (German, Russian): generate them once.
 NEEDED_LOCALES=(de_DE.UTF-8 ru_RU.UTF-8)
-generate=0
-for l in "${NEEDED_LOCALES[@]}"; do
-  if ! locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8"; then
-    generate=1
-    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
-  fi
-done
-if [ "$generate" = 1 ]; then $SUDO locale-gen --keep-existing >/dev/null; fi
+missing_locales() {
+  for l in "${NEEDED_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8" || return 0
+  done
+  return 1
+}
+if missing_locales; then
+  take_install_lock
+  generate=0
+  for l in "${NEEDED_LOCALES[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8"; then
+      generate=1
+      grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  if [ "$generate" = 1 ]; then $SUDO locale-gen --keep-existing >/dev/null; fi
+fi

@@ -45,8 +45,7 @@ logs=build/asan/under-load
 rm -rf "$logs"
 mkdir -p "$logs"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source scripts/sanitizer-env.sh
 
 # The hogs: busy shells, ended by their process ids when the script ends.
 hog_pids=()

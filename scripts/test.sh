@@ -8,9 +8,7 @@ source scripts/env.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-# Leak reports from Qt's and fontconfig's one-time allocations are not ours to fix.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source scripts/sanitizer-env.sh
 # The suites mostly wait (for the quote server, for timers): twice as many run as there are
 # processors.
 ctest --preset asan -j "$((JOBS * 2))" "$@"

@@ -6,6 +6,7 @@
 // assembly and lifetime.
 
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 
@@ -92,6 +93,9 @@ public:
     virtual sSystemMessages& SystemMessages() = 0;
     virtual QLabel* StatusPane(uint32_t id) const = 0;
     virtual CChartView* ActiveChartView() const = 0;
+    // The page's floating charts, in the order they opened: the Window menu lists them after the
+    // MDI windows.
+    virtual std::vector<QWidget*> FloatingChartWindows() const = 0;
     virtual void OnSystemSettings() = 0;
     virtual void OpenChartDialog(const QString& symbol) = 0;
     virtual void OpenSyntheticManager() = 0;

@@ -558,6 +558,15 @@ CChartView* CMainFrame::ActiveChartView() const
     return PrintableChart();
 }
 
+std::vector<QWidget*> CMainFrame::FloatingChartWindows() const
+{
+    std::vector<QWidget*> out;
+    if (m_charts)
+        for (CChartFrameFloat* f : m_charts->FloatingFrames())
+            out.push_back(f);
+    return out;
+}
+
 CChartView* CMainFrame::PrintableChart() const
 {
     if (!m_mdi || !m_charts)

@@ -196,6 +196,7 @@ public:
     CChartView* PrintableChart() const override;
     // The chart the chart commands act on: the active floating chart, else the active docked one.
     CChartView* ActiveChartView() const override;
+    std::vector<QWidget*> FloatingChartWindows() const override;
 
     // --- Indicators: the catalogue, the add dialog, the indicator toolbar and the layers window
     AvailableIndicators& Catalogue() { return *m_catalogue; }

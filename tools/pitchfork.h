@@ -12,16 +12,6 @@ namespace kh {
 
 using sPitchforkParam = sAnchorTrio;
 
-// The pitchfork's hit test on the whole anchor pixels with the median's slope as
-// `px.slope`: no hit right of `plotEnd`; anchors 1, 2, 3 as squares of the tolerance, in that
-// order; else part 0 within the tolerance of the line through anchor 1 (left of it too).
-// -1: no hit.
-using sThreeAnchorPixels = sAnchorPixels;
-inline int ThreeAnchorHit(const sThreeAnchorPixels& px, int plotEnd, int x, int y)
-{
-    return WholeAnchorHit(px, px.slope, plotEnd, x, y);
-}
-
 // A straight segment in floating-point pixels.
 struct sSegment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

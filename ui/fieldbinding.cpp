@@ -1,26 +1,10 @@
 #include "ui/fieldbinding.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
 
 namespace kh {
-
-void CFieldBinding::Bind(QCheckBox* box, bool& field)
-{
-    m_fields.push_back({[box, &field] { box->setChecked(field); }, [box, &field] { field = box->isChecked(); }});
-}
-
-void CFieldBinding::Bind(QCheckBox* box, int32_t& field)
-{
-    m_fields.push_back({[box, &field] { box->setChecked(field != 0); }, [box, &field] { field = box->isChecked() ? 1 : 0; }});
-}
-
-void CFieldBinding::Bind(QCheckBox* box, uint32_t& field)
-{
-    m_fields.push_back({[box, &field] { box->setChecked(field != 0); }, [box, &field] { field = box->isChecked() ? 1 : 0; }});
-}
 
 void CFieldBinding::Bind(QComboBox* combo, int32_t& field)
 {

@@ -7,17 +7,12 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 
 namespace kh {
 
 class CFieldBinding {
 public:
-    void Bind(QCheckBox* box, bool& field);
-    // A flag kept as a whole number: 1 when checked, 0 when not.
-    void Bind(QCheckBox* box, int32_t& field);
-    void Bind(QCheckBox* box, uint32_t& field);
     // The index of the chosen entry; a value past either end of the list shows the entry at that end.
     void Bind(QComboBox* combo, int32_t& field);
 

@@ -563,12 +563,6 @@ float CBaseData::GetLastPrice() const
     return m_lastPrice;
 }
 
-int32_t CBaseData::GetBarCode(int index) const
-{
-    std::lock_guard g(BufferLock());
-    return index >= 0 && index < BarCount() ? m_codes[size_t(index)] : 0;
-}
-
 int CBaseData::BarHolding(FILETIME time) const
 {
     const int n = BarCount();
@@ -592,12 +586,6 @@ void CBaseData::AddDependent(CChartObject* dependent, int)
         return;
     std::lock_guard g(m_dependentsLock);
     m_dependents.push_back(dependent);
-}
-
-std::vector<CChartObject*> CBaseData::GetDependents() const
-{
-    std::lock_guard g(m_dependentsLock);
-    return m_dependents;
 }
 
 // --- Ranges ---
@@ -779,16 +767,6 @@ sBaseDataAppearance CBaseData::ViewAppearance(const CChartObjectView* view) cons
     return a;
 }
 
-void CBaseData::SaveParamAsDefault() const
-{
-    Host().WriteDefaultValue(QStringLiteral("BaseDataParam"), &m_param, sizeof m_param);
-}
-
-void CBaseData::SaveAppearanceAsDefault() const
-{
-    Host().WriteDefaultValue(QStringLiteral("BaseDataAppearance"), &m_appearance, sizeof m_appearance);
-}
-
 // --- Class record ---
 
 bool CBaseData::Save(QIODevice& file) const
@@ -896,8 +874,6 @@ bool CBaseData::GetIntradayRecord(int index, std::array<uint32_t, 7>& out, bool 
            ToMbfSingle(Value(kLineClose, index)), ToMbfSingle(Value(kLineVolume, index))};
     return true;
 }
-
-void RegisterSeriesKinds(CChartObjectKinds& kinds) { kinds.Add<CBaseData>(CBaseData::kTypeId); }
 
 KH_CHART_OBJECT_KIND(CBaseData, CBaseData::kTypeId);
 

@@ -27,7 +27,6 @@
 
 namespace kh {
 
-class CChartObjectKinds;
 class CDHistory;
 class CHistory;
 class CSymbol;
@@ -230,10 +229,6 @@ public:
     void SetShowSessionDelimiter(bool on) { m_showDelimiter = on ? 1 : 0; }
     COLORREF SessionDelimiterColour() const { return m_delimiterColour; }
     void SetSessionDelimiterColour(COLORREF c) { m_delimiterColour = c; }
-    // Writes the parameter or appearance block as the default of new series.
-    void SaveParamAsDefault() const;
-    void SaveAppearanceAsDefault() const;
-
     // --- State of the last build ---
     int GetBuiltCount() const;
     bool IsTooManyBars() const { return m_tooMany.load(); }
@@ -241,9 +236,7 @@ public:
     float GetLastPrice() const;
     float GetChangePercent() const { return m_changePercent.load(); }
     bool IsTwoSided() const;
-    int32_t GetBarCode(int index) const;
     CSymbol* GetSymbol() const { return m_symbol.load(); }
-    std::vector<CChartObject*> GetDependents() const;
     int GetLargestVisibleVolume() const { return m_largestVisibleVolume; }
 
 private:
@@ -347,8 +340,5 @@ private:
     int m_largestVisibleVolume = 0;
     std::optional<QFont> m_fontLarge, m_fontMedium, m_fontSmall;
 };
-
-// Kind 1 into the kinds table.
-void RegisterSeriesKinds(CChartObjectKinds& kinds);
 
 } // namespace kh

@@ -416,13 +416,6 @@ bool CChartObject::LoadDigits(QIODevice& file, int version)
     return true;
 }
 
-float CChartObject::GetMarkerOffset(float offset) const
-{
-    if (offset != 0)
-        return offset;
-    return m_currentView ? m_currentView->GetBarWidth() / 9.0f : 0.0f;
-}
-
 } // namespace kh
 
 namespace kh {

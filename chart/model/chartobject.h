@@ -263,8 +263,6 @@ public:
     bool SaveDigits(QIODevice& file) const;
     bool LoadDigits(QIODevice& file, int version);
 
-    // A width that follows the bar width: the offset itself, or bar width / 9 when it is 0.
-    float GetMarkerOffset(float offset) const;
 
     // --- Fields the chart window and the shell use ---
     uint32_t GetTypeId() const { return m_typeId; }

@@ -22,8 +22,6 @@ bool sGlyphStrip::Create()
     return true;
 }
 
-void sGlyphStrip::Destroy() { m_mask = QImage(); }
-
 QImage sGlyphStrip::Cell(int i, COLORREF colour) const
 {
     if (m_mask.isNull() || i < 0 || i >= kCells)

@@ -20,7 +20,6 @@ public:
 
     // Reads the artwork (compiled in); false when it cannot be read.
     bool Create();
-    void Destroy();
     bool IsCreated() const { return !m_mask.isNull(); }
 
     // Glyph i with its top-left cell corner at (x, y), in `colour`. Indices outside the strip

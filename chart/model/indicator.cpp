@@ -109,18 +109,6 @@ void CIndicator::RefreshSourceTexts()
     SetSymbolAndTitle(m_source->GetSymbolName(), title);
 }
 
-void CIndicator::ReallocBuffer(std::vector<float>& buffer, int n)
-{
-    std::lock_guard g(BufferLock());
-    buffer.resize(size_t(std::max(n, 1)));
-}
-
-void CIndicator::ReallocShiftedBuffer(std::vector<float>& buffer, int n, int shift)
-{
-    std::lock_guard g(BufferLock());
-    buffer.resize(size_t(std::max(shift, 0)) + size_t(std::max(n, 1)));
-}
-
 int CIndicator::FindBar(FILETIME time) const
 {
     std::lock_guard g(BufferLock());
@@ -375,12 +363,6 @@ void CIndicator::DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView
     for (int i = m_firstVisible; i <= end; i += 8)
         view->DrawSquareMarker(dc, BoundedInt(view->TimeToX(times[size_t(i)], GetPeriod())), view->PriceToY(series[i]),
                                colour);
-}
-
-void CIndicator::DrawLastValueLabel(Gdi& dc, const sLineAppearance& line, float value)
-{
-    if (CChartObjectView* view = GetCurrentView())
-        view->DrawPriceLabel(dc, line.showMarker, line.lineColor, line.markerTextColor, value, GetDigits());
 }
 
 } // namespace kh

@@ -73,16 +73,11 @@ public:
     // KPaint glyph `style` at x; `position` is the running y of that side and moves on by 14.
     void DrawGlyph(Gdi& dc, int style, int x, int& position, COLORREF brush, COLORREF pen);
     void DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView* view, COLORREF colour);
-    void DrawLastValueLabel(Gdi& dc, const sLineAppearance& line, float value);
 
     int FirstVisible() const { return m_firstVisible; }
     int LastVisible() const { return m_lastVisible; }
 
 protected:
-    // Output buffers: bar count values, never fewer than one; the contents are not kept.
-    void ReallocBuffer(std::vector<float>& buffer, int n);
-    // The same with room for a forward shift (values for bar i + shift at i + shift).
-    void ReallocShiftedBuffer(std::vector<float>& buffer, int n, int shift);
     CIndicator* SourceIndicator() const;
     // Bar count and period taken over from the source by SyncWithSource. The count changes only
     // under the buffer lock, with the buffers it sizes; the calculation reads it without.

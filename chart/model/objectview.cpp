@@ -11,6 +11,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/indicator.h"
 #include "chart/model/pricescale.h"
+#include "chart/model/textroom.h"
 #include "platform/codepage.h"
 
 namespace kh {
@@ -115,11 +116,6 @@ bool CChartObjectView::IsIndicator() const { return m_object && m_object->IsIndi
 bool CChartObjectView::IsTool() const { return m_object && m_object->IsTool(); }
 ATOM CChartObjectView::GetScaleAtom() const { return m_object ? m_object->GetScaleAtom() : 0; }
 
-COLORREF CChartObjectView::GetColor() const
-{
-    return m_object && IsVisible() ? m_object->GetColor() : kNoColor;
-}
-
 
 void CChartObjectView::BeginDrag(int x, int y)
 {
@@ -184,7 +180,13 @@ void CChartObjectView::Paint(Gdi& dc)
 {
     if (!m_chart || !m_object)
         return;
+    // The room tells the object's own value labels from its levels'.
+    CTextRoom* room = dc.TextRoom();
+    if (room)
+        room->SetLabelSource(this, false);
     m_object->DrawLinkedObjects(dc, this);
+    if (room)
+        room->SetLabelSource(this, true);
     const int n = m_chart->GetVisibleBarCount();
     if (n != 0) {
         if (m_pane)
@@ -195,6 +197,8 @@ void CChartObjectView::Paint(Gdi& dc)
     } else if (m_object->IsBaseData()) {
         m_object->DrawStatusBox(dc, this);
     }
+    if (room)
+        room->SetLabelSource(nullptr, false);
 }
 
 void CChartObjectView::SetAppearance(const void* block, uint32_t size)
@@ -295,8 +299,6 @@ QString CChartObjectView::GetScaleTypeText() const
 
 bool CChartObjectView::HasLinkedScale() const { return m_scale && m_scale->HasDependentScale(); }
 bool CChartObjectView::HasMasterScale() const { return m_scale && m_scale->Master(); }
-CPriceScale* CChartObjectView::GetLinkedScale() const { return m_scale ? m_scale->Partner() : nullptr; }
-
 void CChartObjectView::SetScaleDigits(int digits)
 {
     if (m_scale)
@@ -485,27 +487,6 @@ bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views)
             return false;
         if (index != -1 && !v->SaveScaleRange(file))
             return false;
-    }
-    return true;
-}
-
-bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views)
-{
-    if (version < CChartObjectView::kScaleLinkVersion)
-        return true;
-    for (size_t i = 0; i < views.size(); ++i) {
-        int32_t index = 0;
-        if (!chartio::Get(file, index))
-            return false;
-        if (index == -1)
-            continue;
-        // Only another view of this chart with a scale of its own can be the partner.
-        if (index < 0 || size_t(index) >= views.size() || size_t(index) == i || !views[i]->GetScale() ||
-            !views[size_t(index)]->GetScale())
-            return false;
-        if (!views[i]->LoadScaleRange(file))
-            return false;
-        views[i]->GetScale()->SetPartner(views[size_t(index)]->GetScale());
     }
     return true;
 }

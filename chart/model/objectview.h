@@ -73,7 +73,6 @@ public:
     bool IsIndicator() const;
     bool IsTool() const;
     ATOM GetScaleAtom() const;
-    COLORREF GetColor() const;
     void BeginDrag(int x, int y);
     int DragTo(int part, FILETIME time, float price, int bar, int arg);
     int SnapToPrice(QPoint& point, FILETIME barTime);
@@ -111,7 +110,6 @@ public:
     QString GetScaleTypeText() const;
     bool HasLinkedScale() const;
     bool HasMasterScale() const;
-    CPriceScale* GetLinkedScale() const;
     void SetScaleDigits(int digits);
     void SetScaleAtom(ATOM key);
     void DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits,
@@ -173,10 +171,9 @@ private:
 
 // The price-scale link block of a chart in a page file (from version 15), after its object
 // entries: per view in list order the i32 list index of the view whose scale is its partner, or
-// -1, and for a partner the 24-byte reference block. Writing numbers the views (save index).
-// Reading checks every index against the views of this chart; a bad or short block fails.
+// -1, and for a partner the 24-byte reference block. Writing numbers the views (save index);
+// the chart record reads the block back (CChartRecord).
 bool SaveScaleLinks(QIODevice& file, std::span<CChartObjectView* const> views);
-bool LoadScaleLinks(QIODevice& file, int version, std::span<CChartObjectView* const> views);
 
 // An int from whatever a drawing computes (a bar's x, a width, a volume): a bar may lie far
 // outside the device, and the conversion stays defined. NaN is 0; nothing leaves +-2^24, the

@@ -38,6 +38,12 @@ int64_t ToBound(double v) { return int64_t(std::clamp(v, -kBoundLimit, kBoundLim
 
 int ClampPixel(int64_t v) { return int(std::clamp<int64_t>(v, -kPixelLimit, kPixelLimit)); }
 
+// The strip's numbers start this far right of its left edge: its ticks reach 4 px into it, and
+// two free pixels keep them off the first glyph.
+constexpr int kNumberLeft = 6;
+// The smallest pixel size a number is drawn in to fit the strip.
+constexpr int kLeastNumberPixels = 8;
+
 struct Step {
     int64_t upTo;
     int64_t major, minor;
@@ -192,26 +198,6 @@ LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimu
 }
 
 } // namespace
-
-void CPriceScale::ValuesToY(std::span<const float> values, int* y) const
-{
-    const CPriceScale* r = GetRoot();
-    if (r->m_logarithmic) {
-        for (size_t i = 0; i < values.size(); ++i)
-            y[i] = r->LogY(values[i]);
-        return;
-    }
-    const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
-    ClearVectorUpperHalves();
-    size_t i = 0;
-#if defined(__SSE2__)
-    const LinearTerms::Wide w = t.Widened();
-    for (; i + 2 <= values.size(); i += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(y + i), LinearTerms::Pair(w, values.data() + i));
-#endif
-    for (; i < values.size(); ++i)
-        y[i] = t.Y(values[i]);
-}
 
 void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const
 {
@@ -528,12 +514,6 @@ void CPriceScale::SyncDependent()
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void CPriceScale::DrawStrip(Gdi& gdi, int right, COLORREF colour) const
-{
-    DrawStripTicks(gdi, right, colour);
-    DrawStripNumbers(gdi, right, colour);
-}
-
 void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
 {
     if (m_gradient)
@@ -545,6 +525,12 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
     gdi.IntersectClipRect({0, m_rect.top, std::max(right, m_rect.right) + 1, m_rect.bottom});
     gdi.SelectPen(GdiPen::Solid(colour));
     const int x0 = right - m_stripWidth + 4;
+    // The strip's ends of the ticks, which its numbers keep clear of.
+    CTextRoom* room = gdi.TextRoom();
+    auto mark = [&](int left, int y) {
+        if (room && y >= m_rect.top && y < m_rect.bottom)
+            room->AddMark({left, y, x0, y + 1});
+    };
 
     double v = m_bottomValue;
     for (int count = 0; count < 1001; ++count) {
@@ -552,6 +538,7 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
         if (y >= 0) {
             gdi.Line(x0 - 4, y, x0, y);
             gdi.Line(0, y, 4, y);
+            mark(x0 - 4, y);
         }
         if (y < m_rect.top || v > m_topValue)
             break;
@@ -563,6 +550,7 @@ void CPriceScale::DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const
         const int y = ValueToY(v);
         gdi.Line(x0 - 7, y, x0, y);
         gdi.Line(0, y, 7, y);
+        mark(x0 - 7, y);
         if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
             break;
         v += m_majorStep;
@@ -577,26 +565,48 @@ void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
     gdi.SetBkMode(BkTransparent);
     gdi.SetTextAlign(TaRight | TaTop);
     const CTextRoom* room = gdi.TextRoom();
-    // A number keeps its own height, and 16 px at least, from the one below it.
-    const int apart = std::max(16, gdi.TextHeight());
+    struct Number {
+        int y;
+        QString text;
+    };
+    std::vector<Number> numbers;
     double v = m_bottomValue;
-    int lastY = 0;
-    bool first = true;
     for (int count = 0; count < 1001; ++count) {
         const int y = ValueToY(v);
         if (y < m_rect.top || v > m_topValue + m_minorStep * 0.5)
             break;
-        // Only a number the pane holds whole, clear of every text and value label drawn: one
-        // cut at the pane's edge would print over the neighbouring pane's, one under a value
-        // label cannot be read.
-        const QString text = FormatNumber(float(v), m_digits);
-        const GdiRect cell = gdi.TextOutRect(right, y - 9, text);
-        if (RectInside(cell, m_rect) && (first || lastY - y >= apart) && (!room || room->IsFree(cell))) {
-            gdi.TextOut(right, y - 9, text);
-            lastY = y;
+        numbers.push_back({y, FormatNumber(float(v), m_digits)});
+        v += m_majorStep;
+    }
+    // The numbers stand right of the ticks' ends with a gap of two pixels, clear of the ticks
+    // and of the strip's line: a font too wide for that room is drawn smaller, as measured.
+    const int space = m_stripWidth - kNumberLeft;
+    QFont font = gdi.Font();
+    auto widest = [&] {
+        int w = 0;
+        for (const Number& n : numbers)
+            w = std::max(w, gdi.GetTextExtent(n.text).width());
+        return w;
+    };
+    while (font.pixelSize() > kLeastNumberPixels && widest() > space) {
+        font.setPixelSize(font.pixelSize() - 1);
+        gdi.SelectFont(font);
+    }
+    // A number keeps its own height, and 16 px at least, from the one below it.
+    const int apart = std::max(16, gdi.TextHeight());
+    int lastY = 0;
+    bool first = true;
+    for (const Number& n : numbers) {
+        // Only a number the pane holds whole, right of the ticks and clear of every text and value
+        // label drawn: one cut at the pane's edge would print over the neighbouring pane's, one
+        // under a value label cannot be read.
+        const GdiRect cell = gdi.TextOutRect(right, n.y - 9, n.text);
+        if (RectInside(cell, m_rect) && cell.left >= right - m_stripWidth + kNumberLeft && (first || lastY - n.y >= apart) &&
+            (!room || room->IsFree(cell))) {
+            gdi.TextOut(right, n.y - 9, n.text);
+            lastY = n.y;
             first = false;
         }
-        v += m_majorStep;
     }
     gdi.RestoreDC();
 }
@@ -604,67 +614,77 @@ void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
 void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits,
                                  int arrow, bool percent, double percentValue, double placement) const
 {
+    sValueLabel l;
+    l.boxColour = boxColour;
+    l.textColour = textColour;
+    l.arrow = arrow;
+    l.percent = percent;
+    l.font = m_pane ? m_pane->LabelFont() : gdi.Font();
+    l.text = FormatNumber(float(value), digits);
     gdi.SaveDC();
-    gdi.SelectBrush(GdiBrush::Solid(boxColour));
-    gdi.SelectPen(GdiPen::Solid(MakeColorRef(uint8_t(RedOf(boxColour) * 0.7), uint8_t(GreenOf(boxColour) * 0.7),
-                                             uint8_t(BlueOf(boxColour) * 0.7))));
-    gdi.SetTextColor(textColour);
-    gdi.SetBkMode(BkTransparent);
-    if (m_pane)
-        gdi.SelectFont(m_pane->LabelFont());
-
+    gdi.SelectFont(l.font);
     // The number ends two blanks before the box's right end.
-    const QString text = FormatNumber(float(value), digits);
-    const int blanks = gdi.GetTextExtent(QStringLiteral("  ")).width();
-    int y = ValueToY(placement != 0.0 ? placement : value);
+    l.blanks = gdi.GetTextExtent(QStringLiteral("  ")).width();
+    const int y = ValueToY(placement != 0.0 ? placement : value);
     const int right = m_rect.right;
     // A number wider than the strip widens the badge to the left, never losing its first digits
     // (the value's box reaches 5 px past the strip, the percent's ends at it).
-    int left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(text).width() - blanks - 2);
-    QString ptext;
+    l.left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(l.text).width() - l.blanks - 2);
     if (percent) {
         const QString number = FormatNumber(float(percentValue), 2);
-        ptext = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
-        left = std::min(left, right - gdi.GetTextExtent(ptext).width() - 2);
+        l.percentText = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
+        l.left = std::min(l.left, right - gdi.GetTextExtent(l.percentText).width() - 2);
     }
     // A box 15 px high, higher by the same on each side for a font that needs it.
-    const int grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
-    if (CTextRoom* room = gdi.TextRoom()) {
-        // A label stays in its pane, off every text and label drawn before it: moved to the
-        // nearest free place, or left out when the pane has none (or does not show the value).
-        const GdiRect whole{left, y - 9 - grow, right, percent ? y + 25 + 3 * grow : y + 8 + grow};
-        const std::optional<int> shift =
-            y >= m_rect.top && y < m_rect.bottom ? room->FreeShift(whole, m_rect.top, m_rect.bottom) : std::nullopt;
-        if (!shift) {
-            gdi.RestoreDC();
-            return;
-        }
-        y += *shift;
-        room->Reserve({whole.left, whole.top + *shift, whole.right, whole.bottom + *shift});
+    l.grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
+    gdi.RestoreDC();
+    CTextRoom* room = gdi.TextRoom();
+    if (!room) {
+        PaintValueLabel(gdi, l, y);
+        return;
     }
-    const GdiRect frame{left, y - 7 - grow, right, y + 8 + grow};
-    const GdiRect box{left, y - 9 - grow, right + 5 - blanks, y + 8 + grow};
-    constexpr unsigned kFormat = DtSingleLine | DtVCenter | DtRight;
-    gdi.FramedText(frame, text, box, kFormat, KeptLabel(gdi, frame, text, box, kFormat));
+    // The room places it: on its level, or stepped aside off what is drawn, or left out.
+    const GdiRect whole{l.left, y - 9 - l.grow, right, percent ? y + 25 + 3 * l.grow : y + 8 + l.grow};
+    room->AddLabel(gdi, {m_rect, whole, y, 7 + l.grow, l.text, [this, l, y](Gdi& d, int shift) {
+                             // In its pane, as the objects draw their labels.
+                             d.SelectClipRect({m_rect.left + 1, m_rect.top, m_rect.right, m_rect.bottom});
+                             PaintValueLabel(d, l, y + shift);
+                         }});
+}
 
-    if (arrow == 1 || arrow == 2) {
+void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
+{
+    gdi.SaveDC();
+    gdi.SelectBrush(GdiBrush::Solid(l.boxColour));
+    gdi.SelectPen(GdiPen::Solid(MakeColorRef(uint8_t(RedOf(l.boxColour) * 0.7), uint8_t(GreenOf(l.boxColour) * 0.7),
+                                             uint8_t(BlueOf(l.boxColour) * 0.7))));
+    gdi.SetTextColor(l.textColour);
+    gdi.SetBkMode(BkTransparent);
+    gdi.SelectFont(l.font);
+    const int right = m_rect.right, left = l.left, grow = l.grow;
+    const GdiRect frame{left, y - 7 - grow, right, y + 8 + grow};
+    const GdiRect box{left, y - 9 - grow, right + 5 - l.blanks, y + 8 + grow};
+    constexpr unsigned kFormat = DtSingleLine | DtVCenter | DtRight;
+    gdi.FramedText(frame, l.text, box, kFormat, KeptLabel(gdi, frame, l.text, box, kFormat));
+
+    if (l.arrow == 1 || l.arrow == 2) {
         // Rows of 1, 1, 3, 3, 5, 5 pixels from the point down (up arrow) or the other way.
-        const int t = y - 9, l = left;
+        const int t = y - 9;
         static constexpr int kHalf[6] = {0, 0, 1, 1, 2, 2};
         for (int row = 0; row < 6; ++row) {
-            const int half = kHalf[arrow == 1 ? row : 5 - row];
-            for (int x = l + 4 - half; x <= l + 4 + half; ++x)
-                gdi.SetPixel(x, t + 5 + row, textColour);
+            const int half = kHalf[l.arrow == 1 ? row : 5 - row];
+            for (int x = left + 4 - half; x <= left + 4 + half; ++x)
+                gdi.SetPixel(x, t + 5 + row, l.textColour);
         }
     }
 
-    if (percent) {
-        gdi.SelectBrush(GdiBrush::Solid(textColour));
+    if (l.percent) {
+        gdi.SelectBrush(GdiBrush::Solid(l.textColour));
         gdi.Rectangle(left, y + 7 + grow, right, y + 22 + 3 * grow);
-        gdi.SetTextColor(boxColour);
+        gdi.SetTextColor(l.boxColour);
         // Its text right under the value's, so the two do not meet.
         GdiRect pbox{left, y + 8 + grow, right, y + 25 + 3 * grow};
-        gdi.DrawText(ptext, pbox, DtSingleLine | DtVCenter | DtRight);
+        gdi.DrawText(l.percentText, pbox, DtSingleLine | DtVCenter | DtRight);
     }
     gdi.RestoreDC();
 }

@@ -59,8 +59,6 @@ public:
 
     // --- Mapping, through the root of the master chain.
     int ValueToY(double value) const;
-    // ValueToY of each value into `y` (as many as there are values), in one call.
-    void ValuesToY(std::span<const float> values, int* y) const;
     // The point (x[i], ValueToY(values[i])) of each value, x[i] bounded to an int as BoundedInt
     // does: a series line's points in one pass.
     void ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
@@ -124,14 +122,14 @@ public:
     void SyncDependent();
 
     // --- Drawing.
-    // The strip whole: its ground and ticks, then its numbers.
-    void DrawStrip(Gdi& gdi, int right, COLORREF colour) const;
     void DrawStripTicks(Gdi& gdi, int right, COLORREF colour) const;
-    // The numbers of the major ticks, each only where the pane holds it whole and, with a text
-    // room, where no text or value label is: a chart draws them after its objects.
+    // The numbers of the major ticks, right of the ticks' ends and clear of them (in a smaller
+    // size of the font when the strip is too narrow for the widest), each only where the pane
+    // holds it whole and, with a text room, where no text or value label is: a chart draws them
+    // after its objects.
     void DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const;
     // arrow 1 up, 2 down; a placement value other than 0 places the label there. With a text
-    // room the label keeps to its pane and off what is drawn: moved, or left out.
+    // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out.
     void DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits, int arrow,
                         bool percent, double percentValue, double placement) const;
     void DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2, double value1,
@@ -188,6 +186,16 @@ private:
     int LinearY(double value) const;
     int LogY(double value) const;
     static void Remove(std::vector<CPriceScale*>& list, CPriceScale* gone);
+    // A value label as measured, to be drawn where it is placed.
+    struct sValueLabel {
+        COLORREF boxColour = 0, textColour = 0;
+        int arrow = 0;
+        bool percent = false;
+        QFont font;
+        QString text, percentText;
+        int blanks = 0, left = 0, grow = 0;
+    };
+    void PaintValueLabel(Gdi& gdi, const sValueLabel& label, int y) const;
     // The kept pixels of a value label's box and number for this paint.
     GdiFramedText& KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,
                              unsigned format) const;

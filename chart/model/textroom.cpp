@@ -13,6 +13,19 @@ bool Meet(const GdiRect& a, const GdiRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The pane's own value: on its level, moved only as far as keeps its box in the pane, and never
+// so far that its box leaves the level.
+int OwnLabelShift(const CTextRoom::sLabelAsk& ask)
+{
+    const GdiRect& box = ask.box;
+    int shift = 0;
+    if (box.top < ask.pane.top)
+        shift = ask.pane.top - box.top;
+    else if (box.bottom > ask.pane.bottom)
+        shift = ask.pane.bottom - box.bottom;
+    return std::clamp(shift, -ask.reach, ask.reach);
+}
+
 } // namespace
 
 void CTextRoom::Clear()
@@ -20,6 +33,11 @@ void CTextRoom::Clear()
     m_texts.clear();
     m_taken.clear();
     m_queued.clear();
+    m_labels.clear();
+    m_marks.clear();
+    m_kept.clear();
+    m_keepLabels = false;
+    m_source = nullptr;
 }
 
 void CTextRoom::AddText(const GdiRect& rect, const QString& text, bool cut)
@@ -81,6 +99,95 @@ std::optional<int> CTextRoom::FreeShift(const GdiRect& r, int top, int bottom) c
     if (belowOk)
         return int(below);
     return std::nullopt;
+}
+
+void CTextRoom::AddLabel(Gdi& dc, sLabelAsk ask)
+{
+    if (m_keepLabels) {
+        m_kept.push_back({std::move(ask), m_source, m_sourceOwn});
+        return;
+    }
+    if (const std::optional<int> shift = LabelShift(ask))
+        DrawLabel(dc, ask, *shift);
+}
+
+std::optional<int> CTextRoom::LabelShift(const sLabelAsk& ask) const
+{
+    const GdiRect& pane = ask.pane;
+    // A label whose value the pane does not show has no level to sit on.
+    if (ask.level < pane.top || ask.level >= pane.bottom)
+        return std::nullopt;
+    // At most its own height away, so it still reads as the value of its line.
+    const int64_t height = ask.box.Height();
+    int64_t lo = std::max<int64_t>(-height, int64_t(pane.top) - ask.box.top);
+    int64_t hi = std::min<int64_t>(height, int64_t(pane.bottom) - ask.box.bottom);
+    // Never past a label placed before it: the higher value stays above.
+    for (const sLabel& l : m_labels) {
+        if (l.pane != pane || l.level == ask.level)
+            continue;
+        if (ask.level < l.level)
+            hi = std::min<int64_t>(hi, int64_t(l.at) - ask.level - 1);
+        else
+            lo = std::max<int64_t>(lo, int64_t(l.at) - ask.level + 1);
+    }
+    if (lo > hi)
+        return std::nullopt;
+    return FreeShift(ask.box, int(ask.box.top + lo), int(ask.box.bottom + hi));
+}
+
+void CTextRoom::DrawLabel(Gdi& dc, const sLabelAsk& ask, int shift)
+{
+    const GdiRect box{ask.box.left, ask.box.top + shift, ask.box.right, ask.box.bottom + shift};
+    Reserve(box);
+    m_labels.push_back({ask.pane, box, ask.level, ask.level + shift, ask.reach, ask.text, false});
+    dc.SaveDC();
+    ask.draw(dc, shift);
+    dc.RestoreDC();
+}
+
+void CTextRoom::PlaceLabels(Gdi& dc, const std::vector<const void*>& owners)
+{
+    std::vector<sKept> kept = std::move(m_kept);
+    m_kept.clear();
+    m_keepLabels = false;
+    m_source = nullptr;
+    // Each owner's first own label is its pane's value.
+    std::vector<bool> isOwn(kept.size(), false);
+    std::vector<const void*> seen;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const sKept& k = kept[i];
+        if (!k.own || !k.source || std::find(seen.begin(), seen.end(), k.source) != seen.end())
+            continue;
+        seen.push_back(k.source);
+        isOwn[i] = std::find(owners.begin(), owners.end(), k.source) != owners.end();
+    }
+    // Their places first, so the others keep off them; drawn last, so nothing covers them.
+    struct Placed {
+        size_t index;
+        int shift;
+    };
+    std::vector<Placed> own;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const sLabelAsk& ask = kept[i].ask;
+        if (!isOwn[i] || ask.level < ask.pane.top || ask.level >= ask.pane.bottom)
+            continue;
+        const int shift = OwnLabelShift(ask);
+        const GdiRect box{ask.box.left, ask.box.top + shift, ask.box.right, ask.box.bottom + shift};
+        Reserve(box);
+        m_labels.push_back({ask.pane, box, ask.level, ask.level + shift, ask.reach, ask.text, true});
+        own.push_back({i, shift});
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (isOwn[i])
+            continue;
+        if (const std::optional<int> shift = LabelShift(kept[i].ask))
+            DrawLabel(dc, kept[i].ask, *shift);
+    }
+    for (const Placed& p : own) {
+        dc.SaveDC();
+        kept[p.index].ask.draw(dc, p.shift);
+        dc.RestoreDC();
+    }
 }
 
 void CTextRoom::Queue(std::function<void(Gdi&)> draw) { m_queued.push_back(std::move(draw)); }

@@ -4,7 +4,10 @@
 // (value labels); a painter that places a label asks first and leaves the label out, or moves
 // it, when the room is taken, so no text overprints another. Labels that belong above every
 // object (Fibonacci levels over the bars) are queued and drawn once the objects are painted.
-// Tests and the end-to-end run read what was drawn.
+// Value labels on the price scales are placed here too: while a chart's objects paint they wait,
+// and each pane's own value (the main series' current price, an oscillator's value) is then
+// drawn on its level and above the others, which step aside at most their own height, never
+// past another label's level, or are left out. Tests and the end-to-end run read what was drawn.
 
 #include <functional>
 #include <optional>
@@ -24,6 +27,29 @@ public:
         bool cut = false;  // the clip took part of it
     };
 
+    // A value label as it was placed: its box (the percent's with it), its value's y and the y
+    // it was drawn at.
+    struct sLabel {
+        GdiRect pane;
+        GdiRect box;
+        int level = 0;
+        int at = 0;
+        int reach = 0;  // its frame's reach above and below the y it was drawn at
+        QString text;
+        bool own = false;  // its pane's own value, drawn on its level and over the others
+    };
+    // A value label that asks for its place: `box` is what it covers centred on `level`, its
+    // frame reaches `reach` pixels above and below that, and `draw` paints it that many pixels
+    // lower.
+    struct sLabelAsk {
+        GdiRect pane;
+        GdiRect box;
+        int level = 0;
+        int reach = 0;
+        QString text;
+        std::function<void(Gdi&, int shift)> draw;
+    };
+
     void Clear();
 
     // The drawing helper's record of a text it drew (text wholly clipped away is not drawn).
@@ -36,6 +62,26 @@ public:
     // `top` and `bottom` (bottom outside); none when there is no such room.
     std::optional<int> FreeShift(const GdiRect& r, int top, int bottom) const;
 
+    // A value label: placed and drawn at once, or, while the objects of a chart paint, kept for
+    // PlaceLabels.
+    void AddLabel(Gdi& dc, sLabelAsk ask);
+    // Labels added from now on are kept for PlaceLabels, with the object view that draws them
+    // (null: none) and whether they are its own values or those of its levels.
+    void KeepLabels(bool keep) { m_keepLabels = keep; }
+    void SetLabelSource(const void* source, bool own)
+    {
+        m_source = source;
+        m_sourceOwn = own;
+    }
+    // Places and draws the kept labels: the first own label of each source in `owners` on its
+    // level, the rest around them, and those on top.
+    void PlaceLabels(Gdi& dc, const std::vector<const void*>& owners);
+    const std::vector<sLabel>& Labels() const { return m_labels; }
+    // A line or tick drawn where text may go (a price scale's ticks and edge): no text may meet
+    // it, which is for its drawer to keep.
+    void AddMark(const GdiRect& r) { m_marks.push_back(r); }
+    const std::vector<GdiRect>& Marks() const { return m_marks; }
+
     // Drawn by DrawQueued, in the order queued, after every object of the chart.
     void Queue(std::function<void(Gdi&)> draw);
     void DrawQueued(Gdi& dc);
@@ -47,10 +93,28 @@ public:
     COLORREF Background() const { return m_background; }
 
 private:
+    struct sKept {
+        sLabelAsk ask;
+        const void* source;
+        bool own;
+    };
+    // Where a label that is not its pane's own value goes: the nearest free place within its own
+    // height and its pane that keeps it on its side of every label placed; none when there is
+    // none.
+    std::optional<int> LabelShift(const sLabelAsk& ask) const;
+    // Reserves its box where it goes and draws it there.
+    void DrawLabel(Gdi& dc, const sLabelAsk& ask, int shift);
+
     COLORREF m_background = 0xFFFFFF;
     std::vector<sText> m_texts;
     std::vector<GdiRect> m_taken;
     std::vector<std::function<void(Gdi&)>> m_queued;
+    std::vector<sLabel> m_labels;
+    std::vector<GdiRect> m_marks;
+    std::vector<sKept> m_kept;
+    bool m_keepLabels = false;
+    const void* m_source = nullptr;
+    bool m_sourceOwn = false;
 };
 
 // A label over the chart's objects (a Fibonacci level's over the bars): `text` at (x, y) with the

@@ -535,24 +535,6 @@ void CChartCommandHandler::RemoveRemovableObjects()
     CommonEnding();
 }
 
-void CChartView::RemoveObjectView(CChartObject* object)
-{
-    if (!object)
-        return;
-    CChartObjectView* current = object->GetCurrentView();
-    auto it = std::find_if(m_s.views.begin(), m_s.views.end(), [current](const auto& v) { return v.get() == current; });
-    if (!current || it == m_s.views.end())
-        return;
-    if (m_mouseCtl.Mouse().selected == current)
-        m_mouseCtl.Mouse().selected = nullptr;
-    if (CChartArea* p = PaneOf(current))
-        p->DetachScale(current->GetScale());
-    m_s.views.erase(it);
-    object->SetCurrentView(nullptr);
-    RemoveEmptyPanes();
-    update();
-}
-
 void CChartView::DetachAllViews()
 {
     m_mouseCtl.Select(nullptr);

@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "chart/view/chartlock.h"
 #include "resources/icons/icons.h"
 #include "platform/msgbox.h"
@@ -11,11 +13,49 @@
 
 namespace kh {
 
+namespace {
+
+constexpr char kNormalRect[] = "khNormalRect";
+const QString kKeeperName = QStringLiteral("NormalRectKeeper");
+
+// Writes the window's rectangle down as it leaves the normal state: the state has changed then,
+// the rectangle not yet (the MDI window sets it after). The MDI window's own corrections of its
+// state come as overrides, some after the rectangle changed: they are not a change of state.
+class CNormalRectKeeper : public QObject {
+public:
+    explicit CNormalRectKeeper(QWidget& w) : QObject(&w)
+    {
+        setObjectName(kKeeperName);
+        w.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        constexpr Qt::WindowStates kAway = Qt::WindowMaximized | Qt::WindowMinimized;
+        if (e->type() != QEvent::WindowStateChange)
+            return false;
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if (!change->isOverride() && !(change->oldState() & kAway))
+            watched->setProperty(kNormalRect, static_cast<QWidget*>(watched)->geometry());
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepNormalRect(QMdiSubWindow& w)
+{
+    if (!w.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly))
+        new CNormalRectKeeper(w);
+}
+
 sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized)
 {
     sWindowPlacement p;
     p.showCmd = maximized ? kShowMaximized : minimized ? kShowMinimized : kShowNormal;
-    const QRect r = w.normalGeometry().isValid() ? w.normalGeometry() : w.geometry();
+    const QRect kept = w.property(kNormalRect).toRect();
+    const QRect r = w.normalGeometry().isValid() ? w.normalGeometry()
+                    : (maximized || minimized) && kept.isValid() ? kept
+                                                                 : w.geometry();
     p.left = r.left();
     p.top = r.top();
     p.right = r.left() + r.width();
@@ -73,15 +113,6 @@ bool MayCloseChart(const CChartView& view, bool closingWithWorkspace)
 bool CChartHome::SavePlacement(QIODevice& file) const
 {
     return WritePlacement(file, PlacementOf(m_window, m_window.isMaximized(), m_window.isMinimized()));
-}
-
-bool CChartHome::LoadPlacement(QIODevice& file)
-{
-    sWindowPlacement p;
-    if (!ReadPlacement(file, p))
-        return false;
-    ApplyPlacement(m_window, p);
-    return true;
 }
 
 bool CChartHome::Save(QIODevice& file) const
@@ -161,8 +192,17 @@ void CChartFrame::changeEvent(QEvent* e)
 
 // ---------------------------------------------------------------- CChartFrameFloat
 
+namespace {
+
+// A dialog's type makes the window transient for its owner; the buttons are a frame window's.
+constexpr Qt::WindowFlags kFloatingFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+} // namespace
+
 CChartFrameFloat::CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent)
-    : QWidget(parent, Qt::Window), CChartHome(*this, frameHost, new CChartView(viewHost, this))
+    : QWidget(parent, parent ? kFloatingFlags : Qt::WindowFlags(Qt::Window)),
+      CChartHome(*this, frameHost, new CChartView(viewHost, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_view->SetFloating(true);
@@ -170,6 +210,35 @@ CChartFrameFloat::CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& fr
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     connect(m_view, &CChartView::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+void CChartFrameFloat::setVisible(bool visible)
+{
+    QWidget* owner = parentWidget();
+    if (visible && owner && !owner->isVisible()) {
+        if (!m_showWithOwner)
+            owner->installEventFilter(this);
+        m_showWithOwner = true;
+        return;
+    }
+    if (!visible && m_showWithOwner) {
+        m_showWithOwner = false;
+        owner->removeEventFilter(this);
+    }
+    QWidget::setVisible(visible);
+}
+
+bool CChartFrameFloat::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Show && m_showWithOwner) {
+        watched->removeEventFilter(this);
+        // After the owner's own mapping, unless hidden or closed meanwhile.
+        QMetaObject::invokeMethod(this, [this] {
+            if (std::exchange(m_showWithOwner, false))
+                QWidget::setVisible(true);
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void CChartFrameFloat::closeEvent(QCloseEvent* e)

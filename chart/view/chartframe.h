@@ -34,6 +34,10 @@ enum : uint32_t { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
 // a placement applied to a window (edges clamped; an empty rectangle keeps the geometry).
 sWindowPlacement PlacementOf(const QWidget& w, bool maximized, bool minimized);
 void ApplyPlacement(QWidget& w, const sWindowPlacement& p);
+// The toolkit hands out no rectangle a maximised or minimised MDI window comes back to: from
+// here on the window keeps the one it had when last neither, and PlacementOf takes it as its
+// normal rectangle (the MDI area calls this for every window it takes).
+void KeepNormalRect(QMdiSubWindow& w);
 
 bool WritePlacement(QIODevice& file, const sWindowPlacement& p);
 // False on a short read; the length field is set to 44 whatever the file held.
@@ -65,9 +69,8 @@ public:
         if (sender != m_view)
             m_view->ShowSyncedCursor(barTime);
     }
-    // The placement only; the chart record follows it in the page file.
+    // The placement only; the chart record follows it in the page file (Load reads both).
     bool SavePlacement(QIODevice& file) const;
-    bool LoadPlacement(QIODevice& file);
     // The frame record of a page file: the placement, then the chart record. Load applies the
     // placement and the caption only when the whole record is good; LoadError() says why not.
     bool Save(QIODevice& file) const;
@@ -108,13 +111,23 @@ private:
     bool m_moved = false;
 };
 
+// A top-level window owned by `parent` (the main window): it stays above its owner, as the
+// window manager keeps a transient window above the one it belongs to, and goes with it.
 class CChartFrameFloat : public QWidget, public CChartHome {
     Q_OBJECT
 public:
     CChartFrameFloat(IChartViewHost& viewHost, IChartFrameHost& frameHost, QWidget* parent = nullptr);
 
+    // Mapped before its owner, the window manager would not keep it above the owner (openbox
+    // does not): until the owner shows, a show waits for it.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool m_showWithOwner = false;
 };
 
 // The frame's title bar follows the chart's caption flag; position and size are kept.

@@ -1018,19 +1018,19 @@ void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 
 // ---------------------------------------------------------------- previews
 
-void CChartView::PaintPreviews(Gdi& dc)
+void CMouseController::PaintPreviews(Gdi& dc)
 {
-    if (IsChartUnusable(*this))
+    if (IsChartUnusable(m_v))
         return;
-    if (IDrawingTool* tool = m_mouseCtl.PendingDrawingTool(); tool && m_mouseCtl.Mouse().pendingView && m_mouseCtl.Mouse().pendingView->GetPane()) {
+    if (IDrawingTool* tool = PendingDrawingTool(); tool && m_m.pendingView && m_m.pendingView->GetPane()) {
         dc.SaveDC();
-        tool->DrawRubberBand(dc, m_mouseCtl.Mouse().lastDragX, m_mouseCtl.Mouse().lastDragY, m_mouseCtl.Mouse().previewValue, this);
+        tool->DrawRubberBand(dc, m_m.lastDragX, m_m.lastDragY, m_m.previewValue, &m_v);
         dc.RestoreDC();
     }
-    if (m_mouseCtl.Mouse().dragPreview && m_mouseCtl.Mouse().selected)
-        if (auto* tool = dynamic_cast<IDrawingTool*>(m_mouseCtl.Mouse().selected->GetObject())) {
+    if (m_m.dragPreview && m_m.selected)
+        if (auto* tool = dynamic_cast<IDrawingTool*>(m_m.selected->GetObject())) {
             dc.SaveDC();
-            tool->DrawDragPreview(dc, m_mouseCtl.Mouse().lastDragX, m_mouseCtl.Mouse().lastDragY, m_mouseCtl.Mouse().previewValue);
+            tool->DrawDragPreview(dc, m_m.lastDragX, m_m.lastDragY, m_m.previewValue);
             dc.RestoreDC();
         }
 }

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "chart/model/basedata.h"
 #include "chart/model/charthost.h"
@@ -126,6 +128,24 @@ void KeepTextOffIcons(CTextRoom& room, const std::vector<CornerIcon>& icons)
         room.Reserve(IconBox(c));
 }
 
+// The view whose value each pane shows on its level: the pane's first main series, else its
+// first indicator.
+std::vector<const void*> PaneOwners(const std::vector<std::unique_ptr<CChartObjectView>>& views)
+{
+    std::vector<const IChartPane*> panes;
+    std::vector<const void*> owners;
+    for (const bool mainSeries : {true, false})
+        for (const auto& v : views) {
+            const IChartPane* pane = v->GetPane();
+            if (!pane || v->IsTool() || (mainSeries && !v->IsBaseData()) ||
+                std::find(panes.begin(), panes.end(), pane) != panes.end())
+                continue;
+            panes.push_back(pane);
+            owners.push_back(v.get());
+        }
+    return owners;
+}
+
 // The XOR line that shows where a held splitter stops.
 void DrawSplitterLine(Gdi& dc, int y, int width)
 {
@@ -155,6 +175,166 @@ void PaintDigitalZoom(Gdi& dc, QImage& image, int x, int y)
     dc.SelectBrush(GdiBrush::Hollow());
     dc.Rectangle(x - 75, y - 50, x + 76, y + 51);
     dc.RestoreDC();
+}
+
+using ViewList = std::vector<std::unique_ptr<CChartObjectView>>;
+
+// The chart's ground: its colour, its gradient or the host's paper texture.
+void PaintPaper(Gdi& dc, QImage& image, const CChartView& view)
+{
+    const sChartLook& look = view.Look();
+    const GdiRect all{0, 0, image.width(), image.height()};
+    const QImage* paper = look.paper ? view.Host().PaperImage() : nullptr;
+    if (look.gradient) {
+        dc.FillSolidRect(all, look.secondary);
+        const int y1 = int(all.top + 0.45 * all.Height());
+        const int y2 = int(all.bottom - 0.45 * all.Height());
+        dc.GradientFillV({0, 0, all.right, y1}, look.background, look.secondary);
+        dc.GradientFillV({0, y2, all.right, all.bottom}, look.secondary, look.background);
+    } else if (paper && !paper->isNull()) {
+        // Taken at the view's place on the screen, so the texture stays still when it moves.
+        const QPoint origin = view.isVisible() ? view.mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+        QPainter& p = dc.Painter();
+        p.drawTiledPixmap(all.ToQRect(), QPixmap::fromImage(*paper), origin);
+    } else {
+        dc.FillSolidRect(all, look.background);
+    }
+}
+
+// Each view's scale reset, fed and ranged, then the linked roots brought together; how many
+// views have a linked scale.
+int RefreshScaleStates(const ViewList& views)
+{
+    int linked = 0;
+    for (const auto& v : views) {
+        v->ResetRange();
+        if (v->HasLinkedScale())
+            ++linked;
+    }
+    for (const auto& v : views)
+        v->UpdateScaleRange();
+    for (const auto& v : views)
+        v->ApplyScaleToPane();
+    auto linkedRoot = [](const CChartObjectView* v) { return !v->HasMasterScale() && v->HasLinkedScale(); };
+    for (const auto& v : views)
+        if (linkedRoot(v.get()))
+            v->UpdateScaleMetrics();
+    for (const auto& v : views)
+        if (linkedRoot(v.get()))
+            v->MatchLinkedScale();
+    for (const auto& v : views)
+        if (linkedRoot(v.get()))
+            v->BalanceLinkedOffsets();
+    for (const auto& v : views)
+        if (linkedRoot(v.get()))
+            v->FitLinkedScale();
+    for (const auto& v : views)
+        if (linkedRoot(v.get()))
+            v->ResetLinkedScale();
+    return linked;
+}
+
+// Each pane takes the scale of its first view that has one.
+void AttachPaneScales(const CChartAreas& panes, const ViewList& views)
+{
+    for (int i = 0; i < panes.Count(); ++i) {
+        CChartArea* pane = panes.GetAt(i);
+        for (const auto& v : views) {
+            if (v->GetPane() != pane || !v->GetScale())
+                continue;
+            pane->AttachScale(v->GetScale());
+            break;
+        }
+    }
+}
+
+// The strips of the panes' scales with their ticks; their numbers come after the objects.
+void PaintScaleTicks(Gdi& dc, const CChartAreas& panes, const ViewList& views)
+{
+    for (int i = 0; i < panes.Count(); ++i) {
+        CChartArea* pane = panes.GetAt(i);
+        for (const auto& v : views) {
+            if (v->GetPane() != pane || !v->GetScale())
+                continue;
+            dc.SaveDC();
+            dc.SelectFont(pane->LabelFont());
+            v->GetScale()->DrawStripTicks(dc, pane->Rect().right, panes.TextColour());
+            dc.RestoreDC();
+            break;
+        }
+    }
+}
+
+void PaintLabelsOverObjects(Gdi& dc, CTextRoom& room, const CChartAreas& panes)
+{
+    // Labels queued by the objects (above the bars), then the numbers of the scales where the
+    // objects' value labels and those left room.
+    room.DrawQueued(dc);
+    for (int i = 0; i < panes.Count(); ++i) {
+        CChartArea* pane = panes.GetAt(i);
+        if (CPriceScale* scale = pane->GetPriceScale()) {
+            dc.SaveDC();
+            dc.SelectFont(pane->LabelFont());
+            scale->DrawStripNumbers(dc, pane->Rect().right, panes.TextColour());
+            dc.RestoreDC();
+        }
+    }
+}
+
+void PaintMainSeriesViews(Gdi& dc, const ViewList& views)
+{
+    for (const auto& v : views)
+        if (v->IsBaseData()) {
+            dc.SaveDC();
+            v->Paint(dc);
+            dc.RestoreDC();
+        }
+}
+
+// The corner pictures, and in picture mode the credit.
+void PaintCornerIcons(Gdi& dc, const CChartView& view, int linkedScales)
+{
+    const int right = view.width(), bottom = view.height();
+    const int strip = view.Panes().PriceScaleWidth();
+    const sChartLook& look = view.Look();
+    for (const CornerIcon& c : CornerIcons(right, bottom, strip, linkedScales > 0, view.Axis().ScrollOffset(), look.pictureMode))
+        DrawIcon(dc, c.icon, c.x, c.y, c.size, look.background);
+    dc.SelectClipNone();
+    if (look.pictureMode) {
+        dc.SaveDC();
+        dc.SetTextColor(0x000000);
+        dc.SetTextAlign(TaRight | TaTop);
+        dc.SetBkMode(BkTransparent);
+        dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
+        dc.RestoreDC();
+    }
+}
+
+// The link to a quotes window: our chain picture, on that window's colour while the chart is
+// linked to one, on whatever lies under it otherwise. Its square starts 1 px inside the link
+// icon's place and runs past the bottom of the chart.
+void PaintLinkIcon(Gdi& dc, const CChartView& view)
+{
+    const GdiRect place = view.LinkIconRect();
+    const GdiRect square{place.left + 1, place.top + 1, place.left + 33, place.top + 33};
+    dc.SaveDC();
+    dc.SelectClipNone();
+    if (COLORREF linked = 0; view.Host().LinkedQuotesColour(&view, linked))
+        dc.FillSolidRect(square, linked);
+    icons::Named(QStringLiteral("chart-link")).paint(&dc.Painter(), square.ToQRect());
+    dc.RestoreDC();
+}
+
+// The time scroll bar, where shown, as the axis's scroll state says.
+void ApplyScrollBar(const CChartTimeAxis& axis, sChartViewState& state)
+{
+    const sTimeScrollInfo& s = axis.ScrollInfo();
+    if (!s.valid || !state.scrollShown)
+        return;
+    const QSignalBlocker block(state.scrollBar);
+    state.scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
+    state.scrollBar->setPageStep(s.page);
+    state.scrollBar->setValue(s.position);
 }
 
 } // namespace
@@ -195,8 +375,8 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
         // Busy: what needs no timeline, and the next update paints the rest.
         PaintBackground(dc, image);
         dc.SetBkMode(BkTransparent);
-        PaintCornerIcons(dc);
-        PaintMainSeriesViews(dc);
+        PaintCornerIcons(dc, *this, m_linkedScales);
+        PaintMainSeriesViews(dc, m_s.views);
         return;
     }
     std::lock_guard held(*lock, std::adopt_lock);
@@ -205,7 +385,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
 
 void CChartView::PaintBackground(Gdi& dc, QImage& image)
 {
-    PaintPaper(dc, image);
+    PaintPaper(dc, image, *this);
     if (!m_look.label.isEmpty()) {
         dc.SaveDC();
         dc.SelectFont(m_labelFont);
@@ -216,37 +396,17 @@ void CChartView::PaintBackground(Gdi& dc, QImage& image)
     }
 }
 
-void CChartView::PaintPaper(Gdi& dc, QImage& image)
-{
-    const GdiRect all{0, 0, image.width(), image.height()};
-    const QImage* paper = m_look.paper ? m_host.PaperImage() : nullptr;
-    if (m_look.gradient) {
-        dc.FillSolidRect(all, m_look.secondary);
-        const int y1 = int(all.top + 0.45 * all.Height());
-        const int y2 = int(all.bottom - 0.45 * all.Height());
-        dc.GradientFillV({0, 0, all.right, y1}, m_look.background, m_look.secondary);
-        dc.GradientFillV({0, y2, all.right, all.bottom}, m_look.secondary, m_look.background);
-    } else if (paper && !paper->isNull()) {
-        // Taken at the view's place on the screen, so the texture stays still when it moves.
-        const QPoint origin = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-        QPainter& p = dc.Painter();
-        p.drawTiledPixmap(all.ToQRect(), QPixmap::fromImage(*paper), origin);
-    } else {
-        dc.FillSolidRect(all, m_look.background);
-    }
-}
-
 void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
 {
     if (!series || !m_axis.BuildFootprintTimeline(series, series->FootprintBarWidth(), series->FootprintColumnWidth()))
         return;
     auto local = [this](FILETIME t) { return LocalTime(t); };
     dc.SetBkMode(BkTransparent);
-    RefreshScaleStates();
+    m_linkedScales = RefreshScaleStates(m_s.views);
     KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
                                              m_axis.ScrollOffset(), m_look.pictureMode));
-    AttachPaneScales();
-    PaintPriceScales(dc);
+    AttachPaneScales(m_panes, m_s.views);
+    PaintScaleTicks(dc, m_panes, m_s.views);
     m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
     // A chart this account cannot use shows nothing of its objects, footprint or not.
     if (m_lockStamp > 0 && m_lockStamp != m_host.UsableLockLevel()) {
@@ -255,10 +415,10 @@ void CChartView::PaintFootprint(Gdi& dc, CBaseData* series)
     } else {
         PaintObjectViews(dc);
     }
-    PaintLabelsOverObjects(dc);
+    PaintLabelsOverObjects(dc, m_textRoom, m_panes);
     m_axis.Draw(dc, width() - m_panes.PriceScaleWidth(), local, nullptr);
-    PaintCornerIcons(dc);
-    PaintPreviews(dc);
+    PaintCornerIcons(dc, *this, m_linkedScales);
+    m_mouseCtl.PaintPreviews(dc);
     if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
         DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
     m_lastPaintFull = true;
@@ -286,19 +446,19 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         // A series whose settings build no bar keeps its panes and axes; it says why in its pane.
         if (auto* series = dynamic_cast<CBaseData*>(only); series && !series->EmptyBuildReason().isEmpty()) {
             dc.SetBkMode(BkTransparent);
-            RefreshScaleStates();
-            AttachPaneScales();
-            PaintPriceScales(dc);
+            m_linkedScales = RefreshScaleStates(m_s.views);
+            AttachPaneScales(m_panes, m_s.views);
+            PaintScaleTicks(dc, m_panes, m_s.views);
             m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
             m_axis.Draw(dc, stripRight, local, {});
         }
-        PaintCornerIcons(dc);
-        PaintMainSeriesViews(dc);
+        PaintCornerIcons(dc, *this, m_linkedScales);
+        PaintMainSeriesViews(dc, m_s.views);
         return;
     }
-    ApplyScrollBar();
-    RefreshScaleStates();
-    AttachPaneScales();
+    ApplyScrollBar(m_axis, m_s);
+    m_linkedScales = RefreshScaleStates(m_s.views);
+    AttachPaneScales(m_panes, m_s.views);
     // A new price moves the bars; the layers under them stay as they were unless the scales,
     // the timeline or the chart's settings moved too.
     if (reuseLayers)
@@ -321,7 +481,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         KeepTextOffIcons(m_textRoom, CornerIcons(width(), height(), m_panes.PriceScaleWidth(), m_linkedScales > 0,
                                                  m_axis.ScrollOffset(), m_look.pictureMode));
         m_textRoom.Reserve(LinkIconRect());
-        PaintPriceScales(dc);
+        PaintScaleTicks(dc, m_panes, m_s.views);
         m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
         CBaseData* single = dynamic_cast<CBaseData*>(only);
         m_axis.Draw(dc, stripRight, local,
@@ -359,14 +519,14 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
             dc.TextOut(5, 5, QStringLiteral("Locked"));
         PaintObjectViews(dc);
     }
-    PaintLabelsOverObjects(dc);
+    PaintLabelsOverObjects(dc, m_textRoom, m_panes);
     if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
-    PaintCornerIcons(dc);
-    PaintLinkIcon(dc);
+    PaintCornerIcons(dc, *this, m_linkedScales);
+    PaintLinkIcon(dc, *this);
     if (m_look.pipsMeter && m_mouseCtl.Mouse().pipsPane)
         PaintPipsMeter(dc);
-    PaintPreviews(dc);
+    m_mouseCtl.PaintPreviews(dc);
     if (m_mouseCtl.Mouse().buttonDown && m_mouseCtl.Mouse().interaction == kDragSplitter)
         DrawSplitterLine(dc, m_mouseCtl.Mouse().lastDragY, width());
     if (m_look.digitalZoom)
@@ -378,49 +538,6 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         dc.InvertRect({a, 0, b, image.height()});
     }
     m_lastPaintFull = true;
-}
-
-void CChartView::RefreshScaleStates()
-{
-    m_linkedScales = 0;
-    for (const auto& v : m_s.views) {
-        v->ResetRange();
-        if (v->HasLinkedScale())
-            ++m_linkedScales;
-    }
-    for (const auto& v : m_s.views)
-        v->UpdateScaleRange();
-    for (const auto& v : m_s.views)
-        v->ApplyScaleToPane();
-    auto linked = [](const CChartObjectView* v) { return !v->HasMasterScale() && v->HasLinkedScale(); };
-    for (const auto& v : m_s.views)
-        if (linked(v.get()))
-            v->UpdateScaleMetrics();
-    for (const auto& v : m_s.views)
-        if (linked(v.get()))
-            v->MatchLinkedScale();
-    for (const auto& v : m_s.views)
-        if (linked(v.get()))
-            v->BalanceLinkedOffsets();
-    for (const auto& v : m_s.views)
-        if (linked(v.get()))
-            v->FitLinkedScale();
-    for (const auto& v : m_s.views)
-        if (linked(v.get()))
-            v->ResetLinkedScale();
-}
-
-void CChartView::AttachPaneScales()
-{
-    for (int i = 0; i < m_panes.Count(); ++i) {
-        CChartArea* pane = m_panes.GetAt(i);
-        for (const auto& v : m_s.views) {
-            if (v->GetPane() != pane || !v->GetScale())
-                continue;
-            pane->AttachScale(v->GetScale());
-            break;
-        }
-    }
 }
 
 CChartView::sLayersKey CChartView::LayersKey() const
@@ -482,38 +599,6 @@ CChartView::sLayersKey CChartView::LayersKey() const
     return key;
 }
 
-void CChartView::PaintPriceScales(Gdi& dc)
-{
-    for (int i = 0; i < m_panes.Count(); ++i) {
-        CChartArea* pane = m_panes.GetAt(i);
-        for (const auto& v : m_s.views) {
-            if (v->GetPane() != pane || !v->GetScale())
-                continue;
-            dc.SaveDC();
-            dc.SelectFont(pane->LabelFont());
-            v->GetScale()->DrawStripTicks(dc, pane->Rect().right, m_panes.TextColour());
-            dc.RestoreDC();
-            break;
-        }
-    }
-}
-
-void CChartView::PaintLabelsOverObjects(Gdi& dc)
-{
-    // Labels queued by the objects (above the bars), then the numbers of the scales where the
-    // objects' value labels and those left room.
-    m_textRoom.DrawQueued(dc);
-    for (int i = 0; i < m_panes.Count(); ++i) {
-        CChartArea* pane = m_panes.GetAt(i);
-        if (CPriceScale* scale = pane->GetPriceScale()) {
-            dc.SaveDC();
-            dc.SelectFont(pane->LabelFont());
-            scale->DrawStripNumbers(dc, pane->Rect().right, m_panes.TextColour());
-            dc.RestoreDC();
-        }
-    }
-}
-
 QVariantMap CChartView::TextLayout() const
 {
     QVariantList panes, texts;
@@ -526,6 +611,22 @@ QVariantMap CChartView::TextLayout() const
         texts.push_back(QVariantMap{{QStringLiteral("rect"), t.rect.ToQRect()},
                                     {QStringLiteral("text"), t.text},
                                     {QStringLiteral("cut"), t.cut}});
+    QVariantList labels, marks;
+    for (const CTextRoom::sLabel& l : m_textRoom.Labels()) {
+        int pane = -1;
+        for (int i = 0; i < m_panes.Count() && pane < 0; ++i)
+            if (m_panes.GetAt(i)->Rect() == l.pane)
+                pane = i;
+        labels.push_back(QVariantMap{{QStringLiteral("pane"), pane},
+                                     {QStringLiteral("box"), l.box.ToQRect()},
+                                     {QStringLiteral("level"), l.level},
+                                     {QStringLiteral("at"), l.at},
+                                     {QStringLiteral("reach"), l.reach},
+                                     {QStringLiteral("text"), l.text},
+                                     {QStringLiteral("own"), l.own}});
+    }
+    for (const GdiRect& m : m_textRoom.Marks())
+        marks.push_back(m.ToQRect());
     return {{QStringLiteral("full"), m_lastPaintFull},
             {QStringLiteral("size"), m_textRoomSize},
             {QStringLiteral("panes"), panes},
@@ -534,7 +635,9 @@ QVariantMap CChartView::TextLayout() const
             {QStringLiteral("leastPaneHeight"), CChartAreas::kMinPaneHeight},
             {QStringLiteral("readablePriceHeight"), CChartAreas::kReadablePriceHeight},
             {QStringLiteral("linkIcon"), LinkIconRect().ToQRect()},
-            {QStringLiteral("texts"), texts}};
+            {QStringLiteral("texts"), texts},
+            {QStringLiteral("labels"), labels},
+            {QStringLiteral("marks"), marks}};
 }
 
 void CChartView::PaintObjectViews(Gdi& dc)
@@ -544,6 +647,8 @@ void CChartView::PaintObjectViews(Gdi& dc)
         explicit Placing(sPlacedTimes& p) : placed(p) { placed.on = true, placed.valid = false; }
         ~Placing() { placed.on = placed.valid = false; }
     } placing(m_placed);
+    // The value labels wait until every object has drawn: each pane's own value is placed first.
+    m_textRoom.KeepLabels(true);
     for (auto it = m_s.views.rbegin(); it != m_s.views.rend(); ++it) {
         CChartObjectView* v = it->get();
         if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
@@ -553,6 +658,7 @@ void CChartView::PaintObjectViews(Gdi& dc)
         }
     }
     dc.SelectClipNone();
+    m_textRoom.PlaceLabels(dc, PaneOwners(m_s.views));
 }
 
 void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
@@ -570,16 +676,6 @@ void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, 
         p.period = period;
         p.valid = true;
     }
-}
-
-void CChartView::PaintMainSeriesViews(Gdi& dc)
-{
-    for (const auto& v : m_s.views)
-        if (v->IsBaseData()) {
-            dc.SaveDC();
-            v->Paint(dc);
-            dc.RestoreDC();
-        }
 }
 
 void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
@@ -612,38 +708,6 @@ void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)
         }
     }
     m_panes.DrawInfo(dc, image, panes, m_look.background);
-}
-
-// The link to a quotes window: our chain picture, on that window's colour while the chart is
-// linked to one, on whatever lies under it otherwise. Its square starts 1 px inside the link
-// icon's place and runs past the bottom of the chart.
-void CChartView::PaintLinkIcon(Gdi& dc)
-{
-    const GdiRect place = LinkIconRect();
-    const GdiRect square{place.left + 1, place.top + 1, place.left + 33, place.top + 33};
-    dc.SaveDC();
-    dc.SelectClipNone();
-    if (COLORREF linked = 0; m_host.LinkedQuotesColour(this, linked))
-        dc.FillSolidRect(square, linked);
-    icons::Named(QStringLiteral("chart-link")).paint(&dc.Painter(), square.ToQRect());
-    dc.RestoreDC();
-}
-
-void CChartView::PaintCornerIcons(Gdi& dc)
-{
-    const int right = width(), bottom = height();
-    const int strip = m_panes.PriceScaleWidth();
-    for (const CornerIcon& c : CornerIcons(right, bottom, strip, m_linkedScales > 0, m_axis.ScrollOffset(), m_look.pictureMode))
-        DrawIcon(dc, c.icon, c.x, c.y, c.size, m_look.background);
-    dc.SelectClipNone();
-    if (m_look.pictureMode) {
-        dc.SaveDC();
-        dc.SetTextColor(0x000000);
-        dc.SetTextAlign(TaRight | TaTop);
-        dc.SetBkMode(BkTransparent);
-        dc.TextOut(right - strip - 22, 5, QStringLiteral("Created with Kavel"));
-        dc.RestoreDC();
-    }
 }
 
 void CChartView::PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text)

@@ -364,32 +364,6 @@ CChartObjectView* CChartView::FindFirstViewInPane(const IChartPane* pane) const
     return nullptr;
 }
 
-std::vector<CIndicator*> CChartView::GetPaneIndicators(const IChartPane* pane) const
-{
-    std::vector<CIndicator*> out;
-    for (const auto& v : m_s.views) {
-        CChartObject* o = v->GetObject();
-        if (v->GetPane() != pane || !v->IsVisible() || !o || !o->IsIndicator())
-            continue;
-        out.push_back(static_cast<CIndicator*>(o));
-    }
-    return out;
-}
-
-bool CChartView::ShowsHistory(const CHistory* history, bool continuous) const
-{
-    if (!history)
-        return false;
-    for (const auto& v : m_s.views) {
-        if (!v->IsBaseData())
-            continue;
-        CChartObject* o = v->GetObject();
-        if (m_host.FindHistory(o->GetSymbolName(), PeriodOfObject(o), continuous ? o->GetContinuousMode() : 0) == history)
-            return true;
-    }
-    return false;
-}
-
 CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scaleKey, const CChartObjectView* asking) const
 {
     for (const auto& v : m_s.views)
@@ -465,17 +439,6 @@ void CChartView::LookChanged()
     m_s.scrollBar->setVisible(m_s.scrollShown);
     Layout();
     update();
-}
-
-void CChartView::ApplyScrollBar()
-{
-    const sTimeScrollInfo& s = m_axis.ScrollInfo();
-    if (!s.valid || !m_s.scrollShown)
-        return;
-    const QSignalBlocker block(m_s.scrollBar);
-    m_s.scrollBar->setRange(s.minimum, std::max(s.minimum, s.maximum - s.page));
-    m_s.scrollBar->setPageStep(s.page);
-    m_s.scrollBar->setValue(s.position);
 }
 
 } // namespace kh

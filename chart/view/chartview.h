@@ -179,10 +179,6 @@ public:
     CChartObjectView* GetObjectViewAt(int index) const;
     CChartObject* GetOnlyMainSeries() const;
     CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
-    std::vector<CIndicator*> GetPaneIndicators(const IChartPane* pane) const;
-    // A main series of the chart is drawn from that very history: looked up by its symbol and
-    // period, and with `continuous` by its continuous mode too.
-    bool ShowsHistory(const CHistory* history, bool continuous) const;
     // A UTC time in the display time zone.
     FILETIME LocalTime(FILETIME utc) const;
     int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
@@ -264,8 +260,11 @@ public:
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
     // rectangles top to bottom), "axis" (the time axis with the 20 px above it where its day
     // labels go and the corner below it), "pricePane" (its index, -1 none),
-    // "leastPaneHeight", "readablePriceHeight", "linkIcon" (the link icon's place), and "texts":
-    // per text its "rect" (cell), "text" and "cut" (part of it clipped away).
+    // "leastPaneHeight", "readablePriceHeight", "linkIcon" (the link icon's place), "texts": per
+    // text its "rect" (cell), "text" and "cut" (part of it clipped away), "labels": per value label its "pane" (index), "box",
+    // "level" (its value's y), "at" (the y it was drawn at), "reach" (of its frame above and
+    // below that), "text" and "own" (its pane's own value), and "marks": the rectangles of the
+    // scales' ticks and edges no text may meet.
     QVariantMap TextLayout() const;
     IChartViewHost& Host() const { return m_host; }
 
@@ -287,7 +286,6 @@ public:
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
     void SetSymbol(const QString& symbol, int period);
-    void RemoveObjectView(CChartObject* object);
     // Takes a view out of the chart (its object is not told).
     void TakeOutView(CChartObjectView* view);
     void DetachAllViews();
@@ -310,22 +308,13 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
-    void RefreshScaleStates();
-    void PaintPriceScales(Gdi& dc);
-    void PaintLabelsOverObjects(Gdi& dc);
     void PaintObjectViews(Gdi& dc);
-    void PaintMainSeriesViews(Gdi& dc);
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
-    void PaintCornerIcons(Gdi& dc);
-    void PaintLinkIcon(Gdi& dc);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
-    // The background (colour, gradient or paper) and the label over it; PaintPaper the first.
-    void PaintPaper(Gdi& dc, QImage& image);
-    // Each pane takes the scale of its first view that has one.
-    void AttachPaneScales();
     // What the layers under the objects (background, label, scale ticks, panes, time axis)
     // show; equal keys paint equal layers.
     struct sLayersKey {
@@ -338,8 +327,6 @@ private:
     };
     sLayersKey LayersKey() const;
     void PaintFootprint(Gdi& dc, CBaseData* series);
-    void ApplyScrollBar();
-    void PaintPreviews(Gdi& dc);
 
     IChartViewHost& m_host;
     // What the parts share with the view (chartviewstate.h).

@@ -26,6 +26,7 @@ class CChartArea;
 class CChartObject;
 class CChartObjectView;
 class CChartView;
+class Gdi;
 struct sChartViewState;
 class IDrawingTool;
 
@@ -87,6 +88,9 @@ public:
     void HoldTick(const QPoint& p, FILETIME now);
 
     // --- Drawing tools
+    // What the mouse is placing or dragging, over the chart: the pending tool's rubber band and
+    // the drag preview of the selected tool.
+    void PaintPreviews(Gdi& dc);
     // A drawing-tool command: the same command again drops the pending tool.
     void OnToolCommand(uint32_t command);
     IDrawingTool* PendingDrawingTool() const;

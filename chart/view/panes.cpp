@@ -123,6 +123,8 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
     dc.Line(m_rect.left, m_rect.top, m_rect.left, m_rect.bottom);
     m_stripWidth = kStripWidth;
     dc.Line(m_rect.right - kStripWidth, m_rect.top, m_rect.right - kStripWidth, m_rect.bottom);
+    if (room)
+        room->AddMark({m_rect.right - kStripWidth, m_rect.top, m_rect.right - kStripWidth + 1, m_rect.bottom});
 
     const CChartTimeAxis& axis = m_owner.Axis();
     if (m_grid && m_scale && !times.empty() && period > 0) {
@@ -407,11 +409,6 @@ CChartArea* CChartAreas::SplitterAt(int x, int y) const
     return nullptr;
 }
 
-bool CChartAreas::IsOnNameBox(int x, int y) const
-{
-    return std::any_of(m_panes.begin(), m_panes.end(), [&](const auto& p) { return p->IsOnNameBox(x, y); });
-}
-
 int CChartAreas::PriceScaleWidth() const
 {
     if (m_panes.empty())
@@ -477,15 +474,6 @@ void CChartAreas::RemoveUnused()
         r.bottom -= 1;
         Layout(r);
     }
-}
-
-void CChartAreas::Remove(CChartArea* pane)
-{
-    const int i = IndexOf(pane);
-    if (pane && pane == m_pricePane)
-        m_pricePane = nullptr;
-    if (i >= 0)
-        m_panes.erase(m_panes.begin() + i);
 }
 
 void CChartAreas::SetTextColour(COLORREF c)

@@ -157,7 +157,6 @@ public:
     int IndexOf(const IChartPane* pane) const;
     CChartArea* PaneAt(int x, int y) const;
     CChartArea* SplitterAt(int x, int y) const;
-    bool IsOnNameBox(int x, int y) const;
     // The first pane's strip width after setting it to 65; 65 without panes.
     int PriceScaleWidth() const;
     // Moves the splitter on the top edge of `pane`; it stops the panes' least heights from the
@@ -169,7 +168,6 @@ public:
     void MarkAllUnused();
     // Removes the panes not in use, last to first, laying out again after each.
     void RemoveUnused();
-    void Remove(CChartArea* pane);
 
     void SetTextColour(COLORREF c);
     COLORREF TextColour() const { return m_textColour; }

@@ -292,25 +292,6 @@ FILETIME CChartTimeAxis::GetVisibleBarTime(int index) const
 
 FILETIME CChartTimeAxis::GetLastBarTime() const { return m_times.empty() ? 0 : m_times.back(); }
 
-int CChartTimeAxis::FindBarOfTime(FILETIME time) const
-{
-    if (!m_reference)
-        return 0;
-    std::lock_guard lock(m_reference->BufferLock());
-    const std::span<const FILETIME> times = m_reference->GetTimes();
-    const int n = std::min(m_reference->GetBarCount(), int(times.size()));
-    if (n <= 0)
-        return 0;
-    // The bar holding the time; a time before the first bar or after the last one gives 0.
-    auto it = std::upper_bound(times.begin(), times.begin() + n, time);
-    if (it == times.begin())
-        return 0;
-    const int i = int(it - times.begin()) - 1;
-    if (times[size_t(i)] == time)
-        return i;
-    return i < n - 1 ? i : 0;
-}
-
 void CChartTimeAxis::BeginZoomDrag(int x, int y)
 {
     m_dragBarWidth = m_barWidth;

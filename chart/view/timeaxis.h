@@ -57,7 +57,6 @@ public:
     float BarToXForPeriod(int period, int bar) const;
     FILETIME GetVisibleBarTime(int index) const;
     FILETIME GetLastBarTime() const;
-    int FindBarOfTime(FILETIME time) const;
     int GetPlotRight() const { return m_rect.right - m_rightMargin; }
     int GetRightMarginLessBar() const { return m_rightMargin - int(m_period * m_ppm); }
 

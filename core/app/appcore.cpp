@@ -43,6 +43,7 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
     , m_singleCopy(m_dataFolder)
     , m_servers(m_dataFolder)
     , m_synthetics(m_dataFolder, this)
+    , m_syntHistories(m_histories)
     , m_histories(m_dataFolder, &m_syntHistories)
     , m_feed(std::make_shared<CDataFeed>(*this, context))
     , m_requests(requests ? *requests : *m_feed)
@@ -53,6 +54,8 @@ CAppCore::CAppCore(ICoreHost& host, QString appKey, QObject* context, IFeedReque
 {
     m_exchanges.SetFolder(m_dataFolder);
     m_symbolInfo.SetFolder(m_dataFolder);
+    // The quote windows' times are shown in the frame's zone, as the charts' are.
+    m_tickers->SetDisplayZone(host.TimeZone());
     m_feed->Subscribe(m_tickers, ev::kPoolOnFeedLo, ev::kPoolOnFeedHi);
 }
 
@@ -406,7 +409,7 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
     const auto* synthetic = dynamic_cast<const CSyntSymbol*>(symbol);
     if (CHistory* h = m_histories.Find(name, period, source)) {
         // A synthetic symbol made again under the name of a deleted one takes over its history.
-        if (synthetic && !m_syntHistories.IsAttached(m_histories, *h))
+        if (synthetic && !m_syntHistories.IsAttached(*h))
             AttachSynthetic(*h, *synthetic);
         // The charts of an open history take its bars again.
         ForListeners([h](IMarketListener& l) { l.OnHistorySnapshot(*h); });
@@ -433,7 +436,7 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
             return !used || (l && l->HasData());
         };
         if (hasData(formula.useFirst, formula.first) && hasData(formula.useSecond, formula.second))
-            m_syntHistories.Rebuild(m_histories, *h);
+            m_syntHistories.Rebuild(*h);
         return h;
     }
     // Without the record a new history never matches a quote's id.
@@ -448,17 +451,17 @@ CHistory* CAppCore::FindOrCreateHistory(const QString& name, int32_t period, uin
 
 void CAppCore::AttachSynthetic(CHistory& history, const CSyntSymbol& symbol)
 {
-    m_syntHistories.Attach(m_histories, history, symbol.Formula(), symbol.GetId(), symbol.GetDescription());
+    m_syntHistories.Attach(history, symbol.Formula(), symbol.GetId(), symbol.GetDescription());
 }
 
 void CAppCore::OnSyntheticChanged(const CSyntSymbol& symbol)
 {
-    m_syntHistories.Redefine(m_histories, symbol.GetId(), symbol.GetName(), symbol.Formula(), symbol.GetDescription());
+    m_syntHistories.Redefine(symbol.GetId(), symbol.GetName(), symbol.Formula(), symbol.GetDescription());
 }
 
 void CAppCore::OnSyntheticRemoved(uint32_t id)
 {
-    m_syntHistories.Detach(m_histories, id);
+    m_syntHistories.Detach(id);
 }
 
 void CAppCore::RerequestHistories()

@@ -266,7 +266,8 @@ private:
     CSymbolInfoBank m_symbolInfo;
     CSymbolList m_symbols;
     CSyntSymbolsBank m_synthetics;
-    // The reader thread rebuilds synthetic histories too: made before the bank, gone after it.
+    // The reader thread rebuilds synthetic histories too: made before the bank, gone after it;
+    // they are the bank's and guarded by its HistoryLock.
     CSyntheticHistories m_syntHistories;
     // HistoryLock lives in the bank: it exists before the reader thread that takes it.
     CHistoryBank m_histories;

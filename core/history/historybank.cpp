@@ -327,18 +327,6 @@ void CHistoryBank::ApplyTotal(const sTotalRecord& record, bool offer)
         h->OnTotal(offer, record.size, uint32_t(record.lastSize));
 }
 
-void CHistoryBank::ApplyMessage100(const uint8_t* payload, size_t size)
-{
-    if (size >= sizeof(sTotalRecord))
-        ApplyTotal(RecordAt<sTotalRecord>(payload), false);
-}
-
-void CHistoryBank::ApplyMessage101(const uint8_t* payload, size_t size)
-{
-    if (size >= sizeof(sTotalRecord))
-        ApplyTotal(RecordAt<sTotalRecord>(payload), true);
-}
-
 std::vector<CHistory*> CHistoryBank::ApplySymbolRecord(const QString& name, const sSymbolRecord& record)
 {
     std::vector<CHistory*> changed;
@@ -412,7 +400,7 @@ void CHistoryBank::UpdateSynthetics(CHistory& leg, bool rebuild)
 {
     std::lock_guard lock(m_historyLock);
     if (m_synthetics)
-        m_synthetics->UpdateFromLeg(*this, leg, rebuild);
+        m_synthetics->UpdateFromLeg(leg, rebuild);
 }
 
 } // namespace kh

@@ -29,8 +29,8 @@ class CHistoryBank;
 class ISyntheticHistories {
 public:
     // After a leg's quote or trade (`rebuild`) and once its synchronisation finished. Under
-    // HistoryLock, on the UI thread or the feed's reader thread.
-    virtual void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) = 0;
+    // the bank's HistoryLock, on the UI thread or the feed's reader thread.
+    virtual void UpdateFromLeg(CHistory& leg, bool rebuild) = 0;
 
 protected:
     ~ISyntheticHistories() = default;
@@ -81,9 +81,6 @@ public:
     bool ApplyQuote(uint32_t id, float first, float second, FILETIME time, bool& hasHistory);
     // `volumeWord` as it travels: bit 31 is the trade-side flag.
     bool ApplyTrade(uint32_t id, float price, uint32_t volumeWord, FILETIME time, bool& hasHistory);
-    // Messages 100 and 101 (20-byte payloads; shorter ones are dropped).
-    void ApplyMessage100(const uint8_t* payload, size_t size);
-    void ApplyMessage101(const uint8_t* payload, size_t size);
     // The same as a record: the bid (100) or offer (101) size and the last size.
     void ApplyTotal(const sTotalRecord& record, bool offer);
     // Message 5 for the symbol `name`: its histories take the record (id and session) and keep

@@ -11,7 +11,6 @@ namespace kh {
 namespace {
 
 constexpr size_t kBlockSize = sizeof(sHistoryBlockHead) + 4;     // head and source
-constexpr size_t kSnapshotSize = sizeof(sHistoryInfo) + 16 + 16 + 4;  // info, two texts, source
 
 // The most bytes zero-run coding can expand `coded` bytes to: every pair "00 FF" gives 255.
 uint64_t MaxDecodedSize(size_t coded)
@@ -121,18 +120,6 @@ CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, si
     if (h->IsActive())
         bank.UpdateSynthetics(*h, false);
     return h;
-}
-
-CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* payload, size_t size)
-{
-    if (size < kSnapshotSize)
-        return nullptr;
-    char text1[16], text2[16];
-    std::memcpy(text1, payload + 424, 16);
-    std::memcpy(text2, payload + 440, 16);
-    uint32_t source;
-    std::memcpy(&source, payload + 456, 4);
-    return OnHistorySnapshotMessage(bank, payload, FieldText(cp::Ansi, text1), FieldText(cp::Ansi, text2), source);
 }
 
 CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* info424, const QString& text1,

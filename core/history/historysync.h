@@ -36,9 +36,8 @@ HistoryBlockResult OnHistoryBlockMessage(CHistoryBank& bank, const uint8_t* payl
 // histories on it.
 CHistory* OnHistoryRecordsMessage(CHistoryBank& bank, const uint8_t* payload, size_t size);
 
-// Message 24, on the UI thread: the history it updated, or null. The second form takes the
-// payload as the dispatcher splits it: the 424-byte info record, the two texts, the source.
-CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* payload, size_t size);
+// Message 24, on the UI thread: the history it updated, or null. The payload as the dispatcher
+// splits it: the 424-byte info record, the two texts, the source.
 CHistory* OnHistorySnapshotMessage(CHistoryBank& bank, const uint8_t* info424, const QString& text1,
                                    const QString& text2, uint32_t source);
 

@@ -29,8 +29,6 @@ public:
     // Something else in the lock file's place (a folder, a link, a pipe) is damage: it is
     // moved aside as "Running.lock.bad" and the lock made anew.
     Result Take(QString* why = nullptr);
-    // True when this copy holds the data folder.
-    bool TryLock() { return Take() == Result::Taken; }
     bool IsLocked() const { return m_fd >= 0; }
     QString FilePath() const { return m_path; }
 

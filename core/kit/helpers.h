@@ -49,12 +49,6 @@ float RoundToDecimals(float value, int n);
 // The nearest whole number, halves upward (2.5 -> 3, -2.5 -> -2).
 float RoundHalfUp(float x);
 
-// 0x??RRGGBB -> 0x00BBGGRR.
-constexpr uint32_t SwapRedBlue(uint32_t colour)
-{
-    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
-}
-
 // Week of the year, weeks starting on Sunday; week 1 holds 1 January. 0 for an invalid date.
 int GetWeekOfYear(const SYSTEMTIME& t);
 

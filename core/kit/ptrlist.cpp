@@ -58,40 +58,10 @@ int CPtrList::Add(void* item)
     return m_count == before ? 0 : m_count;
 }
 
-void CPtrList::AddHead(void* item)
-{
-    std::lock_guard g(m_lock);
-    InsertLocked(0, item);
-}
-
-void CPtrList::InsertAt(int index, void* item)
-{
-    std::lock_guard g(m_lock);
-    if (index < 0 || index > m_count)
-        return;
-    InsertLocked(index, item);
-}
-
-int CPtrList::Find(const void* item) const
-{
-    std::lock_guard g(m_lock);
-    for (int i = 0; i < m_count; ++i)
-        if (m_items[i] == item)
-            return i;
-    return -1;
-}
-
 void* CPtrList::GetAt(int index) const
 {
     std::lock_guard g(m_lock);
     return index >= 0 && index < m_count ? m_items[index] : nullptr;
-}
-
-void CPtrList::SetAt(int index, void* item)
-{
-    std::lock_guard g(m_lock);
-    if (index >= 0 && index < m_count)
-        m_items[index] = item;
 }
 
 int CPtrList::Remove(const void* item)
@@ -105,13 +75,6 @@ int CPtrList::Remove(const void* item)
         }
     }
     return 0;
-}
-
-void CPtrList::RemoveAll()
-{
-    // Locked as well: an unlocked write of the count would race with the other operations.
-    std::lock_guard g(m_lock);
-    m_count = 0;
 }
 
 int CPtrList::GetCount() const

@@ -4,6 +4,8 @@
 // libm's VEX-encoded functions, a caller's loop - can leave them so; a loop of SSE code clears
 // them once before it starts, which costs nothing.
 
+#include "core/kit/vectorwidth.h"
+
 namespace kh {
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -11,8 +13,7 @@ __attribute__((target("avx"))) inline void ZeroUpperAvx() { __builtin_ia32_vzero
 
 inline void ClearVectorUpperHalves()
 {
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
+    if (ProcessorVectorUnits().avx)
         ZeroUpperAvx();
 }
 #else

@@ -173,18 +173,6 @@ sDHistoryBar* CDHistory::GetBarAt(int i)
     return i >= 0 && size_t(i) < m_bars.size() ? &m_bars[size_t(i)] : nullptr;
 }
 
-int32_t CDHistory::GetBarMinIndex(int i) const
-{
-    const sDHistoryBar* b = GetBarAt(i);
-    return b ? b->lowest : 0;
-}
-
-int32_t CDHistory::GetBarMaxIndex(int i) const
-{
-    const sDHistoryBar* b = GetBarAt(i);
-    return b ? b->highest : 0;
-}
-
 bool CDHistory::LoadBytes(std::span<const uint8_t> bytes, QString* error)
 {
     std::optional<sDHistoryFileData> d = ParseDHistoryFile(bytes, error);

@@ -116,9 +116,6 @@ public:
     // Under Lock(): the bar, or null.
     const sDHistoryBar* GetBarAt(int i) const KH_REQUIRES(m_lock);
     sDHistoryBar* GetBarAt(int i) KH_REQUIRES(m_lock);
-    // Under Lock(): the bar's lowest and highest level, 0 without bar i.
-    int32_t GetBarMinIndex(int i) const KH_REQUIRES(m_lock);
-    int32_t GetBarMaxIndex(int i) const KH_REQUIRES(m_lock);
     // Under Lock().
     float GetLastPrice() const KH_REQUIRES(m_lock) { return m_lastPrice; }
     bool IsReset() const KH_REQUIRES(m_lock) { return m_reset; }

@@ -177,10 +177,9 @@ void CSyntheticHistories::WriteRecord(CHistory& history, const sSyntFormula& for
     history.SetSymbolRecord(r);
 }
 
-void CSyntheticHistories::Attach(CHistoryBank& bank, CHistory& history, const sSyntFormula& formula, uint32_t id,
-                                 const QString& description)
+void CSyntheticHistories::Attach(CHistory& history, const sSyntFormula& formula, uint32_t id, const QString& description)
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     history.SetSyntheticFlag(true);
     WriteRecord(history, formula, id, description);
     const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const sEntry& e) { return e.history == &history; });
@@ -190,16 +189,16 @@ void CSyntheticHistories::Attach(CHistoryBank& bank, CHistory& history, const sS
         m_entries.push_back(sEntry{&history, formula});
 }
 
-bool CSyntheticHistories::IsAttached(CHistoryBank& bank, const CHistory& history) const
+bool CSyntheticHistories::IsAttached(const CHistory& history) const
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const sEntry& e) { return e.history == &history; });
 }
 
-void CSyntheticHistories::Redefine(CHistoryBank& bank, uint32_t id, const QString& name, const sSyntFormula& formula,
+void CSyntheticHistories::Redefine(uint32_t id, const QString& name, const sSyntFormula& formula,
                                    const QString& description)
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     std::vector<sEntry> kept;
     for (sEntry& e : m_entries) {
         if (e.history->GetSymbolId() != id) {
@@ -217,15 +216,15 @@ void CSyntheticHistories::Redefine(CHistoryBank& bank, uint32_t id, const QStrin
         updated.seenSecond = e.seenSecond && formula.second == e.formula.second;
         e = updated;
         WriteRecord(*e.history, formula, id, description);
-        RebuildEntry(bank, e);
+        RebuildEntry(e);
         kept.push_back(e);
     }
     m_entries = std::move(kept);
 }
 
-void CSyntheticHistories::Detach(CHistoryBank& bank, uint32_t id)
+void CSyntheticHistories::Detach(uint32_t id)
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     std::erase_if(m_entries, [&](const sEntry& e) {
         if (e.history->GetSymbolId() != id)
             return false;
@@ -236,21 +235,21 @@ void CSyntheticHistories::Detach(CHistoryBank& bank, uint32_t id)
     });
 }
 
-bool CSyntheticHistories::Rebuild(CHistoryBank& bank, CHistory& history)
+bool CSyntheticHistories::Rebuild(CHistory& history)
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     for (const sEntry& e : m_entries)
         if (e.history == &history)
-            return RebuildEntry(bank, e);
+            return RebuildEntry(e);
     return false;
 }
 
-bool CSyntheticHistories::RebuildEntry(CHistoryBank& bank, const sEntry& e)
+bool CSyntheticHistories::RebuildEntry(const sEntry& e)
 {
     const int32_t period = e.history->GetPeriod();
     // The legs are always the plain histories, whatever source the synthetic one has.
-    CHistory* a = e.formula.useFirst ? bank.Find(e.formula.first, period, 0) : nullptr;
-    CHistory* b = e.formula.useSecond ? bank.Find(e.formula.second, period, 0) : nullptr;
+    CHistory* a = e.formula.useFirst ? m_bank.Find(e.formula.first, period, 0) : nullptr;
+    CHistory* b = e.formula.useSecond ? m_bank.Find(e.formula.second, period, 0) : nullptr;
     const bool legsThere = (!e.formula.useFirst || a) && (!e.formula.useSecond || b);
     // Each leg's bars are copied under its own lock, the result stored under the synthetic's.
     m_legA.clear();
@@ -284,9 +283,9 @@ bool CSyntheticHistories::UsesLeg(sEntry& e, const QString& name, int32_t period
     return uses && (e.seenFirst || !e.formula.useFirst) && (e.seenSecond || !e.formula.useSecond);
 }
 
-void CSyntheticHistories::UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool /*rebuild*/)
+void CSyntheticHistories::UpdateFromLeg(CHistory& leg, bool /*rebuild*/)
 {
-    std::lock_guard lock(bank.HistoryLock());
+    std::lock_guard lock(m_bank.HistoryLock());
     if (leg.GetSource() != 0 || m_entries.empty())
         return;
     const QString name = leg.GetName();
@@ -294,7 +293,7 @@ void CSyntheticHistories::UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool 
     // Every synthetic history on this leg, not only the first.
     for (sEntry& e : m_entries)
         if (e.history != &leg && UsesLeg(e, name, period))
-            RebuildEntry(bank, e);
+            RebuildEntry(e);
 }
 
 } // namespace kh

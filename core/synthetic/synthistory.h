@@ -10,6 +10,7 @@
 
 #include "core/history/historybank.h"
 #include "core/synthetic/syntsymbol.h"
+#include "platform/threadsafety.h"
 
 namespace kh {
 
@@ -26,28 +27,30 @@ std::vector<sBar> BuildSyntheticBars(const sSyntFormula& formula, std::span<cons
 void BuildSyntheticBars(const sSyntFormula& formula, std::span<const sBar> a, std::span<const sBar> b,
                         std::vector<sBar>& out);
 
-// The synthetic histories of a history bank and what they are built from. Every call takes the
-// bank's HistoryLock, so a leg synchronised on the feed's reader thread may rebuild them there.
+// The synthetic histories of one history bank and what they are built from. Every call takes the
+// bank's HistoryLock, which guards them, so a leg synchronised on the feed's reader thread may
+// rebuild them there.
 class CSyntheticHistories final : public ISyntheticHistories {
 public:
+    // The bank need not be made yet: it is only used once calls come.
+    explicit CSyntheticHistories(CHistoryBank& bank) : m_bank(bank) {}
+
     // Makes `history` the history of a synthetic symbol: marked synthetic (never requested),
     // the symbol's digits as decimals, its id and description in the record.
-    void Attach(CHistoryBank& bank, CHistory& history, const sSyntFormula& formula, uint32_t id,
-                const QString& description);
-    bool IsAttached(CHistoryBank& bank, const CHistory& history) const;
+    void Attach(CHistory& history, const sSyntFormula& formula, uint32_t id, const QString& description);
+    bool IsAttached(const CHistory& history) const;
     // The symbol of `id` was edited: its histories of the same name take the new formula and are
     // built again; those of another name (it was renamed) are no longer built.
-    void Redefine(CHistoryBank& bank, uint32_t id, const QString& name, const sSyntFormula& formula,
-                  const QString& description);
+    void Redefine(uint32_t id, const QString& name, const sSyntFormula& formula, const QString& description);
     // The symbol of `id` was deleted: its histories keep their bars and are no longer built,
     // nor reached by trades.
-    void Detach(CHistoryBank& bank, uint32_t id);
+    void Detach(uint32_t id);
     // Built again from the legs now; false when a used leg has no history.
-    bool Rebuild(CHistoryBank& bank, CHistory& history);
+    bool Rebuild(CHistory& history);
 
     // Every synthetic history that uses `leg` (its name and period) and whose legs have both
     // been seen is built again.
-    void UpdateFromLeg(CHistoryBank& bank, CHistory& leg, bool rebuild) override;
+    void UpdateFromLeg(CHistory& leg, bool rebuild) override;
 
 private:
     struct sEntry {
@@ -58,12 +61,15 @@ private:
     };
     // Whether `leg` is one of the entry's; marks it seen. True when both have been seen.
     static bool UsesLeg(sEntry& e, const QString& name, int32_t period);
-    bool RebuildEntry(CHistoryBank& bank, const sEntry& e);
+    bool RebuildEntry(const sEntry& e) KH_REQUIRES(m_bank.HistoryLock());
     static void WriteRecord(CHistory& history, const sSyntFormula& formula, uint32_t id, const QString& description);
 
-    std::vector<sEntry> m_entries;
-    // Working storage of the builds, kept between them (used under HistoryLock only).
-    std::vector<sBar> m_legA, m_legB, m_built;
+    CHistoryBank& m_bank;
+    std::vector<sEntry> m_entries KH_GUARDED_BY(m_bank.HistoryLock());
+    // Working storage of the builds, kept between them.
+    std::vector<sBar> m_legA KH_GUARDED_BY(m_bank.HistoryLock());
+    std::vector<sBar> m_legB KH_GUARDED_BY(m_bank.HistoryLock());
+    std::vector<sBar> m_built KH_GUARDED_BY(m_bank.HistoryLock());
 };
 
 } // namespace kh

@@ -77,13 +77,6 @@ void CSyntSymbol::UpdateRecord()
     SetOwnRecord(r);
 }
 
-void CSyntSymbol::SetName(const QString& text)
-{
-    m_fields.name = text.left(kNameChars);
-    SetOwnName(m_fields.name);
-    UpdateRecord();
-}
-
 sSyntFields CSyntSymbol::Fields() const
 {
     return m_fields;

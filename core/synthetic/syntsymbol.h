@@ -85,9 +85,6 @@ public:
 
     bool IsSynthetic() const override { return true; }
 
-    // At most 31 characters; the record's code follows.
-    void SetName(const QString& text);
-
     // Name and description included.
     sSyntFields Fields() const;
     // Takes the user's fields; the record's decimals and code take the new digits and name.

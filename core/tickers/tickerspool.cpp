@@ -237,23 +237,6 @@ void CTickersPool::OnTickerId(CTicker& ticker, uint32_t oldId, uint32_t newId)
     list.insert(at, sIdEntry{ticker.Serial(), self});
 }
 
-void CTickersPool::PurgeIndex()
-{
-    std::erase_if(m_tickersByName, [](const auto& e) { return e.second.expired(); });
-    std::erase_if(m_proxiesByName, [](const auto& e) { return e.second.expired(); });
-    for (auto it = m_tickersById.begin(); it != m_tickersById.end();) {
-        std::erase_if(it->second, [](const sIdEntry& e) { return e.ticker.expired(); });
-        it = it->second.empty() ? m_tickersById.erase(it) : std::next(it);
-    }
-}
-
-void CTickersPool::RemoveDeadTickers()
-{
-    std::lock_guard g(SubscriptionLock());
-    PurgeIndex();
-    PurgeSubscriptions();
-}
-
 void CTickersPool::PurgeSubscriptions()
 {
     std::lock_guard g(SubscriptionLock());

@@ -39,8 +39,8 @@ public:
     explicit CTickersPool(ITickerRequests& requests);
     ~CTickersPool() override;
 
-    // Before the first ticker is made: the zone of the time texts (the system's by default)
-    // and how long a price change stays highlighted (2 s).
+    // Before the first ticker is made: the zone of the time texts (the system's by default; the
+    // core gives its host's) and how long a price change stays highlighted (2 s).
     void SetDisplayZone(const LocalTimeZone& zone) { m_zone = zone; }
     void SetHighlightDelay(std::chrono::milliseconds delay) { m_highlightDelay = delay; }
     // The program ends: no more requests reach the server, whoever still holds a ticker.
@@ -57,8 +57,6 @@ public:
     CTickerPtr SubscribeTicker(const QString& name);
     // The one proxy of that symbol, made when new; the caller subscribes itself to it.
     CTickerProxyPtr SubscribeProxy(const QString& name, const CKVObjectPtr& requester);
-    // Drops the entries of tickers and proxies that no longer live.
-    void RemoveDeadTickers();
     // A packet with a copy of `size` bytes of `data`, pushed to the ticker and drained at once.
     void QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t size, const void* data);
 
@@ -85,7 +83,6 @@ private:
     CTickerPtr Lookup(const QString& name, uint32_t id) KH_REQUIRES(SubscriptionLock());
     CTickerProxyPtr LookupProxy(const QString& name) KH_REQUIRES(SubscriptionLock());
     // Drop the index entries, and the subscriptions, of tickers and proxies that no longer live.
-    void PurgeIndex() KH_REQUIRES(SubscriptionLock());
     void PurgeSubscriptions();
     void Request(bool subscribe, const QString& name);
     void Send(const sPendingRequest& request);

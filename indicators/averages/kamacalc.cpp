@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/model/scratch.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -122,7 +123,7 @@ void BlocksOfEight(const float* in, float* k, float* moves, int64_t n, int64_t e
 bool KamaLanesRun(eKamaLanes lanes)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx = __builtin_cpu_supports("avx");
+    const bool avx = UseAvx();
 #else
     constexpr bool avx = false;
 #endif

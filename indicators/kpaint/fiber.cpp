@@ -17,9 +17,6 @@ namespace {
 
 constexpr sOutputLine kOutputs[] = {{u"Value", 4, eWidth::F32, CIndicator::kLine, u"KP: ", u"Value"}};
 
-// Indices a table may map (a registry never holds more objects).
-constexpr int32_t kMaxMappedIndex = 16382;
-
 template <class T>
 void PutAt(uint8_t* block, size_t offset, T value)
 {
@@ -178,41 +175,6 @@ void CFiber::SetSourceIndices(const std::vector<int32_t>& indices)
     const std::vector<int> slots = SlotsInUse();
     for (size_t k = 0; k < slots.size() && k < indices.size(); ++k)
         Slot(slots[k]).object = indices[k];
-}
-
-bool CFiber::ValidateSourceIndices(int limit)
-{
-    bool ok = true;
-    for (int s : SlotsInUse()) {
-        int32_t& i = Slot(s).object;
-        if (i >= limit || i < 0) {
-            i = 0;
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-void CFiber::ShiftSourceIndices(int offset)
-{
-    for (int s = 0; s < kSlots; ++s)
-        Slot(s).object += offset;
-}
-
-void CFiber::RemapSourceIndices(std::span<const int32_t> table)
-{
-    const int32_t last = std::min<int32_t>(kMaxMappedIndex, int32_t(table.size()) - 1);
-    for (int s = 0; s < kSlots; ++s) {
-        int32_t& i = Slot(s).object;
-        if (i >= 0 && i <= last)
-            i = table[size_t(i)];
-    }
-}
-
-void CFiber::BindToIndicator(int index, int line)
-{
-    for (int s = 0; s < kSlots; ++s)
-        Slot(s) = {index, line};
 }
 
 // ---------------------------------------------------------------- calculation

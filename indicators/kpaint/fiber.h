@@ -43,14 +43,6 @@ public:
 
     const sKPaintConditions& Live() const { return *m_live; }
 
-    // --- Index upkeep ---
-    // Every index in use at or past `limit` becomes 0; false when one did.
-    bool ValidateSourceIndices(int limit);
-    void ShiftSourceIndices(int offset);
-    // Each of the nine indices within the table is replaced by its entry; others are left.
-    void RemapSourceIndices(std::span<const int32_t> table);
-    // Target and all eight operands := (index, line).
-    void BindToIndicator(int index, int line);
     // Gives back the uses the last binding took and leaves the target's marker list.
     void ReleaseParts();
     // Whether every part in use is bound to an object.

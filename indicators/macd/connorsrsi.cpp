@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/model/kinds.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -85,9 +86,7 @@ void RankBlocks4(const float* running, const float* window, float* count, size_t
 
 void RankAll(const float* running, const float* window, float* count, size_t n, size_t len)
 {
-    static const auto blocks = __builtin_cpu_supports("avx512f") ? RankBlocks16
-                               : __builtin_cpu_supports("avx2")  ? RankBlocks8
-                                                                 : RankBlocks4;
+    static const auto blocks = UseAvx512() ? RankBlocks16 : UseAvx2() ? RankBlocks8 : RankBlocks4;
     blocks(running, window, count, n, len);
 }
 #else

@@ -8,6 +8,7 @@
 #include "chart/model/kinds.h"
 #include "chart/model/stretches.h"
 #include "indicators/oscillators/dmcalc.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -165,8 +166,7 @@ void CalcADXosc(std::span<const float> high, std::span<const float> low, std::sp
     auto bars = [](double period) { return period > 1.0 ? 60.0 / std::log(period / (period - 1.0)) : 0.0; };
     const int64_t warm = int64_t(std::min(bars(k.p) + bars(k.m), 1e9)) + 64;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) {
+    if (UseAvx()) {
         RunADXLanesAvx(k, int64_t(n), warm);
         return;
     }

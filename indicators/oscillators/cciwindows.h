@@ -6,11 +6,13 @@
 // within each bar), so the additions of one bar no longer wait on each other. A distance taken in
 // float is the one taken in double and rounded to float (exactly so unless a window holds values
 // 2^29 apart), and stays in vector registers. The widest vector registers the processor has run
-// the lanes: the values are the same in any of them.
+// the lanes (KH_VECTOR_WIDTH may cap them): the values are the same in any of them.
 
 #include <cmath>
 #include <cstddef>
 #include <span>
+
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -77,10 +79,9 @@ template <class Finish>
 void CCIBlocksOfThisProcessor(std::span<const float> x, size_t from, size_t n, size_t len, Finish finish)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f"), avx = __builtin_cpu_supports("avx");
-    if (avx512)
+    if (UseAvx512())
         return CCIBlocksAvx512(x, from, n, len, finish);
-    if (avx)
+    if (UseAvx())
         return CCIBlocksAvx(x, from, n, len, finish);
 #endif
     CCIBlocksSse(x, from, n, len, finish);

@@ -75,14 +75,6 @@ std::vector<sControl> LineRecordControls(eWidth width, int offset, const int (&i
     return rows;
 }
 
-std::vector<sControl> SecondMarkerControls(int offset)
-{
-    return {
-        {.kind = eCtl::Check, .id = 1111, .offset = offset, .block = eBlock::Appearance},
-        {.kind = eCtl::Colour, .id = 1017, .offset = offset + 4, .block = eBlock::Appearance, .label = 1107, .enabledBy = 1111},
-    };
-}
-
 AlertsPageMaker SetAlertsPageMaker(AlertsPageMaker maker)
 {
     const AlertsPageMaker old = AlertsMaker();

@@ -61,8 +61,6 @@ std::vector<sControl> TwoLineControls(int offset1 = 0, int offset2 = 20);
 // One line record at `offset` on controls of the kind's own ids (width, style, colour, "Show",
 // text colour), the text colour's caption `textLabel`; widths as `width` says.
 std::vector<sControl> LineRecordControls(eWidth width, int offset, const int (&ids)[5], uint32_t textLabel);
-// A second marker: "Show" 1111 enabling the text colour 1017 and the caption 1107.
-std::vector<sControl> SecondMarkerControls(int offset);
 
 // The Alerts page of a sheet. Until alerts are edited here it is an empty page; the alerts
 // layer installs its maker once. Returns the previous maker.

@@ -70,7 +70,7 @@ void CalcPivot(const sPivotInput& in, const sPivotParam& p, bool currentDayOnly,
         return;
     for (const std::span<float>& o : out)
         std::fill(o.begin(), o.end(), 0.0f);
-    if (p.pivotType != 0 || in.period >= 1440 || p.dayStartHour < 0 || p.dayStartHour > 23)
+    if (p.pivotType != 0 || in.period >= 1440 || !PivotHourAllowed(p.dayStartHour))
         return;
     const size_t n = std::min({in.times.size(), in.high.size(), in.low.size(), in.close.size()});
     if (n == 0)

@@ -8,6 +8,7 @@
 
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -267,8 +268,7 @@ void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, boo
     for (; i < std::min<size_t>(n, 2); ++i)
         codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    i = avx2 ? CandleLanesAvx2(bars, i, n, codes.data(), size_t(trend), useVolume, a)
+    i = UseAvx2() ? CandleLanesAvx2(bars, i, n, codes.data(), size_t(trend), useVolume, a)
              : CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
 #else
     i = CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <span>
 
+#include "core/kit/vectorwidth.h"
+
 namespace kh::vk {
 
 namespace detail {
@@ -96,14 +98,13 @@ __attribute__((target("avx512f"))) inline size_t OscillatorBlocksAvx512(const fl
 }
 #endif
 
-// The widest registers the processor has.
+// The widest registers the processor has, under KH_VECTOR_WIDTH.
 inline size_t OscillatorBlocksOfThisProcessor(const float* x, size_t from, size_t n, size_t m, float* osc)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f"), avx2 = __builtin_cpu_supports("avx2");
-    if (avx512)
+    if (UseAvx512())
         return OscillatorBlocksAvx512(x, from, n, m, osc);
-    if (avx2)
+    if (UseAvx2())
         return OscillatorBlocksAvx2(x, from, n, m, osc);
 #endif
     return OscillatorBlocksSse(x, from, n, m, osc);

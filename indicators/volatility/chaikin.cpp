@@ -7,6 +7,8 @@
 #include "chart/model/kinds.h"
 #include "chart/model/scratch.h"
 #include "chart/model/stretches.h"
+#include "core/kit/helpers.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -129,8 +131,7 @@ void ChaikinAverages(const float* a, float* out, int64_t n, double slow, double 
     const double forget = -std::log(std::max(std::fabs(ks), std::fabs(kf)));
     const int64_t warm = forget > 0.0 ? int64_t(std::min(60.0 / forget, 1e9)) + 64 : -1;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) {
+    if (UseAvx()) {
         RunChaikinLanesAvx(k, n, warm);
         return;
     }

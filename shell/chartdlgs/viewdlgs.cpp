@@ -54,18 +54,6 @@ QTreeWidgetItem* SelectedRow(const QTreeWidget* list)
 
 } // namespace
 
-void SelectComboItemByData(QWidget* dialog, int id, qint64 value)
-{
-    auto* combo = dialog ? dialog->findChild<QComboBox*>(QString::number(id)) : nullptr;
-    if (!combo)
-        return;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toLongLong() == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-}
-
 // ---------------------------------------------------------------- choose data
 
 CChooseDataDlg::CChooseDataDlg(std::span<CChartObjectView* const> views, QWidget* parent) : QDialog(parent)
@@ -139,13 +127,6 @@ void CGoToDlg::accept()
     picked.setTimeSpec(Qt::UTC);
     m_time = LocalToUtc(FileTimeFromDateTime(picked), m_toLocal);
     QDialog::accept();
-}
-
-bool RunGoToDialog(FILETIME& time, const IChartHost& host, QWidget* parent)
-{
-    CGoToDlg dlg(time, [&host](FILETIME utc) { return host.FileTimeToLocalTime(utc); },
-                 parent ? parent : ActiveWindow());
-    return dlg.exec() == QDialog::Accepted;
 }
 
 // ---------------------------------------------------------------- KPaint fibers

@@ -21,11 +21,6 @@ class CChartObject;
 class CChartObjectView;
 class CChartView;
 class CPriceScale;
-class IChartHost;
-
-// Selects the first item of the dialog's combo box `id` whose item data equals `value`; nothing
-// changes when none does.
-void SelectComboItemByData(QWidget* dialog, int id, qint64 value);
 
 // "Choose Data to Change symbol or Timeframe": one row per main series among `views`.
 class CChooseDataDlg final : public QDialog {
@@ -58,7 +53,6 @@ private:
     std::function<FILETIME(FILETIME)> m_toLocal;
     QDateTimeEdit* m_picker;
 };
-bool RunGoToDialog(FILETIME& time, const IChartHost& host, QWidget* parent = nullptr);
 // A local time of the display time zone back in UTC.
 FILETIME LocalToUtc(FILETIME local, const std::function<FILETIME(FILETIME)>& toLocal);
 

@@ -84,12 +84,6 @@ CCommandRouter::Route CCommandRouter::Dispatch(uint32_t id)
     }
     if (ICommandTarget* child = m_activeChild ? m_activeChild() : nullptr; child && child->OnCommand(id))
         route = Route::ActiveChild;
-    else
-        for (ICommandTarget* t : m_chain)
-            if (t->OnCommand(id)) {
-                route = Route::Chain;
-                break;
-            }
     if (OnRouted)
         OnRouted(id, route);
     return route;

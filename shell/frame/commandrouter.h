@@ -1,7 +1,7 @@
 #pragma once
 // One router for every command of the main window. Each command id is one QAction carrying the
 // id (its data and objectName); menus, toolbars and accelerators share it. A command goes to the
-// frame's handler when it has one, else to the active child window, else along the chain. The
+// frame's handler when it has one, else to the active child window. The
 // menus and toolbars are the frame's own with the kinds' items and buttons (CFrameCommands).
 
 #include <cstdint>
@@ -26,7 +26,7 @@ namespace kh {
 class CCommandRouter : public QObject {
     Q_OBJECT
 public:
-    enum class Route { Frame, ActiveChild, Chain, None };
+    enum class Route { Frame, ActiveChild, None };
 
     explicit CCommandRouter(QWidget* window);
 
@@ -47,7 +47,6 @@ public:
     bool HasHandler(uint32_t id) const { return m_handlers.count(id) != 0; }
     // The window that gets unhandled commands first (may return null).
     void SetActiveChild(std::function<ICommandTarget*()> activeChild) { m_activeChild = std::move(activeChild); }
-    void AddToChain(ICommandTarget* target) { m_chain.push_back(target); }
 
     Route Dispatch(uint32_t id);
     // Tests watch where commands went.
@@ -72,7 +71,6 @@ private:
     std::map<uint32_t, QAction*> m_actions;
     std::map<uint32_t, std::function<void()>> m_handlers;
     std::function<ICommandTarget*()> m_activeChild;
-    std::vector<ICommandTarget*> m_chain;
     std::map<int, uint32_t> m_accelerators;  // key combination -> command
     int m_eatKey = 0;  // the press that follows an accelerator's override
 };

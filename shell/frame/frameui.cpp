@@ -218,39 +218,55 @@ void CFrameUi::FillWindowList(QMenu* menu)
             if (a->isSeparator())
                 delete a;
         }
-    CMdiClient* mdi = MdiClient();
-    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
-    if (windows.isEmpty())
+    const std::vector<QWidget*> windows = ListedWindows();
+    if (windows.empty())
         return;
     menu->addSeparator()->setProperty(kListed, true);
-    const int count = int(std::min<qsizetype>(windows.size(), LastMdiChild - FirstMdiChild + 1));
+    const QWidget* active = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
+    const int count = int(std::min<size_t>(windows.size(), LastMdiChild - FirstMdiChild + 1));
     for (int i = 0; i < count; ++i) {
         const uint32_t id = FirstMdiChild + uint32_t(i);
         if (!m_router->HasHandler(id))
             m_router->SetHandler(id, [this, i] { ActivateListedWindow(i); });
         QAction* a = m_router->Action(id);
-        QString title = windows[i]->windowTitle();
+        QString title = windows[size_t(i)]->windowTitle();
         title.replace(u'&', QStringLiteral("&&"));
         // The first nine are chosen by their digit, as in every MDI program.
         a->setText(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title));
         a->setCheckable(true);
-        a->setChecked(windows[i] == mdi->activeSubWindow());
+        a->setChecked(windows[size_t(i)] == active);
         a->setProperty(kListed, true);
         menu->addAction(a);
     }
 }
 
+std::vector<QWidget*> CFrameUi::ListedWindows() const
+{
+    std::vector<QWidget*> out;
+    if (CMdiClient* mdi = MdiClient())
+        for (QMdiSubWindow* w : mdi->subWindowList(QMdiArea::CreationOrder))
+            out.push_back(w);
+    for (QWidget* w : m_frame.FloatingChartWindows())
+        out.push_back(w);
+    return out;
+}
+
 void CFrameUi::ActivateListedWindow(int index)
 {
-    CMdiClient* mdi = MdiClient();
-    const QList<QMdiSubWindow*> windows = mdi ? mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
-    if (index < 0 || index >= windows.size())
+    const std::vector<QWidget*> windows = ListedWindows();
+    if (index < 0 || size_t(index) >= windows.size())
         return;
-    QMdiSubWindow* w = windows[index];
+    QWidget* w = windows[size_t(index)];
     if (w->isMinimized())
         w->showNormal();
-    mdi->setActiveSubWindow(w);
-    w->setFocus();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        MdiClient()->setActiveSubWindow(sub);
+        sub->setFocus();
+        return;
+    }
+    // A floating chart comes to the front of its own.
+    w->raise();
+    w->activateWindow();
 }
 
 QToolBar* CFrameUi::ToolBar(uint32_t id) const
@@ -450,10 +466,11 @@ void CFrameUi::CaptureMainPlacement()
         return;
     WindowPlacement p;
     p.Capture(&m_window);
-    // The full-screen rectangle is not a placement: the window comes back where it was.
+    // Full screen is not a placement: the next start shows the window it was before.
     if (m_fullScreen) {
-        const QRect r(m_savedRect.topLeft() + (m_window.geometry().topLeft() - m_window.frameGeometry().topLeft()),
-                      m_savedClient);
+        const sWindowBefore& b = m_beforeFullScreen;
+        const QRect r = (b.state & Qt::WindowMaximized) && b.normal.isValid() ? b.normal : b.geometry;
+        p.showCmd = (b.state & Qt::WindowMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
         p.normal[0] = r.left();
         p.normal[1] = r.top();
         p.normal[2] = r.left() + r.width();
@@ -665,34 +682,45 @@ void CFrameUi::SlideIn(QWidget* w, Qt::Orientation direction)
 
 void CFrameUi::ToggleFullScreen()
 {
-    if (m_fullScreen) {
-        m_fullScreen = false;
-        m_window.move(m_savedRect.topLeft());
-        m_window.resize(m_savedClient);
-    } else {
+    if (m_fullScreen)
+        LeaveFullScreen();
+    else
         EnterFullScreen();
-    }
     m_router->SetChecked(FullScreen, m_fullScreen);
 }
 
 void CFrameUi::EnterFullScreen()
 {
+    // The window manager keeps a frame it is asked to move past the screen's edge on the
+    // screen, title bar and all: the window takes the screen in the platform's full-screen
+    // state instead, and the MDI area with the page tabs fills it.
     m_fullScreen = true;
-    // S is the window with its frame; the client size is kept to come back exactly.
-    const QRect s = m_window.frameGeometry();
-    m_savedRect = s;
-    m_savedClient = m_window.size();
-    CMdiClient* mdi = MdiClient();
-    const QRect m(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
-    const int tabHeight = PageTabs()->height();
-    QRect virt(0, 0, 1024, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        virt = screen->virtualGeometry();
-    // The MDI client's corner lands on the screen's origin; it and the tabs fill the screen.
-    const int width = virt.width() + (s.width() - m.width());
-    const int height = virt.height() + (s.height() - m.height() - tabHeight);
-    m_window.move(s.left() - m.left(), s.top() - m.top());
-    m_window.resize(width - (s.width() - m_savedClient.width()), height - (s.height() - m_savedClient.height()));
+    m_beforeFullScreen = {m_window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), m_window.geometry(),
+                          m_window.normalGeometry()};
+    if (QWidget* bars = m_window.menuWidget())
+        bars->hide();
+    m_window.statusBar()->hide();
+    m_mdiHost->SetFullScreen(true);
+    m_window.showFullScreen();
+}
+
+void CFrameUi::LeaveFullScreen()
+{
+    m_fullScreen = false;
+    if (QWidget* bars = m_window.menuWidget())
+        bars->show();
+    m_window.statusBar()->setVisible(m_frame.Settings().TBStatus != 0);
+    m_mdiHost->SetFullScreen(false);
+    // Back to the window it was: maximised again, or at its rectangle.
+    const sWindowBefore& b = m_beforeFullScreen;
+    if (b.state & Qt::WindowMaximized) {
+        if (b.normal.isValid())
+            m_window.setGeometry(b.normal);
+        m_window.showMaximized();
+    } else {
+        m_window.showNormal();
+        m_window.setGeometry(b.geometry);
+    }
 }
 
 void CFrameUi::SwitchLanguage(const QString& word)

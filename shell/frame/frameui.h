@@ -133,6 +133,7 @@ private:
     void ToggleIndicatorsBars();
     void ToggleFullScreen();
     void EnterFullScreen();
+    void LeaveFullScreen();
     void SwitchLanguage(const QString& word);
     void ShowAbout();
     void ShowMessages();
@@ -142,6 +143,8 @@ private:
     // The Window menu of the bar lists the open windows each time it opens.
     void WatchWindowMenu();
     void FillWindowList(QMenu* menu);
+    // What the list names: the MDI windows in the order they opened, then the floating charts.
+    std::vector<QWidget*> ListedWindows() const;
     void ActivateListedWindow(int index);
 
     IFrameUiHost& m_frame;
@@ -159,8 +162,12 @@ private:
     std::map<uint32_t, bool> m_shown;
     CExchangesFrame* m_exchanges = nullptr;
     bool m_fullScreen = false;
-    QRect m_savedRect;
-    QSize m_savedClient;
+    // The window as it was when full screen began: its state, rectangle and normal rectangle.
+    struct sWindowBefore {
+        Qt::WindowStates state;
+        QRect geometry;
+        QRect normal;
+    } m_beforeFullScreen;
     std::optional<WindowPlacement> m_mainPlacement;
     bool m_relaunch = false;
     bool m_guideShown = false;

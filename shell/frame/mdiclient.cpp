@@ -1,7 +1,9 @@
 #include "shell/frame/mdiclient.h"
 
+#include "chart/view/chartframe.h"
 #include "resources/resource.h"
 
+#include <QChildEvent>
 #include <QLinearGradient>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kh {
 
@@ -96,6 +99,14 @@ void CMdiClient::paintEvent(QPaintEvent* e)
     }
 }
 
+bool CMdiClient::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ChildAdded)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(e)->child()))
+            KeepNormalRect(*sub);
+    return QMdiArea::viewportEvent(e);
+}
+
 void CMdiClient::Tile(bool horizontal)
 {
     QList<QMdiSubWindow*> windows;
@@ -157,6 +168,18 @@ void CMdiHost::SetIndicatorStrip(QWidget* strip)
     m_strip = strip;
     if (strip)
         strip->setParent(this);
+    Relayout();
+}
+
+void CMdiHost::SetFullScreen(bool on)
+{
+    // A strip its command hid stays hidden; a shown one is away only while full screen lasts.
+    if (on && m_strip && !m_strip->isHidden()) {
+        m_strip->hide();
+        m_stripAside = true;
+    } else if (!on && std::exchange(m_stripAside, false) && m_strip) {
+        m_strip->show();
+    }
     Relayout();
 }
 

@@ -28,6 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // Every window that joins the area keeps its normal rectangle for its placement.
+    bool viewportEvent(QEvent* e) override;
 
 private:
     QPixmap m_background;
@@ -44,6 +46,9 @@ public:
     QTabBar* Tabs() const { return m_tabs; }
     // Room on the left for the indicator toolbar's strip.
     void SetIndicatorStrip(QWidget* strip);
+    // In full screen the MDI area and the tabs fill the host: the strip steps aside, and comes
+    // back after as it was.
+    void SetFullScreen(bool on);
     void Relayout();
 
 protected:
@@ -53,6 +58,7 @@ private:
     CMdiClient* m_client;
     QTabBar* m_tabs;
     QWidget* m_strip = nullptr;
+    bool m_stripAside = false;
 };
 
 } // namespace kh

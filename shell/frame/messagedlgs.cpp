@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -172,35 +171,6 @@ CAboutDlg::CAboutDlg(int processors, QWidget* parent) : QDialog(parent)
     row->addWidget(ok);
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-CTourDlg::CTourDlg(bool russian, QWidget* parent) : QDialog(parent)
-{
-    constexpr uint32_t dlg = res::IDD_TOUR;
-    Caption(this, dlg);
-    setModal(false);
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(DialogText(dlg, 1152), this);
-    Name(text, 1152);
-    layout->addWidget(text);
-    auto* row = new QHBoxLayout;
-    QPushButton* yes = Button(this, dlg, 1);
-    QPushButton* no = Button(this, dlg, 2);
-    if (russian) {
-        text->setText(QStringLiteral("Вы хотите посмотреть интерактивный курс по работе с программой?"));
-        yes->setText(QStringLiteral("ДА"));
-        no->setText(QStringLiteral("Нет"));
-    }
-    row->addStretch();
-    row->addWidget(yes);
-    row->addWidget(no);
-    layout->addLayout(row);
-    // Both answers only hide the prompt.
-    connect(yes, &QPushButton::clicked, this, &QWidget::hide);
-    connect(no, &QPushButton::clicked, this, &QWidget::hide);
-    adjustSize();
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
 }
 
 } // namespace kh

@@ -1,6 +1,5 @@
 #pragma once
-// The Message Center (the system messages of the data service), the about box and the tour
-// prompt.
+// The Message Center (the system messages of the data service) and the about box.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,13 +66,6 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
     CAboutDlg(int processors, QWidget* parent = nullptr);
-};
-
-class CTourDlg : public QDialog {
-    Q_OBJECT
-public:
-    // `russian`: the system's default language is Russian (1049).
-    explicit CTourDlg(bool russian, QWidget* parent = nullptr);
 };
 
 } // namespace kh

@@ -2,12 +2,14 @@
 // under the MDI area. The tabs mirror the page list, with "+" last.
 
 #include "shell/pages/pagecommands.h"
+#include "windows/quotes/marketwatch.h"
 #include "windows/rates/rateswindows.h"
 
 #include <algorithm>
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 
 #include "chart/model/indicator.h"
@@ -130,7 +132,7 @@ void CPageCommands::ConnectPageTabs()
     r.SetHandler(ReplaceInQuotes, [this] {
         QString find, replace;
         CReplaceDlg dlg(find, replace, [this](QString& s, QWidget* parent) { return m_frame.SelectSymbol(s, parent); }, &m_frame.Window());
-        if (dlg.exec() == QDialog::Accepted)
+        if (dlg.exec() == QDialog::Accepted && !find.isEmpty())
             ReplaceSymbolInQuoteWindows(find, replace);
     });
     r.SetHandler(PlaceAllWindows, [this] {

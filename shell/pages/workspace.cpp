@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QPointer>
 
 #include "chart/model/chartio.h"
 #include "chart/model/chartobject.h"
@@ -127,6 +128,50 @@ bool ReadPageFile(const QString& path, QByteArray& bytes, QString& error)
 }
 
 bool Exists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+// While a page is read every window takes the state its record gives it: a window shown after a
+// maximised one is not maximised with it (the MDI area's rule for a window the user activates),
+// nor is the maximised one restored. An area not shown yet (the start) shows its windows when it
+// shows: the rule comes back once it has.
+class CKeepReadStates {
+public:
+    explicit CKeepReadStates(QMdiArea* mdi) : m_mdi(mdi)
+    {
+        if (m_mdi && !m_mdi->testOption(QMdiArea::DontMaximizeSubWindowOnActivation))
+            m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        else
+            m_mdi = nullptr;
+    }
+    ~CKeepReadStates()
+    {
+        if (m_mdi && m_mdi->isVisible())
+            m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+        else if (m_mdi)
+            m_mdi->installEventFilter(new CRuleBackWhenShown(m_mdi));
+    }
+    CKeepReadStates(const CKeepReadStates&) = delete;
+    CKeepReadStates& operator=(const CKeepReadStates&) = delete;
+
+private:
+    class CRuleBackWhenShown : public QObject {
+    public:
+        explicit CRuleBackWhenShown(QMdiArea* mdi) : QObject(mdi) {}
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show) {
+                watched->removeEventFilter(this);
+                // After the area has shown and activated its windows.
+                QMetaObject::invokeMethod(watched, [mdi = static_cast<QMdiArea*>(watched), this] {
+                    mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+                    delete this;
+                }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    };
+
+    QPointer<QMdiArea> m_mdi;
+};
 
 template <class Frame>
 bool ReadFrames(QIODevice& f, uint32_t version, uint32_t lockStamp, const std::function<Frame*()>& make,
@@ -288,6 +333,7 @@ bool CWorkspace::Deserialize(const QByteArray& bytes)
     // Values the page's objects cannot use are mended as they are read and said once, below.
     CLoadNotesScope notes;
     m_loadNotes.clear();
+    const CKeepReadStates states(m_frame.MdiClient());
     f.seek(version > kSizeCrcGate ? kHeader : 4);
     uint32_t lock = 0;
     if (version > kLockGate && !Get(f, lock))

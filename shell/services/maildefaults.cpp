@@ -19,13 +19,6 @@ QByteArray PasswordBytes(const sMailSettings& s)
 
 } // namespace
 
-sMailSettings NewMailSettings()
-{
-    sMailSettings s{};
-    s.port = 25;
-    return s;
-}
-
 QString MailSecretKey(const QString& appKey)
 {
     return appKey + u'\\' + kMail;

@@ -9,9 +9,6 @@
 
 namespace kh {
 
-// A new alert's mail block before any default is read: everything zero, port 25.
-sMailSettings NewMailSettings();
-
 // The keyring entry of the mail password for an application key.
 QString MailSecretKey(const QString& appKey);
 

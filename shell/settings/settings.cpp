@@ -213,16 +213,4 @@ void CSettingsStore::WriteRegistryDword(const QString& name, uint32_t value)
         root->SetDword(name, value);
 }
 
-void CSettingsStore::ReadLastSymbolsTime(uint8_t (&buffer)[8]) const
-{
-    auto root = reg::Key::Open(m_root);
-    if (!root)
-        return;
-    uint8_t v[8];
-    uint32_t size = sizeof v;
-    reg::Type type;
-    if (root->Query(QStringLiteral("LastSymbolsTime"), &type, v, &size) == reg::Status::Success)
-        std::memcpy(buffer, v, std::min<size_t>(size, sizeof v));
-}
-
 } // namespace kh

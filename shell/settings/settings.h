@@ -83,8 +83,6 @@ public:
     // DWORDs directly under the root ("DefPeriod"): 60 when missing.
     uint32_t ReadRegistryDword(const QString& name) const;
     void WriteRegistryDword(const QString& name, uint32_t value);
-    // Up to 8 bytes of "LastSymbolsTime"; the buffer stays as it was when the value is missing.
-    void ReadLastSymbolsTime(uint8_t (&buffer)[8]) const;
 
 private:
     QString m_root;

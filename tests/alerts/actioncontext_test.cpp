@@ -106,7 +106,7 @@ TEST(ActionRecord, EachVersionGateReadsItsFieldsAndWritesTheNewestLayout)
         EXPECT_EQ(ctx.Settings().rearmInterval, c.interval);
         EXPECT_EQ(ctx.Settings().soundDuration, c.duration);
         // Read back with backslashes, as the record's readers always did.
-        EXPECT_EQ(ctx.GetSoundPath(), QStringLiteral("Sounds\\a.wav"));
+        EXPECT_EQ(ctx.Settings().soundPath, QStringLiteral("Sounds\\a.wav"));
 
         const QByteArray written = WriteRecord(ctx);
         ASSERT_EQ(written.size(), int(kActionRecordSize));
@@ -157,7 +157,7 @@ TEST(ActionContext, NewBlockTakesTheDefaults)
         EXPECT_EQ(ctx.Settings().mail.useSSL, 0u);
         EXPECT_TRUE(FieldText(ctx.Settings().mail.server).isEmpty());
         EXPECT_EQ(ctx.Settings().rearmInterval, 600u);
-        EXPECT_EQ(ctx.GetSoundPath(), QStringLiteral("Sounds\\KavelAlert.wav"));
+        EXPECT_EQ(ctx.Settings().soundPath, QStringLiteral("Sounds\\KavelAlert.wav"));
         EXPECT_EQ(ctx.Settings().order.amount, 1.0f);
         EXPECT_EQ(ctx.Settings().order.tradeVia, 1u);
     }

@@ -362,7 +362,8 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
     keyring::KeyringRecorder keys;
     const QString appKey = QStringLiteral("Software\\Kavel Group\\Corvane4");
     reg::Key::Create(appKey);
-    sMailSettings def = NewMailSettings();
+    sMailSettings def{};
+    def.port = 25;
     SetFieldText(def.server, QStringLiteral("smtp.example.com"));
     SetFieldText(def.login, QStringLiteral("me"));
     SetFieldText(def.password, QStringLiteral("pw"));

@@ -222,11 +222,12 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
 {
     auto t = std::make_unique<CTimeAlert>(*services);
     t->SetTargetTime(shell.now + 60 * kFileTimePerSecond);
+    // Not back within the hour before it fires.
     t->Actions().Change([](sActionSettings& s) {
         s.flags = kActionAuto;
-        s.rearmInterval = 30;
+        s.rearmInterval = 3600;
     });
-    t->Actions().SetNextRearm(shell.now + 3600 * kFileTimePerSecond);
+    t->Actions().RestartRearm();
     CTimeAlert* alert = t.get();
     view->AddOwnedAlert(std::move(t));
     view->OnTimer();
@@ -235,7 +236,8 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
     view->OnTimer();
     EXPECT_FALSE(alert->IsEnabled()) << "fired at its minute";
     // The first tick after its re-arm time brings it back.
-    alert->Actions().SetNextRearm(shell.now + 30 * kFileTimePerSecond);
+    alert->Actions().Change([](sActionSettings& s) { s.rearmInterval = 30; });
+    alert->Actions().RestartRearm();
     shell.now += 29 * kFileTimePerSecond;
     view->OnTimer();
     EXPECT_FALSE(alert->IsEnabled());

@@ -104,11 +104,10 @@ TEST(DHistory, BarsGrowLevelsAsTicksCome)
     std::lock_guard lock(f.history.Lock());
     EXPECT_EQ(f.history.GetLastPrice(), 100.25f);
     EXPECT_EQ(f.history.ProcessedPoints(), 4u);
-    EXPECT_EQ(f.history.GetBarMinIndex(0), 399);
-    EXPECT_EQ(f.history.GetBarMaxIndex(0), 402);
-    EXPECT_EQ(f.history.GetBarMinIndex(2), 0);
-    EXPECT_EQ(f.history.GetBarMaxIndex(-1), 0);
+    EXPECT_EQ(f.history.GetBarAt(0)->lowest, 399);
+    EXPECT_EQ(f.history.GetBarAt(0)->highest, 402);
     EXPECT_EQ(f.history.GetBarAt(2), nullptr);
+    EXPECT_EQ(f.history.GetBarAt(-1), nullptr);
 }
 
 TEST(DHistory, WhatStartsABarAndWhatIsLeftOut)

@@ -241,13 +241,6 @@ TEST(Rounding, RoundToDecimalsAndRoundHalfUp)
         EXPECT_EQ(RoundHalfUp(c.value), c.expected) << c.value;
 }
 
-TEST(Colour, SwapRedBlueClearsTheTopByte)
-{
-    static_assert(SwapRedBlue(0xFF112233u) == 0x00332211u);
-    static_assert(SwapRedBlue(0x00C80000u) == 0x000000C8u);
-    static_assert(SwapRedBlue(SwapRedBlue(0x00ABCDEFu)) == 0x00ABCDEFu);
-}
-
 TEST(WeekOfYear, WeeksStartOnSundayAndWeekOneHoldsNewYear)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/history/historybank.h"
+#include "platform/record.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/temp_env.h"
 
@@ -308,14 +309,13 @@ TEST(HistoryBars, Messages100And101WriteTheSizesIntoTheValidCurrentBar)
         return p;
     };
     auto p100 = payload(5, 300, 11);
-    bank.ApplyMessage100(p100.data(), p100.size());  // no bar yet: nothing to write into
+    bank.ApplyTotal(RecordAt<sTotalRecord>(p100.data()), false);  // no bar yet: nothing to write into
     EXPECT_EQ(h->GetCount(), 0u);
 
     Activate(*h, {Bar(T(2024, 1, 5, 10), 1.f)});
-    bank.ApplyMessage100(p100.data(), p100.size());
+    bank.ApplyTotal(RecordAt<sTotalRecord>(p100.data()), false);
     auto p101 = payload(5, 400, 12);
-    bank.ApplyMessage101(p101.data(), p101.size());
-    bank.ApplyMessage101(p101.data(), 19);  // short: dropped
+    bank.ApplyTotal(RecordAt<sTotalRecord>(p101.data()), true);
     const sBar b = h->CopyBars().back();
     EXPECT_EQ(b.times1, 300u);
     EXPECT_EQ(b.times2, 400u);

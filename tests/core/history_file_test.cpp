@@ -18,6 +18,7 @@
 #include "core/history/historysync.h"
 #include "core/history/singlecopy.h"
 #include "core/kit/storealerts.h"
+#include "platform/record.h"
 #include "platform/msgbox.h"
 #include "tests/core/history_test_util.h"
 #include "tests/support/feed_fixtures.h"
@@ -308,7 +309,7 @@ TEST_F(HistoryFile, SaveAllWritesWhatOnlyMemoryHolds)
     Put(p100, uint32_t(0));
     Put(p100, uint32_t(900));
     Put(p100, uint32_t(0));
-    bank.ApplyMessage100(p100.data(), p100.size());  // kept in memory only
+    bank.ApplyTotal(RecordAt<sTotalRecord>(p100.data()), false);  // kept in memory only
     auto lastTimes1 = [&] {
         const QByteArray file = ReadFile(h->FilePath());
         sBar b;
@@ -447,13 +448,7 @@ TEST_F(HistoryFile, SnapshotReplacesTheRecordAndGivesAnEmptyHistoryItsBars)
     info.count = 3;
     info.last = Bar(T(2024, 1, 5, 10), 1.5f);
     std::memcpy(payload.data(), &info, sizeof info);
-    std::memcpy(payload.data() + 424, "first", 5);
-    std::memcpy(payload.data() + 440, "second", 6);
-    uint32_t source = 1;
-    std::memcpy(payload.data() + 456, &source, 4);
-
-    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), 459), nullptr);  // short
-    ASSERT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), h);
+    ASSERT_EQ(OnHistorySnapshotMessage(bank, payload.data(), QStringLiteral("first"), QStringLiteral("second"), 1), h);
     EXPECT_EQ(h->GetSymbolId(), 77u);
     EXPECT_EQ(h->GetSymbolRecord().startHour, 22);
     EXPECT_EQ(h->GetText1(), QStringLiteral("first"));
@@ -479,7 +474,7 @@ TEST_F(HistoryFile, SnapshotWithAHugeBarCountIsRefusedBeforeAllocating)
     info.period = 60;
     info.count = 0xFFFFFFF0u;
     std::memcpy(payload.data(), &info, sizeof info);
-    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), {}, {}, 0), nullptr);
     EXPECT_EQ(h->GetCount(), 0u);
     EXPECT_EQ(h->GetSymbolId(), 0u);
 }
@@ -495,7 +490,7 @@ TEST_F(HistoryFile, SnapshotWithAnImpossibleLastBarTimeIsRefused)
     info.count = 2;
     info.last = Bar(1ull << 63, 1.f);
     std::memcpy(payload.data(), &info, sizeof info);
-    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), payload.size()), nullptr);
+    EXPECT_EQ(OnHistorySnapshotMessage(bank, payload.data(), {}, {}, 0), nullptr);
     EXPECT_FALSE(h->ApplySnapshot(info, {}, {}));
     EXPECT_EQ(h->GetCount(), 0u);
     EXPECT_EQ(h->GetSymbolId(), 0u);
@@ -521,7 +516,7 @@ TEST(SingleCopy, ASecondCopyIsToldAndTurnedAway)
     // Another data folder is another copy's own.
     TempEnv other;
     CSingleCopyLock elsewhere(other.Root() + u'/');
-    EXPECT_TRUE(elsewhere.TryLock());
+    EXPECT_TRUE(elsewhere.Take() == CSingleCopyLock::Result::Taken);
 }
 
 TEST(SingleCopy, ADamagedLockFileIsNoOtherCopy)
@@ -577,10 +572,10 @@ TEST(SingleCopy, TheLockIsFreeAgainOnceTheFirstCopyEnds)
     const QString data = env.Root() + u'/';
     {
         CSingleCopyLock first(data);
-        ASSERT_TRUE(first.TryLock());
+        ASSERT_TRUE(first.Take() == CSingleCopyLock::Result::Taken);
     }
     CSingleCopyLock next(data);
-    EXPECT_TRUE(next.TryLock());
+    EXPECT_TRUE(next.Take() == CSingleCopyLock::Result::Taken);
 }
 
 } // namespace

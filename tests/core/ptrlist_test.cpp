@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -34,42 +35,6 @@ TEST(PtrList, GrowsByOneStepAndKeepsTheOrder)
     EXPECT_EQ(l.GetCapacity(), 200);
     for (int i = 0; i < 101; ++i)
         ASSERT_EQ(l.GetAt(i), P(uintptr_t(i) + 1)) << i;
-
-    // AddHead and InsertAt grow the same way.
-    CPtrList h;
-    for (uintptr_t i = 1; i <= 150; ++i)
-        h.AddHead(P(i));
-    EXPECT_EQ(h.GetCapacity(), 200);
-    EXPECT_EQ(h.GetAt(0), P(150));
-    EXPECT_EQ(h.GetAt(149), P(1));
-
-    l.RemoveAll();
-    EXPECT_EQ(l.GetCount(), 0);
-    EXPECT_EQ(l.GetCapacity(), 200);
-    EXPECT_EQ(l.GetAt(0), nullptr);
-    EXPECT_EQ(l.Add(P(7)), 1);
-}
-
-TEST(PtrList, InsertAtShiftsAndIgnoresAnIndexOutOfRange)
-{
-    struct Case {
-        int index;
-        std::vector<void*> expected;
-    };
-    const Case cases[] = {
-        {0, {P(9), P(1), P(2), P(3)}},
-        {1, {P(1), P(9), P(2), P(3)}},
-        {3, {P(1), P(2), P(3), P(9)}},
-        {4, {P(1), P(2), P(3)}},
-        {-1, {P(1), P(2), P(3)}},
-    };
-    for (const Case& c : cases) {
-        CPtrList l;
-        for (uintptr_t i = 1; i <= 3; ++i)
-            l.Add(P(i));
-        l.InsertAt(c.index, P(9));
-        EXPECT_EQ(Items(l), c.expected) << c.index;
-    }
 }
 
 TEST(PtrList, RemoveTakesTheFirstOfEqualItems)
@@ -77,13 +42,10 @@ TEST(PtrList, RemoveTakesTheFirstOfEqualItems)
     CPtrList l;
     for (void* p : {P(1), P(2), P(1), P(3)})
         l.Add(p);
-    EXPECT_EQ(l.Find(P(1)), 0);
     EXPECT_EQ(l.Remove(P(1)), 1);
     EXPECT_EQ(Items(l), (std::vector<void*>{P(2), P(1), P(3)}));
-    EXPECT_EQ(l.Find(P(1)), 1);
     EXPECT_EQ(l.Remove(P(1)), 1);
     EXPECT_EQ(l.Remove(P(1)), 0);
-    EXPECT_EQ(l.Find(P(1)), -1);
     EXPECT_EQ(Items(l), (std::vector<void*>{P(2), P(3)}));
 }
 
@@ -92,13 +54,9 @@ TEST(PtrList, BadIndexesAreHarmless)
     CPtrList l;
     l.Add(P(1));
     l.Add(P(2));
-    for (int i : {-1, 2, 1000}) {
+    for (int i : {-1, 2, 1000})
         EXPECT_EQ(l.GetAt(i), nullptr) << i;
-        l.SetAt(i, P(9));
-    }
     EXPECT_EQ(Items(l), (std::vector<void*>{P(1), P(2)}));
-    l.SetAt(1, P(5));
-    EXPECT_EQ(l.GetAt(1), P(5));
 }
 
 TEST(PtrList, ConcurrentAddsAndRemovesLoseNothing)
@@ -117,7 +75,8 @@ TEST(PtrList, ConcurrentAddsAndRemovesLoseNothing)
     for (auto& t : threads)
         t.join();
     ASSERT_EQ(l.GetCount(), kThreads * kEach / 2);
+    const std::vector<void*> left = Items(l);
     for (int t = 0; t < kThreads; ++t)
         for (int i = 1; i < kEach; i += 2)
-            ASSERT_GE(l.Find(P(uintptr_t(t * kEach + i + 1))), 0);
+            ASSERT_NE(std::find(left.begin(), left.end(), P(uintptr_t(t * kEach + i + 1))), left.end());
 }

@@ -366,7 +366,9 @@ TEST_F(SyntFile, NewSymbolsGetAnIdOfTheirOwnAtOnceAndADeletedOneStaysOutOfReach)
     ASSERT_TRUE(bank.Load());
     CSyntSymbol* added = bank.Add(std::make_unique<CSyntSymbol>());
     EXPECT_EQ(added->GetId(), 1'000'002u);
-    added->SetName(QStringLiteral("NEW"));
+    sSyntFields named = added->Fields();
+    named.name = QStringLiteral("NEW");
+    added->SetFields(named);
     EXPECT_EQ(bank.FindById(1'000'002), added);
     bank.Remove(added);
     EXPECT_EQ(bank.GetCount(), 2);

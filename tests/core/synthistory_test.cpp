@@ -178,7 +178,7 @@ TEST(BuildSyntheticBars, OneUsedLegGivesOneBarPerBarAndTheLengthIsCappedAsAHisto
 
 struct SyntheticBank : ::testing::Test {
     TempEnv env;
-    CSyntheticHistories synthetics;
+    CSyntheticHistories synthetics{bank};
     CHistoryBank bank{env.Root() + u'/', &synthetics};
     CHistory* a = nullptr;
     CHistory* b = nullptr;
@@ -195,7 +195,7 @@ struct SyntheticBank : ::testing::Test {
         b->SetSymbolRecord(Record(2, "B"));
         Activate(*a, {Ohlc(M(0), 1, 1, 1, 1), Ohlc(M(1), 2, 2, 2, 2)});
         Activate(*b, {Ohlc(M(0), 10, 10, 10, 10), Ohlc(M(1), 20, 20, 20, 20)});
-        synthetics.Attach(bank, *s, Formula(kSyntPlus), kSynId, QStringLiteral("Сумма"));
+        synthetics.Attach(*s, Formula(kSyntPlus), kSynId, QStringLiteral("Сумма"));
     }
     std::vector<float> SynCloses() const { return Closes(s->CopyBars()); }
 };
@@ -237,9 +237,9 @@ TEST_F(SyntheticBank, IsBuiltOnceBothLegsWereSeenAndAgainOnEveryLegQuoteOrTrade)
 TEST_F(SyntheticBank, EverySyntheticOnALegIsRebuiltNotOnlyTheFirst)
 {
     CHistory* t = bank.Open(QStringLiteral("SYN2"), 1, 0);
-    synthetics.Attach(bank, *t, Formula(kSyntMultiply), kSynId + 1, {});
+    synthetics.Attach(*t, Formula(kSyntMultiply), kSynId + 1, {});
     CHistory* other = bank.Open(QStringLiteral("SYN5"), 5, 0);  // another period: not this leg's
-    synthetics.Attach(bank, *other, Formula(kSyntMultiply), kSynId + 2, {});
+    synthetics.Attach(*other, Formula(kSyntMultiply), kSynId + 2, {});
     bank.UpdateSynthetics(*a, false);
     bank.UpdateSynthetics(*b, false);
     EXPECT_EQ(SynCloses(), (std::vector<float>{11, 22}));
@@ -268,7 +268,7 @@ TEST_F(SyntheticBank, ALegsSynchronisationRebuildsItWithOrWithoutRecords)
     for (sBar& bar : same.bars)
         bar.flags = kBarValid;
     b->BeginSync();
-    synthetics.Redefine(bank, kSynId, QStringLiteral("SYN"), Formula(kSyntMinus), {});
+    synthetics.Redefine(kSynId, QStringLiteral("SYN"), Formula(kSyntMinus), {});
     std::vector<sBar> none;
     s->ReplaceBuiltBars(none);
     for (const auto& block : same.Blocks())
@@ -281,19 +281,19 @@ TEST_F(SyntheticBank, AnEditedSymbolRebuildsItsHistoryARenamedOrDeletedOneLetsIt
 {
     bank.UpdateSynthetics(*a, false);
     bank.UpdateSynthetics(*b, false);
-    synthetics.Redefine(bank, kSynId, QStringLiteral("SYN"), Formula(kSyntMultiply), QStringLiteral("new"));
+    synthetics.Redefine(kSynId, QStringLiteral("SYN"), Formula(kSyntMultiply), QStringLiteral("new"));
     EXPECT_EQ(SynCloses(), (std::vector<float>{10, 40}));
     EXPECT_EQ(FieldText(cp::CodePage::Cp1251, s->GetSymbolRecord().description), QStringLiteral("new"));
 
-    synthetics.Redefine(bank, kSynId, QStringLiteral("RENAMED"), Formula(kSyntPlus), {});
-    EXPECT_FALSE(synthetics.IsAttached(bank, *s));
+    synthetics.Redefine(kSynId, QStringLiteral("RENAMED"), Formula(kSyntPlus), {});
+    EXPECT_FALSE(synthetics.IsAttached(*s));
     EXPECT_EQ(s->GetSymbolId(), 0u) << "trades of the id no longer reach it";
     bank.UpdateSynthetics(*a, false);
     EXPECT_EQ(SynCloses(), (std::vector<float>{10, 40})) << "kept, not rebuilt";
 
-    synthetics.Attach(bank, *s, Formula(kSyntPlus), kSynId, {});
-    synthetics.Detach(bank, kSynId);
-    EXPECT_FALSE(synthetics.IsAttached(bank, *s));
+    synthetics.Attach(*s, Formula(kSyntPlus), kSynId, {});
+    synthetics.Detach(kSynId);
+    EXPECT_FALSE(synthetics.IsAttached(*s));
     bool hasHistory = true;
     bank.ApplyTrade(kSynId, 99, 1, M(3), hasHistory);
     EXPECT_FALSE(hasHistory);

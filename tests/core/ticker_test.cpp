@@ -31,12 +31,7 @@ constexpr int kHighlightMs = 50;
 
 class TickerTest : public testing::Test {
 protected:
-    TickerTest()
-    {
-        // Time texts three hours ahead of UTC, whatever the machine's zone.
-        pool->SetDisplayZone(LocalTimeZone(QTimeZone(3 * 3600)));
-        pool->SetHighlightDelay(std::chrono::milliseconds(kHighlightMs));
-    }
+    TickerTest() { pool->SetHighlightDelay(std::chrono::milliseconds(kHighlightMs)); }
 
     void Dispatch(uint16_t type, const std::vector<uint8_t>& payload)
     {
@@ -55,7 +50,8 @@ protected:
 
     TempEnv env;
     TickerRequests requests;
-    CoreOnFolder frame{env.DataHome() + "/KavelHalvora", &requests};
+    // Time texts in the host's zone, three hours ahead of UTC, whatever the machine's zone.
+    CoreOnFolder frame{env.DataHome() + "/KavelHalvora", &requests, LocalTimeZone(QTimeZone(3 * 3600))};
     CTickersPoolPtr pool = frame.core.Tickers();
 };
 

@@ -12,23 +12,29 @@
 //                horizontal line and set an alert on it through its context menu's "Set Alert"
 //                and see it fire, add five oscillators through the "Add Indicator" dialog (the
 //                price pane keeps half the chart), tile that chart with three more two by two,
-//                also in a small main window, where the text each chart drew stays whole in
-//                its pane and apart (then the three are closed), open the main series' sheet,
+//                one with a horizontal line drawn on its price, also in a small main window,
+//                where the text each chart drew stays whole in its pane and apart, each pane's
+//                own value label sits on its level and no tick meets a number (then the three
+//                are closed), open the main series' sheet,
 //                print preview (a page, printer or not), add an indicator through the add dialog's filter,
 //                save a template from the chart's menu and apply it to a second chart, the
 //                Window menu, News, the help, then Portfolios, Alerts and the traffic light
-//                open, a position and a 1.5 price alert added there, the first chart brought
+//                open, a position and a 1.5 price alert added there, the second chart
+//                replicated into a floating window that stays above the main window after a
+//                click on it and is listed in the Window menu, the first chart brought
 //                to the front, and quit through the menu; the window title and the chart
 //                titles go to KH_E2E_OUT/state.txt, the front chart to front.txt.
 //               "second": log in, the name kept and the password typed where the cursor
 //                stands; the main window is shown (the start is not turned away)
 //                with the same page and charts and the tool windows left open, above it, the
-//                front chart in front; quit.
+//                front chart in front, the floating chart above it again; F9 gives the screen
+//                to the page area and F9 again brings back the window it was; quit.
 //               "cancel": the program runs without core dumps (no core size, not
 //                dumpable); cancel the login; the window stays with its page and charts, the
 //                status bar says it is not logged in, the tool windows are above it and the
-//                alert reads 1.50000, and the program runs on until it is quit through the
-//                menu.
+//                alert reads 1.50000; on a new page the quote windows open whole in the MDI
+//                area, also over a maximised chart, and none is ever minimised; the program
+//                runs on until it is quit through the menu.
 //               "boxes": a fresh profile whose server follows the login with 20,000 copies
 //                of each message that asks for a box or dialog; see BoxFlood.
 //               "links": a fresh profile: a chart linked to a rates window by dragging its link
@@ -76,6 +82,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QStyle>
+#include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -88,6 +96,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -789,6 +798,8 @@ private:
         });
         PortfolioPositionInTheSession();
         PriceAlertAtOneAndAHalf();
+        ChartMenu(m_second, QStringLiteral("Replicate"));
+        FloatingChartAboveTheMainWindow(QStringLiteral("after Replicate"));
         BringToFrontBeforeTheEnd(m_symbol);
         Wait(QStringLiteral("remember the window"), 1000, [this](QString&) {
             QFile f(m_out + QStringLiteral("/state.txt"));
@@ -1031,8 +1042,11 @@ private:
             ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
             return xs.size() == 2 && ys.size() == 2 && Charts().size() == 4;
         });
+        LineOnThePrice(others.back());
         Wait(QStringLiteral("tiled panes keep their text"), 20000,
              [this](QString& why) { return PanesKeepTheirText(why, false); });
+        Wait(QStringLiteral("tiled charts show their values on their levels"), 20000,
+             [](QString& why) { return ValuesOnTheirLevels(why); });
         Act(QStringLiteral("make the main window small"), [this] {
             QMainWindow* main = MainWindow();
             m_mainGeometry = main->normalGeometry();
@@ -1048,6 +1062,8 @@ private:
         Menu(QStringLiteral("Window"), QStringLiteral("Tile Horizontally"));
         Wait(QStringLiteral("small tiled panes keep their text"), 20000,
              [this](QString& why) { return PanesKeepTheirText(why, true); });
+        Wait(QStringLiteral("small tiled charts show their values on their levels"), 20000,
+             [](QString& why) { return ValuesOnTheirLevels(why); });
         Act(QStringLiteral("restore the main window"), [this] {
             QMainWindow* main = MainWindow();
             main->setGeometry(m_mainGeometry);
@@ -1165,6 +1181,204 @@ private:
         return true;
     }
 
+    // A horizontal line drawn from the tools toolbar right on the current price of `symbol`'s
+    // chart, as a trader marks a level: its value label meets the current price's, which must
+    // stay on its level all the same (ValuesOnTheirLevels).
+    void LineOnThePrice(const QString& symbol)
+    {
+        struct Placing {
+            QPointer<QWidget> chart, button;
+            QPoint at;
+            QImage before;
+        };
+        auto placing = std::make_shared<Placing>();
+        Wait(QStringLiteral("the current price of ") + symbol, 20000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no chart of %1 with its current price").arg(symbol);
+            QWidget* chart = ChartOf(symbol);
+            if (!chart)
+                return false;
+            const QImage before = chart->grab().toImage();
+            const QVariantMap layout = chart->property("textLayout").toMap();
+            for (const QVariant& label : layout.value(QStringLiteral("labels")).toList()) {
+                const QVariantMap l = label.toMap();
+                if (l.value(QStringLiteral("own")).toBool() &&
+                    l.value(QStringLiteral("pane")).toInt() == layout.value(QStringLiteral("pricePane")).toInt()) {
+                    placing->chart = chart;
+                    placing->before = before;
+                    placing->at = QPoint(chart->width() * 2 / 5, l.value(QStringLiteral("level")).toInt());
+                    return true;
+                }
+            }
+            return false;
+        });
+        Act(QStringLiteral("click the title of ") + symbol, [symbol] {
+            if (QMdiSubWindow* sub = SubWindowOf(symbol))
+                QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 8));
+        });
+        Wait(QStringLiteral("Horizontal Line on the toolbar"), 10000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no visible toolbar button \"Horizontal Line\" with %1 active").arg(symbol);
+            QMainWindow* main = MainWindow();
+            auto* mdi = main ? main->findChild<QMdiArea*>() : nullptr;
+            if (!mdi || mdi->activeSubWindow() != SubWindowOf(symbol))
+                return false;
+            for (QToolBar* bar : main->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (bar->isVisible() && Plain(a->text()) == QLatin1String("Horizontal Line"))
+                        if (QWidget* button = bar->widgetForAction(a); button && button->isVisible()) {
+                            placing->button = button;
+                            return true;
+                        }
+            return false;
+        });
+        Act(QStringLiteral("draw a horizontal line on the price of ") + symbol, [placing] {
+            if (!placing->button || !placing->chart)
+                return;
+            QTest::mouseClick(placing->button, Qt::LeftButton);
+            QTest::mouseMove(placing->chart, placing->at);
+            QTest::mouseClick(placing->chart, Qt::LeftButton, {}, placing->at);
+        });
+        // The line runs across the plot where the price was: most of that row has turned one
+        // colour it was not.
+        Wait(QStringLiteral("a line on the price of ") + symbol, 15000, [symbol, placing](QString& why) {
+            why = QStringLiteral("no line across %1 at y %2").arg(symbol).arg(placing->at.y());
+            if (!placing->chart)
+                return false;
+            const QImage now = placing->chart->grab().toImage();
+            const int right = now.width() - 90;
+            for (int y = placing->at.y() - 1; y <= placing->at.y() + 1; ++y) {
+                if (y < 0 || y >= now.height() || y >= placing->before.height())
+                    continue;
+                QMap<QRgb, int> turned;
+                for (int x = 10; x < right; ++x)
+                    if (now.pixel(x, y) != placing->before.pixel(x, y))
+                        ++turned[now.pixel(x, y)];
+                for (int n : turned)
+                    if (2 * n >= right - 10)
+                        return true;
+            }
+            return false;
+        });
+    }
+
+    // What a trader reads off every chart's price scales, from the chart as the screen shows it
+    // and from what its last paint says it drew ("labels", "marks", "texts"): each pane's own
+    // value label (the current price, an oscillator's value) is there wherever a label is, and
+    // centred on its level (pressed into its pane at its edge, still covering the level), the
+    // screen shows its box there; the current price is the price the chart tells, within a few
+    // points; every other value label stays within its own height of its level and never swaps
+    // places with a label of a value on its other side; no tick or edge of a scale meets a
+    // number or any text not on a label's box.
+    static bool ValuesOnTheirLevels(QString& why)
+    {
+        const std::vector<QWidget*> charts = Charts();
+        for (QWidget* chart : charts) {
+            const QImage img = chart->grab().toImage();
+            const QString value = ChartValue(chart).section(QStringLiteral(" | "), 0, 0);
+            const QString name = value.section(u' ', 0, 0), price = value.section(QStringLiteral(": "), 1);
+            const QVariantMap layout = chart->property("textLayout").toMap();
+            if (!layout.value(QStringLiteral("full")).toBool() || layout.value(QStringLiteral("size")).toSize() != chart->size()) {
+                why = name + QStringLiteral(" is not painted at its size yet");
+                chart->update();
+                return false;
+            }
+            std::vector<QRect> panes;
+            for (const QVariant& pane : layout.value(QStringLiteral("panes")).toList())
+                panes.push_back(pane.toRect());
+            const int pricePane = layout.value(QStringLiteral("pricePane")).toInt();
+            const QVariantList labels = layout.value(QStringLiteral("labels")).toList();
+            std::vector<QRect> boxes;
+            bool priceShown = false;
+            QStringList priceLabels;
+            // Per pane: it shows a value label, it shows its own.
+            std::vector<std::pair<bool, bool>> shows(panes.size());
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                const QVariantMap l = labels[i].toMap();
+                const QRect box = l.value(QStringLiteral("box")).toRect();
+                const int level = l.value(QStringLiteral("level")).toInt(), at = l.value(QStringLiteral("at")).toInt();
+                const int pane = l.value(QStringLiteral("pane")).toInt();
+                const QString text = l.value(QStringLiteral("text")).toString();
+                const QString what = QStringLiteral("%1: the label \"%2\" of pane %3 drawn at %4 for its level %5")
+                                         .arg(name, text).arg(pane).arg(at).arg(level);
+                boxes.push_back(box);
+                if (pane < 0 || pane >= int(panes.size())) {
+                    why = what + QStringLiteral(" is in no pane");
+                    return false;
+                }
+                const QRect& p = panes[size_t(pane)];
+                shows[size_t(pane)].first = true;
+                shows[size_t(pane)].second = shows[size_t(pane)].second || l.value(QStringLiteral("own")).toBool();
+                const int half = l.value(QStringLiteral("reach")).toInt();
+                if (l.value(QStringLiteral("own")).toBool()) {
+                    const bool atEdge = box.top() <= p.top() || box.bottom() >= p.bottom();
+                    if (std::abs(at - level) > (atEdge ? half : 1)) {
+                        why = what + QStringLiteral(" is off its level");
+                        return false;
+                    }
+                    // The screen shows a frame centred there: the same colour half a frame above
+                    // and below, another between.
+                    const int x = box.right() - 3;
+                    const QRgb top = img.pixel(x, at - half), bottom = img.pixel(x, at + half), fill = img.pixel(x, at);
+                    bool filled = top == bottom && fill != top;
+                    for (int y = at - half + 1; y < at + half && filled; ++y)
+                        filled = img.pixel(x, y) == fill || QColor(img.pixel(x, y)).value() > QColor(fill).value() + 40;
+                    if (!filled) {
+                        why = what + QStringLiteral(" shows no box centred at %1").arg(at);
+                        return false;
+                    }
+                    if (pane == pricePane) {
+                        // The price the chart tells is the bid's close; the label may show the
+                        // mid or the ask, a few points away.
+                        const qsizetype point = price.indexOf(u'.');
+                        const double unit = std::pow(10.0, -(point < 0 ? 0 : price.size() - point - 1));
+                        priceShown = priceShown || std::abs(text.toDouble() - price.toDouble()) <= 10 * unit;
+                        priceLabels.push_back(text);
+                    }
+                } else if (std::abs(at - level) > box.height()) {
+                    why = what + QStringLiteral(" is further than its height from its level");
+                    return false;
+                }
+                for (qsizetype j = 0; j < i; ++j) {
+                    const QVariantMap o = labels[j].toMap();
+                    const int olevel = o.value(QStringLiteral("level")).toInt(), oat = o.value(QStringLiteral("at")).toInt();
+                    if (o.value(QStringLiteral("pane")).toInt() == pane && olevel != level && (oat < at) != (olevel < level)) {
+                        why = what + QStringLiteral(" swaps places with \"%1\" drawn at %2 for its level %3")
+                                         .arg(o.value(QStringLiteral("text")).toString())
+                                         .arg(oat)
+                                         .arg(olevel);
+                        return false;
+                    }
+                }
+            }
+            for (size_t i = 0; i < shows.size(); ++i)
+                if (shows[i].first && !shows[i].second) {
+                    why = QStringLiteral("%1: pane %2 shows value labels but not its own value").arg(name).arg(i);
+                    return false;
+                }
+            if (!priceShown) {
+                why = QStringLiteral("%1: no label of the current price %2 on the price pane (its own label: %3)")
+                          .arg(name, price, priceLabels.join(u','));
+                return false;
+            }
+            const QVariantList marks = layout.value(QStringLiteral("marks")).toList();
+            for (const QVariant& t : layout.value(QStringLiteral("texts")).toList()) {
+                const QRect r = t.toMap().value(QStringLiteral("rect")).toRect();
+                if (std::any_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.contains(r); }))
+                    continue;
+                for (const QVariant& m : marks)
+                    if (m.toRect().intersects(r)) {
+                        why = QStringLiteral("%1: a tick or edge at %2 crosses \"%3\" at %4")
+                                  .arg(name, RectText(m.toRect()), t.toMap().value(QStringLiteral("text")).toString(), RectText(r));
+                        return false;
+                    }
+            }
+        }
+        if (charts.empty()) {
+            why = QStringLiteral("no chart");
+            return false;
+        }
+        return true;
+    }
+
     void Second()
     {
         LogInWithTheNameKept();
@@ -1182,6 +1396,8 @@ private:
             why = QStringLiteral("no Layers window listing a chart's series");
             return LayersShow(m_symbol, 1) || LayersShow(m_second, 1);
         });
+        FloatingChartAboveTheMainWindow(QStringLiteral("after a restart"));
+        FullScreenAndBack();
         Quit();
     }
 
@@ -1211,6 +1427,7 @@ private:
         });
         ToolWindowsAboveTheMainWindow();
         AlertListedAt(QStringLiteral("Price > 1.50000"), QStringLiteral("the alert's price with five decimals before log-in"));
+        QuoteWindowsOfANewPage();
         Quit();
     }
 
@@ -2511,7 +2728,7 @@ private:
             why = QStringLiteral("no Market Watch window");
             return SubWindowTitled(QStringLiteral("Market Watch")) != nullptr;
         });
-        Menu(QStringLiteral("Market"), QStringLiteral("Time  Sales"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
         Wait(QStringLiteral("ticker asked for"), 10000, [](QString& why) {
             why = QStringLiteral("no \"Choose Ticker\" dialog");
             return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
@@ -2948,6 +3165,340 @@ private:
         });
     }
 
+    // ---------------------------------------------------------------- windows in their places:
+    // a floating chart above the main window, full screen and back, the quote windows of a new
+    // page. Clicks and keys that the window manager must see go through the X server.
+
+    // Real input through the X server's XTest extension (x11-utils' library, beside xprop): the
+    // window manager sees these clicks and keys as it sees a user's. Each click is a press and a
+    // release: nothing is left grabbed.
+    struct XInput {
+        void* display = nullptr;
+        int (*flush)(void*) = nullptr;
+        unsigned char (*keycode)(void*, unsigned long) = nullptr;
+        unsigned long (*keysym)(const char*) = nullptr;
+        int (*motion)(void*, int, int, int, unsigned long) = nullptr;
+        int (*button)(void*, unsigned, int, unsigned long) = nullptr;
+        int (*key)(void*, unsigned, int, unsigned long) = nullptr;
+
+        bool Ready()
+        {
+            if (display)
+                return true;
+            void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            void* xtest = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+            if (!x11 || !xtest)
+                return false;
+            auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+            flush = reinterpret_cast<decltype(flush)>(dlsym(x11, "XFlush"));
+            keycode = reinterpret_cast<decltype(keycode)>(dlsym(x11, "XKeysymToKeycode"));
+            keysym = reinterpret_cast<decltype(keysym)>(dlsym(x11, "XStringToKeysym"));
+            motion = reinterpret_cast<decltype(motion)>(dlsym(xtest, "XTestFakeMotionEvent"));
+            button = reinterpret_cast<decltype(button)>(dlsym(xtest, "XTestFakeButtonEvent"));
+            key = reinterpret_cast<decltype(key)>(dlsym(xtest, "XTestFakeKeyEvent"));
+            if (open && flush && keycode && keysym && motion && button && key)
+                display = open(nullptr);
+            return display != nullptr;
+        }
+        bool Click(const QPoint& global)
+        {
+            if (!Ready())
+                return false;
+            motion(display, -1, global.x(), global.y(), 0);
+            button(display, 1, 1, 0);
+            button(display, 1, 0, 0);
+            flush(display);
+            return true;
+        }
+        bool Press(const char* name)
+        {
+            if (!Ready())
+                return false;
+            const unsigned code = keycode(display, keysym(name));
+            key(display, code, 1, 0);
+            key(display, code, 0, 0);
+            flush(display);
+            return true;
+        }
+    };
+    XInput m_x;
+
+    // The row of page tabs below the MDI area (control 1004).
+    static QTabBar* PageTabs()
+    {
+        return MainWindow() ? MainWindow()->findChild<QTabBar*>(QStringLiteral("1004")) : nullptr;
+    }
+    // A spot of the main window no other window covers: the empty end of the page tabs. None
+    // (a null point, never clicked) when every spot there is covered.
+    static QPoint BareSpotOfTheMainWindow()
+    {
+        QMainWindow* main = MainWindow();
+        QTabBar* tabs = PageTabs();
+        if (!tabs)
+            return {};
+        for (int x = tabs->width() - 10; x > tabs->width() / 2; x -= 40) {
+            const QPoint at = tabs->mapToGlobal(QPoint(x, tabs->height() / 2));
+            const QList<QWidget*> tops = QApplication::topLevelWidgets();
+            if (std::none_of(tops.begin(), tops.end(),
+                             [&](QWidget* w) { return w != main && w->isVisible() && w->frameGeometry().contains(at); }))
+                return at;
+        }
+        return {};
+    }
+    static QString WhereTheMainWindowIsClicked()
+    {
+        const QPoint at = BareSpotOfTheMainWindow();
+        if (!at.isNull())
+            return QStringLiteral("at %1,%2").arg(at.x()).arg(at.y());
+        QStringList over;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != MainWindow() && w->isVisible())
+                over << QStringLiteral("\"%1\" (%2) at %3").arg(w->windowTitle(), QString::fromLatin1(w->metaObject()->className()),
+                                                         RectText(w->frameGeometry()));
+        return QStringLiteral("no bare spot on its page tabs; shown: ") + over.join(QStringLiteral(", "));
+    }
+    void ClickTheMainWindow()
+    {
+        if (const QPoint at = BareSpotOfTheMainWindow(); !at.isNull())
+            m_x.Click(at);
+    }
+    // The floating chart shown, whose window is not the main window's.
+    static QWidget* FloatingChartWindow()
+    {
+        for (QWidget* chart : Charts())
+            if (chart->window() != MainWindow())
+                return chart->window();
+        return nullptr;
+    }
+    static bool Above(QWidget* upper, QWidget* lower, QString& why)
+    {
+        const std::vector<WId> stacking = Stacking();
+        const int up = StackingIndex(stacking, upper), low = StackingIndex(stacking, lower);
+        why = QStringLiteral("\"%1\" at %2 of the stacking, \"%3\" at %4")
+                  .arg(upper ? upper->windowTitle() : QString()).arg(up).arg(lower ? lower->windowTitle() : QString()).arg(low);
+        return up >= 0 && low >= 0 && up > low;
+    }
+
+    // The floating chart stays above the main window, as an owned window does: after a click on
+    // the main window, which the window manager raises, it is still above it; the Window menu
+    // lists it after the MDI windows and brings it to the front.
+    void FloatingChartAboveTheMainWindow(const QString& when)
+    {
+        Wait(QStringLiteral("floating chart shown ") + when, 15000, [this](QString& why) {
+            why = QStringLiteral("no floating chart");
+            m_owned = FloatingChartWindow();
+            return m_owned && m_owned->windowHandle() && m_owned->windowHandle()->isExposed();
+        });
+        Act(QStringLiteral("click the floating chart's title bar ") + when, [this] {
+            if (m_owned)
+                m_x.Click(m_owned->frameGeometry().topLeft() +
+                          QPoint(m_owned->frameGeometry().width() / 3, (m_owned->y() - m_owned->frameGeometry().y()) / 2));
+        });
+        Wait(QStringLiteral("floating chart active ") + when, 10000, [this](QString& why) {
+            why = m_x.Ready() ? QStringLiteral("the click did not activate it") : QStringLiteral("no XTest");
+            return m_owned && QApplication::activeWindow() == m_owned;
+        });
+        Act(QStringLiteral("click the main window ") + when, [this] { ClickTheMainWindow(); });
+        Wait(QStringLiteral("main window active ") + when, 10000, [](QString& why) {
+            why = QStringLiteral("the click on the main window (%1) did not activate it").arg(WhereTheMainWindowIsClicked());
+            return QApplication::activeWindow() == MainWindow();
+        });
+        Wait(QStringLiteral("floating chart above the main window ") + when, 10000,
+             [this](QString& why) { return Above(m_owned, MainWindow(), why); });
+        Wait(QStringLiteral("Window menu lists the floating chart ") + when, 10000, [this](QString& why) {
+            QMenu* menu = OpenBarMenu(QStringLiteral("Window"));
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            if (!menu || !menu->isVisible() || !m_owned || !mdi) {
+                why = QStringLiteral("no Window menu");
+                return false;
+            }
+            // Listed after the MDI windows.
+            const QString expected = Plain(QStringLiteral("%1 %2").arg(mdi->subWindowList().size() + 1).arg(m_owned->windowTitle()));
+            why = QStringLiteral("no \"%1\" in %2").arg(expected, ItemTexts(menu).join(QStringLiteral(", ")));
+            m_menu = menu;
+            m_item = MenuItem(menu, expected);
+            return m_item != nullptr;
+        });
+        Act(QStringLiteral("click the floating chart in the Window menu ") + when, [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("floating chart in front from the Window menu ") + when, 10000, [this](QString& why) {
+            if (QApplication::activeWindow() != m_owned) {
+                why = QStringLiteral("the floating chart is not active");
+                return false;
+            }
+            return Above(m_owned, MainWindow(), why);
+        });
+    }
+
+    // F9 (pressed on the keyboard) gives the screen to the page area and its tabs, no menu,
+    // toolbar or status bar; the floating chart stays above; F9 again brings back the window as
+    // it was.
+    void FullScreenAndBack()
+    {
+        Act(QStringLiteral("click the main window for the keys"), [this] {
+            QMainWindow* main = MainWindow();
+            m_windowBefore = main->geometry();
+            m_stateBefore = main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
+            ClickTheMainWindow();
+        });
+        Wait(QStringLiteral("main window takes the keys"), 10000, [](QString& why) {
+            why = QStringLiteral("the click on the main window (%1) did not activate it").arg(WhereTheMainWindowIsClicked());
+            return QApplication::activeWindow() == MainWindow();
+        });
+        Act(QStringLiteral("press F9"), [this] { m_x.Press("F9"); });
+        Wait(QStringLiteral("full screen: the page area and its tabs cover the screen"), 15000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            auto* mdi = main->findChild<QMdiArea*>();
+            QTabBar* tabs = PageTabs();
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            const QRect area(mdi->mapToGlobal(QPoint(0, 0)), mdi->size());
+            const QRect pages(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+            why = QStringLiteral("full screen %1, menu %2, status bar %3; the area at %4, the tabs at %5 on a screen of %6x%7")
+                      .arg(main->isFullScreen()).arg(main->menuWidget()->isVisible()).arg(main->statusBar()->isVisible())
+                      .arg(RectText(area), RectText(pages)).arg(screen.width()).arg(screen.height());
+            return main->isFullScreen() && !main->menuWidget()->isVisible() && !main->statusBar()->isVisible() &&
+                   area.topLeft() == screen.topLeft() && area.width() == screen.width() &&
+                   pages.top() == area.bottom() + 1 && pages.bottom() == screen.bottom() && pages.width() == screen.width() &&
+                   QRect(main->mapToGlobal(QPoint(0, 0)), main->size()) == screen;
+        });
+        Wait(QStringLiteral("floating chart above the full-screen window"), 10000,
+             [this](QString& why) { return Above(m_owned, MainWindow(), why); });
+        Act(QStringLiteral("press F9 again"), [this] { m_x.Press("F9"); });
+        Wait(QStringLiteral("F9 again brings back the window it was"), 15000, [this](QString& why) {
+            QMainWindow* main = MainWindow();
+            const Qt::WindowStates state = main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
+            why = QStringLiteral("full screen %1, state %2 (was %3), at %4 (was %5), menu %6, status bar %7")
+                      .arg(main->isFullScreen()).arg(int(state)).arg(int(m_stateBefore))
+                      .arg(RectText(main->geometry()), RectText(m_windowBefore))
+                      .arg(main->menuWidget()->isVisible()).arg(main->statusBar()->isVisible());
+            return !main->isFullScreen() && state == m_stateBefore && main->geometry() == m_windowBefore &&
+                   main->menuWidget()->isVisible() && main->statusBar()->isVisible();
+        });
+    }
+
+    // Every MDI window lies whole in the area; one marked maximised fills it; none is minimised.
+    static bool MdiWindowsInPlace(QString& why)
+    {
+        auto* mdi = MainWindow()->findChild<QMdiArea*>();
+        const QRect area = mdi->viewport()->rect();
+        for (QMdiSubWindow* sub : mdi->subWindowList()) {
+            why = QStringLiteral("\"%1\" at %2, maximised %3, minimised %4, in an area of %5x%6")
+                      .arg(sub->windowTitle(), RectText(sub->geometry())).arg(sub->isMaximized()).arg(sub->isMinimized())
+                      .arg(area.width()).arg(area.height());
+            if (sub->isMinimized() || (sub->isMaximized() ? sub->geometry() != area : !area.contains(sub->geometry())))
+                return false;
+        }
+        return true;
+    }
+
+    // On a new page (the "+" tab), Market > Rates, News, Market Watch and Time & Sales: each
+    // whole in the MDI area. Over a chart maximised by a double click on its title bar, a new
+    // market watch fills the area; the chart chosen again in the Window menu, the market watch
+    // goes back to its own size in the area, and nothing is ever minimised.
+    void QuoteWindowsOfANewPage()
+    {
+        Act(QStringLiteral("click the + tab"), [this] {
+            QTabBar* tabs = PageTabs();
+            m_pagesBefore = tabs->count();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center());
+        });
+        Wait(QStringLiteral("a new page"), 15000, [this](QString& why) {
+            QTabBar* tabs = PageTabs();
+            why = QStringLiteral("%1 tabs, %2 windows").arg(tabs->count()).arg(MainWindow()->findChild<QMdiArea*>()->subWindowList().size());
+            return tabs->count() == m_pagesBefore + 1 && MainWindow()->findChild<QMdiArea*>()->subWindowList().isEmpty();
+        });
+        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+        Menu(QStringLiteral("Market"), QStringLiteral("News"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Market Watch"));
+        // "Time && Sales": the menu's text doubles its ampersand.
+        Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
+        Wait(QStringLiteral("Choose Ticker dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Ticker\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
+        });
+        Act(QStringLiteral("choose the ticker ") + m_symbol, [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Ticker"));
+            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                edit->selectAll();
+                QTest::keyClicks(edit, m_symbol);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("quote windows whole in the area"), 15000, [](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QStringList titles;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                titles << sub->windowTitle();
+            why = QStringLiteral("windows: ") + titles.join(QStringLiteral(", "));
+            return titles.size() == 4 && !VisibleWindow(QStringLiteral("Choose Ticker")) && MdiWindowsInPlace(why);
+        });
+        OpenChart(m_symbol);
+        Act(QStringLiteral("double-click the chart's title bar"), [this] {
+            // Where no tool window covers it.
+            QMdiSubWindow* sub = SubWindowOf(m_symbol);
+            if (!sub)
+                return;
+            const int y = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2;
+            const QList<QWidget*> tops = QApplication::topLevelWidgets();
+            for (int x = sub->width() - 100; x > 40; x -= 40) {
+                const QPoint at = sub->mapToGlobal(QPoint(x, y));
+                if (std::none_of(tops.begin(), tops.end(), [&](QWidget* w) {
+                        return w != MainWindow() && w->isVisible() && w->frameGeometry().contains(at);
+                    })) {
+                    m_x.Click(at);
+                    m_x.Click(at);
+                    return;
+                }
+            }
+        });
+        Wait(QStringLiteral("chart maximised"), 10000, [this](QString& why) {
+            QMdiSubWindow* sub = SubWindowOf(m_symbol);
+            why = QStringLiteral("the chart is not maximised");
+            return sub && sub->isMaximized() && MdiWindowsInPlace(why);
+        });
+        Menu(QStringLiteral("Market"), QStringLiteral("Market Watch"));
+        Wait(QStringLiteral("market watch over the maximised chart fills the area"), 10000, [](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QMdiSubWindow* active = mdi->activeSubWindow();
+            why = QStringLiteral("the active window is %1").arg(active ? active->windowTitle() : QString());
+            return active && active->windowTitle() == QLatin1String("Market Watch") && active->isMaximized() &&
+                   mdi->subWindowList().size() == 6 && MdiWindowsInPlace(why);
+        });
+        Wait(QStringLiteral("open menu Window for the chart"), 10000, [this](QString& why) {
+            why = QStringLiteral("no Window menu listing ") + m_symbol;
+            QMenu* menu = OpenBarMenu(QStringLiteral("Window"));
+            if (!menu || !menu->isVisible())
+                return false;
+            for (QAction* a : menu->actions())
+                if (QRegularExpression(QStringLiteral("^\\d+ ") + m_symbol).match(Plain(a->text())).hasMatch()) {
+                    m_menu = menu;
+                    m_item = a;
+                    return true;
+                }
+            return false;
+        });
+        Act(QStringLiteral("choose the chart in the Window menu"), [this] {
+            if (m_menu && m_item)
+                QTest::mouseClick(m_menu, Qt::LeftButton, {}, m_menu->actionGeometry(m_item).center());
+        });
+        Wait(QStringLiteral("chart maximised again, the quote windows at their own sizes"), 10000, [this](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QMdiSubWindow* chart = SubWindowOf(m_symbol);
+            why = QStringLiteral("the chart is not the maximised active window");
+            if (!chart || chart != mdi->activeSubWindow() || !chart->isMaximized() || !MdiWindowsInPlace(why))
+                return false;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                if (sub != chart && sub->isMaximized()) {
+                    why = sub->windowTitle() + QStringLiteral(" is still maximised");
+                    return false;
+                }
+            return true;
+        });
+    }
+
     void Tick()
     {
         if (m_index >= m_steps.size())
@@ -3011,6 +3562,10 @@ private:
     QString m_firstPrice;
     QString m_lastPrice;
     QPointer<QWidget> m_floating;
+    QPointer<QWidget> m_owned;
+    QRect m_windowBefore;
+    Qt::WindowStates m_stateBefore;
+    int m_pagesBefore = 0;
     QString m_second = QStringLiteral("GBPUSD");
     int m_spot = 0;
     qint64 m_heapBefore = 0;

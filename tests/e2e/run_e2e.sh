@@ -9,16 +9,17 @@
 #                 add dialog's filter, a template saved from the chart's menu and applied to a
 #                 second chart, the Window menu, News, the help, a symbol dragged out of
 #                 "Exchanges and Symbols" onto a chart and a rates window (a click then still
-#                 opens the File menu), Portfolios, Alerts and the
-#                 traffic light open, a portfolio position and a 1.5 price alert, the first
-#                 chart brought to the front; quit through the menu (the program ends with
-#                 the tool windows open);
+#                 opens the File menu), Portfolios, Alerts and the traffic light open, a
+#                 portfolio position and a 1.5 price alert, a floating chart above the main
+#                 window after a click on it, the first chart brought to the front; quit
+#                 through the menu (the program ends with the tool windows open);
 #   second start: log in (the name kept, the password typed where the cursor is); the main
 #                 window is shown (not turned away as a second copy) with
 #                 the same page and charts and the tool windows above it, the front chart in
-#                 front; quit;
+#                 front, the floating chart above it; F9 in and out; quit;
 #   third start:  cancel the login; the window stays with its page and charts and says it is
-#                 not logged in, the alert reads 1.50000; quit.
+#                 not logged in, the alert reads 1.50000; the quote windows of a new page in
+#                 their places; quit.
 #   box flood:    a fresh profile against a second server that follows the login with 20,000
 #                 copies of each message that asks for a box (82, 33, 6, 17): the program
 #                 lives, one box per kind, memory flat, posted calls run; quit.
@@ -93,15 +94,30 @@ wait_started() {
   return 1
 }
 
-# --- X server and window manager
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$OUT/xvfb.log" &
-pids+=($!)
-wait_started $! "$OUT/xvfb.log" test -s "$WORK/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-openbox --sm-disable >"$OUT/openbox.log" 2>&1 &
-pids+=($!)
+# --- X server and window manager. Xvfb takes the first free display; while another run's server
+# on that number is still going away, the window manager may reach the old one and give up. Such a
+# pair is stopped and started again on another display (three times at most).
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_started $! "$OUT/openbox.log" wm_running || fail "the window manager did not start"
+start_x() {
+  : >"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>>"$OUT/xvfb.log" &
+  local xvfb=$!
+  pids+=($xvfb)
+  wait_started $xvfb "$OUT/xvfb.log" test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  openbox --sm-disable >>"$OUT/openbox.log" 2>&1 &
+  local wm=$!
+  pids+=($wm)
+  wait_started $wm "$OUT/openbox.log" wm_running && return 0
+  kill $wm $xvfb 2>/dev/null || true
+  wait $wm $xvfb 2>/dev/null || true
+  return 1
+}
+for attempt in 1 2 3; do
+  start_x && break
+  [ "$attempt" = 3 ] && fail "the window manager did not start"
+  echo "end-to-end: the window manager did not start on $DISPLAY; starting X again" >&2
+done
 
 # --- quote server on a free port, live prices a few times a second, one news item
 : >"$WORK/server.out"

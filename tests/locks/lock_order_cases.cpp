@@ -23,6 +23,7 @@
 #include "core/history/historybank.h"
 #include "core/profiles/dhistory.h"
 #include "core/symbols/symbol.h"
+#include "core/synthetic/synthistory.h"
 #include "core/tickers/ticker.h"
 #include "core/tickers/tickerspool.h"
 #include "indicators/systems/mks6.h"
@@ -47,9 +48,15 @@ struct CSeriesProbe : CBaseData {
 
 size_t GoodOrders(CHistoryBank& bank, CHistory& h, CRecalcPool& pool, CDataFeed& feed, CSymbolList& list,
                   CSymbol& symbol, alerts::AlertActionContext& actions, CMKS6& mks6, CSeriesProbe& series,
-                  CChartObject& object, Gdi& dc, reg::Store& store, CTicker& ticker, CDHistory& footprint)
+                  CChartObject& object, Gdi& dc, reg::Store& store, CTicker& ticker, CDHistory& footprint,
+                  CSyntheticHistories& synthetics)
 {
     size_t n = series.Rebuilt();
+    {
+        // The synthetic histories are guarded by their bank's lock, taken through the bank.
+        std::lock_guard bankLock(synthetics.m_bank.HistoryLock());
+        n += synthetics.m_entries.size() + synthetics.m_built.size();
+    }
     {
         std::lock_guard buffer(object.BufferLock());
         object.Paint(dc, 0, 0, nullptr);
@@ -233,6 +240,12 @@ size_t Case(CTickersPool& tickers)
 const sDHistoryBar* Case(const CDHistory& footprint)
 {
     return footprint.GetBarAt(0);
+}
+#elif defined(KH_CASE_SYNTHETIC_ENTRIES_WITHOUT_HISTORY_LOCK)
+size_t Case(CSyntheticHistories& synthetics, CHistory& leg)
+{
+    std::lock_guard bars(leg.m_barLock);
+    return synthetics.m_entries.size();
 }
 #else
 #error "no case chosen"

@@ -34,6 +34,7 @@ CASES = {
     "TICKER_WRITE_UNDER_SHARED_LOCK": "writing variable 'm_last' requires holding mutex 'ticker.m_fieldsLock' exclusively",
     "TICKER_INDEX_WITHOUT_SUBSCRIPTION_LOCK": "reading variable 'm_tickersById' requires holding mutex",
     "FOOTPRINT_BAR_WITHOUT_ITS_LOCK": "calling function 'GetBarAt' requires holding mutex 'footprint.m_lock'",
+    "SYNTHETIC_ENTRIES_WITHOUT_HISTORY_LOCK": "reading variable 'm_entries' requires holding mutex 'synthetics.m_bank.m_historyLock'",
 }
 # A file of an annotated library whose include paths reach every header of the cases (the
 # indicator kinds see the chart model, the histories, the symbols and Qt's painting).

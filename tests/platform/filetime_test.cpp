@@ -56,7 +56,4 @@ TEST(FileTime, LocalZoneFollowsDaylightSaving)
     EXPECT_EQ(FileTimeToSystemTime(zone.UtcToLocal(winter)).wHour, 13);
     EXPECT_EQ(FileTimeToSystemTime(zone.UtcToLocal(summer)).wHour, 14);
     EXPECT_EQ(zone.LocalToUtc(zone.UtcToLocal(summer)), summer);
-    TIME_ZONE_INFORMATION tzi = zone.Information();
-    EXPECT_EQ(tzi.Bias, -60);
-    EXPECT_EQ(tzi.DaylightBias, -60);
 }

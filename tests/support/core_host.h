@@ -17,7 +17,8 @@ namespace kh::test {
 class TestCoreHost : public ICoreHost {
 public:
     // `folder` with or without a trailing '/'; made when missing.
-    explicit TestCoreHost(const QString& folder) : m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
+    explicit TestCoreHost(const QString& folder, LocalTimeZone displayZone = {})
+        : zone(std::move(displayZone)), m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
     {
         QDir().mkpath(m_folder);
     }
@@ -63,8 +64,8 @@ inline sFeedTiming QuickReconnect()
 
 // The real core on `folder`, not started: tests feed its feed's dispatcher or start it.
 struct CoreOnFolder {
-    explicit CoreOnFolder(const QString& folder, IFeedRequests* requests = nullptr)
-        : host(folder), core(host, kTestAppKey, nullptr, requests)
+    explicit CoreOnFolder(const QString& folder, IFeedRequests* requests = nullptr, LocalTimeZone zone = {})
+        : host(folder, std::move(zone)), core(host, kTestAppKey, nullptr, requests)
     {
     }
     CDataFeed& Feed() { return *core.DataFeed(); }

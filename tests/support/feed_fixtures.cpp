@@ -467,11 +467,6 @@ uint16_t ChildProcess::StartQuoteServer(const QStringList& extra, QString* why, 
     return LaunchQuoteServer(*m_process, extra, why);
 }
 
-QString ChildProcess::Output() const
-{
-    return m_process ? QString::fromLocal8Bit(m_process->readAll()) : QString();
-}
-
 QString ChildProcess::Log()
 {
     if (m_process)

@@ -149,7 +149,6 @@ public:
     // Starts the quote server on a free port and returns that port (0 on failure). With
     // `keepLog` its standard error is kept for Log() instead of going to the test's.
     uint16_t StartQuoteServer(const QStringList& extra, QString* why, bool keepLog = false);
-    QString Output() const;
     // The server's standard error so far (StartQuoteServer with keepLog).
     QString Log();
 

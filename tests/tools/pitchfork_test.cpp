@@ -53,9 +53,12 @@ TEST(Pitchfork, LinesAndLevelsAsNumbers)
     }
 }
 
+// The pitchfork's hit test on its anchor pixels with the median's slope: no hit right of the
+// plot end; anchors 1, 2, 3 as squares of the tolerance, in that order; else part 0 within the
+// tolerance of the line through anchor 1 (left of it too); -1: no hit.
 TEST(Pitchfork, ThreeAnchorHitTable)
 {
-    sThreeAnchorPixels px;
+    sAnchorPixels px;
     px.x[0] = 100, px.y[0] = 100;
     px.x[1] = 200, px.y[1] = 60;
     px.x[2] = 200, px.y[2] = 140;
@@ -79,7 +82,7 @@ TEST(Pitchfork, ThreeAnchorHitTable)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(ThreeAnchorHit(px, 400, r.x, r.y), r.part);
+        EXPECT_EQ(WholeAnchorHit(px, px.slope, 400, r.x, r.y), r.part);
     }
 }
 

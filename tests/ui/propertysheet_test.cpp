@@ -102,24 +102,14 @@ TEST(LineStyleCombo, InvisibleOnlyWhereALineMayHide)
 
 TEST(FieldBinding, LoadShowsAndStoreWritesBack)
 {
-    bool on = true;
-    int32_t flag = 0, style = 2;
-    QCheckBox a, b;
+    int32_t style = 2;
     CLineStyleCombo combo(1, true);
     CFieldBinding binding;
-    binding.Bind(&a, on);
-    binding.Bind(&b, flag);
     binding.Bind(&combo, style);
     binding.Load();
-    EXPECT_TRUE(a.isChecked());
-    EXPECT_FALSE(b.isChecked());
     EXPECT_EQ(combo.currentIndex(), 2);
-    a.setChecked(false);
-    b.setChecked(true);
     combo.setCurrentIndex(5);
     binding.Store();
-    EXPECT_FALSE(on);
-    EXPECT_EQ(flag, 1);
     EXPECT_EQ(style, 5);
 }
 

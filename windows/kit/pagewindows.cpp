@@ -49,18 +49,24 @@ bool RoomForPageWindow(QMdiArea* mdi, size_t open, const QString& what)
     return false;
 }
 
-void KeepInsideArea(QMdiSubWindow* window)
+void OpenPageWindow(QMdiArea* mdi, QMdiSubWindow* window, const QSize& size, std::optional<QPoint> at)
 {
-    QMdiArea* mdi = window ? window->mdiArea() : nullptr;
-    if (!mdi || !mdi->isVisible() || window->isMaximized() || window->isMinimized())
-        return;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The area places a window only while it is shown (else when it shows).
+    const bool shown = mdi->isVisible();
     const QSize area = mdi->viewport()->size();
-    const QRect r = window->geometry();
-    // A window wider or taller than the area keeps its top left corner in it.
-    const QPoint inside(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())),
-                        std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
-    if (inside != r.topLeft())
-        window->move(inside);
+    // Sized before it joins the area: the area places it by its size, and the place is where a
+    // restore brings it back when it shows maximised.
+    window->resize(shown ? size.boundedTo(area) : size);
+    mdi->addSubWindow(window);
+    if (at)
+        window->move(*at);
+    if (shown) {
+        const QRect r = window->geometry();
+        window->move(std::clamp(r.left(), 0, std::max(0, area.width() - r.width())),
+                     std::clamp(r.top(), 0, std::max(0, area.height() - r.height())));
+    }
+    window->show();
 }
 
 } // namespace kh

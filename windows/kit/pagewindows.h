@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include "platform/filetime.h"
@@ -55,15 +58,16 @@ protected:
 std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section);
 // Closes every page window of the MDI area (the page is closed or unloaded).
 void ClosePageWindows(QMdiArea* mdi);
-// Adds the window to the MDI area as a page window, shown.
+// Adds the window to the MDI area as a page window, shown (a page being read: its record places
+// it).
 void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window);
+// Adds a window a command opens to the MDI area at `size`, where it overlaps the others least, or
+// at `at`; either way wholly inside the area as far as it fits; then shows it. Opened while the
+// active window is maximised it is maximised too, as in every MDI program, and restored it comes
+// back to that place.
+void OpenPageWindow(QMdiArea* mdi, QMdiSubWindow* window, const QSize& size, std::optional<QPoint> at = {});
 // Whether the page has room for one more window of a kind that has `open` windows there (`what`
 // names it, "market watch"): a page opens no more than kMostPageWindows of a kind, so no more
 // are made; false, and the user told.
 bool RoomForPageWindow(QMdiArea* mdi, size_t open, const QString& what);
-// A window a command just opened is moved, at its size, to lie inside its MDI area as far as
-// it fits (the area's placement may put it partly outside); a maximised or minimised one, or
-// one of an area not shown, is left where it is.
-void KeepInsideArea(QMdiSubWindow* window);
-
 } // namespace kh

@@ -279,9 +279,7 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
         if (!headline.isEmpty())
             frame->setWindowTitle(res::String(res::IDS_NEWS) + QStringLiteral(": ") + headline);
     }
-    frame->resize(560, 420);
-    AddPageWindow(host.MdiClient(), frame);
-    KeepInsideArea(frame);
+    OpenPageWindow(host.MdiClient(), frame, QSize(560, 420));
     frame->Navigate(news::PagePath(host.DataFolder(), id));
     return frame;
 }
@@ -292,9 +290,7 @@ CNewsFrame* OpenNewsList(IWindowHost& host)
         !RoomForPageWindow(host.MdiClient(), PageWindows(host.MdiClient(), kNewsSection).size(), QStringLiteral("news")))
         return nullptr;
     auto* frame = new CNewsFrame(host);
-    frame->resize(420, 300);
-    AddPageWindow(host.MdiClient(), frame);
-    KeepInsideArea(frame);
+    OpenPageWindow(host.MdiClient(), frame, QSize(420, 300));
     frame->View().FillNewsList();
     return frame;
 }

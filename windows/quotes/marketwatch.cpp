@@ -501,8 +501,7 @@ CMarketWatchFrame* OpenMarketWatch(IWindowHost& host)
                            QStringLiteral("market watch")))
         return nullptr;
     auto* frame = new CMarketWatchFrame(host);
-    AddPageWindow(host.MdiClient(), frame);
-    frame->resize(4 * kTileSize + 12, 2 * kTileSize + 32);
+    OpenPageWindow(host.MdiClient(), frame, QSize(4 * kTileSize + 12, 2 * kTileSize + 32));
     frame->AddDefaultTiles();
     return frame;
 }

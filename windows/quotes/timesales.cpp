@@ -580,8 +580,7 @@ CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol)
                            QStringLiteral("time & sales")))
         return nullptr;
     auto* frame = new CTSalesFrame(host);
-    AddPageWindow(host.MdiClient(), frame);
-    frame->setGeometry(50, 50, 250, 300);
+    OpenPageWindow(host.MdiClient(), frame, QSize(250, 300), QPoint(50, 50));
     frame->View().SetSymbol(symbol);
     return frame;
 }

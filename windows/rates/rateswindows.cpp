@@ -24,15 +24,21 @@ CRatesWindows::CRatesWindows(IRatesHost& host, QMdiArea* mdi) : m_host(host), m_
 
 CRatesWindows::~CRatesWindows() { CloseAll(); }
 
-CRatesFrame* CRatesWindows::NewFrame()
+CRatesFrame* CRatesWindows::NewFrame(bool byCommand)
 {
     auto* frame = new CRatesFrame(m_host, [this](CRatesFrame* f) {
         std::erase_if(m_frames, [f](const QPointer<CRatesFrame>& p) { return !p || p.data() == f; });
     });
+    m_frames.emplace_back(frame);
+    const QSize size(640, 300);
+    if (byCommand && m_mdi) {
+        OpenPageWindow(m_mdi, frame, size);
+        return frame;
+    }
+    // Read from a page: its record places it.
     if (m_mdi)
         m_mdi->addSubWindow(frame);
-    frame->resize(640, 300);
-    m_frames.emplace_back(frame);
+    frame->resize(size);
     frame->show();
     return frame;
 }
@@ -41,8 +47,7 @@ CRatesFrame* CRatesWindows::Open()
 {
     if (!RoomForPageWindow(m_mdi, Frames().size(), QStringLiteral("rates")))
         return nullptr;
-    CRatesFrame* frame = NewFrame();
-    KeepInsideArea(frame);
+    CRatesFrame* frame = NewFrame(true);
     QString why;
     TellDefaults(frame->View().InitDefaultRows(&why), why);
     return frame;
@@ -66,7 +71,7 @@ bool CRatesWindows::ReadSection(QIODevice& file, uint32_t version, QString& erro
     }
     QStringList damaged;
     for (uint32_t i = 0; i < count; ++i) {
-        CRatesFrame* frame = NewFrame();
+        CRatesFrame* frame = NewFrame(false);
         // As the page makes every rates window: the default rows first, then the record.
         QString defaults;
         const CRatesView::eDefaults read = frame->View().InitDefaultRows(&defaults);

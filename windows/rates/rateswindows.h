@@ -26,8 +26,9 @@ public:
     // Command 32773: a new window with the default rows ("Defaults/Rates.dft" or two symbols);
     // null, and the user told, when the page holds as many as it opens (RoomForPageWindow).
     CRatesFrame* Open();
-    // A window made and shown, empty but for its first group.
-    CRatesFrame* NewFrame();
+    // A window made and shown, empty but for its first group: placed as a command opens one
+    // (OpenPageWindow), or where a page's record will put it.
+    CRatesFrame* NewFrame(bool byCommand = false);
     // The page section: a count, then each window's record. False with `error` set when the
     // section is cut short (the page fails); a record holding values that cannot be used opens
     // with them mended, said in the page's notes when a page is being read (else told once).

@@ -100,12 +100,6 @@ TEST_F(SeriesFixture, DefaultsComeFromTheSettingsStoreWhenTheirSizeIsRight)
     // A value of another size is not used.
     host.WriteDefaultValue(QStringLiteral("BaseDataParam"), &p, sizeof p - 1);
     EXPECT_EQ(CBaseData(host).Param().style, kStyleCandles);
-
-    // The settings sheet's buttons write them back.
-    stored.SaveParamAsDefault();
-    stored.SaveAppearanceAsDefault();
-    EXPECT_EQ(host.defaults[QStringLiteral("BaseDataParam")].size(), 48);
-    EXPECT_EQ(host.defaults[QStringLiteral("BaseDataAppearance")].size(), 52);
 }
 
 TEST_F(SeriesFixture, TitleFromSymbolPeriodAndContinuousMode)
@@ -692,7 +686,7 @@ TEST_F(SeriesFixture, MetaStockRecordsInTheChartsTimeZone)
 TEST_F(SeriesFixture, KindOneInTheKindsTableAndThroughAnObjectRecord)
 {
     CChartObjectKinds kinds;
-    RegisterSeriesKinds(kinds);
+    kinds.Add<CBaseData>(CBaseData::kTypeId);
     std::unique_ptr<CChartObject> made = kinds.Create(CBaseData::kTypeId | 0x100000, host);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsBaseData());

@@ -291,32 +291,6 @@ TEST_F(DrawFixture, SelectionMarksAtTheCursorBar)
     EXPECT_EQ(At(50 + 4, y), kWhite);
 }
 
-TEST_F(DrawFixture, LastValueLabelOnTheScaleStripWhenShown)
-{
-    Build({5, 6, 7}, CIndicator::kLine);
-    sLineAppearance line;
-    line.lineColor = 0x00C000;
-    line.markerTextColor = 0xFFFFFF;
-    line.showMarker = 0;
-    {
-        QPainter p(&img);
-        Gdi dc(p);
-        kind.DrawLastValueLabel(dc, line, 7.f);
-    }
-    EXPECT_EQ(img, Canvas());
-    line.showMarker = 1;
-    {
-        QPainter p(&img);
-        Gdi dc(p);
-        kind.DrawLastValueLabel(dc, line, 7.f);
-    }
-    // The box sits in the strip at the right of the pane's plot, centred on the value's y.
-    const int left = 400 - view->GetScale()->StripWidth();
-    EXPECT_EQ(At(left + 3, Y(7)), 0x00C000u);
-    EXPECT_EQ(At(left - 2, Y(7)), kWhite);
-    EXPECT_EQ(At(left + 3, Y(7) - 12), kWhite);
-}
-
 TEST(GlyphStrip, EachGlyphInItsColourWithTheGroundShowingThrough)
 {
     TestHost host;

@@ -157,9 +157,6 @@ TEST_F(ViewFixture, ViewCountsAUseAndBecomesCurrent)
     EXPECT_EQ(kind.GetUseCount(), 1);
     EXPECT_EQ(kind.GetCurrentView(), view.get());
     EXPECT_EQ(view->AppearanceSize(), 20u);
-    // 18-px bars: a width that follows the bar width is 2 px.
-    EXPECT_EQ(kind.GetMarkerOffset(0), 2.f);
-    EXPECT_EQ(kind.GetMarkerOffset(1.5f), 1.5f);
     view.reset();
     EXPECT_EQ(kind.GetCurrentView(), nullptr);
 }

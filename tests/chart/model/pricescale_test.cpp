@@ -192,23 +192,6 @@ struct BothKindsOfScale {
     }
 };
 
-// Many values at once land where each lands alone, on both kinds of scale, odd counts included.
-TEST(PriceScale, ValuesToYIsValueToYOfEach)
-{
-    BothKindsOfScale both;
-    const std::vector<float>& values = both.values;
-    const CPriceScale* linear = both.linear.get();
-    const CPriceScale& log = both.log;
-    for (const CPriceScale* s : {linear, &log})
-        for (size_t n : {values.size(), values.size() - 1, size_t(1), size_t(0)}) {
-            std::vector<int> y(n + 1, -7);
-            s->ValuesToY(std::span(values.data(), n), y.data());
-            for (size_t i = 0; i < n; ++i)
-                EXPECT_EQ(y[i], s->ValueToY(values[i])) << values[i] << (s == &log ? " log" : " linear");
-            EXPECT_EQ(y[n], -7) << "nothing past the values";
-        }
-}
-
 // A series line's points in one pass are BoundedInt of each x and ValueToY of each value, on
 // both kinds of scale, whatever count is left over after the passes of four.
 TEST(PriceScale, ValuesToPointsAreBoundedXAndValueToYOfEach)
@@ -580,7 +563,8 @@ TEST(PriceScale, StripPixels)
     s->SetGradient(false);
     Canvas c(200, 68);
     c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
-    s->DrawStrip(*c.gdi, 200, 0x000000);
+    s->DrawStripTicks(*c.gdi, 200, 0x000000);
+    s->DrawStripNumbers(*c.gdi, 200, 0x000000);
     const QImage& img = c.Done();
 
     const int x0 = 200 - 65 + 4;
@@ -613,7 +597,8 @@ TEST(PriceScale, StripPixels)
     // The gradient fills the strip from the scale's rectangle, colour 1 left, colour 2 right.
     auto g = Scale(0, 0, 24, {0, 0, 200, 68});
     Canvas d(200, 68);
-    g->DrawStrip(*d.gdi, 200, 0x000000);
+    g->DrawStripTicks(*d.gdi, 200, 0x000000);
+    g->DrawStripNumbers(*d.gdi, 200, 0x000000);
     const QImage& gi = d.Done();
     EXPECT_EQ(At(gi, 135, 66), 0xD5D9E5u);
     EXPECT_EQ(At(gi, 199, 66), 0xBBC7C9u);
@@ -634,7 +619,8 @@ TEST(PriceScale, StripStaysInItsPane)
         }
         Canvas c(200, 268);
         c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
-        s->DrawStrip(*c.gdi, 200, 0x000000);
+        s->DrawStripTicks(*c.gdi, 200, 0x000000);
+        s->DrawStripNumbers(*c.gdi, 200, 0x000000);
         const QImage& img = c.Done();
         EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above, zoomed " << zoomed;
         EXPECT_FALSE(InkInRows(img, 0, 200, 168, 267, 0xFFFFFF)) << "below, zoomed " << zoomed;
@@ -1002,4 +988,157 @@ TEST(TextRoom, LabelsOverObjectsComeAfterThemInThePlot)
     EXPECT_GT(ground, 0);
     EXPECT_GT(ink, 0);
     EXPECT_EQ(bars, 0);
+}
+
+namespace {
+
+// The frame rows a value label of that box colour shows in a column: its top and bottom edge,
+// found by the frame's colour (the box colour times 0.7); none when the column shows none.
+std::optional<std::pair<int, int>> FrameRows(const QImage& img, int x, COLORREF box)
+{
+    const COLORREF pen =
+        MakeColorRef(uint8_t(RedOf(box) * 0.7), uint8_t(GreenOf(box) * 0.7), uint8_t(BlueOf(box) * 0.7));
+    std::optional<std::pair<int, int>> rows;
+    for (int y = 0; y < img.height(); ++y)
+        if (At(img, x, y) == pen)
+            rows = rows ? std::pair(rows->first, y) : std::pair(y, y);
+    return rows;
+}
+
+} // namespace
+
+// Crowded low panes as a trader meets them: the pane's own value (the current price, an
+// oscillator's value) is drawn centred on its level and whole, over everything, whichever
+// label came first; every other label stays within its own height of its level, never on the
+// other side of a label whose value lies on its other side, or is left out. Read from the image:
+// each label's frame in a column inside the strip.
+TEST(PriceScale, APanesOwnValueSitsOnItsLevelAndTheOthersStepAside)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 190};
+    struct Label {
+        int source;  // 1 is the pane's owner
+        bool own;    // its object's value, not a level's
+        double value;
+        COLORREF box;
+    };
+    const struct {
+        const char* name;
+        std::vector<Label> labels;  // in the order the objects draw them
+    } cases[] = {
+        {"an average just above the price, drawn first", {{2, true, 12.3, 0x00FF00}, {1, true, 12.0, 0x0000FF}}},
+        {"an average just below the price, drawn first", {{2, true, 11.8, 0x00FF00}, {1, true, 12.0, 0x0000FF}}},
+        {"the price a little higher than the average", {{2, true, 12.0, 0x00FF00}, {1, true, 12.2, 0x0000FF}}},
+        {"an average on the price", {{2, true, 12.0, 0x00FF00}, {1, true, 12.0, 0x0000FF}}},
+        {"five lines around the price",
+         {{2, true, 12.4, 0x00FF00},
+          {3, true, 12.1, 0xFF0000},
+          {3, true, 11.9, 0xFF00FF},
+          {3, true, 11.6, 0x00FFFF},
+          {4, true, 12.0, 0x808000},
+          {1, true, 12.05, 0x0000FF}}},
+        {"the oscillator's level drawn before its value", {{1, false, 20.0, 0x00FF00}, {1, true, 19.7, 0x0000FF}}},
+        {"the owner's second line is not its value", {{1, true, 6.0, 0x0000FF}, {1, true, 6.2, 0x00FF00}}},
+        {"the price at the top of the pane", {{2, true, 24.5, 0x00FF00}, {1, true, 25.0, 0x0000FF}}},
+        {"the price at the bottom of the pane", {{2, true, 0.5, 0x00FF00}, {1, true, 0.0, 0x0000FF}}},
+    };
+    const int sources[5] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Scale(2, 0, 24, rect);
+        s->SetPane(&pane, rect);
+        Canvas canvas(200, 290);
+        CTextRoom room;
+        canvas.gdi->SetTextRoom(&room);
+        room.KeepLabels(true);
+        for (const Label& l : c.labels) {
+            room.SetLabelSource(&sources[l.source], l.own);
+            s->DrawValueLabel(*canvas.gdi, l.box, 0xFFFFFF, l.value, 2, 0, false, 0, 0);
+        }
+        room.SetLabelSource(nullptr, false);
+        room.PlaceLabels(*canvas.gdi, {&sources[1]});
+        EXPECT_EQ(TextFault(room, rect), "");
+        const QImage& img = canvas.Done();
+        EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above the pane";
+        EXPECT_FALSE(InkInRows(img, 0, 200, 190, 289, 0xFFFFFF)) << "below the pane";
+
+        // Where each label shows: the middle of its frame, or none.
+        struct Shown {
+            int level;
+            std::optional<int> centre;
+            int height;  // of its frame
+        };
+        std::vector<Shown> shown;
+        const Label* own = nullptr;
+        for (const Label& l : c.labels) {
+            if (l.source == 1 && l.own && !own)
+                own = &l;
+            const auto rows = FrameRows(img, 197, l.box);
+            shown.push_back({s->ValueToY(l.value), rows ? std::optional((rows->first + rows->second) / 2) : std::nullopt,
+                             rows ? rows->second - rows->first : 0});
+        }
+        ASSERT_TRUE(own);
+        const Shown& o = shown[size_t(own - c.labels.data())];
+        ASSERT_TRUE(o.centre) << "the pane's own value is left out";
+        // Whole: a frame as high as a lone label's, nothing over it.
+        Canvas alone(200, 290);
+        s->DrawValueLabel(*alone.gdi, own->box, 0xFFFFFF, 12, 2, 0, false, 0, 0);
+        const auto lone = FrameRows(alone.Done(), 197, own->box);
+        ASSERT_TRUE(lone);
+        EXPECT_EQ(o.height, lone->second - lone->first) << "covered";
+        const int reach = (o.height - 1) / 2;
+        if (o.level - reach >= rect.top && o.level + reach < rect.bottom)
+            EXPECT_NEAR(*o.centre, o.level, 1) << "off its level";
+        else
+            EXPECT_LE(std::abs(*o.centre - o.level), reach) << "its frame leaves its level";
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (!shown[i].centre)
+                continue;
+            EXPECT_LE(std::abs(*shown[i].centre - shown[i].level), lone->second - lone->first + 3) << "label " << i;
+            for (size_t j = 0; j < i; ++j)
+                if (shown[j].centre && shown[i].level != shown[j].level)
+                    EXPECT_EQ(*shown[i].centre < *shown[j].centre, shown[i].level < shown[j].level)
+                        << "labels " << j << " and " << i << " swap places";
+        }
+    }
+}
+
+// The strip's numbers in the chart's font, five digits and more as currencies have, and in a
+// small font: each whole in the pane and clear of the ticks and the strip's edge (two free
+// pixel columns right of the ticks' ends, whatever the font's width asks); numbers still shown.
+TEST(PriceScale, NumbersKeepClearOfTheTicks)
+{
+    const GdiRect rect{0, 0, 300, 400};
+    const struct {
+        const char* name;
+        QFont font;
+        int digits;
+        float lo, hi;
+    } cases[] = {
+        {"five digits in the chart's font", MakeGdiFont("Segoe UI", -18), 5, 0.9612f, 0.9698f},
+        {"three digits over a hundred", MakeGdiFont("Segoe UI", -18), 3, 161.2f, 163.9f},
+        {"nine digits", MakeGdiFont("Segoe UI", -18), 9, 0.00001201f, 0.00001299f},
+        {"a small font", MakeGdiFont("DejaVu Sans", -11), 5, 0.9612f, 0.9698f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Scale(c.digits, c.lo, c.hi, rect);
+        s->SetGradient(false);
+        Canvas canvas(300, 400);
+        CTextRoom room;
+        canvas.gdi->SetTextRoom(&room);
+        canvas.gdi->SelectFont(c.font);
+        s->DrawStripTicks(*canvas.gdi, 300, 0x000000);
+        s->DrawStripNumbers(*canvas.gdi, 300, 0x000000);
+        EXPECT_EQ(TextFault(room, rect), "");
+        ASSERT_GE(room.Texts().size(), 3u);
+        const QImage& img = canvas.Done();
+        const int x0 = 300 - 65 + 4;  // the ticks end left of it
+        for (const CTextRoom::sText& t : room.Texts())
+            EXPECT_GE(t.rect.left, x0 + 2) << t.text.toStdString();
+        EXPECT_FALSE(InkInRows(img, x0, x0 + 2, 0, 399, 0xFFFFFF)) << "a glyph meets a tick";
+        // A font that fits keeps its size.
+        if (c.font.pixelSize() == 11)
+            EXPECT_EQ(room.Texts().front().rect.Height(), QFontMetrics(c.font).height());
+    }
 }

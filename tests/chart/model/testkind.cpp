@@ -51,7 +51,8 @@ void CTestKind::SyncWithSource()
     SetBarCount(src->GetBarCount());
     SetPeriod(src->GetPeriod());
     RefreshSourceTexts();
-    ReallocShiftedBuffer(m_out, GetBarCount(), m_param.shift);
+    // Room for the forward shift: the value of bar i + shift is at i + shift.
+    m_out.resize(size_t(std::max(m_param.shift, 0)) + size_t(std::max(GetBarCount(), 1)));
 }
 
 void CTestKind::SetSource(CChartObject* source, int inputSeries)

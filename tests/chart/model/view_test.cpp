@@ -159,7 +159,6 @@ TEST_F(ViewPartFixture, ForwardersAndTheirDefaults)
     EXPECT_EQ(none.GetDigits(), 1);
     EXPECT_FALSE(none.IsIndicator());
     EXPECT_EQ(none.GetScaleAtom(), 0);
-    EXPECT_EQ(none.GetColor(), kNoColor);
     EXPECT_EQ(none.HitTest(1, 1), 0);
     EXPECT_EQ(none.GetBarWidth(), 0.f);
     EXPECT_TRUE(none.GetScaleTypeText().isEmpty());
@@ -171,22 +170,6 @@ TEST_F(ViewPartFixture, ForwardersAndTheirDefaults)
     EXPECT_EQ(view->GetDisplayName(), QStringLiteral("Test Sum / "));
     chart.lockStamp = 4;
     EXPECT_TRUE(view->IsChartLocked());
-}
-
-// A kind with a colour of its own.
-class CColouredKind : public CTestKind {
-public:
-    using CTestKind::CTestKind;
-    COLORREF GetColor() const override { return 0x123456; }
-};
-
-TEST_F(ViewPartFixture, HiddenViewHasNoColour)
-{
-    CColouredKind coloured{host};
-    auto v = coloured.CreateView(&chart);
-    EXPECT_EQ(v->GetColor(), 0x123456u);
-    v->SetVisible(false);
-    EXPECT_EQ(v->GetColor(), kNoColor);
 }
 
 TEST_F(ViewPartFixture, OneScalePerPaneChainedBySharedKey)
@@ -318,50 +301,6 @@ TEST_F(LinkFixture, LinkedPairCarriesEachOthersIndexAndReference)
     r.Skip(24);
     EXPECT_EQ(r.I32(), -1);
     EXPECT_EQ(r.I32(), 0);
-
-    LinkSet fresh;
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(LoadScaleLinks(buf, 93, fresh.views));
-    EXPECT_EQ(fresh.views[0]->GetLinkedScale(), fresh.views[2]->GetScale());
-    EXPECT_EQ(fresh.views[2]->GetLinkedScale(), fresh.views[0]->GetScale());
-    EXPECT_EQ(fresh.views[1]->GetLinkedScale(), nullptr);
-    EXPECT_TRUE(fresh.views[0]->HasLinkedScale());
-    EXPECT_EQ(fresh.Saved(), bytes);
-}
-
-TEST_F(LinkFixture, BadOrShortLinkBlockFails)
-{
-    auto block = [](std::initializer_list<int32_t> idx) {
-        return Written([&](QIODevice& d) {
-            for (int32_t i : idx) {
-                chartio::Put(d, i);
-                if (i != -1)
-                    d.write(QByteArray(24, '\0'));
-            }
-        });
-    };
-    const struct {
-        const char* what;
-        QByteArray bytes;
-    } cases[] = {
-        {"index past the views", block({3, -1, -1})},
-        {"negative index", block({-2, -1, -1})},
-        {"linked to itself", block({-1, 1, -1})},
-        {"short index", block({-1, -1}).append(char(0xFF))},
-        {"short reference", block({2, -1, 0}).left(4 + 10)},
-    };
-    for (const auto& c : cases) {
-        QBuffer buf;
-        buf.setData(c.bytes);
-        buf.open(QIODevice::ReadOnly);
-        EXPECT_FALSE(LoadScaleLinks(buf, 93, views)) << c.what;
-    }
-    // Before version 15 there is no block: nothing is read.
-    QBuffer empty;
-    empty.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(LoadScaleLinks(empty, 14, views));
 }
 
 } // namespace

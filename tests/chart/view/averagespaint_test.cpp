@@ -119,8 +119,8 @@ TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
         float barWidth;
         uint64_t checksum;
     } cases[] = {
-        {1, 2326905359243908801ull},
-        {5, 8954140636631956709ull},
+        {1, 1227538508953345319ull},
+        {5, 8933346728580638227ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;

@@ -294,39 +294,6 @@ TEST_F(ViewFixture, ANewChartHoldsFourSecondsBeforeTheScrollBarShows)
     EXPECT_EQ(view->Look().scrollBarDelay, 4u);
 }
 
-// ShowsHistory looks the history up by symbol and period, and with `continuous` by the continuous
-// mode too; both compare the history itself, not its name.
-TEST(ChartViewQueries, ShowsHistoryFindsTheHistoryTheShellLooksUp)
-{
-    struct LookupHost : TestViewHost {
-        std::map<std::tuple<QString, int, int>, CHistory*> histories;
-        CHistory* FindHistory(const QString& symbol, int period, int source) override
-        {
-            const auto it = histories.find({symbol, period, source});
-            return it == histories.end() ? nullptr : it->second;
-        }
-    } host;
-    const std::unique_ptr<CHistory> plain = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
-    const std::unique_ptr<CHistory> continuous = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60, true, 2);
-    const std::unique_ptr<CHistory> other = MakeHistory(RisingBars(5), SymbolRecord(3, 4), 60);
-    host.histories[{QStringLiteral("ES"), 60, 0}] = plain.get();
-    host.histories[{QStringLiteral("ES"), 60, 2}] = continuous.get();
-    CChartView view(host);
-    auto* series = static_cast<CBaseData*>(view.CreateMainSeries(QStringLiteral("ES"), 60, 2));
-    ASSERT_NE(series, nullptr);
-    series->SetDataSource(continuous.get());
-    ASSERT_EQ(series->GetContinuousMode(), 2);
-    const struct {
-        const CHistory* history;
-        bool series, symbol;
-    } cases[] = {{plain.get(), true, false}, {continuous.get(), false, true}, {other.get(), false, false},
-                 {nullptr, false, false}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(view.ShowsHistory(c.history, false), c.series);
-        EXPECT_EQ(view.ShowsHistory(c.history, true), c.symbol);
-    }
-}
-
 TEST_F(ViewFixture, TitleJoinsEveryMainSeries)
 {
     view->CreateMainSeries(QStringLiteral("AAA"), 60, 0);
@@ -394,9 +361,6 @@ TEST_F(ViewFixture, QueriesLeaveOutThePriceStrip)
     view->Panes().GetAt(0)->SetName(QStringLiteral("Prices"));
     EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
     EXPECT_EQ(view->Panes().GetAt(3), nullptr);
-    EXPECT_EQ(view->GetPaneIndicators(view->Panes().GetAt(0)).size(), 1u);
-    view->GetObjectViewAt(0)->SetVisible(false);
-    EXPECT_TRUE(view->GetPaneIndicators(view->Panes().GetAt(0)).empty());
 }
 
 TEST_F(ViewFixture, LockStates)
@@ -648,6 +612,83 @@ TEST_F(ViewFixture, ASeriesThatBuildsNothingKeepsThePanesAndSaysWhy)
         texts << t.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Nothing to draw"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(s->GetName() + QStringLiteral(" - Box size 0"))) << texts.join(u'|').toStdString();
+}
+
+// The current price in a crowded price pane, as tiled charts show it: levels of the main series
+// just above, on and below the price, drawn before it. Read from the image at every size: the
+// price's box is whole and centred on its price, the levels' boxes stay within their own height
+// of their levels and on their side of the price, or are left out.
+TEST_F(ViewFixture, TheCurrentPriceSitsOnItsLevelInACrowdedPane)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    sBaseDataAppearance a = s->ObjectAppearance();
+    a.showPriceLabel = 1;
+    s->SetObjectAppearance(a);
+    CChartObjectView* sv = view->GetObjectViewAt(0);
+    const std::vector<uint8_t> block = s->NewAppearance(0);
+    sv->SetAppearance(block.data(), uint32_t(block.size()));
+    const float price = s->GetLastBuiltPrice();
+    const struct {
+        double offset;
+        COLORREF colour;
+    } levels[] = {{0.0004, 0xFF0000}, {0.0, 0x0000FF}, {-0.0003, 0xFF00FF}, {0.0009, 0x00FFFF}};
+    for (const auto& l : levels) {
+        auto level = std::make_shared<CLevel>(price + l.offset);
+        level->showMarker = 1;
+        level->lineColor = l.colour;
+        s->AddLinkedObject(level);
+    }
+    // The middle of the value's frame a label of that box colour shows in a column (its top
+    // edge and, a frame's height below, its bottom edge in the frame colour, its box colour
+    // between), or none.
+    const int half = 7 + std::max(0, (QFontMetrics(view->Panes().GetAt(0)->LabelFont()).height() - 14) / 2);
+    auto frameCentre = [half](const QImage& img, int x, COLORREF box) -> std::optional<int> {
+        const COLORREF pen =
+            MakeColorRef(uint8_t(RedOf(box) * 0.7), uint8_t(GreenOf(box) * 0.7), uint8_t(BlueOf(box) * 0.7));
+        for (int y = 0; y + 2 * half < img.height(); ++y) {
+            if (PixelAt(img, x, y) != pen)
+                continue;
+            bool whole = PixelAt(img, x, y + 2 * half) == pen;
+            for (int k = 1; k < 2 * half && whole; ++k)
+                whole = PixelAt(img, x, y + k) == box;
+            return whole ? std::optional(y + half) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    for (const QSize size : {QSize(600, 400), QSize(360, 200), QSize(300, 120)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        view->resize(size);
+        view->Layout();
+        Paint();
+        const QImage img = Paint();
+        ASSERT_TRUE(view->LastPaintWasFull());
+        const GdiRect pane = view->Panes().GetAt(0)->Rect();
+        const int x = size.width() - 3;
+        const int level = sv->PriceToY(price);
+        const std::optional<int> own = frameCentre(img, x, kShadow);
+        ASSERT_TRUE(own) << "the current price is left out or covered";
+        const int centre = *own;
+        if (level - half - 2 >= pane.top && level + half + 1 < pane.bottom)
+            EXPECT_NEAR(centre, level, 1) << "off its level";
+        else
+            EXPECT_LE(std::abs(centre - level), half) << "its box leaves its level";
+        for (const auto& l : levels) {
+            const std::optional<int> at = frameCentre(img, x, l.colour);
+            if (!at)
+                continue;
+            const int lv = sv->PriceToY(float(price + l.offset));
+            EXPECT_LE(std::abs(*at - lv), 2 * half + 3) << "level " << l.offset;
+            if (lv != level)
+                EXPECT_EQ(*at < centre, lv < level) << "level " << l.offset << " swaps places with the price";
+        }
+        // What the chart tells of it.
+        const QVariantList labels = view->TextLayout().value(QStringLiteral("labels")).toList();
+        const auto told = std::find_if(labels.begin(), labels.end(), [](const QVariant& v) { return v.toMap().value(QStringLiteral("own")).toBool(); });
+        ASSERT_NE(told, labels.end());
+        EXPECT_EQ(told->toMap().value(QStringLiteral("level")).toInt(), level);
+        EXPECT_EQ(told->toMap().value(QStringLiteral("at")).toInt(), centre);
+        EXPECT_EQ(told->toMap().value(QStringLiteral("pane")).toInt(), 0);
+    }
 }
 
 TEST_F(ViewFixture, PaintingDisabledShowsBackgroundAndLabel)

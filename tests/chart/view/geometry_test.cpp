@@ -151,23 +151,6 @@ TEST_F(AxisFixture, AOneBarSeriesBuildsWithinItsBars)
     EXPECT_EQ(axis.GetLastBarTime(), Min(0));
 }
 
-TEST_F(AxisFixture, FindBarOfTimeNeverPastTheLastBar)
-{
-    for (int n : {1, 2, 3, 7, 8}) {
-        views.clear();
-        series.clear();
-        Add(n, 60);
-        axis.SetReferenceSeries(series.back().get());
-        EXPECT_EQ(axis.FindBarOfTime(Min(0)), 0) << n;
-        EXPECT_EQ(axis.FindBarOfTime(Min(60 * (n - 1))), n - 1) << n;
-        EXPECT_EQ(axis.FindBarOfTime(Min(60 * (n - 1) + 30)), 0) << "after the last bar, n " << n;
-        EXPECT_EQ(axis.FindBarOfTime(Min(0) - 1), 0) << n;
-        if (n > 2) {
-            EXPECT_EQ(axis.FindBarOfTime(Min(90)), 1) << n;
-        }
-    }
-}
-
 TEST(TimeAxis, ZoomDragSteps)
 {
     const struct {
@@ -312,8 +295,12 @@ TEST(Panes, LeastHeightsAndAReadablePricePane)
     EXPECT_EQ(price->Rect().Height(), R);
     panes.MoveSplitter(lower, 1000);
     EXPECT_EQ(lower->Rect().Height(), L);
-    panes.Remove(price);
+    // The price pane gone unused, the chart has none.
+    panes.MarkAllUnused();
+    lower->SetInUse(true);
+    panes.RemoveUnused();
     EXPECT_EQ(panes.PricePane(), nullptr);
+    EXPECT_EQ(panes.Count(), 1);
 }
 
 // Oscillators added one after another: the price pane keeps half the chart (or the smaller

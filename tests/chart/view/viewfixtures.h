@@ -86,7 +86,7 @@ class TestViewHost : public NullChartViewHost {
 public:
     TestViewHost() : factory(kinds, host, &tools)
     {
-        RegisterSeriesKinds(kinds);
+        kinds.Add<CBaseData>(CBaseData::kTypeId);
         RegisterTestKinds(kinds);
         RegisterTestToolCommands(tools);
     }

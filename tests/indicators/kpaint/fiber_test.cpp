@@ -265,28 +265,6 @@ TEST_F(FiberTest, IndexUpkeep)
     EXPECT_EQ(live.Second(1).object, 9) << "not in use";
     EXPECT_EQ(live.First(3).object, 8) << "not in use";
     EXPECT_EQ(live.target.object, 2);
-
-    // Only objects before the fiber: those at or past the limit read 0.
-    EXPECT_FALSE(fiber->ValidateSourceIndices(4));
-    EXPECT_EQ(live.First(0).object, 3);
-    EXPECT_EQ(live.Second(0).object, 0);
-    EXPECT_EQ(live.First(1).object, 0);
-    EXPECT_TRUE(fiber->ValidateSourceIndices(4));
-
-    fiber->ShiftSourceIndices(10);
-    EXPECT_EQ(live.First(0).object, 13);
-    EXPECT_EQ(live.Second(1).object, 19) << "every index shifts";
-    // A table maps the indices it covers; the others are left.
-    const std::vector<int32_t> table(14, 1);
-    fiber->RemapSourceIndices(table);
-    EXPECT_EQ(live.First(0).object, 1);
-    EXPECT_EQ(live.target.object, 1);
-    EXPECT_EQ(live.Second(1).object, 19);
-
-    fiber->BindToIndicator(4, 2);
-    for (int s = 0; s < 2 * sKPaintConditions::kRows; ++s)
-        EXPECT_EQ(live.operands[s].object, 4);
-    EXPECT_EQ(live.target.line, 2);
 }
 
 TEST_F(FiberTest, AnObjectThatLeavesUnbindsTheFiber)

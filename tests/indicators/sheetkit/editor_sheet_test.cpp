@@ -372,7 +372,7 @@ TEST(ControlTable, NoHighLowShowsANegativeOneHigher)
 TEST(AppearanceFamilies, WidthsReadByTheirFormAndShowChecksEnableTheirTextColour)
 {
     // Single line with a decimal width; single line after one more field with a whole width;
-    // two lines of whole widths with a second marker on the second.
+    // two lines of whole widths.
     struct Look {
         int32_t lead = 7;
         sLineF single{0, 0x111111, 0, 1.0f, 0x222222};
@@ -398,7 +398,6 @@ TEST(AppearanceFamilies, WidthsReadByTheirFormAndShowChecksEnableTheirTextColour
          offsetof(Look, two) + 12, "3", 3.0f, false},
         {"two lines, second", TwoLineControls(offsetof(Look, two), offsetof(Look, two) + 20), 1172, 1166, 1170,
          offsetof(Look, two) + 32, "400", 100.0f, false},
-        {"second marker", SecondMarkerControls(offsetof(Look, two) + 20), 0, 1111, 1017, 0, "", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -290,9 +290,9 @@ TEST(SlidingForms, VKOscillatorBlocksOfEveryWidthEqualOneBar)
     };
     std::vector<Width> widths = {{"sse", &vk::detail::OscillatorBlocksSse, 16}};
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2"))
+    if (ProcessorVectorUnits().avx2)
         widths.push_back({"avx2", &vk::detail::OscillatorBlocksAvx2, 32});
-    if (__builtin_cpu_supports("avx512f"))
+    if (ProcessorVectorUnits().avx512f)
         widths.push_back({"avx512", &vk::detail::OscillatorBlocksAvx512, 64});
 #endif
     for (const Width& w : widths)

@@ -493,7 +493,8 @@ TEST_F(ChartDlgs, GoToShowsTheLocalTimeAndGivesUtc)
             EXPECT_TRUE(picker->text().endsWith(QStringLiteral(" 14:30")));
             Press(dlg, c.button);
         });
-        EXPECT_EQ(RunGoToDialog(t, host.host), c.button == 1);
+        CGoToDlg dlg(t, [&](FILETIME utc) { return host.host.FileTimeToLocalTime(utc); });
+        EXPECT_EQ(dlg.exec() == QDialog::Accepted, c.button == 1);
         EXPECT_EQ(t, c.result);
     }
 }
@@ -639,25 +640,6 @@ TEST_F(ChartDlgs, KPaintConditionsAddModifyAndRemove)
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_FALSE(ViewOf(first));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("New one"));
-}
-
-TEST(SelectComboItemByData, SelectsTheFirstMatchOrNothing)
-{
-    QDialog dlg;
-    auto* combo = new QComboBox(&dlg);
-    combo->setObjectName(QStringLiteral("1546"));
-    for (qint64 v : {10, 20, 20, -1})
-        combo->addItem(QString::number(v), v);
-    const struct {
-        qint64 value;
-        int index;
-    } cases[] = {{20, 1}, {-1, 3}, {99, 3}, {10, 0}};
-    for (const auto& c : cases) {
-        SelectComboItemByData(&dlg, 1546, c.value);
-        EXPECT_EQ(combo->currentIndex(), c.index) << c.value;
-    }
-    SelectComboItemByData(&dlg, 9999, 20);  // no such control
-    EXPECT_EQ(combo->currentIndex(), 0);
 }
 
 // ---------------------------------------------------------------- Select Indicator

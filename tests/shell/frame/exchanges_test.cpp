@@ -1,5 +1,5 @@
 // The exchanges and symbols window and the symbol dialogs on banks filled as the server fills
-// them, the Message Center, the tour prompt and the link check.
+// them, the Message Center and the link check.
 
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
@@ -612,18 +612,3 @@ TEST(MessageCenter, OnlyWebAndMailLinksOpen)
         EXPECT_EQ(IsOpenableLink(QString::fromLatin1(c.url)), c.openable) << c.url;
 }
 
-TEST(TourDlg, RussianSystemsGetTheRussianPrompt)
-{
-    for (bool russian : {false, true}) {
-        CTourDlg dlg(russian);
-        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Kavel Halvora: Tour?"));
-        const QString text = dlg.findChild<QLabel*>(QStringLiteral("1152"))->text();
-        const QString yes = dlg.findChild<QPushButton*>(QStringLiteral("1"))->text();
-        EXPECT_EQ(text, russian ? QStringLiteral("Вы хотите посмотреть интерактивный курс по работе с программой?")
-                                : QStringLiteral("Do you want to see interactive guide tour?"));
-        EXPECT_EQ(yes, russian ? QStringLiteral("ДА") : QStringLiteral("Yes"));
-        dlg.show();
-        dlg.findChild<QPushButton*>(QStringLiteral("2"))->click();
-        EXPECT_FALSE(dlg.isVisible());
-    }
-}

@@ -25,6 +25,7 @@
 #include "shell/print/printcommands.h"
 #include "shell/frameoutputs.h"
 #include "windows/quotes/portfolios.h"
+#include "windows/quotes/timesales.h"
 #include "windows/tour/tourwindow.h"
 #include "shell/settings/settings.h"
 #include "core/app/appcore.h"
@@ -229,27 +230,17 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     EXPECT_EQ(chart->commands, (std::vector<uint32_t>{chartcmd::kAddStudy, chartcmd::kGoToDate}));
 }
 
-TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChildThenTheChain)
+TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChild)
 {
     Frame f;
-    struct Chain : ICommandTarget {
-        std::vector<uint32_t> got;
-        bool OnCommand(uint32_t id) override
-        {
-            got.push_back(id);
-            return true;
-        }
-    } chain;
-    f.Router().AddToChain(&chain);
-    // No chart: an unhandled command reaches the chain.
-    EXPECT_EQ(f.Router().Dispatch(32816), Route::Chain);
+    // No chart: an unhandled command reaches nothing.
+    EXPECT_EQ(f.Router().Dispatch(32816), Route::None);
     auto* chart = new FakeChart;
     QMdiSubWindow* sub = f.frame->MdiClient()->addSubWindow(chart);
     sub->show();
     f.frame->MdiClient()->setActiveSubWindow(sub);
     EXPECT_EQ(f.Router().Dispatch(32816), Route::ActiveChild);
     EXPECT_EQ(chart->commands, std::vector<uint32_t>{32816});
-    EXPECT_EQ(chain.got, std::vector<uint32_t>{32816});
     // The frame's own rows never reach the chart.
     EXPECT_EQ(f.Router().Dispatch(Layers), Route::Frame);
     EXPECT_EQ(chart->commands.size(), 1u);
@@ -722,26 +713,64 @@ TEST(FrameToolWindows, HiddenOnesAreBuiltWhenTheirCommandOpensThem)
     }
 }
 
-TEST(FrameWindow, FullScreenTwiceReturnsToTheSameRectangle)
+// F9: the MDI area and the page tabs take the whole screen, the bars and the indicator strip
+// out of the way; F9 again brings back the window it was, normal or maximised, with what the
+// user had hidden still hidden. A placement written meanwhile is the window before.
+TEST(FrameWindow, FullScreenGivesTheScreenToTheAreaAndF9BringsBackTheWindow)
 {
-    Frame f;
-    f.frame->setGeometry(50, 60, 900, 700);
-    f.frame->show();
-    QApplication::processEvents();
-    const QRect before = f.frame->geometry();
-    f.Router().Dispatch(FullScreen);
-    EXPECT_TRUE(f.Ui().IsFullScreen());
-    EXPECT_TRUE(f.Router().IsChecked(FullScreen));
-    QApplication::processEvents();
-    // The MDI client is as wide as the screen; it and the tabs are as high (the window system
-    // may keep the window's corner on the screen, so the origin is not checked).
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-    EXPECT_EQ(f.frame->MdiClient()->width(), screen.width());
-    EXPECT_EQ(f.frame->MdiClient()->height() + f.Ui().PageTabs()->height(), screen.height());
-    f.Router().Dispatch(FullScreen);
-    EXPECT_FALSE(f.Ui().IsFullScreen());
-    EXPECT_FALSE(f.Router().IsChecked(FullScreen));
-    EXPECT_EQ(f.frame->geometry(), before);
+    const struct {
+        const char* name;
+        bool maximised;
+        bool statusAndStripHidden;  // by their commands, before F9
+    } cases[] = {{"normal", false, false}, {"maximised", true, false}, {"bars hidden first", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.frame->setGeometry(50, 60, 700, 500);
+        if (c.maximised)
+            f.frame->showMaximized();
+        else
+            f.frame->show();
+        if (c.statusAndStripHidden) {
+            f.Router().Dispatch(StatusBar);
+            f.Router().Dispatch(IndicatorsBars);
+        }
+        QWidget* strip = f.frame->IndicatorToolbar();
+        QWidget* bars = f.frame->menuWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->isMaximized() == c.maximised; }));
+        QApplication::processEvents();
+        const QRect before = f.frame->geometry();
+
+        f.Router().Dispatch(FullScreen);
+        EXPECT_TRUE(f.Router().IsChecked(FullScreen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->isFullScreen(); }));
+        QApplication::processEvents();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QMdiArea* mdi = f.frame->MdiClient();
+        EXPECT_EQ(QRect(mdi->mapToGlobal(QPoint(0, 0)), mdi->size()),
+                  QRect(screen.topLeft(), QSize(screen.width(), screen.height() - f.Ui().PageTabs()->height())));
+        EXPECT_TRUE(f.Ui().PageTabs()->isVisible());
+        EXPECT_FALSE(bars->isVisible());
+        EXPECT_FALSE(f.frame->statusBar()->isVisible());
+        EXPECT_FALSE(strip->isVisible());
+        f.Ui().SaveLayout();
+        WindowPlacement saved;
+        ASSERT_TRUE(saved.ReadFile(f.frame->DataFolder() + QString::fromLatin1(kMainPlacementFile)));
+        EXPECT_EQ(saved.showCmd, c.maximised ? uint32_t(SW_SHOWMAXIMIZED) : uint32_t(SW_SHOWNORMAL));
+        if (!c.maximised)
+            EXPECT_EQ(QRect(QPoint(saved.normal[0], saved.normal[1]), QPoint(saved.normal[2] - 1, saved.normal[3] - 1)),
+                      before);
+
+        f.Router().Dispatch(FullScreen);
+        EXPECT_FALSE(f.Router().IsChecked(FullScreen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.frame->isFullScreen() && f.frame->geometry() == before; }))
+            << f.frame->geometry().x() << "," << f.frame->geometry().y() << " " << f.frame->width() << "x"
+            << f.frame->height();
+        EXPECT_EQ(f.frame->isMaximized(), c.maximised);
+        EXPECT_TRUE(bars->isVisible());
+        EXPECT_EQ(f.frame->statusBar()->isVisible(), !c.statusAndStripHidden);
+        EXPECT_EQ(strip->isVisible(), !c.statusAndStripHidden);
+    }
 }
 
 // Tiling lays a grid as the system's MDI tiling does: two or three windows one above the other
@@ -1627,16 +1656,17 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
         f.Router().Dispatch(FullScreen);
 }
 
-// The Window menu lists the open windows in the order they opened, the active one checked;
-// choosing one brings it to the front.
+// The Window menu lists the open windows in the order they opened, the active one checked, and
+// the floating charts after them; choosing one brings it to the front.
 TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
 {
     Frame f;
     f.frame->resize(1000, 800);
     f.frame->show();
+    CChartView* floating = f.frame->Charts().OpenChart(QStringLiteral("USDJPY"), 60, true);
     CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     CChartView* gbp = f.frame->OpenChart(QStringLiteral("GBPUSD"), 60);
-    ASSERT_TRUE(eur && gbp);
+    ASSERT_TRUE(eur && gbp && floating);
     QApplication::processEvents();
     QMdiArea* mdi = f.frame->MdiClient();
     EXPECT_EQ(mdi->activeSubWindow(), gbp->parentWidget());
@@ -1658,11 +1688,18 @@ TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
             listed.push_back(a);
     }
     menu->close();
-    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_TRUE(listed[0]->text().startsWith(QStringLiteral("&1 EURUSD"))) << listed[0]->text().toStdString();
     EXPECT_TRUE(listed[1]->text().startsWith(QStringLiteral("&2 GBPUSD"))) << listed[1]->text().toStdString();
+    EXPECT_TRUE(listed[2]->text().startsWith(QStringLiteral("&3 USDJPY"))) << listed[2]->text().toStdString();
     EXPECT_FALSE(listed[0]->isChecked());
     EXPECT_TRUE(listed[1]->isChecked());
+
+    // The floating chart comes to the front and takes the keys.
+    QApplication::setActiveWindow(f.frame.get());
+    f.frame->raise();
+    listed[2]->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == floating->window(); }));
 
     listed[0]->trigger();
     EXPECT_EQ(mdi->activeSubWindow(), eur->parentWidget());
@@ -1833,4 +1870,98 @@ TEST(FrameWindow, NewWindowsOpenInsideTheArea)
         QMdiSubWindow* opened = mdi->subWindowList(QMdiArea::CreationOrder).last();
         EXPECT_TRUE(area.contains(opened->geometry())) << command << " " << opened->windowTitle().toStdString();
     }
+}
+
+// The quote windows of a new page, opened one after the other as the Market menu opens them:
+// each whole in the MDI area at its own size and in the normal state. Opened over a maximised
+// chart one is maximised for real (it fills the area); the chart activated again, it goes back
+// to its own size in the area, and no window is ever minimised.
+TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
+{
+    const struct {
+        const char* name;
+        std::function<QMdiSubWindow*(CMainFrame&)> open;
+        QSize size;
+    } windows[] = {
+        {"rates", [](CMainFrame& f) { f.Ui().Router().Dispatch(Rates); return f.MdiClient()->subWindowList().last(); },
+         QSize(640, 300)},
+        {"news", [](CMainFrame& f) { f.Ui().Router().Dispatch(News); return f.MdiClient()->subWindowList().last(); },
+         QSize(420, 300)},
+        {"market watch",
+         [](CMainFrame& f) { f.Ui().Router().Dispatch(MarketWatch); return f.MdiClient()->subWindowList().last(); },
+         QSize(4 * 120 + 12, 2 * 120 + 32)},
+        {"time & sales",
+         [](CMainFrame& f) -> QMdiSubWindow* { return OpenTimeSales(*f.WindowHost(), QStringLiteral("EURUSD")); },
+         QSize(250, 300)},
+    };
+    for (bool overMaximisedChart : {false, true}) {
+        SCOPED_TRACE(overMaximisedChart ? "over a maximised chart" : "on an empty page");
+        Frame f;
+        f.frame->resize(1280, 900);
+        f.frame->show();
+        QMdiArea* mdi = f.frame->MdiClient();
+        const QRect area = mdi->viewport()->rect();
+        QMdiSubWindow* chart = nullptr;
+        if (overMaximisedChart) {
+            CChartView* view = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+            ASSERT_TRUE(view);
+            chart = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+            chart->showMaximized();
+        }
+        std::vector<QMdiSubWindow*> opened;
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.name);
+            QMdiSubWindow* sub = w.open(*f.frame);
+            ASSERT_TRUE(sub);
+            QApplication::processEvents();
+            opened.push_back(sub);
+            EXPECT_EQ(sub->isMaximized(), overMaximisedChart);
+            EXPECT_EQ(sub->geometry(), overMaximisedChart ? area : QRect(sub->pos(), w.size));
+            for (QMdiSubWindow* other : mdi->subWindowList())
+                EXPECT_FALSE(other->isMinimized()) << other->windowTitle().toStdString();
+        }
+        if (chart) {
+            mdi->setActiveSubWindow(chart);
+            QApplication::processEvents();
+            EXPECT_TRUE(chart->isMaximized());
+        }
+        for (size_t i = 0; i < opened.size(); ++i) {
+            SCOPED_TRACE(windows[i].name);
+            QMdiSubWindow* sub = opened[i];
+            EXPECT_FALSE(sub->isMaximized());
+            EXPECT_FALSE(sub->isMinimized());
+            EXPECT_EQ(sub->size(), windows[i].size);
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->x() << "," << sub->y() << " in " << area.width() << "x" << area.height();
+        }
+    }
+}
+
+// A floating chart is owned by the main window: a dialog's type, whose window the window system
+// keeps above the one it belongs to, with a frame window's buttons. Opened while the main window
+// is not shown yet (a page read at start), it shows once the main window has.
+TEST(FrameWindow, AFloatingChartIsOwnedByTheMainWindowAndShowsAfterIt)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    CChartView* floating = f.frame->Charts().OpenChart(QStringLiteral("GBPUSD"), 60, true);
+    CChartView* hidden = f.frame->Charts().OpenChart(QStringLiteral("EURUSD"), 60, true);
+    ASSERT_TRUE(floating && hidden);
+    QWidget* window = floating->window();
+    ASSERT_NE(window, f.frame.get());
+    // One hidden again before the main window shows stays hidden.
+    hidden->window()->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "not before the main window";
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_FALSE(hidden->window()->isVisible());
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    ASSERT_TRUE(window->windowHandle());
+    EXPECT_EQ(window->windowHandle()->transientParent(), f.frame->windowHandle());
+    // With the main window shown a new one shows at once.
+    CChartView* later = f.frame->Charts().OpenChart(QStringLiteral("USDJPY"), 60, true);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->window()->isVisible());
 }

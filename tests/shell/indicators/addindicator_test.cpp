@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "chart/model/atoms.h"
+#include "chart/model/basedata.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "indfixtures.h"
@@ -187,7 +188,7 @@ TEST_F(AddDialogTest, ShortNamesFindTheirIndicators)
 TEST_F(AddDialogTest, NamedSettingsAddTheKindSoSet)
 {
     host.kinds = CChartObjectKinds();
-    RegisterSeriesKinds(host.kinds);
+    host.kinds.Add<CBaseData>(CBaseData::kTypeId);
     host.kinds.Add<CMoving>(CMoving::kTypeId);
     sMovingParam stored;
     stored.type = 3;

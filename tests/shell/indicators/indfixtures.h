@@ -36,7 +36,7 @@ class FactoryViewHost : public NullChartViewHost {
 public:
     FactoryViewHost() : factory(host, kinds, tools)
     {
-        RegisterSeriesKinds(kinds);
+        kinds.Add<CBaseData>(CBaseData::kTypeId);
         kinds.Add<CTestKind>(kTestKindId);
         kinds.Add<COverlayKind>(kOverlayKindId);
     }

@@ -1,6 +1,7 @@
 // Pages of the main window: a page of charts survives a restart byte for byte, old versions
 // read, damaged pages are refused (and restored from their backups), the index and the tabs.
 
+#include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
 
 #include "chart/model/chartobject.h"
@@ -19,6 +20,7 @@
 #include "shell/pages/workspace.h"
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
+#include "resources/resource.h"
 #include "windows/news/newswindows.h"
 #include "windows/quotes/marketwatch.h"
 #include "windows/quotes/timesales.h"
@@ -33,8 +35,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
@@ -337,6 +341,67 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
     again.frame.close();
 }
 
+// Every window of a page comes back as it was, after a restart (read before the window shows)
+// and read again in a shown window: a maximised one maximised, and restored at the rectangle it
+// had before it was maximised; the others at their places in the normal state, whichever was
+// read first.
+TEST_F(PageFiles, EveryWindowComesBackInItsStateAndPlaceAfterARestart)
+{
+    const auto find = [](QMdiArea* mdi, const QString& title) -> QMdiSubWindow* {
+        for (QMdiSubWindow* w : mdi->subWindowList())
+            if (w->windowTitle().startsWith(title))
+                return w;
+        return nullptr;
+    };
+    QRect rates, watch, chart;
+    {
+        FrameRun run;
+        ASSERT_TRUE(run.ok);
+        QMdiArea* mdi = run.frame.MdiClient();
+        ASSERT_TRUE(run.frame.Charts().OpenChart(QStringLiteral("EURUSD"), 60));
+        run.frame.Ui().Router().Dispatch(res::cmd::Rates);
+        run.frame.Ui().Router().Dispatch(res::cmd::MarketWatch);
+        QApplication::processEvents();
+        QMdiSubWindow* quotes = find(mdi, QStringLiteral("Quotes"));
+        ASSERT_TRUE(quotes && find(mdi, QStringLiteral("Market Watch")) && find(mdi, QStringLiteral("EURUSD")));
+        rates = quotes->geometry();
+        watch = find(mdi, QStringLiteral("Market Watch"))->geometry();
+        chart = find(mdi, QStringLiteral("EURUSD"))->geometry();
+        mdi->setActiveSubWindow(quotes);
+        quotes->showMaximized();
+        QApplication::processEvents();
+        ASSERT_NE(quotes->geometry(), rates);
+        run.frame.close();
+    }
+    FrameRun again;
+    ASSERT_TRUE(again.ok);
+    QApplication::processEvents();
+    CWorkspace* page = again.frame.ActiveWorkspace();
+    QByteArray bytes;
+    ASSERT_TRUE(page->Serialize(bytes));
+    QMdiArea* mdi = again.frame.MdiClient();
+    for (const char* when : {"restarted", "read again"}) {
+        SCOPED_TRACE(when);
+        if (QLatin1String(when) == QLatin1String("read again")) {
+            page->CloseAllWindows();
+            ASSERT_TRUE(page->Deserialize(bytes)) << page->LastError().toStdString();
+            QApplication::processEvents();
+        }
+        QMdiSubWindow* quotes = find(mdi, QStringLiteral("Quotes"));
+        ASSERT_TRUE(quotes && find(mdi, QStringLiteral("Market Watch")) && find(mdi, QStringLiteral("EURUSD")));
+        EXPECT_TRUE(quotes->isMaximized());
+        for (const auto& [title, place] :
+             {std::pair(QStringLiteral("Market Watch"), watch), std::pair(QStringLiteral("EURUSD"), chart)}) {
+            QMdiSubWindow* w = find(mdi, title);
+            EXPECT_FALSE(w->isMaximized() || w->isMinimized()) << title.toStdString();
+            EXPECT_EQ(w->geometry(), place) << title.toStdString();
+        }
+        quotes->showNormal();
+        EXPECT_EQ(quotes->geometry(), rates);
+    }
+    again.frame.close();
+}
+
 namespace {
 
 // A page of `version` without windows or objects, with every section the version has.
@@ -467,6 +532,38 @@ TEST_F(SavedPage, QuoteWindowsOfAPageReloadTheSame)
     ASSERT_TRUE(page->Serialize(again));
     EXPECT_EQ(again, saved);
     page->CloseAllWindows();
+}
+
+// "Replace Tickers in Quotes Windows" (F6) reaches the page's market watch windows: the tiles of
+// the old ticker show the new one where they stood, the others keep theirs.
+TEST_F(SavedPage, ReplaceTickersInQuoteWindowsReachesTheMarketWatch)
+{
+    CMainFrame& f = run->frame;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Ui().Router().Dispatch(res::cmd::MarketWatch);
+    auto* watch = qobject_cast<CMarketWatchFrame*>(f.MdiClient()->subWindowList().back());
+    ASSERT_NE(watch, nullptr);
+    auto names = [&] {
+        QStringList out;
+        for (const CMWItemPtr& t : watch->View().Tiles())
+            out << t->Name();
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("EURUSD"), QStringLiteral("MICEX"), QStringLiteral("LKOH")}));
+    ModalDriver driver;
+    driver.Then(int(res::IDD_REPLACE), [](QDialog* dlg) {
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("1423")), QStringLiteral("LKOH"));
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("1517")), QStringLiteral("GAZP"));
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    QTest::keyClick(&f, Qt::Key_F6);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("EURUSD"), QStringLiteral("MICEX"), QStringLiteral("GAZP")}));
+    EXPECT_EQ(watch->View().Tiles()[2]->X(), 0) << "the tile keeps its place";
+    EXPECT_EQ(watch->View().Tiles()[2]->Y(), 120);
+    f.ActiveWorkspace()->CloseAllWindows();
 }
 
 // The traffic light's rows are the page's: written by registry position, read back onto the

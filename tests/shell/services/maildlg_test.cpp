@@ -32,9 +32,17 @@ namespace {
 const QString kApp = QStringLiteral("Software\\Kavel Group\\Corvane4");
 const QString kPassword = QStringLiteral("Pa55-w0rd!");
 
+// A mail block as a new alert starts it: everything zero, port 25.
+sMailSettings Fresh()
+{
+    sMailSettings s{};
+    s.port = 25;
+    return s;
+}
+
 sMailSettings Stored()
 {
-    sMailSettings s = NewMailSettings();
+    sMailSettings s = Fresh();
     SetFieldText(s.server, QStringLiteral("smtp.example.com"));
     SetFieldText(s.from, QStringLiteral("alerts@example.com"));
     SetFieldText(s.to, QStringLiteral("trader@example.com"));
@@ -208,7 +216,7 @@ TEST_F(MailDialog, SaveAsDefaultKeepsThePasswordInTheKeyringOnly)
         EXPECT_FALSE(file.contains(form)) << form.constData();
 
     // And the two come back together.
-    sMailSettings loaded = NewMailSettings();
+    sMailSettings loaded = Fresh();
     ASSERT_TRUE(LoadDefaultMailSettings(kApp, loaded));
     EXPECT_TRUE(Same(loaded, expected));
 }
@@ -229,7 +237,7 @@ TEST_F(MailDialog, WithoutAKeyringThePasswordIsNotKept)
     keyring.SetAvailable(false);
     EXPECT_EQ(SaveDefaultMailSettings(kApp, Stored()), MailSaveResult::PasswordNotKept);
     keyring.SetAvailable(true);
-    sMailSettings loaded = NewMailSettings();
+    sMailSettings loaded = Fresh();
     ASSERT_TRUE(LoadDefaultMailSettings(kApp, loaded));
     EXPECT_EQ(FieldText(loaded.password), QString());
     EXPECT_EQ(FieldText(loaded.login), QStringLiteral("bob"));
@@ -248,14 +256,14 @@ TEST_F(MailDialog, AnEmptyPasswordRemovesTheKeyringEntry)
 TEST_F(MailDialog, LoadingIgnoresOddValuesAndStoredPasswords)
 {
     const auto key = reg::Key::Open(kApp);
-    sMailSettings s = NewMailSettings();
+    sMailSettings s = Fresh();
     EXPECT_FALSE(LoadDefaultMailSettings(kApp, s));  // no value yet
     const sMailSettings withPassword = Stored();
     key->SetBinary(QStringLiteral("Mail"), &withPassword, sizeof withPassword - 4);
     EXPECT_FALSE(LoadDefaultMailSettings(kApp, s));
     key->SetDword(QStringLiteral("Mail"), 1);
     EXPECT_FALSE(LoadDefaultMailSettings(kApp, s));
-    EXPECT_TRUE(Same(s, NewMailSettings()));
+    EXPECT_TRUE(Same(s, Fresh()));
     // A password an older or foreign file holds in the clear is not used.
     key->SetBinary(QStringLiteral("Mail"), &withPassword, sizeof withPassword);
     ASSERT_TRUE(LoadDefaultMailSettings(kApp, s));

@@ -172,14 +172,6 @@ TEST_F(Store, DialogAndRootValues)
     EXPECT_EQ(store.ReadDialogValue(QStringLiteral("AroonOsc")), 1u);
     reg::Key::Open(kRoot + QStringLiteral("\\Dialogs"))->SetString(QStringLiteral("Swing"), QStringLiteral("1"));
     EXPECT_EQ(store.ReadDialogValue(QStringLiteral("Swing")), 0u);
-
-    uint8_t when[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    store.ReadLastSymbolsTime(when);
-    EXPECT_EQ(when[0], 9) << "missing: the buffer stays";
-    reg::Key::Open(kRoot)->SetQword(QStringLiteral("LastSymbolsTime"), 0x0102030405060708ull);
-    store.ReadLastSymbolsTime(when);
-    EXPECT_EQ(when[0], 8);
-    EXPECT_EQ(when[7], 1);
 }
 
 } // namespace
