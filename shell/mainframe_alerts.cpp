@@ -83,9 +83,9 @@ void CMainFrame::ForgetAlert(CBaseAlert* alert)
         m_trafficLight->OnAlertRemoved(alert);
 }
 
-std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner)
+std::unique_ptr<CBaseAlert> CMainFrame::CreateObjectAlert(CChartObject* owner)
 {
-    return m_alerts ? m_alerts->CreateIndicatorAlert(owner) : nullptr;
+    return m_alerts ? m_alerts->CreateObjectAlert(owner) : nullptr;
 }
 
 void CMainFrame::NewPriceAlert(const QString& symbol)

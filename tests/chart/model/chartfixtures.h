@@ -64,7 +64,7 @@ public:
     void ForgetAlert(CBaseAlert* alert) override;
     void UpdateAlertRow(CBaseAlert* alert) override { updatedRows.push_back(alert); }
     void RemoveFromTrafficLight(CChartObject* object) override { trafficLightRemoved.push_back(object); }
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override;
+    std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject*) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<FakeLevel>(); }
     int ChartMaxBars() const override { return 2500; }
     CSymbol* FindOrCreateSymbol(const QString&) override { return nullptr; }

@@ -12,7 +12,7 @@
 #include "../model/testkind.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
