@@ -371,7 +371,6 @@ void CChartCommandHandler::DeleteSelected()
         return;
     CChartObjectView* v = Mouse().selected;
     v->UnlinkScale();
-    Mouse().selected = nullptr;
     // This chart's view goes with the use it counted; other charts keep theirs.
     m_v.TakeOutView(v);
     if (o)
@@ -394,6 +393,7 @@ void CChartView::TakeOutView(CChartObjectView* v)
     if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == o)
         m_axis.SetReferenceSeries(nullptr);
     m_s.views.erase(it);
+    m_mouseCtl.ForgetGone();
 }
 
 // ---------------------------------------------------------------- KPaint
@@ -546,6 +546,7 @@ void CChartView::DetachAllViews()
         if (o)
             o->ReleaseUse();
     }
+    m_mouseCtl.ForgetGone();
     m_axis.SetReferenceSeries(nullptr);
 }
 

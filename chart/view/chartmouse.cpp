@@ -864,6 +864,39 @@ void CMouseController::Select(CChartObjectView* view)
     m_v.update();
 }
 
+void CMouseController::ForgetGone()
+{
+    const auto shown = [this](const CChartObjectView* v) {
+        return std::any_of(m_s.views.begin(), m_s.views.end(), [v](const auto& own) { return own.get() == v; });
+    };
+    const auto kept = [this](const IChartPane* p) { return m_v.Panes().IndexOf(p) >= 0; };
+    if (m_m.selected && !shown(m_m.selected)) {
+        m_m.selected = nullptr;
+        m_m.dragPreview = false;
+    }
+    std::erase_if(m_m.hits, [&](const CChartObjectView* v) { return !shown(v); });
+    if (m_m.tipView && !shown(m_m.tipView))
+        m_m.tipView = nullptr;
+    if (m_m.dragPane && !kept(m_m.dragPane))
+        m_m.dragPane = nullptr;
+    if (m_m.pipsPane && !kept(m_m.pipsPane))
+        m_m.pipsPane = nullptr;
+    // The pending tool may stand on a pane that went.
+    CChartObjectView* pending = m_m.pendingView.get();
+    if (!pending || !pending->GetPane() || kept(pending->GetPane()))
+        return;
+    IDrawingTool* tool = PendingDrawingTool();
+    if (tool && tool->IsAnchored()) {
+        // Its first points were given on what went: the placing ends.
+        m_m.toolCommand = chartcmd::kDeselectTool;
+        m_m.toolKey = 0;
+        DropPendingTool();
+    } else {
+        // The next move over a pane binds it again.
+        pending->ReleaseScale();
+    }
+}
+
 void CMouseController::OnSelectObjectItem(int index)
 {
     if (index < 0 || index >= int(m_m.hits.size()) || index >= sChartMouse::kMaxMenuHits)

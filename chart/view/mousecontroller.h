@@ -52,6 +52,10 @@ public:
     CChartObjectView* Selected() const { return m_m.selected; }
     // Selects that view (null: none) and repaints.
     void Select(CChartObjectView* view);
+    // Lets go of what the chart no longer has: the selection, the last click's hits, the
+    // tooltip's view, the pressed and pips panes, and the pending tool's pane. Every
+    // road that takes out a view or a pane calls it at once, before anything new is made.
+    void ForgetGone();
 
     // --- The events, in client pixels.
     void OnMouseMove(int x, int y, bool shift, bool buttonDown);
