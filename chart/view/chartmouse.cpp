@@ -216,7 +216,7 @@ void CChartView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         m_mouseCtl.OnLButtonUp(int(e->position().x()), int(e->position().y()));
     else if (e->button() == Qt::RightButton)
-        m_mouseCtl.Mouse().rightDown = false;
+        m_mouseCtl.OnRButtonUp();
 }
 
 void CChartView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -323,7 +323,7 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
             m_v.Host().SyncCursor(barTime, &m_v);
         if (m_v.Host().MagnetOn())
             if (CChartArea* pane = m_v.Panes().PaneAt(x, y))
-                SnapToMainSeries(x, y, m_m.crossValue, barTime, pane, &m_m.cursorY);
+                SnapToMainSeries(x, y, m_v.CrossValue(), barTime, pane, &m_m.cursorY);
         m_v.update();
     }
 }
@@ -769,6 +769,8 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
 
 // ---------------------------------------------------------------- right button
 
+void CMouseController::OnRButtonUp() { m_m.rightDown = false; }
+
 void CMouseController::OnRButtonDown(int x, int y)
 {
     m_m.rightDown = true;
@@ -862,6 +864,20 @@ void CMouseController::Select(CChartObjectView* view)
     if (view)
         view->SetSelected(true);
     m_v.update();
+}
+
+void CMouseController::ResetPipsMeter()
+{
+    m_m.pipsPane = nullptr;
+    m_m.pipsCount = 0;
+}
+
+void CMouseController::ArmCrop(bool armed) { m_m.cropPhase = armed ? 1 : 0; }
+
+void CMouseController::ShowSyncedCursorAt(int x)
+{
+    m_m.cursorX = x;
+    m_m.cursorY = 0;
 }
 
 void CMouseController::ForgetGone()

@@ -311,8 +311,7 @@ void CChartView::ShowSyncedCursor(FILETIME barTime)
 {
     if (m_look.crossMode == kCrossNone)
         return;
-    m_mouseCtl.Mouse().cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
-    m_mouseCtl.Mouse().cursorY = 0;
+    m_mouseCtl.ShowSyncedCursorAt(int(m_axis.TimeToBarCentreX(barTime, m_axis.Period())));
     update();
 }
 
@@ -394,7 +393,7 @@ void CChartView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F12: OnCommand(chartcmd::kDigitalZoom); return;
     case Qt::Key_F11: OnCommand(chartcmd::kToggleTools); return;
     case Qt::Key_Escape:
-        m_mouseCtl.Mouse().cropPhase = 0;
+        m_mouseCtl.ArmCrop(false);
         update();
         return;
     default: break;

@@ -281,7 +281,8 @@ TEST(ChartMouseSums, PipsWheelCropAndScrollBar)
         int digits, pips;
     } pips[] = {{1.2000f, 1.2150f, 4, 150}, {1.2000f, 1.2150f, 2, 2}, {1.2150f, 1.2000f, 4, 150},
                 {1.0f, 1.0045f, 3, 5},      {1.0f, 1.0044f, 3, 4},      {1.0f, 2.0f, 7, 0},
-                {1.0f, 2.0f, 0, 1},         {5.0f, 5.0f, 4, 0}};
+                {1.0f, 2.0f, 0, 1},         {5.0f, 5.0f, 4, 0},         {1.05f, 1.10f, 4, 500},
+                {1.10f, 1.0995f, 4, 5},     {0.f, 1.1f, 4, 11000}};
     for (const auto& c : pips)
         EXPECT_EQ(PipsCount(c.a, c.b, c.digits), c.pips) << c.a << ' ' << c.b << ' ' << c.digits;
 
