@@ -45,9 +45,8 @@ struct sChartMouse {
     int interaction = 0;
     // Where the drag preview, the tool's rubber band or the splitter line is drawn.
     int lastDragX = 0, lastDragY = 0;
-    // The cursor as the cross-hair shows it (-1: none) and the value under it.
+    // The cursor as the cross-hair shows it (-1: none).
     int cursorX = -1, cursorY = -1;
-    float crossValue = 0;
     bool shiftHeld = false;
     // "Crop the Chart": 1 armed, 2 its first click given at cropStartX.
     int cropPhase = 0;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../model/testkind.h"
 #include "chart/model/objectview.h"
@@ -587,19 +588,24 @@ TEST_F(CommandFixture, PaneAndScaleCommandsActOnTheDragPane)
 {
     Open(QStringLiteral("TEST"), 1, 30);
     CChartObjectView* v = view->GetObjectViewAt(0);
-    view->MouseController().Mouse().dragPane = view->Panes().GetAt(0);
+    const bool autoScale = v->GetScale()->AutoScale(), log = v->GetScale()->Logarithmic();
+    // Before any press in a pane nothing happens.
+    ASSERT_EQ(view->MouseController().Mouse().dragPane, nullptr);
+    view->OnCommand(kLogScale);
+    EXPECT_EQ(v->GetScale()->Logarithmic(), log);
+    // A press in the price pane makes it the drag pane.
+    Paint();
+    const QPoint p(100, view->Panes().GetAt(0)->Rect().top + 20);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(view->MouseController().Mouse().dragPane, view->Panes().GetAt(0));
     dialogs.answer = true;
     dialogs.newName = QStringLiteral("Prices");
     view->OnCommand(kRenameArea);
     EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
-    const bool autoScale = v->GetScale()->AutoScale(), log = v->GetScale()->Logarithmic();
     view->OnCommand(kAutoScale);
     view->OnCommand(kLogScale);
     EXPECT_NE(v->GetScale()->AutoScale(), autoScale);
-    EXPECT_NE(v->GetScale()->Logarithmic(), log);
-    // Without a drag pane nothing happens.
-    view->MouseController().Mouse().dragPane = nullptr;
-    view->OnCommand(kLogScale);
     EXPECT_NE(v->GetScale()->Logarithmic(), log);
 }
 

@@ -1141,7 +1141,10 @@ TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
     Frame f;
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
-    chart->MouseController().Mouse().dragPane = chart->Panes().GetAt(0);
+    // A click in the price pane makes it the pane the pane commands act on.
+    const GdiRect r = chart->Panes().GetAt(0)->Rect();
+    QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(r.left + 100, (r.top + r.bottom) / 2));
+    ASSERT_EQ(chart->MouseController().Mouse().dragPane, chart->Panes().GetAt(0));
     const std::pair<uint32_t, const char*> cases[] = {
         {chartcmd::kChartSettings, "kh::CChartPropDlg"},
         {chartcmd::kRenameArea, "kh::CRenameAreaDlg"},
