@@ -359,6 +359,45 @@ void BM_RepaintAveragesAndToolsOverBare(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintAveragesAndToolsOverBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same pair on the live path: a price moves the last bar of both charts (the averages follow
+// it), then each repaints keeping its layers, as a quote repaints a shown chart. Only the paints
+// are timed; `kept_share` says how many of them found their layers still good.
+void BM_LiveRepaintAveragesAndToolsOverBare(benchmark::State& state)
+{
+    AveragesAndToolsChart& full = TheAveragesChart();
+    AveragesAndToolsChart& bare = TheBareChart();
+    sBar fullBar = full.h->CopyBars().back(), bareBar = bare.h->CopyBars().back();
+    float delta = 0.0001f;
+    const auto quote = [&](AveragesAndToolsChart& c, sBar& bar) {
+        bar.close1 += delta;
+        bar.high1 = std::max(bar.high1, bar.close1);
+        bar.low1 = std::min(bar.low1, bar.close1);
+        c.h->MergeBar(bar);
+        c.s->Calculate();
+        for (CChartObject* o : c.averages) {
+            o->SyncWithSource();
+            o->Calculate();
+        }
+    };
+    std::vector<double> fullMs, bareMs;
+    double kept = 0;
+    for (auto _ : state) {
+        quote(bare, bareBar);
+        quote(full, fullBar);
+        delta = -delta;
+        bareMs.push_back(bench::ThreadCpuMs([&] { bare.view->PaintInto(bare.image, true); }));
+        kept += bare.view->LastPaintReusedLayers();
+        fullMs.push_back(bench::ThreadCpuMs([&] { full.view->PaintInto(full.image, true); }));
+        kept += full.view->LastPaintReusedLayers();
+    }
+    const double f = bench::Median(fullMs), b = bench::Median(bareMs);
+    state.counters["full_cpu_ms"] = f;
+    state.counters["bare_cpu_ms"] = b;
+    state.counters["full_over_bare"] = b > 0 ? f / b : 0;
+    state.counters["kept_share"] = fullMs.empty() ? 0 : kept / double(2 * fullMs.size());
+}
+BENCHMARK(BM_LiveRepaintAveragesAndToolsOverBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The bare chart alone, to profile it.
 void BM_RepaintWithoutAveragesAndTools(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "chart/model/kpaintconditions.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -29,5 +30,8 @@ float KPaintRowValue(uint32_t op, const float* a, const float* b, float c, int i
 // use are not read); every line in use holds at least out.size() values.
 void EvaluateKPaint(const sKPaintConditions& c, const float* const (&lines)[2 * sKPaintConditions::kRows],
                     std::span<float> out);
+// The same in the vector registers of `width` at most (what the processor has of them).
+void EvaluateKPaint(const sKPaintConditions& c, const float* const (&lines)[2 * sKPaintConditions::kRows],
+                    std::span<float> out, eVectorCap width);
 
 } // namespace kh

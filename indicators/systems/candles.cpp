@@ -156,42 +156,61 @@ int CandlePatternAt(const sCandleBars& b, size_t i, int trend, bool useVolume, f
 
 namespace {
 
-// CandlePatternAt for eight bars side by side in vector lanes: every test of a bar worked out, the
+// CandlePatternAt for N bars side by side in vector lanes: every test of a bar worked out, the
 // code picked by selects (which tests hold follows the prices, which a branch would guess wrong
-// time and again). The same tests in the same order give the same codes.
-using F8 = float __attribute__((vector_size(32)));
-using I8 = int32_t __attribute__((vector_size(32)));
+// time and again). The same tests in the same order give the same codes. N is what one register
+// holds: four in the build's SSE2 (wider vectors there were taken apart lane by lane), eight with
+// AVX2.
+template <size_t N>
+struct sCandleVectors;
+template <>
+struct sCandleVectors<4> {
+    using F = float __attribute__((vector_size(16)));
+    using I = int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct sCandleVectors<8> {
+    using F = float __attribute__((vector_size(32)));
+    using I = int32_t __attribute__((vector_size(32)));
+};
 
 // The helpers below are always inlined, so no vector crosses a call between builds for
 // different registers: the warning about such calls does not apply.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-[[gnu::always_inline]] inline F8 Load8(const float* p)
+template <class V>
+[[gnu::always_inline]] inline V LoadLanes(const float* p)
 {
-    F8 v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline F8 Abs8(F8 v)
+template <class F, class I>
+[[gnu::always_inline]] inline F AbsLanes(F v)
 {
-    I8 bits;
+    I bits;
     std::memcpy(&bits, &v, sizeof v);
     bits &= 0x7FFFFFFF;
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
 
-// The bars from `first` (at least 2, past the trend) to n, eight at a time; the rest are left.
+// The bars from `first` (at least 2, past the trend) to n, N at a time; the rest are left.
+template <size_t N>
 [[gnu::always_inline]] inline size_t CandleLanes(const sCandleBars& b, size_t first, size_t n, float* codes, size_t trend,
                                                  bool useVolume, float a)
 {
+    using F8 = typename sCandleVectors<N>::F;
+    using I8 = typename sCandleVectors<N>::I;
+    const auto Load8 = [](const float* p) { return LoadLanes<F8>(p); };
+    const auto Abs8 = [](F8 v) { return AbsLanes<F8, I8>(v); };
     const float *const open = b.open.data(), *const high = b.high.data(), *const low = b.low.data();
     const float *const close = b.close.data(), *const volume = b.volume.data();
     auto all = [](int v) { return I8{} + v; };
     size_t i = first;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + N <= n; i += N) {
         const F8 o = Load8(open + i), h = Load8(high + i), l = Load8(low + i), c = Load8(close + i);
         const F8 o1 = Load8(open + i - 1), h1 = Load8(high + i - 1), l1 = Load8(low + i - 1), c1 = Load8(close + i - 1);
         const F8 o2 = Load8(open + i - 2), c2 = Load8(close + i - 2);
@@ -239,20 +258,25 @@ using I8 = int32_t __attribute__((vector_size(32)));
 
 size_t CandleLanesSse(const sCandleBars& b, size_t first, size_t n, float* codes, size_t trend, bool useVolume, float a)
 {
-    return CandleLanes(b, first, n, codes, trend, useVolume, a);
+    return CandleLanes<4>(b, first, n, codes, trend, useVolume, a);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) size_t CandleLanesAvx2(const sCandleBars& b, size_t first, size_t n, float* codes,
                                                       size_t trend, bool useVolume, float a)
 {
-    return CandleLanes(b, first, n, codes, trend, useVolume, a);
+    return CandleLanes<8>(b, first, n, codes, trend, useVolume, a);
 }
 #endif
 
 } // namespace
 
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume)
+{
+    CalcCandles(bars, codes, trend, useVolume, UseAvx2() ? eVectorCap::Avx2 : eVectorCap::Plain);
+}
+
+void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume, eVectorCap width)
 {
     // Bars without every input carry no pattern rather than an earlier calculation's.
     std::fill(codes.begin(), codes.end(), 0.0f);
@@ -268,8 +292,9 @@ void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, boo
     for (; i < std::min<size_t>(n, 2); ++i)
         codes[i] = float(CandlePatternAt(bars, i, trend, useVolume, a));
 #if defined(__x86_64__) && defined(__GNUC__)
-    i = UseAvx2() ? CandleLanesAvx2(bars, i, n, codes.data(), size_t(trend), useVolume, a)
-             : CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
+    i = width != eVectorCap::Plain && ProcessorVectorUnits().avx2
+            ? CandleLanesAvx2(bars, i, n, codes.data(), size_t(trend), useVolume, a)
+            : CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
 #else
     i = CandleLanesSse(bars, i, n, codes.data(), size_t(trend), useVolume, a);
 #endif

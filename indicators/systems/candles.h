@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/model/gdi.h"
+#include "core/kit/vectorwidth.h"
 #include "indicators/kit/kitindicator.h"
 
 namespace kh {
@@ -86,6 +87,8 @@ float CandleAverageRange(std::span<const float> high, std::span<const float> low
 int CandlePatternAt(const sCandleBars& bars, size_t i, int trend, bool useVolume, float a);
 // Every bar's code into `codes` (bars 0..trend, and bars some input lacks, are 0).
 void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume);
+// The same in the vector registers of `width` at most (what the processor has of them).
+void CalcCandles(const sCandleBars& bars, std::span<float> codes, int trend, bool useVolume, eVectorCap width);
 
 class CCandles final : public CKitIndicator {
 public:

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "chart/model/chartio.h"
 #include "chart/model/chartservices.h"
@@ -122,6 +124,127 @@ TEST(KPaintEvaluation, OperatorsJoinsAndFirstOnlyRuns)
         for (Line& l : lines)
             l.resize(c.expected.size(), 0.0f);
         EXPECT_EQ(Evaluate(*block, lines, c.expected.size()), c.expected);
+    }
+}
+
+// The one-bar form: every row's operator at each bar, the first-only runs cut, the rows joined.
+Line OneBarKPaint(const sKPaintConditions& c, const std::vector<Line>& lines, size_t n)
+{
+    int rows = 0;
+    while (rows < sKPaintConditions::kRows && IsKPaintRowInUse(c, rows))
+        ++rows;
+    const auto firstOnly = [&](int r) { return c.operators[r] == 22 || c.operators[r] == 23; };
+    bool run[sKPaintConditions::kRows] = {};
+    const auto cut = [&](float v, int r) {
+        const bool was = run[r];
+        run[r] = v == 1.0f;
+        return v == 1.0f && was ? 0.0f : v;
+    };
+    Line out(n);
+    for (size_t k = 0; k < n; ++k) {
+        const int i = int(k);
+        float v = KPaintRowValue(c.operators[0], lines[0].data(), lines[1].data(), c.constants[0], i);
+        for (int r = 1; r < rows; ++r) {
+            float g = KPaintRowValue(c.operators[r], lines[size_t(2 * r)].data(), lines[size_t(2 * r + 1)].data(),
+                                     c.constants[r], i);
+            if (firstOnly(r))
+                g = cut(g, r);
+            const float x = v;
+            switch (c.joins[r - 1]) {
+            case 1: v = x > 0 && g > 0 ? 1.0f : 0.0f; break;
+            case 2: v = x > 0 || g > 0 ? 1.0f : 0.0f; break;
+            case 3: v = x + g; break;
+            case 4: v = x - g; break;
+            case 5: v = x * g; break;
+            case 6: v = g == 0.0f ? x : x / g; break;
+            default: break;
+            }
+        }
+        out[k] = firstOnly(0) ? cut(v, 0) : v;
+    }
+    return out;
+}
+
+// Past the first bars the rows are taken a block of bars at a time, in vector lanes: every
+// operator, join and first-only run gives what the one-bar form gives, to the bit, at every width
+// the processor has, over lines of few values (ties, zeros, runs of ones, NaN) and lengths around
+// the first bars and the blocks.
+TEST(KPaintEvaluation, RowsInBlocksGiveTheOneBarValuesAtEveryWidth)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {-1.0f, 0.0f, -0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 2.0f, nan};
+    std::mt19937 random(87);
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    const size_t most = 1400;
+    std::vector<Line> mixed(2 * sKPaintConditions::kRows, Line(most));
+    for (Line& l : mixed)
+        for (float& v : l)
+            v = values[pick(random)];
+    // Lines that rise at every bar hold the both-up rows at 1 from bar 1 on, so their one run
+    // crosses the first bars' end and every block's.
+    std::vector<Line> rising(2 * sKPaintConditions::kRows, Line(most));
+    for (Line& l : rising)
+        for (size_t i = 0; i < most; ++i)
+            l[i] = float(i);
+    std::vector<uint32_t> ops;
+    for (uint32_t op = 1; op <= 23; ++op)
+        ops.push_back(op);
+    for (uint32_t op = 100; op <= 110; ++op)
+        ops.push_back(op);
+    for (const uint32_t op : {200u, 201u, 202u, 203u, 999u})
+        ops.push_back(op);
+    std::vector<std::unique_ptr<sKPaintConditions>> blocks;
+    const float constants[] = {0.0f, 1.0f, 0.5f, -1.0f};
+    for (size_t k = 0; k < ops.size(); ++k) {
+        // Each operator alone, and first in four rows joined by every code in turn.
+        auto alone = std::make_unique<sKPaintConditions>();
+        alone->operators[0] = ops[k];
+        alone->constants[0] = constants[k % 4];
+        blocks.push_back(std::move(alone));
+        auto four = std::make_unique<sKPaintConditions>();
+        for (int r = 0; r < sKPaintConditions::kRows; ++r) {
+            four->operators[r] = ops[(k + size_t(r) * 11) % ops.size()];
+            four->constants[r] = constants[(k + size_t(r)) % 4];
+            if (r > 0)
+                four->joins[r - 1] = uint32_t(1 + (k + size_t(r)) % 7);
+        }
+        blocks.push_back(std::move(four));
+    }
+    // First-only rows first and later, joined with AND, OR and a sum.
+    const uint32_t runOps[][sKPaintConditions::kRows] = {{22, 7, 23, 18}, {7, 22, 18, 22}};
+    for (const auto& rowOps : runOps)
+        for (const uint32_t join : {1u, 2u, 3u}) {
+            auto runs = std::make_unique<sKPaintConditions>();
+            for (int r = 0; r < sKPaintConditions::kRows; ++r) {
+                runs->operators[r] = rowOps[r];
+                if (r > 0)
+                    runs->joins[r - 1] = join;
+            }
+            blocks.push_back(std::move(runs));
+        }
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
+    for (const std::vector<Line>* lines : {&mixed, &rising}) {
+        const float* l[2 * sKPaintConditions::kRows];
+        for (size_t k = 0; k < lines->size(); ++k)
+            l[k] = (*lines)[k].data();
+        for (const auto& [name, width] : widths)
+            for (const size_t n : {size_t(0), size_t(3), size_t(4), size_t(5), size_t(516), size_t(517), most})
+                for (const auto& c : blocks) {
+                    const Line want = OneBarKPaint(*c, *lines, n);
+                    Line got(n, -9.0f);
+                    EvaluateKPaint(*c, l, got, width);
+                    for (size_t i = 0; i < n; ++i)
+                        if (std::bit_cast<uint32_t>(got[i]) != std::bit_cast<uint32_t>(want[i]) &&
+                            !(std::isnan(got[i]) && std::isnan(want[i]))) {
+                            ADD_FAILURE() << (lines == &rising ? "rising, " : "mixed, ") << name << ", " << n
+                                          << " bars, operators " << c->operators[0] << " " << c->operators[1] << " "
+                                          << c->operators[2] << " " << c->operators[3] << ", bar " << i << ": "
+                                          << got[i] << " for " << want[i];
+                            break;
+                        }
+                }
     }
 }
 

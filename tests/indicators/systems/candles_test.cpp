@@ -316,9 +316,10 @@ TEST_F(EightBars, RecordsAndHostileBlocks)
     ExpectLine(k, 0, std::vector<float>(8, 0), 0);
 }
 
-// The scan over a series gives each bar the code its one-bar test gives: over 20,000 bars on a
-// coarse tick (so equal highs and lows occur), with gaps, bars without a body or a range, missing
-// bars, every trend from 0 to 12 and with and without the volume test. Most patterns occur.
+// The scan over a series gives each bar the code its one-bar test gives, in every vector width
+// the processor has: over 20,000 bars on a coarse tick (so equal highs and lows occur), with
+// gaps, bars without a body or a range, missing bars, every trend from 0 to 12 and with and
+// without the volume test. Most patterns occur.
 TEST(CandleForms, ScanGivesTheOneBarCodes)
 {
     std::mt19937 random(68);
@@ -341,17 +342,22 @@ TEST(CandleForms, ScanGivesTheOneBarCodes)
     const sCandleBars bars{o, h, l, c, v};
     const float a = CandleAverageRange(h, l);
     std::set<int> seen;
-    for (int trend = 0; trend <= 12; ++trend)
-        for (const bool useVolume : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "trend " << trend << (useVolume ? ", volume" : ""));
-            std::vector<float> codes(n, -1.0f);
-            CalcCandles(bars, codes, trend, useVolume);
-            for (size_t i = 0; i < n; ++i) {
-                const int want = CandlePatternAt(bars, i, trend, useVolume, a);
-                seen.insert(want);
-                ASSERT_EQ(codes[i], float(want)) << "bar " << i;
+    std::vector<eVectorCap> widths = {eVectorCap::Plain};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back(eVectorCap::Avx2);
+    for (const eVectorCap width : widths)
+        for (int trend = 0; trend <= 12; ++trend)
+            for (const bool useVolume : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (width == eVectorCap::Plain ? "plain" : "avx2") << ", trend " << trend
+                                                << (useVolume ? ", volume" : ""));
+                std::vector<float> codes(n, -1.0f);
+                CalcCandles(bars, codes, trend, useVolume, width);
+                for (size_t i = 0; i < n; ++i) {
+                    const int want = CandlePatternAt(bars, i, trend, useVolume, a);
+                    seen.insert(want);
+                    ASSERT_EQ(codes[i], float(want)) << "bar " << i;
+                }
             }
-        }
     EXPECT_GE(seen.size(), 16u) << "patterns met";
 }
 
