@@ -1,6 +1,8 @@
 #include "platform/filetime.h"
 
+#include <atomic>
 #include <chrono>
+#include <limits>
 
 namespace kh {
 
@@ -106,14 +108,53 @@ std::optional<FILETIME> SystemTimeToFileTime(const SYSTEMTIME& st)
     return FILETIME(ms) * 10'000;
 }
 
-LocalTimeZone::LocalTimeZone() : m_zone(QTimeZone::systemTimeZone()) {}
-LocalTimeZone::LocalTimeZone(QTimeZone zone) : m_zone(std::move(zone)) {}
+namespace {
+
+std::atomic<uint64_t> g_zoneIds{0};
+
+// A thread's last span between two of a zone's transitions and the offset over it. A chart's
+// paint converts hundreds of neighbouring bar times, and the zone's rules cost microseconds a
+// look-up; the span is the thread's own, as the recalculation pool converts too.
+struct sOffsetSpan {
+    uint64_t zone = 0;
+    FILETIME from = 0, to = 0;  // `to` left out
+    int64_t offset = 0;         // in FILETIME units
+};
+thread_local sOffsetSpan t_span;
+
+} // namespace
+
+LocalTimeZone::LocalTimeZone() : LocalTimeZone(QTimeZone::systemTimeZone()) {}
+LocalTimeZone::LocalTimeZone(QTimeZone zone) : m_zone(std::move(zone)), m_id(++g_zoneIds) {}
 
 FILETIME LocalTimeZone::UtcToLocal(FILETIME utc) const
 {
-    QDateTime dt = FileTimeToDateTime(utc);
-    int offset = m_zone.offsetFromUtc(dt);
-    return FILETIME(int64_t(utc) + int64_t(offset) * int64_t(kFileTimePerSecond));
+    sOffsetSpan& span = t_span;
+    if (span.zone != m_id || utc < span.from || utc >= span.to) {
+        const QDateTime dt = FileTimeToDateTime(utc);
+        const int64_t offset = int64_t(m_zone.offsetFromUtc(dt)) * int64_t(kFileTimePerSecond);
+        span = {};
+        // Only a zone that lists its transitions says how far the offset holds; any other is
+        // asked at every call.
+        if (m_zone.hasTransitions()) {
+            // The last transition at or before the instant, and the first after it; a transition
+            // before 1601 starts the span at 0.
+            const QTimeZone::OffsetData before = m_zone.previousTransition(dt.addMSecs(1));
+            const QTimeZone::OffsetData after = m_zone.nextTransition(dt);
+            const int64_t earliestMs = -kUnixEpochSeconds * 1000;
+            const bool holds = (!before.atUtc.isValid() || before.atUtc <= dt) && (!after.atUtc.isValid() || after.atUtc > dt);
+            if (holds) {
+                span.zone = m_id;
+                span.from = before.atUtc.isValid() && before.atUtc.toMSecsSinceEpoch() > earliestMs
+                                ? FileTimeFromDateTime(before.atUtc)
+                                : 0;
+                span.to = after.atUtc.isValid() ? FileTimeFromDateTime(after.atUtc) : std::numeric_limits<FILETIME>::max();
+            }
+        }
+        span.offset = offset;
+        return FILETIME(int64_t(utc) + offset);
+    }
+    return FILETIME(int64_t(utc) + span.offset);
 }
 
 FILETIME LocalTimeZone::LocalToUtc(FILETIME local) const

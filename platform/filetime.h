@@ -52,6 +52,7 @@ public:
 
 private:
     QTimeZone m_zone;
+    uint64_t m_id;  // whose span a thread remembers: a copy shares it, another zone has its own
 };
 
 } // namespace kh

@@ -64,6 +64,9 @@ bool PatternOn(const Pattern& p, int pos)
 
 // Coordinates are kept within +-2^26, so widths and heights always fit an int.
 constexpr int kCoordLimit = 1 << 26;
+// The most pixels a block written straight into the image has; a painter call costs about as
+// much as writing this many one by one.
+constexpr int64_t kDirectBlockPixels = 1024;
 
 int Bound(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
@@ -398,8 +401,25 @@ QPen Gdi::WidePen() const
 
 void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
 {
-    if (w > 0 && h > 0)
-        m_p.fillRect(QRect(x, y, w, h), c);
+    if (w <= 0 || h <= 0)
+        return;
+    // Bars' bodies and frames are thousands of small blocks a paint: an opaque one copied over
+    // is written straight into the image where it allows that. A large one is the painter's,
+    // whose fill is vectorised.
+    if (int64_t(w) * h <= kDirectBlockPixels && c.spec() == QColor::Rgb && c.alpha() == 255 &&
+        m_p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        if (const Direct* d = DirectPixels()) {
+            const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
+            const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
+            const int64_t r = std::min<int64_t>(int64_t(x) + d->dx + w, int64_t(d->clip.right()) + 1);
+            const int64_t b = std::min<int64_t>(int64_t(y) + d->dy + h, int64_t(d->clip.bottom()) + 1);
+            const uint32_t pixel = 0xFF000000u | (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
+            for (int64_t row = t; row < b && l < r; ++row)
+                std::fill_n(d->bits + ptrdiff_t(row) * d->stride + ptrdiff_t(l), r - l, pixel);
+            return;
+        }
+    }
+    m_p.fillRect(QRect(x, y, w, h), c);
 }
 
 const Gdi::Direct* Gdi::DirectPixels()
@@ -987,6 +1007,14 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
 void Gdi::SetPixel(int x, int y, COLORREF c)
 {
     ApplyCopy();
+    // A pane's dotted grid is thousands of single pixels: a painter call each showed.
+    if (const Direct* d = DirectPixels()) {
+        const int64_t px = int64_t(Bound(x)) + d->dx, py = int64_t(Bound(y)) + d->dy;
+        if (px >= d->clip.left() && px <= d->clip.right() && py >= d->clip.top() && py <= d->clip.bottom())
+            d->bits[ptrdiff_t(py) * d->stride + ptrdiff_t(px)] =
+                0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+        return;
+    }
     FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
 }
 

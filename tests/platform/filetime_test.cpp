@@ -1,6 +1,9 @@
 #include "platform/filetime.h"
 #include "tests/support/temp_env.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace kh;
@@ -56,4 +59,39 @@ TEST(FileTime, LocalZoneFollowsDaylightSaving)
     EXPECT_EQ(FileTimeToSystemTime(zone.UtcToLocal(winter)).wHour, 13);
     EXPECT_EQ(FileTimeToSystemTime(zone.UtcToLocal(summer)).wHour, 14);
     EXPECT_EQ(zone.LocalToUtc(zone.UtcToLocal(summer)), summer);
+}
+
+// Local times near every transition of a zone, in either order and with two zones taking
+// turns, are what the zone's rules say for each instant: a remembered offset never outlives
+// its transition, even by 100 ns.
+TEST(FileTime, LocalTimesAgreeWithTheZoneRulesAroundTransitions)
+{
+    const char* const names[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"};
+    std::vector<LocalTimeZone> zones;
+    for (const char* name : names)
+        zones.emplace_back(QTimeZone(name));
+    const QDateTime from(QDate(1890, 1, 1), QTime(0, 0), Qt::UTC), to(QDate(2045, 1, 1), QTime(0, 0), Qt::UTC);
+    for (size_t z = 0; z < zones.size(); ++z) {
+        const LocalTimeZone& zone = zones[z];
+        const LocalTimeZone& other = zones[(z + 1) % zones.size()];
+        ASSERT_TRUE(zone.Zone().isValid()) << names[z];
+        std::vector<FILETIME> instants = {0, FileTimeFromDateTime(from), FileTimeFromDateTime(to)};
+        for (const QTimeZone::OffsetData& t : zone.Zone().transitions(from, to)) {
+            const FILETIME at = FileTimeFromDateTime(t.atUtc);
+            for (FILETIME d : {FILETIME(0), FILETIME(1), FILETIME(10'000), 3600 * kFileTimePerSecond})
+                instants.insert(instants.end(), {at - d, at + d});
+        }
+        auto expected = [](const LocalTimeZone& zone, FILETIME utc) {
+            return FILETIME(int64_t(utc) + int64_t(zone.Zone().offsetFromUtc(FileTimeToDateTime(utc))) * int64_t(kFileTimePerSecond));
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (FILETIME utc : instants) {
+                EXPECT_EQ(zone.UtcToLocal(utc), expected(zone, utc)) << names[z] << " at " << utc;
+                // The other zone in between, on every second instant of the second pass.
+                if (pass == 1 && (utc & 1) == 0)
+                    EXPECT_EQ(other.UtcToLocal(utc), expected(other, utc)) << names[(z + 1) % zones.size()] << " at " << utc;
+            }
+            std::reverse(instants.begin(), instants.end());
+        }
+    }
 }

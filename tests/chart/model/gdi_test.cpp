@@ -550,8 +550,8 @@ TEST(GdiLine, HugeCoordinatesStayBoundedAndKeepThePattern)
     }
 }
 
-// Thin lines written straight into the image give the painter's pixels, whatever clip, shift or
-// raster operation stands when they are drawn, however it was set.
+// Thin lines and single pixels written straight into the image give the painter's pixels,
+// whatever clip, shift or raster operation stands when they are drawn, however it was set.
 TEST(GdiLine, DirectPixelsMatchThePainter)
 {
     using Scene = void (*)(Gdi&);
@@ -623,6 +623,40 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
              dc.Polyline(zigzag);
              dc.Painter().translate(0.5, 0);
              dc.Line(0, 20, 60, 22);
+         }},
+        {"single pixels: inside, on and past the clip's edges, shifted, under every raster operation",
+         [](Gdi& dc) {
+             dc.IntersectClipRect({10, 8, 70, 50});
+             for (int x = 8; x < 73; x += 3)
+                 for (int y : {7, 8, 30, 49, 50})
+                     dc.SetPixel(x, y, 0x30A0F0 + COLORREF(x));
+             dc.SetPixel(-100000000, 20, 0);
+             dc.Painter().translate(3, 2);
+             dc.SetPixel(66, 40, 0x102030);
+             dc.SetPixel(67, 40, 0x102030);
+             for (int rop : {Rop2Black, Rop2White, Rop2Xor}) {
+                 dc.SetROP2(rop);
+                 dc.SetPixel(20 + rop, 20, 0x00A000);
+             }
+         }},
+        {"filled and framed rectangles, blocks and an inverted block across the clip",
+         [](Gdi& dc) {
+             dc.IntersectClipRect({10, 8, 70, 50});
+             dc.SelectBrush(GdiBrush::Solid(0x20C040));
+             for (int k = 0; k < 6; ++k) {
+                 dc.SelectPen(k % 2 ? GdiPen::Null() : GdiPen::Solid(0x4020A0));
+                 dc.Rectangle(4 + 12 * k, 3 + 5 * k, 14 + 13 * k, 20 + 7 * k);
+             }
+             dc.FillSolidRect({-100000000, 40, 100000000, 44}, 0xA0A0A0);
+             dc.FrameRect({8, 6, 72, 52}, 0x000080);
+             dc.InvertRect({30, 20, 45, 35});
+             dc.SetROP2(Rop2White);
+             dc.Rectangle(50, 10, 60, 16);
+             dc.SetROP2(Rop2Xor);
+             dc.Rectangle(20, 25, 40, 45);
+             dc.SetROP2(Rop2Copy);
+             dc.Painter().setOpacity(0.5);
+             dc.FillSolidRect({12, 10, 30, 18}, 0x0000FF);
          }},
         {"raster operations and opacity",
          [](Gdi& dc) {
