@@ -18,7 +18,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
@@ -46,7 +46,7 @@ void GiveDefaultAppearance(CChartObjectView& view)
 
 // ---------------------------------------------------------------- shared steps
 
-sChartMouse& CChartCommandHandler::Mouse() const { return m_v.MouseController().Mouse(); }
+const sChartMouse& CChartCommandHandler::Mouse() const { return m_v.MouseController().Mouse(); }
 
 void CChartCommandHandler::CommonEnding()
 {
@@ -188,8 +188,7 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     switch (id) {
     case kPipsMeter:
         m_v.Look().pipsMeter = !m_v.Look().pipsMeter;
-        Mouse().pipsPane = nullptr;
-        Mouse().pipsCount = 0;
+        m_v.MouseController().ResetPipsMeter();
         m_v.update();
         return true;
     case kIndicatorsInfo:
@@ -201,11 +200,11 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         m_v.update();
         return true;
     case kEscape:
-        Mouse().cropPhase = 0;
+        m_v.MouseController().ArmCrop(false);
         m_v.update();
         return true;
     case kCrop:
-        Mouse().cropPhase = 1;
+        m_v.MouseController().ArmCrop(true);
         m_v.update();
         return true;
     case kUnlinkWindow:
@@ -371,7 +370,6 @@ void CChartCommandHandler::DeleteSelected()
         return;
     CChartObjectView* v = Mouse().selected;
     v->UnlinkScale();
-    Mouse().selected = nullptr;
     // This chart's view goes with the use it counted; other charts keep theirs.
     m_v.TakeOutView(v);
     if (o)
@@ -394,6 +392,7 @@ void CChartView::TakeOutView(CChartObjectView* v)
     if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == o)
         m_axis.SetReferenceSeries(nullptr);
     m_s.views.erase(it);
+    m_mouseCtl.ForgetGone();
 }
 
 // ---------------------------------------------------------------- KPaint
@@ -546,6 +545,7 @@ void CChartView::DetachAllViews()
         if (o)
             o->ReleaseUse();
     }
+    m_mouseCtl.ForgetGone();
     m_axis.SetReferenceSeries(nullptr);
 }
 
@@ -747,8 +747,7 @@ void CChartCommandHandler::ChooseTool(uint32_t command)
 {
     m_v.MouseController().DropPendingTool();
     if (command == Mouse().toolCommand) {
-        Mouse().toolCommand = kDeselectTool;
-        Mouse().toolKey = 0;
+        m_v.MouseController().SetToolChoice(kDeselectTool, 0);
         return;
     }
     SelectDrawingTool(command);
@@ -756,19 +755,16 @@ void CChartCommandHandler::ChooseTool(uint32_t command)
 
 void CChartCommandHandler::SelectDrawingTool(uint32_t command)
 {
-    Mouse().toolCommand = command;
+    CMouseController& mouse = m_v.MouseController();
+    mouse.SetToolChoice(command, Mouse().toolKey);
     const std::optional<sToolChoice> choice = ToolOfCommand(m_v.Host().Factory(), command);
     if (choice && choice->kind == 0) {
-        m_v.MouseController().DropPendingTool();
-        Mouse().toolKey = 0;
+        mouse.DropPendingTool();
+        mouse.SetToolChoice(command, 0);
         return;
     }
     if (choice)
-        m_v.MouseController().PendTool(m_v.Host().Factory().CreateTool(choice->kind), choice->cursor);
-    if (!Mouse().pendingTool)
-        return;
-    Mouse().pendingView = Mouse().pendingTool->CreateView(&m_v);
-    Mouse().toolKey = uint16_t(Mouse().pendingTool->GetTypeId() & 0xFFFF);
+        mouse.PendTool(m_v.Host().Factory().CreateTool(choice->kind), choice->cursor);
 }
 
 void CChartCommandHandler::PlacePendingTool()
@@ -777,11 +773,12 @@ void CChartCommandHandler::PlacePendingTool()
         return;
     if (!m_v.Host().Registry().RegisterTool(Mouse().pendingTool))
         return;
-    GiveDefaultAppearance(*Mouse().pendingView);
-    if (!Mouse().pendingView->GetPane())
+    std::unique_ptr<CChartObjectView> view = m_v.MouseController().TakePendingView();
+    GiveDefaultAppearance(*view);
+    if (!view->GetPane())
         if (CChartArea* pane = Mouse().dragPane ? Mouse().dragPane : m_v.Panes().GetAt(0))
-            Mouse().pendingView->SetPane(pane, Mouse().pendingTool->GetDigits());
-    m_v.AddObjectView(std::move(Mouse().pendingView));
+            view->SetPane(pane, Mouse().pendingTool->GetDigits());
+    m_v.AddObjectView(std::move(view));
     m_v.Host().SetLayersView(&m_v);
     m_v.MouseController().DropPendingTool();
     m_v.RelinkScales();

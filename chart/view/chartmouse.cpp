@@ -76,8 +76,6 @@ namespace {
 
 constexpr int kHelpContextCommand = 15;
 constexpr int kHelpContext = 102;
-constexpr uint32_t kVerticalLineCommand = 32970;
-constexpr uint32_t kHorizontalLineCommand = 32876;
 constexpr uint64_t kShownFor = 3ull * kFileTimePerSecond;
 
 // The view's interaction modes and scroll-bar mode, by their short names.
@@ -216,7 +214,7 @@ void CChartView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         m_mouseCtl.OnLButtonUp(int(e->position().x()), int(e->position().y()));
     else if (e->button() == Qt::RightButton)
-        m_mouseCtl.Mouse().rightDown = false;
+        m_mouseCtl.OnRButtonUp();
 }
 
 void CChartView::mouseDoubleClickEvent(QMouseEvent* e)
@@ -323,7 +321,7 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
             m_v.Host().SyncCursor(barTime, &m_v);
         if (m_v.Host().MagnetOn())
             if (CChartArea* pane = m_v.Panes().PaneAt(x, y))
-                SnapToMainSeries(x, y, m_m.crossValue, barTime, pane, &m_m.cursorY);
+                SnapToMainSeries(x, y, m_v.CrossValue(), barTime, pane, &m_m.cursorY);
         m_v.update();
     }
 }
@@ -663,8 +661,9 @@ void CMouseController::OnLButtonUp(int x, int y)
     m_m.buttonDown = false;
     switch (m_m.interaction) {
     case kDragTimeAxis:
-        if (m_m.axisClickPending)
-            OnToolCommand(kVerticalLineCommand);
+        // A click on the axis places the tool that spans the panes (the vertical line).
+        if (const uint32_t tool = m_v.Host().Factory().ToolCommandWithFlag(kKindSpansPanes); tool && m_m.axisClickPending)
+            OnToolCommand(tool);
         m_v.Axis().EndZoomDrag();
         m_v.update();
         break;
@@ -677,8 +676,9 @@ void CMouseController::OnLButtonUp(int x, int y)
         m_v.update();
         break;
     case kDragScale:
-        if (m_m.scaleClickPending)
-            OnToolCommand(kHorizontalLineCommand);
+        // A click on a scale's strip places the horizontal line.
+        if (const uint32_t tool = m_v.Host().Factory().ToolCommandWithFlag(kKindPlacedFromScale); tool && m_m.scaleClickPending)
+            OnToolCommand(tool);
         break;
     case kDragPaneMove:
         if (CChartArea* other = m_v.Panes().PaneAt(x, y); m_m.dragPane && other)
@@ -768,6 +768,8 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
 }
 
 // ---------------------------------------------------------------- right button
+
+void CMouseController::OnRButtonUp() { m_m.rightDown = false; }
 
 void CMouseController::OnRButtonDown(int x, int y)
 {
@@ -862,6 +864,53 @@ void CMouseController::Select(CChartObjectView* view)
     if (view)
         view->SetSelected(true);
     m_v.update();
+}
+
+void CMouseController::ResetPipsMeter()
+{
+    m_m.pipsPane = nullptr;
+    m_m.pipsCount = 0;
+}
+
+void CMouseController::ArmCrop(bool armed) { m_m.cropPhase = armed ? 1 : 0; }
+
+void CMouseController::ShowSyncedCursorAt(int x)
+{
+    m_m.cursorX = x;
+    m_m.cursorY = 0;
+}
+
+void CMouseController::ForgetGone()
+{
+    const auto shown = [this](const CChartObjectView* v) {
+        return std::any_of(m_s.views.begin(), m_s.views.end(), [v](const auto& own) { return own.get() == v; });
+    };
+    const auto kept = [this](const IChartPane* p) { return m_v.Panes().IndexOf(p) >= 0; };
+    if (m_m.selected && !shown(m_m.selected)) {
+        m_m.selected = nullptr;
+        m_m.dragPreview = false;
+    }
+    std::erase_if(m_m.hits, [&](const CChartObjectView* v) { return !shown(v); });
+    if (m_m.tipView && !shown(m_m.tipView))
+        m_m.tipView = nullptr;
+    if (m_m.dragPane && !kept(m_m.dragPane))
+        m_m.dragPane = nullptr;
+    if (m_m.pipsPane && !kept(m_m.pipsPane))
+        m_m.pipsPane = nullptr;
+    // The pending tool may stand on a pane that went.
+    CChartObjectView* pending = m_m.pendingView.get();
+    if (!pending || !pending->GetPane() || kept(pending->GetPane()))
+        return;
+    IDrawingTool* tool = PendingDrawingTool();
+    if (tool && tool->IsAnchored()) {
+        // Its first points were given on what went: the placing ends.
+        m_m.toolCommand = chartcmd::kDeselectTool;
+        m_m.toolKey = 0;
+        DropPendingTool();
+    } else {
+        // The next move over a pane binds it again.
+        pending->ReleaseScale();
+    }
 }
 
 void CMouseController::OnSelectObjectItem(int index)

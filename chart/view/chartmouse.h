@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/filetime.h"
+#include "resources/chartcommandlist.h"
 
 class QTimer;
 
@@ -44,9 +45,8 @@ struct sChartMouse {
     int interaction = 0;
     // Where the drag preview, the tool's rubber band or the splitter line is drawn.
     int lastDragX = 0, lastDragY = 0;
-    // The cursor as the cross-hair shows it (-1: none) and the value under it.
+    // The cursor as the cross-hair shows it (-1: none).
     int cursorX = -1, cursorY = -1;
-    float crossValue = 0;
     bool shiftHeld = false;
     // "Crop the Chart": 1 armed, 2 its first click given at cropStartX.
     int cropPhase = 0;
@@ -62,7 +62,7 @@ struct sChartMouse {
     int pipsCount = 0;
     // The drawing tool being placed: the command that chose it, the tool and its view (null:
     // none pending), its cursor resource and its key.
-    uint32_t toolCommand = 32839;
+    uint32_t toolCommand = chartcmd::kDeselectTool;
     std::shared_ptr<CChartObject> pendingTool;
     std::unique_ptr<CChartObjectView> pendingView;
     int toolCursor = 0;

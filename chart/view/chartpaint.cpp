@@ -505,8 +505,8 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         QString text;
         if (CChartArea* pane = m_panes.PaneAt(m_mouseCtl.Mouse().cursorX, m_mouseCtl.Mouse().cursorY))
             if (CChartObjectView* first = FindFirstViewInPane(pane)) {
-                m_mouseCtl.Mouse().crossValue = first->YToPrice(m_mouseCtl.Mouse().cursorY);
-                text = FormatNumber(m_mouseCtl.Mouse().crossValue, first->GetDigits());
+                m_crossValue = first->YToPrice(m_mouseCtl.Mouse().cursorY);
+                text = FormatNumber(m_crossValue, first->GetDigits());
             }
         PaintCrossHair(dc, barTime, m_mouseCtl.Mouse().cursorY, text);
     }
@@ -763,7 +763,7 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     const CPriceScale* scale = m_mouseCtl.Mouse().pipsPane->GetPriceScale();
     const int digits = scale ? scale->GetDigits() : 2;
     const double diff = double(m_mouseCtl.Mouse().pipsValue2) - double(m_mouseCtl.Mouse().pipsValue1);
-    m_mouseCtl.Mouse().pipsCount = kh::PipsCount(m_mouseCtl.Mouse().pipsValue1, m_mouseCtl.Mouse().pipsValue2, digits);
+    const int pips = kh::PipsCount(m_mouseCtl.Mouse().pipsValue1, m_mouseCtl.Mouse().pipsValue2, digits);
 
     constexpr COLORREF kRed = 0xC80000;
     dc.SaveDC();
@@ -777,7 +777,7 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     dc.SetBkMode(BkTransparent);
     dc.SelectFont(m_pipsFont);
     const double percent = m_mouseCtl.Mouse().pipsValue1 == 0 ? 0.0 : diff / m_mouseCtl.Mouse().pipsValue1 * 100;
-    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(m_mouseCtl.Mouse().pipsCount),
+    const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(pips),
                               QStringLiteral(" Price: ") + FormatNumber(float(std::abs(diff)), digits),
                               QStringLiteral("  %: ") + QString::number(percent, 'f', 2)};
     GdiRect box{x2 + 1, y2 + 1, x2 + 31, y2 + 13};

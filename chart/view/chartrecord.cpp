@@ -276,9 +276,7 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
     if (!m_s.views.empty())
         v.RemoveAllObjects();
     v.Panes().RemoveAll();
-    v.MouseController().Mouse().selected = nullptr;
-    v.MouseController().Mouse().dragPane = nullptr;
-    v.MouseController().Mouse().pipsPane = nullptr;
+    v.MouseController().ForgetGone();
 
     v.SetLockStamp(r.lock);
     v.Look().gradient = r.gradient != 0;

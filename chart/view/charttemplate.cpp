@@ -262,9 +262,9 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
         }
     if (!m_s.views.empty())
         v.RemoveAllObjects();
-    v.MouseController().Mouse().selected = nullptr;
-    v.MouseController().Mouse().dragPane = nullptr;
-    v.MouseController().Mouse().pipsPane = nullptr;
+    // The panes are built anew below: nothing may keep the old ones.
+    v.Panes().RemoveAll();
+    v.MouseController().ForgetGone();
 
     if (t.hasLock)
         v.SetLockStamp(t.lock);

@@ -171,11 +171,6 @@ void CChartView::DropObject(CChartObject* object)
     bool dropped = false;
     for (auto it = m_s.views.begin(); it != m_s.views.end();) {
         if ((*it)->GetObject() == object) {
-            if (m_mouseCtl.Mouse().selected == it->get())
-                m_mouseCtl.Mouse().selected = nullptr;
-            std::erase(m_mouseCtl.Mouse().hits, it->get());
-            if (m_mouseCtl.Mouse().tipView == it->get())
-                m_mouseCtl.Mouse().tipView = nullptr;
             if (CChartArea* p = PaneOf(it->get()))
                 p->DetachScale((*it)->GetScale());
             it = m_s.views.erase(it);
@@ -184,6 +179,8 @@ void CChartView::DropObject(CChartObject* object)
             ++it;
         }
     }
+    if (dropped)
+        m_mouseCtl.ForgetGone();
     if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == object)
         m_axis.SetReferenceSeries(nullptr);
     if (dropped) {
@@ -203,9 +200,7 @@ void CChartView::RemoveAllObjects()
         if (o)
             registry.ReleaseChartObject(o);
     }
-    m_mouseCtl.Mouse().selected = nullptr;
-    m_mouseCtl.Mouse().hits.clear();
-    m_mouseCtl.Mouse().tipView = nullptr;
+    m_mouseCtl.ForgetGone();
     m_axis.SetReferenceSeries(nullptr);
 }
 
@@ -286,12 +281,7 @@ void CChartView::RemoveEmptyPanes()
         if (CChartArea* p = PaneOf(v.get()))
             p->SetInUse(true);
     m_panes.RemoveUnused();
-    // Nothing may keep a pane that went.
-    sChartMouse& mouse = m_mouseCtl.Mouse();
-    if (m_panes.IndexOf(mouse.dragPane) < 0)
-        mouse.dragPane = nullptr;
-    if (m_panes.IndexOf(mouse.pipsPane) < 0)
-        mouse.pipsPane = nullptr;
+    m_mouseCtl.ForgetGone();
     Layout();
 }
 
@@ -321,8 +311,7 @@ void CChartView::ShowSyncedCursor(FILETIME barTime)
 {
     if (m_look.crossMode == kCrossNone)
         return;
-    m_mouseCtl.Mouse().cursorX = int(m_axis.TimeToBarCentreX(barTime, m_axis.Period()));
-    m_mouseCtl.Mouse().cursorY = 0;
+    m_mouseCtl.ShowSyncedCursorAt(int(m_axis.TimeToBarCentreX(barTime, m_axis.Period())));
     update();
 }
 
@@ -404,7 +393,7 @@ void CChartView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_F12: OnCommand(chartcmd::kDigitalZoom); return;
     case Qt::Key_F11: OnCommand(chartcmd::kToggleTools); return;
     case Qt::Key_Escape:
-        m_mouseCtl.Mouse().cropPhase = 0;
+        m_mouseCtl.ArmCrop(false);
         update();
         return;
     default: break;

@@ -198,6 +198,8 @@ public:
     int GetPlotRight() const override { return m_axis.GetPlotRight(); }
     int GetClientHeight() const override { return height(); }
     CChartObject* FindSeriesOfScale(ATOM key) const override;
+    // The value the cross-hair's label showed last.
+    float CrossValue() const { return m_crossValue; }
     bool GetCrossCursor(QPoint& at) const override
     {
         const sChartMouse& m = m_mouseCtl.Mouse();
@@ -351,6 +353,7 @@ private:
     // Bumped by whatever may change the layers other than a price: events, the look, panes and
     // axis handed out for change.
     uint64_t m_layersStamp = 1;
+    float m_crossValue = 0;
     // Set by the first paint that may reuse the layers; until then no paint keeps them.
     bool m_keepLayers = false;
     bool m_livePaint = false;

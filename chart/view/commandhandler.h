@@ -95,7 +95,7 @@ public:
 
 private:
     // The mouse controller's state.
-    sChartMouse& Mouse() const;
+    const sChartMouse& Mouse() const;
     void CommonEnding();
     CChartObjectView* ChooseMainSeries();
     void RefuseLocked(const char* text);

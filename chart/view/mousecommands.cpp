@@ -29,7 +29,19 @@ void CMouseController::PendTool(std::shared_ptr<CChartObject> tool, int cursor)
     m_m.pendingTool = std::move(tool);
     m_m.toolCursor = cursor;
     SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
+    if (!m_m.pendingTool)
+        return;
+    m_m.pendingView = m_m.pendingTool->CreateView(&m_v);
+    m_m.toolKey = uint16_t(m_m.pendingTool->GetTypeId() & 0xFFFF);
 }
+
+void CMouseController::SetToolChoice(uint32_t command, uint16_t key)
+{
+    m_m.toolCommand = command;
+    m_m.toolKey = key;
+}
+
+std::unique_ptr<CChartObjectView> CMouseController::TakePendingView() { return std::move(m_m.pendingView); }
 
 void CMouseController::OnToolCommand(uint32_t command)
 {

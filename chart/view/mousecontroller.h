@@ -47,11 +47,15 @@ public:
 
     eState State() const;
     // What the mouse has set up: the press, the selection, the pending tool, the pips meter.
-    sChartMouse& Mouse() { return m_m; }
+    // Only the controller changes it, through the operations below.
     const sChartMouse& Mouse() const { return m_m; }
     CChartObjectView* Selected() const { return m_m.selected; }
     // Selects that view (null: none) and repaints.
     void Select(CChartObjectView* view);
+    // Lets go of what the chart no longer has: the selection, the last click's hits, the
+    // tooltip's view, the pressed and pips panes, and the pending tool's pane. Every
+    // road that takes out a view or a pane calls it at once, before anything new is made.
+    void ForgetGone();
 
     // --- The events, in client pixels.
     void OnMouseMove(int x, int y, bool shift, bool buttonDown);
@@ -59,6 +63,7 @@ public:
     void OnLButtonUp(int x, int y);
     void OnLButtonDblClk(int x, int y, bool ctrl);
     void OnRButtonDown(int x, int y);
+    void OnRButtonUp();
 
     // Selects the one object view under the point, or shows the "Select Object" menu when there
     // are several (`menuShown`); the view selected, or null.
@@ -80,6 +85,13 @@ public:
     // The tooltip at a client point: a corner button's caption, or an object's name and values.
     QString ToolTipAt(const QPoint& p, QString* title = nullptr);
 
+    // The pips meter starts over with its next press.
+    void ResetPipsMeter();
+    // "Crop the Chart" waits for its first click, or is called off.
+    void ArmCrop(bool armed);
+    // Another chart's cross-hair at that x: the cursor's row is unknown here.
+    void ShowSyncedCursorAt(int x);
+
     // --- The time scroll bar and its "Show on hold" timer.
     void OnHScroll(int code, int position);
     void ShowTimeScrollBar(bool shown);
@@ -98,8 +110,13 @@ public:
     bool PendingToolSpansPanes() const;
     // No tool waits any more: the arrow comes back.
     void DropPendingTool();
-    // That tool (null: none) waits for its clicks, showing its cursor resource's picture.
+    // That tool (null: none) waits for its clicks with a view of its own, showing its cursor
+    // resource's picture.
     void PendTool(std::shared_ptr<CChartObject> tool, int cursor);
+    // The drawing-tool command chosen (the deselect command: none) and the pending tool's key.
+    void SetToolChoice(uint32_t command, uint16_t key);
+    // The pending tool's view, handed over to the chart (the tool stays pending).
+    std::unique_ptr<CChartObjectView> TakePendingView();
     // The first popup of a resource menu (a drawing tool's context menu); the caller owns it.
     QMenu* MakeMenu(uint32_t id);
     void LinkToQuotesWindowAt(const QPoint& p);

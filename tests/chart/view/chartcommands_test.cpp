@@ -8,11 +8,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "../model/testkind.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
@@ -276,7 +277,9 @@ TEST_F(CommandFixture, TimeframeCommands)
     const struct {
         uint32_t command;
         int period, continuation;
-    } cases[] = {{32816, 1, 0}, {32879, 360, 0}, {32825, 1440, 0}, {33012, 1440, 1}, {32826, 10080, 0}, {32827, 40320, 0}};
+    } cases[] = {{32816, 1, 0},    {32817, 3, 0},    {32818, 5, 0},     {32819, 10, 0},   {32820, 15, 0},
+                 {32821, 30, 0},   {32822, 60, 0},   {32823, 120, 0},   {32824, 240, 0},  {32879, 360, 0},
+                 {32825, 1440, 0}, {33012, 1440, 1}, {32826, 10080, 0}, {32827, 40320, 0}};
     for (const auto& c : cases) {
         host.registry.symbolChanges.clear();
         EXPECT_TRUE(view->OnCommand(c.command));
@@ -585,19 +588,24 @@ TEST_F(CommandFixture, PaneAndScaleCommandsActOnTheDragPane)
 {
     Open(QStringLiteral("TEST"), 1, 30);
     CChartObjectView* v = view->GetObjectViewAt(0);
-    view->MouseController().Mouse().dragPane = view->Panes().GetAt(0);
+    const bool autoScale = v->GetScale()->AutoScale(), log = v->GetScale()->Logarithmic();
+    // Before any press in a pane nothing happens.
+    ASSERT_EQ(view->MouseController().Mouse().dragPane, nullptr);
+    view->OnCommand(kLogScale);
+    EXPECT_EQ(v->GetScale()->Logarithmic(), log);
+    // A press in the price pane makes it the drag pane.
+    Paint();
+    const QPoint p(100, view->Panes().GetAt(0)->Rect().top + 20);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(view->MouseController().Mouse().dragPane, view->Panes().GetAt(0));
     dialogs.answer = true;
     dialogs.newName = QStringLiteral("Prices");
     view->OnCommand(kRenameArea);
     EXPECT_EQ(view->Panes().GetAt(0)->GetName(), QStringLiteral("Prices"));
-    const bool autoScale = v->GetScale()->AutoScale(), log = v->GetScale()->Logarithmic();
     view->OnCommand(kAutoScale);
     view->OnCommand(kLogScale);
     EXPECT_NE(v->GetScale()->AutoScale(), autoScale);
-    EXPECT_NE(v->GetScale()->Logarithmic(), log);
-    // Without a drag pane nothing happens.
-    view->MouseController().Mouse().dragPane = nullptr;
-    view->OnCommand(kLogScale);
     EXPECT_NE(v->GetScale()->Logarithmic(), log);
 }
 
@@ -638,7 +646,7 @@ TEST_F(CommandFixture, ChartTypeMenuChecksTheCurrentStyle)
     for (const auto& c : cases) {
         s->SetChartStyle(c.style);
         std::unique_ptr<QMenu> menu(view->Commands().MakeChartMenu(nullptr));
-        for (const res::ChartCommand& type : res::ChartTypes()) {
+        for (const res::sCommand& type : res::GroupEntries(Commands(), res::eGroup::ChartTypeMenu)) {
             auto* a = menu->findChild<QAction*>(QString::number(type.id));
             ASSERT_TRUE(a) << type.id;
             EXPECT_EQ(a->isChecked(), type.id == c.checked) << c.style << " " << type.id;

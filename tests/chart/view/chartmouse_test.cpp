@@ -136,7 +136,12 @@ public:
                 return sToolCommand{kind, 288};
         return std::nullopt;
     }
-    std::vector<res::sKindCommand> ToolCommands() const override { return {}; }
+    std::vector<res::sCommand> ToolCommands() const override { return {}; }
+    // The vertical line is placed from the time axis, the horizontal line from a scale's strip.
+    uint32_t ToolCommandWithFlag(uint32_t flag) const override
+    {
+        return flag == kKindSpansPanes ? 32970 : flag == kKindPlacedFromScale ? 32876 : 0;
+    }
 
 private:
     IChartObjectFactory& m_objects;
@@ -281,7 +286,8 @@ TEST(ChartMouseSums, PipsWheelCropAndScrollBar)
         int digits, pips;
     } pips[] = {{1.2000f, 1.2150f, 4, 150}, {1.2000f, 1.2150f, 2, 2}, {1.2150f, 1.2000f, 4, 150},
                 {1.0f, 1.0045f, 3, 5},      {1.0f, 1.0044f, 3, 4},      {1.0f, 2.0f, 7, 0},
-                {1.0f, 2.0f, 0, 1},         {5.0f, 5.0f, 4, 0}};
+                {1.0f, 2.0f, 0, 1},         {5.0f, 5.0f, 4, 0},         {1.05f, 1.10f, 4, 500},
+                {1.10f, 1.0995f, 4, 5},     {0.f, 1.1f, 4, 11000}};
     for (const auto& c : pips)
         EXPECT_EQ(PipsCount(c.a, c.b, c.digits), c.pips) << c.a << ' ' << c.b << ' ' << c.digits;
 
@@ -656,6 +662,128 @@ TEST_F(MouseFixture, ASplitterDragNeverClosesOrMergesAPane)
     Move({free.x() + 5, Pane(0)->Rect().top + 40});
     Release({free.x() + 5, Pane(0)->Rect().top + 40});
     inOwnPanes();
+}
+
+// An indicator and its pane go while the mouse holds them, by each road that takes objects out:
+// the Delete key, the objects manager's "remove all", the registry dropping the object. The mouse
+// lets go of them, and the moves, paints and release after it touch nothing that went.
+TEST_F(MouseFixture, WhatGoesWhileTheMouseHoldsItIsLetGo)
+{
+    enum eHold { kHoldIndicator, kMovePane, kPanPane, kToolAnchored, kToolHovering, kPipsMeter };
+    enum eRoad { kDeleteKey, kRemoveAll, kDropped };
+    const struct {
+        const char* name;
+        eHold hold;
+        eRoad road;
+    } cases[] = {
+        {"the dragged indicator, Delete", kHoldIndicator, kDeleteKey},
+        {"the dragged indicator, dropped", kHoldIndicator, kDropped},
+        {"the moved pane, remove all", kMovePane, kRemoveAll},
+        {"the panned pane, remove all", kPanPane, kRemoveAll},
+        {"a trend line anchored there, remove all", kToolAnchored, kRemoveAll},
+        {"a trend line anchored there, dropped", kToolAnchored, kDropped},
+        {"a tool waiting over its pane, remove all", kToolHovering, kRemoveAll},
+        {"a tool waiting over its scale, dropped", kToolHovering, kDropped},
+        {"the pips meter's pane, remove all", kPipsMeter, kRemoveAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->Commands().AddIndicatorById(CTestKind::kTypeId);
+        ASSERT_EQ(view->Panes().Count(), 2);
+        CChartArea* pane = Pane(1);
+        CChartObjectView* indicator = view->FindFirstViewInPane(pane);
+        ASSERT_NE(indicator, nullptr);
+        indicator->GetObject()->Calculate();
+        Paint();
+        const GdiRect r = pane->Rect();
+        QPoint on(-1, -1), off(-1, -1), name(-1, -1);
+        for (int y = r.top + 6; y < r.bottom - 6; ++y)
+            for (int x = 150; x < 450; x += 10) {
+                if (on.x() < 0 && indicator->HitTest(x, y))
+                    on = {x, y};
+                if (off.x() < 0 && !indicator->HitTest(x, y) && !pane->IsOnNameBox(x, y) && !indicator->HitTest(x, y - 6) &&
+                    !indicator->HitTest(x, y + 6))
+                    off = {x, y};
+            }
+        for (int y = r.top + 5; y < r.top + 30 && name.x() < 0; ++y)
+            for (int x = 0; x < 200 && name.x() < 0; ++x)
+                if (pane->IsOnNameBox(x, y))
+                    name = {x, y};
+        ASSERT_TRUE(on.x() >= 0 && off.x() >= 0 && name.x() >= 0);
+
+        CMouseController& mouse = view->MouseController();
+        CTestTool* tool = nullptr;
+        switch (c.hold) {
+        case kHoldIndicator:
+            Press(on);
+            ASSERT_EQ(mouse.Mouse().interaction, CChartView::kDragObject);
+            ASSERT_EQ(mouse.Selected(), indicator);
+            Move(on + QPoint(0, 20));
+            break;
+        case kMovePane:
+            Press(name);
+            ASSERT_EQ(mouse.Mouse().interaction, CChartView::kDragPaneMove);
+            break;
+        case kPanPane:
+            Press(off);
+            ASSERT_EQ(mouse.Mouse().interaction, CChartView::kDragPan);
+            Move(off + QPoint(-30, 0));
+            break;
+        case kToolAnchored:
+        case kToolHovering:
+            mouse.OnToolCommand(32838);
+            tool = static_cast<CTestTool*>(mouse.Mouse().pendingTool.get());
+            ASSERT_NE(tool, nullptr);
+            Move(off);
+            if (c.hold == kToolAnchored) {
+                Click(off);
+                ASSERT_TRUE(tool->IsAnchored());
+            }
+            Move(off + QPoint(40, 5));
+            Paint();
+            ASSERT_EQ(mouse.Mouse().pendingView->GetPane(), pane);
+            break;
+        case kPipsMeter:
+            view->OnCommand(chartcmd::kPipsMeter);
+            Press(off);
+            ASSERT_EQ(mouse.Mouse().pipsPane, pane);
+            Move(off + QPoint(40, -10));
+            break;
+        }
+        Paint();
+
+        switch (c.road) {
+        case kDeleteKey: QTest::keyClick(view.get(), Qt::Key_Delete); break;
+        case kRemoveAll: view->Commands().RemoveRemovableObjects(); break;
+        case kDropped: view->DropObject(indicator->GetObject()); break;
+        }
+        ASSERT_EQ(view->GetObjectViewCount(), 1) << "the main series alone";
+        const auto gone = [&](const IChartPane* p) { return p && view->Panes().IndexOf(p) < 0; };
+        EXPECT_EQ(mouse.Selected(), nullptr);
+        EXPECT_FALSE(gone(mouse.Mouse().dragPane));
+        EXPECT_FALSE(gone(mouse.Mouse().pipsPane));
+        EXPECT_EQ(mouse.Mouse().tipView, nullptr);
+        if (mouse.Mouse().pendingView)
+            EXPECT_FALSE(gone(mouse.Mouse().pendingView->GetPane())) << "it binds again on the next move";
+        if (c.hold == kToolAnchored)
+            EXPECT_EQ(mouse.Mouse().pendingTool == nullptr, c.road != kDropped) << "its first point was on what went";
+
+        // The mouse goes on over where the pane was and into the price pane.
+        Move(off + QPoint(20, 10));
+        Paint();
+        Move(Plot());
+        Paint();
+        Release(Plot());
+        Paint();
+        EXPECT_EQ(mouse.Mouse().interaction, CChartView::kDragNone);
+
+        if (c.hold == kPipsMeter)
+            view->OnCommand(chartcmd::kPipsMeter);
+        if (mouse.Mouse().pendingTool)
+            mouse.OnToolCommand(32838);
+        view->RemoveEmptyPanes();
+        ASSERT_EQ(view->Panes().Count(), 1);
+    }
 }
 
 // An indicator dropped on the time axis gets a pane of its own named after it, unless the chart

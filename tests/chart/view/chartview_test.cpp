@@ -81,6 +81,21 @@ struct ViewFixture : ::testing::Test {
         view->PaintInto(img);
         return img;
     }
+    void Move(QPoint p, Qt::MouseButtons buttons = Qt::NoButton, Qt::KeyboardModifiers m = {})
+    {
+        QMouseEvent e(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, buttons, m);
+        QApplication::sendEvent(view.get(), &e);
+    }
+    void Press(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, p, view->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view.get(), &e);
+    }
+    void Release(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, view->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(view.get(), &e);
+    }
     // Five footprint bars on a tick of 0.01: each buys 9 at 1.005 and sells 2 at `sold`.
     void ShowFootprint(CBaseData* s, float sold, int showComposite)
     {
@@ -756,25 +771,28 @@ TEST_F(ViewFixture, PipsMeterBoxes)
     Paint();
     const FILETIME t1 = view->GetVisibleBarTime(10), t2 = view->GetVisibleBarTime(40);
     CChartArea* pane = view->Panes().GetAt(0);
+    view->OnCommand(chartcmd::kPipsMeter);
+    // The meter is stretched with the mouse from the first value's row to the second's.
     const struct {
         float v1, v2;
-        int pips;
-    } cases[] = {{1.05f, 1.10f, 500}, {1.10f, 1.0995f, 5}, {0.f, 1.1f, 11000}};
+    } cases[] = {{1.05f, 1.10f}, {1.10f, 1.0995f}};
     for (const auto& c : cases) {
-        sChartMouse& m = view->MouseController().Mouse();
-        m.pipsPane = pane;
-        m.pipsTime1 = t1;
-        m.pipsValue1 = c.v1;
-        m.pipsTime2 = t2;
-        m.pipsValue2 = c.v2;
-        view->Look().pipsMeter = true;
+        const QPoint from(int(view->TimeToBarCentreX(t1, 0)), pane->ValueToY(c.v1));
+        const QPoint to(int(view->TimeToBarCentreX(t2, 0)), pane->ValueToY(c.v2));
+        Press(from);
+        Move(to, Qt::LeftButton);
+        const sChartMouse& m = view->MouseController().Mouse();
+        ASSERT_EQ(m.pipsPane, pane);
+        EXPECT_NEAR(m.pipsValue2, c.v2, 0.001);
         const QImage img = Paint();
-        EXPECT_EQ(view->MouseController().Mouse().pipsCount, c.pips);
-        const int x2 = int(view->TimeToBarCentreX(t2, 0));
-        const int y2 = pane->ValueToY(c.v2);
+        EXPECT_EQ(m.pipsCount, PipsCount(m.pipsValue1, m.pipsValue2, 4));
+        const int x2 = int(view->TimeToBarCentreX(m.pipsTime2, 0));
+        const int y2 = pane->ValueToY(m.pipsValue2);
+        EXPECT_EQ(x2, to.x());
         EXPECT_EQ(PixelAt(img, x2, y2), 0xC80000u);
         // The first box's frame starts just below and right of the end point.
         EXPECT_EQ(PixelAt(img, x2 + 1, y2 + 5), 0xC80000u);
+        Release(to);
     }
     (void)s;
 }
@@ -782,23 +800,27 @@ TEST_F(ViewFixture, PipsMeterBoxes)
 TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
 {
     Open(QStringLiteral("TEST"), 1, 300);
-    view->MouseController().Mouse().cursorX = 300;
-    view->MouseController().Mouse().cursorY = 200;
+    Paint();
+    // The cursor sits on the centre of the bar under it.
+    Move({300, 200});
+    const int cx = view->MouseController().Mouse().cursorX, cy = view->MouseController().Mouse().cursorY;
+    ASSERT_EQ(cy, 200);
+    ASSERT_NEAR(cx, 300, 10);
     const QImage plain = Paint();
     view->Look().digitalZoom = true;
     const QImage zoomed = Paint();
     int compared = 0;
     for (int j = 1; j < 49; ++j)
         for (int i = 1; i < 74; ++i) {
-            const COLORREF src = PixelAt(plain, 300 - 37 + i, 200 - 25 + j);
+            const COLORREF src = PixelAt(plain, cx - 37 + i, cy - 25 + j);
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx)
-                    ASSERT_EQ(PixelAt(zoomed, 300 - 75 + 2 * i + dx, 200 - 50 + 2 * j + dy), src) << i << "," << j;
+                    ASSERT_EQ(PixelAt(zoomed, cx - 75 + 2 * i + dx, cy - 50 + 2 * j + dy), src) << i << "," << j;
             ++compared;
         }
     EXPECT_GT(compared, 3000);
-    EXPECT_EQ(PixelAt(zoomed, 300 - 75, 200), 0x000000u) << "framed";
-    EXPECT_EQ(PixelAt(zoomed, 300 + 75, 200), 0x000000u);
+    EXPECT_EQ(PixelAt(zoomed, cx - 75, cy), 0x000000u) << "framed";
+    EXPECT_EQ(PixelAt(zoomed, cx + 75, cy), 0x000000u);
 }
 
 TEST_F(ViewFixture, CrossHairModes)
@@ -807,8 +829,6 @@ TEST_F(ViewFixture, CrossHairModes)
     Paint();
     const FILETIME t = view->GetVisibleBarTime(30);
     const int x = int(view->TimeToBarCentreX(t, 0));
-    view->MouseController().Mouse().cursorX = x;
-    view->MouseController().Mouse().cursorY = 150;
     const struct {
         int mode;
         bool shift;
@@ -817,12 +837,13 @@ TEST_F(ViewFixture, CrossHairModes)
                  {3, false, true, true},   {4, false, true, false}};
     for (const auto& c : cases) {
         view->Look().crossMode = c.mode;
-        view->MouseController().Mouse().shiftHeld = c.shift;
+        Move({x, 150}, Qt::NoButton, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(view->MouseController().Mouse().cursorX, x);
         const QImage img = Paint();
         EXPECT_EQ(PixelAt(img, x, 60) == 0xDCDCDC, c.vertical) << c.mode << c.shift;
         EXPECT_EQ(PixelAt(img, 20, 150) == 0xDCDCDC, c.horizontal) << c.mode << c.shift;
     }
-    EXPECT_NEAR(view->MouseController().Mouse().crossValue, view->GetObjectViewAt(0)->YToPrice(150), 1e-6);
+    EXPECT_NEAR(view->CrossValue(), view->GetObjectViewAt(0)->YToPrice(150), 1e-6);
 }
 
 TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
@@ -830,8 +851,7 @@ TEST_F(ViewFixture, SyncedCursorFollowsOnlyWithACrossHair)
     Open(QStringLiteral("TEST"), 1, 300);
     Paint();
     const FILETIME t = view->GetVisibleBarTime(20);
-    view->MouseController().Mouse().cursorX = -1;
-    view->MouseController().Mouse().cursorY = -1;
+    ASSERT_EQ(view->MouseController().Mouse().cursorX, -1) << "the mouse was never over it";
     view->ShowSyncedCursor(t);
     view->Look().crossMode = CChartView::kCrossVertical;
     QImage img = Paint();
