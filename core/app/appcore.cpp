@@ -310,7 +310,7 @@ void CAppCore::OnQuote(const sQuoteRecord& quote)
         const bool newBar = m_histories.ApplyQuote(quote.id, quote.bid, quote.ask, quote.time, hasHistory);
         m_intraday.OnQuote(quote.id, quote.bid, quote.ask, 1, quote.time);
         if (hasHistory)
-            RequestRecalc(symbol->GetName(), -10);
+            RequestLiveRecalc(*symbol);
         ForListeners([&](IMarketListener& l) { l.OnSymbolQuote(*symbol, quote, newBar); });
     } catch (...) {
     }
@@ -332,7 +332,7 @@ void CAppCore::OnTrade(const sTradeRecord& trade, bool lastOfBatch)
         m_intraday.OnTrade(r->trade.id, r->trade.price, int32_t(r->trade.volume & ~kTradeSideFlag), up ? 1 : 0,
                            r->trade.time);
         if (hasHistory && lastOfBatch)
-            RequestRecalc(r->symbol->GetName(), -10);
+            RequestLiveRecalc(*r->symbol);
         ForListeners([&](IMarketListener& l) { l.OnSymbolTrade(*r->symbol, r->trade, lastOfBatch, newBar); });
     } catch (...) {
     }
@@ -552,15 +552,39 @@ void CAppCore::RemoveMarketListener(IMarketListener* listener)
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
-void CAppCore::RequestRecalc(const QString& symbol, int period, bool finishTools)
+uint32_t CAppCore::RecalcEntry(const QString& symbol, int period)
 {
-    sRecalcSlot& slot = m_recalcIndex[sRecalcKey{symbol, period}];
-    if (slot.run == m_recalcRun) {
-        m_recalc[slot.index].finishTools |= finishTools;
+    const auto [it, added] = m_recalcIndex.try_emplace(sRecalcKey{symbol, period}, uint32_t(m_recalcEntries.size()));
+    if (added)
+        m_recalcEntries.push_back({it->first});
+    return it->second;
+}
+
+void CAppCore::QueueRecalc(uint32_t entry, bool finishTools)
+{
+    sRecalcEntry& e = m_recalcEntries[entry];
+    if (e.run == m_recalcRun) {
+        m_recalc[e.index].finishTools |= finishTools;
         return;
     }
-    slot = {m_recalcRun, m_recalc.size()};
-    m_recalc.push_back({symbol, period, finishTools});
+    e.run = m_recalcRun;
+    e.index = m_recalc.size();
+    m_recalc.push_back({entry, finishTools});
+}
+
+void CAppCore::RequestRecalc(const QString& symbol, int period, bool finishTools)
+{
+    QueueRecalc(RecalcEntry(symbol, period), finishTools);
+}
+
+void CAppCore::RequestLiveRecalc(CSymbol& symbol)
+{
+    uint32_t ticket = symbol.RecalcTicket();
+    if (ticket == 0) {
+        ticket = RecalcEntry(symbol.GetName(), -10) + 1;
+        symbol.SetRecalcTicket(ticket);
+    }
+    QueueRecalc(ticket - 1, false);
 }
 
 void CAppCore::FlushRecalc()
@@ -570,7 +594,8 @@ void CAppCore::FlushRecalc()
     due.swap(m_recalc);
     ++m_recalcRun;
     for (const sRecalcRequest& r : due) {
-        ForListeners([&r](IMarketListener& l) { l.RecalcSymbol(r.symbol, r.period); });
+        const sRecalcKey& key = m_recalcEntries[r.entry].key;
+        ForListeners([&key](IMarketListener& l) { l.RecalcSymbol(key.symbol, key.period); });
         if (r.finishTools)
             ForListeners([](IMarketListener& l) { l.FinishAllTools(); });
     }

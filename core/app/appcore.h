@@ -9,6 +9,7 @@
 // written in Shutdown.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -131,6 +132,9 @@ public:
     // Bars of a symbol changed: its charts are recalculated once, after the run of messages
     // being dispatched (FlushRecalc), however many quotes and trades of it the run held.
     void RequestRecalc(const QString& symbol, int period, bool finishTools = false);
+    // The same for a price of `symbol`: its live-bar charts (period -10), found by the symbol's
+    // ticket, so a quote hashes no name.
+    void RequestLiveRecalc(CSymbol& symbol);
     void FlushRecalc();
 
     // --- IFeedHost ---
@@ -213,11 +217,6 @@ private:
     template <class F>
     void ForListeners(F f);
 
-    struct sRecalcRequest {
-        QString symbol;
-        int period;
-        bool finishTools;
-    };
     struct sRecalcKey {
         QString symbol;
         int period;
@@ -233,19 +232,29 @@ private:
             return h;
         }
     };
+    // The entry of each (symbol, period) ever asked for, found by key or by the symbol's ticket:
+    // a run touching many symbols costs the same per quote as one touching a few. It is pending
+    // when its run is the current one, so a run allocates nothing once warm. A deque: the key a
+    // listener is given stays where it is when the listener asks for a new one.
+    struct sRecalcEntry {
+        sRecalcKey key;
+        uint64_t run = 0;
+        size_t index = 0;  // in m_recalc while pending
+    };
+    struct sRecalcRequest {
+        uint32_t entry;
+        bool finishTools;
+    };
+    uint32_t RecalcEntry(const QString& symbol, int period);
+    void QueueRecalc(uint32_t entry, bool finishTools);
 
     ICoreHost& m_host;
     std::vector<IMarketListener*> m_listeners;
     std::function<void()> m_catalogueObserver;
-    // In the order asked, with each (symbol, period) found by key: a run touching many symbols
-    // costs the same per quote as one touching a few. A key stays in the index once seen; it is
-    // pending when its run is the current one, so a run allocates nothing once warm.
-    struct sRecalcSlot {
-        uint64_t run = 0;
-        size_t index = 0;
-    };
+    // In the order asked.
     std::vector<sRecalcRequest> m_recalc;
-    std::unordered_map<sRecalcKey, sRecalcSlot, sRecalcKeyHash> m_recalcIndex;
+    std::deque<sRecalcEntry> m_recalcEntries;
+    std::unordered_map<sRecalcKey, uint32_t, sRecalcKeyHash> m_recalcIndex;
     uint64_t m_recalcRun = 1;
     const QString m_appKey;
     const QString m_dataFolder;

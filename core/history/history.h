@@ -31,7 +31,7 @@ struct sHistoryLinks {
     std::atomic<CHistorySaver*> saver{nullptr};
 };
 
-class CHistory {
+class alignas(64) CHistory {
 public:
     enum class LoadResult {
         Empty,      // no bars yet (has-data flag clear)
@@ -189,16 +189,10 @@ private:
 
     const int32_t m_period;
     const uint32_t m_source;
-    const QString m_filePath;
-
-    mutable kh::Mutex m_nameLock;
-    QString m_name KH_GUARDED_BY(m_nameLock);
-    QString m_text1 KH_GUARDED_BY(m_nameLock), m_text2 KH_GUARDED_BY(m_nameLock);
-
+    // What every live price touches, together at the start: with a thousand histories ticking,
+    // each line more is a cache miss more per price.
     mutable kh::Mutex m_barLock;
-    sHistoryHeader m_header KH_GUARDED_BY(m_barLock){};
     std::vector<sBar> m_bars KH_GUARDED_BY(m_barLock);
-    uint64_t m_revision KH_GUARDED_BY(m_barLock) = 1;  // see Stamp
     FILETIME m_prevQuoteTime KH_GUARDED_BY(m_barLock) = 0;
     int m_tickCounter KH_GUARDED_BY(m_barLock) = 0;
     int m_secondsLeft KH_GUARDED_BY(m_barLock) = 0;
@@ -207,6 +201,16 @@ private:
     bool m_listEnded KH_GUARDED_BY(m_barLock) = false;
     bool m_dirty KH_GUARDED_BY(m_barLock) = false;
     bool m_recordKnown KH_GUARDED_BY(m_barLock) = false;  // see GetInfoRecord
+    std::atomic<bool> m_hasData{false};
+    std::atomic<bool> m_active{false};
+    uint64_t m_revision KH_GUARDED_BY(m_barLock) = 1;  // see Stamp
+    const QString m_filePath;
+
+    mutable kh::Mutex m_nameLock;
+    QString m_name KH_GUARDED_BY(m_nameLock);
+    QString m_text1 KH_GUARDED_BY(m_nameLock), m_text2 KH_GUARDED_BY(m_nameLock);
+
+    sHistoryHeader m_header KH_GUARDED_BY(m_barLock){};
     // Each bucket's first run of bars, found in one pass over the bars and kept while they stay
     // as they were (the revision, count and end times they were found at): a list of blocks then
     // costs one pass, not one per block.
@@ -221,8 +225,6 @@ private:
     std::atomic<uint32_t> m_symbolId{0};
     std::atomic<bool> m_saveDue{false};
     sHistoryLinks* m_links = nullptr;
-    std::atomic<bool> m_hasData{false};
-    std::atomic<bool> m_active{false};
     std::atomic<bool> m_requested{false};
     std::atomic<bool> m_synthetic{false};
     std::atomic<int> m_pending{0};

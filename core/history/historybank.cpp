@@ -102,7 +102,8 @@ void CHistoryBank::StopSaver()
 
 std::span<const CHistoryBank::IdEntry> CHistoryBank::HistoriesOf(uint32_t id)
 {
-    if (m_links.idsChanged.exchange(false, std::memory_order_acq_rel)) {
+    // A plain load first: the exchange is a locked write on every price otherwise.
+    if (m_links.idsChanged.load(std::memory_order_acquire) && m_links.idsChanged.exchange(false, std::memory_order_acq_rel)) {
         m_byId.Clear();
         for (const auto& h : m_histories)
             m_byId.Add(h->GetSymbolId(), h.get());

@@ -51,8 +51,10 @@ void CSymbol::SetFromFeed(const sSymbolInfoHead& message)
     const QString name = FieldText(cp::Ansi, m_record.code).left(kMaxNameLength);
     if (oldId != m_record.id)
         IndexChanged(&sIndexStamps::ids);
-    if (name != m_name)
+    if (name != m_name) {
         IndexChanged(&sIndexStamps::names);
+        SetRecalcTicket(0);
+    }
     m_name = name;
     m_description = FieldText(cp::CodePage::Cp1251, m_record.description);
     m_reference1 = message.reference1;
@@ -76,8 +78,10 @@ void CSymbol::SetOwnName(const QString& name)
 {
     std::unique_lock g(m_lock);
     const QString cut = name.left(kMaxNameLength);
-    if (cut != m_name)
+    if (cut != m_name) {
         IndexChanged(&sIndexStamps::names);
+        SetRecalcTicket(0);
+    }
     m_name = cut;
 }
 
@@ -173,7 +177,9 @@ CSymbol::sQuoteMinute CSymbol::BeginQuoteLocked(FILETIME t, uint32_t count)
     m_lastQuoteTime = t;
     m_lastCount = count;
     const FILETIME m = t - t % kFileTimePerMinute;
-    const bool newDay = TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
+    // The minute of the last price is its trading day: the session is read only when the minute
+    // moves on (with a thousand symbols ticking, its line is a cache miss a price).
+    const bool newDay = m != m_lastQuoteMinute && TradingDayLocked(m) != TradingDayLocked(m_lastQuoteMinute);
     // The last prices of the day that ended are the new day's reference.
     if (newDay && m_day.hasQuotes) {
         m_reference1 = m_day.last1;

@@ -36,6 +36,11 @@ public:
     QString GetName() const;
     QString GetDescription() const;
 
+    // The core's ticket for this symbol's live-bar recalculation (0: none yet): a quote finds its
+    // pending request without hashing the name. A new name drops it, as the ticket is the name's.
+    uint32_t RecalcTicket() const { return m_recalcTicket.load(std::memory_order_relaxed); }
+    void SetRecalcTicket(uint32_t ticket) { m_recalcTicket.store(ticket, std::memory_order_relaxed); }
+
     // Message 5: the record, name and description, reference prices and day state.
     void SetFromFeed(const sSymbolInfoHead& message);
     // Message 5 bytes 424..451, copied by the main frame after SetFromFeed.
@@ -148,6 +153,7 @@ private:
     FILETIME m_lastQuoteMinute KH_GUARDED_BY(m_lock) = 0;
     FILETIME m_lastQuoteTime KH_GUARDED_BY(m_lock) = 0;
     uint32_t m_lastCount KH_GUARDED_BY(m_lock) = 0;
+    std::atomic<uint32_t> m_recalcTicket{0};  // beside the quote's fields: no line of its own
     float m_stockBid KH_GUARDED_BY(m_lock) = 0;
     float m_stockAsk KH_GUARDED_BY(m_lock) = 0;
     sTotalRecord m_bidSide KH_GUARDED_BY(m_lock){};

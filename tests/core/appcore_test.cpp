@@ -10,7 +10,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/app/appcore.h"
 #include "core/synthetic/syntsymbol.h"
@@ -173,4 +177,79 @@ TEST(AppCore, SymbolsShowTheStoredCataloguesDecimalsUntilTheFeedDescribesThem)
     early->SetFromFeed(described);
     early->SetStoredDecimals(5);
     EXPECT_EQ(early->GetDecimals(), 4u);
+}
+
+// The prices of a dispatch run ask for each symbol's live-bar charts once, in the order the
+// symbols first came, whether a price or another message asked; a renamed symbol's charts are
+// asked for under its new name.
+TEST(AppCore, ARunOfPricesRecalculatesEachSymbolOnceUnderItsCurrentName)
+{
+    TempEnv env;
+    UseServer(RefusedPort());  // nobody there: the prices come from the test
+    TestCoreHost host(env.DataHome() + QStringLiteral("/Recalc/"));
+    CAppCore core(host, kTestAppKey);
+    ASSERT_TRUE(core.TakeDataFolder());
+    struct Recorder : IMarketListener {
+        std::vector<std::pair<QString, int>> asked;
+        void RecalcSymbol(const QString& symbol, int period) override { asked.emplace_back(symbol, period); }
+    } recorder;
+    core.AddMarketListener(&recorder);
+    constexpr FILETIME kStart = 133'490'000'000'000'000ull, kMinute = 600'000'000;
+    std::vector<sBar> seed(3);
+    for (size_t i = 0; i < seed.size(); ++i) {
+        seed[i].time = kStart + i * kMinute;
+        seed[i].open1 = seed[i].high1 = seed[i].low1 = seed[i].close1 = 1.0f;
+        seed[i].flags = kBarValid;
+    }
+    const char* const codes[] = {"EURUSD", "GAZP", "LKOH"};
+    for (uint32_t id = 1; id <= 3; ++id) {
+        const QString name = QString::fromLatin1(codes[id - 1]);
+        ASSERT_TRUE(core.FindOrCreateSymbol(name));
+        std::vector<uint8_t> message(kSymbolInfoSize, 0);
+        sSymbolInfoHead head{};
+        head.record = MakeRecord(SymbolDef{.id = id, .code = codes[id - 1], .days = {1, 1, 1, 1, 1, 1, 1}});
+        std::memcpy(message.data(), &head, sizeof head);
+        core.SetSymbolInfo(message.data());
+        if (id == 3)
+            continue;  // no history: its prices ask for nothing
+        CHistory* h = core.Histories().Open(name, 1, 0);
+        h->SetSymbolRecord(head.record);
+        h->BeginSync();
+        h->AddPending();
+        h->AddHistoryPart(seed);
+        h->CompareBlock(sHistoryBlockHead{}, 0);
+        ASSERT_TRUE(h->IsActive());
+    }
+    core.FlushRecalc();
+    recorder.asked.clear();
+    const auto quote = [&](uint32_t id) { core.OnQuote(sQuoteRecord{id, 1.1f, 1.2f, seed.back().time + kMinute / 2}); };
+    const QString eur = QStringLiteral("EURUSD"), gazp = QStringLiteral("GAZP");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::pair<QString, int>> asked;
+    } cases[] = {
+        {"repeated prices", [&] { quote(1), quote(2), quote(1), quote(2); }, {{eur, -10}, {gazp, -10}}},
+        {"an id without a history or symbol", [&] { quote(3), quote(99); }, {}},
+        {"a request by name joins the price's",
+         [&] { quote(2), core.RequestRecalc(eur, -10), quote(1), core.RequestRecalc(gazp, -10, true); },
+         {{gazp, -10}, {eur, -10}}},
+        {"another period is its own request", [&] { quote(1), core.RequestRecalc(eur, 1), quote(1); }, {{eur, -10}, {eur, 1}}},
+        {"a renamed symbol",
+         [&] {
+             sSymbolInfoHead renamed{};
+             renamed.record = MakeRecord(SymbolDef{.id = 2, .code = "GAZP2", .days = {1, 1, 1, 1, 1, 1, 1}});
+             core.Symbols().FindById(2)->SetFromFeed(renamed);
+             quote(2), quote(1);
+         },
+         {{QStringLiteral("GAZP2"), -10}, {eur, -10}}},
+        {"a new run after the rename", [&] { quote(2), quote(2); }, {{QStringLiteral("GAZP2"), -10}}},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        core.OnDispatchEnd();
+        EXPECT_EQ(recorder.asked, c.asked) << c.what;
+        recorder.asked.clear();
+    }
+    core.RemoveMarketListener(&recorder);
 }
