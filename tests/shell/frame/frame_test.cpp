@@ -406,6 +406,18 @@ TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
     EXPECT_EQ(image(chart->parentWidget()->windowIcon(), 32), program);
+    // The quote windows too: an MDI window given no icon of its own shows the style's picture.
+    for (uint32_t command : {MarketWatch, Rates, News}) {
+        const QList<QMdiSubWindow*> before = f.frame->MdiClient()->subWindowList();
+        f.Router().Dispatch(command);
+        QMdiSubWindow* opened = nullptr;
+        for (QMdiSubWindow* w : f.frame->MdiClient()->subWindowList())
+            if (!before.contains(w))
+                opened = w;
+        ASSERT_TRUE(opened) << command;
+        EXPECT_TRUE(opened->testAttribute(Qt::WA_SetWindowIcon)) << opened->windowTitle().toStdString();
+        EXPECT_EQ(image(opened->windowIcon(), 32), program) << opened->windowTitle().toStdString();
+    }
 }
 
 // The bars' extension chevrons and the MDI windows' maximize picture are ours, whatever option
