@@ -1015,6 +1015,32 @@ TEST(FrameCommands, HelpAboutAndGuide)
     EXPECT_FALSE(again.Ui().IsGuideShown());
 }
 
+// The settings are kept as they change, not only at the close: after a run killed before its
+// close the guide of a version already started stays closed, and a toolbar hidden stays hidden.
+TEST(FrameCommands, SettingsChangedInARunKilledBeforeItsCloseAreKept)
+{
+    test::TempEnv env;
+    const QString popup = QStringLiteral("Software\\Kavel Group\\Corvane4\\PopupWindows");
+    const auto stored = [&](const char* name) {
+        auto key = reg::Key::Open(popup);
+        return key ? key->QueryDword(QLatin1String(name)) : std::nullopt;
+    };
+    {
+        Frame f({}, false);
+        ASSERT_TRUE(f.Ui().IsGuideShown());
+        f.frame->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored("LastVersion") == uint32_t(KH_BUILD_NUMBER); }, 20000));
+        f.Router().Dispatch(TimeToolbar);
+        ASSERT_EQ(f.frame->Settings().TBTime, 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored("TBTime") == 0u; }, 20000));
+        // Killed: the frame goes without its close and the saves that come with it.
+        f.frame.reset();
+    }
+    Frame again({}, false);
+    EXPECT_FALSE(again.Ui().IsGuideShown());
+    EXPECT_EQ(again.frame->Settings().TBTime, 0u);
+}
+
 // Help > Help Index and F1 show the program's own pages, put beside it by the build, in a
 // window of the program; nothing goes to another program, and every link between the pages
 // leads to one that is there. Without the pages a box says so.
