@@ -540,7 +540,7 @@ void CAlertsWindow::ForgetAlert(kh::CBaseAlert* alert)
         m_view->RemoveAlert(alert);
 }
 
-std::unique_ptr<kh::CBaseAlert> CAlertsWindow::CreateIndicatorAlert(CChartObject* owner)
+std::unique_ptr<kh::CBaseAlert> CAlertsWindow::CreateObjectAlert(CChartObject* owner)
 {
     return MakeObjectAlert(owner, *m_services);
 }

@@ -144,7 +144,7 @@ public:
 
     void AddAlert(kh::CBaseAlert* alert, bool ask) override;
     void ForgetAlert(kh::CBaseAlert* alert) override;
-    std::unique_ptr<kh::CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
+    std::unique_ptr<kh::CBaseAlert> CreateObjectAlert(CChartObject* owner) override;
     void NewPriceAlert(const QString& symbol) override;
     void UpdateAlertRow(kh::CBaseAlert* alert) override;
     void RedrawAlertsWindow() override;

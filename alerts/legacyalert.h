@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "chart/model/legacyalertsize.h"
 #include "shell/services/records.h"
 
 class QIODevice;
@@ -17,15 +18,6 @@ class CSymbol;
 }
 
 namespace kh::alerts {
-
-inline constexpr int kLegacyOrderSinceVersion = 27;
-inline constexpr qint64 kLegacyRecordSize = 11644;
-inline constexpr qint64 kLegacyRecordSizeBefore27 = 10332;
-// The size of a legacy record in a file of that version.
-inline constexpr qint64 LegacyRecordSize(int version)
-{
-    return version >= kLegacyOrderSinceVersion ? kLegacyRecordSize : kLegacyRecordSizeBefore27;
-}
 
 class CAlert {
 public:

@@ -43,7 +43,8 @@ public:
     std::unique_ptr<CChartObject> CreateFiber() override { return nullptr; }
     uint32_t KindFlags(const CChartObject&) const override { return 0; }
     std::optional<sToolCommand> ToolOfCommand(uint32_t) const override { return std::nullopt; }
-    std::vector<res::sKindCommand> ToolCommands() const override { return {}; }
+    std::vector<res::sCommand> ToolCommands() const override { return {}; }
+    uint32_t ToolCommandWithFlag(uint32_t) const override { return 0; }
     // IChartRegistry
     CChartObject* RegisterChartObject(std::shared_ptr<CChartObject> o) override
     {

@@ -175,7 +175,7 @@ CChartObject* AddIndicator(CMainFrame& f, CChartView& chart, uint32_t kind, CCha
 // An alert of the object's own kind with its defaults, as the alert dialog's OK leaves it.
 void AddAlert(CMainFrame& f, CChartObject* owner)
 {
-    std::unique_ptr<CBaseAlert> alert = static_cast<IChartHost&>(f).CreateIndicatorAlert(owner);
+    std::unique_ptr<CBaseAlert> alert = static_cast<IChartHost&>(f).CreateObjectAlert(owner);
     Check(alert != nullptr, "the alerts window makes the objects' alerts");
     owner->AttachAlert(std::move(alert));
 }

@@ -31,7 +31,7 @@ public:
     void ForgetAlert(CBaseAlert*) override {}
     void UpdateAlertRow(CBaseAlert*) override {}
     void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override
+    std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject* owner) override
     {
         return alerts::MakeObjectAlert(owner, m_services);
     }

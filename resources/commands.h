@@ -1,11 +1,13 @@
 #pragma once
-// Command ids of the main window and the frame's own menus, toolbars and accelerators that send
-// them. A toolbar button or an accelerator carries the id of its menu item; labels of commands
-// without a menu item (toolbar buttons) are their tooltips. The window and drawing-tool kinds
-// state their commands' items and buttons beside their code (resources/commandui.h); the menu
-// bar and toolbars here take them at their places.
+// The main window's commands: the frame's own, each one entry of resources/framecommandlist.inc
+// (its name here, `res::cmd::<name>`, its id, how it meets the user), and the layout of the menu
+// bar and the toolbars by named groups (resources/commandui.h), in which the frame's entries, the
+// chart's (resources/chartcommandlist.h) and the kinds' (a tool's descriptor, a window kind)
+// stand. A toolbar button or an accelerator carries the id of its menu item; a command's label is
+// its tip, else its menu text.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -34,74 +36,29 @@ inline constexpr uint32_t ID_BAND_TOOLS = 60165;
 inline constexpr uint32_t ID_BAND_EXTRA = 60166;
 
 namespace cmd {
-inline constexpr uint32_t NewChart = 32774;
+#define KH_COMMAND(name, number, ...) inline constexpr uint32_t name = number;
+#include "resources/framecommandlist.inc"
+#undef KH_COMMAND
+
+// The window kinds' commands; each kind states its own entry (windows/windowkinds.h).
 inline constexpr uint32_t Rates = 32773;
-inline constexpr uint32_t NewScanner = 32895;
 inline constexpr uint32_t MarketWatch = 32945;
 inline constexpr uint32_t TimeAndSales = 32988;
 inline constexpr uint32_t News = 33013;
-inline constexpr uint32_t MainToolbar = 59392;
-inline constexpr uint32_t ActionsToolbar = 33040;
-inline constexpr uint32_t ChartsToolbar = 33041;
-inline constexpr uint32_t ToolsToolbar = 33042;
-inline constexpr uint32_t TimeToolbar = 33043;
-inline constexpr uint32_t StatusBar = 59393;
-inline constexpr uint32_t IndicatorsBars = 33038;
 inline constexpr uint32_t Layers = 32797;
 inline constexpr uint32_t TrafficLight = 33022;
 inline constexpr uint32_t SymbolsExchanges = 32888;
 inline constexpr uint32_t Portfolios = 32898;
-inline constexpr uint32_t FullScreen = 32967;
-inline constexpr uint32_t VideoGuide = 32914;
 inline constexpr uint32_t Alerts = 32956;
-inline constexpr uint32_t ReloadCatalogue = 32885;
-inline constexpr uint32_t About = 57664;
-inline constexpr uint32_t Exit = 57665;
-inline constexpr uint32_t HelpIndex = 57666;
-inline constexpr uint32_t Cascade = 57650;
-inline constexpr uint32_t TileHorz = 57651;
-inline constexpr uint32_t TileVert = 57652;
-inline constexpr uint32_t ArrangeIcons = 57649;
+inline constexpr uint32_t VideoGuide = 32914;
+
 // The Window menu's list of open windows: the n-th (creation order) is FirstMdiChild + n.
 inline constexpr uint32_t FirstMdiChild = 0xFF00;
 inline constexpr uint32_t LastMdiChild = 0xFFFF;
-inline constexpr uint32_t PageNew = 32792;
-inline constexpr uint32_t PageRename = 32794;
-inline constexpr uint32_t PageSwitch = 32889;
-inline constexpr uint32_t PageDelete = 32793;
-inline constexpr uint32_t PageImport = 32917;
-inline constexpr uint32_t PageExport = 32918;
-inline constexpr uint32_t PlaceAllWindows = 32939;
-inline constexpr uint32_t Settings = 32837;
-inline constexpr uint32_t LangEnglish = 32974;
-inline constexpr uint32_t LangRussian = 32975;
-inline constexpr uint32_t LangSpanish = 32976;
-inline constexpr uint32_t LangDeutsch = 33007;
-inline constexpr uint32_t SyntheticSymbols = 32855;
-inline constexpr uint32_t SystemMessages = 32973;
-inline constexpr uint32_t CurrentValues = 33071;
-inline constexpr uint32_t ReplaceInCharts = 33030;
-inline constexpr uint32_t ReplaceInQuotes = 33031;
-inline constexpr uint32_t Print = 57607;
-inline constexpr uint32_t PrintPreview = 57609;
-inline constexpr uint32_t PrintSetup = 57606;
-inline constexpr uint32_t ClosePreview = 33037;
-inline constexpr uint32_t OpenChartFromTree = 32890;
-// Toolbar 128 buttons kept grey.
-inline constexpr uint32_t MainGrey1 = 32922;
-inline constexpr uint32_t MainGrey2 = 32923;
-// Chart commands (handled by the active chart).
-inline constexpr uint32_t ChartZoom = 32800;
-inline constexpr uint32_t ChartCrop = 32880;
-inline constexpr uint32_t ChartToolsShown = 32941;
-inline constexpr uint32_t ChartPips = 32881;
-inline constexpr uint32_t ChartAddIndicator = 32798;
-inline constexpr uint32_t ChartKPaintStrategies = 32865;
-inline constexpr uint32_t ChartGoToDate = 32919;
-inline constexpr uint32_t ChartApplyTemplate = 32863;
-inline constexpr uint32_t ChartSaveTemplate = 32864;
-inline constexpr uint32_t ChartReplicate = 32934;
 } // namespace cmd
+
+// The frame's own entries, in the list's order.
+std::span<const sCommand> FrameCommands();
 
 struct MenuEntry {
     enum Kind { Popup, Item, Separator, End };
@@ -112,38 +69,23 @@ struct MenuEntry {
 };
 
 // The menu bar of the main window as a flat list (Popup ... End nests): IDR_MAINFRAME, or
-// IDR_CHART_MENU (with an active chart: printing and replacing), the frame's own entries and the
-// kinds' items of its menus, each menu's entries by place.
-std::vector<MenuEntry> MenuBar(uint32_t menu, const std::vector<sKindCommand>& kinds);
+// IDR_CHART_MENU (with an active chart: printing and replacing), each menu's groups with the
+// entries that stand in them, by order.
+std::vector<MenuEntry> MenuBar(uint32_t menu, std::span<const sCommand> commands);
 // A menu held whole here (the pending wave count's, 690), as a flat list; empty for another id.
 const std::vector<MenuEntry>& Menu(uint32_t id);
-// Buttons of a toolbar, left to right (0 is a separator): the frame's own and the kinds', by place.
-std::vector<uint32_t> ToolBar(uint32_t id, const std::vector<sKindCommand>& kinds);
-// The frame's own commands that can be given only with an active chart: the buttons of the
-// chart's toolbars (actions, time, chart types, pointer tools).
-std::vector<uint32_t> CommandsWithChart();
+// Buttons of a toolbar, left to right (0 is a separator): its groups' entries, by order.
+std::vector<uint32_t> ToolBar(uint32_t id, std::span<const sCommand> commands);
+// The entries that stand in one group, by order: the chart menu's submenus.
+std::vector<sCommand> GroupEntries(std::span<const sCommand> commands, eGroup group);
 
-struct Accelerator {
-    const char* key;  // in QKeySequence's portable form
-    uint32_t command;
-};
-const std::vector<Accelerator>& Accelerators(uint32_t id);
+// What is wrong with a set of entries, one text each: an id stated twice, a place (group and
+// order) taken twice, a group no menu or toolbar holds. Empty when nothing is.
+std::vector<QString> CommandClashes(std::span<const sCommand> commands);
 
-// The chart's timeframe and chart-type commands in the order of their submenus, with their texts
-// (the toolbars show the same as tips).
-struct ChartCommand {
-    uint32_t id;
-    const char16_t* text;
-};
-const std::vector<ChartCommand>& ChartTimeframes();
-const std::vector<ChartCommand>& ChartTypes();
-// The text of one of those commands; null for another id.
-const char16_t* ChartCommandText(uint32_t id);
-
-// The label of one of the frame's own commands: its menu text without "&" and the accelerator
-// part, else its tooltip.
-QString CommandLabel(uint32_t command);
-// The label of a kind's command: its tip, else its menu text, without "&" and the accelerator.
+// A command's label: its tip, else its menu text, without "&" and the accelerator part.
 QString CommandLabel(const sCommandUi& ui);
+// The label of one of the frame's or the chart's own commands; empty for another id.
+QString CommandLabel(uint32_t command);
 
 } // namespace kh::res

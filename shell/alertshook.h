@@ -68,8 +68,9 @@ public:
     virtual void AddAlert(CBaseAlert* alert, bool ask) = 0;
     // It leaves the list; its owner deletes it.
     virtual void ForgetAlert(CBaseAlert* alert) = 0;
-    // The alert kind an indicator's record holds; null until that kind is built.
-    virtual std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) = 0;
+    // The alert an object's record holds, of the kind its owner takes (alerts/objectalerts.h);
+    // null until that kind is built.
+    virtual std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject* owner) = 0;
     // A new price alert for the symbol, after its dialog.
     virtual void NewPriceAlert(const QString& symbol) = 0;
     // The alert's row shows its texts again; the whole list is repainted.

@@ -279,8 +279,13 @@ bool CChartWindows::HitTestQuotesWindow(const QPoint& global) const
 
 void CChartWindows::LinkChartToQuotesWindowAt(CChartView* view, const QPoint& global)
 {
-    if (CRatesWindows* rates = m_frame.RatesWindows(); rates && rates->LinkChartAt(view, global))
-        view->update();
+    // The end of a drag from the link icon: the chart leaves the window it followed and follows
+    // the rates window under the point, if there is one.
+    if (CRatesWindows* rates = m_frame.RatesWindows()) {
+        rates->Unlink(view);
+        rates->LinkChartAt(view, global);
+    }
+    view->update();
 }
 
 bool CChartWindows::IsLinkedToQuotesWindow(const CChartView* view) const

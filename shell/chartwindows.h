@@ -12,7 +12,7 @@
 
 #include "chart/view/chartframe.h"
 #include "shell/charts/registries.h"
-#include "shell/chartdialogs.h"
+#include "shell/chartdialogopener.h"
 #include "shell/frameservices.h"
 
 namespace kh {

@@ -31,12 +31,6 @@
 
 namespace kh {
 
-namespace {
-
-constexpr uint32_t kExportChart = 33047;
-
-} // namespace
-
 CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
     : m_frame(frame)
     , m_pages(pages)
@@ -57,7 +51,7 @@ CFrameOutputs::CFrameOutputs(IChartShell& frame, IPageCommands& pages)
         }
 
     // The chart window's export command: the active docked chart goes out now.
-    m_frame.Ui().Router().SetHandler(kExportChart, [this] {
+    m_frame.Ui().Router().SetHandler(res::cmd::ExportChart, [this] {
         auto* chart = qobject_cast<CChartFrame*>(m_frame.MdiClient()->activeSubWindow());
         if (!chart || !m_ms->Enabled())
             return;

@@ -20,7 +20,7 @@
 #include "shell/charts/chartfactory.h"
 #include "shell/charts/recalcpool.h"
 #include "shell/frame/bandbar.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"
 #include "ui/dialogkit.h"

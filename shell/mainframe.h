@@ -141,7 +141,7 @@ public:
     void ForgetAlert(CBaseAlert* alert) override;
     void UpdateAlertRow(CBaseAlert* alert) override;
     void RemoveFromTrafficLight(CChartObject* object) override;
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override;
+    std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject* owner) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return m_glyphs.IsCreated() ? &m_glyphs : nullptr; }
     int ChartMaxBars() const override { return int(m_settings.Settings().ChartMaxBars); }

@@ -83,9 +83,9 @@ void CMainFrame::ForgetAlert(CBaseAlert* alert)
         m_trafficLight->OnAlertRemoved(alert);
 }
 
-std::unique_ptr<CBaseAlert> CMainFrame::CreateIndicatorAlert(CChartObject* owner)
+std::unique_ptr<CBaseAlert> CMainFrame::CreateObjectAlert(CChartObject* owner)
 {
-    return m_alerts ? m_alerts->CreateIndicatorAlert(owner) : nullptr;
+    return m_alerts ? m_alerts->CreateObjectAlert(owner) : nullptr;
 }
 
 void CMainFrame::NewPriceAlert(const QString& symbol)
@@ -110,8 +110,8 @@ sWindowKind AlertsKind()
     sWindowKind k;
     k.name = QStringLiteral("alerts");
     k.command = res::cmd::Alerts;
-    k.ui = {.menu = res::eMenu::View, .menuPlace = 150, .menuText = u"Alerts", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 120, .icon = "alerts"};
+    k.ui = {.menu = {res::eGroup::ViewWindows, 50}, .menuText = u"Alerts", .toolbar = {res::eGroup::MainWindows, 30},
+            .icon = "alerts", .target = res::eTarget::Kind};
     k.placementFile = QString::fromLatin1(kAlertsPlacementFile);
     k.tool.title = QStringLiteral("Alerts");
     k.tool.rect = QRect(535, 510, 520, 200);

@@ -147,8 +147,8 @@ sWindowKind LayersKind()
     sWindowKind k;
     k.name = QStringLiteral("layers");
     k.command = res::cmd::Layers;
-    k.ui = {.menu = res::eMenu::View, .menuPlace = 110, .menuText = u"Layers", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 110, .icon = "layers"};
+    k.ui = {.menu = {res::eGroup::ViewWindows, 10}, .menuText = u"Layers", .toolbar = {res::eGroup::MainWindows, 20},
+            .icon = "layers", .target = res::eTarget::Kind};
     k.tool.title = QStringLiteral("Layers");
     k.tool.rect = QRect(25, 100, 300, 400);
     k.tool.shownFlag = &sMainSettings::ShowLayers;

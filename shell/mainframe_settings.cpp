@@ -3,7 +3,7 @@
 #include "shell/mainframe.h"
 
 #include "ui/dialogkit.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frame/frameui.h"
 #include "shell/frameoutputs.h"
 #include "shell/system/systemsettings.h"

@@ -110,8 +110,8 @@ sWindowKind TrafficLightKind()
     sWindowKind k;
     k.name = QStringLiteral("traffic light");
     k.command = res::cmd::TrafficLight;
-    k.ui = {.menu = res::eMenu::View, .menuPlace = 120, .menuText = u"Traffic Light", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 130, .icon = "traffic-light"};
+    k.ui = {.menu = {res::eGroup::ViewWindows, 20}, .menuText = u"Traffic Light", .toolbar = {res::eGroup::MainWindows, 40},
+            .icon = "traffic-light", .target = res::eTarget::Kind};
     k.placementFile = QString::fromLatin1(kTrafficLightPlacementFile);
     k.tool.title = QStringLiteral("Traffic Light");
     k.tool.rect = QRect(335, 100, 300, 400);

@@ -2,7 +2,7 @@
 
 #include "core/app/appcore.h"
 #include "core/tickers/tickerspool.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frameservices.h"
 #include "windows/quotes/timesales.h"
 

@@ -22,7 +22,7 @@ static_assert(sizeof(sHLParam) == 612);
 class CToolHL final : public CLabelledLineTool<sHLParam> {
 public:
     static constexpr uint32_t kTypeId = 4;
-    static constexpr uint32_t kKindFlags = kKindOffersAlert;
+    static constexpr uint32_t kKindFlags = kKindOffersAlert | kKindPlacedFromScale;
     static const sToolDescriptor kDescriptor;
 
     explicit CToolHL(IChartHost& host);

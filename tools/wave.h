@@ -68,9 +68,8 @@ class CToolSuperWave final : public CKitTool {
 public:
     static constexpr uint32_t kTypeId = 15;
     static const sToolDescriptor kDescriptor;
-    // The pending wave's menu: "Complete SuperWave".
+    // The pending wave's menu: "Complete SuperWave" (the chart's `kPlacePendingTool`).
     static constexpr uint32_t kContextMenu = 690;
-    static constexpr uint32_t kCompleteCommand = 33053;
     // A file's point count past this is damage, not a wave.
     static constexpr uint32_t kMaxPoints = 100000;
 

@@ -8,6 +8,8 @@
 
 #include "windows/windowkinds.h"
 
+#include "resources/commands.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -43,8 +45,8 @@ sWindowKind RatesKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("rates");
-    k.command = 32773;
-    k.ui = {.menu = res::eMenu::Market, .menuPlace = 10, .menuText = u"Rates"};
+    k.command = res::cmd::Rates;
+    k.ui = {.menu = {res::eGroup::MarketWindows, 10}, .menuText = u"Rates", .target = res::eTarget::Kind};
     k.section = 0;
     k.readRecord = ReadRatesRecord;
     return k;

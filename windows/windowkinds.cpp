@@ -11,8 +11,10 @@ bool CWindowKinds::Add(sWindowKind kind)
     const bool taken = std::any_of(m_kinds.begin(), m_kinds.end(), [&](const sWindowKind& k) {
         return (kind.command && k.command == kind.command) || (kind.section >= 0 && k.section == kind.section);
     });
-    if (taken)
+    if (taken) {
+        m_refused.push_back(std::move(kind));
         return false;
+    }
     m_kinds.push_back(std::move(kind));
     return true;
 }

@@ -62,8 +62,10 @@ struct sToolWindow {
 struct sWindowKind {
     // As messages name it ("market watch").
     QString name;
-    // The command that opens it; 0: none. Its menu item (in "View" or "Market"), its button (on
-    // the main toolbar), their places, the button's picture and when it is grey.
+    // The command that opens it (the program's are named in resources/commands.h); 0: none. How
+    // it meets the user (resources/commandui.h): its menu item (groups ViewWindows,
+    // MarketWindows), its button (MainWindows, MainTools), their orders there, the button's
+    // picture, the target `Kind`.
     uint32_t command = 0;
     res::sCommandUi ui{};
     // The page-file section, by number; -1: none. The sections of the page layout come in their
@@ -88,17 +90,21 @@ struct sWindowKind {
 
 class CWindowKinds {
 public:
-    // False when the command or section is taken (the first registration stays).
+    // False when the command or section is taken (the first registration stays, the refused one
+    // is kept for the main window's check at start).
     bool Add(sWindowKind kind);
     const sWindowKind* FindCommand(uint32_t command) const;
     const sWindowKind* FindSection(int section) const;
     const std::vector<sWindowKind>& All() const { return m_kinds; }
+    // The kinds `Add` refused.
+    const std::vector<sWindowKind>& Refused() const { return m_refused; }
     // The kinds with a page section, in the order a page holds them: the layout's sections by
     // number, then the tail sections by number.
     std::vector<const sWindowKind*> PageSections() const;
 
 private:
     std::vector<sWindowKind> m_kinds;
+    std::vector<sWindowKind> m_refused;
 };
 
 // The window kinds built into the program, filled by the registration lines before main() runs.

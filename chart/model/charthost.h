@@ -42,9 +42,10 @@ public:
     virtual void UpdateAlertRow(CBaseAlert* alert) = 0;
     virtual void RemoveFromTrafficLight(CChartObject* object) = 0;
 
-    // Kinds of later layers that an object record holds: the indicator alert owned by `owner`
-    // and a pane level with its defaults. Null when they cannot be made.
-    virtual std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject* owner) = 0;
+    // Kinds of later layers that an object record holds: the alert owned by `owner` (a KPaint
+    // alert for a fiber, a tool alert for a drawing tool, else an indicator alert) and a pane
+    // level with its defaults. Null when they cannot be made.
+    virtual std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject* owner) = 0;
     virtual std::shared_ptr<ILinkedLevel> CreateLevel() = 0;
 
     // The glyph strip of the KPaint bar marks; null before the main window made it.

@@ -190,7 +190,7 @@ void CChartObject::AttachAlert(std::unique_ptr<CBaseAlert> alert)
 
 void CChartObject::CreateAlert()
 {
-    std::unique_ptr<CBaseAlert> alert = m_host.CreateIndicatorAlert(this);
+    std::unique_ptr<CBaseAlert> alert = m_host.CreateObjectAlert(this);
     if (alert && alert->EditSettings())
         AttachAlert(std::move(alert));
 }
@@ -238,7 +238,7 @@ bool CChartObject::LoadAlerts(QIODevice& file, int version)
     if (qint64(count) > chartio::Remaining(file))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CBaseAlert> alert = m_host.CreateIndicatorAlert(this);
+        std::unique_ptr<CBaseAlert> alert = m_host.CreateObjectAlert(this);
         if (!alert || !alert->Read(file, version))
             return false;
         COutsideAlertsScope::Take(*alert);

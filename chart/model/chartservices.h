@@ -44,9 +44,12 @@ public:
         int cursor = 0;
     };
     virtual std::optional<sToolCommand> ToolOfCommand(uint32_t command) const = 0;
-    // The tool kinds' commands, each once, with their items in the chart menu's "Drawing Tools"
-    // and their buttons, as the kinds state them.
-    virtual std::vector<res::sKindCommand> ToolCommands() const = 0;
+    // The tool kinds' commands, with their items in the chart menu's "Drawing Tools" and their
+    // buttons, as the kinds state them.
+    virtual std::vector<res::sCommand> ToolCommands() const = 0;
+    // The command of the tool kind whose flags hold `flag` (`kKindSpansPanes`: the tool a click
+    // on the time axis places, `kKindPlacedFromScale`: on a price scale's strip); 0: none.
+    virtual uint32_t ToolCommandWithFlag(uint32_t flag) const = 0;
 
 protected:
     ~IChartObjectFactory() = default;

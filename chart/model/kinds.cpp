@@ -51,15 +51,12 @@ uint32_t CChartObjectKinds::KindOfCommand(uint32_t command) const
     return 0;
 }
 
-std::vector<res::sKindCommand> CChartObjectKinds::Commands() const
+std::vector<res::sCommand> CChartObjectKinds::Commands() const
 {
-    std::vector<res::sKindCommand> commands;
-    for (uint32_t id : Ids()) {
-        const sKindIdentity identity = IdentityOf(id);
-        const auto same = [&identity](const res::sKindCommand& c) { return c.command == identity.command; };
-        if (identity.command && std::none_of(commands.begin(), commands.end(), same))
+    std::vector<res::sCommand> commands;
+    for (uint32_t id : Ids())
+        if (const sKindIdentity identity = IdentityOf(id); identity.command)
             commands.push_back({identity.command, identity.ui});
-    }
     return commands;
 }
 

@@ -47,6 +47,8 @@ enum KindFlags : uint32_t {
     kKindMainSeries = 1u << 4,
     // The kind KPaint applies to an indicator (the fiber).
     kKindFiber = 1u << 5,
+    // The tool a click on a price scale's strip places (the horizontal line).
+    kKindPlacedFromScale = 1u << 6,
 };
 
 // The indicator catalogue's categories (bits 20-31 of a catalogue id).
@@ -159,9 +161,9 @@ public:
     sKindIdentity IdentityOf(uint32_t typeId) const;
     // The kind whose identity states `command` (the lowest id when several do); 0: none.
     uint32_t KindOfCommand(uint32_t command) const;
-    // Every command the kinds state, once, with how it meets the user (the lowest id's when
-    // several kinds state it), in the order of the kinds' ids.
-    std::vector<res::sKindCommand> Commands() const;
+    // The command each kind states, with how it meets the user, in the order of the kinds' ids;
+    // two kinds stating one command both come (the main window refuses that at start).
+    std::vector<res::sCommand> Commands() const;
     // The kind whose flags hold `flag` (the lowest id when several do); 0: none.
     uint32_t KindWithFlag(uint32_t flag) const;
 

@@ -14,6 +14,7 @@
 #include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
 #include "core/kit/helpers.h"
+#include "resources/chartcommandlist.h"
 #include "core/kit/vectorstate.h"
 #include "platform/record.h"
 
@@ -723,12 +724,15 @@ void CPriceScale::DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, CO
 
 std::vector<sScaleMenuItem> CPriceScale::ContextMenuItems() const
 {
+    const auto item = [](uint32_t command, bool checked, bool enabled) {
+        return sScaleMenuItem{int(command), chartcmd::MenuText(command), checked, enabled};
+    };
     return {
-        {kCmdAutoScale, QStringLiteral("Auto Scale"), m_autoScale, true},
-        {kCmdLogarithmic, QStringLiteral("Logarithm Scale"), m_logarithmic, true},
-        {kCmdLink, QStringLiteral("Link Price Scale to\u2026"), false, m_partner == nullptr},
-        {kCmdUnlink, QStringLiteral("Unlink Price Scale..."), false, m_partner != nullptr},
-        {kCmdManualScale, QStringLiteral("Manual Scale\u2026"), false, false},
+        item(chartcmd::kAutoScale, m_autoScale, true),
+        item(chartcmd::kLogScale, m_logarithmic, true),
+        item(chartcmd::kLinkScale, false, m_partner == nullptr),
+        item(chartcmd::kUnlinkScale, false, m_partner != nullptr),
+        item(chartcmd::kManualScale, false, false),
     };
 }
 

@@ -35,9 +35,10 @@ protected:
     ~IScalePane() = default;
 };
 
-// One entry of the strip's context menu (menu 370). Menus need widgets, so the scale only says
-// what the menu holds; the chart window turns the list into a menu tracked with the right button
-// at the cursor, kept on the monitor that holds the point.
+// One entry of the strip's context menu (menu 370): a chart command with its text
+// (resources/chartcommandlist.h). Menus need widgets, so the scale only says what the menu
+// holds; the chart window turns the list into a menu tracked with the right button at the
+// cursor, kept on the monitor that holds the point.
 struct sScaleMenuItem {
     int command;
     QString text;
@@ -49,12 +50,6 @@ class CPriceScale {
 public:
     static constexpr int kStateRecordSize = 28;
     static constexpr int kReferenceRecordSize = 24;
-    // Commands of the context menu.
-    static constexpr int kCmdAutoScale = 32896;
-    static constexpr int kCmdLogarithmic = 32897;
-    static constexpr int kCmdLink = 32911;
-    static constexpr int kCmdUnlink = 32913;
-    static constexpr int kCmdManualScale = 32915;
 
     // `master` null: this scale is a root.
     CPriceScale(int digits, CPriceScale* master);

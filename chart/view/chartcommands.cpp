@@ -18,7 +18,7 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"

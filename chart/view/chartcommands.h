@@ -1,12 +1,15 @@
 #pragma once
-// The command ids a chart view handles and the pure rules behind its commands: the typed
-// symbol, the zoom steps, the chart styles, timeframes, cross-hair modes and drawing tools of
-// each command, the scroll offsets of "go to date" and crop, and the file names of exports.
+// The pure rules behind a chart view's commands: the typed symbol, the zoom steps, the
+// cross-hair modes and drawing tools of each command, the scroll offsets of "go to date" and
+// crop, and the file names of exports. The commands themselves, with the chart style and
+// timeframe each gives, are resources/chartcommandlist.h's.
 
 #include <cstdint>
 #include <optional>
 
 #include <QString>
+
+#include "resources/chartcommandlist.h"
 
 namespace kh {
 class IChartObjectFactory;
@@ -14,60 +17,10 @@ class IChartObjectFactory;
 
 namespace kh::chartcmd {
 
-enum : uint32_t {
-    kDeleteKey = 102,
-    kEscape = 103,
-    kSelectItemFirst = 320,
-    kSelectItemLast = 340,
-    kSymbolTyped = 32778,
-    kAddStudy = 32798,
-    kDigitalZoom = 32800,
-    kChartSettings = 32803,
-    kOverlay = 32804,
-    kDelete = 32814,
-    kProperties = 32815,
-    kChangeSymbolPeriod = 32828,
-    kBringToBack = 32833,
-    kBringToTop = 32834,
-    kDeselectTool = 32839,
-    kHideObject = 32842,
-    kObjectsManager = 32844,
-    kRenameArea = 32846,
-    kShiftBack = 32847,
-    kShiftForward = 32848,
-    kApplyTemplate = 32863,
-    kSaveTemplate = 32864,
-    kKPaintStrategies = 32865,
-    kCrossNone = 32867,
-    kCrossMarkers = 32868,
-    kCrossMarkersOnly = 32869,
-    kCrop = 32880,
-    kPipsMeter = 32881,
-    kZoomIn = 32882,
-    kZoomOut = 32883,
-    kCrossOnly = 32886,
-    kSavePicture = 32893,
-    kAutoScale = 32896,
-    kLogScale = 32897,
-    kLinkScale = 32911,
-    kUnlinkScale = 32913,
-    kGoToDate = 32919,
-    kMakeFloat = 32925,
-    kCrossVertical = 32927,
-    kReplicate = 32934,
-    kApplyKPaint = 32936,
-    kToggleTools = 32941,
-    kSetAlert = 32957,
-    kMakeClone = 32979,
-    kToggleCaption = 32980,
-    kUnlinkWindow = 32983,
-    kIndicatorsInfo = 33011,
-    kObjectColors = 33014,
-    kTrafficLight = 33028,
-    kMarketProfile = 33044,
-    kPlacePendingTool = 33053,
-    kSaveText = 33070,
-};
+// The chart's commands are the entries of resources/chartcommandlist.inc, by the names
+// resources/chartcommandlist.h declares; the "Select Object" menu's items are a range.
+inline constexpr uint32_t kSelectItemFirst = 320;
+inline constexpr uint32_t kSelectItemLast = 340;
 
 // Menus of the chart: the chart menu, the object menu; the string a floating chart shows for
 // "Make Float".
@@ -89,16 +42,6 @@ sTypedSymbol ParseTypedSymbol(const QString& text);
 // The bar widths of "Zoom in" and "Zoom out" from the current width.
 double ZoomInWidth(double width);
 double ZoomOutWidth(double width);
-
-// The chart style code of a style command; nullopt for other commands. "Market Profile" gives
-// candles (its warning is the caller's).
-std::optional<int> StyleOfCommand(uint32_t command);
-
-struct sTimeframe {
-    int period = 0;
-    int continuation = 0;
-};
-std::optional<sTimeframe> TimeframeOfCommand(uint32_t command);
 
 // Cross-hair mode 0-4 of a command, and back.
 std::optional<int> CrossModeOfCommand(uint32_t command);

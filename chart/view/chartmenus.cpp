@@ -23,11 +23,6 @@ using namespace chartcmd;
 
 namespace {
 
-struct sItem {
-    uint32_t id;  // 0: separator
-    const char16_t* text;
-};
-
 QAction* AddItem(QMenu* menu, CChartView* view, uint32_t id, const QString& text)
 {
     auto* a = new QAction(text, menu);
@@ -38,35 +33,25 @@ QAction* AddItem(QMenu* menu, CChartView* view, uint32_t id, const QString& text
     return a;
 }
 
-void AddItems(QMenu* menu, CChartView* view, std::initializer_list<sItem> items)
+// Chart commands by id (0: a separator), each with its text in the chart's menus.
+void AddItems(QMenu* menu, CChartView* view, std::initializer_list<uint32_t> ids)
 {
-    for (const sItem& i : items) {
-        if (i.id == 0)
+    for (uint32_t id : ids) {
+        if (id == 0)
             menu->addSeparator();
         else
-            AddItem(menu, view, i.id, QString::fromUtf16(i.text));
+            AddItem(menu, view, id, MenuText(id));
     }
 }
 
-void AddCommands(QMenu* menu, CChartView* view, const std::vector<res::ChartCommand>& commands)
+// The entries that stand in a group of the chart menu, by order: the chart's own and, for
+// "Drawing Tools", the tool kinds'.
+void AddGroup(QMenu* menu, CChartView* view, res::eGroup group, const std::vector<res::sCommand>& tools = {})
 {
-    for (const res::ChartCommand& c : commands)
-        AddItem(menu, view, c.id, QString::fromUtf16(c.text));
-}
-
-// "Deselect tool" first, then the tool kinds' items at the places they state.
-void AddToolCommands(QMenu* menu, CChartView* view, const std::vector<res::sKindCommand>& tools)
-{
-    constexpr uint16_t kDeselectPlace = 10;
-    std::vector<res::sKindCommand> items = {{kDeselectTool, {.menuPlace = kDeselectPlace, .menuText = u"Deselect tool"}}};
-    for (const res::sKindCommand& tool : tools)
-        if (tool.ui.menu == res::eMenu::ChartTools && tool.ui.menuText)
-            items.push_back(tool);
-    std::stable_sort(items.begin(), items.end(), [](const res::sKindCommand& a, const res::sKindCommand& b) {
-        return a.ui.menuPlace != b.ui.menuPlace ? a.ui.menuPlace < b.ui.menuPlace : a.command < b.command;
-    });
-    for (const res::sKindCommand& item : items)
-        AddItem(menu, view, item.command, QString::fromUtf16(item.ui.menuText));
+    std::vector<res::sCommand> entries(Commands().begin(), Commands().end());
+    entries.insert(entries.end(), tools.begin(), tools.end());
+    for (const res::sCommand& c : res::GroupEntries(entries, group))
+        AddItem(menu, view, c.id, QString::fromUtf16(c.ui.menuText));
 }
 
 QAction* FindItem(const QMenu* menu, uint32_t id)
@@ -149,49 +134,24 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QString::number(kChartMenu));
+    AddItems(menu, &m_v, {kAddStudy, kOverlay, kChangeSymbolPeriod, 0});
+    AddGroup(menu->addMenu(QStringLiteral("Chart Type")), &m_v, res::eGroup::ChartTypeMenu);
+    AddGroup(menu->addMenu(QStringLiteral("Timeframe")), &m_v, res::eGroup::TimeframeMenu);
+    AddItems(menu->addMenu(QStringLiteral("Cross-Hair")), &m_v,
+             {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical});
+    AddGroup(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, res::eGroup::DrawingToolsMenu,
+             m_v.Host().Factory().ToolCommands());
     AddItems(menu, &m_v,
-             {{kAddStudy, u"Add Indicator…\tCtrl-I"},
-              {kOverlay, u"Overlay Ticker…"},
-              {kChangeSymbolPeriod, u"Change Symbol/Timeframe..."},
-              {0, nullptr}});
-    AddCommands(menu->addMenu(QStringLiteral("Chart Type")), &m_v, res::ChartTypes());
-    AddCommands(menu->addMenu(QStringLiteral("Timeframe")), &m_v, res::ChartTimeframes());
-    QMenu* cross = menu->addMenu(QStringLiteral("Cross-Hair"));
-    AddItems(cross, &m_v,
-             {{chartcmd::kCrossNone, u"None\tCtrl-1"},
-              {chartcmd::kCrossMarkers, u"Markers with X-Cross\tCtrl-2"},
-              {chartcmd::kCrossMarkersOnly, u"Markers without X-Cross\tCtrl-3"},
-              {chartcmd::kCrossOnly, u"X-Cross Only\tCtrl-4"},
-              {chartcmd::kCrossVertical, u"Vertical Line Only\tCtrl-5"}});
-    AddToolCommands(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, m_v.Host().Factory().ToolCommands());
-    AddItems(menu, &m_v,
-             {{0, nullptr},
-              {kZoomIn, u"Zoom in Chart\t+"},
-              {kZoomOut, u"Zoom out Chart\t-"},
-              {kShiftBack, u"Shift Back for 1 bar\tLeft"},
-              {kShiftForward, u"Shift Chart for 1 bar forward\tRight"},
-              {kGoToDate, u"Scroll chart to Date\tCtrl-G"},
-              {kCrop, u"Crop the Chart"},
-              {kDigitalZoom, u"Digital Zoom\tF12"},
-              {kPipsMeter, u"Pips meter"},
-              {0, nullptr},
-              {kIndicatorsInfo, u"Show Indicators Info"},
-              {kToggleTools, u"Hide/Show Graphic Tools\tF11"},
-              {kToggleCaption, u"Hide/Show Caption"},
-              {0, nullptr},
-              {kObjectsManager, u"Objects Manager…\tCtrl-O"},
-              {kKPaintStrategies, u"KPaint Trading Strategies...\tCtrl-X"},
-              {kApplyKPaint, u"Apply KPaint condition to Indicator…"},
-              {0, nullptr},
-              {kApplyTemplate, u"Apply Template to Chart…"},
-              {kSaveTemplate, u"Save Chart as Template..."},
-              {kSavePicture, u"Save Chart as Image…"},
-              {kSaveText, u"Save to Text"},
-              {0, nullptr},
-              {kMakeFloat, u"Make Float"},
-              {kReplicate, u"Replicate"},
-              {kUnlinkWindow, u"Unlink this Window"},
-              {kChartSettings, u"Chart's Settings…"}});
+             {0,
+              kZoomIn, kZoomOut, kShiftBack, kShiftForward, kGoToDate, kCrop, kDigitalZoom, kPipsMeter,
+              0,
+              kIndicatorsInfo, kToggleTools, kToggleCaption,
+              0,
+              kObjectsManager, kKPaintStrategies, kApplyKPaint,
+              0,
+              kApplyTemplate, kSaveTemplate, kSavePicture, kSaveText,
+              0,
+              kMakeFloat, kReplicate, kUnlinkWindow, kChartSettings});
 
     if (m_s.floating)
         FindItem(menu, kMakeFloat)->setText(QStringLiteral("Make Non-Float"));
@@ -205,7 +165,7 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
     // The style of the chart's one main series; Market Profile draws as candles, so the first
     // command of a style is the one that names it.
     if (const CChartObject* main = m_v.GetOnlyMainSeries()) {
-        for (const res::ChartCommand& c : res::ChartTypes()) {
+        for (const res::sCommand& c : res::GroupEntries(Commands(), res::eGroup::ChartTypeMenu)) {
             if (StyleOfCommand(c.id) != main->GetChartStyle())
                 continue;
             if (QAction* style = FindItem(menu, c.id)) {
@@ -223,21 +183,13 @@ QMenu* CChartCommandHandler::MakeObjectMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(QString::number(kObjectMenu));
     AddItems(menu, &m_v,
-             {{kProperties, u"Object's Properties..."},
-              {kObjectColors, u"Object's Colors…"},
-              {kDelete, u"Delete\tDel"},
-              {kHideObject, u"Hide Object"},
-              {0, nullptr},
-              {kBringToTop, u"Bring to Top\tCtrl-T"},
-              {kBringToBack, u"Bring to Back\tCtrl-B"},
-              {kMakeClone, u"Make the Clone"},
-              {0, nullptr},
-              {kLinkScale, u"Link Price Scale to…"},
-              {kUnlinkScale, u"Unlink Price Scale..."},
-              {0, nullptr},
-              {kSetAlert, u"Set Alert\tCtrl-A"},
-              {kApplyKPaint, u"Apply KPaint condition to Indicator…"},
-              {kTrafficLight, u"Place Object to TrafficLight"}});
+             {kProperties, kObjectColors, kDelete, kHideObject,
+              0,
+              kBringToTop, kBringToBack, kMakeClone,
+              0,
+              kLinkScale, kUnlinkScale,
+              0,
+              kSetAlert, kApplyKPaint, kTrafficLight});
     if (Mouse().selected) {
         const bool linked = Mouse().selected->HasLinkedScale();
         FindItem(menu, linked ? kLinkScale : kUnlinkScale)->setEnabled(false);
@@ -274,7 +226,7 @@ QMenu* CChartCommandHandler::MakeUnlinkMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("436"));
-    AddItems(menu, &m_v, {{kUnlinkWindow, u"Unlink this Window"}});
+    AddItems(menu, &m_v, {kUnlinkWindow});
     return menu;
 }
 

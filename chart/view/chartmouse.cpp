@@ -76,8 +76,6 @@ namespace {
 
 constexpr int kHelpContextCommand = 15;
 constexpr int kHelpContext = 102;
-constexpr uint32_t kVerticalLineCommand = 32970;
-constexpr uint32_t kHorizontalLineCommand = 32876;
 constexpr uint64_t kShownFor = 3ull * kFileTimePerSecond;
 
 // The view's interaction modes and scroll-bar mode, by their short names.
@@ -663,8 +661,9 @@ void CMouseController::OnLButtonUp(int x, int y)
     m_m.buttonDown = false;
     switch (m_m.interaction) {
     case kDragTimeAxis:
-        if (m_m.axisClickPending)
-            OnToolCommand(kVerticalLineCommand);
+        // A click on the axis places the tool that spans the panes (the vertical line).
+        if (const uint32_t tool = m_v.Host().Factory().ToolCommandWithFlag(kKindSpansPanes); tool && m_m.axisClickPending)
+            OnToolCommand(tool);
         m_v.Axis().EndZoomDrag();
         m_v.update();
         break;
@@ -677,8 +676,9 @@ void CMouseController::OnLButtonUp(int x, int y)
         m_v.update();
         break;
     case kDragScale:
-        if (m_m.scaleClickPending)
-            OnToolCommand(kHorizontalLineCommand);
+        // A click on a scale's strip places the horizontal line.
+        if (const uint32_t tool = m_v.Host().Factory().ToolCommandWithFlag(kKindPlacedFromScale); tool && m_m.scaleClickPending)
+            OnToolCommand(tool);
         break;
     case kDragPaneMove:
         if (CChartArea* other = m_v.Panes().PaneAt(x, y); m_m.dragPane && other)

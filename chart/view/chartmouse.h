@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/filetime.h"
+#include "resources/chartcommandlist.h"
 
 class QTimer;
 
@@ -62,7 +63,7 @@ struct sChartMouse {
     int pipsCount = 0;
     // The drawing tool being placed: the command that chose it, the tool and its view (null:
     // none pending), its cursor resource and its key.
-    uint32_t toolCommand = 32839;
+    uint32_t toolCommand = chartcmd::kDeselectTool;
     std::shared_ptr<CChartObject> pendingTool;
     std::unique_ptr<CChartObjectView> pendingView;
     int toolCursor = 0;

@@ -58,31 +58,6 @@ double ZoomOutWidth(double width)
     return 1;
 }
 
-std::optional<int> StyleOfCommand(uint32_t command)
-{
-    static constexpr std::pair<uint32_t, int> kStyles[] = {
-        {32829, 1}, {32830, 2},  {32856, 3},  {32858, 4},  {32859, 5},  {32860, 6},  {32861, 7},
-        {32862, 8}, {32857, 10}, {32955, 11}, {32987, 12}, {33045, 13}, {33064, 14}, {kMarketProfile, 2},
-    };
-    for (const auto& [id, style] : kStyles)
-        if (id == command)
-            return style;
-    return std::nullopt;
-}
-
-std::optional<sTimeframe> TimeframeOfCommand(uint32_t command)
-{
-    static constexpr std::pair<uint32_t, sTimeframe> kFrames[] = {
-        {32816, {1, 0}},     {32817, {3, 0}},    {32818, {5, 0}},     {32819, {10, 0}},    {32820, {15, 0}},
-        {32821, {30, 0}},    {32822, {60, 0}},   {32823, {120, 0}},   {32824, {240, 0}},   {32879, {360, 0}},
-        {32825, {1440, 0}},  {33012, {1440, 1}}, {32826, {10080, 0}}, {32827, {40320, 0}},
-    };
-    for (const auto& [id, frame] : kFrames)
-        if (id == command)
-            return frame;
-    return std::nullopt;
-}
-
 namespace {
 constexpr std::array<uint32_t, 5> kCrossCommands = {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical};
 }

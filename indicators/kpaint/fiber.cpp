@@ -5,9 +5,9 @@
 
 #include <QIODevice>
 
-#include "alerts/legacyalert.h"
 #include "chart/model/chartio.h"
 #include "chart/model/kinds.h"
+#include "chart/model/legacyalertsize.h"
 #include "chart/model/objectview.h"
 #include "indicators/kpaint/fibercalc.h"
 

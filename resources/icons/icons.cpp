@@ -18,76 +18,6 @@ namespace kh::icons {
 
 namespace {
 
-struct sCommandIcon {
-    const char* name;   // our picture
-    const char* theme;  // the freedesktop name of a standard icon that means the same, or null
-};
-
-const std::map<uint32_t, sCommandIcon>& CommandIcons()
-{
-    static const std::map<uint32_t, sCommandIcon> icons = {
-        // main toolbar: the windows' pictures are their kinds'
-        {32774, {"chart-new", nullptr}},
-        {32792, {"page-new", nullptr}},
-        {57607, {"print", "document-print"}},
-        {32922, {"undo", "edit-undo"}},
-        {32923, {"redo", "edit-redo"}},
-        {32895, {"scanner", nullptr}},
-        {32837, {"settings", "preferences-system"}},
-        // actions
-        {32798, {"indicator-add", nullptr}},
-        {32804, {"overlay-symbol", nullptr}},
-        {32865, {"kpaint", nullptr}},
-        {32847, {"shift-back", nullptr}},
-        {32848, {"shift-forward", nullptr}},
-        {32919, {"go-to-date", nullptr}},
-        {32882, {"zoom-in", "zoom-in"}},
-        {32883, {"zoom-out", "zoom-out"}},
-        {32800, {"digital-zoom", nullptr}},
-        {32880, {"crop", nullptr}},
-        {32941, {"tools-shown", nullptr}},
-        {32881, {"pips", nullptr}},
-        // timeframes
-        {32816, {"tf-m1", nullptr}},
-        {32817, {"tf-m3", nullptr}},
-        {32818, {"tf-m5", nullptr}},
-        {32819, {"tf-m10", nullptr}},
-        {32820, {"tf-m15", nullptr}},
-        {32821, {"tf-m30", nullptr}},
-        {32822, {"tf-h1", nullptr}},
-        {32823, {"tf-h2", nullptr}},
-        {32824, {"tf-h4", nullptr}},
-        {32879, {"tf-h6", nullptr}},
-        {32825, {"tf-d1", nullptr}},
-        {33012, {"tf-dc", nullptr}},
-        {32826, {"tf-w1", nullptr}},
-        {32827, {"tf-mn", nullptr}},
-        {32828, {"change-symbol", nullptr}},
-        // chart styles
-        {32829, {"style-bars", nullptr}},
-        {33064, {"style-bars-no-open", nullptr}},
-        {32955, {"style-bars", nullptr}},
-        {32830, {"style-candles", nullptr}},
-        {32856, {"style-line", nullptr}},
-        {32857, {"style-dots", nullptr}},
-        {32987, {"style-pit-bars", nullptr}},
-        {32858, {"style-point-figure", nullptr}},
-        {32859, {"style-kagi", nullptr}},
-        {32860, {"style-renko", nullptr}},
-        {32861, {"style-line-break", nullptr}},
-        {32862, {"style-heikin-ashi", nullptr}},
-        {33044, {"style-market-profile", nullptr}},
-        {33045, {"style-footprint", nullptr}},
-        // pointer tools: the drawing tools' pictures are their kinds'
-        {32839, {"tool-deselect", nullptr}},
-        // replace and values
-        {33030, {"replace-in-charts", nullptr}},
-        {33031, {"replace-in-quotes", nullptr}},
-        {33071, {"current-values", nullptr}},
-    };
-    return icons;
-}
-
 // Gives the picture at each size when that size is first asked for: a bar, a menu or a tree
 // asks for one or two, and drawing every size of every picture held up the first window. The
 // common sizes come drawn by the build; others are drawn from the SVG. The sizes go into a
@@ -181,23 +111,11 @@ QIcon Named(const QString& name)
     return it->second;
 }
 
-QString NameOfCommand(uint32_t command)
-{
-    auto it = CommandIcons().find(command);
-    return it != CommandIcons().end() ? QString::fromLatin1(it->second.name) : QString();
-}
-
 QIcon Picture(const char* name, const char* theme)
 {
     if (theme && QIcon::hasThemeIcon(QString::fromLatin1(theme)))
         return QIcon::fromTheme(QString::fromLatin1(theme));
     return name ? Named(QString::fromLatin1(name)) : QIcon();
-}
-
-QIcon ForCommand(uint32_t command)
-{
-    auto it = CommandIcons().find(command);
-    return it != CommandIcons().end() ? Picture(it->second.name, it->second.theme) : QIcon();
 }
 
 QIcon Program() { return Named(QStringLiteral("kavel")); }

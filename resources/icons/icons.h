@@ -12,14 +12,8 @@
 
 namespace kh::icons {
 
-// The picture of one of the frame's own commands' buttons, or a null icon for a command without
-// one (the kinds name the pictures of theirs: resources/commandui.h).
-QIcon ForCommand(uint32_t command);
-// The resource name of such a command's own picture ("" when it has none), whatever the theme
-// offers.
-QString NameOfCommand(uint32_t command);
 // Our picture of that name, or the desktop theme's `theme` icon when the theme has it; null
-// without a name.
+// without a name. A command's entry names its button's pictures (resources/commandui.h).
 QIcon Picture(const char* name, const char* theme = nullptr);
 // One of our pictures by its resource name ("print", "tree-open", ...); null when there is none.
 QIcon Named(const QString& name);

@@ -40,4 +40,10 @@ std::optional<IChartObjectFactory::sToolCommand> CChartFactory::ToolOfCommand(ui
     return sToolCommand{kind, m_tools.IdentityOf(kind).cursor};
 }
 
+uint32_t CChartFactory::ToolCommandWithFlag(uint32_t flag) const
+{
+    const uint32_t kind = m_tools.KindWithFlag(flag);
+    return kind ? m_tools.IdentityOf(kind).command : 0;
+}
+
 } // namespace kh

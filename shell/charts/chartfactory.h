@@ -27,7 +27,8 @@ public:
     std::unique_ptr<CChartObject> CreateFiber() override;
     uint32_t KindFlags(const CChartObject& object) const override;
     std::optional<sToolCommand> ToolOfCommand(uint32_t command) const override;
-    std::vector<res::sKindCommand> ToolCommands() const override { return m_tools.Commands(); }
+    std::vector<res::sCommand> ToolCommands() const override { return m_tools.Commands(); }
+    uint32_t ToolCommandWithFlag(uint32_t flag) const override;
 
 private:
     IChartHost& m_host;

@@ -28,6 +28,8 @@ QAction* CCommandRouter::Action(uint32_t id)
     a->setObjectName(QString::number(id));
     a->setData(id);
     a->setToolTip(label);
+    if (const res::sCommand* c = m_commands.Find(id); c && c->ui.enable == res::eEnable::Never)
+        a->setEnabled(false);
     connect(a, &QAction::triggered, this, [this, id] { Dispatch(id); });
     // Every command acts through the window, whatever bar or menu shows it.
     m_window->addAction(a);
@@ -147,12 +149,14 @@ QToolBar* CCommandRouter::MakeToolBar(uint32_t id, QWidget* parent)
 
 void CCommandRouter::InstallAccelerators(uint32_t table)
 {
-    for (const res::Accelerator& acc : res::Accelerators(table)) {
-        Action(acc.command);
-        const QKeySequence key(QString::fromLatin1(acc.key));
-        if (!key.isEmpty())
-            m_accelerators[key[0].toCombined()] = acc.command;
-    }
+    // The main window's table is its commands' keys.
+    if (table == res::IDR_MAINFRAME)
+        for (const auto& [text, command] : m_commands.Accelerators()) {
+            Action(command);
+            const QKeySequence key(text);
+            if (!key.isEmpty())
+                m_accelerators[key[0].toCombined()] = command;
+        }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }

@@ -550,9 +550,9 @@ sWindowKind ExchangesKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("exchanges");
-    k.command = 32888;
-    k.ui = {.menu = res::eMenu::View, .menuPlace = 130, .menuText = u"Symbols && Exchanges", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 100, .icon = "symbols"};
+    k.command = res::cmd::SymbolsExchanges;
+    k.ui = {.menu = {res::eGroup::ViewWindows, 30}, .menuText = u"Symbols && Exchanges",
+            .toolbar = {res::eGroup::MainWindows, 10}, .icon = "symbols", .target = res::eTarget::Kind};
     k.tool.title = QStringLiteral("Exchanges and Symbols");
     k.tool.rect = QRect(5, 100, 320, 550);
     k.tool.placementSetting = &sMainSettings::ExchangesPlacement;

@@ -140,6 +140,10 @@ CFrameUi::~CFrameUi() = default;
 void CFrameUi::CreateBars()
 {
     m_router = new CCommandRouter(&m_window);
+    // Two commands with one id or one place: a fault of the build, which the test build stops at.
+    for (const QString& clash : m_router->Commands().Clashes())
+        qCritical("The main window's commands: %s", qPrintable(clash));
+    Q_ASSERT_X(m_router->Commands().Clashes().empty(), "CFrameUi::CreateBars", "two commands share an id or a place");
     m_router->SetActiveChild([this]() -> ICommandTarget* {
         QMdiSubWindow* sub = MdiClient() ? MdiClient()->activeSubWindow() : nullptr;
         return sub ? dynamic_cast<ICommandTarget*>(sub->widget()) : nullptr;
@@ -519,15 +523,15 @@ void CFrameUi::RegisterHandlers()
     r.SetHandler(Exit, [this] { QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection); });
     r.SetHandler(NewChart, [this] { m_frame.OpenChartDialog(QString()); });
     // Template commands of the active chart.
-    r.SetHandler(ChartApplyTemplate, [this] {
+    r.SetHandler(chartcmd::kApplyTemplate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
             v->Record().OnApplyTemplate();
     });
-    r.SetHandler(ChartSaveTemplate, [this] {
+    r.SetHandler(chartcmd::kSaveTemplate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
             v->Record().OnSaveTemplate();
     });
-    r.SetHandler(ChartReplicate, [this] {
+    r.SetHandler(chartcmd::kReplicate, [this] {
         if (CChartView* v = m_frame.ActiveChartView())
             v->Record().OnReplicate();
     });
@@ -811,8 +815,9 @@ void CFrameUi::OnIdle()
                                                                  : LangEnglish;
     for (uint32_t id : {LangEnglish, LangRussian, LangSpanish, LangDeutsch})
         m_router->SetChecked(id, id == current);
-    m_router->SetEnabled(MainGrey1, false);
-    m_router->SetEnabled(MainGrey2, false);
+    // Grey for good: what the program offers but does not do.
+    for (uint32_t id : m_router->Commands().NeverEnabled())
+        m_router->SetEnabled(id, false);
     UpdateChartButtons();
     // The chart types' bar keeps Market Profile's button hidden; the chart menu offers it.
     m_router->SetVisible(chartcmd::kMarketProfile, false);
@@ -829,11 +834,11 @@ void CFrameUi::UpdateChartButtons()
     if (!chart)
         return;
     const sChartUiState st = chart->ChartUiState();
-    r.SetChecked(ChartZoom, st.digitalZoom);
-    r.SetChecked(ChartCrop, st.cropping);
+    r.SetChecked(chartcmd::kDigitalZoom, st.digitalZoom);
+    r.SetChecked(chartcmd::kCrop, st.cropping);
     // Pressed when the tools are hidden.
-    r.SetChecked(ChartToolsShown, !st.toolsShown);
-    r.SetChecked(ChartPips, st.pipsMeter);
+    r.SetChecked(chartcmd::kToggleTools, !st.toolsShown);
+    r.SetChecked(chartcmd::kPipsMeter, st.pipsMeter);
     static const std::vector<uint32_t> toolModeButtons = ToolModeButtons();
     for (uint32_t id : toolModeButtons)
         r.SetChecked(id, id == st.toolCommand);

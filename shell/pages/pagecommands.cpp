@@ -22,7 +22,7 @@
 #include "shell/chartwindows.h"
 #include "shell/charts/mainservices.h"
 #include "shell/charts/registries.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"
 #include "shell/frame/mdiclient.h"

@@ -32,7 +32,7 @@ namespace {
 // Objects made by this host carry the alert kinds of the program.
 class AlertsHost : public kh::test::TestHost {
 public:
-    std::unique_ptr<kh::CBaseAlert> CreateIndicatorAlert(CChartObject* owner) override
+    std::unique_ptr<kh::CBaseAlert> CreateObjectAlert(CChartObject* owner) override
     {
         return MakeObjectAlert(owner, services);
     }

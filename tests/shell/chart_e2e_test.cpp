@@ -14,7 +14,7 @@
 #include "platform/record.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
-#include "shell/chartdlgs/datasettings.h"
+#include "shell/chartsettings/datasettings.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
 #include "shell/frame/frameui.h"

@@ -111,7 +111,7 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
 
     const QString path = QDir(folder).filePath(QStringLiteral("look.kct"));
     const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save) { return save ? path : QString(); });
-    frame.Ui().Router().Dispatch(res::cmd::ChartSaveTemplate);
+    frame.Ui().Router().Dispatch(chartcmd::kSaveTemplate);
     SetTemplateFileChooser(kept);
     ASSERT_TRUE(QFile::exists(path));
 
@@ -137,7 +137,7 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
     // The replicate command copies the active chart into a floating chart of the same look.
     Activate(frame, *second);
     const size_t before = frame.Charts().Views().size();
-    frame.Ui().Router().Dispatch(res::cmd::ChartReplicate);
+    frame.Ui().Router().Dispatch(chartcmd::kReplicate);
     const std::vector<CChartView*> views = frame.Charts().Views();
     ASSERT_EQ(views.size(), before + 1);
     CChartView* copy = views.back();

@@ -24,7 +24,7 @@ TEST(ToolKinds, HeaderNamesAndChartFlagsOfEveryKind)
         {1, "TrendLine", kKindOffersAlert},
         {2, "Fibonacci Retracement", 0},
         {3, "DiNapoli Retracement", 0},
-        {4, "Horizontal Line", kKindOffersAlert},
+        {4, "Horizontal Line", kKindOffersAlert | kKindPlacedFromScale},
         {5, "Fibo Spiral", 0},
         {6, "Channel", 0},
         {7, "Vertical Line", kKindSpansPanes},

@@ -86,7 +86,7 @@ TEST_F(ShapesEndToEnd, PitchforkFigureTextAndWaveDrawnWithTheMouseAndBackWithThe
     Place(view, {X(7), Y(6)});
     EXPECT_EQ(ToolOn<CToolSuperWave>(*view), nullptr) << "clicks never complete a wave";
     EXPECT_EQ(driver.Seen(), std::vector<int>{692});
-    ASSERT_TRUE(view->OnCommand(CToolSuperWave::kCompleteCommand));
+    ASSERT_TRUE(view->OnCommand(chartcmd::kPlacePendingTool));
     CToolSuperWave* wave = ToolOn<CToolSuperWave>(*view);
     ASSERT_NE(wave, nullptr);
     ASSERT_EQ(wave->Points().size(), 3u);

@@ -189,6 +189,11 @@ TEST(RatesEndToEnd, FiveServedSymbolsTickAndFlashSurviveAReloadAndARestartAndDri
         EXPECT_EQ(ChartSymbol(chart), QStringLiteral("BTCUSD"));
         frame.Charts().UnlinkFromQuotesWindow(chart);
         EXPECT_FALSE(again.IsLinked(chart));
+        // A drag from the link icon that ends on no rates window leaves the chart unlinked.
+        frame.Charts().LinkChartToQuotesWindowAt(chart, onRates);
+        ASSERT_TRUE(frame.Charts().IsLinkedToQuotesWindow(chart));
+        frame.Charts().LinkChartToQuotesWindowAt(chart, frame.mapToGlobal(QPoint(1, 1)));
+        EXPECT_FALSE(frame.Charts().IsLinkedToQuotesWindow(chart));
         frame.close();
     }
     // A restart brings the window back from the saved page.

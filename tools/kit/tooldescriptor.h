@@ -8,25 +8,23 @@
 #include <cstdint>
 
 #include "resources/commandui.h"
-#include "resources/commands.h"
 
 namespace kh {
 
 // How a tool's command meets the user: its item in the chart menu's "Drawing Tools" and its
-// button on the pointer-tools toolbar, each at its place among the others (0: none), the
-// button's picture and, where the item says it otherwise, its tip. A tool is picked on the
-// active chart: without one the command is grey.
-constexpr res::sCommandUi ToolCommandUi(uint16_t menuPlace, const char16_t* text, uint16_t buttonPlace,
+// button on the pointer-tools toolbar, each at its order among the tools' (0: none; "Deselect
+// tool" stands first, at 10), the button's picture and, where the item says it otherwise, its
+// tip. A tool is picked on the active chart: without one the command is grey.
+constexpr res::sCommandUi ToolCommandUi(uint16_t menuOrder, const char16_t* text, uint16_t buttonOrder,
                                         const char* icon = nullptr, const char16_t* tip = nullptr)
 {
-    return {.menu = menuPlace ? res::eMenu::ChartTools : res::eMenu::None,
-            .menuPlace = menuPlace,
+    return {.menu = {menuOrder ? res::eGroup::DrawingToolsMenu : res::eGroup::None, menuOrder},
             .menuText = text,
-            .toolbar = buttonPlace ? res::IDR_TB_TOOLS : 0,
-            .toolbarPlace = buttonPlace,
+            .toolbar = {buttonOrder ? res::eGroup::PointerTools : res::eGroup::None, buttonOrder},
             .tip = tip,
             .icon = icon,
-            .enable = res::eEnable::WithChart};
+            .enable = res::eEnable::WithChart,
+            .target = res::eTarget::Kind};
 }
 
 struct sToolDescriptor {

@@ -4,6 +4,7 @@
 
 #include "windows/news/newswindows.h"
 #include "windows/windowkinds.h"
+#include "resources/commands.h"
 
 #include <QIODevice>
 
@@ -34,8 +35,8 @@ sWindowKind NewsKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("news");
-    k.command = 33013;
-    k.ui = {.menu = res::eMenu::Market, .menuPlace = 40, .menuText = u"News"};
+    k.command = res::cmd::News;
+    k.ui = {.menu = {res::eGroup::MarketWindows, 40}, .menuText = u"News", .target = res::eTarget::Kind};
     k.section = kNewsSection;
     k.sectionAfter = 60;
     k.readRecord = ReadNewsRecord;

@@ -12,6 +12,7 @@
 
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
+#include "resources/commands.h"
 #include "platform/msgbox.h"
 #include "resources/quotewindows.h"
 #include "resources/resources.h"
@@ -529,8 +530,8 @@ sWindowKind MarketWatchKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("market watch");
-    k.command = 32945;
-    k.ui = {.menu = res::eMenu::Market, .menuPlace = 20, .menuText = u"Market Watch"};
+    k.command = res::cmd::MarketWatch;
+    k.ui = {.menu = {res::eGroup::MarketWindows, 20}, .menuText = u"Market Watch", .target = res::eTarget::Kind};
     k.section = kMarketWatchSection;
     k.sectionAfter = 22;
     k.readRecord = ReadMarketWatchRecord;

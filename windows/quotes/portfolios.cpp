@@ -622,9 +622,9 @@ sWindowKind PortfoliosKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("portfolios");
-    k.command = 32898;
-    k.ui = {.menu = res::eMenu::View, .menuPlace = 140, .menuText = u"Portfolios", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 140, .icon = "portfolio"};
+    k.command = res::cmd::Portfolios;
+    k.ui = {.menu = {res::eGroup::ViewWindows, 40}, .menuText = u"Portfolios", .toolbar = {res::eGroup::MainWindows, 50},
+            .icon = "portfolio", .target = res::eTarget::Kind};
     k.placementFile = QStringLiteral("PortfoliosPlace.dat");
     k.tool.title = QStringLiteral("Portolios");
     k.tool.rect = QRect(5, 510, 520, 200);

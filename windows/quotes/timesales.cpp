@@ -25,6 +25,7 @@
 
 #include "chart/model/gdi.h"
 #include "core/app/appcore.h"
+#include "resources/commands.h"
 #include "core/feed/feedrecords.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
@@ -600,8 +601,8 @@ sWindowKind TimeSalesKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("time & sales");
-    k.command = 32988;
-    k.ui = {.menu = res::eMenu::Market, .menuPlace = 30, .menuText = u"Time && Sales"};
+    k.command = res::cmd::TimeAndSales;
+    k.ui = {.menu = {res::eGroup::MarketWindows, 30}, .menuText = u"Time && Sales", .target = res::eTarget::Kind};
     k.section = kTimeSalesSection;
     k.sectionAfter = 36;
     k.readRecord = ReadTimeSalesRecord;

@@ -90,8 +90,8 @@ sWindowKind VideoGuideKind()
 {
     sWindowKind k;
     k.name = QStringLiteral("video guide");
-    k.command = 32914;
-    k.ui = {.toolbar = res::IDR_MAINFRAME, .toolbarPlace = 220, .tip = u"Video Guide", .icon = "video"};
+    k.command = res::cmd::VideoGuide;
+    k.ui = {.toolbar = {res::eGroup::MainTools, 20}, .tip = u"Video Guide", .icon = "video", .target = res::eTarget::Kind};
     k.tool.title = QStringLiteral("Video Guide");
     k.tool.rect = QRect(25, 100, 300, 400);
     k.tool.placeOnShow = [](QRect area) {

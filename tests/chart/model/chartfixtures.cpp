@@ -47,7 +47,7 @@ void TestHost::ForgetAlert(CBaseAlert* alert)
     alertsWindow.erase(std::remove(alertsWindow.begin(), alertsWindow.end(), alert), alertsWindow.end());
 }
 
-std::unique_ptr<CBaseAlert> TestHost::CreateIndicatorAlert(CChartObject*)
+std::unique_ptr<CBaseAlert> TestHost::CreateObjectAlert(CChartObject*)
 {
     auto a = std::make_unique<FakeAlert>();
     a->confirm = confirmNewAlerts;

@@ -64,7 +64,7 @@ public:
     void ForgetAlert(CBaseAlert* alert) override;
     void UpdateAlertRow(CBaseAlert* alert) override { updatedRows.push_back(alert); }
     void RemoveFromTrafficLight(CChartObject* object) override { trafficLightRemoved.push_back(object); }
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override;
+    std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject*) override;
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<FakeLevel>(); }
     int ChartMaxBars() const override { return 2500; }
     CSymbol* FindOrCreateSymbol(const QString&) override { return nullptr; }
@@ -196,7 +196,12 @@ public:
         const uint32_t kind = m_toolCommands.KindOfCommand(command);
         return kind ? std::optional(sToolCommand{kind, m_toolCommands.IdentityOf(kind).cursor}) : std::nullopt;
     }
-    std::vector<res::sKindCommand> ToolCommands() const override { return m_toolCommands.Commands(); }
+    std::vector<res::sCommand> ToolCommands() const override { return m_toolCommands.Commands(); }
+    uint32_t ToolCommandWithFlag(uint32_t flag) const override
+    {
+        const uint32_t kind = m_kinds.KindWithFlag(flag);
+        return kind ? m_toolCommands.IdentityOf(kind).command : 0;
+    }
 
 private:
     std::unique_ptr<CChartObject> OfFlag(uint32_t flag)

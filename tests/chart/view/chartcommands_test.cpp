@@ -12,7 +12,7 @@
 #include "../model/testkind.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "platform/msgbox.h"
@@ -276,7 +276,9 @@ TEST_F(CommandFixture, TimeframeCommands)
     const struct {
         uint32_t command;
         int period, continuation;
-    } cases[] = {{32816, 1, 0}, {32879, 360, 0}, {32825, 1440, 0}, {33012, 1440, 1}, {32826, 10080, 0}, {32827, 40320, 0}};
+    } cases[] = {{32816, 1, 0},    {32817, 3, 0},    {32818, 5, 0},     {32819, 10, 0},   {32820, 15, 0},
+                 {32821, 30, 0},   {32822, 60, 0},   {32823, 120, 0},   {32824, 240, 0},  {32879, 360, 0},
+                 {32825, 1440, 0}, {33012, 1440, 1}, {32826, 10080, 0}, {32827, 40320, 0}};
     for (const auto& c : cases) {
         host.registry.symbolChanges.clear();
         EXPECT_TRUE(view->OnCommand(c.command));
@@ -638,7 +640,7 @@ TEST_F(CommandFixture, ChartTypeMenuChecksTheCurrentStyle)
     for (const auto& c : cases) {
         s->SetChartStyle(c.style);
         std::unique_ptr<QMenu> menu(view->Commands().MakeChartMenu(nullptr));
-        for (const res::ChartCommand& type : res::ChartTypes()) {
+        for (const res::sCommand& type : res::GroupEntries(Commands(), res::eGroup::ChartTypeMenu)) {
             auto* a = menu->findChild<QAction*>(QString::number(type.id));
             ASSERT_TRUE(a) << type.id;
             EXPECT_EQ(a->isChecked(), type.id == c.checked) << c.style << " " << type.id;

@@ -136,7 +136,12 @@ public:
                 return sToolCommand{kind, 288};
         return std::nullopt;
     }
-    std::vector<res::sKindCommand> ToolCommands() const override { return {}; }
+    std::vector<res::sCommand> ToolCommands() const override { return {}; }
+    // The vertical line is placed from the time axis, the horizontal line from a scale's strip.
+    uint32_t ToolCommandWithFlag(uint32_t flag) const override
+    {
+        return flag == kKindSpansPanes ? 32970 : flag == kKindPlacedFromScale ? 32876 : 0;
+    }
 
 private:
     IChartObjectFactory& m_objects;

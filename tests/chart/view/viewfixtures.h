@@ -13,7 +13,7 @@
 #include "../model/seriesfixtures.h"
 #include "chart/model/basedata.h"
 #include "chart/model/chartservices.h"
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 #include "chart/view/chartview.h"
 
 namespace kh::test {

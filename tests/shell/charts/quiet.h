@@ -20,7 +20,7 @@ public:
     void ForgetAlert(CBaseAlert*) override {}
     void UpdateAlertRow(CBaseAlert*) override {}
     void RemoveFromTrafficLight(CChartObject*) override {}
-    std::unique_ptr<CBaseAlert> CreateIndicatorAlert(CChartObject*) override { return nullptr; }
+    std::unique_ptr<CBaseAlert> CreateObjectAlert(CChartObject*) override { return nullptr; }
     std::shared_ptr<ILinkedLevel> CreateLevel() override { return std::make_shared<CLevel>(); }
     const sGlyphStrip* GlyphStrip() const override { return nullptr; }
     int ChartMaxBars() const override { return 2500; }

@@ -4,7 +4,7 @@
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
 #include "platform/msgbox.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/messagedlgs.h"
 #include "shell/settings/settings.h"

@@ -177,9 +177,9 @@ TEST(FrameMenus, EveryItemIsAnActionCarryingItsIdAndReachesItsHandler)
     const struct {
         uint32_t id;
         const char* tip;
-    } tips[] = {{32804, "Overlay Symbol..."},   {ChartKPaintStrategies, "KPaint Trading Strategies\u2026"},
+    } tips[] = {{32804, "Overlay Symbol..."},   {chartcmd::kKPaintStrategies, "KPaint Trading Strategies\u2026"},
                 {32847, "Shift Back for 1 bar"}, {32882, "Zoom in Chart"},
-                {ChartGoToDate, "Scroll chart to Date"}, {32817, "3 min"},
+                {chartcmd::kGoToDate, "Scroll chart to Date"}, {32817, "3 min"},
                 {32828, "Change Symbol/Timeframe..."},  {32858, "Point & Figure"},
                 {32839, "Deselect tool"}};
     for (const auto& t : tips)
@@ -207,8 +207,8 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     } cases[] = {
         {Qt::Key_F9, Qt::NoModifier, FullScreen},   {Qt::Key_F9, Qt::NoModifier, FullScreen},
         {Qt::Key_N, Qt::ControlModifier, PageNew},  {Qt::Key_W, Qt::ControlModifier, PageSwitch},
-        {Qt::Key_I, Qt::ControlModifier, ChartAddIndicator}, {Qt::Key_F5, Qt::NoModifier, ReplaceInCharts},
-        {Qt::Key_F6, Qt::NoModifier, ReplaceInQuotes}, {Qt::Key_G, Qt::ControlModifier, ChartGoToDate},
+        {Qt::Key_I, Qt::ControlModifier, chartcmd::kAddStudy}, {Qt::Key_F5, Qt::NoModifier, ReplaceInCharts},
+        {Qt::Key_F6, Qt::NoModifier, ReplaceInQuotes}, {Qt::Key_G, Qt::ControlModifier, chartcmd::kGoToDate},
     };
     // Chart commands are enabled only with a chart: give the frame one.
     auto* chart = new FakeChart;
@@ -227,7 +227,7 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     }
     EXPECT_EQ(frameCommands, (std::vector<uint32_t>{PageSwitch, ReplaceInCharts, ReplaceInQuotes}));
     // Commands the frame has no row for went to the active chart.
-    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{ChartAddIndicator, ChartGoToDate}));
+    EXPECT_EQ(chart->commands, (std::vector<uint32_t>{chartcmd::kAddStudy, chartcmd::kGoToDate}));
 }
 
 TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChild)
@@ -909,13 +909,13 @@ TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
 {
     Frame f;
     f.Ui().OnIdle();
-    for (uint32_t id : {32816u, 32829u, 32838u, ChartZoom, ChartCrop})
+    for (uint32_t id : {32816u, 32829u, 32838u, chartcmd::kDigitalZoom, chartcmd::kCrop})
         EXPECT_FALSE(f.Router().Action(id)->isEnabled()) << id;
     // HSI, the trade plan and the wave count have no button, on purpose; Market Profile's is hidden.
     for (uint32_t id : {33048u, 33049u, 33051u})
         EXPECT_FALSE(f.Ui().ToolBar(res::IDR_TB_TOOLS)->actions().contains(f.Router().Action(id))) << id;
     EXPECT_FALSE(f.Router().Action(33044)->isVisible());
-    EXPECT_FALSE(f.Router().Action(MainGrey1)->isEnabled());
+    EXPECT_FALSE(f.Router().Action(Undo)->isEnabled());
 
     auto* chart = new FakeChart;
     chart->state.toolCommand = 32838;  // trend line
@@ -925,12 +925,12 @@ TEST(FrameIdle, ChartButtonsFollowTheActiveChart)
     sub->show();
     f.frame->MdiClient()->setActiveSubWindow(sub);
     f.Ui().OnIdle();
-    for (uint32_t id : {32816u, 32829u, 32838u, ChartCrop})
+    for (uint32_t id : {32816u, 32829u, 32838u, chartcmd::kCrop})
         EXPECT_TRUE(f.Router().Action(id)->isEnabled()) << id;
     EXPECT_TRUE(f.Router().IsChecked(32838));
     EXPECT_FALSE(f.Router().IsChecked(32870));
-    EXPECT_TRUE(f.Router().IsChecked(ChartZoom));
-    EXPECT_FALSE(f.Router().IsChecked(ChartToolsShown));
+    EXPECT_TRUE(f.Router().IsChecked(chartcmd::kDigitalZoom));
+    EXPECT_FALSE(f.Router().IsChecked(chartcmd::kToggleTools));
 
     // Language check mark and the message pane.
     EXPECT_TRUE(f.Router().IsChecked(LangEnglish));

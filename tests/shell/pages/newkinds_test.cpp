@@ -152,8 +152,8 @@ sWindowKind TestNoteKind()
     k.name = QStringLiteral("test note");
     k.command = CTestNoteWindow::kCommand;
     // After "News" in the market menu; after "Portfolios" on the main bar.
-    k.ui = {.menu = res::eMenu::Market, .menuPlace = 50, .menuText = u"Test &Note", .toolbar = res::IDR_MAINFRAME,
-            .toolbarPlace = 150, .icon = "tool-hsi"};
+    k.ui = {.menu = {res::eGroup::MarketWindows, 50}, .menuText = u"Test &Note", .toolbar = {res::eGroup::MainWindows, 60},
+            .icon = "tool-hsi", .target = res::eTarget::Kind};
     k.section = CTestNoteWindow::kSection;
     k.sectionAfter = kTailSection;
     k.readRecord = ReadTestNote;

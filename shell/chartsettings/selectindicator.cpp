@@ -1,4 +1,4 @@
-#include "shell/chartdlgs/selectindicator.h"
+#include "shell/chartsettings/selectindicator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/chartdlgs/viewdlgs.h"
+#include "shell/chartsettings/viewdlgs.h"
 
 #include "chart/model/basedata.h"
 #include "chart/model/charthost.h"
@@ -6,10 +6,10 @@
 #include "chart/model/pricescale.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
-#include "resources/chartdlgs.h"
+#include "resources/chartdialogids.h"
 #include "resources/resource.h"
 #include "chart/model/chartservices.h"
-#include "shell/chartdlgs/objectsmanager.h"
+#include "shell/chartsettings/objectsmanager.h"
 #include "ui/swatch.h"
 #include "ui/dialogkit.h"
 

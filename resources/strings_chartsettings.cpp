@@ -1,6 +1,6 @@
 // Built-in English texts of the chart dialogs and the data settings sheet.
 
-#include "resources/chartdlgs.h"
+#include "resources/chartdialogids.h"
 #include "resources/resource.h"
 #include "resources/strings_internal.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// The dialogs the chart commands open, as the main window provides them.
+// What opens the dialogs the chart commands ask for (chart/view/dialoginterface.h): the main
+// window's answer, over the dialogs of shell/chartsettings/.
 
-#include "chart/view/chartdialogs.h"
+#include "chart/view/dialoginterface.h"
 
 class QWidget;
 

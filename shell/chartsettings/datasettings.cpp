@@ -1,4 +1,4 @@
-#include "shell/chartdlgs/datasettings.h"
+#include "shell/chartsettings/datasettings.h"
 
 #include "chart/model/charthost.h"
 #include "chart/model/chartservices.h"
@@ -6,7 +6,7 @@
 #include "core/kit/helpers.h"
 #include "indicators/sheetkit/indicatorsheet.h"
 #include "indicators/sheetkit/levels.h"
-#include "resources/chartdlgs.h"
+#include "resources/chartdialogids.h"
 #include "resources/resource.h"
 #include "resources/sheetstrings.h"
 #include "ui/dialogkit.h"

@@ -1,7 +1,7 @@
-#include "shell/chartdlgs/chartsettings.h"
+#include "shell/chartsettings/chartsettings.h"
 
 #include "chart/view/chartview.h"
-#include "resources/chartdlgs.h"
+#include "resources/chartdialogids.h"
 #include "resources/resource.h"
 #include "ui/numberfield.h"
 #include "ui/swatch.h"

@@ -15,7 +15,7 @@
 #include "../../chart/view/viewfixtures.h"
 #include "chart/model/objectview.h"
 #include "platform/msgbox.h"
-#include "shell/chartdlgs/datasettings.h"
+#include "shell/chartsettings/datasettings.h"
 #include "ui/swatch.h"
 #include "shell/settings/settings.h"
 #include "tests/shell/login_support.h"

@@ -1,4 +1,4 @@
-#include "shell/chartdlgs/objectsmanager.h"
+#include "shell/chartsettings/objectsmanager.h"
 
 #include "chart/model/chartobject.h"
 #include "chart/model/gdi.h"
@@ -6,7 +6,7 @@
 #include "chart/model/objectview.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
-#include "resources/chartdlgs.h"
+#include "resources/chartdialogids.h"
 #include "resources/icons/icons.h"
 #include "resources/resources.h"
 #include "ui/swatch.h"

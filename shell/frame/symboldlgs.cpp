@@ -1,4 +1,4 @@
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"

@@ -1,4 +1,4 @@
-#include "shell/chartdialogs.h"
+#include "shell/chartdialogopener.h"
 #include "windows/rates/addsymboldlg.h"
 
 #include <algorithm>
@@ -9,11 +9,11 @@
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartview.h"
-#include "shell/chartdlgs/chartsettings.h"
-#include "shell/chartdlgs/objectsmanager.h"
-#include "shell/chartdlgs/viewdlgs.h"
+#include "shell/chartsettings/chartsettings.h"
+#include "shell/chartsettings/objectsmanager.h"
+#include "shell/chartsettings/viewdlgs.h"
 #include "shell/chartwindows.h"
-#include "shell/frame/chartdlgs.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/frame/exchangeswnd.h"
 #include "shell/frame/frameui.h"
 #include "shell/frameservices.h"

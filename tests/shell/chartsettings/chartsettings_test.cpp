@@ -20,11 +20,11 @@
 #include "../../chart/view/viewfixtures.h"
 #include "chart/model/objectview.h"
 #include "platform/msgbox.h"
-#include "shell/chartdlgs/chartsettings.h"
-#include "shell/chartdlgs/objectsmanager.h"
+#include "shell/chartsettings/chartsettings.h"
+#include "shell/chartsettings/objectsmanager.h"
 #include "ui/swatch.h"
-#include "shell/chartdlgs/selectindicator.h"
-#include "shell/chartdlgs/viewdlgs.h"
+#include "shell/chartsettings/selectindicator.h"
+#include "shell/chartsettings/viewdlgs.h"
 #include "tests/shell/login_support.h"
 
 namespace kh::test {
@@ -46,7 +46,7 @@ public:
     QString condition = QStringLiteral("Cross up");
 };
 
-struct ChartDlgs : ::testing::Test {
+struct ChartSettingsDialogs : ::testing::Test {
     TestViewHost host;
     std::unique_ptr<CChartView> view;
     std::vector<std::unique_ptr<CHistory>> histories;
@@ -54,7 +54,7 @@ struct ChartDlgs : ::testing::Test {
     ColourPicker oldPicker;
     std::vector<COLORREF> picks;
 
-    ChartDlgs()
+    ChartSettingsDialogs()
     {
         view = std::make_unique<CChartView>(host);
         view->resize(600, 400);
@@ -66,7 +66,7 @@ struct ChartDlgs : ::testing::Test {
             return true;
         });
     }
-    ~ChartDlgs() override
+    ~ChartSettingsDialogs() override
     {
         view.reset();
         SetColourPicker(oldPicker);
@@ -126,7 +126,7 @@ struct ChartDlgs : ::testing::Test {
 
 // ---------------------------------------------------------------- Chart's Settings
 
-TEST_F(ChartDlgs, ChartSettingsGoIntoTheChartOnOk)
+TEST_F(ChartSettingsDialogs, ChartSettingsGoIntoTheChartOnOk)
 {
     Series();
     picks = {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707};
@@ -169,7 +169,7 @@ TEST_F(ChartDlgs, ChartSettingsGoIntoTheChartOnOk)
     EXPECT_EQ(view->Look().label, QStringLiteral("My chart"));
 }
 
-TEST_F(ChartDlgs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
+TEST_F(ChartSettingsDialogs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
 {
     Series();
     const struct {
@@ -193,7 +193,7 @@ TEST_F(ChartDlgs, ScrollBarModesShowTheScrollerOnlyWhenAlways)
     }
 }
 
-TEST_F(ChartDlgs, SecondsThatAreNoWholeNumberAreRefusedWhileTheyCanBeEdited)
+TEST_F(ChartSettingsDialogs, SecondsThatAreNoWholeNumberAreRefusedWhileTheyCanBeEdited)
 {
     const struct {
         int mode;
@@ -220,7 +220,7 @@ TEST_F(ChartDlgs, SecondsThatAreNoWholeNumberAreRefusedWhileTheyCanBeEdited)
     }
 }
 
-TEST_F(ChartDlgs, ChartSettingsCancelChangesNothing)
+TEST_F(ChartSettingsDialogs, ChartSettingsCancelChangesNothing)
 {
     Series();
     view->Look().label = QStringLiteral("kept");
@@ -242,7 +242,7 @@ TEST_F(ChartDlgs, ChartSettingsCancelChangesNothing)
     EXPECT_EQ(after.label, QStringLiteral("kept"));
 }
 
-TEST_F(ChartDlgs, GradientCheckBoxesPaintAndEnableTheirSwatches)
+TEST_F(ChartSettingsDialogs, GradientCheckBoxesPaintAndEnableTheirSwatches)
 {
     sChartAppearance a;
     a.secondary = 0x0000FF;  // red
@@ -269,7 +269,7 @@ TEST_F(ChartDlgs, GradientCheckBoxesPaintAndEnableTheirSwatches)
     EXPECT_EQ(Centre(dlg.Swatch(1583)), QColor(0, 0, 255));
 }
 
-TEST_F(ChartDlgs, LongLabelsAreCut)
+TEST_F(ChartSettingsDialogs, LongLabelsAreCut)
 {
     Series();
     sChartAppearance a = ChartAppearanceOf(*view);
@@ -282,7 +282,7 @@ TEST_F(ChartDlgs, LongLabelsAreCut)
     EXPECT_EQ(view->Look().label.size(), 255) << "the chart record holds 255 characters";
 }
 
-TEST_F(ChartDlgs, RenameAreaGivesTheNameOnOkOnly)
+TEST_F(ChartSettingsDialogs, RenameAreaGivesTheNameOnOkOnly)
 {
     const struct {
         int button;
@@ -305,11 +305,11 @@ TEST_F(ChartDlgs, RenameAreaGivesTheNameOnOkOnly)
 
 // The chart commands as the chart window runs them, over the test chart.
 struct Commands : IObjectsManagerCommands {
-    ChartDlgs& t;
+    ChartSettingsDialogs& t;
     std::vector<CChartObjectView*> properties;
     int adds = 0;
     int removeAll = 0;
-    explicit Commands(ChartDlgs& test) : t(test) {}
+    explicit Commands(ChartSettingsDialogs& test) : t(test) {}
     void AddStudy() override
     {
         ++adds;
@@ -334,7 +334,7 @@ QStringList Column(QTreeWidget* list, int column)
     return out;
 }
 
-TEST_F(ChartDlgs, ObjectsManagerListsEveryObjectWithLabelSourceAndImage)
+TEST_F(ChartSettingsDialogs, ObjectsManagerListsEveryObjectWithLabelSourceAndImage)
 {
     CBaseData* s = Series();
     CTestKind* sum = Add(s);
@@ -394,7 +394,7 @@ TEST_F(ChartDlgs, ObjectsManagerListsEveryObjectWithLabelSourceAndImage)
     EXPECT_FALSE(In<QWidget>(&dlg, 1365)->isEnabled()) << "Help does nothing";
 }
 
-TEST_F(ChartDlgs, StampedChartsShowLockedAndHidden)
+TEST_F(ChartSettingsDialogs, StampedChartsShowLockedAndHidden)
 {
     CBaseData* s = Series();
     CTestKind* sum = Add(s);
@@ -414,7 +414,7 @@ TEST_F(ChartDlgs, StampedChartsShowLockedAndHidden)
     EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Len: 3"));
 }
 
-TEST_F(ChartDlgs, ChartsLockedForTheUserListOnlyToolsAndRefuseStudyProperties)
+TEST_F(ChartSettingsDialogs, ChartsLockedForTheUserListOnlyToolsAndRefuseStudyProperties)
 {
     CBaseData* s = Series();
     Add(s);
@@ -446,7 +446,7 @@ TEST_F(ChartDlgs, ChartsLockedForTheUserListOnlyToolsAndRefuseStudyProperties)
 
 // ---------------------------------------------------------------- choose data, go to, link
 
-TEST_F(ChartDlgs, ChooseDataListsOnlyMainSeries)
+TEST_F(ChartSettingsDialogs, ChooseDataListsOnlyMainSeries)
 {
     CBaseData* s = Series();
     Add(s);
@@ -475,7 +475,7 @@ TEST_F(ChartDlgs, ChooseDataListsOnlyMainSeries)
     }
 }
 
-TEST_F(ChartDlgs, GoToShowsTheLocalTimeAndGivesUtc)
+TEST_F(ChartSettingsDialogs, GoToShowsTheLocalTimeAndGivesUtc)
 {
     host.host.offsetHours = 2;
     const FILETIME local = Utc(3, 14, 30);
@@ -509,7 +509,7 @@ TEST(LocalToUtc, InvertsTheDisplayZone)
     EXPECT_EQ(LocalToUtc(t, nullptr), t);
 }
 
-TEST_F(ChartDlgs, LinkScaleOffersTheFreeScalesOfThePane)
+TEST_F(ChartSettingsDialogs, LinkScaleOffersTheFreeScalesOfThePane)
 {
     CBaseData* s = Series();
     CChartArea* pane = PaneOfSeries(s);
@@ -536,7 +536,7 @@ TEST_F(ChartDlgs, LinkScaleOffersTheFreeScalesOfThePane)
     EXPECT_TRUE(boxes.Calls().size() == 1);
 }
 
-TEST_F(ChartDlgs, TheOnlyViewOfAPaneHasNoScalesToLink)
+TEST_F(ChartSettingsDialogs, TheOnlyViewOfAPaneHasNoScalesToLink)
 {
     CBaseData* s = Series();
     ModalDriver driver;
@@ -556,12 +556,12 @@ TEST_F(ChartDlgs, TheOnlyViewOfAPaneHasNoScalesToLink)
 
 // The KPaint layer's part, as the chart window will run it over the test chart.
 struct FiberCommands : IFiberCommands {
-    ChartDlgs& t;
+    ChartSettingsDialogs& t;
     bool sheetOk = true;
     bool deleteRefused = false;
     int edits = 0;
     int layers = 0;
-    explicit FiberCommands(ChartDlgs& test) : t(test) {}
+    explicit FiberCommands(ChartSettingsDialogs& test) : t(test) {}
     QString ConditionName(const CChartObject* f) const override { return static_cast<const CTestFiber*>(f)->condition; }
     CChartObject* AddFiber() override
     {
@@ -586,7 +586,7 @@ struct FiberCommands : IFiberCommands {
     void RefreshLayers() override { ++layers; }
 };
 
-TEST_F(ChartDlgs, KPaintConditionsAddModifyAndRemove)
+TEST_F(ChartSettingsDialogs, KPaintConditionsAddModifyAndRemove)
 {
     CBaseData* s = Series();
     Add(s);
@@ -644,7 +644,7 @@ TEST_F(ChartDlgs, KPaintConditionsAddModifyAndRemove)
 
 // ---------------------------------------------------------------- Select Indicator
 
-TEST_F(ChartDlgs, IndicatorPickerOffersTheChartsObjectsBeforeTheCount)
+TEST_F(ChartSettingsDialogs, IndicatorPickerOffersTheChartsObjectsBeforeTheCount)
 {
     CBaseData* s = Series();
     Add(s);
