@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -50,13 +49,7 @@ int main(int argc, char* argv[])
         kh::CMainFrame frame(profile);
         if (!frame.OnCreate())
             return 0;
-        // The stored placement; without one the window opens maximised.
-        if (!frame.Ui().ApplyMainPlacement(kh::SW_SHOWNORMAL)) {
-            // Without a window manager (Xvfb) "maximized" means nothing: fill the screen ourselves.
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                frame.setGeometry(screen->availableGeometry());
-            frame.showMaximized();
-        }
+        frame.Ui().ShowMainWindow(kh::SW_SHOWNORMAL);
         if (!chartSymbol.isEmpty())
             if (kh::CChartView* chart = frame.OpenChart(chartSymbol, chartPeriod))
                 if (QWidget* sub = chart->parentWidget())

@@ -138,15 +138,16 @@ bool CMainFrame::OnCreate()
     m_pages->Load();
     m_outputs = std::make_unique<CFrameOutputs>(*this, *m_pages);
 
+    // Before the first tick: the tick stores this build as the last version run.
+    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER) {
+        m_outputs->ShowNewVersionDescription();
+        m_ui->ShowGuidePopup();
+    }
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     m_timer->start();
     OnTimer();
-    if (m_settings.Settings().LastVersion != KH_BUILD_NUMBER) {
-        m_outputs->ShowNewVersionDescription();
-        m_ui->ShowGuidePopup();
-    }
     m_ui->OnIdle();
     return true;
 }
@@ -236,6 +237,12 @@ void CMainFrame::OnTimer()
         m_outputs->OnTimer(now);
     if (!m_syntheticWarned && m_core->Synthetics().GetCount() > 0)
         WarnSyntheticOnce(true);
+    // Kept when they change, not only at the close: a run that is killed loses none of them.
+    // The placement files of the tool windows stay the close's.
+    if (!m_settingsSaved && m_settings.HasUnsavedChanges()) {
+        m_settings.Settings().LastNewsID = m_core->DataFeed()->LastNewsId();
+        m_settings.Save();
+    }
     const CDataFeed& feed = *m_core->DataFeed();
     // Connected without a login (cancelled, refused, or still on its way) is not "Connected":
     // no data comes.

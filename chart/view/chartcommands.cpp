@@ -688,6 +688,9 @@ void CChartCommandHandler::RebindMainSeries(CChartObjectView* view, const QStrin
     m_v.Host().Registry().ChangeDataSymbol(view->GetObject(), view, symbol, period, continuous);
     if (leaveScale)
         view->UnlinkScale();
+    // The series' scale takes its new key too: the next change finds the tools drawn meanwhile
+    // by it.
+    view->SetScaleAtom(view->GetScaleAtom());
     RetagToolScales(noted, view->GetScaleAtom());
     m_v.Host().SetLayersView(&m_v);
     m_v.RefreshObjectStates();
@@ -727,7 +730,13 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
     if (!d || symbol.isEmpty() || !d->DropSymbol(m_v, symbol, newSeries))
         return;
     if (!newSeries) {
-        m_v.SetSymbol(symbol, 0);
+        // The chart's one series takes the symbol as "Change Symbol/Timeframe" gives it one: its
+        // drawing tools move to the new scale with it. Several series: nothing changes.
+        const std::vector<CChartObjectView*> mains = MainSeriesViews();
+        if (mains.size() != 1)
+            return;
+        CChartObject* series = mains.front()->GetObject();
+        RebindMainSeries(mains.front(), symbol, PeriodOf(series), series->GetContinuousMode(), false);
         return;
     }
     // A second series is an overlay, refused on a locked chart as the overlay command is.

@@ -501,6 +501,21 @@ bool CFrameUi::ApplyMainPlacement(uint32_t showCmd)
     return true;
 }
 
+void CFrameUi::ShowMainWindow(uint32_t showCmd)
+{
+    if (ApplyMainPlacement(showCmd))
+        return;
+    // The first start opens maximised. Its normal rectangle, where un-maximising brings it, lies
+    // inside the work area with room around it for the frame the window manager adds: the whole
+    // work area would put the title bar above the screen.
+    if (const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        m_window.setGeometry(area.adjusted(area.width() / 10, area.height() / 10, -area.width() / 10,
+                                           -area.height() / 10));
+    }
+    m_window.showMaximized();
+}
+
 void CFrameUi::RegisterHandlers()
 {
     CCommandRouter& r = *m_router;

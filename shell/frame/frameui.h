@@ -73,6 +73,8 @@ public:
     // Applies "MainWndPl.dat" with the program's show command; false without the file. The
     // main window is never hidden by it: a stored hidden state opens it normal.
     bool ApplyMainPlacement(uint32_t showCmd);
+    // Shows the main window at start: the stored placement, else maximised.
+    void ShowMainWindow(uint32_t showCmd);
 
     void OnIdle();
 

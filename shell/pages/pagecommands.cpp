@@ -14,6 +14,7 @@
 
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
+#include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
@@ -38,6 +39,17 @@ namespace {
 const QString kPlusTab = QStringLiteral("+");
 
 bool IsPlusTab(const QTabBar* tabs, int index) { return tabs->tabData(index).toString() == kPlusTab; }
+
+// The layers window shows the chart in front on the page just read, or nothing: the charts that
+// became active while the page opened were handed to it before they had their objects.
+void ShowLayersOfChartInFront(IChartShell& frame)
+{
+    const QMdiArea* mdi = frame.MdiClient();
+    if (auto* front = mdi ? qobject_cast<CChartFrame*>(mdi->currentSubWindow()) : nullptr)
+        frame.SetLayersView(&front->View());
+    else
+        frame.ClearLayersView();
+}
 
 } // namespace
 
@@ -218,8 +230,10 @@ void CPageCommands::ShowAddedPage(CWorkspace* page)
 
 void CPageCommands::LoadPageOrClose(CWorkspace* page)
 {
-    if (page->LoadWithRestore())
+    if (page->LoadWithRestore()) {
+        ShowLayersOfChartInFront(m_frame);
         return;
+    }
     qWarning("page %s: %s", qPrintable(page->FileName()), qPrintable(page->LastError()));
     ReportPageLoadError();
     page->CloseAllWindows();

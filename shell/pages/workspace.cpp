@@ -660,6 +660,8 @@ void CWorkspace::CloseAllWindows()
     m_frame.Registries().ClearToolRegistry();
     m_frame.Registries().ClearObjectRegistry();
     m_onDisk.clear();
+    // Its rows named the views just closed.
+    m_frame.ClearLayersView();
 }
 
 bool CWorkspace::WriteCurrentValues()

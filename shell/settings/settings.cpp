@@ -5,6 +5,8 @@
 
 #include "platform/registry.h"
 
+#include <QScopeGuard>
+
 namespace kh {
 
 namespace {
@@ -46,6 +48,7 @@ CSettingsStore::CSettingsStore(QString rootKey) : m_root(std::move(rootKey)) {}
 void CSettingsStore::Load()
 {
     sMainSettings& s = m_settings;
+    const auto read = qScopeGuard([this] { m_stored = m_settings; });
     auto root = reg::Key::Open(m_root);
     if (!root)
         return;
@@ -99,9 +102,17 @@ void CSettingsStore::Load()
     }
 }
 
+bool CSettingsStore::HasUnsavedChanges() const
+{
+    return m_settings != m_stored || m_settings.LastVersion != KH_BUILD_NUMBER;
+}
+
 void CSettingsStore::Save()
 {
     sMainSettings& s = m_settings;
+    // Tried once per change: a registry that refuses is not written again every tick.
+    s.LastVersion = KH_BUILD_NUMBER;
+    m_stored = s;
     auto root = reg::Key::Create(m_root);
     auto popup = root ? root->CreateSub(kPopupWindows) : std::nullopt;
     if (!popup)
@@ -137,7 +148,6 @@ void CSettingsStore::Save()
     for (const auto& [name, value] : dwords)
         k.SetDword(QLatin1String(name), value);
     k.SetString(QStringLiteral("TradeFolder"), s.TradeFolder);
-    s.LastVersion = KH_BUILD_NUMBER;
     k.SetDword(QStringLiteral("LastVersion"), s.LastVersion);
 
     if (auto ms = root->CreateSub(kMetaStock)) {

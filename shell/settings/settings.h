@@ -45,6 +45,8 @@ struct sMainSettings {
     // Placements of the layers and the symbols-and-exchanges windows, when stored.
     std::optional<PlacementBlock> LayersPlacement;
     std::optional<PlacementBlock> ExchangesPlacement;
+
+    bool operator==(const sMainSettings&) const = default;
 };
 
 class CSettingsStore {
@@ -66,8 +68,12 @@ public:
 
     // Fills the settings from the registry once, at start.
     void Load();
-    // Writes them back when the main window closes; LastVersion becomes the program's build.
+    // Writes them back when the main window closes, and whenever they changed while it runs;
+    // LastVersion becomes the program's build.
     void Save();
+    // Whether they differ from what was last read or written, or this build is not the stored
+    // last version yet (its guide has been shown).
+    bool HasUnsavedChanges() const;
     // After the workspace index is read: an ActivePage outside [0, count) becomes 0.
     void ClampActivePage(int workspaceCount);
 
@@ -87,6 +93,8 @@ public:
 private:
     QString m_root;
     sMainSettings m_settings;
+    // As last read or written.
+    sMainSettings m_stored;
 };
 
 } // namespace kh

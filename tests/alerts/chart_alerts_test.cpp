@@ -14,6 +14,7 @@
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
 #include "platform/msgbox.h"
+#include "resources/resource.h"
 #include "shell/charts/registries.h"
 #include "shell/chartwindows.h"
 #include "shell/frame/commandrouter.h"
@@ -30,6 +31,8 @@
 #include "tools/trend.h"
 #include "windows/rates/addsymboldlg.h"
 #include "core/symbols/symbol.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -300,40 +303,59 @@ TEST_F(ChartAlerts, SetAlertInTheMenusOfTheLineToolsAndTheRowFollowsADraggedLine
     EXPECT_EQ(window->View()->Model().rowCount(), rowsBefore + 1);
 }
 
-// "Change Symbol/Timeframe..." moves the chart with a line and its alert to another symbol of
-// five decimals: the title names the new symbol's description once its record has come, and
-// the line (on the new series' scale) and its alert's text keep five decimals, where a line left
-// on a scale no series has falls to four.
+// "Change Symbol/Timeframe..." and a symbol dropped with "Change current symbol on chart" move
+// the chart with a line and its alert to another symbol of five decimals: the title names the
+// new symbol's description once its record has come, and the line (on the new series' scale)
+// and its alert's text keep five decimals, where a line left on a scale no series has falls to
+// four.
 TEST_F(ChartAlerts, ChangingTheSymbolKeepsTheLineAlertsDecimalsAndRetitlesTheChart)
 {
-    ASSERT_TRUE(chart->OnCommand(kDrawHorizontalLine));
-    Click({pane.left() + (chart->GetPlotRight() - pane.left()) / 5, pane.bottom() - 4});
-    CChartObjectView* hlView = ViewOf<CToolHL>();
-    ASSERT_TRUE(hlView);
-    CChartObject* line = hlView->GetObject();
-    auto made = MakeObjectAlert(line, window->Services());
-    auto* alert = dynamic_cast<CToolAlert*>(made.get());
-    ASSERT_TRUE(alert);
-    alert->SetEnabled(false);
-    line->AttachAlert(std::move(made));
     const QRegularExpression fiveDecimals(QStringLiteral("\\[\\d+\\.\\d{5}\\]$"));
-    ASSERT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
+    const struct {
+        const char* road;
+        QString symbol;
+        std::function<void(CChartView&, kh::test::ModalDriver&)> change;
+    } roads[] = {
+        {"Change Symbol/Timeframe", QStringLiteral("USDCHF"),
+         [](CChartView& c, kh::test::ModalDriver& driver) {
+             driver.Then(int(CAddSymbolDlg::kDlg), [](QDialog* d) {
+                 kh::test::Type(d, 1022, QStringLiteral("USDCHF"));
+                 kh::test::Click(d, 1);
+             });
+             c.Commands().ChangeSymbolPeriod();
+         }},
+        {"a dropped symbol", QStringLiteral("GBPUSD"),
+         [](CChartView& c, kh::test::ModalDriver& driver) {
+             driver.Then(int(res::IDD_DRAG_TO_CHART), [](QDialog* d) { kh::test::Click(d, 1); });
+             c.Commands().DropSymbol(QStringLiteral("GBPUSD"));
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(chart->OnCommand(kDrawHorizontalLine));
+        Click({pane.left() + (chart->GetPlotRight() - pane.left()) / 5, pane.bottom() - 4});
+        CChartObjectView* hlView = ViewOf<CToolHL>();
+        ASSERT_TRUE(hlView);
+        CChartObject* line = hlView->GetObject();
+        auto made = MakeObjectAlert(line, window->Services());
+        auto* alert = dynamic_cast<CToolAlert*>(made.get());
+        ASSERT_TRUE(alert);
+        alert->SetEnabled(false);
+        line->AttachAlert(std::move(made));
+        ASSERT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
 
-    kh::test::ModalDriver driver;
-    driver.Then(int(CAddSymbolDlg::kDlg), [](QDialog* d) {
-        kh::test::Type(d, 1022, QStringLiteral("USDCHF"));
-        kh::test::Click(d, 1);
-    });
-    chart->Commands().ChangeSymbolPeriod();
-    ASSERT_TRUE(driver.Done());
-    const CSymbol* symbol = (*run)->FindOrCreateSymbol(QStringLiteral("USDCHF"));
-    ASSERT_TRUE(symbol);
-    EXPECT_TRUE(kh::test::WaitFor([&] {
-        return symbol->IsInfoReceived() && chart->Title() == QStringLiteral("USDCHF, 1 min - ") + symbol->GetDescription();
-    }, 20000)) << chart->Title().toStdString();
-    EXPECT_EQ(line->GetScaleAtom(), chart->GetOnlyMainSeries()->GetScaleAtom());
-    EXPECT_EQ(line->GetDigits(), 5);
-    EXPECT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
+        kh::test::ModalDriver driver;
+        r.change(*chart, driver);
+        ASSERT_TRUE(driver.Done());
+        const CSymbol* symbol = (*run)->FindOrCreateSymbol(r.symbol);
+        ASSERT_TRUE(symbol);
+        EXPECT_TRUE(kh::test::WaitFor([&] {
+            return symbol->IsInfoReceived() && chart->Title() == r.symbol + QStringLiteral(", 1 min - ") + symbol->GetDescription();
+        }, 20000)) << chart->Title().toStdString();
+        EXPECT_EQ(line->GetScaleAtom(), chart->GetOnlyMainSeries()->GetScaleAtom());
+        EXPECT_EQ(line->GetDigits(), 5);
+        EXPECT_TRUE(fiveDecimals.match(alert->GetConditionText()).hasMatch()) << alert->GetConditionText().toStdString();
+    }
 
     // The page left and opened again: the chart read back has its title whole at once.
     const QString title = chart->Title();

@@ -1562,9 +1562,11 @@ private:
                 QTest::mouseClick(cancel, Qt::LeftButton);
         });
         MainWindowShown();
-        // The kill came before the settings said it was seen.
-        CloseTheGuide();
-        Menu(QStringLiteral("View"), QStringLiteral("Layers"));
+        // Shown before the kill, the layers window comes back: its shown flag was kept then.
+        Wait(QStringLiteral("the layers window shown again"), 15000, [](QString& why) {
+            why = QStringLiteral("no window \"Layers\"");
+            return VisibleWindow(QStringLiteral("Layers")) != nullptr;
+        });
         Wait(QStringLiteral("the chart maximised with the line and Parabolic SAR"), 30000, [this](QString& why) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
@@ -1578,6 +1580,7 @@ private:
             return sub && sub->isMaximized() && !layers.filter(QRegularExpression(QStringLiteral("^Hor"))).isEmpty() &&
                    !layers.filter(QStringLiteral("Parabolic")).isEmpty();
         });
+        GuideStaysClosedAfterTheKill();
         const QString pages = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/KavelHalvora/Pages/");
         Act(QStringLiteral("remember the page files"), [this, pages] {
             m_pageFiles = QDir(pages).entryList({QStringLiteral("*.kpg")}, QDir::Files);
@@ -1612,7 +1615,17 @@ private:
         Quit();
     }
 
-    // The new-version guide, which comes up over the main window until a start ended well.
+    // The guide was seen before the kill, and the settings said so as soon as it showed: the
+    // start after the kill, its main window and page long shown, has not shown it again.
+    void GuideStaysClosedAfterTheKill()
+    {
+        Wait(QStringLiteral("no new-version guide after the kill"), 5000, [](QString& why) {
+            why = QStringLiteral("the guide shows again");
+            return VisibleWindow(QStringLiteral("New version description")) == nullptr;
+        });
+    }
+
+    // The new-version guide, which comes up over the main window at a build's first start.
     void CloseTheGuide()
     {
         const QString guide = QStringLiteral("New version description");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QScreen>
 #include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -115,6 +117,28 @@ TEST(MainFrame, PlacementIsTheShownOneAndAHiddenRecordStillShowsTheWindow)
     // A frame closed without ever being shown leaves the stored placement alone.
     again.hide();
     again.close();
+}
+
+// The first start, without a stored placement, opens maximised; un-maximising brings the window
+// to a rectangle inside the work area with room above it for the title bar, never to the whole
+// screen (its title bar would lie above the top edge).
+TEST(MainFrame, TheFirstStartOpensMaximisedAndUnMaximisesOnScreen)
+{
+    test::TempEnv env;
+    CMainFrame frame(QStringLiteral("Test"));
+    ASSERT_TRUE(frame.OnCreate());
+    ASSERT_FALSE(QFile::exists(frame.DataFolder() + QString::fromLatin1(kMainPlacementFile)));
+    frame.Ui().ShowMainWindow(SW_SHOWNORMAL);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.isMaximized());
+    const QRect area = frame.screen()->availableGeometry();
+    const QRect normal = frame.normalGeometry();
+    EXPECT_TRUE(area.contains(normal)) << normal.x() << "," << normal.y() << " " << normal.width() << "x" << normal.height();
+    EXPECT_GE(normal.top() - area.top(), 30) << "no room for the title bar";
+    EXPECT_GT(normal.left(), area.left());
+    frame.showNormal();
+    EXPECT_EQ(frame.geometry(), normal);
+    frame.close();
 }
 
 // Without a keyring the user reads once, in the status bar, that the password is not kept.

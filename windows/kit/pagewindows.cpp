@@ -6,9 +6,23 @@
 #include <QMdiSubWindow>
 
 #include "platform/msgbox.h"
+#include "resources/icons/icons.h"
 #include "windows/windowkinds.h"
 
 namespace kh {
+
+namespace {
+
+// Our own icon in the title bar, never the toolkit's: an MDI window keeps the style's picture
+// unless it is given one of its own.
+void JoinArea(QMdiArea* mdi, QMdiSubWindow* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(icons::Program());
+    mdi->addSubWindow(window);
+}
+
+} // namespace
 
 std::vector<const IPageWindow*> PageWindows(const QMdiArea* mdi, int section)
 {
@@ -34,8 +48,7 @@ void ClosePageWindows(QMdiArea* mdi)
 
 void AddPageWindow(QMdiArea* mdi, QMdiSubWindow* window)
 {
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    mdi->addSubWindow(window);
+    JoinArea(mdi, window);
     window->show();
 }
 
@@ -51,14 +64,13 @@ bool RoomForPageWindow(QMdiArea* mdi, size_t open, const QString& what)
 
 void OpenPageWindow(QMdiArea* mdi, QMdiSubWindow* window, const QSize& size, std::optional<QPoint> at)
 {
-    window->setAttribute(Qt::WA_DeleteOnClose);
     // The area places a window only while it is shown (else when it shows).
     const bool shown = mdi->isVisible();
     const QSize area = mdi->viewport()->size();
     // Sized before it joins the area: the area places it by its size, and the place is where a
     // restore brings it back when it shows maximised.
     window->resize(shown ? size.boundedTo(area) : size);
-    mdi->addSubWindow(window);
+    JoinArea(mdi, window);
     if (at)
         window->move(*at);
     if (shown) {

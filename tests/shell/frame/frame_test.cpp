@@ -406,6 +406,18 @@ TEST(FrameBars, EveryButtonShowsItsOwnPictureAndWindowsTheProgramsIcon)
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
     EXPECT_EQ(image(chart->parentWidget()->windowIcon(), 32), program);
+    // The quote windows too: an MDI window given no icon of its own shows the style's picture.
+    for (uint32_t command : {MarketWatch, Rates, News}) {
+        const QList<QMdiSubWindow*> before = f.frame->MdiClient()->subWindowList();
+        f.Router().Dispatch(command);
+        QMdiSubWindow* opened = nullptr;
+        for (QMdiSubWindow* w : f.frame->MdiClient()->subWindowList())
+            if (!before.contains(w))
+                opened = w;
+        ASSERT_TRUE(opened) << command;
+        EXPECT_TRUE(opened->testAttribute(Qt::WA_SetWindowIcon)) << opened->windowTitle().toStdString();
+        EXPECT_EQ(image(opened->windowIcon(), 32), program) << opened->windowTitle().toStdString();
+    }
 }
 
 // The bars' extension chevrons and the MDI windows' maximize picture are ours, whatever option
@@ -1001,6 +1013,32 @@ TEST(FrameCommands, HelpAboutAndGuide)
     f.frame.reset();
     Frame again({}, false);
     EXPECT_FALSE(again.Ui().IsGuideShown());
+}
+
+// The settings are kept as they change, not only at the close: after a run killed before its
+// close the guide of a version already started stays closed, and a toolbar hidden stays hidden.
+TEST(FrameCommands, SettingsChangedInARunKilledBeforeItsCloseAreKept)
+{
+    test::TempEnv env;
+    const QString popup = QStringLiteral("Software\\Kavel Group\\Corvane4\\PopupWindows");
+    const auto stored = [&](const char* name) {
+        auto key = reg::Key::Open(popup);
+        return key ? key->QueryDword(QLatin1String(name)) : std::nullopt;
+    };
+    {
+        Frame f({}, false);
+        ASSERT_TRUE(f.Ui().IsGuideShown());
+        f.frame->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored("LastVersion") == uint32_t(KH_BUILD_NUMBER); }, 20000));
+        f.Router().Dispatch(TimeToolbar);
+        ASSERT_EQ(f.frame->Settings().TBTime, 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored("TBTime") == 0u; }, 20000));
+        // Killed: the frame goes without its close and the saves that come with it.
+        f.frame.reset();
+    }
+    Frame again({}, false);
+    EXPECT_FALSE(again.Ui().IsGuideShown());
+    EXPECT_EQ(again.frame->Settings().TBTime, 0u);
 }
 
 // Help > Help Index and F1 show the program's own pages, put beside it by the build, in a

@@ -1125,6 +1125,53 @@ TEST_F(PageFiles, TheLifeCycleOfPagesThroughTabsAndCommands)
     EXPECT_EQ(f.Pages().Workspaces().Count(), 1);
 }
 
+// The shown layers window follows the page in front: a page left takes its rows with it (they
+// named the views it closed), and the page switched to, or the one shown after the active page
+// is deleted, lists its chart in front with every object at once, no click on the chart needed.
+TEST_F(PageFiles, TheShownLayersWindowFollowsThePageInFront)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    CLayersFrame* layers = f.LayersFrame();
+    ASSERT_TRUE(layers);
+    layers->window()->show();
+    const auto rows = [&] {
+        int n = 0;
+        for (int i = 0; i < layers->List()->topLevelItemCount(); ++i)
+            n += layers->List()->topLevelItem(i)->childCount();
+        return n;
+    };
+    const auto front = [&]() -> CChartView* {
+        auto* sub = qobject_cast<CChartFrame*>(f.MdiClient()->currentSubWindow());
+        return sub ? &sub->View() : nullptr;
+    };
+    CChartView* majors = f.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_NE(majors, nullptr);
+    ASSERT_NE(AddSeries(f, *majors, QStringLiteral("GBPUSD"), 1, nullptr), nullptr);
+    f.SetLayersView(majors);
+    ASSERT_EQ(rows(), 2);
+
+    f.Pages().NewPage();
+    EXPECT_EQ(layers->Chart(), nullptr);
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 0) << "no rows of a closed chart";
+    ASSERT_NE(f.Charts().OpenChart(QStringLiteral("USDJPY"), 5), nullptr);
+    ASSERT_EQ(rows(), 1);
+
+    f.Pages().SwitchPage(0);
+    ASSERT_NE(front(), nullptr);
+    EXPECT_EQ(layers->Chart(), front());
+    EXPECT_EQ(layers->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(rows(), 2);
+
+    f.Pages().DeletePage(0);
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 1);
+    ASSERT_NE(front(), nullptr);
+    EXPECT_EQ(layers->Chart(), front());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 TEST_F(PageFiles, ImportReadsAPageIntoANewTabAndABadFileChangesNothing)
 {
     FrameRun run;
