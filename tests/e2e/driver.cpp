@@ -2129,6 +2129,24 @@ private:
         return qint64(m.uordblks + m.hblkhd);
     }
 
+    // Time & Sales asks for its ticker: the user types the chart's symbol and presses OK.
+    void ChooseTicker()
+    {
+        Wait(QStringLiteral("Choose Ticker dialog"), 10000, [](QString& why) {
+            why = QStringLiteral("no \"Choose Ticker\" dialog");
+            return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
+        });
+        Act(QStringLiteral("choose the ticker ") + m_symbol, [this] {
+            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Ticker"));
+            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
+                edit->selectAll();
+                QTest::keyClicks(edit, m_symbol);
+            }
+            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    }
+
     // A visible message box whose text starts with `text`.
     static QMessageBox* BoxTexted(const QString& text)
     {
@@ -2742,19 +2760,7 @@ private:
             return SubWindowTitled(QStringLiteral("Market Watch")) != nullptr;
         });
         Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
-        Wait(QStringLiteral("ticker asked for"), 10000, [](QString& why) {
-            why = QStringLiteral("no \"Choose Ticker\" dialog");
-            return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
-        });
-        Act(QStringLiteral("choose ") + m_symbol, [this] {
-            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Ticker"));
-            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
-                edit->selectAll();
-                QTest::keyClicks(edit, m_symbol);
-            }
-            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        });
+        ChooseTicker();
         Wait(QStringLiteral("time & sales window"), 10000, [](QString& why) {
             why = QStringLiteral("no Time & Sales window");
             return SubWindowTitled(QStringLiteral("Time & Sales")) && !VisibleWindow(QStringLiteral("Choose Ticker"));
@@ -3427,19 +3433,7 @@ private:
         Menu(QStringLiteral("Market"), QStringLiteral("Market Watch"));
         // "Time && Sales": the menu's text doubles its ampersand.
         Menu(QStringLiteral("Market"), QStringLiteral("Time & Sales"));
-        Wait(QStringLiteral("Choose Ticker dialog"), 10000, [](QString& why) {
-            why = QStringLiteral("no \"Choose Ticker\" dialog");
-            return VisibleWindow(QStringLiteral("Choose Ticker")) != nullptr;
-        });
-        Act(QStringLiteral("choose the ticker ") + m_symbol, [this] {
-            QWidget* dlg = VisibleWindow(QStringLiteral("Choose Ticker"));
-            if (auto* edit = Child<QLineEdit>(dlg, QStringLiteral("1022"))) {
-                edit->selectAll();
-                QTest::keyClicks(edit, m_symbol);
-            }
-            if (auto* ok = Child<QPushButton>(dlg, QStringLiteral("1")))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        });
+        ChooseTicker();
         Wait(QStringLiteral("quote windows whole in the area"), 15000, [](QString& why) {
             auto* mdi = MainWindow()->findChild<QMdiArea*>();
             QStringList titles;
