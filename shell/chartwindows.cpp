@@ -16,6 +16,7 @@
 #include "core/history/history.h"
 #include "core/history/historybank.h"
 #include "shell/frame/frameui.h"
+#include "shell/frame/mdiclient.h"
 #include "shell/frameservices.h"
 
 #include <QMainWindow>
@@ -410,6 +411,12 @@ void* CChartWindows::MessageBoxOwner() { return &m_frame; }
 void CChartWindows::SetLayersView(CChartView* view)
 {
     m_frame.SetLayersView(view);
+}
+
+bool CChartWindows::AreaShowingFirstTime() const
+{
+    const auto* mdi = qobject_cast<const CMdiClient*>(m_frame.MdiClient());
+    return mdi && !mdi->ShownOnce();
 }
 
 void CChartWindows::ClearLayersView()

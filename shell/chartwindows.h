@@ -82,6 +82,7 @@ public:
     void RemoveWindowFromPage(QWidget* frame) override;
     void SetLayersView(CChartView* view) override;
     void ClearLayersView() override;
+    bool AreaShowingFirstTime() const override;
 
     // --- IChartWindows
     void DropObject(CChartObject* object) override;

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QIODevice>
+#include <QMdiArea>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -188,6 +189,39 @@ void CChartFrame::changeEvent(QEvent* e)
             m_frameHost.SetLayersView(m_view);
     }
     QMdiSubWindow::changeEvent(e);
+}
+
+// A subwindow takes the activation when it shows and when its chart does, and each activation
+// makes every other window of the area work out its title bar again: a page of n charts, shown
+// all at once with the main window, would do that n * n times to leave its front chart active.
+// Shown behind the active one then, the frame is disabled for those two steps, which leaves the
+// activation to the front chart alone.
+bool CChartFrame::ShowsBehindActive() const
+{
+    const QMdiArea* area = mdiArea();
+    return area && isEnabled() && m_frameHost.AreaShowingFirstTime() && area->activeSubWindow() &&
+           area->activeSubWindow() != this;
+}
+
+bool CChartFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != m_view || e->type() != QEvent::Show || !ShowsBehindActive())
+        return QMdiSubWindow::eventFilter(watched, e);
+    setEnabled(false);
+    const bool done = QMdiSubWindow::eventFilter(watched, e);
+    setEnabled(true);
+    return done;
+}
+
+void CChartFrame::showEvent(QShowEvent* e)
+{
+    if (!ShowsBehindActive()) {
+        QMdiSubWindow::showEvent(e);
+        return;
+    }
+    setEnabled(false);
+    QMdiSubWindow::showEvent(e);
+    setEnabled(true);
 }
 
 // ---------------------------------------------------------------- CChartFrameFloat

@@ -54,6 +54,8 @@ public:
     // The frame became active (the layers window follows) or stopped being it.
     virtual void SetLayersView(CChartView* view) {}
     virtual void ClearLayersView() {}
+    // The MDI area has not shown yet: its windows first show all at once, with the main window.
+    virtual bool AreaShowingFirstTime() const { return false; }
 
 protected:
     ~IChartFrameHost() = default;
@@ -106,8 +108,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    bool ShowsBehindActive() const;
+
     bool m_moved = false;
 };
 

@@ -99,6 +99,13 @@ void CMdiClient::paintEvent(QPaintEvent* e)
     }
 }
 
+void CMdiClient::showEvent(QShowEvent* e)
+{
+    // Its windows have shown before the area's own event.
+    QMdiArea::showEvent(e);
+    m_shownOnce = true;
+}
+
 bool CMdiClient::viewportEvent(QEvent* e)
 {
     if (e->type() == QEvent::ChildAdded)

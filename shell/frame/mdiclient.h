@@ -25,9 +25,12 @@ public:
     // wide as the client (not horizontal: side by side); four make two by two.
     void Tile(bool horizontal);
     void ArrangeIcons();
+    // Until the area first shows (with the main window), every window a page opened waits to show.
+    bool ShownOnce() const { return m_shownOnce; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     // Every window that joins the area keeps its normal rectangle for its placement.
     bool viewportEvent(QEvent* e) override;
 
@@ -35,6 +38,7 @@ private:
     QPixmap m_background;
     uint32_t m_logoId = 0;
     QPixmap m_logo;  // made when first shown
+    bool m_shownOnce = false;
 };
 
 // The central widget of the main window: the MDI client above the page tabs.

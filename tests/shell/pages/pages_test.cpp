@@ -307,7 +307,8 @@ TEST_F(PageFiles, ChartsKeepTheirLinksToRatesWindows)
 }
 
 // The page keeps its charts from the back to the front: the chart in front when the program
-// ended is in front, and active, after the restart; the others keep their order behind it.
+// ended is in front, and active, after the restart; the others keep their order behind it,
+// inactive.
 TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
 {
     auto titles = [](QMdiArea* mdi) {
@@ -338,6 +339,11 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
     EXPECT_EQ(titles(mdi), before);
     ASSERT_TRUE(mdi->activeSubWindow());
     EXPECT_EQ(mdi->activeSubWindow()->windowTitle(), before.back());
+    // The charts behind it show without taking the activation in turn: inactive, and usable.
+    for (QMdiSubWindow* w : mdi->subWindowList()) {
+        EXPECT_TRUE(w->isEnabled() && w->widget()->isEnabled()) << w->windowTitle().toStdString();
+        EXPECT_EQ(bool(w->windowState() & Qt::WindowActive), w == mdi->activeSubWindow()) << w->windowTitle().toStdString();
+    }
     again.frame.close();
 }
 
