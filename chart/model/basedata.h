@@ -261,7 +261,11 @@ private:
     int BarCount() const { return GetBarCount(); }
     float Value(int line, int bar) const KH_REQUIRES(BufferLock()) { return m_lines[size_t(line)][size_t(bar)]; }
     sBaseDataAppearance ViewAppearance(const CChartObjectView* view) const;
-    void EnsureFonts();
+    // The message and caption faces, each made when first drawn with: a plain chart draws with
+    // none of them, and making one loads the face to measure it.
+    const QFont& FontLarge();
+    const QFont& FontMedium();
+    const QFont& FontSmall();
     // The style drawings, over the visible bars [firstBar, lastBar].
     void PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
     void PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,

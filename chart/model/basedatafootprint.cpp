@@ -211,10 +211,9 @@ void CBaseData::DrawFootprint(Gdi& dc, CChartObjectView* view)
     const int digits = GetDigits();
     auto Y = [view](double price) { return view->PriceToY(float(price)); };
 
-    EnsureFonts();
     dc.SaveDC();
     view->ClipToPlotArea(dc);
-    dc.SelectFont(*m_fontSmall);
+    dc.SelectFont(FontSmall());
     dc.SetTextColor(0);
     dc.SetBkMode(BkTransparent);
     dc.SetTextAlign(TaLeft | TaTop);

@@ -55,13 +55,25 @@ struct CBaseData::sPaintTools {
     GdiBrush upBrush, downBrush;
 };
 
-void CBaseData::EnsureFonts()
+const QFont& CBaseData::FontLarge()
 {
-    if (m_fontLarge)
-        return;
-    m_fontLarge = MakeGdiFont(QStringLiteral("Arial"), 24, 700);
-    m_fontMedium = MakeGdiFont(QStringLiteral("Arial"), 16, 700);
-    m_fontSmall = MakeGdiFont(QStringLiteral("Segoe UI"), 15, 400);
+    if (!m_fontLarge)
+        m_fontLarge = MakeGdiFont(QStringLiteral("Arial"), 24, 700);
+    return *m_fontLarge;
+}
+
+const QFont& CBaseData::FontMedium()
+{
+    if (!m_fontMedium)
+        m_fontMedium = MakeGdiFont(QStringLiteral("Arial"), 16, 700);
+    return *m_fontMedium;
+}
+
+const QFont& CBaseData::FontSmall()
+{
+    if (!m_fontSmall)
+        m_fontSmall = MakeGdiFont(QStringLiteral("Segoe UI"), 15, 400);
+    return *m_fontSmall;
 }
 
 bool CBaseData::HistoryLoading(int& received) const
@@ -80,9 +92,8 @@ void CBaseData::DrawHighLowCaption(Gdi& dc, const GdiRect& rect)
     const CSymbol* symbol = m_symbol.load();
     if (!symbol || symbol->GetLow(1) == 0 || symbol->GetHigh(2) == 0)
         return;
-    EnsureFonts();
     const QString text = symbol->GetLowText(1) + QStringLiteral(" - ") + symbol->GetHighText(2);
-    const QFont old = dc.SelectFont(*m_fontSmall);
+    const QFont old = dc.SelectFont(FontSmall());
     const unsigned align = dc.SetTextAlign(TaCenter | TaTop);
     const int mode = dc.SetBkMode(BkTransparent);
     // Over the bars, which are drawn after it and would hide it.
@@ -98,7 +109,6 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     if (!view)
         return;
     const sBaseDataAppearance a = ViewAppearance(view);
-    EnsureFonts();
     dc.SaveDC();
 
     // 1. The day's range of the symbol above the bars.
@@ -444,7 +454,6 @@ void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, boo
     QRect pane;
     if ((!tooMany && !loading && emptyReason.isEmpty()) || !view->GetPaneRect(pane))
         return;
-    EnsureFonts();
     view->ClipToPane(dc);
     const int cx = pane.left() + pane.width() / 2, cy = pane.top() + pane.height() / 2;
     dc.SelectPen(GdiPen::Solid(0x000000));
@@ -455,23 +464,23 @@ void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, boo
     const QString name = GetName();
     if (tooMany) {
         dc.Rectangle(cx - 120, cy - 50, cx + 120, cy + 50);
-        dc.SelectFont(*m_fontMedium);
+        dc.SelectFont(FontMedium());
         dc.TextOut(cx, cy - 40, QStringLiteral("Cannot calculate all data"));
         dc.TextOut(cx, cy - 20, name + QStringLiteral(" - Too much bars"));
         dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
     }
     if (!emptyReason.isEmpty()) {
         dc.Rectangle(cx - 120, cy - 50, cx + 120, cy + 50);
-        dc.SelectFont(*m_fontMedium);
+        dc.SelectFont(FontMedium());
         dc.TextOut(cx, cy - 40, QStringLiteral("Nothing to draw"));
         dc.TextOut(cx, cy - 20, name + QStringLiteral(" - ") + emptyReason);
         dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
     }
     if (loading) {
         dc.Rectangle(cx - 120, cy - 30, cx + 120, cy + 30);
-        dc.SelectFont(*m_fontMedium);
+        dc.SelectFont(FontMedium());
         dc.TextOut(cx, cy - 20, QStringLiteral("Loading: ") + name);
-        dc.SelectFont(*m_fontLarge);
+        dc.SelectFont(FontLarge());
         dc.TextOut(cx, cy, QStringLiteral("%1 bars loaded").arg(received));
     }
 }
