@@ -111,9 +111,23 @@ QIcon Named(const QString& name)
     return it->second;
 }
 
+namespace {
+
+// Whether a desktop's icon theme is set. Without one the theme is hicolor (Qt names it so on X;
+// offscreen it names none), which holds programs' own pictures and no actions, and the first
+// look into it reads its whole index, about 30 M instructions on the way to the first window,
+// to find none of ours.
+bool DesktopIconTheme()
+{
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != QLatin1String("hicolor");
+}
+
+} // namespace
+
 QIcon Picture(const char* name, const char* theme)
 {
-    if (theme && QIcon::hasThemeIcon(QString::fromLatin1(theme)))
+    if (theme && DesktopIconTheme() && QIcon::hasThemeIcon(QString::fromLatin1(theme)))
         return QIcon::fromTheme(QString::fromLatin1(theme));
     return name ? Named(QString::fromLatin1(name)) : QIcon();
 }

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include "resources/icons/icons.h"
 #include "resources/icons/predrawn.h"
@@ -131,4 +134,42 @@ TEST(Icons, ToolCursorsPointWithThePensTip)
     }
     EXPECT_EQ(icons::ToolCursor(0).shape(), Qt::CrossCursor);
     EXPECT_EQ(icons::ToolCursor(252).shape(), Qt::CrossCursor);
+}
+
+// A command's themed picture comes from a desktop's icon theme that holds it; without a desktop
+// theme (none set, or the base theme hicolor, which X names then) it is ours, even where the base
+// theme holds a picture of that name.
+TEST(Icons, ThemedPicturesComeFromADesktopThemeOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* theme : {"Desk", "hicolor"}) {
+        const QString root = dir.filePath(QString::fromLatin1(theme));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/16x16/actions")));
+        QFile index(root + QStringLiteral("/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(QByteArray("[Icon Theme]\nName=") + theme +
+                    "\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(root + QStringLiteral("/16x16/actions/edit-undo.png")));
+    }
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString was = QIcon::themeName();
+    QIcon::setThemeSearchPaths({dir.path()});
+    const struct {
+        const char* theme;
+        bool themed;
+    } cases[] = {{"Desk", true}, {"hicolor", false}, {"", false}};
+    for (const auto& c : cases) {
+        QIcon::setThemeName(QString::fromLatin1(c.theme));
+        const QIcon icon = icons::Picture("undo", "edit-undo");
+        EXPECT_EQ(icon.name() == QStringLiteral("edit-undo"), c.themed) << c.theme;
+        EXPECT_FALSE(icon.isNull()) << c.theme;
+        // A picture with no themed name is ours whatever the theme.
+        EXPECT_TRUE(icons::Picture("undo").name().isEmpty()) << c.theme;
+    }
+    QIcon::setThemeName(was);
+    QIcon::setThemeSearchPaths(paths);
 }
