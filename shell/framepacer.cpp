@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QScreen>
 
 namespace kh {
-
-namespace {
-bool Holds(const std::vector<QPointer<QWidget>>& list, const QWidget* w)
-{
-    return std::find(list.begin(), list.end(), w) != list.end();
-}
-} // namespace
 
 CFramePacer::CTimerClock::CTimerClock(CFramePacer& pacer)
 {
@@ -48,47 +42,48 @@ bool CFramePacer::Shown(const QWidget& window)
 
 void CFramePacer::Due(QWidget* window)
 {
-    // A window the round under way has painted waits for the next one: one paint a frame each.
-    auto& due = m_roundLeft && Holds(m_painted, window) ? m_nextRound : m_due;
-    if (!Holds(due, window))
-        due.emplace_back(window);
-    if (!m_due.empty() && !m_clock->TickPending())
+    auto it = std::find_if(m_windows.begin(), m_windows.end(), [window](const sWindow& w) { return w.window == window; });
+    if (it == m_windows.end())
+        it = m_windows.insert(m_windows.end(), {window, std::numeric_limits<qint64>::min() / 2, false});
+    // Only a window that becomes due can bring the tick forward: the prices of a due one cost
+    // nothing more.
+    if (!it->due) {
+        it->due = true;
         Ask();
+    }
 }
 
 void CFramePacer::Ask()
 {
-    // The rest of a round goes on at the next pass; a new round waits a frame after the last
-    // one ended, so prices get the thread between rounds however long the paints take.
-    qint64 wait = 0;
-    if (!m_roundLeft && m_roundEnd >= 0)
-        wait = std::clamp<qint64>(m_frameMs() - (m_clock->NowMs() - m_roundEnd), 0, m_frameMs());
-    m_clock->TickIn(int(wait));
+    // The tick comes when the first due window's frame has come.
+    const qint64 now = m_clock->NowMs(), frame = m_frameMs();
+    qint64 at = std::numeric_limits<qint64>::max();
+    for (const sWindow& w : m_windows)
+        if (w.due && w.window)
+            at = std::min(at, std::max(now, w.painted + frame));
+    if (at != std::numeric_limits<qint64>::max())
+        m_clock->TickIn(int(std::min<qint64>(at - now, frame)));
 }
 
 void CFramePacer::Tick()
 {
-    const qint64 start = m_clock->NowMs();
-    size_t done = 0;
-    while (done < m_due.size() && m_clock->NowMs() - start < kPaintSliceMs) {
-        QWidget* w = m_due[done++];
-        if (w && Shown(*w)) {
-            m_paint(*w);
-            m_painted.emplace_back(w);
-        }
+    const qint64 start = m_clock->NowMs(), frame = m_frameMs();
+    std::erase_if(m_windows, [](const sWindow& w) { return !w.window; });
+    // By index: a paint may bring a price for a new window.
+    const size_t count = m_windows.size(), first = m_next;
+    for (size_t k = 0; k < count && m_clock->NowMs() - start < kPaintSliceMs; ++k) {
+        const size_t i = (first + k) % count;
+        if (!m_windows[i].due || m_clock->NowMs() < m_windows[i].painted + frame)
+            continue;
+        m_windows[i].due = false;
+        QWidget* w = m_windows[i].window;
+        if (!w || !Shown(*w))
+            continue;
+        m_windows[i].painted = m_clock->NowMs();
+        m_next = i + 1;
+        m_paint(*w);
     }
-    m_due.erase(m_due.begin(), m_due.begin() + ptrdiff_t(done));
-    m_roundLeft = !m_due.empty();
-    if (m_roundLeft) {
-        Ask();
-        return;
-    }
-    m_roundEnd = m_clock->NowMs();
-    m_painted.clear();
-    // The windows that had a price again after their paint are the next round, a frame on.
-    m_due.swap(m_nextRound);
-    if (!m_due.empty())
-        Ask();
+    Ask();
 }
 
 } // namespace kh

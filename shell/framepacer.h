@@ -1,11 +1,12 @@
 #pragma once
-// Paces the live-price paints of windows to the screen's frames. Prices mark a window due; the
-// due windows are painted in rounds, a round starting a frame after the last one ended, so a
-// window is painted at most once a frame however many prices come, and always with the latest.
-// A round that runs long is cut into slices (kPaintSliceMs each) with the event loop between,
-// so the prices keep flowing while many charts paint.
+// Paces the live-price paints of windows to the screen's frames. A price marks its window due;
+// a due window is painted a frame after its last paint (at once when that is longer ago), so it
+// is painted at most once a frame however many prices come, and always with the latest. The
+// paints of one tick stop after kPaintSliceMs and the rest go on at the next pass of the event
+// loop, so the prices keep flowing while many charts paint.
 
 #include <functional>
+#include <cstddef>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ namespace kh {
 
 class CFramePacer {
 public:
-    // What the rounds run on: the time, and a tick asked for after a wait. The program's is a
+    // What the pacer runs on: the time, and a tick asked for after a wait. The program's is a
     // timer on the monotonic clock; the tests step one of their own by hand.
     class IClock {
     public:
@@ -27,7 +28,6 @@ public:
         virtual qint64 NowMs() const = 0;
         // One call of Tick() after `ms`, in place of any asked before.
         virtual void TickIn(int ms) = 0;
-        virtual bool TickPending() const = 0;
     };
 
     static constexpr int kPaintSliceMs = 4;
@@ -39,9 +39,9 @@ public:
     CFramePacer(const CFramePacer&) = delete;
     CFramePacer& operator=(const CFramePacer&) = delete;
 
-    // A new price for the window: it is painted at the next round.
+    // A new price for the window: it is painted a frame after its last paint, or at once.
     void Due(QWidget* window);
-    // A slice of the round under way, or a new round.
+    // Paints the due windows whose frame has come, for a slice at most.
     void Tick();
     // The tests' clock in place of the timer (null: the timer again).
     void SetClock(IClock* clock);
@@ -56,7 +56,6 @@ private:
         explicit CTimerClock(CFramePacer& pacer);
         qint64 NowMs() const override { return m_clock.elapsed(); }
         void TickIn(int ms) override { m_timer.start(ms); }
-        bool TickPending() const override { return m_timer.isActive(); }
 
     private:
         QElapsedTimer m_clock;
@@ -71,11 +70,13 @@ private:
     FrameFn m_frameMs;
     CTimerClock m_timerClock;
     IClock* m_clock;
-    std::vector<QPointer<QWidget>> m_due;        // in the round under way, or the next
-    std::vector<QPointer<QWidget>> m_painted;    // in the round under way
-    std::vector<QPointer<QWidget>> m_nextRound;  // due again after their paint in it
-    qint64 m_roundEnd = -1;                      // none before the first round
-    bool m_roundLeft = false;                    // the round under way has windows left to paint
+    struct sWindow {
+        QPointer<QWidget> window;
+        qint64 painted;  // when its last paint began
+        bool due;        // a price came after it
+    };
+    std::vector<sWindow> m_windows;  // every window a price came for, while it lives
+    size_t m_next = 0;               // where the next tick starts, so a slice cut short is fair
 };
 
 } // namespace kh

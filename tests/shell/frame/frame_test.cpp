@@ -1222,7 +1222,6 @@ TEST(FrameCharts, PricesPaintAChartAtThePacersTickAndUserActionsAtOnce)
         bool pending = false;
         qint64 NowMs() const override { return now; }
         void TickIn(int) override { pending = true; }
-        bool TickPending() const override { return pending; }
     } clock;
     Frame f;
     f.frame->resize(1200, 900);

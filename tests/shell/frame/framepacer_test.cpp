@@ -23,7 +23,6 @@ class StepClock final : public CFramePacer::IClock {
 public:
     qint64 NowMs() const override { return now; }
     void TickIn(int ms) override { tickAt = now + ms; }
-    bool TickPending() const override { return tickAt.has_value(); }
 
     qint64 now = 1000;
     std::optional<qint64> tickAt;
@@ -92,33 +91,41 @@ TEST(FramePacer, ABurstOfPricesPaintsEachWindowOnceAtTheNextFrame)
     EXPECT_EQ(p.PaintsOf(b.get()), 1);
 }
 
-// A price after a round has painted is shown by the next round, a frame after that one ended.
+// A price soon after a paint is shown a frame after that paint; a window not painted for that
+// long is painted at once, whatever another waits for.
 TEST(FramePacer, ThePriceAfterAPaintShowsAFrameLater)
 {
     Pacer p;
-    auto a = ShownWindow();
+    auto a = ShownWindow(), b = ShownWindow();
     p.pacer.Due(a.get());
     p.Settle();
-    const qint64 ended = p.clock.now;
+    ASSERT_EQ(p.paints.size(), 1u);
+    const qint64 painted = p.paints[0].at;
 
     p.clock.now += 5;
     p.pacer.Due(a.get());
     ASSERT_TRUE(p.clock.tickAt);
-    EXPECT_EQ(*p.clock.tickAt, ended + kFrame);
+    EXPECT_EQ(*p.clock.tickAt, painted + kFrame);
+    p.pacer.Due(b.get());
+    ASSERT_TRUE(p.clock.tickAt);
+    EXPECT_EQ(*p.clock.tickAt, p.clock.now) << "the window never painted waits for nobody";
     p.Settle();
-    ASSERT_EQ(p.PaintsOf(a.get()), 2);
-    EXPECT_EQ(p.paints[1].at, ended + kFrame);
+    ASSERT_EQ(p.paints.size(), 3u);
+    EXPECT_EQ(p.paints[1].window, b.get());
+    EXPECT_EQ(p.paints[2].window, a.get());
+    EXPECT_EQ(p.paints[2].at, painted + kFrame);
 
-    // Long after the last round, the next one starts at once.
+    // Long after the last paint, the next price paints at once.
     p.clock.now += 10 * kFrame;
     p.pacer.Due(a.get());
     ASSERT_TRUE(p.clock.tickAt);
     EXPECT_EQ(*p.clock.tickAt, p.clock.now);
 }
 
-// Paints that outlast a slice cut the round; a window painted early in it that has a price again
-// waits for the next round, so it is never painted twice in a frame, and its last price shows.
-TEST(FramePacer, ARoundCutIntoSlicesPaintsAWindowOnceAndKeepsItsLaterPrice)
+// Paints that outlast a slice leave the rest to the next pass; a window painted in the first
+// slice that has a price again waits a frame from that paint, so it is never painted twice in a
+// frame, and its last price shows.
+TEST(FramePacer, PaintsCutIntoSlicesPaintAWindowOnceAFrameAndKeepItsLaterPrice)
 {
     Pacer p;
     p.paintMs = 3;
@@ -132,13 +139,13 @@ TEST(FramePacer, ARoundCutIntoSlicesPaintsAWindowOnceAndKeepsItsLaterPrice)
     p.pacer.Due(a.get());
     p.pacer.Due(c.get());
     ASSERT_TRUE(p.clock.tickAt);
-    EXPECT_EQ(*p.clock.tickAt, p.clock.now) << "the rest of the round goes on at the next pass";
+    EXPECT_EQ(*p.clock.tickAt, p.clock.now) << "the rest goes on at the next pass";
     p.Settle();
 
     EXPECT_EQ(p.PaintsOf(a.get()), 2);
     EXPECT_EQ(p.PaintsOf(b.get()), 1);
     EXPECT_EQ(p.PaintsOf(c.get()), 1);
-    EXPECT_EQ(p.paints.back().window, a.get()) << "the later price of a window the round had painted";
+    EXPECT_EQ(p.paints.back().window, a.get()) << "the later price of a window painted in the first slice";
     std::vector<qint64> ofA;
     for (const PaintRecord& r : p.paints)
         if (r.window == a.get())
