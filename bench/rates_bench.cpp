@@ -34,11 +34,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "chart/view/chartview.h"
@@ -71,11 +73,14 @@ public:
     QWidget* window = nullptr;
     qint64 nanos = 0;
     uint64_t chartPaints = 0;  // paint events the charts took
+    std::unordered_map<const QObject*, uint64_t> paintsOf;  // the same, chart by chart
 
     bool notify(QObject* receiver, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && qobject_cast<CChartView*>(receiver))
+        if (e->type() == QEvent::Paint && qobject_cast<CChartView*>(receiver)) {
             ++chartPaints;
+            ++paintsOf[receiver];
+        }
         auto* w = qobject_cast<QWidget*>(receiver);
         const bool mine = !m_inside && window && w && (w == window || window->isAncestorOf(w));
         if (!mine)
@@ -200,6 +205,7 @@ struct sRound {
     double uiWaitPct = 0;     // its wait for a processor (the machine's load) over the clock's
     double uiNsPerPrice = 0;  // the UI thread's processor time for each price taken
     double chartPaints = 0;   // a second, the charts together
+    double busiestChart = 0;  // a second, the chart painted most
 };
 
 double ThreadNs()
@@ -232,6 +238,7 @@ public:
         bench::Pause(kSettleMs);
         m_ages.Clear();
         const uint64_t p0 = PricesTaken(m_feed), paints0 = App().chartPaints;
+        const auto paintsOf0 = App().paintsOf;
         const double ui0 = ThreadNs(), wait0 = double(bench::RunQueueWaitNs());
         QElapsedTimer clock;
         clock.start();
@@ -247,6 +254,11 @@ public:
         r.uiWaitPct = 100.0 * wait / ns;
         r.uiNsPerPrice = taken > 0 ? ui / taken : 0.0;
         r.chartPaints = double(App().chartPaints - paints0) * 1e9 / ns;
+        for (const auto& [chart, paints] : App().paintsOf) {
+            const auto before = paintsOf0.find(chart);
+            const uint64_t more = paints - (before == paintsOf0.end() ? 0 : before->second);
+            r.busiestChart = std::max(r.busiestChart, double(more) * 1e9 / ns);
+        }
         return r;
     }
 
@@ -277,7 +289,8 @@ struct Side {
         };
         sRound m;
         for (double sRound::*field : {&sRound::took, &sRound::p50, &sRound::p99, &sRound::uiBusyPct,
-                                      &sRound::uiWaitPct, &sRound::uiNsPerPrice, &sRound::chartPaints})
+                                      &sRound::uiWaitPct, &sRound::uiNsPerPrice, &sRound::chartPaints,
+                                      &sRound::busiestChart})
             m.*field = of(field);
         return m;
     }
@@ -318,7 +331,8 @@ void PrintSide(const std::string& bench, double offered, const Side& side, bool 
                 bench.c_str(), side.name, offer.c_str(), took.c_str(), Thousands(m.p50).c_str(),
                 Thousands(m.p99).c_str(), verdict.c_str(), m.uiBusyPct, m.uiWaitPct, m.uiNsPerPrice);
     if (charts)
-        std::printf(", charts painted %.0f times a second", m.chartPaints);
+        std::printf(", charts painted %.0f times a second (the busiest %.0f, the screen %d Hz)", m.chartPaints,
+                    m.busiestChart, int(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->refreshRate() : 0));
     std::printf(" (median of %zu rounds)\n", side.rounds.size());
     std::fflush(stdout);
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -30,12 +29,11 @@ namespace {
 constexpr int kChartRecordVersion = 92;
 } // namespace
 
-CChartWindows::CChartWindows(IChartShell& frame) : m_frame(frame), m_dialogs(frame)
+CChartWindows::CChartWindows(IChartShell& frame)
+    : m_frame(frame), m_dialogs(frame),
+      m_pacer([](QWidget& view) { static_cast<CChartView&>(view).RepaintForPrice(); },
+              [] { return CFramePacer::FrameMsOf(QGuiApplication::primaryScreen()); })
 {
-    // A tick as soon as the event loop has handled what waits; the next one after it again.
-    m_pacer.setSingleShot(true);
-    m_pacer.setInterval(0);
-    QObject::connect(&m_pacer, &QTimer::timeout, [this] { PaintDue(); });
 }
 
 CChartWindows::~CChartWindows() { CloseAll(); }
@@ -351,37 +349,8 @@ bool CChartWindows::ShowsObject(const CChartObject* object) const
 void CChartWindows::RefreshCharts(const QString& symbol, int)
 {
     for (CChartView* v : Views())
-        if (v->ShowsSymbol(symbol) && std::find(m_repaintDue.begin(), m_repaintDue.end(), v) == m_repaintDue.end())
-            m_repaintDue.emplace_back(v);
-    if (!m_repaintDue.empty() && !m_pacer.isActive())
-        StartPacer();
-}
-
-void CChartWindows::StartPacer()
-{
-    // The rest of a round goes on at the next pass; a new round waits a frame after the last
-    // one ended, so prices get the thread between rounds however long the paints take.
-    qint64 wait = 0;
-    if (!m_roundLeft && m_roundEnd.isValid())
-        wait = std::max<qint64>(0, kFrameMs - m_roundEnd.elapsed());
-    m_pacer.start(int(wait));
-}
-
-void CChartWindows::PaintDue()
-{
-    QElapsedTimer spent;
-    spent.start();
-    size_t done = 0;
-    while (done < m_repaintDue.size() && spent.elapsed() < kPaintSliceMs) {
-        if (CChartView* v = m_repaintDue[done++])
-            v->RepaintForPrice();
-    }
-    m_repaintDue.erase(m_repaintDue.begin(), m_repaintDue.begin() + ptrdiff_t(done));
-    m_roundLeft = !m_repaintDue.empty();
-    if (m_roundLeft)
-        StartPacer();
-    else
-        m_roundEnd.start();
+        if (v->ShowsSymbol(symbol))
+            m_pacer.Due(v);
 }
 
 void CChartWindows::OnHistoryUpdated(const CHistory& history)

@@ -6,14 +6,13 @@
 
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include "chart/view/chartframe.h"
 #include "shell/charts/registries.h"
 #include "shell/chartdialogopener.h"
 #include "shell/frameservices.h"
+#include "shell/framepacer.h"
 
 namespace kh {
 
@@ -89,6 +88,7 @@ public:
     bool ShowsObject(const CChartObject* object) const override;
     void RefreshCharts(const QString& symbol, int period) override;
     void OnHistoryUpdated(const CHistory& history) override;
+    CFramePacer& PricePacer() { return m_pacer; }
     void OnHistorySnapshot(const CHistory& history) override;
     void* MessageBoxOwner() override;
 
@@ -96,22 +96,11 @@ private:
     // The chart whose view is shown at a screen point; null when none.
     CChartView* ChartAt(const QPoint& global) const;
 
-    // Live prices repaint charts through a pacer: one tick paints charts for at most
-    // kPaintSliceMs and leaves the rest to the next, so quotes over many charts never hold the
-    // event loop for long. A round of paints starts a screen frame (kFrameMs) after the last
-    // one ended: the prices of the passes between are shown by the next round, not each by its own.
-    static constexpr int kPaintSliceMs = 4;
-    static constexpr int kFrameMs = 16;
-    void PaintDue();
-    void StartPacer();
-
     IChartShell& m_frame;
     CChartDialogs m_dialogs;
     std::vector<QPointer<QWidget>> m_frames;
-    std::vector<QPointer<CChartView>> m_repaintDue;
-    QTimer m_pacer;
-    QElapsedTimer m_roundEnd;    // invalid before the first round
-    bool m_roundLeft = false;    // the round under way still has charts to paint
+    // Live prices repaint the charts at most once a frame of the screen.
+    CFramePacer m_pacer;
 };
 
 } // namespace kh

@@ -1204,9 +1204,10 @@ TEST(FrameChartDialogs, ChartCommandsOpenTheirDialogs)
 }
 
 // Live prices repaint charts through the windows' pacer, at most once a screen frame: the
-// refreshes of a burst make one paint, and a refresh after that paint gets one of its own (the
-// latest prices are never left unshown). The refreshes here are for every symbol.
-TEST(FrameCharts, RefreshesOfABurstPaintAChartOnceAndTheLastIsNeverLost)
+// refreshes of a burst make one paint at the pacer's tick, and a refresh after that paint gets
+// one of its own (the latest prices are never left unshown). What the user does paints at once,
+// without a tick. The pacer runs on a clock the test steps; the refreshes are for every symbol.
+TEST(FrameCharts, PricesPaintAChartAtThePacersTickAndUserActionsAtOnce)
 {
     struct PaintCount : QObject {
         int paints = 0;
@@ -1216,32 +1217,78 @@ TEST(FrameCharts, RefreshesOfABurstPaintAChartOnceAndTheLastIsNeverLost)
             return false;
         }
     };
+    struct StepClock final : CFramePacer::IClock {
+        qint64 now = 0;
+        bool pending = false;
+        qint64 NowMs() const override { return now; }
+        void TickIn(int) override { pending = true; }
+    } clock;
     Frame f;
     f.frame->resize(1200, 900);
     f.frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
     CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(chart);
-    chart->parentWidget()->showMaximized();
+    CChartWindows& charts = f.frame->Charts();
+    charts.PricePacer().SetClock(&clock);
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(chart->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->resize(900, 600);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chart->visibleRegion().isEmpty(); }));
-    // Settled: the paints of opening and maximising are over.
+    // Settled: the paints of opening are over.
     PaintCount count;
     chart->installEventFilter(&count);
     for (int before = -1; before != count.paints;) {
         before = count.paints;
         QTest::qWait(300);
     }
-    count.paints = 0;
-    CChartWindows& charts = f.frame->Charts();
+    const auto step = [&] {
+        EXPECT_TRUE(clock.pending);
+        clock.pending = false;
+        clock.now += 1000;
+        charts.PricePacer().Tick();
+    };
 
+    count.paints = 0;
     for (int i = 0; i < 50; ++i)
         charts.RefreshCharts(QString(), -10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }));
-    QTest::qWait(100);
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 0) << "no paint before the tick";
+    step();
     EXPECT_EQ(count.paints, 1) << "fifty refreshes, one paint";
-
     charts.RefreshCharts(QString(), -10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints == 2; })) << "the refresh after the paint is shown";
+    step();
+    EXPECT_EQ(count.paints, 2) << "the refresh after the paint is shown";
+
+    // A price waits for the tick that never comes here; what the user does paints meanwhile.
+    charts.RefreshCharts(QString(), -10);
+    const QPoint inside(300, 250);
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"scroll", [&] { QTest::keyClick(chart, Qt::Key_Left); }},
+        {"zoom", [&] { QTest::keyClick(chart, Qt::Key_Plus); }},
+        {"wheel",
+         [&] {
+             QWheelEvent wheel(inside, chart->mapToGlobal(inside), {}, QPoint(0, 120), Qt::NoButton, {},
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(chart, &wheel);
+         }},
+        {"resize", [&] { sub->resize(sub->size() - QSize(40, 30)); }},
+        {"mouse drag",
+         [&] {
+             QTest::mousePress(chart, Qt::LeftButton, {}, inside);
+             QTest::mouseMove(chart, inside + QPoint(120, 0));
+             QTest::mouseRelease(chart, Qt::LeftButton, {}, inside + QPoint(120, 0));
+         }},
+    };
+    for (const auto& [name, act] : actions) {
+        const int before = count.paints;
+        act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > before; })) << name;
+    }
+    const int before = count.paints;
+    step();
+    EXPECT_EQ(count.paints, before + 1) << "the price still shows at the tick";
+    charts.PricePacer().SetClock(nullptr);
 }
 
 TEST(OpenChartDialog, OpensAChartOfTheChosenSymbolAndPeriodAndStoresDefPeriod)
