@@ -352,7 +352,7 @@ template <size_t W>
 [[gnu::always_inline]] inline void LinesOfOscillator(float* up, float* down, size_t n, size_t p)
 {
     using F = typename Lanes<W>::F;
-    constexpr size_t N = 4, kBars = N * W;
+    constexpr size_t N = 8, kBars = N * W;
     const float* const osc = down;
     size_t i = n;
     while (i > p) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "indicators/systems/vkcalc.h"
+#include "indicators/systems/vkdiff.h"
 #include "indicators/volume/volumecalc.h"
 
 namespace kh::test {
@@ -384,6 +385,31 @@ TEST(SlidingForms, VKLinesOfEveryWidthEqualOneBar)
                     break;
                 }
         }
+    }
+}
+
+// VK Difference made a stretch of bars at a time: to the bit the balance of the four lines made
+// over the whole series, across stretches' edges, for short and long lengths either way round.
+TEST(SlidingForms, VKDifferenceInStretchesEqualsTheWholeSeries)
+{
+    const std::vector<float>& x = Bars().price;
+    const sVKdiffParam params[] = {{3, 5, 15, 1, 1}, {3, 15, 5, 0.5f, 2}, {3, 1, 2, 1, 1}, {3, 300, 40, 1, 3},
+                                   {3, 4, 700, 2, 1}};
+    for (const sVKdiffParam& p : params) {
+        SCOPED_TRACE(testing::Message() << p.length1 << ", " << p.length2);
+        std::vector<float> u1(kBars), l1(kBars), u2(kBars), l2(kBars), want(kBars, 0.0f), got(kBars, 7.0f);
+        vk::CalcVKLines(x, p.length1, u1, l1);
+        vk::CalcVKLines(x, p.length2, u2, l2);
+        for (size_t i = size_t(std::max(p.length1, p.length2)) + 1; i < kBars; ++i) {
+            const float up = p.f1 * u1[i] + p.f2 * u2[i], down = p.f1 * l1[i] + p.f2 * l2[i];
+            want[i] = up == 0.0f || down == 0.0f ? 0.0f : up / down - down / up;
+        }
+        CalcVKDifference(x, p, got);
+        for (size_t i = 0; i < kBars; ++i)
+            if (!SameBits(got[i], want[i])) {
+                ADD_FAILURE() << "bar " << i << ": " << got[i] << " for " << want[i];
+                break;
+            }
     }
 }
 
