@@ -18,22 +18,38 @@ constexpr sOutputLine kVKdiffOutputs[] = {{u"VK Diff Value", -1, eWidth::I32, CI
 void CalcVKDifference(std::span<const float> x, const sVKdiffParam& p, std::span<float> out)
 {
     const size_t n = std::min(x.size(), out.size());
-    std::fill(out.begin(), out.begin() + std::ptrdiff_t(n), 0.0f);
-    if (p.length1 < 1 || p.length2 < 1 || n < size_t(p.length2))
+    if (p.length1 < 1 || p.length2 < 1 || n < size_t(p.length2)) {
+        std::fill(out.begin(), out.begin() + std::ptrdiff_t(n), 0.0f);
         return;
+    }
+    const size_t longest = size_t(std::max(p.length1, p.length2)), from = longest + 1;
+    std::fill_n(out.begin(), std::min(from, n), 0.0f);
+    if (from >= n)
+        return;
+    // The lines are made a stretch of bars at a time, each from a lead-in that holds every window
+    // behind its bars (the oscillator's and the mean's: twice the longer length), so that the four
+    // lines of a stretch are still in the cache when they are weighted. Long lengths take one
+    // stretch: their lead-ins would cost more than the cache saves.
+    constexpr size_t kStretch = 8192;
+    const size_t lead = 2 * longest, stretch = lead * 16 <= kStretch ? kStretch : n;
+    const size_t room = std::min(stretch + lead, n);
     // One block for the four lines, not filled first: the lines write every bar.
-    const std::unique_ptr<float[]> lines = std::make_unique_for_overwrite<float[]>(4 * n);
-    const std::span<float> u1(lines.get(), n), l1(u1.data() + n, n), u2(l1.data() + n, n), l2(u2.data() + n, n);
-    vk::CalcVKLines(x.first(n), p.length1, u1, l1);
-    vk::CalcVKLines(x.first(n), p.length2, u2, l2);
-    const size_t from = size_t(std::max(p.length1, p.length2)) + 1;
-    // Both quotients are taken for every bar and the empty ones dropped after, so the loop has
-    // no branch and runs in vector lanes.
-    for (size_t i = from; i < n; ++i) {
-        const float up = p.f1 * u1[i] + p.f2 * u2[i];
-        const float down = p.f1 * l1[i] + p.f2 * l2[i];
-        const float q = up / down - down / up;
-        out[i] = up == 0.0f || down == 0.0f ? 0.0f : q;
+    const std::unique_ptr<float[]> lines = std::make_unique_for_overwrite<float[]>(4 * room);
+    for (size_t a = from; a < n; a += stretch) {
+        const size_t b = std::min(a + stretch, n), start = a > lead ? a - lead : 0, len = b - start;
+        const std::span<float> u1(lines.get(), len), l1(u1.data() + room, len), u2(l1.data() + room, len),
+            l2(u2.data() + room, len);
+        vk::CalcVKLines(x.subspan(start, len), p.length1, u1, l1);
+        vk::CalcVKLines(x.subspan(start, len), p.length2, u2, l2);
+        // Both quotients are taken for every bar and the empty ones dropped after, so the loop has
+        // no branch and runs in vector lanes.
+        for (size_t i = a; i < b; ++i) {
+            const size_t k = i - start;
+            const float up = p.f1 * u1[k] + p.f2 * u2[k];
+            const float down = p.f1 * l1[k] + p.f2 * l2[k];
+            const float q = up / down - down / up;
+            out[i] = up == 0.0f || down == 0.0f ? 0.0f : q;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "indicators/systems/vkcalc.h"
+#include "indicators/systems/vkdiff.h"
 #include "indicators/volume/volumecalc.h"
 
 namespace kh::test {
@@ -275,42 +276,141 @@ TEST(SlidingForms, VKLinesInBlocksEqualOneBarAtATime)
     }
 }
 
-// The oscillator's blocks at every lane width the build has, not only the one this processor
-// takes: each bar to the bit as its one-bar form, the bars after the last whole block untouched.
+// The widths the build has for this processor, not only the one it takes.
+template <class Fn>
+struct Width {
+    const char* name;
+    Fn fn;
+    size_t lanes;
+};
+
+template <class Fn>
+std::vector<Width<Fn>> WidthsOf(Fn sse, [[maybe_unused]] Fn avx2, [[maybe_unused]] Fn avx512)
+{
+    std::vector<Width<Fn>> widths = {{"sse", sse, 16}};
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", avx2, 32});
+    if (ProcessorVectorUnits().avx512f)
+        widths.push_back({"avx512", avx512, 64});
+#endif
+    return widths;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The oscillator's blocks at every lane width: each bar to the bit as its one-bar form, the bars
+// after the last whole block untouched. The window sums move where they are exact and are summed
+// in order where they are not: values that are not numbers, and stretches whose magnitudes lie
+// too far apart for a double to hold their sums (a billion beside a price to 7 digits).
 TEST(SlidingForms, VKOscillatorBlocksOfEveryWidthEqualOneBar)
 {
     std::vector<float> x(Bars().price.begin(), Bars().price.begin() + 3001);
     x[1500] = std::numeric_limits<float>::infinity();
     x[2000] = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 300; i < 700; ++i)
+        x[i] = i % 7 == 0 ? 3.0e6f + float(i) * 0.25f : x[i];  // within a double's reach: moved
+    for (size_t i = 800; i < 1200; ++i)
+        x[i] = i % 5 == 0 ? 1.0e9f + float(i) * 64.0f : x[i];  // beyond it: summed in order
+    x[2500] = 1e-30f;
     using Blocks = size_t (*)(const float*, size_t, size_t, size_t, float*);
-    struct Width {
-        const char* name;
-        Blocks blocks;
-        size_t lanes;
-    };
-    std::vector<Width> widths = {{"sse", &vk::detail::OscillatorBlocksSse, 16}};
+    std::vector<Width<Blocks>> widths =
+        WidthsOf<Blocks>(&vk::detail::OscillatorBlocksSse,
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (ProcessorVectorUnits().avx2)
-        widths.push_back({"avx2", &vk::detail::OscillatorBlocksAvx2, 32});
-    if (ProcessorVectorUnits().avx512f)
-        widths.push_back({"avx512", &vk::detail::OscillatorBlocksAvx512, 64});
+                         &vk::detail::OscillatorBlocksAvx2, &vk::detail::OscillatorBlocksAvx512
+#else
+                         nullptr, nullptr
 #endif
-    for (const Width& w : widths)
-        for (const size_t m : {size_t(1), size_t(2), size_t(13), size_t(59), size_t(2999)}) {
+        );
+    for (const auto& w : widths)
+        for (const size_t m : {size_t(1), size_t(2), size_t(5), size_t(6), size_t(13), size_t(59), size_t(2999)}) {
             SCOPED_TRACE(testing::Message() << w.name << ", window " << m);
             std::vector<float> got(x.size(), 7.0f);
-            const size_t end = w.blocks(x.data(), m, x.size(), m, got.data());
+            const size_t end = w.fn(x.data(), m, x.size(), m, got.data());
             EXPECT_EQ((end - m) % w.lanes, 0u);
             EXPECT_LT(x.size() - end, w.lanes);
             for (size_t i = 0; i < x.size(); ++i) {
                 const float want = i >= m && i < end ? vk::detail::Oscillator(x.data(), i, m) : 7.0f;
-                if (std::bit_cast<uint32_t>(got[i]) != std::bit_cast<uint32_t>(want) &&
-                    !(std::isnan(got[i]) && std::isnan(want))) {
+                if (!SameBits(got[i], want)) {
                     ADD_FAILURE() << "bar " << i << ": " << got[i] << " for " << want;
                     break;
                 }
             }
         }
+}
+
+// The lines over an oscillator at every lane width: the same bits at every width and as one bar
+// at a time with the library's exponential, over lengths across the blocks' sizes, exponents
+// beyond what a float holds, and an oscillator that is not a number.
+TEST(SlidingForms, VKLinesOfEveryWidthEqualOneBar)
+{
+    std::vector<float> osc(2000);
+    std::mt19937 random(11);
+    std::normal_distribution<float> swing(0.0f, 120.0f);
+    for (float& v : osc)
+        v = swing(random);
+    for (size_t i = 900; i < 960; ++i)
+        osc[i] = 9000.0f + float(i);  // e^90 and more: past a float
+    osc[1500] = std::numeric_limits<float>::quiet_NaN();
+    using Lines = void (*)(float*, float*, size_t, size_t);
+    std::vector<Width<Lines>> widths =
+        WidthsOf<Lines>(&vk::detail::LinesOfOscillatorSse,
+#if defined(__x86_64__) && defined(__GNUC__)
+                        &vk::detail::LinesOfOscillatorAvx2, &vk::detail::LinesOfOscillatorAvx512
+#else
+                        nullptr, nullptr
+#endif
+        );
+    for (const size_t p : {size_t(1), size_t(2), size_t(5), size_t(15), size_t(16), size_t(17), size_t(64), size_t(1999)}) {
+        std::vector<float> wantUp(osc.size(), 7.0f), wantDown(osc.size(), 7.0f);
+        for (size_t i = p; i < osc.size(); ++i) {
+            float t = 0;
+            for (size_t j = 0; j < p; ++j)
+                t += osc[i - j];
+            const double e = std::exp(double(t / float(p) / 100.0f));
+            wantUp[i] = float(e);
+            wantDown[i] = float(1.0 / e);
+        }
+        for (const auto& w : widths) {
+            SCOPED_TRACE(testing::Message() << w.name << ", length " << p);
+            std::vector<float> up(osc.size(), 7.0f), down = osc;
+            w.fn(up.data(), down.data(), osc.size(), p);
+            for (size_t i = 0; i < osc.size(); ++i)
+                if (!SameBits(up[i], wantUp[i]) || !SameBits(down[i], i < p ? osc[i] : wantDown[i])) {
+                    ADD_FAILURE() << "bar " << i << ": " << up[i] << ", " << down[i] << " for " << wantUp[i] << ", "
+                                  << wantDown[i];
+                    break;
+                }
+        }
+    }
+}
+
+// VK Difference made a stretch of bars at a time: to the bit the balance of the four lines made
+// over the whole series, across stretches' edges, for short and long lengths either way round.
+TEST(SlidingForms, VKDifferenceInStretchesEqualsTheWholeSeries)
+{
+    const std::vector<float>& x = Bars().price;
+    const sVKdiffParam params[] = {{3, 5, 15, 1, 1}, {3, 15, 5, 0.5f, 2}, {3, 1, 2, 1, 1}, {3, 300, 40, 1, 3},
+                                   {3, 4, 700, 2, 1}};
+    for (const sVKdiffParam& p : params) {
+        SCOPED_TRACE(testing::Message() << p.length1 << ", " << p.length2);
+        std::vector<float> u1(kBars), l1(kBars), u2(kBars), l2(kBars), want(kBars, 0.0f), got(kBars, 7.0f);
+        vk::CalcVKLines(x, p.length1, u1, l1);
+        vk::CalcVKLines(x, p.length2, u2, l2);
+        for (size_t i = size_t(std::max(p.length1, p.length2)) + 1; i < kBars; ++i) {
+            const float up = p.f1 * u1[i] + p.f2 * u2[i], down = p.f1 * l1[i] + p.f2 * l2[i];
+            want[i] = up == 0.0f || down == 0.0f ? 0.0f : up / down - down / up;
+        }
+        CalcVKDifference(x, p, got);
+        for (size_t i = 0; i < kBars; ++i)
+            if (!SameBits(got[i], want[i])) {
+                ADD_FAILURE() << "bar " << i << ": " << got[i] << " for " << want[i];
+                break;
+            }
+    }
 }
 
 TEST(SlidingForms, AFlatMarketLeavesTheVKLinesAtOne)
