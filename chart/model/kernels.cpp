@@ -1119,6 +1119,53 @@ void CalcHullMA(FloatIn x, FloatOut out, int length)
     });
 }
 
+namespace {
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
+// Wma<false> for two series of the same length in the lanes of a vector: lane by lane the same
+// steps, half the instructions.
+struct WmaPair {
+    explicit WmaPair(Index bars) : k(bars), dk(double(bars)), inv(1.0 / ((double(bars) + 1.0) * 0.5 * double(bars))) {}
+    FloatPair Move(Index i, FloatPair in, FloatPair out)
+    {
+        if (k < 2)
+            return in;
+        const Pair old = i >= k ? __builtin_convertvector(out, Pair) : Pair{};
+        t += s - dk * old;
+        s += __builtin_convertvector(in, Pair) - old;
+        return i < k ? in : __builtin_convertvector((dk * s - t) * inv, FloatPair);
+    }
+    Index k;
+    double dk, inv;
+    Pair s{}, t{};
+};
+} // namespace
+
+void CalcHullMAPair(FloatIn x1, FloatOut out1, FloatIn x2, FloatOut out2, int length)
+{
+    const Index n = std::min<Index>(Bars(x1), Index(out1.size()));
+    if (n == 0 || length < 1 || n != std::min<Index>(Bars(x2), Index(out2.size())) || !Tame(x1, n) || !Tame(x2, n)) {
+        CalcHullMA(x1, out1, length);
+        CalcHullMA(x2, out2, length);
+        return;
+    }
+    const Index h = length / 2, q = Index(std::sqrt(double(length)));
+    Scratch<FloatPair> z(n);
+    WmaPair half(h), whole(length), last(q);
+    auto at = [&](Index i) { return FloatPair{x1[size_t(i)], x2[size_t(i)]}; };
+    for (Index i = 0; i < n; ++i) {
+        const FloatPair v = at(i);
+        const FloatPair a = half.Move(i, v, i >= h ? at(i - h) : FloatPair{});
+        const FloatPair b = whole.Move(i, v, i >= length ? at(i - length) : FloatPair{});
+        const FloatPair zi = 2.0f * a - b;
+        z[size_t(i)] = zi;
+        const FloatPair o = last.Move(i, zi, i >= q ? z[size_t(i - q)] : FloatPair{});
+        out1[size_t(i)] = o[0];
+        out2[size_t(i)] = o[1];
+    }
+}
+
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove)
 {
     const Index n = std::min<Index>(Bars(open, high, low, close), Index(out.size()));

@@ -70,6 +70,8 @@ void CalcDynamicRange(FloatIn high, FloatIn low, FloatIn close, FloatOut upper, 
                       int rangeLength, int averageLength, int levelLength);
 void CalcGannHiLo(FloatIn close, FloatIn high, FloatIn low, FloatOut out, int length);
 void CalcHullMA(FloatIn x, FloatOut out, int length);
+// Two series' Hull averages of one length at once; the values CalcHullMA gives each.
+void CalcHullMAPair(FloatIn x1, FloatOut out1, FloatIn x2, FloatOut out2, int length);
 // Accumulated swing index: every bar adds Wilder's 50 N / R K / T, T being `limitMove`; a bar
 // whose R is 0 adds nothing.
 void CalcSwingIndex(FloatIn open, FloatIn high, FloatIn low, FloatIn close, FloatOut out, float limitMove);

@@ -5,6 +5,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/kernels.h"
 #include "chart/model/objectview.h"
+#include "chart/model/scratch.h"
 #include "chart/model/signal.h"
 #include "core/kit/helpers.h"
 #include "indicators/kit/familykind.h"
@@ -19,21 +20,24 @@ void CalcTrendLevels(std::span<const float> high, std::span<const float> low, st
     const int64_t n = int64_t(std::min({high.size(), low.size(), line1.size(), line2.size()}));
     if (p.ssp < 1 || n < int64_t(p.ssp) + 1)
         return;
-    std::vector<float> hh(static_cast<size_t>(n)), ll(static_cast<size_t>(n));
+    Scratch<float> hh(n), ll(n);
     CalcHighest(high.first(size_t(n)), hh, p.ssp);
     CalcLowest(low.first(size_t(n)), ll, p.ssp);
-    // The loop runs over SSP + N + shift1 levels as the indicator always has; past the last bar
-    // the last level stands in.
+    // The level of each bar, in a loop that runs in vector registers (the range's level in double,
+    // as it always was); `hh` takes them.
+    const double kmax = p.kmax;
+    for (int64_t b = 0; b < n; ++b)
+        hh[size_t(b)] = float(double(hh[size_t(b)]) - double(hh[size_t(b)] - ll[size_t(b)]) * kmax / 100.0);
+    // The levels run over SSP + N + shift1 steps as the indicator always has, step i going to bar
+    // i - shift + 1 of each line; past the last bar the last level stands in.
     const int64_t total = int64_t(p.ssp) + n + shift1;
-    for (int64_t i = 0; i < total; ++i) {
-        const size_t b = size_t(std::min(i, n - 1));
-        const float x = float(double(hh[b]) - double(hh[b] - ll[b]) * p.kmax / 100.0);
-        const int64_t j1 = i - shift1 + 1, j2 = i - p.moveBlu + 1;
-        if (j1 >= 0 && j1 < n)
-            line1[size_t(j1)] = x;
-        if (j2 >= 0 && j2 < n)
-            line2[size_t(j2)] = x;
-    }
+    auto place = [&](std::span<float> line, int64_t shift) {
+        const int64_t first = std::max<int64_t>(0, 1 - shift), last = std::min(n, total - shift + 1);
+        for (int64_t j = first; j < last; ++j)
+            line[size_t(j)] = hh[size_t(std::min(j + shift - 1, n - 1))];
+    };
+    place(line1, shift1);
+    place(line2, p.moveBlu);
 }
 
 CTrendSignalsKind::CTrendSignalsKind(IChartHost& host, const sIndicatorDescriptor& d, const sTrendSignalsParam& defaults)

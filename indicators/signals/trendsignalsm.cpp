@@ -4,6 +4,7 @@
 
 #include "chart/model/kernels.h"
 #include "chart/model/kinds.h"
+#include "chart/model/scratch.h"
 
 namespace kh {
 
@@ -38,12 +39,11 @@ CTrendSignalsM::CTrendSignalsM(IChartHost& host) : CTrendSignalsKind(host, kDesc
 void CTrendSignalsM::Compute()
 {
     const std::span<float> line1 = Output(0), line2 = Output(1);
-    std::vector<float> p(line1.size()), q(line2.size());
+    Scratch<float> p(int64_t(line1.size())), q(int64_t(line2.size()));
     CalcTrendLevels(Input(m_param.high), Input(m_param.low), p, q, m_param, m_param.moveYlo);
     std::fill(line1.begin(), line1.end(), 0.0f);
     std::fill(line2.begin(), line2.end(), 0.0f);
-    CalcHullMA(p, line1, m_param.smooth);
-    CalcHullMA(q, line2, m_param.smooth);
+    CalcHullMAPair(p, line1, q, line2, m_param.smooth);
 }
 
 } // namespace kh

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chart/model/kinds.h"
 
 namespace kh {
@@ -32,18 +36,81 @@ const sIndicatorDescriptor CVortex::kDescriptor = {
     .sheetCaption = u"Vortex Settings",
 };
 
+namespace {
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+// The window's sum after term[i] came in and term[i - p] left (i >= p), as the general loop below
+// takes it: when most of the sum left with the term, the window is summed afresh.
+[[gnu::always_inline]] inline void DropFinite(double& sum, const float* term, size_t i, size_t p)
+{
+    const double before = std::fabs(sum);
+    sum -= term[i - p];
+    if (std::fabs(sum) < before * 0x1p-20) {
+        sum = 0;
+        for (size_t j = i - p + 1; j <= i; ++j)
+            sum += term[j];
+    }
+}
+
+// Every term finite: the general loop's sums in the same order without the counts, and both
+// lines' quotients in one division.
+void FiniteVortex(const float* vmp, const float* vmm, const float* tr, size_t n, size_t p, std::span<float> plus,
+                  std::span<float> minus)
+{
+    double sp = 0, sm = 0, st = 0;
+    for (size_t i = 1; i < n; ++i) {
+        sp += vmp[i];
+        sm += vmm[i];
+        st += tr[i];
+        if (i >= p) {
+            DropFinite(sp, vmp, i, p);
+            DropFinite(sm, vmm, i, p);
+            DropFinite(st, tr, i, p);
+        }
+        if (st == 0) {
+            plus[i] = minus[i] = 0;
+            continue;
+        }
+#if defined(__SSE2__)
+        const __m128d q = _mm_div_pd(_mm_set_pd(sm, sp), _mm_set1_pd(st));
+        plus[i] = float(_mm_cvtsd_f64(q));
+        minus[i] = float(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q)));
+#else
+        plus[i] = float(sp / st);
+        minus[i] = float(sm / st);
+#endif
+    }
+}
+} // namespace
+
 void CalcVortex(std::span<const float> reference, std::span<const float> high, std::span<const float> low,
                 std::span<float> plus, std::span<float> minus, int period, std::vector<float>& work)
 {
     const size_t n = std::min({reference.size(), high.size(), low.size(), plus.size(), minus.size()});
     if (n == 0 || period < 0)
         return;
-    work.assign(3 * n, 0.0f);
+    // Every slot past bar 0 is written below, so a reused buffer is not cleared first.
+    work.resize(3 * n);
     float* vmp = work.data();
     float* vmm = vmp + n;
     float* tr = vmm + n;
+    vmp[0] = vmm[0] = tr[0] = 0.0f;
     plus[0] = minus[0] = 0;
     const size_t p = size_t(period);
+    // The movements and ranges of all bars first, in a loop that runs in vector registers, with a
+    // note of any term that is not finite.
+    unsigned odd = 0;
+    for (size_t i = 1; i < n; ++i) {
+        vmp[i] = std::fabs(high[i] - low[i - 1]);
+        vmm[i] = std::fabs(low[i] - high[i - 1]);
+        tr[i] = std::max(high[i], reference[i - 1]) - std::min(low[i], reference[i - 1]);
+        odd |= unsigned(!(std::fabs(vmp[i]) <= kFloatMax)) | unsigned(!(std::fabs(vmm[i]) <= kFloatMax)) |
+               unsigned(!(std::fabs(tr[i]) <= kFloatMax));
+    }
+    if (!odd) {
+        FiniteVortex(vmp, vmm, tr, n, p, plus, minus);
+        return;
+    }
     // Sums in double over the finite terms, with a count of the others: a bar that is no number
     // or infinite blanks the values only while it is in the window. When a term that held most
     // of a sum leaves, the window is summed afresh, so an outlier leaves no rounding behind.
@@ -77,9 +144,6 @@ void CalcVortex(std::span<const float> reference, std::span<const float> high, s
     Window wp{vmp}, wm{vmm}, wt{tr};
     const float none = std::numeric_limits<float>::quiet_NaN();
     for (size_t i = 1; i < n; ++i) {
-        vmp[i] = std::fabs(high[i] - low[i - 1]);
-        vmm[i] = std::fabs(low[i] - high[i - 1]);
-        tr[i] = std::max(high[i], reference[i - 1]) - std::min(low[i], reference[i - 1]);
         for (Window* w : {&wp, &wm, &wt}) {
             w->Add(i);
             if (i >= p)

@@ -1184,3 +1184,31 @@ TEST(Kernels, ABarThatIsNotFinite)
         }
     }
 }
+
+// Two series' Hull averages at once give each one's own values to the bit: lengths whose
+// averages pass bars through (1, 2, 3) and ones that weigh them, a series the pair cannot take
+// (a NaN, a value too large) and series of different lengths.
+TEST(Kernels, HullPairMatchesEachSeriesAlone)
+{
+    const Walk w(300);
+    Series odd = w.low, huge = w.high;
+    odd[150] = std::numeric_limits<float>::quiet_NaN();
+    huge[40] = 3e38f;
+    const Series shorter(w.open.begin(), w.open.begin() + 200);
+    struct Case {
+        const char* what;
+        const Series &x1, &x2;
+    };
+    const Case cases[] = {{"two walks", w.close, w.open}, {"a NaN in the second", w.close, odd},
+                          {"a huge value in the first", huge, w.low}, {"different lengths", w.close, shorter}};
+    for (const Case& c : cases)
+        for (int length : {1, 2, 3, 4, 9, 20, 400}) {
+            SCOPED_TRACE(std::string(c.what) + ", length " + std::to_string(length));
+            Series want1(c.x1.size(), U), want2(c.x2.size(), U), got1 = want1, got2 = want2;
+            CalcHullMA(c.x1, want1, length);
+            CalcHullMA(c.x2, want2, length);
+            CalcHullMAPair(c.x1, got1, c.x2, got2, length);
+            EXPECT_EQ(std::memcmp(got1.data(), want1.data(), want1.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(got2.data(), want2.data(), want2.size() * sizeof(float)), 0);
+        }
+}

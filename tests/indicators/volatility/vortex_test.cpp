@@ -4,6 +4,8 @@
 
 #include "indicators/volatility/vortex.h"
 
+#include <cstring>
+
 #include "familyfixture.h"
 
 namespace kh::test {
@@ -118,4 +120,35 @@ TEST_F(VortexTest, AnOddBarLeavesTheValuesWhenItLeavesTheWindow)
 }
 
 } // namespace
+// Where every term is finite the sums run without their counts; a value that is not finite at
+// the last bar sends the whole series through the counted sums instead. Every earlier value must
+// be the same to the bit, the windows a spike leaves (summed afresh) included.
+TEST(VortexSums, ANonFiniteLastBarLeavesEveryEarlierValue)
+{
+    const size_t n = 300;
+    std::vector<float> high(n), low(n), close(n);
+    uint32_t seed = 7;
+    float price = 50.0f;
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        price += float(seed >> 8) / float(1u << 24) - 0.5f;
+        close[i] = price;
+        high[i] = price + 0.25f + float(i % 7) * 0.1f;
+        low[i] = price - 0.25f - float(i % 5) * 0.1f;
+    }
+    high[100] = 1e7f;
+    for (float last : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        for (int period : {0, 1, 3, 14}) {
+            SCOPED_TRACE(period);
+            std::vector<float> plus(n), minus(n), oddPlus(n), oddMinus(n), work;
+            CalcVortex(close, high, low, plus, minus, period, work);
+            std::vector<float> oddHigh = high;
+            oddHigh[n - 1] = last;
+            CalcVortex(close, oddHigh, low, oddPlus, oddMinus, period, work);
+            EXPECT_EQ(std::memcmp(plus.data(), oddPlus.data(), (n - 1) * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(minus.data(), oddMinus.data(), (n - 1) * sizeof(float)), 0);
+            EXPECT_TRUE(std::isnan(oddPlus[n - 1]) || period == 0);
+        }
+}
+
 } // namespace kh::test
