@@ -95,12 +95,13 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
     // libm's logarithm and exponential are VEX-encoded: a caller's AVX state made this loop
     // 15 times slower.
     ClearVectorUpperHalves();
+    // The average in the same loop: its short chain from bar to bar runs while the next bars'
+    // logarithms and exponentials, which do not wait on it, are under way.
     for (i = from; i < bars; ++i) {
         const float d = std::max(std::log2(a[i]) + 1.0f, 1.0f);
-        a[i] = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));
+        const float ai = float(double(fastConstant) * std::exp(double(d - 1.0f) * lnRatio));
+        out[i] = (1.0f - ai) * out[i - 1] + ai * x[i];
     }
-    for (i = from; i < bars; ++i)
-        out[i] = (1.0f - a[i]) * out[i - 1] + a[i] * x[i];
 }
 
 namespace {

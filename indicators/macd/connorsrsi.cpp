@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "chart/model/kinds.h"
@@ -167,13 +168,21 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
     const size_t len = size_t(rankLength);
     // Changes ending at bar k at window[len - 1 + k]; NaN before bar 0 and after the last bar,
     // which nothing exceeds, so a short window at the start needs no test.
-    std::vector<float> window(len - 1 + n + kRankBlock, std::numeric_limits<float>::quiet_NaN());
-    // Six lines, each a block past the last bar: the running change, the counts, the RSIs' parts.
+    // Only the ends are filled: every bar's slot is written below, and clearing megabytes cost
+    // a third of the carried pass over the bars.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto window = std::make_unique_for_overwrite<float[]>(len - 1 + n + kRankBlock);
+    std::fill_n(window.get(), len - 1, nan);
+    std::fill_n(window.get() + len - 1 + n, kRankBlock, nan);
+    // Six lines, each a block past the last bar (0 there): the running change, the counts, the
+    // RSIs' parts.
     const size_t stride = n + kRankBlock;
-    std::vector<float> store(6 * stride, 0.0f);
-    float* running = store.data();
+    const auto store = std::make_unique_for_overwrite<float[]>(6 * stride);
+    for (size_t line = 0; line < 6; ++line)
+        std::fill_n(store.get() + line * stride + n, kRankBlock, 0.0f);
+    float* running = store.get();
     float* count = running + stride;
-    float* change = window.data() + (len - 1);
+    float* change = window.get() + (len - 1);
     change[0] = 0.0f;
     for (size_t k = 1; k < n; ++k) {
         // Divides by 1 where the change is not taken, so the loop runs in vector registers.
@@ -185,7 +194,7 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
     for (size_t i = 1; i < n; ++i)
         if (x[i - 1] == 0.0f)
             running[i] = running[i - 1];
-    RankAll(running, window.data(), count, n, len);
+    RankAll(running, window.get(), count, n, len);
     float* rise1 = count + stride;
     float* fall1 = rise1 + stride;
     float* rise2 = fall1 + stride;

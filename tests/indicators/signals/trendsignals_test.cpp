@@ -88,6 +88,10 @@ TEST_F(TrendSignalsTest, LinesAgainstTheFormula)
         {"shift 0 leaves the first bar 0", Block(3, 0, 1, 50),
          {0, 10.25f, 11, 11.25f, 11.75f, 12.5f, 12.5f, 13.25f, 13.25f, 14.5f},
          {10.25f, 11, 11.25f, 11.75f, 12.5f, 12.5f, 13.25f, 13.25f, 14.5f, 14.5f}},
+        // The steps run to SSP + N + shift 1: a shift 1 below 0 leaves the first bars of line 1
+        // at 0 and, with a larger shift 2, the last bars of line 2.
+        {"shifts -2 / 8", Block(3, -2, 8, 50), {0, 0, 0, 10.25f, 11, 11.25f, 11.75f, 12.5f, 12.5f, 13.25f},
+         {13.25f, 14.5f, 14.5f, 14.5f, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
