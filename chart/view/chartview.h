@@ -32,6 +32,7 @@
 #include "chart/view/commandview.h"
 #include "chart/view/mousecontroller.h"
 #include "chart/view/panes.h"
+#include "chart/view/recordview.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
 #include "chart/view/viewhost.h"
@@ -55,7 +56,8 @@ class IDrawingTool;
 class IChartObjectFactory;
 class IChartRegistry;
 
-class CChartView final : public QWidget, public IChartWindow, public IChartCommandTarget, public ICommandView {
+class CChartView final : public QWidget, public IChartWindow, public IChartCommandTarget,
+                         public ICommandView, public IRecordView {
     Q_OBJECT
     // What the last paint drew, for the end-to-end run (TextLayout).
     Q_PROPERTY(QVariantMap textLayout READ TextLayout)
@@ -88,7 +90,7 @@ public:
     // Removes the views of that object (the registry is not told).
     void DropObject(CChartObject* object);
     // Every view leaves and its object is released in the registry.
-    void RemoveAllObjects();
+    void RemoveAllObjects() override;
     void Layout() override;
     void UpdateTitle() override;
     QString Title() const { return m_title; }
@@ -156,27 +158,27 @@ public:
         ++m_layersStamp;
         return m_look;
     }
-    const sChartLook& Look() const { return m_look; }
+    const sChartLook& Look() const override { return m_look; }
     // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
     // exactly in mode "Always", and the chart is laid out and repainted.
-    void LookChanged();
+    void LookChanged() override;
     CChartAreas& Panes() override
     {
         ++m_layersStamp;
         return m_panes;
     }
-    const CChartAreas& Panes() const { return m_panes; }
+    const CChartAreas& Panes() const override { return m_panes; }
     CChartTimeAxis& Axis() override
     {
         ++m_layersStamp;
         return m_axis;
     }
-    const CChartTimeAxis& Axis() const { return m_axis; }
-    void SetLockStamp(uint32_t s) { m_lockStamp = s; }
+    const CChartTimeAxis& Axis() const override { return m_axis; }
+    void SetLockStamp(uint32_t s) override { m_lockStamp = s; }
     // The link icon at the foot of the price strip: a press there starts the drag that links
     // the chart to a quotes window, and its picture shows the link.
     GdiRect LinkIconRect() const;
-    void SetPaintingEnabled(bool on) { m_paintingEnabled = on; }
+    void SetPaintingEnabled(bool on) override { m_paintingEnabled = on; }
     bool MovedAway() const { return m_s.movedAway; }
     void SetFloating(bool f) { m_s.floating = f; }
     // Painting ran the full path (the history lock was free and a timeline was built).
@@ -197,7 +199,7 @@ public:
     IChartViewHost& Host() const override { return m_host; }
 
     // Reading and writing the chart record of a page file and chart templates.
-    CChartRecord& Record() { return m_record; }
+    CChartRecord& Record() override { return m_record; }
     // The chart's commands, its context menus and its exports.
     CChartCommandHandler& Commands() { return m_commands; }
     // What the mouse does on the chart.
@@ -236,8 +238,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
-    // --- What the command handler reaches of the view beside its public face (commandview.h;
-    // chartviewparts.cpp).
+    // --- What the command handler and the record reach of the view beside its public face
+    // (commandview.h, recordview.h; chartviewparts.cpp).
     CChartView& Chart() override { return *this; }
     QWidget& Widget() override { return *this; }
     IChartWindow& ChartWindow() override { return *this; }
@@ -251,6 +253,7 @@ private:
     void PendTool(std::shared_ptr<CChartObject> tool, int cursor) override;
     void DropPendingTool() override;
     std::unique_ptr<CChartObjectView> TakePendingView() override;
+    void ForgetGone() override;
     void OnApplyTemplate() override;
     void OnSaveTemplate() override;
     void OnReplicate() override;

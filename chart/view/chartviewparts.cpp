@@ -1,6 +1,6 @@
 // What the chart view does for its parts: it routes the commands to its handler, edits its
-// object list for it, and hands it the mouse controller's and the record's operations through
-// its interface (commandview.h).
+// object list for the handler and the record, and hands them the mouse controller's and the
+// record's operations through their interfaces (commandview.h, recordview.h).
 
 #include <algorithm>
 
@@ -23,6 +23,8 @@ int PeriodOf(const CChartObject* o)
 }
 
 } // namespace
+
+IRecordView& RecordViewOf(CChartView& chart) { return chart; }
 
 // ---------------------------------------------------------------- commands
 
@@ -117,6 +119,7 @@ void CChartView::SetToolChoice(uint32_t command, uint16_t key) { m_mouseCtl.SetT
 void CChartView::PendTool(std::shared_ptr<CChartObject> tool, int cursor) { m_mouseCtl.PendTool(std::move(tool), cursor); }
 void CChartView::DropPendingTool() { m_mouseCtl.DropPendingTool(); }
 std::unique_ptr<CChartObjectView> CChartView::TakePendingView() { return m_mouseCtl.TakePendingView(); }
+void CChartView::ForgetGone() { m_mouseCtl.ForgetGone(); }
 void CChartView::OnApplyTemplate() { m_record.OnApplyTemplate(); }
 void CChartView::OnSaveTemplate() { m_record.OnSaveTemplate(); }
 void CChartView::OnReplicate() { m_record.OnReplicate(); }
