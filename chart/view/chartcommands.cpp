@@ -19,9 +19,15 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/dialoginterface.h"
-#include "chart/view/chartframe.h"
 #include "chart/view/chartlock.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartlook.h"
+#include "chart/view/chartmouse.h"
+#include "chart/view/chartviewstate.h"
+#include "chart/view/commandhandler.h"
+#include "chart/view/commandview.h"
+#include "chart/view/panes.h"
+#include "chart/view/timeaxis.h"
+#include "chart/view/viewhost.h"
 #include "platform/msgbox.h"
 
 namespace kh {
@@ -46,21 +52,21 @@ void GiveDefaultAppearance(CChartObjectView& view)
 
 // ---------------------------------------------------------------- shared steps
 
-const sChartMouse& CChartCommandHandler::Mouse() const { return m_v.MouseController().Mouse(); }
+const sChartMouse& CChartCommandHandler::Mouse() const { return m_v.Mouse(); }
 
 void CChartCommandHandler::CommonEnding()
 {
-    m_v.Host().SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v.Chart());
     m_v.RelinkScales();
     m_v.Layout();
-    m_v.update();
+    m_v.RequestPaint();
 }
 
-void CChartCommandHandler::RefuseLocked(const char* text) { MessageBox(&m_v, QString::fromUtf8(text), QString(), MB_OK); }
+void CChartCommandHandler::RefuseLocked(const char* text) { MessageBox(&m_v.Widget(), QString::fromUtf8(text), QString(), MB_OK); }
 
 bool CChartCommandHandler::RefuseIfLocked(const char* text)
 {
-    if (!IsChartLocked(m_v))
+    if (!IsChartLocked(m_v.Chart()))
         return false;
     RefuseLocked(text);
     return true;
@@ -86,7 +92,7 @@ CChartObjectView* CChartCommandHandler::ChooseMainSeries()
         return mains.front();
     CChartObjectView* chosen = nullptr;
     IChartDialogs* d = m_v.Host().Dialogs();
-    if (!d || !d->ChooseData(m_v, mains, chosen) || std::find(mains.begin(), mains.end(), chosen) == mains.end())
+    if (!d || !d->ChooseData(m_v.Chart(), mains, chosen) || std::find(mains.begin(), mains.end(), chosen) == mains.end())
         return nullptr;
     return chosen;
 }
@@ -130,9 +136,9 @@ bool CChartCommandHandler::OnObjectCommand(uint32_t id)
     case kObjectColors: ShowSelectedProperties(1); return true;
     case kObjectsManager:
         if (dialogs)
-            dialogs->ObjectsManager(m_v, IsChartLocked(m_v));
-        m_v.Host().SetLayersView(&m_v);
-        m_v.update();
+            dialogs->ObjectsManager(m_v.Chart(), IsChartLocked(m_v.Chart()));
+        m_v.Host().SetLayersView(&m_v.Chart());
+        m_v.RequestPaint();
         return true;
     case kTrafficLight:
         if (Mouse().selected && Mouse().selected->GetObject())
@@ -141,13 +147,13 @@ bool CChartCommandHandler::OnObjectCommand(uint32_t id)
     case kSetAlert:
         if (Mouse().selected && Mouse().selected->GetObject()) {
             Mouse().selected->GetObject()->CreateAlert();
-            m_v.update();
+            m_v.RequestPaint();
         }
         return true;
     case kApplyKPaint: ApplyKPaintToIndicator(); return true;
     case kKPaintStrategies:
         if (!RefuseIfLocked("You cannot apply KPaint to locked chart") && dialogs)
-            dialogs->Fibers(m_v);
+            dialogs->Fibers(m_v.Chart());
         return true;
     default: return false;
     }
@@ -173,7 +179,7 @@ bool CChartCommandHandler::OnChartCommand(uint32_t id)
     case kShiftBack:
     case kShiftForward:
         m_v.SetScrollOffset(m_v.Axis().ScrollOffset() + (id == kShiftBack ? 1 : -1));
-        m_v.update();
+        m_v.RequestPaint();
         return true;
     case kZoomIn: ZoomIn(); return true;
     case kZoomOut: ZoomOut(); return true;
@@ -188,35 +194,35 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
     switch (id) {
     case kPipsMeter:
         m_v.Look().pipsMeter = !m_v.Look().pipsMeter;
-        m_v.MouseController().ResetPipsMeter();
-        m_v.update();
+        m_v.ResetPipsMeter();
+        m_v.RequestPaint();
         return true;
     case kIndicatorsInfo:
         m_v.Look().indicatorsInfo = !m_v.Look().indicatorsInfo;
-        m_v.update();
+        m_v.RequestPaint();
         return true;
     case kToggleTools:
         m_v.Look().toolsShown = !m_v.Look().toolsShown;
-        m_v.update();
+        m_v.RequestPaint();
         return true;
     case kEscape:
-        m_v.MouseController().ArmCrop(false);
-        m_v.update();
+        m_v.ArmCrop(false);
+        m_v.RequestPaint();
         return true;
     case kCrop:
-        m_v.MouseController().ArmCrop(true);
-        m_v.update();
+        m_v.ArmCrop(true);
+        m_v.RequestPaint();
         return true;
     case kUnlinkWindow:
-        if (m_v.Host().IsLinkedToQuotesWindow(&m_v))
-            m_v.Host().UnlinkFromQuotesWindow(&m_v);
-        m_v.update();
+        if (m_v.Host().IsLinkedToQuotesWindow(&m_v.Chart()))
+            m_v.Host().UnlinkFromQuotesWindow(&m_v.Chart());
+        m_v.RequestPaint();
         return true;
     case kSavePicture: {
         QString path = m_v.Host().DataFolder();
         if (CChartObject* only = m_v.GetOnlyMainSeries())
             path += ExportFileName(only->GetName(), QStringLiteral(".png"));
-        if (dialogs && dialogs->PictureFile(m_v, path) && !path.isEmpty())
+        if (dialogs && dialogs->PictureFile(m_v.Chart(), path) && !path.isEmpty())
             SavePicture(path);
         return true;
     }
@@ -225,33 +231,33 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         if (RefuseIfLocked("You cannot add study to locked chart"))
             return true;
         if (dialogs)
-            dialogs->AddIndicator(m_v);
+            dialogs->AddIndicator(m_v.Chart());
         m_v.RelinkScales();
-        m_v.Host().SetLayersView(&m_v);
-        m_v.update();
+        m_v.Host().SetLayersView(&m_v.Chart());
+        m_v.RequestPaint();
         return true;
     case kChartSettings:
-        if (dialogs && dialogs->ChartSettings(m_v)) {
+        if (dialogs && dialogs->ChartSettings(m_v.Chart())) {
             m_v.Layout();
-            m_v.update();
+            m_v.RequestPaint();
         }
         return true;
     case kChangeSymbolPeriod: ChangeSymbolPeriod(); return true;
     case kHideObject:
         if (Mouse().selected) {
             Mouse().selected->SetVisible(!Mouse().selected->IsVisible());
-            m_v.Host().SetLayersView(&m_v);
-            m_v.update();
+            m_v.Host().SetLayersView(&m_v.Chart());
+            m_v.RequestPaint();
         }
         return true;
     case kMakeFloat: MakeFloat(); return true;
-    case kApplyTemplate: m_v.Record().OnApplyTemplate(); return true;
-    case kSaveTemplate: m_v.Record().OnSaveTemplate(); return true;
-    case kReplicate: m_v.Record().OnReplicate(); return true;
+    case kApplyTemplate: m_v.OnApplyTemplate(); return true;
+    case kSaveTemplate: m_v.OnSaveTemplate(); return true;
+    case kReplicate: m_v.OnReplicate(); return true;
     case kGoToDate: GoToDate(); return true;
     case kDigitalZoom:
         m_v.Look().digitalZoom = !m_v.Look().digitalZoom;
-        m_v.update();
+        m_v.RequestPaint();
         return true;
     case kToggleCaption: ToggleCaption(); return true;
     case kPlacePendingTool: PlacePendingTool(); return true;
@@ -273,7 +279,7 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
     }
     if (const std::optional<int> mode = CrossModeOfCommand(id)) {
         m_v.Look().crossMode = *mode;
-        m_v.update();
+        m_v.RequestPaint();
         return true;
     }
     if (ToolOfCommand(m_v.Host().Factory(), id)) {
@@ -281,23 +287,10 @@ bool CChartCommandHandler::OnRuleCommand(uint32_t id)
         return true;
     }
     if (id >= kSelectItemFirst && id <= kSelectItemLast) {
-        m_v.MouseController().OnSelectObjectItem(int(id - kSelectItemFirst));
+        m_v.OnSelectObjectItem(int(id - kSelectItemFirst));
         return true;
     }
     return false;
-}
-
-bool CChartView::OnCommand(uint32_t id) { return m_commands.OnCommand(id); }
-
-sChartUiState CChartView::ChartUiState() const
-{
-    sChartUiState st;
-    st.digitalZoom = m_look.digitalZoom;
-    st.cropping = m_mouseCtl.Mouse().cropPhase != 0;
-    st.toolsShown = m_look.toolsShown;
-    st.pipsMeter = m_look.pipsMeter;
-    st.toolCommand = m_mouseCtl.Mouse().toolCommand == kDeselectTool ? 0 : m_mouseCtl.Mouse().toolCommand;
-    return st;
 }
 
 // ---------------------------------------------------------------- object commands
@@ -328,7 +321,7 @@ void CChartCommandHandler::CloneSelectedTool()
     if (!made)
         return;
     std::shared_ptr<CChartObject> tool(std::move(made));
-    std::unique_ptr<CChartObjectView> view = tool->CreateView(&m_v);
+    std::unique_ptr<CChartObjectView> view = tool->CreateView(&m_v.ChartWindow());
     if (!view)
         return;
     tool->CopyFrom(*source);
@@ -337,14 +330,14 @@ void CChartCommandHandler::CloneSelectedTool()
     if (CChartArea* pane = PaneOf(Mouse().selected))
         view->SetPane(pane, source->GetDigits());
     m_v.AddObjectView(std::move(view));
-    m_v.Host().SetLayersView(&m_v);
-    m_v.update();
+    m_v.Host().SetLayersView(&m_v.Chart());
+    m_v.RequestPaint();
 }
 
 bool CChartCommandHandler::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
 {
     IChartDialogs* dialogs = m_v.Host().Dialogs();
-    return dialogs && view.GetObject() && dialogs->ObjectProperties(m_v, view, canChooseSource, startPage);
+    return dialogs && view.GetObject() && dialogs->ObjectProperties(m_v.Chart(), view, canChooseSource, startPage);
 }
 
 void CChartCommandHandler::ShowSelectedProperties(int page)
@@ -356,7 +349,7 @@ void CChartCommandHandler::ShowSelectedProperties(int page)
         return;
     if (OpenProperties(*Mouse().selected, true, page) && o && o->IsIndicator())
         m_v.Host().Registry().RecalcSymbol(o->GetSymbolName(), PeriodOf(o));
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::DeleteSelected()
@@ -379,22 +372,6 @@ void CChartCommandHandler::DeleteSelected()
     CommonEnding();
 }
 
-void CChartView::TakeOutView(CChartObjectView* v)
-{
-    auto it = std::find_if(m_s.views.begin(), m_s.views.end(), [v](const auto& own) { return own.get() == v; });
-    if (it == m_s.views.end())
-        return;
-    if (CChartArea* p = PaneOf(v))
-        p->DetachScale(v->GetScale());
-    CChartObject* o = v->GetObject();
-    if (o && o->GetCurrentView() == v)
-        o->SetCurrentView(nullptr);
-    if (m_axis.ReferenceSeries() && static_cast<CChartObject*>(m_axis.ReferenceSeries()) == o)
-        m_axis.SetReferenceSeries(nullptr);
-    m_s.views.erase(it);
-    m_mouseCtl.ForgetGone();
-}
-
 // ---------------------------------------------------------------- KPaint
 
 void CChartCommandHandler::ApplyKPaintToIndicator()
@@ -408,13 +385,13 @@ void CChartCommandHandler::ApplyKPaintToIndicator()
         return;
     std::shared_ptr<CChartObject> fiber(std::move(made));
     std::vector<uint8_t> block;
-    if (!d->KPaintSheet(m_v, fiber.get(), registry.GetChartObjectCount(), block))
+    if (!d->KPaintSheet(m_v.Chart(), fiber.get(), registry.GetChartObjectCount(), block))
         return;  // the fiber goes with its last reference
     if (auto* links = dynamic_cast<IFiberLinks*>(fiber.get()))
         links->ReleaseSourceRefs();
     fiber->SetPropertiesBlock(block.data(), block.size());
     AddFiber(fiber);
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> fiberObject)
@@ -432,7 +409,7 @@ CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> f
     }
     if (!pane)
         return nullptr;
-    std::unique_ptr<CChartObjectView> view = fiber->CreateView(&m_v);
+    std::unique_ptr<CChartObjectView> view = fiber->CreateView(&m_v.ChartWindow());
     if (!view)
         return nullptr;
     fiber->SetCurrentView(view.get());
@@ -447,27 +424,6 @@ CChartObjectView* CChartCommandHandler::AddFiber(std::shared_ptr<CChartObject> f
 
 // ---------------------------------------------------------------- adding
 
-void CChartView::AddObjectView(std::unique_ptr<CChartObjectView> view)
-{
-    if (view)
-        m_s.views.push_back(std::move(view));
-}
-
-CChartArea* CChartView::AddArea(double weight)
-{
-    CChartArea* pane = m_panes.AddPane(weight, PricePane());
-    Layout();
-    return pane;
-}
-
-CChartArea* CChartView::PricePane() const
-{
-    for (const auto& v : m_s.views)
-        if (v->IsBaseData())
-            return PaneOf(v.get());
-    return nullptr;
-}
-
 void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
 {
     if (RefuseIfLocked("You cannot add indicators to locked chart"))
@@ -481,7 +437,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     if (!made)
         return;
     std::shared_ptr<CChartObject> object(std::move(made));
-    std::unique_ptr<CChartObjectView> view = object->CreateView(&m_v);
+    std::unique_ptr<CChartObjectView> view = object->CreateView(&m_v.ChartWindow());
     if (!view)
         return;
     GiveDefaultAppearance(*view);
@@ -508,7 +464,7 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
     // Cancelled properties keep the indicator with its defaults.
     if (OpenProperties(*added, true, 0)) {
         registry.RecalcSymbol(object->GetSymbolName(), PeriodOf(object.get()));
-        m_v.update();
+        m_v.RequestPaint();
     }
 }
 
@@ -516,8 +472,8 @@ void CChartCommandHandler::AddIndicatorById(uint32_t typeId)
 
 void CChartCommandHandler::RemoveRemovableObjects()
 {
-    const bool locked = IsChartLocked(m_v);
-    m_v.MouseController().Select(nullptr);
+    const bool locked = IsChartLocked(m_v.Chart());
+    m_v.Select(nullptr);
     IChartRegistry& registry = m_v.Host().Registry();
     for (int i = int(m_s.views.size()) - 1; i >= 0; --i) {
         if (i >= int(m_s.views.size()))
@@ -534,34 +490,19 @@ void CChartCommandHandler::RemoveRemovableObjects()
     CommonEnding();
 }
 
-void CChartView::DetachAllViews()
-{
-    m_mouseCtl.Select(nullptr);
-    while (!m_s.views.empty()) {
-        if (CChartArea* p = PaneOf(m_s.views.back().get()))
-            p->DetachScale(m_s.views.back()->GetScale());
-        CChartObject* o = m_s.views.back()->GetObject();
-        m_s.views.pop_back();
-        if (o)
-            o->ReleaseUse();
-    }
-    m_mouseCtl.ForgetGone();
-    m_axis.SetReferenceSeries(nullptr);
-}
-
 // ---------------------------------------------------------------- scales and panes
 
 void CChartCommandHandler::LinkPriceScale(bool link)
 {
     if (!Mouse().selected)
-        m_v.MouseController().Select(FirstViewOfDragPane());
+        m_v.Select(FirstViewOfDragPane());
     if (!Mouse().selected || !Mouse().selected->GetScale())
         return;
     if (link) {
         CPriceScale* root = Mouse().selected->GetScale()->GetRoot();
         CPriceScale* partner = nullptr;
         IChartDialogs* d = m_v.Host().Dialogs();
-        if (!d || !d->LinkPriceScale(m_v, Mouse().selected, partner) || !partner)
+        if (!d || !d->LinkPriceScale(m_v.Chart(), Mouse().selected, partner) || !partner)
             return;
         partner = partner->GetRoot();
         if (partner == root)
@@ -571,8 +512,8 @@ void CChartCommandHandler::LinkPriceScale(bool link)
     } else {
         Mouse().selected->UnlinkScale();
     }
-    m_v.Host().SetLayersView(&m_v);
-    m_v.update();
+    m_v.Host().SetLayersView(&m_v.Chart());
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::ToggleScaleFlag(bool logarithmic)
@@ -584,8 +525,8 @@ void CChartCommandHandler::ToggleScaleFlag(bool logarithmic)
         v->GetScale()->ToggleLogarithmic();
     else
         v->GetScale()->ToggleAutoScale();
-    m_v.Host().SetLayersView(&m_v);
-    m_v.update();
+    m_v.Host().SetLayersView(&m_v.Chart());
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::RenameArea()
@@ -594,10 +535,10 @@ void CChartCommandHandler::RenameArea()
     if (!Mouse().dragPane || !d)
         return;
     QString name = Mouse().dragPane->GetName();
-    if (!d->RenameArea(m_v, name))
+    if (!d->RenameArea(m_v.Chart(), name))
         return;
     Mouse().dragPane->SetName(name);
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 // ---------------------------------------------------------------- main series
@@ -608,13 +549,13 @@ void CChartCommandHandler::ChangeStyle(uint32_t command)
     if (!style)
         return;
     if (command == kMarketProfile)
-        MessageBox(&m_v, QStringLiteral("This style of charts not implemented yet"), QStringLiteral("Charting Software"),
+        MessageBox(&m_v.Widget(), QStringLiteral("This style of charts not implemented yet"), QStringLiteral("Charting Software"),
                    MB_OK | MB_ICONWARNING);
     CChartObjectView* view = ChooseMainSeries();
     if (!view)
         return;
     m_v.Host().Registry().AttachHistory(view->GetObject(), view, *style);
-    m_v.update();
+    m_v.RequestPaint();
     m_v.UpdateTitle();
 }
 
@@ -626,7 +567,7 @@ void CChartCommandHandler::ChangeTimeframe(uint32_t command)
         return;
     CChartObject* series = view->GetObject();
     m_v.Host().Registry().ChangeDataSymbol(series, view, series->GetSymbolName(), frame->period, frame->continuation);
-    m_v.update();
+    m_v.RequestPaint();
     m_v.UpdateTitle();
 }
 
@@ -634,7 +575,7 @@ void CChartCommandHandler::OnSymbolTyped(const QString& text)
 {
     const sTypedSymbol typed = ParseTypedSymbol(text);
     if (!typed.valid) {
-        MessageBox(&m_v, QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
+        MessageBox(&m_v.Widget(), QStringLiteral("Period: enter a whole number of minutes, or D, W, M or Q."), QString(), MB_OK);
         return;
     }
     const bool chooser = MainSeriesViews().size() > 1;
@@ -647,20 +588,6 @@ void CChartCommandHandler::OnSymbolTyped(const QString& text)
     RebindMainSeries(view, symbol, period, 0, chooser);
 }
 
-void CChartView::SetSymbol(const QString& symbol, int period)
-{
-    const std::vector<CChartObjectView*> mains = m_commands.MainSeriesViews();
-    if (mains.size() != 1)
-        return;
-    CChartObjectView* view = mains.front();
-    CChartObject* series = view->GetObject();
-    m_host.Registry().ChangeDataSymbol(series, view, symbol, period ? period : PeriodOf(series),
-                                       series->GetContinuousMode());
-    view->SetScaleAtom(series->GetScaleAtom());
-    UpdateTitle();
-    update();
-}
-
 void CChartCommandHandler::ChangeSymbolPeriod()
 {
     const bool chooser = MainSeriesViews().size() > 1;
@@ -671,7 +598,7 @@ void CChartCommandHandler::ChangeSymbolPeriod()
     CChartObject* series = view->GetObject();
     QString symbol = series->GetSymbolName();
     int period = PeriodOf(series), continuous = series->GetContinuousMode();
-    if (!d->SymbolAndPeriod(m_v, symbol, period, continuous)) {
+    if (!d->SymbolAndPeriod(m_v.Chart(), symbol, period, continuous)) {
         if (chooser)
             m_v.UpdateTitle();
         return;
@@ -692,10 +619,10 @@ void CChartCommandHandler::RebindMainSeries(CChartObjectView* view, const QStrin
     // by it.
     view->SetScaleAtom(view->GetScaleAtom());
     RetagToolScales(noted, view->GetScaleAtom());
-    m_v.Host().SetLayersView(&m_v);
+    m_v.Host().SetLayersView(&m_v.Chart());
     m_v.RefreshObjectStates();
     m_v.RelinkScales();
-    m_v.update();
+    m_v.RequestPaint();
     m_v.UpdateTitle();
 }
 
@@ -708,7 +635,7 @@ void CChartCommandHandler::OverlaySymbol()
         return;
     QString symbol;
     int period = m_v.Host().DefaultPeriod(), continuous = 0;
-    if (!d->SymbolAndPeriod(m_v, symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
+    if (!d->SymbolAndPeriod(m_v.Chart(), symbol, period, continuous) || symbol.trimmed().isEmpty() || period <= 0)
         return;
     AddSeries(symbol.left(32), period, continuous);
 }
@@ -727,7 +654,7 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
 {
     IChartDialogs* d = m_v.Host().Dialogs();
     bool newSeries = false;
-    if (!d || symbol.isEmpty() || !d->DropSymbol(m_v, symbol, newSeries))
+    if (!d || symbol.isEmpty() || !d->DropSymbol(m_v.Chart(), symbol, newSeries))
         return;
     if (!newSeries) {
         // The chart's one series takes the symbol as "Change Symbol/Timeframe" gives it one: its
@@ -754,9 +681,9 @@ void CChartCommandHandler::DropSymbol(const QString& symbol)
 
 void CChartCommandHandler::ChooseTool(uint32_t command)
 {
-    m_v.MouseController().DropPendingTool();
+    m_v.DropPendingTool();
     if (command == Mouse().toolCommand) {
-        m_v.MouseController().SetToolChoice(kDeselectTool, 0);
+        m_v.SetToolChoice(kDeselectTool, 0);
         return;
     }
     SelectDrawingTool(command);
@@ -764,16 +691,15 @@ void CChartCommandHandler::ChooseTool(uint32_t command)
 
 void CChartCommandHandler::SelectDrawingTool(uint32_t command)
 {
-    CMouseController& mouse = m_v.MouseController();
-    mouse.SetToolChoice(command, Mouse().toolKey);
+    m_v.SetToolChoice(command, Mouse().toolKey);
     const std::optional<sToolChoice> choice = ToolOfCommand(m_v.Host().Factory(), command);
     if (choice && choice->kind == 0) {
-        mouse.DropPendingTool();
-        mouse.SetToolChoice(command, 0);
+        m_v.DropPendingTool();
+        m_v.SetToolChoice(command, 0);
         return;
     }
     if (choice)
-        mouse.PendTool(m_v.Host().Factory().CreateTool(choice->kind), choice->cursor);
+        m_v.PendTool(m_v.Host().Factory().CreateTool(choice->kind), choice->cursor);
 }
 
 void CChartCommandHandler::PlacePendingTool()
@@ -782,16 +708,16 @@ void CChartCommandHandler::PlacePendingTool()
         return;
     if (!m_v.Host().Registry().RegisterTool(Mouse().pendingTool))
         return;
-    std::unique_ptr<CChartObjectView> view = m_v.MouseController().TakePendingView();
+    std::unique_ptr<CChartObjectView> view = m_v.TakePendingView();
     GiveDefaultAppearance(*view);
     if (!view->GetPane())
         if (CChartArea* pane = Mouse().dragPane ? Mouse().dragPane : m_v.Panes().GetAt(0))
             view->SetPane(pane, Mouse().pendingTool->GetDigits());
     m_v.AddObjectView(std::move(view));
-    m_v.Host().SetLayersView(&m_v);
-    m_v.MouseController().DropPendingTool();
+    m_v.Host().SetLayersView(&m_v.Chart());
+    m_v.DropPendingTool();
     m_v.RelinkScales();
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -799,7 +725,7 @@ void CChartCommandHandler::PlacePendingTool()
 void CChartCommandHandler::ToggleCaption()
 {
     m_v.Look().captionShown = !m_v.Look().captionShown;
-    if (QWidget* frame = m_v.parentWidget())
+    if (QWidget* frame = m_v.Widget().parentWidget())
         ApplyCaption(*frame, m_v.Look().captionShown);
 }
 
@@ -807,11 +733,11 @@ void CChartCommandHandler::MakeFloat()
 {
     if (RefuseIfLocked("You cannot move locked chart"))
         return;
-    if (!m_v.Host().CopyChartToNewFrame(m_v, !m_s.floating))
+    if (!m_v.Host().CopyChartToNewFrame(m_v.Chart(), !m_s.floating))
         return;
     m_v.DetachAllViews();
     m_s.movedAway = true;
-    if (QWidget* frame = m_v.parentWidget())
+    if (QWidget* frame = m_v.Widget().parentWidget())
         QMetaObject::invokeMethod(frame, [frame]() { frame->close(); }, Qt::QueuedConnection);
 }
 
@@ -821,20 +747,20 @@ void CChartCommandHandler::ZoomIn()
 {
     CChartTimeAxis& axis = m_v.Axis();
     axis.SetBarWidth(ZoomInWidth(axis.PixelsPerMinute() * axis.Period()));
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::ZoomOut()
 {
     CChartTimeAxis& axis = m_v.Axis();
     axis.SetBarWidth(ZoomOutWidth(axis.PixelsPerMinute() * axis.Period()));
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::ScrollBars(int delta)
 {
     m_v.SetScrollOffset(m_v.Axis().ScrollOffset() + delta);
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::ScrollToTime(FILETIME utc)
@@ -857,7 +783,7 @@ void CChartCommandHandler::ScrollToTime(FILETIME utc)
         m_v.Axis().SetScrollOffset(0);
         m_v.Panes().SetScrollCopy(0, true);
     }
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 void CChartCommandHandler::GoToDate()
@@ -866,7 +792,7 @@ void CChartCommandHandler::GoToDate()
     if (!d || !m_v.Axis().ReferenceSeries())
         return;
     FILETIME local = m_v.LocalTime(FileTimeNow());
-    if (!d->GoToDate(m_v, local))
+    if (!d->GoToDate(m_v.Chart(), local))
         return;
     // The dialog works in the charts' time zone; the bars are in UTC.
     const FILETIME utc = local - (m_v.LocalTime(local) - local);
@@ -880,7 +806,7 @@ void CChartCommandHandler::CropAtBar(int x)
     const int offset = CropOffset(m_v.Axis().XToBar(x), m_v.Axis().Capacity(), m_v.Axis().ExtraLeftBars());
     m_v.SetScrollOffset(offset);
     m_v.Panes().SetScrollCopy(offset, true);
-    m_v.update();
+    m_v.RequestPaint();
 }
 
 } // namespace kh

@@ -14,7 +14,11 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartlook.h"
+#include "chart/view/chartviewstate.h"
+#include "chart/view/commandhandler.h"
+#include "chart/view/commandview.h"
+#include "chart/view/viewhost.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
@@ -41,7 +45,7 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
     m_v.Look().pictureMode = true;
     m_v.PaintInto(image);
     m_v.Look().pictureMode = false;
-    m_v.update();
+    m_v.RequestPaint();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -136,9 +136,6 @@ private:
     bool m_showWithOwner = false;
 };
 
-// The frame's title bar follows the chart's caption flag; position and size are kept.
-void ApplyCaption(QWidget& frame, bool shown);
-
 // A locked chart may be closed by the account that locked it only (or with its workspace).
 bool MayCloseChart(const CChartView& view, bool closingWithWorkspace);
 

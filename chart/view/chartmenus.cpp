@@ -14,7 +14,13 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartlook.h"
+#include "chart/view/chartmouse.h"
+#include "chart/view/chartviewstate.h"
+#include "chart/view/commandhandler.h"
+#include "chart/view/commandview.h"
+#include "chart/view/panes.h"
+#include "chart/view/viewhost.h"
 #include "resources/commands.h"
 
 namespace kh {
@@ -23,35 +29,41 @@ using namespace chartcmd;
 
 namespace {
 
-QAction* AddItem(QMenu* menu, CChartView* view, uint32_t id, const QString& text)
+// Where a menu item's command goes: the handler, while the view it belongs to lives.
+struct sMenuTarget {
+    QWidget* view;
+    CChartCommandHandler* commands;
+};
+
+QAction* AddItem(QMenu* menu, const sMenuTarget& to, uint32_t id, const QString& text)
 {
     auto* a = new QAction(text, menu);
     menu->addAction(a);
     a->setData(id);
     a->setObjectName(QString::number(id));
-    QObject::connect(a, &QAction::triggered, view, [view, id]() { view->OnCommand(id); });
+    QObject::connect(a, &QAction::triggered, to.view, [commands = to.commands, id]() { commands->OnCommand(id); });
     return a;
 }
 
 // Chart commands by id (0: a separator), each with its text in the chart's menus.
-void AddItems(QMenu* menu, CChartView* view, std::initializer_list<uint32_t> ids)
+void AddItems(QMenu* menu, const sMenuTarget& to, std::initializer_list<uint32_t> ids)
 {
     for (uint32_t id : ids) {
         if (id == 0)
             menu->addSeparator();
         else
-            AddItem(menu, view, id, MenuText(id));
+            AddItem(menu, to, id, MenuText(id));
     }
 }
 
 // The entries that stand in a group of the chart menu, by order: the chart's own and, for
 // "Drawing Tools", the tool kinds'.
-void AddGroup(QMenu* menu, CChartView* view, res::eGroup group, const std::vector<res::sCommand>& tools = {})
+void AddGroup(QMenu* menu, const sMenuTarget& to, res::eGroup group, const std::vector<res::sCommand>& tools = {})
 {
     std::vector<res::sCommand> entries(Commands().begin(), Commands().end());
     entries.insert(entries.end(), tools.begin(), tools.end());
     for (const res::sCommand& c : res::GroupEntries(entries, group))
-        AddItem(menu, view, c.id, QString::fromUtf16(c.ui.menuText));
+        AddItem(menu, to, c.id, QString::fromUtf16(c.ui.menuText));
 }
 
 QAction* FindItem(const QMenu* menu, uint32_t id)
@@ -66,10 +78,10 @@ QAction* FindItem(const QMenu* menu, uint32_t id)
     return nullptr;
 }
 
-void Exec(IChartViewHost& host, QMenu* menu, CChartView* view, QPoint client)
+void Exec(IChartViewHost& host, QMenu* menu, QWidget& view, QPoint client)
 {
     // Qt keeps a menu on the screen nearest to the point; the host runs it (tests choose).
-    host.RunMenu(*menu, view->mapToGlobal(client));
+    host.RunMenu(*menu, view.mapToGlobal(client));
     delete menu;
 }
 
@@ -77,7 +89,7 @@ void Exec(IChartViewHost& host, QMenu* menu, CChartView* view, QPoint client)
 // has no context menu.
 class CTickerEdit : public QLineEdit {
 public:
-    CTickerEdit(CChartView* view) : QLineEdit(view), m_view(view)
+    CTickerEdit(QWidget* view, CChartCommandHandler& commands) : QLineEdit(view), m_view(view), m_commands(commands)
     {
         setObjectName(QStringLiteral("1717"));
         setAlignment(Qt::AlignRight);
@@ -106,7 +118,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            QMetaObject::invokeMethod(m_view, [v = m_view]() { v->OnCommand(kSymbolTyped); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_view, [c = &m_commands]() { c->OnCommand(kSymbolTyped); }, Qt::QueuedConnection);
             return;
         }
         if (e->key() == Qt::Key_Escape) {
@@ -123,25 +135,27 @@ protected:
     }
 
 private:
-    CChartView* m_view;
+    QWidget* m_view;
+    CChartCommandHandler& m_commands;
 };
 
 } // namespace
 
-QLineEdit* CChartCommandHandler::CreateSymbolEdit() { return new CTickerEdit(&m_v); }
+QLineEdit* CChartCommandHandler::CreateSymbolEdit() { return new CTickerEdit(&m_v.Widget(), *this); }
 
 QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    const sMenuTarget to{&m_v.Widget(), this};
     menu->setObjectName(QString::number(kChartMenu));
-    AddItems(menu, &m_v, {kAddStudy, kOverlay, kChangeSymbolPeriod, 0});
-    AddGroup(menu->addMenu(QStringLiteral("Chart Type")), &m_v, res::eGroup::ChartTypeMenu);
-    AddGroup(menu->addMenu(QStringLiteral("Timeframe")), &m_v, res::eGroup::TimeframeMenu);
-    AddItems(menu->addMenu(QStringLiteral("Cross-Hair")), &m_v,
+    AddItems(menu, to, {kAddStudy, kOverlay, kChangeSymbolPeriod, 0});
+    AddGroup(menu->addMenu(QStringLiteral("Chart Type")), to, res::eGroup::ChartTypeMenu);
+    AddGroup(menu->addMenu(QStringLiteral("Timeframe")), to, res::eGroup::TimeframeMenu);
+    AddItems(menu->addMenu(QStringLiteral("Cross-Hair")), to,
              {kCrossNone, kCrossMarkers, kCrossMarkersOnly, kCrossOnly, kCrossVertical});
-    AddGroup(menu->addMenu(QStringLiteral("Drawing Tools")), &m_v, res::eGroup::DrawingToolsMenu,
+    AddGroup(menu->addMenu(QStringLiteral("Drawing Tools")), to, res::eGroup::DrawingToolsMenu,
              m_v.Host().Factory().ToolCommands());
-    AddItems(menu, &m_v,
+    AddItems(menu, to,
              {0,
               kZoomIn, kZoomOut, kShiftBack, kShiftForward, kGoToDate, kCrop, kDigitalZoom, kPipsMeter,
               0,
@@ -181,8 +195,9 @@ QMenu* CChartCommandHandler::MakeChartMenu(QWidget* parent)
 QMenu* CChartCommandHandler::MakeObjectMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    const sMenuTarget to{&m_v.Widget(), this};
     menu->setObjectName(QString::number(kObjectMenu));
-    AddItems(menu, &m_v,
+    AddItems(menu, to,
              {kProperties, kObjectColors, kDelete, kHideObject,
               0,
               kBringToTop, kBringToBack, kMakeClone,
@@ -212,9 +227,10 @@ QMenu* CChartCommandHandler::MakeScaleMenu(CChartArea* pane, QWidget* parent)
     if (!scale)
         return nullptr;
     auto* menu = new QMenu(parent);
+    const sMenuTarget to{&m_v.Widget(), this};
     menu->setObjectName(QStringLiteral("370"));
     for (const sScaleMenuItem& item : scale->ContextMenuItems()) {
-        QAction* a = AddItem(menu, &m_v, uint32_t(item.command), item.text);
+        QAction* a = AddItem(menu, to, uint32_t(item.command), item.text);
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
         a->setEnabled(item.enabled);
@@ -225,21 +241,22 @@ QMenu* CChartCommandHandler::MakeScaleMenu(CChartArea* pane, QWidget* parent)
 QMenu* CChartCommandHandler::MakeUnlinkMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    const sMenuTarget to{&m_v.Widget(), this};
     menu->setObjectName(QStringLiteral("436"));
-    AddItems(menu, &m_v, {kUnlinkWindow});
+    AddItems(menu, to, {kUnlinkWindow});
     return menu;
 }
 
 void CChartCommandHandler::ShowScaleMenu(CChartArea* pane, const QPoint& p)
 {
-    if (QMenu* menu = MakeScaleMenu(pane, &m_v))
-        Exec(m_v.Host(), menu, &m_v, p);
+    if (QMenu* menu = MakeScaleMenu(pane, &m_v.Widget()))
+        Exec(m_v.Host(), menu, m_v.Widget(), p);
 }
 
-void CChartCommandHandler::ShowUnlinkMenu(const QPoint& p) { Exec(m_v.Host(), MakeUnlinkMenu(&m_v), &m_v, p); }
+void CChartCommandHandler::ShowUnlinkMenu(const QPoint& p) { Exec(m_v.Host(), MakeUnlinkMenu(&m_v.Widget()), m_v.Widget(), p); }
 
-void CChartCommandHandler::ShowChartMenu(QPoint client) { Exec(m_v.Host(), MakeChartMenu(&m_v), &m_v, client); }
+void CChartCommandHandler::ShowChartMenu(QPoint client) { Exec(m_v.Host(), MakeChartMenu(&m_v.Widget()), m_v.Widget(), client); }
 
-void CChartCommandHandler::ShowObjectMenu(QPoint client) { Exec(m_v.Host(), MakeObjectMenu(&m_v), &m_v, client); }
+void CChartCommandHandler::ShowObjectMenu(QPoint client) { Exec(m_v.Host(), MakeObjectMenu(&m_v.Widget()), m_v.Widget(), client); }
 
 } // namespace kh

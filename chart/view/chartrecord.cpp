@@ -3,6 +3,7 @@
 // links. Reading stages the whole record and checks every count and index against what the file
 // and the registries hold; only a good record replaces the chart's contents.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -17,8 +18,14 @@
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/view/chartcommands.h"
+#include "chart/view/chartlook.h"
 #include "chart/view/chartrecord.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartviewstate.h"
+#include "chart/view/panes.h"
+#include "chart/view/recordview.h"
+#include "chart/view/timeaxis.h"
+#include "chart/view/viewhost.h"
 #include "chart/view/panesrecord.h"
 
 namespace kh {
@@ -93,7 +100,7 @@ bool CChartRecord::Fail(const QString& why)
 
 bool CChartRecord::Save(QIODevice& f)
 {
-    const CChartView& v = m_view;
+    const IRecordView& v = m_view;
     const double barWidth = v.Axis().BarWidth();
     const int32_t scroll = std::max(0, v.Axis().ScrollOffset());
     bool ok = Put(f, barWidth) && Put(f, v.GetLockStamp()) && Put(f, scroll) && Put(f, uint32_t(v.Look().gradient)) &&
@@ -109,7 +116,7 @@ bool CChartRecord::Save(QIODevice& f)
 
 bool CChartRecord::SaveObjects(QIODevice& f)
 {
-    const CChartView& cv = m_view;
+    const IRecordView& cv = m_view;
     IChartRegistry& registry = cv.Host().Registry();
     if (!Put(f, uint32_t(m_s.views.size())))
         return false;
@@ -164,7 +171,7 @@ struct CChartRecord::sStagedRecord {
     uint32_t caption = 0;
     COLORREF labelColour = 0;
 
-    explicit sStagedRecord(const CChartView& v)
+    explicit sStagedRecord(const IRecordView& v)
         : lock(v.GetLockStamp()), paneGradient(v.Panes().GradientFlag()), pane1(v.Panes().GradientColour1()),
           pane2(v.Panes().GradientColour2()), info(v.Look().indicatorsInfo), paper(v.Look().paper), cross(uint32_t(v.Look().crossMode)),
           crossColour(v.Look().crossColour), crossText(v.Look().crossTextColour), sbMode(uint32_t(v.Look().scrollBarMode)),
@@ -197,7 +204,8 @@ bool CChartRecord::ReadRecordHead(QIODevice& f, int version, sStagedRecord& r)
         return Fail(kShortRecord);
     if (!std::isfinite(r.barWidth))
         return Fail(QStringLiteral("The chart record has a bad bar width."));
-    if (r.cross > uint32_t(CChartView::kCrossVertical))
+    // The modes are those the cross-hair commands set.
+    if (chartcmd::CommandOfCrossMode(int(std::min<uint32_t>(r.cross, INT32_MAX))) == 0)
         return Fail(QStringLiteral("The chart record has an unknown cross-hair mode %1.").arg(r.cross));
     if (r.sbMode > 2)
         return Fail(QStringLiteral("The chart record has an unknown scroll-bar mode %1.").arg(r.sbMode));
@@ -230,7 +238,7 @@ bool CChartRecord::ReadRecordObjects(QIODevice& f, int version, sStagedRecord& r
         e.pane = std::max(0, int(pane));
         if (e.pane >= int(r.panes.panes.size()))
             return Fail(QStringLiteral("Error on loading indicators"));
-        e.view = e.object->CreateView(&m_view);
+        e.view = e.object->CreateView(&m_view.ChartWindow());
         if (!e.view || !e.view->Load(f, version))
             return Fail(QStringLiteral("The chart record has a damaged view of object %1.").arg(ref));
         if (version >= CChartObjectView::kScaleStateVersion) {
@@ -272,11 +280,11 @@ bool CChartRecord::Load(QIODevice& f, int version)
 // The record is good: it replaces the chart's contents.
 void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
 {
-    CChartView& v = m_view;
+    IRecordView& v = m_view;
     if (!m_s.views.empty())
         v.RemoveAllObjects();
     v.Panes().RemoveAll();
-    v.MouseController().ForgetGone();
+    v.ForgetGone();
 
     v.SetLockStamp(r.lock);
     v.Look().gradient = r.gradient != 0;
@@ -343,7 +351,7 @@ void CChartRecord::ApplyRecord(sStagedRecord& r, int version)
     v.RelinkScales();
     v.UpdateTitle();
     v.Layout();
-    v.update();
+    v.RequestPaint();
 }
 
 } // namespace kh

@@ -3,8 +3,8 @@
 // templates (".kct"). Both read and check the whole record before the chart changes, so a
 // refused one leaves the chart exactly as it was and LoadError() says why.
 //
-// Its reach: the view's public functions, and of the shared state (sChartViewState) the object
-// views, which a load replaces whole.
+// Its reach: the view through IRecordView (recordview.h) alone, and of the shared state
+// (sChartViewState) the object views, which a load replaces whole.
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +17,12 @@ class QWidget;
 namespace kh {
 
 class CChartView;
+class IRecordView;
 struct sChartViewState;
 
 class CChartRecord {
 public:
-    CChartRecord(CChartView& view, sChartViewState& state) : m_view(view), m_s(state) {}
+    CChartRecord(IRecordView& view, sChartViewState& state) : m_view(view), m_s(state) {}
 
     // --- The chart record of a page file (the version is the file's). Save fails on a short
     // write or an object that is in neither registry.
@@ -58,7 +59,7 @@ private:
     bool ReadTemplateViews(QIODevice& file, int version, sStagedTemplate& t, const std::function<bool(const QString&)>& bad);
     void ApplyTemplateRecord(sStagedTemplate& t);
 
-    CChartView& m_view;
+    IRecordView& m_view;
     sChartViewState& m_s;
     QString m_loadError;
 };

@@ -24,8 +24,13 @@
 #include "chart/model/paramfix.h"
 #include "chart/model/templateobjects.h"
 #include "chart/view/chartlock.h"
+#include "chart/view/chartlook.h"
 #include "chart/view/chartrecord.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartviewstate.h"
+#include "chart/view/panes.h"
+#include "chart/view/recordview.h"
+#include "chart/view/timeaxis.h"
+#include "chart/view/viewhost.h"
 #include "chart/view/panesrecord.h"
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
@@ -109,7 +114,7 @@ struct CChartRecord::sStagedTemplate {
 
 bool CChartRecord::WriteTemplate(QIODevice& f, uint32_t lockStamp)
 {
-    const CChartView& cv = m_view;
+    const IRecordView& cv = m_view;
     const double barWidth = cv.Axis().BarWidth();
     if (!Put(f, kTemplateVersion) || !Put(f, lockStamp) || !Put(f, barWidth) || !Put(f, uint32_t(cv.Look().gradient)) ||
         !Put(f, cv.Look().background) || !Put(f, cv.Look().secondary) || !Put(f, uint32_t(cv.Look().vshiftOff)) ||
@@ -151,13 +156,13 @@ bool CChartRecord::SaveTemplate(const QString& fileName, uint32_t lockStamp)
     bytes.open(QIODevice::WriteOnly);
     // Built in memory first: a chart that cannot be written leaves no cut file behind.
     if (!WriteTemplate(bytes, lockStamp)) {
-        MessageBox(&m_view, QStringLiteral("Cannot save the Template"), QString(), MB_OK);
+        MessageBox(&m_view.Widget(), QStringLiteral("Cannot save the Template"), QString(), MB_OK);
         return false;
     }
     QString why;
     CCallerTellsSaveFailure tells;
     if (!WriteFileAtomically(fileName, bytes.data(), &why)) {
-        MessageBox(&m_view, QStringLiteral("Cannot save the Template\n") + why, QString(), MB_OK);
+        MessageBox(&m_view.Widget(), QStringLiteral("Cannot save the Template\n") + why, QString(), MB_OK);
         return false;
     }
     return true;
@@ -177,14 +182,14 @@ bool CChartRecord::ReadTemplate(QIODevice& f)
     sStagedTemplate t;
     const std::function<bool(const QString&)> bad = [&](const QString& why) {
         if (t.badPane)
-            MessageBox(&m_view, QStringLiteral("Error on loading indicators"), QString(), MB_OK);
-        MessageBox(&m_view, QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
+            MessageBox(&m_view.Widget(), QStringLiteral("Error on loading indicators"), QString(), MB_OK);
+        MessageBox(&m_view.Widget(), QStringLiteral("Error on Load Template"), kWarningCaption, MB_OK | MB_ICONERROR);
         return Fail(why);
     };
     if (!Get(f, t.version))
         return bad(kShortTemplate);
     if (t.version < kOldestVersion) {
-        MessageBox(&m_view, QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
+        MessageBox(&m_view.Widget(), QStringLiteral("Old Templates does not supports anymore"), kWarningCaption,
                    MB_OK | MB_ICONERROR);
         return Fail(QStringLiteral("The template's version %1 is too old.").arg(t.version));
     }
@@ -211,7 +216,7 @@ bool CChartRecord::ReadTemplate(QIODevice& f)
         return false;
     ApplyTemplateRecord(t);
     if (const QString text = notes.Message(QStringLiteral("template")); !text.isEmpty())
-        MessageBox(&m_view, text, kWarningCaption, MB_OK | MB_ICONWARNING);
+        MessageBox(&m_view.Widget(), text, kWarningCaption, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -241,7 +246,7 @@ bool CChartRecord::ReadTemplateViews(QIODevice& f, int version, sStagedTemplate&
         }
         e.object = t.objects.objects[position].get();
         e.pane = int(pane);
-        e.view = e.object->CreateView(&m_view);
+        e.view = e.object->CreateView(&m_view.ChartWindow());
         if (!e.view || !e.view->Load(f, version))
             return bad(QStringLiteral("View %1 of the template is damaged.").arg(i + 1));
     }
@@ -251,7 +256,7 @@ bool CChartRecord::ReadTemplateViews(QIODevice& f, int version, sStagedTemplate&
 // The template is good: it replaces the chart's contents.
 void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
 {
-    CChartView& v = m_view;
+    IRecordView& v = m_view;
     QString symbol;
     int period = 0;
     for (const auto& view : m_s.views)
@@ -264,7 +269,7 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
         v.RemoveAllObjects();
     // The panes are built anew below: nothing may keep the old ones.
     v.Panes().RemoveAll();
-    v.MouseController().ForgetGone();
+    v.ForgetGone();
 
     if (t.hasLock)
         v.SetLockStamp(t.lock);
@@ -310,21 +315,21 @@ void CChartRecord::ApplyTemplateRecord(sStagedTemplate& t)
     v.RelinkScales();
     v.Layout();
     v.UpdateTitle();
-    v.update();
+    v.RequestPaint();
 }
 
 bool CChartRecord::ApplyTemplate(const QString& fileName, bool fromOutside)
 {
     m_loadError.clear();
-    if (IsChartLocked(m_view)) {
-        MessageBox(&m_view, QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
+    if (IsChartLocked(m_view.Chart())) {
+        MessageBox(&m_view.Widget(), QStringLiteral("You cannot apply template to locked chart"), QString(), MB_OK);
         return Fail(QStringLiteral("The chart is locked."));
     }
     // Read whole first: the parser checks every count against the bytes there are.
     QByteArray whole;
     QString why;
     if (ReadStoreFile(fileName, kMaxTemplateBytes, whole, &why) != StoreFileOpen::Opened) {
-        MessageBox(&m_view, QStringLiteral("Cannot open the Template"), QString(), MB_OK);
+        MessageBox(&m_view.Widget(), QStringLiteral("Cannot open the Template"), QString(), MB_OK);
         return Fail(why.isEmpty() ? QStringLiteral("The template cannot be opened.") : why);
     }
     QBuffer bytes(&whole);
@@ -335,7 +340,7 @@ bool CChartRecord::ApplyTemplate(const QString& fileName, bool fromOutside)
     if (!ReadTemplate(bytes))
         return false;
     if (const QString told = outside.Message(); !told.isEmpty())
-        MessageBox(&m_view, told, kWarningCaption, MB_OK | MB_ICONWARNING);
+        MessageBox(&m_view.Widget(), told, kWarningCaption, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -343,16 +348,16 @@ bool CChartRecord::ApplyTemplate(const QString& fileName, bool fromOutside)
 
 void CChartRecord::OnSaveTemplate()
 {
-    if (IsChartLocked(m_view)) {
-        MessageBox(&m_view, QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
+    if (IsChartLocked(m_view.Chart())) {
+        MessageBox(&m_view.Widget(), QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
         return;
     }
-    const QString fileName = Chooser() ? Chooser()(&m_view, true) : QString();
+    const QString fileName = Chooser() ? Chooser()(&m_view.Widget(), true) : QString();
     if (fileName.isEmpty())
         return;
     uint32_t stamp = 0;
     if (const uint32_t own = m_view.Host().OwnLockLevel(); own >= 1 &&
-        MessageBox(m_view.window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
+        MessageBox(m_view.Widget().window(), QStringLiteral("Lock this Template?"), QStringLiteral("Save Template"),
                    MB_YESNO | MB_ICONQUESTION) == IDYES)
         stamp = own;
     SaveTemplate(fileName, stamp);
@@ -360,7 +365,7 @@ void CChartRecord::OnSaveTemplate()
 
 void CChartRecord::OnApplyTemplate()
 {
-    const QString fileName = Chooser() ? Chooser()(&m_view, false) : QString();
+    const QString fileName = Chooser() ? Chooser()(&m_view.Widget(), false) : QString();
     if (fileName.isEmpty())
         return;
     m_view.SetPaintingEnabled(false);
@@ -368,13 +373,13 @@ void CChartRecord::OnApplyTemplate()
     m_view.SetPaintingEnabled(true);
     // The layers window lists the objects the template brought, not those it replaced.
     if (applied)
-        m_view.Host().SetLayersView(&m_view);
-    m_view.update();
+        m_view.Host().SetLayersView(&m_view.Chart());
+    m_view.RequestPaint();
 }
 
 CChartView* CChartRecord::OnReplicate()
 {
-    CChartView& v = m_view;
+    IRecordView& v = m_view;
     CChartObject* series = v.GetOnlyMainSeries();
     for (size_t i = 0; !series && i < m_s.views.size(); ++i)
         if (m_s.views[i]->IsBaseData())
@@ -387,12 +392,14 @@ CChartView* CChartRecord::OnReplicate()
         return nullptr;
     CChartView* copy = v.Host().OpenFloatingChart(series->GetSymbolName(), PeriodOf(series), series->GetContinuousMode());
     if (copy) {
-        copy->Record().ApplyTemplate(path, false);
+        IRecordView& c = RecordViewOf(*copy);
+        c.Record().ApplyTemplate(path, false);
         // The copy's chart gets the size of this one's.
-        if (QWidget* frame = copy->window(); frame && frame != copy)
-            frame->resize(frame->size() + (v.size() - copy->size()));
+        QWidget& shown = c.Widget();
+        if (QWidget* frame = shown.window(); frame && frame != &shown)
+            frame->resize(frame->size() + (v.Widget().size() - shown.size()));
         else
-            copy->resize(v.size());
+            shown.resize(v.Widget().size());
     }
     QFile::remove(path);
     return copy;

@@ -3,9 +3,10 @@
 // style, drawing tools, display toggles, navigation, the context menus and the exports. The view
 // routes every command id here; what a command changes stays the view's.
 //
-// Its reach: the view's public functions, the mouse state (sChartMouse: the selection, the pane
-// of the last press, the pending tool, the crop clicks, the pips meter), and of the shared state
-// (sChartViewState) the object views, which it adds, removes and reorders, and the frame's
+// Its reach: the view through ICommandView (commandview.h) alone, the mouse state (sChartMouse:
+// the selection, the pane of the last press, the pending tool, the crop clicks, the pips meter)
+// read there and changed through the controller's operations it forwards, and of the shared
+// state (sChartViewState) the object views, which it adds, removes and reorders, and the frame's
 // floating and moved-away flags.
 
 #include <cstdint>
@@ -27,13 +28,13 @@ namespace kh {
 class CChartArea;
 class CChartObject;
 class CChartObjectView;
-class CChartView;
+class ICommandView;
 struct sChartMouse;
 struct sChartViewState;
 
 class CChartCommandHandler {
 public:
-    CChartCommandHandler(CChartView& view, sChartViewState& state) : m_v(view), m_s(state) {}
+    CChartCommandHandler(ICommandView& view, sChartViewState& state) : m_v(view), m_s(state) {}
 
     // Every command id of the chart; false for ids it does not take.
     bool OnCommand(uint32_t id);
@@ -124,7 +125,7 @@ private:
     void MakeFloat();
     void GoToDate();
 
-    CChartView& m_v;
+    ICommandView& m_v;
     sChartViewState& m_s;
 };
 

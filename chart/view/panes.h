@@ -26,6 +26,7 @@ class QImage;
 namespace kh {
 
 class CChartAreas;
+class CChartObjectView;
 class CChartTimeAxis;
 
 // One row of the indicators-info box.
@@ -116,6 +117,9 @@ private:
     GdiRect m_rect;
     bool m_inUse = false;
 };
+
+// The pane a view is drawn in; null for none.
+CChartArea* PaneOf(const CChartObjectView* view);
 
 class CChartAreas {
 public:
