@@ -176,9 +176,6 @@ GdiRect CChartView::LinkIconRect() const { return RegionsOf(width(), height(), m
 
 bool CChartView::event(QEvent* e)
 {
-    // Whatever comes but a paint may change what the layers under the objects show.
-    if (e->type() != QEvent::Paint)
-        ++m_layersStamp;
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         QString title;

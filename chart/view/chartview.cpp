@@ -206,7 +206,6 @@ void CChartView::RemoveAllObjects()
 
 void CChartView::Layout()
 {
-    ++m_layersStamp;
     GdiRect client{0, 0, width(), height()};
     const int axisH = m_axis.Height();
     if (m_s.scrollShown) {
@@ -422,7 +421,6 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 
 void CChartView::LookChanged()
 {
-    ++m_layersStamp;
     m_look.label.truncate(255);
     m_s.scrollShown = m_look.scrollBarMode == kScrollBarAlways;
     m_s.scrollBar->setVisible(m_s.scrollShown);

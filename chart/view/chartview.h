@@ -225,26 +225,14 @@ public:
     bool TimeScrollBarShown() const { return m_s.scrollShown; }
 
     // --- State (the chart settings dialog and the chart record set these)
-    sChartLook& Look()
-    {
-        ++m_layersStamp;
-        return m_look;
-    }
+    sChartLook& Look() { return m_look; }
     const sChartLook& Look() const { return m_look; }
     // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
     // exactly in mode "Always", and the chart is laid out and repainted.
     void LookChanged();
-    CChartAreas& Panes()
-    {
-        ++m_layersStamp;
-        return m_panes;
-    }
+    CChartAreas& Panes() { return m_panes; }
     const CChartAreas& Panes() const { return m_panes; }
-    CChartTimeAxis& Axis()
-    {
-        ++m_layersStamp;
-        return m_axis;
-    }
+    CChartTimeAxis& Axis() { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
     // The link icon at the foot of the price strip: a press there starts the drag that links
@@ -317,8 +305,9 @@ private:
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
-    // What the layers under the objects (background, label, scale ticks, panes, time axis)
-    // show; equal keys paint equal layers.
+    // Everything the layers under the objects (background, label, scale ticks, panes, time
+    // axis) are painted from: equal keys paint equal layers, so no road that changes them has
+    // to say so.
     struct sLayersKey {
         std::vector<uint64_t> numbers;
         QString label;
@@ -345,14 +334,11 @@ private:
     QString m_title;
     QImage m_back;
     // The layers under the objects as the last full paint left them, with the text room at
-    // that point; the key and stamp they were painted with.
+    // that point and the key they were painted with; held: they may be taken.
     QImage m_layers;
     CTextRoom m_layersRoom;
     sLayersKey m_layersKey;
-    uint64_t m_layersKeyStamp = 0;
-    // Bumped by whatever may change the layers other than a price: events, the look, panes and
-    // axis handed out for change.
-    uint64_t m_layersStamp = 1;
+    bool m_layersHeld = false;
     float m_crossValue = 0;
     // Set by the first paint that may reuse the layers; until then no paint keeps them.
     bool m_keepLayers = false;
