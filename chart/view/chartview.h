@@ -24,11 +24,14 @@
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/textroom.h"
+#include "chart/view/chartlook.h"
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
+#include "chart/view/chartviewhost.h"
 #include "chart/view/chartviewstate.h"
 #include "chart/view/commandhandler.h"
 #include "chart/view/mousecontroller.h"
+#include "chart/view/mouseview.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
@@ -52,84 +55,10 @@ class IDrawingTool;
 class IChartObjectFactory;
 class IChartRegistry;
 
-// What a chart view asks of the application: the shell services, the history lock, the account's
-// lock levels, the magnet and the other charts (cursor sync, quote-window links).
-class IChartViewHost {
-public:
-    virtual IChartHost& ChartHost() = 0;
-    virtual IChartObjectFactory& Factory() = 0;
-    virtual IChartRegistry& Registry() = 0;
-    // Taken with try_lock only by painting; null: nothing to wait for.
-    virtual kh::RecursiveMutex* HistoryLock() = 0;
-    virtual CHistory* FindHistory(const QString& symbol, int period, int source) = 0;
-    // The level written into what this account locks, and the level it may use.
-    virtual uint32_t OwnLockLevel() const = 0;
-    virtual uint32_t UsableLockLevel() const = 0;
-    virtual bool MagnetOn() const = 0;
-    // The cursor of `sender` moved to that bar time: the other charts follow.
-    virtual void SyncCursor(FILETIME, const class CChartView* sender) = 0;
-    // The colour of the quotes window this chart is linked to; the link comes with those windows.
-    virtual bool LinkedQuotesColour(const CChartView*, COLORREF&) const = 0;
-    // The background texture of the "Paper" mode; null: none.
-    virtual const QImage* PaperImage() const = 0;
-    // The data folder, with a trailing '/' (exports and the chart copy's temporary file go
-    // there); empty: none.
-    virtual QString DataFolder() const = 0;
-    // A new floating chart of that symbol, period and continuous mode; null when none opened.
-    virtual class CChartView* OpenFloatingChart(const QString& symbol, int period, int source) = 0;
-    // Runs a context menu of the chart at that screen point; the chosen action, or null.
-    virtual QAction* RunMenu(QMenu& menu, const QPoint& globalPos);
-    virtual void ShowHelpContext(int command, int context) = 0;
-    // Whether a quotes-window row lies under that screen point, and the link made by a drop there.
-    virtual bool HitTestQuotesWindow(const QPoint& globalPos) const = 0;
-    virtual void LinkChartToQuotesWindowAt(CChartView* view, const QPoint& globalPos) = 0;
-    // The objects, panes or scales of that chart changed: the layers window follows.
-    virtual void SetLayersView(CChartView* view) = 0;
-
-    // --- What the chart commands ask of the shell.
-    // The dialogs of the chart commands; null: every dialog counts as cancelled.
-    virtual IChartDialogs* Dialogs() = 0;
-    virtual void AddToTrafficLight(CChartObject*) = 0;
-    virtual bool IsLinkedToQuotesWindow(const CChartView*) const = 0;
-    virtual void UnlinkFromQuotesWindow(CChartView*) = 0;
-    // A copy of the chart (through its chart record) in a new floating or docked frame; false
-    // when none was made.
-    virtual bool CopyChartToNewFrame(CChartView&, bool floating) = 0;
-    // The "DefPeriod" setting: the period offered for a new overlay.
-    virtual int DefaultPeriod() const = 0;
-
-protected:
-    ~IChartViewHost() = default;
-};
-
-// How a chart looks and which of its display aids are on: the chart settings dialog, the chart
-// record and the display commands change these. After changing the background, the label or
-// the scroll-bar mode, call the view's LookChanged(); after the rest, its update().
-struct sChartLook {
-    COLORREF background = 0xFCFCFC;
-    COLORREF secondary = 0xEBEFEF;  // the gradient's second colour
-    bool gradient = false;
-    bool paper = false;              // the host's paper texture instead of the background
-    QString label;                   // drawn at the top left; at most 255 characters
-    COLORREF labelColour = 0xB4B4B4;
-    bool captionShown = true;        // the frame's caption bar
-    int crossMode = 0;               // CChartView::kCross*
-    COLORREF crossColour = 0xDCDCDC;
-    COLORREF crossTextColour = 0x000000;
-    int scrollBarMode = 0;           // CChartView::kScrollBar*
-    uint32_t scrollBarDelay = 4;     // seconds before "Show on hold" shows the bar
-    bool vshiftOff = false;          // a pan leaves the price scale where it is
-    bool indicatorsInfo = false;
-    bool digitalZoom = false;
-    bool pipsMeter = false;
-    bool toolsShown = true;
-    bool pictureMode = false;        // drawn for a picture file: "Created with Kavel", no buttons
-};
-
 // The pane a view is drawn in; null for none.
 CChartArea* PaneOf(const CChartObjectView* view);
 
-class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget {
+class CChartView : public QWidget, public IChartWindow, public IChartCommandTarget, public IMouseView {
     Q_OBJECT
     // What the last paint drew, for the end-to-end run (TextLayout).
     Q_PROPERTY(QVariantMap textLayout READ TextLayout)
@@ -163,12 +92,12 @@ public:
     void DropObject(CChartObject* object);
     // Every view leaves and its object is released in the registry.
     void RemoveAllObjects();
-    void Layout();
+    void Layout() override;
     void UpdateTitle();
     QString Title() const { return m_title; }
-    void RelinkScales();
-    void SetScrollOffset(int offset, bool panesKeep = true);
-    void RemoveEmptyPanes();
+    void RelinkScales() override;
+    void SetScrollOffset(int offset, bool panesKeep = true) override;
+    void RemoveEmptyPanes() override;
     void RefreshObjectStates();
     // Whether a main series of the chart is of `symbol` (empty: any chart).
     bool ShowsSymbol(const QString& symbol) const;
@@ -178,9 +107,9 @@ public:
     int GetObjectViewCount() const { return int(m_s.views.size()); }
     CChartObjectView* GetObjectViewAt(int index) const;
     CChartObject* GetOnlyMainSeries() const;
-    CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const;
+    CChartObjectView* FindFirstViewInPane(const IChartPane* pane) const override;
     // A UTC time in the display time zone.
-    FILETIME LocalTime(FILETIME utc) const;
+    FILETIME LocalTime(FILETIME utc) const override;
     int GetRightMarginLessBar() const override { return m_axis.GetRightMarginLessBar(); }
 
     // --- IChartWindow
@@ -199,7 +128,7 @@ public:
     int GetClientHeight() const override { return height(); }
     CChartObject* FindSeriesOfScale(ATOM key) const override;
     // The value the cross-hair's label showed last.
-    float CrossValue() const { return m_crossValue; }
+    float CrossValue() const override { return m_crossValue; }
     bool GetCrossCursor(QPoint& at) const override
     {
         const sChartMouse& m = m_mouseCtl.Mouse();
@@ -226,13 +155,13 @@ public:
 
     // --- State (the chart settings dialog and the chart record set these)
     sChartLook& Look() { return m_look; }
-    const sChartLook& Look() const { return m_look; }
+    const sChartLook& Look() const override { return m_look; }
     // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
     // exactly in mode "Always", and the chart is laid out and repainted.
     void LookChanged();
-    CChartAreas& Panes() { return m_panes; }
+    CChartAreas& Panes() override { return m_panes; }
     const CChartAreas& Panes() const { return m_panes; }
-    CChartTimeAxis& Axis() { return m_axis; }
+    CChartTimeAxis& Axis() override { return m_axis; }
     const CChartTimeAxis& Axis() const { return m_axis; }
     void SetLockStamp(uint32_t s) { m_lockStamp = s; }
     // The link icon at the foot of the price strip: a press there starts the drag that links
@@ -256,7 +185,7 @@ public:
     // below that), "text" and "own" (its pane's own value), and "marks": the rectangles of the
     // scales' ticks and edges no text may meet.
     QVariantMap TextLayout() const;
-    IChartViewHost& Host() const { return m_host; }
+    IChartViewHost& Host() const override { return m_host; }
 
     // Reading and writing the chart record of a page file and chart templates.
     CChartRecord& Record() { return m_record; }
@@ -272,7 +201,7 @@ public:
     // Appends a made view (the drawing order ends with it).
     void AddObjectView(std::unique_ptr<CChartObjectView> view);
     // A new pane of that weight that leaves the price pane at least half the chart.
-    CChartArea* AddArea(double weight);
+    CChartArea* AddArea(double weight) override;
     // The pane of the chart's first main series (null without one).
     CChartArea* PricePane() const;
     void SetSymbol(const QString& symbol, int period);
@@ -298,6 +227,23 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    // --- IMouseView: what only the mouse controller asks of the chart.
+    QWidget& Widget() override { return *this; }
+    IChartWindow& Window() override { return *this; }
+    bool IsLocked() const override;
+    bool IsUnusable() const override;
+    void ObjectsChanged() override;
+    void SyncCursor(FILETIME barTime) override;
+    void LinkToQuotesWindow(const QPoint& globalPos) override;
+    void ShowChartMenu(const QPoint& p) override;
+    void ShowObjectMenu(const QPoint& p) override;
+    void ShowScaleMenu(CChartArea* pane, const QPoint& p) override;
+    void ShowUnlinkMenu(const QPoint& p) override;
+    bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage) override;
+    void CropAtBar(int x) override;
+    void ChangeSymbolPeriod() override;
+    void ChooseTool(uint32_t command) override;
+
     // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
     void PaintObjectViews(Gdi& dc);

@@ -1,0 +1,36 @@
+#pragma once
+// The appearance and display aids of a chart, as its view hands them out.
+
+#include <cstdint>
+
+#include <QString>
+
+namespace kh {
+
+using COLORREF = uint32_t;
+
+// How a chart looks and which of its display aids are on: the chart settings dialog, the chart
+// record and the display commands change these. After changing the background, the label or
+// the scroll-bar mode, call the view's LookChanged(); after the rest, its update().
+struct sChartLook {
+    COLORREF background = 0xFCFCFC;
+    COLORREF secondary = 0xEBEFEF;  // the gradient's second colour
+    bool gradient = false;
+    bool paper = false;              // the host's paper texture instead of the background
+    QString label;                   // drawn at the top left; at most 255 characters
+    COLORREF labelColour = 0xB4B4B4;
+    bool captionShown = true;        // the frame's caption bar
+    int crossMode = 0;               // CChartView::kCross*
+    COLORREF crossColour = 0xDCDCDC;
+    COLORREF crossTextColour = 0x000000;
+    int scrollBarMode = 0;           // CChartView::kScrollBar*
+    uint32_t scrollBarDelay = 4;     // seconds before "Show on hold" shows the bar
+    bool vshiftOff = false;          // a pan leaves the price scale where it is
+    bool indicatorsInfo = false;
+    bool digitalZoom = false;
+    bool pipsMeter = false;
+    bool toolsShown = true;
+    bool pictureMode = false;        // drawn for a picture file: "Created with Kavel", no buttons
+};
+
+} // namespace kh
