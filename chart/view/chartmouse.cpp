@@ -359,7 +359,7 @@ void CMouseController::HoverPendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_m.pendingView.get();
-    if (!tool || !view || m_v.IsUnusable())
+    if (!tool || !view || m_v.ChartUnusable())
         return;
     if (!tool->IsAnchored()) {
         CChartArea* pane = m_v.Panes().PaneAt(x, y);
@@ -545,7 +545,7 @@ void CMouseController::PlacePendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_m.pendingView.get();
-    if (!tool || !view || m_v.IsUnusable())
+    if (!tool || !view || m_v.ChartUnusable())
         return;
     CChartArea* pane = PendingToolSpansPanes() ? m_v.Panes().GetAt(0) : m_v.Panes().PaneAt(x, y);
     CChartObjectView* first = pane ? m_v.FindFirstViewInPane(pane) : nullptr;
@@ -634,7 +634,7 @@ void CMouseController::EndObjectDrag(int x, int y)
     bool panesChanged = false;
     if (IsStudy(o)) {
         // Moving a study to another pane changes it: a locked chart keeps it where it is.
-        if (m_v.IsLocked())
+        if (m_v.ChartLocked())
             return;
         if (m_v.Axis().Contains(x, y)) {
             CChartArea* pane = m_v.AddArea(0.5);
@@ -683,7 +683,7 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
     if (!m_m.selected || !m_m.selected->GetObject())
         return;
     CChartObject* o = m_m.selected->GetObject();
-    if (o->IsIndicator() && m_v.IsLocked()) {
+    if (o->IsIndicator() && m_v.ChartLocked()) {
         MessageBox(&m_v.Widget(), QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
@@ -752,7 +752,7 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     m_m.hits.clear();
     m_m.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
-    if (!m_v.IsUnusable())
+    if (!m_v.ChartUnusable())
         for (const auto& v : m_s.views)
             if (IsHitAt(*v, x, y))
                 m_m.hits.push_back(v.get());
@@ -886,7 +886,7 @@ float CMouseController::SnapToMainSeries(int x, int y, float value, FILETIME bar
 
 CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
 {
-    if (x >= m_v.Widget().width() - CChartArea::kStripWidth || m_v.IsUnusable())
+    if (x >= m_v.Widget().width() - CChartArea::kStripWidth || m_v.ChartUnusable())
         return nullptr;
     for (const auto& v : m_s.views)
         if (IsHitAt(*v, x, y))
@@ -994,7 +994,7 @@ void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 
 void CMouseController::PaintPreviews(Gdi& dc)
 {
-    if (m_v.IsUnusable())
+    if (m_v.ChartUnusable())
         return;
     if (IDrawingTool* tool = PendingDrawingTool(); tool && m_m.pendingView && m_m.pendingView->GetPane()) {
         dc.SaveDC();

@@ -366,9 +366,9 @@ GdiRect CChartView::LinkIconRect() const { return CornerButtons(width(), height(
 
 // ---------------------------------------------------------------- what the mouse controller asks
 
-bool CChartView::IsLocked() const { return IsChartLocked(*this); }
+bool CChartView::ChartLocked() const { return IsChartLocked(*this); }
 
-bool CChartView::IsUnusable() const { return IsChartUnusable(*this); }
+bool CChartView::ChartUnusable() const { return IsChartUnusable(*this); }
 
 void CChartView::ObjectsChanged() { m_host.SetLayersView(this); }
 

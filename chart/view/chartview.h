@@ -230,8 +230,8 @@ private:
     // --- IMouseView: what only the mouse controller asks of the chart.
     QWidget& Widget() override { return *this; }
     IChartWindow& Window() override { return *this; }
-    bool IsLocked() const override;
-    bool IsUnusable() const override;
+    bool ChartLocked() const override;
+    bool ChartUnusable() const override;
     void ObjectsChanged() override;
     void SyncCursor(FILETIME barTime) override;
     void LinkToQuotesWindow(const QPoint& globalPos) override;

@@ -40,8 +40,8 @@ public:
     // The value the cross-hair's label showed last.
     virtual float CrossValue() const = 0;
     // The lock rule of charts (chartlock.h) for this one.
-    virtual bool IsLocked() const = 0;
-    virtual bool IsUnusable() const = 0;
+    virtual bool ChartLocked() const = 0;
+    virtual bool ChartUnusable() const = 0;
 
     // --- What a click or a drag changes of the chart.
     virtual void SetScrollOffset(int offset, bool panesKeep) = 0;
