@@ -27,7 +27,7 @@
 #include "chart/view/commandview.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
-#include "chart/view/viewhost.h"
+#include "chart/view/chartviewhost.h"
 #include "platform/msgbox.h"
 
 namespace kh {

@@ -18,7 +18,7 @@
 #include "chart/view/chartviewstate.h"
 #include "chart/view/commandhandler.h"
 #include "chart/view/commandview.h"
-#include "chart/view/viewhost.h"
+#include "chart/view/chartviewhost.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 

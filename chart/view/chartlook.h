@@ -1,4 +1,5 @@
 #pragma once
+// The appearance and display aids of a chart, as its view hands them out.
 
 #include <cstdint>
 

@@ -20,7 +20,7 @@
 #include "chart/view/commandhandler.h"
 #include "chart/view/commandview.h"
 #include "chart/view/panes.h"
-#include "chart/view/viewhost.h"
+#include "chart/view/chartviewhost.h"
 #include "resources/commands.h"
 
 namespace kh {

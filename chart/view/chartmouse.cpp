@@ -1,20 +1,18 @@
-// The mouse side of the chart view: hover and cross-hair, selection, the drags of objects, panes,
-// splitters, the time axis and price strips, placing a drawing tool, the pips meter, crop clicks,
-// the corner buttons, tooltips, context menus, the wheel and the "Show on hold" scroll bar.
+// The mouse controller of the chart view: hover and cross-hair, selection, the drags of objects,
+// panes, splitters, the time axis and price strips, placing a drawing tool, the pips meter, crop
+// clicks, the corner buttons, tooltips, context menus and the "Show on hold" scroll bar; and the
+// small sums of chartmouse.h.
 
 #include <algorithm>
 #include <cmath>
 
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDate>
 #include <QLocale>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
-#include <QWheelEvent>
+#include <QWidget>
 
 #include "chart/model/basedata.h"
 #include "chart/model/chartobject.h"
@@ -25,9 +23,9 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "chart/view/mousecontroller.h"
+#include "chart/view/mouseview.h"
 #include "platform/msgbox.h"
 #include "resources/icons/icons.h"
 
@@ -72,6 +70,14 @@ int ScrollBarOffset(int code, int offset, int position, int page, int barCount)
     }
 }
 
+sCornerButtons CornerButtons(int right, int bottom, int strip)
+{
+    return {{right - 16, bottom - 14, right, bottom},
+            {right - 32, bottom - 14, right - 16, bottom},
+            {0, bottom - 14, 23, bottom},
+            {right - strip, bottom - 19, right - strip + 32, bottom - 1}};
+}
+
 namespace {
 
 constexpr int kHelpContextCommand = 15;
@@ -99,12 +105,12 @@ bool IsStudy(const CChartObject* o) { return o && o->IsIndicator() && !o->IsBase
 void CMouseController::Init()
 {
     // Timer 1: only the "Show on hold" scroll bar uses it.
-    m_m.timer = new QTimer(&m_v);
+    m_m.timer = new QTimer(&m_v.Widget());
     m_m.timer->setInterval(500);
-    QObject::connect(m_m.timer, &QTimer::timeout, &m_v, [this]() { OnHoldTimer(); });
+    QObject::connect(m_m.timer, &QTimer::timeout, &m_v.Widget(), [this]() { OnHoldTimer(); });
     m_m.timer->start();
     QScrollBar* bar = m_s.scrollBar;
-    QObject::connect(bar, &QScrollBar::actionTriggered, &m_v, [this, bar](int action) {
+    QObject::connect(bar, &QScrollBar::actionTriggered, &m_v.Widget(), [this, bar](int action) {
         int code = kOtherCode;
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub: code = kLineLeft; break;
@@ -122,15 +128,15 @@ void CMouseController::SetChartCursor(int id)
 {
     m_m.cursor = id;
     switch (id) {
-    case kCursorDrag: m_v.setCursor(Qt::ClosedHandCursor); break;
-    case kCursorDrop: m_v.setCursor(Qt::DragMoveCursor); break;
-    case kCursorSplitter: m_v.setCursor(Qt::SplitVCursor); break;
-    case kCursorPlace: m_v.setCursor(Qt::SizeAllCursor); break;
-    case kCursorSizeWE: m_v.setCursor(Qt::SizeHorCursor); break;
-    case kCursorSizeNS: m_v.setCursor(Qt::SizeVerCursor); break;
-    case kCursorSizeAll: m_v.setCursor(Qt::SizeAllCursor); break;
-    case kCursorTool: m_v.setCursor(icons::ToolCursor(m_m.toolCursor)); break;
-    default: m_v.unsetCursor(); break;
+    case kCursorDrag: m_v.Widget().setCursor(Qt::ClosedHandCursor); break;
+    case kCursorDrop: m_v.Widget().setCursor(Qt::DragMoveCursor); break;
+    case kCursorSplitter: m_v.Widget().setCursor(Qt::SplitVCursor); break;
+    case kCursorPlace: m_v.Widget().setCursor(Qt::SizeAllCursor); break;
+    case kCursorSizeWE: m_v.Widget().setCursor(Qt::SizeHorCursor); break;
+    case kCursorSizeNS: m_v.Widget().setCursor(Qt::SizeVerCursor); break;
+    case kCursorSizeAll: m_v.Widget().setCursor(Qt::SizeAllCursor); break;
+    case kCursorTool: m_v.Widget().setCursor(icons::ToolCursor(m_m.toolCursor)); break;
+    default: m_v.Widget().unsetCursor(); break;
     }
 }
 
@@ -152,94 +158,13 @@ CMouseController::eState CMouseController::State() const
     return m_m.pendingTool ? eState::PlacingTool : eState::Idle;
 }
 
-// ---------------------------------------------------------------- regions
-
-namespace {
-
-struct Regions {
-    GdiRect help, zero, symbol, link;
-};
-
-Regions RegionsOf(int right, int bottom, int strip)
-{
-    return {{right - 16, bottom - 14, right, bottom},
-            {right - 32, bottom - 14, right - 16, bottom},
-            {0, bottom - 14, 23, bottom},
-            {right - strip, bottom - 19, right - strip + 32, bottom - 1}};
-}
-
-} // namespace
-
-GdiRect CChartView::LinkIconRect() const { return RegionsOf(width(), height(), m_panes.PriceScaleWidth()).link; }
-
-// ---------------------------------------------------------------- Qt events
-
-bool CChartView::event(QEvent* e)
-{
-    // Whatever comes but a paint may change what the layers under the objects show.
-    if (e->type() != QEvent::Paint)
-        ++m_layersStamp;
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        QString title;
-        const QString text = m_mouseCtl.ToolTipAt(help->pos(), &title);
-        if (title.isEmpty() && text.isEmpty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text.isEmpty() ? title : title + QLatin1Char('\n') + text, this);
-        }
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void CChartView::mouseMoveEvent(QMouseEvent* e)
-{
-    m_mouseCtl.OnMouseMove(int(e->position().x()), int(e->position().y()), e->modifiers().testFlag(Qt::ShiftModifier),
-                m_mouseCtl.Mouse().buttonDown);
-}
-
-void CChartView::mousePressEvent(QMouseEvent* e)
-{
-    const int x = int(e->position().x()), y = int(e->position().y());
-    if (e->button() == Qt::LeftButton)
-        m_mouseCtl.OnLButtonDown(x, y);
-    else if (e->button() == Qt::RightButton)
-        m_mouseCtl.OnRButtonDown(x, y);
-}
-
-void CChartView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_mouseCtl.OnLButtonUp(int(e->position().x()), int(e->position().y()));
-    else if (e->button() == Qt::RightButton)
-        m_mouseCtl.OnRButtonUp();
-}
-
-void CChartView::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_mouseCtl.OnLButtonDblClk(int(e->position().x()), int(e->position().y()), e->modifiers().testFlag(Qt::ControlModifier));
-}
-
-// The right press shows the menus; the frame must not add its own.
-void CChartView::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
-
-void CChartView::wheelEvent(QWheelEvent* e)
-{
-    SetScrollOffset(m_axis.ScrollOffset() + WheelBars(e->angleDelta().y()));
-    update();
-    e->accept();
-}
-
 // ---------------------------------------------------------------- move
 
 void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
 {
     TrackShiftAndFootprint(x, y, shift);
     if (m_m.interaction == kDragLink)
-        SetChartCursor(m_v.Host().HitTestQuotesWindow(m_v.mapToGlobal(QPoint(x, y))) ? kCursorDrop : kCursorDrag);
+        SetChartCursor(m_v.Host().HitTestQuotesWindow(m_v.Widget().mapToGlobal(QPoint(x, y))) ? kCursorDrop : kCursorDrag);
 
     const int bar = m_v.Axis().XToBar(x);
     const FILETIME barTime = m_v.Axis().GetVisibleBarTime(bar);
@@ -249,7 +174,7 @@ void CMouseController::OnMouseMove(int x, int y, bool shift, bool buttonDown)
     MoveCrossHair(x, y, barTime);
 
     // The corner buttons show their tooltips and nothing else.
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
+    const sCornerButtons r = CornerButtons(m_v.Widget().width(), m_v.Widget().height(), m_v.Panes().PriceScaleWidth());
     if (r.help.Contains(x, y) || r.link.Contains(x, y) || r.symbol.Contains(x, y) ||
         (m_v.Axis().ScrollOffset() != 0 && r.zero.Contains(x, y)))
         return;
@@ -271,10 +196,10 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
         m_m.shiftHeld = true;
     } else if (m_m.shiftHeld) {
         m_m.shiftHeld = false;
-        m_v.update();
+        m_v.Widget().update();
     }
     if (m_v.Look().digitalZoom)
-        m_v.update();
+        m_v.Widget().update();
     if (!m_v.Axis().FootprintMode()) {
         m_m.footprintBar = m_m.footprintLevel = -1;
         return;
@@ -291,7 +216,7 @@ void CMouseController::TrackShiftAndFootprint(int x, int y, bool shift)
     if (bar != m_m.footprintBar || level != m_m.footprintLevel) {
         m_m.footprintBar = bar;
         m_m.footprintLevel = level;
-        m_v.update();
+        m_v.Widget().update();
     }
 }
 
@@ -305,7 +230,7 @@ void CMouseController::MovePipsMeter(int x, int y, FILETIME barTime)
     }
     const CPriceScale* scale = m_m.pipsPane->GetPriceScale();
     m_m.pipsCount = kh::PipsCount(m_m.pipsValue1, m_m.pipsValue2, scale ? scale->GetDigits() : 2);
-    m_v.update();
+    m_v.Widget().update();
 }
 
 void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
@@ -315,14 +240,14 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
     m_m.cursorX = cursorX;
     m_m.cursorY = y;
     if (m_v.Look().indicatorsInfo)
-        m_v.update();
+        m_v.Widget().update();
     if ((m_v.Look().crossMode != CChartView::kCrossNone && !m_v.Axis().FootprintMode()) || m_m.shiftHeld) {
         if (cursorMoved && barTime)
-            m_v.Host().SyncCursor(barTime, &m_v);
+            m_v.SyncCursor(barTime);
         if (m_v.Host().MagnetOn())
             if (CChartArea* pane = m_v.Panes().PaneAt(x, y))
                 SnapToMainSeries(x, y, m_v.CrossValue(), barTime, pane, &m_m.cursorY);
-        m_v.update();
+        m_v.Widget().update();
     }
 }
 
@@ -330,7 +255,7 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
 // when this move did nothing else.
 bool CMouseController::WatchHoldStrip(int y)
 {
-    const bool inStrip = y >= m_v.height() - sChartMouse::kHoverStrip && y < m_v.height();
+    const bool inStrip = y >= m_v.Widget().height() - sChartMouse::kHoverStrip && y < m_v.Widget().height();
     if (m_m.holdState == kHoldHidden && inStrip) {
         m_m.holdState = kHoldWaiting;
         m_m.holdStart = FileTimeNow();
@@ -364,7 +289,7 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
     case kDragTimeAxis:
         m_m.axisClickPending = false;
         m_v.Axis().ZoomDragTo(x);
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragObject: DragObjectTo(x, y, barTime); break;
     case kDragPan:
@@ -373,14 +298,14 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
         if (!m_v.Look().vshiftOff && m_m.dragPane)
             if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
                 first->GetScale()->ScrollDrag(x, y);
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragSplitter: {
         // The line shows where the splitter will stop.
         const auto [lowest, highest] = m_v.Panes().SplitterRange(m_m.dragPane);
         m_m.lastDragX = x;
         m_m.lastDragY = m_m.dragPane ? std::clamp(y, lowest, highest) : y;
-        m_v.update();
+        m_v.Widget().update();
         break;
     }
     case kDragScale:
@@ -388,7 +313,7 @@ void CMouseController::DragTo(int x, int y, FILETIME barTime)
             if (CChartObjectView* first = m_v.FindFirstViewInPane(m_m.dragPane); first && first->GetScale())
                 first->GetScale()->ZoomDrag(x, y);
         m_m.scaleClickPending = false;
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragPaneMove: {
         CChartArea* over = m_v.Panes().PaneAt(x, y);
@@ -427,14 +352,14 @@ void CMouseController::DragObjectTo(int x, int y, FILETIME barTime)
     }
     m_m.lastDragX = m_m.cursorX;
     m_m.lastDragY = snappedY;
-    m_v.update();
+    m_v.Widget().update();
 }
 
 void CMouseController::HoverPendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_m.pendingView.get();
-    if (!tool || !view || IsChartUnusable(m_v))
+    if (!tool || !view || m_v.ChartUnusable())
         return;
     if (!tool->IsAnchored()) {
         CChartArea* pane = m_v.Panes().PaneAt(x, y);
@@ -459,7 +384,7 @@ void CMouseController::HoverPendingTool(int x, int y)
     }
     m_m.lastDragX = m_m.cursorX;
     m_m.lastDragY = snappedY;
-    m_v.update();
+    m_v.Widget().update();
 }
 
 // ---------------------------------------------------------------- left button
@@ -477,11 +402,11 @@ void CMouseController::OnLButtonDown(int x, int y)
     if (m_m.cropPhase == 1) {
         m_m.cropPhase = 2;
         m_m.cropStartX = m_m.cursorX;
-        m_v.update();
+        m_v.Widget().update();
     } else if (m_m.cropPhase == 2) {
-        m_v.Commands().CropAtBar(m_m.pressX);
+        m_v.CropAtBar(m_m.pressX);
         m_m.cropPhase = 0;
-        m_v.update();
+        m_v.Widget().update();
     }
 
     IDrawingTool* tool = PendingDrawingTool();
@@ -499,7 +424,7 @@ void CMouseController::OnLButtonDown(int x, int y)
     }
     if (m_m.pendingTool) {
         PlacePendingTool(x, y);
-        m_v.update();
+        m_v.Widget().update();
         return;
     }
 
@@ -521,7 +446,7 @@ void CMouseController::OnLButtonDown(int x, int y)
 // the press was one of them.
 bool CMouseController::PressCornerButton(int x, int y)
 {
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
+    const sCornerButtons r = CornerButtons(m_v.Widget().width(), m_v.Widget().height(), m_v.Panes().PriceScaleWidth());
     if (r.link.Contains(x, y)) {
         m_m.interaction = kDragLink;
         SetChartCursor(kCursorDrag);
@@ -532,13 +457,13 @@ bool CMouseController::PressCornerButton(int x, int y)
         return true;
     }
     if (r.symbol.Contains(x, y)) {
-        m_v.Commands().ChangeSymbolPeriod();
+        m_v.ChangeSymbolPeriod();
         m_m.buttonDown = false;
         return true;
     }
     if (m_v.Axis().ScrollOffset() != 0 && r.zero.Contains(x, y)) {
         m_v.SetScrollOffset(0, true);
-        m_v.update();
+        m_v.Widget().update();
         return true;
     }
     return false;
@@ -557,7 +482,7 @@ void CMouseController::StartPipsMeter(int x, int y)
     m_m.pipsTime1 = m_m.pipsTime2 = t;
     m_m.pipsValue1 = m_m.pipsValue2 = v;
     m_m.pipsCount = 0;
-    m_v.update();
+    m_v.Widget().update();
 }
 
 // A press inside the panes: a price-strip drag, the selected or a newly hit object's drag, a
@@ -620,7 +545,7 @@ void CMouseController::PlacePendingTool(int x, int y)
 {
     IDrawingTool* tool = PendingDrawingTool();
     CChartObjectView* view = m_m.pendingView.get();
-    if (!tool || !view || IsChartUnusable(m_v))
+    if (!tool || !view || m_v.ChartUnusable())
         return;
     CChartArea* pane = PendingToolSpansPanes() ? m_v.Panes().GetAt(0) : m_v.Panes().PaneAt(x, y);
     CChartObjectView* first = pane ? m_v.FindFirstViewInPane(pane) : nullptr;
@@ -648,9 +573,9 @@ void CMouseController::PlacePendingTool(int x, int y)
     DropPendingTool();
     m_v.RelinkScales();
     m_v.Layout();
-    m_v.Host().SetLayersView(&m_v);
+    m_v.ObjectsChanged();
     if (m_v.Host().Factory().KindFlags(*object) & kKindPropertiesOnPlacing)
-        m_v.Commands().OpenProperties(*m_s.views.back(), true, 0);
+        m_v.OpenProperties(*m_s.views.back(), true, 0);
     m_m.toolCommand = chartcmd::kDeselectTool;
     m_m.buttonDown = false;
     m_v.RelinkScales();
@@ -665,7 +590,7 @@ void CMouseController::OnLButtonUp(int x, int y)
         if (const uint32_t tool = m_v.Host().Factory().ToolCommandWithFlag(kKindSpansPanes); tool && m_m.axisClickPending)
             OnToolCommand(tool);
         m_v.Axis().EndZoomDrag();
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragObject: EndObjectDrag(x, y); break;
     case kDragPan: m_v.SetScrollOffset(m_v.Panes().DragValue(), true); break;
@@ -673,7 +598,7 @@ void CMouseController::OnLButtonUp(int x, int y)
         if (m_m.dragPane)
             m_v.Panes().MoveSplitter(m_m.dragPane, y);
         m_v.Layout();
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragScale:
         // A click on a scale's strip places the horizontal line.
@@ -684,7 +609,7 @@ void CMouseController::OnLButtonUp(int x, int y)
         if (CChartArea* other = m_v.Panes().PaneAt(x, y); m_m.dragPane && other)
             m_v.Panes().SwapPanes(m_m.dragPane, other);
         m_v.Layout();
-        m_v.update();
+        m_v.Widget().update();
         break;
     case kDragLink: LinkToQuotesWindowAt(QPoint(x, y)); break;
     default: break;
@@ -692,7 +617,7 @@ void CMouseController::OnLButtonUp(int x, int y)
     m_m.dragPreview = false;
     m_m.interaction = kDragNone;
     SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
-    m_v.update();
+    m_v.Widget().update();
     m_m.axisClickPending = m_m.scaleClickPending = false;
 }
 
@@ -709,7 +634,7 @@ void CMouseController::EndObjectDrag(int x, int y)
     bool panesChanged = false;
     if (IsStudy(o)) {
         // Moving a study to another pane changes it: a locked chart keeps it where it is.
-        if (IsChartLocked(m_v))
+        if (m_v.ChartLocked())
             return;
         if (m_v.Axis().Contains(x, y)) {
             CChartArea* pane = m_v.AddArea(0.5);
@@ -743,8 +668,8 @@ void CMouseController::EndObjectDrag(int x, int y)
         m_v.RemoveEmptyPanes();
         m_v.RelinkScales();
         m_v.Layout();
-        m_v.Host().SetLayersView(&m_v);
-        m_v.update();
+        m_v.ObjectsChanged();
+        m_v.Widget().update();
     }
 }
 
@@ -758,13 +683,13 @@ void CMouseController::OnLButtonDblClk(int x, int y, bool ctrl)
     if (!m_m.selected || !m_m.selected->GetObject())
         return;
     CChartObject* o = m_m.selected->GetObject();
-    if (o->IsIndicator() && IsChartLocked(m_v)) {
-        MessageBox(&m_v, QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
+    if (o->IsIndicator() && m_v.ChartLocked()) {
+        MessageBox(&m_v.Widget(), QStringLiteral("You cannot change studies on locked chart"), QString(), MB_OK);
         return;
     }
-    if (m_v.Commands().OpenProperties(*m_m.selected, true, ctrl ? 1 : 0) && o->IsIndicator())
+    if (m_v.OpenProperties(*m_m.selected, true, ctrl ? 1 : 0) && o->IsIndicator())
         m_v.Host().Registry().RecalcSymbol(o->GetSymbolName(), static_cast<CIndicator*>(o)->GetPeriod());
-    m_v.update();
+    m_v.Widget().update();
 }
 
 // ---------------------------------------------------------------- right button
@@ -778,17 +703,17 @@ void CMouseController::OnRButtonDown(int x, int y)
     m_m.dragPane = nullptr;
     if (m_m.cropPhase) {
         m_m.cropPhase = 0;
-        m_v.update();
+        m_v.Widget().update();
     }
     const QPoint p(x, y);
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
+    const sCornerButtons r = CornerButtons(m_v.Widget().width(), m_v.Widget().height(), m_v.Panes().PriceScaleWidth());
     if (r.link.Contains(x, y)) {
-        m_v.Commands().ShowUnlinkMenu(p);
+        m_v.ShowUnlinkMenu(p);
         return;
     }
     if (m_m.selected) {
         if (m_m.selected->HitTest(x, y)) {
-            m_v.Commands().ShowObjectMenu(p);
+            m_v.ShowObjectMenu(p);
             return;
         }
         Select(nullptr);
@@ -796,25 +721,25 @@ void CMouseController::OnRButtonDown(int x, int y)
     bool menuShown = false;
     if (CChartObjectView* found = SelectObjectAt(x, y, menuShown)) {
         Select(found);
-        m_v.Commands().ShowObjectMenu(p);
+        m_v.ShowObjectMenu(p);
     }
     if (menuShown)
         return;
     m_m.dragPane = m_v.Panes().PaneAt(x, y);
     if (m_m.dragPane && m_m.dragPane->IsOnPriceStrip(x, y)) {
-        m_v.Commands().ShowScaleMenu(m_m.dragPane, p);
+        m_v.ShowScaleMenu(m_m.dragPane, p);
         return;
     }
     if (IDrawingTool* tool = PendingDrawingTool(); tool && tool->ContextMenuId()) {
         QMenu* menu = MakeMenu(tool->ContextMenuId());
-        const QAction* chosen = m_v.Host().RunMenu(*menu, m_v.mapToGlobal(p));
+        const QAction* chosen = m_v.Host().RunMenu(*menu, m_v.Widget().mapToGlobal(p));
         const uint32_t command = chosen ? chosen->data().toUInt() : 0;
         delete menu;
         if (command)
             m_v.OnCommand(command);
         return;
     }
-    m_v.Commands().ShowChartMenu(p);
+    m_v.ShowChartMenu(p);
 }
 
 // ---------------------------------------------------------------- selection
@@ -822,12 +747,12 @@ void CMouseController::OnRButtonDown(int x, int y)
 CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown)
 {
     menuShown = false;
-    if (x >= m_v.width() - CChartArea::kStripWidth)
+    if (x >= m_v.Widget().width() - CChartArea::kStripWidth)
         return nullptr;
     m_m.hits.clear();
     m_m.selectMenuShown = false;
     // An unusable chart shows no objects, so none can be hit; hidden ones neither.
-    if (!IsChartUnusable(m_v))
+    if (!m_v.ChartUnusable())
         for (const auto& v : m_s.views)
             if (IsHitAt(*v, x, y))
                 m_m.hits.push_back(v.get());
@@ -836,12 +761,12 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
     if (m_m.hits.size() == 1) {
         CChartObjectView* v = m_m.hits.front();
         v->SetSelected(true);
-        m_v.update();
+        m_v.Widget().update();
         menuShown = true;
         return v;
     }
     m_m.selectMenuShown = true;
-    QMenu menu(&m_v);
+    QMenu menu(&m_v.Widget());
     menu.setObjectName(QStringLiteral("251"));
     menu.addAction(QStringLiteral("Select Object"))->setEnabled(false);
     menu.addSeparator();
@@ -851,7 +776,7 @@ CChartObjectView* CMouseController::SelectObjectAt(int x, int y, bool& menuShown
         a->setData(uint(sChartMouse::kFirstHitCommand + uint32_t(i)));
     }
     menuShown = true;
-    if (QAction* chosen = m_v.Host().RunMenu(menu, m_v.mapToGlobal(QPoint(x, y))))
+    if (QAction* chosen = m_v.Host().RunMenu(menu, m_v.Widget().mapToGlobal(QPoint(x, y))))
         OnSelectObjectItem(int(chosen->data().toUInt()) - int(sChartMouse::kFirstHitCommand));
     return nullptr;
 }
@@ -863,7 +788,7 @@ void CMouseController::Select(CChartObjectView* view)
     m_m.selected = view;
     if (view)
         view->SetSelected(true);
-    m_v.update();
+    m_v.Widget().update();
 }
 
 void CMouseController::ResetPipsMeter()
@@ -961,7 +886,7 @@ float CMouseController::SnapToMainSeries(int x, int y, float value, FILETIME bar
 
 CChartObjectView* CMouseController::ObjectViewAt(int x, int y) const
 {
-    if (x >= m_v.width() - CChartArea::kStripWidth || IsChartUnusable(m_v))
+    if (x >= m_v.Widget().width() - CChartArea::kStripWidth || m_v.ChartUnusable())
         return nullptr;
     for (const auto& v : m_s.views)
         if (IsHitAt(*v, x, y))
@@ -994,7 +919,7 @@ QString CMouseController::BarTimeLabel(int index) const
 QString CMouseController::ToolTipAt(const QPoint& p, QString* title)
 {
     const int x = p.x(), y = p.y();
-    const Regions r = RegionsOf(m_v.width(), m_v.height(), m_v.Panes().PriceScaleWidth());
+    const sCornerButtons r = CornerButtons(m_v.Widget().width(), m_v.Widget().height(), m_v.Panes().PriceScaleWidth());
     QString head;
     if (r.help.Contains(x, y))
         head = QStringLiteral("How to...?");
@@ -1025,7 +950,7 @@ void CMouseController::OnHScroll(int code, int position)
         return;
     const int n = reference->GetBarCount();
     m_v.SetScrollOffset(ScrollBarOffset(code, m_v.Axis().ScrollOffset(), position, m_v.Axis().Capacity(), n), true);
-    m_v.update();
+    m_v.Widget().update();
 }
 
 void CMouseController::ShowTimeScrollBar(bool shown)
@@ -1034,14 +959,14 @@ void CMouseController::ShowTimeScrollBar(bool shown)
     m_s.scrollShown = shown;
     m_s.scrollBar->setVisible(shown);
     m_v.Layout();
-    m_v.update();
+    m_v.Widget().update();
 }
 
 void CMouseController::OnHoldTimer()
 {
     if (m_v.Look().scrollBarMode != kScrollBarOnHold)
         return;
-    const QPoint p = m_v.mapFromGlobal(QCursor::pos());
+    const QPoint p = m_v.Widget().mapFromGlobal(QCursor::pos());
     HoldTick(p, FileTimeNow());
 }
 
@@ -1049,7 +974,7 @@ void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 {
     if (m_v.Look().scrollBarMode != kScrollBarOnHold)
         return;
-    const bool inStrip = p.x() >= 0 && p.x() < m_v.width() && p.y() >= m_v.height() - sChartMouse::kHoverStrip && p.y() < m_v.height();
+    const bool inStrip = p.x() >= 0 && p.x() < m_v.Widget().width() && p.y() >= m_v.Widget().height() - sChartMouse::kHoverStrip && p.y() < m_v.Widget().height();
     const int old = m_m.holdState;
     int state = old;
     if (old == kHoldShown) {
@@ -1069,11 +994,11 @@ void CMouseController::HoldTick(const QPoint& p, FILETIME now)
 
 void CMouseController::PaintPreviews(Gdi& dc)
 {
-    if (IsChartUnusable(m_v))
+    if (m_v.ChartUnusable())
         return;
     if (IDrawingTool* tool = PendingDrawingTool(); tool && m_m.pendingView && m_m.pendingView->GetPane()) {
         dc.SaveDC();
-        tool->DrawRubberBand(dc, m_m.lastDragX, m_m.lastDragY, m_m.previewValue, &m_v);
+        tool->DrawRubberBand(dc, m_m.lastDragX, m_m.lastDragY, m_m.previewValue, &m_v.Window());
         dc.RestoreDC();
     }
     if (m_m.dragPreview && m_m.selected)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart/model/gdi.h"
 #include "platform/filetime.h"
 #include "resources/chartcommandlist.h"
 
@@ -100,6 +101,13 @@ int WheelBars(int angleDelta);
 // The scroll offset after a crop at visible bar `bar`: the bar becomes the right end, limited
 // like every scroll offset by max(3, capacity - extra left bars - 10).
 int CropOffset(int bar, int capacity, int extraLeftBars);
+
+// The corner buttons of a chart of that size whose price strip is that wide: help, "shift to
+// 0", the symbol box and the quotes-window link.
+struct sCornerButtons {
+    GdiRect help, zero, symbol, link;
+};
+sCornerButtons CornerButtons(int right, int bottom, int strip);
 
 // Actions of the time scroll bar.
 enum eScrollCode : int { kLineLeft, kLineRight, kPageLeft, kPageRight, kThumbTrack, kOtherCode };

@@ -464,7 +464,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
     if (reuseLayers)
         m_keepLayers = true;
     sLayersKey key = m_keepLayers ? LayersKey() : sLayersKey();
-    const bool same = m_keepLayers && m_layersKeyStamp == m_layersStamp && key == m_layersKey &&
+    const bool same = m_keepLayers && m_layersHeld && key == m_layersKey &&
                       m_layers.size() == image.size() && m_layers.format() == image.format();
     if (reuseLayers && same) {
         // The digital zoom magnifies what lies around the cursor, shown or not.
@@ -494,9 +494,9 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
             std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));
             m_layersRoom = m_textRoom;
             m_layersKey = std::move(key);
-            m_layersKeyStamp = m_layersStamp;
+            m_layersHeld = true;
         } else {
-            m_layersKeyStamp = 0;
+            m_layersHeld = false;
         }
     }
 
@@ -560,7 +560,7 @@ CChartView::sLayersKey CChartView::LayersKey() const
     put(m_look.pictureMode), put(m_linkedScales);
     put(m_panes.PriceScaleWidth()), put(m_panes.TextColour()), put(m_panes.Count());
     put(m_axis.Period()), put(m_axis.PixelsPerMinute()), put(m_axis.ScrollOffset()), put(m_axis.GetPlotRight());
-    put(m_axis.GetRightMarginLessBar()), put(m_axis.Height());
+    put(m_axis.GetRightMarginLessBar()), put(m_axis.Height()), put(m_axis.Colour());
     putRect(m_axis.Rect());
     const std::span<const FILETIME> times = m_axis.BarTimes();
     put(times.size());
@@ -572,7 +572,16 @@ CChartView::sLayersKey CChartView::LayersKey() const
         // The display time zone, as the labels and the grid's day lines read it.
         put(LocalTime(times.front()) - times.front()), put(LocalTime(times.back()) - times.back());
     }
-    put(dynamic_cast<const CBaseData*>(GetOnlyMainSeries()));
+    // The day labels of a single main series fall where its trading days turn, which its
+    // symbol record's session decides.
+    const auto* single = dynamic_cast<const CBaseData*>(GetOnlyMainSeries());
+    put(single);
+    if (single) {
+        uint64_t days = 1469598103934665603ull;
+        for (FILETIME t : times)
+            days = (days ^ uint64_t(single->TradingDayOfTime(t))) * 1099511628211ull;
+        put(days);
+    }
     auto putScale = [&](const CPriceScale* s) {
         put(s);
         if (!s)

@@ -25,7 +25,7 @@
 #include "chart/view/panes.h"
 #include "chart/view/recordview.h"
 #include "chart/view/timeaxis.h"
-#include "chart/view/viewhost.h"
+#include "chart/view/chartviewhost.h"
 #include "chart/view/panesrecord.h"
 
 namespace kh {

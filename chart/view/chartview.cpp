@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include "chart/view/chartlock.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "chart/model/basedata.h"
@@ -206,7 +208,6 @@ void CChartView::RemoveAllObjects()
 
 void CChartView::Layout()
 {
-    ++m_layersStamp;
     GdiRect client{0, 0, width(), height()};
     const int axisH = m_axis.Height();
     if (m_s.scrollShown) {
@@ -361,9 +362,96 @@ CPriceScale* CChartView::FindPriceScaleInArea(const IChartPane* pane, ATOM scale
     return nullptr;
 }
 
-// ---------------------------------------------------------------- commands
+GdiRect CChartView::LinkIconRect() const { return CornerButtons(width(), height(), m_panes.PriceScaleWidth()).link; }
+
+// ---------------------------------------------------------------- what the mouse controller asks
+
+bool CChartView::ChartLocked() const { return IsChartLocked(*this); }
+
+bool CChartView::ChartUnusable() const { return IsChartUnusable(*this); }
+
+void CChartView::ObjectsChanged() { m_host.SetLayersView(this); }
+
+void CChartView::SyncCursor(FILETIME barTime) { m_host.SyncCursor(barTime, this); }
+
+void CChartView::LinkToQuotesWindow(const QPoint& globalPos) { m_host.LinkChartToQuotesWindowAt(this, globalPos); }
+
+void CChartView::ShowChartMenu(const QPoint& p) { m_commands.ShowChartMenu(p); }
+
+void CChartView::ShowObjectMenu(const QPoint& p) { m_commands.ShowObjectMenu(p); }
+
+void CChartView::ShowScaleMenu(CChartArea* pane, const QPoint& p) { m_commands.ShowScaleMenu(pane, p); }
+
+void CChartView::ShowUnlinkMenu(const QPoint& p) { m_commands.ShowUnlinkMenu(p); }
+
+bool CChartView::OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage)
+{
+    return m_commands.OpenProperties(view, canChooseSource, startPage);
+}
+
+void CChartView::CropAtBar(int x) { m_commands.CropAtBar(x); }
+
+void CChartView::ChangeSymbolPeriod() { m_commands.ChangeSymbolPeriod(); }
+
+void CChartView::ChooseTool(uint32_t command) { m_commands.ChooseTool(command); }
 
 // ---------------------------------------------------------------- events
+
+bool CChartView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        QString title;
+        const QString text = m_mouseCtl.ToolTipAt(help->pos(), &title);
+        if (title.isEmpty() && text.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text.isEmpty() ? title : title + QLatin1Char('\n') + text, this);
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void CChartView::mouseMoveEvent(QMouseEvent* e)
+{
+    m_mouseCtl.OnMouseMove(int(e->position().x()), int(e->position().y()), e->modifiers().testFlag(Qt::ShiftModifier),
+                m_mouseCtl.Mouse().buttonDown);
+}
+
+void CChartView::mousePressEvent(QMouseEvent* e)
+{
+    const int x = int(e->position().x()), y = int(e->position().y());
+    if (e->button() == Qt::LeftButton)
+        m_mouseCtl.OnLButtonDown(x, y);
+    else if (e->button() == Qt::RightButton)
+        m_mouseCtl.OnRButtonDown(x, y);
+}
+
+void CChartView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_mouseCtl.OnLButtonUp(int(e->position().x()), int(e->position().y()));
+    else if (e->button() == Qt::RightButton)
+        m_mouseCtl.OnRButtonUp();
+}
+
+void CChartView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_mouseCtl.OnLButtonDblClk(int(e->position().x()), int(e->position().y()), e->modifiers().testFlag(Qt::ControlModifier));
+}
+
+// The right press shows the menus; the frame must not add its own.
+void CChartView::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+
+void CChartView::wheelEvent(QWheelEvent* e)
+{
+    SetScrollOffset(m_axis.ScrollOffset() + WheelBars(e->angleDelta().y()));
+    update();
+    e->accept();
+}
 
 void CChartView::resizeEvent(QResizeEvent*)
 {
@@ -422,7 +510,6 @@ void CChartView::keyPressEvent(QKeyEvent* e)
 
 void CChartView::LookChanged()
 {
-    ++m_layersStamp;
     m_look.label.truncate(255);
     m_s.scrollShown = m_look.scrollBarMode == kScrollBarAlways;
     m_s.scrollBar->setVisible(m_s.scrollShown);

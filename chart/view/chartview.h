@@ -27,15 +27,16 @@
 #include "chart/view/chartlook.h"
 #include "chart/view/chartmouse.h"
 #include "chart/view/chartrecord.h"
+#include "chart/view/chartviewhost.h"
 #include "chart/view/chartviewstate.h"
 #include "chart/view/commandhandler.h"
 #include "chart/view/commandview.h"
 #include "chart/view/mousecontroller.h"
+#include "chart/view/mouseview.h"
 #include "chart/view/panes.h"
 #include "chart/view/recordview.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/commandtarget.h"
-#include "chart/view/viewhost.h"
 #include "platform/threadsafety.h"
 
 class QAction;
@@ -57,7 +58,7 @@ class IChartObjectFactory;
 class IChartRegistry;
 
 class CChartView final : public QWidget, public IChartWindow, public IChartCommandTarget,
-                         public ICommandView, public IRecordView {
+                         public ICommandView, public IRecordView, public IMouseView {
     Q_OBJECT
     // What the last paint drew, for the end-to-end run (TextLayout).
     Q_PROPERTY(QVariantMap textLayout READ TextLayout)
@@ -127,7 +128,7 @@ public:
     int GetClientHeight() const override { return height(); }
     CChartObject* FindSeriesOfScale(ATOM key) const override;
     // The value the cross-hair's label showed last.
-    float CrossValue() const { return m_crossValue; }
+    float CrossValue() const override { return m_crossValue; }
     bool GetCrossCursor(QPoint& at) const override
     {
         const sChartMouse& m = m_mouseCtl.Mouse();
@@ -153,26 +154,14 @@ public:
     bool TimeScrollBarShown() const { return m_s.scrollShown; }
 
     // --- State (the chart settings dialog and the chart record set these)
-    sChartLook& Look() override
-    {
-        ++m_layersStamp;
-        return m_look;
-    }
+    sChartLook& Look() override { return m_look; }
     const sChartLook& Look() const override { return m_look; }
     // The look changed: the label keeps its first 255 characters, the time scroll bar is shown
     // exactly in mode "Always", and the chart is laid out and repainted.
     void LookChanged() override;
-    CChartAreas& Panes() override
-    {
-        ++m_layersStamp;
-        return m_panes;
-    }
+    CChartAreas& Panes() override { return m_panes; }
     const CChartAreas& Panes() const override { return m_panes; }
-    CChartTimeAxis& Axis() override
-    {
-        ++m_layersStamp;
-        return m_axis;
-    }
+    CChartTimeAxis& Axis() override { return m_axis; }
     const CChartTimeAxis& Axis() const override { return m_axis; }
     void SetLockStamp(uint32_t s) override { m_lockStamp = s; }
     // The link icon at the foot of the price strip: a press there starts the drag that links
@@ -258,6 +247,22 @@ private:
     void OnSaveTemplate() override;
     void OnReplicate() override;
 
+    // --- IMouseView: what only the mouse controller asks of the chart.
+    IChartWindow& Window() override { return *this; }
+    bool ChartLocked() const override;
+    bool ChartUnusable() const override;
+    void ObjectsChanged() override;
+    void SyncCursor(FILETIME barTime) override;
+    void LinkToQuotesWindow(const QPoint& globalPos) override;
+    void ShowChartMenu(const QPoint& p) override;
+    void ShowObjectMenu(const QPoint& p) override;
+    void ShowScaleMenu(CChartArea* pane, const QPoint& p) override;
+    void ShowUnlinkMenu(const QPoint& p) override;
+    bool OpenProperties(CChartObjectView& view, bool canChooseSource, int startPage) override;
+    void CropAtBar(int x) override;
+    void ChangeSymbolPeriod() override;
+    void ChooseTool(uint32_t command) override;
+
     // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
     void PaintObjectViews(Gdi& dc);
@@ -265,8 +270,9 @@ private:
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
-    // What the layers under the objects (background, label, scale ticks, panes, time axis)
-    // show; equal keys paint equal layers.
+    // Everything the layers under the objects (background, label, scale ticks, panes, time
+    // axis) are painted from: equal keys paint equal layers, so no road that changes them has
+    // to say so.
     struct sLayersKey {
         std::vector<uint64_t> numbers;
         QString label;
@@ -293,14 +299,11 @@ private:
     QString m_title;
     QImage m_back;
     // The layers under the objects as the last full paint left them, with the text room at
-    // that point; the key and stamp they were painted with.
+    // that point and the key they were painted with; held: they may be taken.
     QImage m_layers;
     CTextRoom m_layersRoom;
     sLayersKey m_layersKey;
-    uint64_t m_layersKeyStamp = 0;
-    // Bumped by whatever may change the layers other than a price: events, the look, panes and
-    // axis handed out for change.
-    uint64_t m_layersStamp = 1;
+    bool m_layersHeld = false;
     float m_crossValue = 0;
     // Set by the first paint that may reuse the layers; until then no paint keeps them.
     bool m_keepLayers = false;

@@ -2,18 +2,18 @@
 // a drawing tool offers, and the link to a quotes window.
 
 #include <QMenu>
+#include <QWidget>
 
 #include "chart/model/chartobject.h"
 #include "chart/model/chartservices.h"
 #include "chart/model/drawingtool.h"
 #include "chart/model/indicator.h"
 #include "chart/model/objectview.h"
-#include "chart/view/chartview.h"
+#include "chart/view/mousecontroller.h"
+#include "chart/view/mouseview.h"
 #include "resources/commands.h"
 
 namespace kh {
-
-QAction* IChartViewHost::RunMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
 
 void CMouseController::DropPendingTool()
 {
@@ -31,7 +31,7 @@ void CMouseController::PendTool(std::shared_ptr<CChartObject> tool, int cursor)
     SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
     if (!m_m.pendingTool)
         return;
-    m_m.pendingView = m_m.pendingTool->CreateView(&m_v);
+    m_m.pendingView = m_m.pendingTool->CreateView(&m_v.Window());
     m_m.toolKey = uint16_t(m_m.pendingTool->GetTypeId() & 0xFFFF);
 }
 
@@ -45,14 +45,14 @@ std::unique_ptr<CChartObjectView> CMouseController::TakePendingView() { return s
 
 void CMouseController::OnToolCommand(uint32_t command)
 {
-    m_v.Commands().ChooseTool(command);
+    m_v.ChooseTool(command);
     SetChartCursor(m_m.pendingTool ? kCursorTool : kCursorArrow);
-    m_v.update();
+    m_v.Widget().update();
 }
 
 QMenu* CMouseController::MakeMenu(uint32_t id)
 {
-    auto* menu = new QMenu(&m_v);
+    auto* menu = new QMenu(&m_v.Widget());
     menu->setObjectName(QString::number(id));
     // The first popup of the resource menu.
     int depth = 0;
@@ -81,8 +81,8 @@ QMenu* CMouseController::MakeMenu(uint32_t id)
 
 void CMouseController::LinkToQuotesWindowAt(const QPoint& p)
 {
-    m_v.Host().LinkChartToQuotesWindowAt(&m_v, m_v.mapToGlobal(p));
-    m_v.update();
+    m_v.LinkToQuotesWindow(m_v.Widget().mapToGlobal(p));
+    m_v.Widget().update();
 }
 
 } // namespace kh

@@ -5,8 +5,8 @@
 // hold" scroll bar. A press starts one interaction (Mouse().interaction), moves follow
 // it and the release ends it; paintEvent draws what the state says.
 //
-// Its reach: the view's public functions (its command handler among them), and of the shared
-// state (sChartViewState) the object views, which it hit-tests and to which it appends a placed
+// Its reach: the chart through IMouseView (mouseview.h), and of the shared state
+// (sChartViewState) the object views, which it hit-tests and to which it appends a placed
 // tool, and the time scroll bar, which it shows and hides in "Show on hold".
 
 #include <cstdint>
@@ -25,10 +25,10 @@ namespace kh {
 class CChartArea;
 class CChartObject;
 class CChartObjectView;
-class CChartView;
 class Gdi;
 struct sChartViewState;
 class IDrawingTool;
+class IMouseView;
 
 class CMouseController {
 public:
@@ -41,7 +41,7 @@ public:
         Scrolling,    // the chart is panned
     };
 
-    CMouseController(CChartView& view, sChartViewState& state) : m_v(view), m_s(state) {}
+    CMouseController(IMouseView& view, sChartViewState& state) : m_v(view), m_s(state) {}
     // The hold timer and the scroll bar's actions; once the view's widgets exist.
     void Init();
 
@@ -139,7 +139,7 @@ private:
     void PlacePendingTool(int x, int y);
     void EndObjectDrag(int x, int y);
 
-    CChartView& m_v;
+    IMouseView& m_v;
     sChartViewState& m_s;
     sChartMouse m_m;
 };

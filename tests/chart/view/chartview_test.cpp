@@ -253,6 +253,128 @@ TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
     }
 }
 
+// Whatever road changes what lies under the objects (the look, the panes, the scales, the time
+// axis), the next live paint shows it: the kept layers give what a whole repaint gives. The
+// chart keeps its layers from the paint before the change on; a chart left as it was takes them.
+TEST_F(ViewFixture, KeptLayersFollowEveryChangeUnderTheObjects)
+{
+    using namespace chartcmd;
+    struct Case {
+        const char* name;
+        std::function<void(CBaseData&)> change = {};  // null: nothing changes
+        std::function<void(CBaseData&)> before = {};  // what the chart has before the paint
+        int period = 1;
+        // A new pane's first paint draws its top edge to where its strip began before: the
+        // layers must be painted anew, and only the next paint is the steady picture.
+        bool newPane = false;
+    };
+    auto click = [this](QPoint p) {
+        Press(p);
+        Release(p);
+    };
+    auto drag = [this](QPoint from, QPoint to) {
+        Press(from);
+        Move(to, Qt::LeftButton);
+        Release(to);
+    };
+    auto look = [this](const std::function<void(sChartLook&)>& set) {
+        set(view->Look());
+        view->LookChanged();
+    };
+    auto addPane = [this](CBaseData&) { view->Commands().AddIndicatorById(CTestKind::kTypeId); };
+    auto paneTop = [this](int i) { return view->Panes().GetAt(i)->Rect().top; };
+    const int strip = 600 - CChartArea::kStripWidth / 2;
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"the background", [&](CBaseData&) { look([](sChartLook& l) { l.background = 0x203040; }); }},
+        {"the gradient", [&](CBaseData&) { look([](sChartLook& l) {
+                 l.gradient = true;
+                 l.secondary = 0x405060;
+             }); }},
+        {"the label", [&](CBaseData&) { look([](sChartLook& l) { l.label = QStringLiteral("Watch"); }); }},
+        {"the label's colour", [&](CBaseData&) { look([](sChartLook& l) { l.labelColour = 0x0000FF; }); },
+         [&](CBaseData&) { look([](sChartLook& l) { l.label = QStringLiteral("Watch"); }); }},
+        {"the time scroll bar shown", [&](CBaseData&) { look([](sChartLook& l) { l.scrollBarMode = CChartView::kScrollBarAlways; }); }},
+        {"drawn for a picture", [this](CBaseData&) { view->Look().pictureMode = true; }},
+        {"the grid's text colour", [this](CBaseData&) {
+             view->Panes().SetTextColour(0x0000FF);
+             view->Axis().SetColour(0x0000FF);
+         }},
+        {"the time axis's colour alone", [this](CBaseData&) { view->Axis().SetColour(0x0000FF); }},
+        {"the grid off", [this](CBaseData&) { view->Panes().SetGridFlag(false); }},
+        {"the scales' gradient", [this](CBaseData&) {
+             view->Panes().SetGradientFlag(true);
+             view->Panes().SetGradientColours(0x00FFFF, 0xFF00FF);
+         }},
+        {"a pane renamed", [this](CBaseData&) { view->Panes().GetAt(0)->SetName(QStringLiteral("Renamed")); }},
+        {"a pane added", addPane, nullptr, 1, true},
+        {"a pane removed", [this](CBaseData&) {
+             view->MouseController().Select(view->GetObjectViewAt(1));
+             view->OnCommand(kDelete);
+         }, addPane},
+        {"a splitter dragged", [&](CBaseData&) { drag({200, paneTop(1)}, {200, paneTop(1) - 60}); }, addPane},
+        {"the panes swapped by a name box", [&](CBaseData&) { drag({4, paneTop(1) + 4}, {300, paneTop(0) + 60}); },
+         [&](CBaseData& s) {
+             addPane(s);
+             view->Panes().GetAt(1)->SetName(QStringLiteral("Lower"));
+         }},
+        {"the window resized", [this](CBaseData&) { view->resize(520, 330); }},
+        {"the scale made logarithmic", [&](CBaseData&) {
+             click({100, paneTop(0) + 20});
+             view->OnCommand(kLogScale);
+         }},
+        {"the scale stretched on its strip", [&](CBaseData&) { drag({strip, 150}, {strip, 250}); }},
+        {"zoomed in", [this](CBaseData&) { view->OnCommand(kZoomIn); }},
+        {"zoomed on the time axis", [&](CBaseData&) {
+             const int y = view->height() - view->Axis().Height() / 2;
+             drag({300, y}, {200, y});
+         }},
+        {"scrolled back", [this](CBaseData&) { view->OnCommand(kShiftBack); }},
+        {"panned", [&](CBaseData&) { drag({150, 60}, {230, 100}); }},
+        {"cropped", [&](CBaseData&) {
+             view->OnCommand(kCrop);
+             click({300, 200});
+             click({250, 200});
+         }},
+        {"another period", [this](CBaseData& s) { Fill(&s, 60, 5); }},
+        {"the symbol's session came", [this](CBaseData& s) {
+             histories.back()->SetSymbolRecord(SymbolRecord(3, 4, 20, 19));
+             s.Calculate();
+         }, nullptr, 60},
+        {"a new high on a logarithmic scale", [this](CBaseData& s) {
+             const FILETIME lastBar = RisingBars(60).back().time;
+             histories.back()->OnTrade(1.2f, 5, lastBar + 30 * kFileTimePerSecond, false);
+             s.Calculate();
+         }, [this](CBaseData&) { view->GetObjectViewAt(0)->GetScale()->ToggleLogarithmic(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+        CBaseData* s = Open(QStringLiteral("LIVE"), c.period, 60);
+        if (c.before)
+            c.before(*s);
+        QImage before;
+        view->PaintInto(before, true);
+        ASSERT_TRUE(view->LastPaintWasFull());
+        if (c.change)
+            c.change(*s);
+        QImage live = before;
+        view->PaintInto(live, true);
+        const bool reused = view->LastPaintReusedLayers();
+        QImage whole;
+        view->PaintInto(whole);
+        if (c.newPane)
+            EXPECT_FALSE(reused);
+        else
+            EXPECT_TRUE(live == whole);
+        if (c.change)
+            EXPECT_FALSE(whole == before) << "the change shows";
+        else
+            EXPECT_TRUE(reused);
+    }
+}
+
 // The digital zoom magnifies the pixels around the cursor, shown or not: with it on, a live
 // paint of a part of the chart magnifies the last bar and its price line as a whole repaint does.
 TEST_F(ViewFixture, TheDigitalZoomMagnifiesTheLiveBarWhereverItIsShown)

@@ -1,6 +1,5 @@
 #pragma once
-// What a chart view asks of the application; the shell implements it, tests use
-// NullChartViewHost (tests/support/).
+// The shell's side of every chart view.
 
 #include <cstdint>
 
@@ -16,6 +15,8 @@ class QPoint;
 
 namespace kh {
 
+using COLORREF = uint32_t;
+
 class CChartObject;
 class CChartView;
 class CHistory;
@@ -23,7 +24,6 @@ class IChartDialogs;
 class IChartHost;
 class IChartObjectFactory;
 class IChartRegistry;
-using COLORREF = uint32_t;
 
 // What a chart view asks of the application: the shell services, the history lock, the account's
 // lock levels, the magnet and the other charts (cursor sync, quote-window links).
