@@ -15,6 +15,9 @@ using COLORREF = uint32_t;
 // record and the display commands change these. After changing the background, the label or
 // the scroll-bar mode, call the view's LookChanged(); after the rest, its update().
 struct sChartLook {
+    enum eScrollBarMode { kScrollBarNone = 0, kScrollBarAlways = 1, kScrollBarOnHold = 2 };
+    enum eCrossMode { kCrossNone = 0, kCrossMarkers = 1, kCrossMarkersOnly = 2, kCrossOnly = 3, kCrossVertical = 4 };
+
     COLORREF background = 0xFCFCFC;
     COLORREF secondary = 0xEBEFEF;  // the gradient's second colour
     bool gradient = false;
@@ -22,10 +25,10 @@ struct sChartLook {
     QString label;                   // drawn at the top left; at most 255 characters
     COLORREF labelColour = 0xB4B4B4;
     bool captionShown = true;        // the frame's caption bar
-    int crossMode = 0;               // CChartView::kCross*
+    int crossMode = kCrossNone;      // eCrossMode
     COLORREF crossColour = 0xDCDCDC;
     COLORREF crossTextColour = 0x000000;
-    int scrollBarMode = 0;           // CChartView::kScrollBar*
+    int scrollBarMode = kScrollBarNone;  // eScrollBarMode
     uint32_t scrollBarDelay = 4;     // seconds before "Show on hold" shows the bar
     bool vshiftOff = false;          // a pan leaves the price scale where it is
     bool indicatorsInfo = false;

@@ -23,9 +23,13 @@
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
-#include "chart/view/chartview.h"
+#include "chart/view/chartlook.h"
+#include "chart/view/chartviewhost.h"
+#include "chart/view/chartviewstate.h"
 #include "chart/view/mousecontroller.h"
 #include "chart/view/mouseview.h"
+#include "chart/view/panes.h"
+#include "chart/view/timeaxis.h"
 #include "platform/msgbox.h"
 #include "resources/icons/icons.h"
 
@@ -85,15 +89,15 @@ constexpr int kHelpContext = 102;
 constexpr uint64_t kShownFor = 3ull * kFileTimePerSecond;
 
 // The view's interaction modes and scroll-bar mode, by their short names.
-constexpr int kDragNone = CChartView::kDragNone;
-constexpr int kDragTimeAxis = CChartView::kDragTimeAxis;
-constexpr int kDragObject = CChartView::kDragObject;
-constexpr int kDragPan = CChartView::kDragPan;
-constexpr int kDragSplitter = CChartView::kDragSplitter;
-constexpr int kDragScale = CChartView::kDragScale;
-constexpr int kDragPaneMove = CChartView::kDragPaneMove;
-constexpr int kDragLink = CChartView::kDragLink;
-constexpr int kScrollBarOnHold = CChartView::kScrollBarOnHold;
+constexpr int kDragNone = sChartMouse::kDragNone;
+constexpr int kDragTimeAxis = sChartMouse::kDragTimeAxis;
+constexpr int kDragObject = sChartMouse::kDragObject;
+constexpr int kDragPan = sChartMouse::kDragPan;
+constexpr int kDragSplitter = sChartMouse::kDragSplitter;
+constexpr int kDragScale = sChartMouse::kDragScale;
+constexpr int kDragPaneMove = sChartMouse::kDragPaneMove;
+constexpr int kDragLink = sChartMouse::kDragLink;
+constexpr int kScrollBarOnHold = sChartLook::kScrollBarOnHold;
 
 // An indicator proper: neither the main series nor a drawing tool.
 bool IsStudy(const CChartObject* o) { return o && o->IsIndicator() && !o->IsBaseData(); }
@@ -146,13 +150,13 @@ CMouseController::eState CMouseController::State() const
 {
     if (m_m.buttonDown)
         switch (m_m.interaction) {
-        case CChartView::kDragObject:
-        case CChartView::kDragSplitter:
-        case CChartView::kDragPaneMove:
-        case CChartView::kDragLink: return eState::Dragging;
-        case CChartView::kDragTimeAxis:
-        case CChartView::kDragScale: return eState::RubberBand;
-        case CChartView::kDragPan: return eState::Scrolling;
+        case sChartMouse::kDragObject:
+        case sChartMouse::kDragSplitter:
+        case sChartMouse::kDragPaneMove:
+        case sChartMouse::kDragLink: return eState::Dragging;
+        case sChartMouse::kDragTimeAxis:
+        case sChartMouse::kDragScale: return eState::RubberBand;
+        case sChartMouse::kDragPan: return eState::Scrolling;
         default: break;
         }
     return m_m.pendingTool ? eState::PlacingTool : eState::Idle;
@@ -241,7 +245,7 @@ void CMouseController::MoveCrossHair(int x, int y, FILETIME barTime)
     m_m.cursorY = y;
     if (m_v.Look().indicatorsInfo)
         m_v.Widget().update();
-    if ((m_v.Look().crossMode != CChartView::kCrossNone && !m_v.Axis().FootprintMode()) || m_m.shiftHeld) {
+    if ((m_v.Look().crossMode != sChartLook::kCrossNone && !m_v.Axis().FootprintMode()) || m_m.shiftHeld) {
         if (cursorMoved && barTime)
             m_v.SyncCursor(barTime);
         if (m_v.Host().MagnetOn())

@@ -40,10 +40,21 @@ struct sChartMouse {
     static constexpr int kHoverStrip = 16;      // bottom strip that shows the scroll bar on hold
     static constexpr int kMaxMenuHits = 20;
     static constexpr uint32_t kFirstHitCommand = 320;
+    // Interaction modes while a button is held.
+    enum eInteraction {
+        kDragNone = 0,
+        kDragTimeAxis = 1,
+        kDragObject = 2,
+        kDragPan = 3,
+        kDragSplitter = 4,
+        kDragScale = 5,
+        kDragPaneMove = 6,
+        kDragLink = 7
+    };
 
-    // The left press and the interaction it started (CChartView::kDrag*).
+    // The left press and the interaction it started (eInteraction).
     bool buttonDown = false;
-    int interaction = 0;
+    int interaction = kDragNone;
     // Where the drag preview, the tool's rubber band or the splitter line is drawn.
     int lastDragX = 0, lastDragY = 0;
     // The cursor as the cross-hair shows it (-1: none).

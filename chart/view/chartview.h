@@ -63,20 +63,10 @@ class CChartView final : public QWidget, public IChartWindow, public IChartComma
     // What the last paint drew, for the end-to-end run (TextLayout).
     Q_PROPERTY(QVariantMap textLayout READ TextLayout)
 public:
-    // Cross-hair modes.
-    enum { kScrollBarNone = 0, kScrollBarAlways = 1, kScrollBarOnHold = 2 };
-    enum { kCrossNone = 0, kCrossMarkers = 1, kCrossMarkersOnly = 2, kCrossOnly = 3, kCrossVertical = 4 };
-    // Interaction modes while a button is held.
-    enum {
-        kDragNone = 0,
-        kDragTimeAxis = 1,
-        kDragObject = 2,
-        kDragPan = 3,
-        kDragSplitter = 4,
-        kDragScale = 5,
-        kDragPaneMove = 6,
-        kDragLink = 7
-    };
+    // The look's modes and the mouse's interactions, under the view's name as well.
+    using enum sChartLook::eScrollBarMode;
+    using enum sChartLook::eCrossMode;
+    using enum sChartMouse::eInteraction;
 
     explicit CChartView(IChartViewHost& host, QWidget* parent = nullptr);
     ~CChartView() override;
