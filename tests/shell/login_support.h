@@ -13,10 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 namespace kh::test {
 
 // Answers the modal dialogs of a flow in order: each step names the dialog it expects (its
 // resource id) and acts on it. A dialog that is not the expected one is cancelled and noted.
+// Each action closes its dialog; one that returns with the dialog open (a failed ASSERT) fails
+// the test and the dialog is cancelled, so the flow does not wait in it for ever.
 class ModalDriver {
 public:
     using Action = std::function<void(QDialog*)>;
@@ -62,6 +66,10 @@ private:
         Action action = std::move(m_steps.front().action);
         m_steps.erase(m_steps.begin());
         action(dlg);
+        if (m_current && m_current->isVisible()) {
+            ADD_FAILURE() << "dialog " << id << " was left open by its step";
+            m_current->reject();
+        }
     }
 
     QObject m_context;

@@ -10,6 +10,7 @@
 #include "tests/shell/login_support.h"
 #include "tests/support/temp_env.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -274,6 +275,9 @@ TEST_F(FlowFixture, TypingStartsInThePasswordOnceTheNameIsKnown)
         flow.SetPasswordReady(false);
         ModalDriver driver;
         driver.Then(213, [&](QDialog* d) {
+            // The user types once the dialog is active; the window system activates it after it
+            // shows, and only then does the first field get the focus.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d, 60000));
             ASSERT_TRUE(d->focusWidget());
             EXPECT_EQ(d->focusWidget()->objectName(), QString::number(c.focused));
             QTest::keyClicks(d->focusWidget(), QStringLiteral("secret"));
@@ -523,6 +527,25 @@ TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
         ShowUpdateInfoDialog(QStringLiteral("<b>Version 4.1</b> is out"));
         EXPECT_TRUE(driver.Done());
     }
+}
+
+namespace {
+
+// A step that returns with its dialog still open, as one whose ASSERT failed does.
+void StepLeavesTheUpdateDialogOpen()
+{
+    ModalDriver driver;
+    driver.Then(264, [](QDialog*) {});
+    ShowUpdateInfoDialog(QStringLiteral("text"));
+}
+
+} // namespace
+
+// Such a step fails the test and the dialog is cancelled: the flow behind it does not wait in
+// the dialog for ever.
+TEST(ModalDriver, AStepThatLeavesItsDialogOpenFailsAndTheDialogCloses)
+{
+    EXPECT_NONFATAL_FAILURE(StepLeavesTheUpdateDialogOpen(), "dialog 264 was left open");
 }
 
 // The login box cannot be resized, so the window manager draws no resize strip under its buttons.
