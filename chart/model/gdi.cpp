@@ -406,7 +406,7 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
     // Bars' bodies and frames are thousands of small blocks a paint: an opaque one copied over
     // is written straight into the image where it allows that. A large one is the painter's,
     // whose fill is vectorised.
-    if (int64_t(w) * h <= kDirectBlockPixels && c.spec() == QColor::Rgb && c.alpha() == 255 &&
+    if (int64_t(w) * h <= kDirectBlockPixels && c.alpha() == 255 && c == QColor::fromRgba(c.rgba()) &&
         m_p.compositionMode() == QPainter::CompositionMode_SourceOver) {
         if (const Direct* d = DirectPixels()) {
             const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
