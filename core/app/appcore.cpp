@@ -587,6 +587,18 @@ void CAppCore::RequestLiveRecalc(CSymbol& symbol)
     QueueRecalc(ticket - 1, false);
 }
 
+void CAppCore::OnDispatchBegin()
+{
+    m_tickers->BeginTurn();
+}
+
+void CAppCore::OnDispatchEnd()
+{
+    // The windows learn the turn's prices before the charts recalculate.
+    m_tickers->EndTurn();
+    FlushRecalc();
+}
+
 void CAppCore::FlushRecalc()
 {
     // Taken first: a recalculation may run a nested dispatch that asks for more.

@@ -172,7 +172,8 @@ public:
     void OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text) override;
     void OnUpdateManifest(uint32_t count, const sUpdateFileRecord* files) override { m_updater.OnManifest(count, files); }
     void OnUpdateFilePart(const sUpdatePartHead& head, const uint8_t* data) override { m_updater.OnFilePart(head, data); }
-    void OnDispatchEnd() override { FlushRecalc(); }
+    void OnDispatchBegin() override;
+    void OnDispatchEnd() override;
     void OnTickerRecord(uint32_t id, const uint8_t* values1440) override;
 
 private:

@@ -266,6 +266,7 @@ void CDataFeed::DispatchPending()
                           if (!stamped) {
                               m_lastReceipt = FileTimeNow();
                               stamped = true;
+                              m_host.OnDispatchBegin();
                           }
                           Dispatch(body, size);
                       },

@@ -77,6 +77,8 @@ public:
     virtual void OnDayProfile(const QString& symbol, float value, const uint8_t* payload, size_t size) {}  // 84
     virtual void OnRecorderData(const QString& symbol, uint32_t period, float value, uint32_t filter,
                                 const uint8_t* payload, size_t size) {}    // 85
+    // A turn of the inbox hands on its first message; OnDispatchEnd ends it.
+    virtual void OnDispatchBegin() {}
     // Every message waiting was dispatched (work gathered per message is done now).
     virtual void OnDispatchEnd() {}
 

@@ -383,7 +383,7 @@ void CTicker::ApplyPrice(std::span<const uint8_t> data, bool trade)
         fields |= ev::evTickerHigh;
     if (lowChanged)
         fields |= ev::evTickerLow;
-    Notify(fields, 0);
+    RaiseFields(fields);
     Notify(0, ev::evFeedQuote, uintptr_t(d), kFeedQuoteSize);
 }
 
@@ -411,7 +411,36 @@ void CTicker::ApplySide(std::span<const uint8_t> data, bool ask)
             m_staleTexts |= kTextLastSize;
         }
     }
-    Notify(ask ? ev::evTickerAsk : ev::evTickerBid, 0);
+    RaiseFields(ask ? ev::evTickerAsk : ev::evTickerBid);
+}
+
+namespace {
+thread_local std::vector<CTickerPtr>* t_heldFields = nullptr;
+} // namespace
+
+void CTicker::HoldFieldEvents(std::vector<CTickerPtr>* held)
+{
+    t_heldFields = held;
+}
+
+void CTicker::RaiseFields(uint32_t fields)
+{
+    if (std::vector<CTickerPtr>* held = t_heldFields) {
+        if (m_heldFields.fetch_or(fields, std::memory_order_relaxed) != 0)
+            return;
+        if (CKVObjectPtr self = weak_from_this().lock()) {
+            held->push_back(std::static_pointer_cast<CTicker>(std::move(self)));
+            return;
+        }
+        m_heldFields.store(0, std::memory_order_relaxed);  // not shared-owned: nobody releases it
+    }
+    Notify(fields, 0);
+}
+
+void CTicker::ReleaseFieldEvents()
+{
+    if (const uint32_t fields = m_heldFields.exchange(0, std::memory_order_relaxed))
+        Notify(fields, 0);
 }
 
 void CTicker::SetLast(double x)

@@ -106,6 +106,13 @@ public:
     // Message 63: 1440 little-endian f32, one per minute of the UTC day. No event.
     void SetMinuteValues(const uint8_t* values1440);
 
+    // While `held` is set on a thread, the field events of the prices and sides applied on that
+    // thread are held: a ticker's first one lists it there, the others add their bits to it.
+    // Null: events go out at once again (the pool's turn; it releases what it listed).
+    static void HoldFieldEvents(std::vector<std::shared_ptr<CTicker>>* held);
+    // The held field events as one event, if any.
+    void ReleaseFieldEvents();
+
     // --- Readers (copies; numbers and texts under the fields lock) ---
     QString GetSymbolName() const { return m_name; }
     QString GetDescriptionText() const;
@@ -168,6 +175,8 @@ private:
     void ApplySide(std::span<const uint8_t> data, bool ask);
     // Pops and applies until the queue is found empty (which ends this drain).
     void DrainQueue();
+    // Field events of a price or a side: held while this thread's turn holds them.
+    void RaiseFields(uint32_t fields);
     void SetLast(double x);
     void SetPrevClose(double x);
     void SetDescription(const QString& text);
@@ -248,6 +257,8 @@ private:
     // the end of the highlight on; the timer, once running, looks at that end when it fires.
     std::unique_ptr<QTimer, TimerDeleter> m_timer;
     std::atomic<int64_t> m_highlightEnd{0};  // steady clock, nanoseconds
+    // Field events a turn holds (its thread sets and releases them).
+    std::atomic<uint32_t> m_heldFields{0};
     std::atomic<bool> m_timerRunning{false};
 
     std::array<double, kMinutes> m_minuteValues{};

@@ -64,7 +64,11 @@ CTickersPool::CTickersPool(ITickerRequests& requests) : m_requests(&requests)
 {
 }
 
-CTickersPool::~CTickersPool() = default;
+CTickersPool::~CTickersPool()
+{
+    // A turn cut short (its end never came) holds nothing in a pool that is gone.
+    CTicker::HoldFieldEvents(nullptr);
+}
 
 void CTickersPool::Detach()
 {
@@ -151,6 +155,30 @@ void CTickersPool::QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t s
     packet->data.assign(bytes, bytes + size);
     ticker->PushPacket(std::move(packet));
     ticker->DrainPackets();
+}
+
+void CTickersPool::BeginTurn()
+{
+    CTicker::HoldFieldEvents(&m_held);
+}
+
+void CTickersPool::EndTurn()
+{
+    CTicker::HoldFieldEvents(nullptr);
+    // Taken first: a handler may run a nested turn.
+    std::vector<CTickerPtr> held;
+    held.swap(m_held);
+    for (const CTickerPtr& ticker : held) {
+        // One handler that fails (out of memory) costs its own ticker's events only.
+        try {
+            ticker->ReleaseFieldEvents();
+        } catch (const std::exception&) {
+        }
+    }
+    // The storage serves the next turn unless a nested one began to fill it.
+    held.clear();
+    if (m_held.empty())
+        m_held.swap(held);
 }
 
 // ---------------------------------------------------------------- lookups

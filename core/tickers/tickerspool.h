@@ -59,6 +59,12 @@ public:
     CTickerProxyPtr SubscribeProxy(const QString& name, const CKVObjectPtr& requester);
     // A packet with a copy of `size` bytes of `data`, pushed to the ticker and drained at once.
     void QueuePacket(const CTickerPtr& ticker, uint32_t kind, size_t size, const void* data);
+    // The feed's dispatch turn on this (the UI) thread: from its first message to its end the
+    // field events of the prices tickers take here are held, and at the end each ticker that
+    // took any raises them once, their bits together. Every price is applied as it comes; a
+    // window is woken once a turn for a symbol instead of once for each of its prices.
+    void BeginTurn();
+    void EndTurn();
 
     bool IsLoggedIn() const { return m_loggedIn.load(std::memory_order_relaxed); }
 
@@ -115,6 +121,8 @@ private:
     std::unordered_map<uint32_t, std::vector<sIdEntry>> m_tickersById KH_GUARDED_BY(SubscriptionLock());
     std::unordered_map<QString, std::weak_ptr<CTickerProxy>> m_proxiesByName KH_GUARDED_BY(SubscriptionLock());
     uint64_t m_nextSerial KH_GUARDED_BY(SubscriptionLock()) = 1;
+    // The tickers whose field events the turn holds; the thread of the turns only.
+    std::vector<CTickerPtr> m_held;
 };
 
 using CTickersPoolPtr = std::shared_ptr<CTickersPool>;

@@ -189,6 +189,60 @@ TEST_F(TickersPoolTest, LookupsFollowTheIdsRecordsGiveAndTheTickersThatGo)
     EXPECT_EQ(pool->SubscriptionCount(), 1u);
 }
 
+TEST_F(TickersPoolTest, ADispatchTurnAppliesEveryPriceAndWakesEachWindowOnceAtItsEnd)
+{
+    // Two windows on two symbols; the core's turn hooks are what the feed calls around a turn.
+    auto euro = std::make_shared<Window>(), pound = std::make_shared<Window>();
+    CTickerProxyPtr eurusd = pool->SubscribeProxy("EURUSD", euro);
+    CTickerProxyPtr gbpusd = pool->SubscribeProxy("GBPUSD", pound);
+    eurusd->Subscribe(euro, ev::kRatesOnProxyLo, ev::kRatesOnProxyHi);
+    gbpusd->Subscribe(pound, ev::kRatesOnProxyLo, ev::kRatesOnProxyHi);
+    Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 9, .code = "EURUSD", .decimals = 4}));
+    Dispatch(5, SymbolInfoMessage(SymbolDef{.id = 10, .code = "GBPUSD", .decimals = 4}));
+    euro->Take();
+    pound->Take();
+    const FILETIME t = UtcTime(2024, 3, 4);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> messages;
+        std::vector<std::string> euroSees, poundSees;  // at the turn's end, nothing before it
+        double last, high, low;                         // EURUSD's afterwards
+        uint64_t volume;
+    };
+    const Case cases[] = {
+        {"one quote", {{2, QuoteMessage(9, 1.1000f, 1.1002f, t)}}, {"Last", "Bid", "Ask"}, {}, 1.1001, 1.1001, 1.1001, 1},
+        {"a new high, then a new low: the window reads the second, the ticker kept both",
+         {{2, QuoteMessage(9, 1.2000f, 1.2002f, t + 1)}, {2, QuoteMessage(9, 1.0000f, 1.0002f, t + 2)}},
+         {"Last", "Bid", "Ask", "High", "Low"}, {}, 1.0001, 1.2001, 1.0001, 3},
+        {"prices and sides of two symbols in between",
+         {{2, QuoteMessage(9, 1.1500f, 1.1502f, t + 3)}, {100, SideMessage(10, 1.3f, 5, 0)},
+          {8, TradeMessage(9, 1.1600f, 4, t + 4)}, {101, SideMessage(10, 1.4f, 6, 0)}},
+         {"Last", "Bid", "Ask"}, {"Bid", "Ask"}, 1.16, 1.2001, 1.0001, 8},
+    };
+    for (const Case& c : cases) {
+        frame.core.OnDispatchBegin();
+        for (const auto& [type, payload] : c.messages)
+            Dispatch(type, payload);
+        EXPECT_TRUE(euro->Events().empty() && pound->Events().empty()) << c.what << ": held until the turn ends";
+        frame.core.OnDispatchEnd();
+        EXPECT_EQ(euro->Take(), c.euroSees) << c.what;
+        EXPECT_EQ(pound->Take(), c.poundSees) << c.what;
+        const CTickerPtr& ticker = eurusd->Ticker();
+        EXPECT_NEAR(ticker->GetLast(), c.last, 1e-6) << c.what;
+        EXPECT_EQ(ticker->GetLastText(), QString::number(c.last, 'f', 4)) << c.what;
+        EXPECT_NEAR(ticker->GetHigh(), c.high, 1e-6) << c.what;
+        EXPECT_NEAR(ticker->GetLow(), c.low, 1e-6) << c.what;
+        EXPECT_EQ(ticker->GetVolume(), c.volume) << c.what;
+    }
+    // Out of a turn (a message handed on by itself) a price wakes its window at once.
+    Dispatch(2, QuoteMessage(9, 1.1700f, 1.1702f, t + 5));
+    EXPECT_EQ(euro->Take(), (std::vector<std::string>{"Last", "Bid", "Ask"}));
+    // An empty turn raises nothing.
+    frame.core.OnDispatchBegin();
+    frame.core.OnDispatchEnd();
+    EXPECT_TRUE(euro->Events().empty());
+}
+
 TEST_F(TickersPoolTest, AfterShutdownAGoingTickerAsksNothing)
 {
     CTickerProxyPtr p = pool->SubscribeProxy("EURUSD", std::make_shared<Window>());
