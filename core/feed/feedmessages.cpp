@@ -54,12 +54,9 @@ std::optional<sTradeRecord> DecodeTrade(uint16_t, Payload p) { return RecordAt<s
 
 std::optional<sTradeBatch> DecodeTradeBatch(uint16_t type, Payload p)
 {
-    const std::vector<sTradeRecord> trades = UnpackTradeBatch(type, p.data(), p.size());
-    if (trades.empty() || trades.size() > 8)
+    const sTradeBatch b = UnpackTradeBatch(type, p.data(), p.size());
+    if (b.empty())
         return std::nullopt;
-    sTradeBatch b{};
-    std::copy(trades.begin(), trades.end(), b.trades.begin());
-    b.count = trades.size();
     return b;
 }
 

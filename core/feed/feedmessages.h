@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include "core/feed/feedproto.h"
 #include "core/feed/feedrecords.h"
 #include "core/login/login.h"
 
@@ -48,11 +49,6 @@ struct sUpdateText {
 // 60: none when the packed value is negative.
 struct sPackedQuote {
     std::optional<sQuoteRecord> quote;
-};
-// 71..78: the trades sharing one id and time.
-struct sTradeBatch {
-    std::array<sTradeRecord, 8> trades;
-    size_t count;
 };
 // 64, 65.
 struct sStockPrice {

@@ -172,27 +172,27 @@ std::optional<sQuoteRecord> UnpackQuote(const uint8_t* payload)
     return q;
 }
 
-std::vector<sTradeRecord> UnpackTradeBatch(uint16_t type, const uint8_t* payload, size_t size)
+sTradeBatch UnpackTradeBatch(uint16_t type, const uint8_t* payload, size_t size)
 {
-    std::vector<sTradeRecord> trades;
+    sTradeBatch batch;
     if (type < msg::msgTradeBatchFirst || type > msg::msgTradeBatchLast)
-        return trades;
+        return batch;
     const size_t n = size_t(type - 70);
+    static_assert(msg::msgTradeBatchLast - 70 <= std::tuple_size_v<decltype(batch.trades)>);
     RecordReader r(payload, size);
     const uint32_t id = r.U32();
     const FILETIME time = r.U64();
     if (!r.Has(n * 8))
-        return trades;
-    trades.reserve(n);
+        return batch;
     for (size_t i = 0; i < n; ++i) {
-        sTradeRecord t{};
+        sTradeRecord& t = batch.trades[i];
         t.id = id;
         t.price = r.F32();
         t.volume = r.U32();
         t.time = time;
-        trades.push_back(t);
     }
-    return trades;
+    batch.count = n;
+    return batch;
 }
 
 } // namespace kh::feed

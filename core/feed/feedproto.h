@@ -3,6 +3,7 @@
 // and trade batches, and the size check every received message passes before a handler
 // reads it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,8 +42,17 @@ inline constexpr int64_t kPackedQuoteEpochSeconds = 12'772'080'000ll;
 // Message 60 (12 bytes) as a type-2 record; none for a negative packed value.
 std::optional<sQuoteRecord> UnpackQuote(const uint8_t* payload);
 
-// Messages 71..78: the n = type - 70 trades sharing the id and time.
-std::vector<sTradeRecord> UnpackTradeBatch(uint16_t type, const uint8_t* payload, size_t size);
+// Messages 71..78: the n = type - 70 trades sharing the id and time, held in place (a batch
+// comes with most prices: it allocates nothing).
+struct sTradeBatch {
+    std::array<sTradeRecord, 8> trades{};
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const sTradeRecord& operator[](size_t i) const { return trades[i]; }
+};
+// Empty when the type is none of them or the payload is shorter than its trades.
+sTradeBatch UnpackTradeBatch(uint16_t type, const uint8_t* payload, size_t size);
 
 // Whether a message of `type` with this payload holds every byte its handler reads, counts
 // and lengths from the payload included. Unknown types pass (they are ignored anyway). The

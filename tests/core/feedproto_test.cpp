@@ -167,7 +167,7 @@ TEST(FeedUnpack, TradeBatchSharesIdAndTime)
     w.U32(7).U64(0x1122334455667788ull);
     for (uint32_t i = 0; i < 4; ++i)
         w.F32(1.5f + float(i)).U32(100 + i + (i == 2 ? kTradeSideFlag : 0));
-    auto trades = feed::UnpackTradeBatch(74, w.Data().data(), w.Size());
+    const feed::sTradeBatch trades = feed::UnpackTradeBatch(74, w.Data().data(), w.Size());
     ASSERT_EQ(trades.size(), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(trades[i].id, 7u);

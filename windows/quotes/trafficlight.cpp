@@ -434,9 +434,18 @@ void CTLightFrame::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void CTLightFrame::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool) { UpdateSymbolRows(symbol.GetName()); }
+// Every price of every symbol comes here: a light without rows does not even ask for the name.
+void CTLightFrame::OnSymbolQuote(CSymbol& symbol, const sQuoteRecord&, bool)
+{
+    if (!m_rows.empty())
+        UpdateSymbolRows(symbol.GetName());
+}
 
-void CTLightFrame::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool) { UpdateSymbolRows(symbol.GetName()); }
+void CTLightFrame::OnSymbolTrade(CSymbol& symbol, const sTradeRecord&, bool, bool)
+{
+    if (!m_rows.empty())
+        UpdateSymbolRows(symbol.GetName());
+}
 
 // ---------------------------------------------------------------- the row dialog
 
