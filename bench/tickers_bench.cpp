@@ -2,10 +2,15 @@
 // packet copied and applied, the texts formatted, the highlight re-armed, and the events relayed
 // to what listens. The symbol alone, with 100 proxies (each with a window), with one proxy and
 // 100 windows, and alone among 100 other tickers (the linear lookup).
+// QuotesOfAPage: 200 symbols, each with a proxy and two windows on it (a rates row and a market
+// watch tile), priced in turn: one by one (each price wakes its windows) and in the feed's
+// dispatch turns of 1,000 prices (a symbol's windows woken once a turn).
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -126,8 +131,53 @@ void Quote(benchmark::State& state, Market::Shape shape)
     state.counters["window events/quote"] = double(market.Events()) / double(n);
 }
 
+void QuotesOfAPage(benchmark::State& state, int turn)
+{
+    constexpr uint32_t kSymbols = 200;
+    NoRequests requests;
+    CTickersPoolPtr pool = std::make_shared<CTickersPool>(requests);
+    std::vector<CTickerProxyPtr> proxies;
+    std::vector<std::shared_ptr<Window>> windows;
+    std::vector<std::array<uint8_t, 20>> quotes;
+    for (uint32_t i = 0; i < kSymbols; ++i) {
+        const std::string code = "SYM" + std::to_string(i);
+        CTickerProxyPtr proxy = pool->SubscribeProxy(QString::fromStdString(code), nullptr);
+        const std::vector<uint8_t> record = SymbolInfo(3000 + i, code.c_str());
+        pool->OnNotify(nullptr, 0, ev::evFeedSymbolRecord, uintptr_t(record.data()), record.size());
+        for (int w = 0; w < 2; ++w) {
+            windows.push_back(std::make_shared<Window>());
+            proxy->Subscribe(windows.back(), w ? ev::kMWItemOnProxyLo : ev::kRatesOnProxyLo,
+                             w ? ev::kMWItemOnProxyHi : ev::kRatesOnProxyHi);
+        }
+        proxies.push_back(proxy);
+        for (int k = 0; k < 2; ++k) {
+            RecordWriter q;
+            q.U32(3000 + i).F32(k ? 1.0851f : 1.0849f).F32(k ? 1.0853f : 1.0851f).U64(kDay + 36'000'000'000ull);
+            quotes.push_back({});
+            std::memcpy(quotes.back().data(), q.Data().data(), 20);
+        }
+    }
+    uint64_t n = 0;
+    for (auto _ : state) {
+        if (turn > 0 && n % uint64_t(turn) == 0)
+            pool->BeginTurn();
+        pool->OnNotify(nullptr, 0, ev::evFeedQuote, uintptr_t(quotes[n % quotes.size()].data()), 20);
+        ++n;
+        if (turn > 0 && n % uint64_t(turn) == 0)
+            pool->EndTurn();
+    }
+    pool->EndTurn();
+    uint64_t events = 0;
+    for (const auto& w : windows)
+        events += w->events;
+    state.SetItemsProcessed(int64_t(n));
+    state.counters["window events/quote"] = double(events) / double(n);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(QuotesOfAPage, one_by_one, 0);
+BENCHMARK_CAPTURE(QuotesOfAPage, turns_of_1000, 1000);
 BENCHMARK_CAPTURE(Quote, alone, Market::Alone);
 BENCHMARK_CAPTURE(Quote, hundred_proxies, Market::HundredProxies);
 BENCHMARK_CAPTURE(Quote, one_proxy_hundred_windows, Market::HundredWindows);
