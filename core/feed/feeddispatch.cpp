@@ -89,8 +89,8 @@ struct sDispatch {
     }
     static void TradeBatch(sDispatch& d, const sTradeBatch& b)
     {
-        for (size_t i = 0; i < b.count; ++i)
-            d.host.OnTrade(b.trades[i], i + 1 == b.count);
+        for (size_t i = 0; i < b.size(); ++i)
+            d.host.OnTrade(b[i], i + 1 == b.size());
     }
     static void ExchangesEnd(sDispatch& d, const sWord& w) { d.host.OnExchangesStamp(w.value); }
     static void SymbolsEnd(sDispatch& d, const sWordPair& w) { d.host.OnSymbolListComplete(w.a, w.b); }
