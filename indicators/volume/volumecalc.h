@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -256,19 +257,24 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
         return;
     }
     // What each bar is to the window, told once: 1 traded, 2 a value that is not finite (kept
-    // out of the double sums), 0 neither; a window counts both kinds as bars come and go.
+    // out of the double sums), 0 neither. On the values' bits, so that the loop runs in vector
+    // registers: not finite is an exponent of all ones, traded a volume that is not ±0.
     const auto kind = std::make_unique_for_overwrite<uint8_t[]>(size_t(bars));
     for (int64_t k = 0; k < bars; ++k) {
-        const bool fine = std::isfinite(price[size_t(k)]) && std::isfinite(volume[size_t(k)]);
-        kind[size_t(k)] = uint8_t(fine ? volume[size_t(k)] != 0.0f : 2);
+        const uint32_t pb = std::bit_cast<uint32_t>(price[size_t(k)]), vb = std::bit_cast<uint32_t>(volume[size_t(k)]);
+        const bool fine = (pb & 0x7f800000u) != 0x7f800000u && (vb & 0x7f800000u) != 0x7f800000u;
+        kind[size_t(k)] = uint8_t(fine ? uint8_t((vb & 0x7fffffffu) != 0) : uint8_t(2));
     }
-    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
-    int64_t bad = 0, traded = 0;  // bars of the window with a value that is not finite, with volume
-    auto enter = [&](int64_t k) {
+    // The window's bars with a value that is not finite (high half) and traded ones (low half),
+    // moved with the window bar by bar.
+    auto tally = [&](int64_t k) {
         const uint8_t f = kind[size_t(k)];
-        bad += f >> 1;
-        traded += f & 1;
-        if (f & 2)
+        return uint64_t(f & 1) | uint64_t(f >> 1) << 32;
+    };
+    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
+    uint64_t counts = 0;
+    auto enter = [&](int64_t k) {
+        if (kind[size_t(k)] & 2)
             return;
         const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
         pv += p * v;
@@ -278,10 +284,7 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
     };
     // Taking a bar away adds its negated terms, as the sums always had it.
     auto leave = [&](int64_t k) {
-        const uint8_t f = kind[size_t(k)];
-        bad -= f >> 1;
-        traded -= f & 1;
-        if (f & 2)
+        if (kind[size_t(k)] & 2)
             return;
         const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
         pv += -p * v;
@@ -311,10 +314,14 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
                 lastKey = keys[size_t(i)];
                 from = i;
                 fresh = i;
+                counts = 0;
             }
+            counts += tally(i);
+            if (!anchored && i - period >= 0)
+                counts -= tally(i - period);
+            const uint32_t bad = uint32_t(counts >> 32), traded = uint32_t(counts);
             if (i == fresh) {
                 pv = w = s1 = s2 = 0.0;
-                bad = traded = 0;
                 if (std::isfinite(price[size_t(i)]))
                     ref = price[size_t(i)];
                 const int64_t first = anchored ? from : std::max<int64_t>(0, i - period + 1);
