@@ -25,6 +25,7 @@
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
+#include "platform/prefault.h"
 #include "resources/icons/icons.h"
 
 namespace kh {
@@ -337,6 +338,18 @@ void ApplyScrollBar(const CChartTimeAxis& axis, sChartViewState& state)
     state.scrollBar->setValue(s.position);
 }
 
+// An image for a chart of this size whose pages are present at once: each paint writes every row
+// (the background, or the copy of the kept layers), and a page's first write costs a fault of its
+// own, which on a virtual machine costs more than writing the page (a chart of 1600 x 700 is
+// 1,100 pages, twice over with its kept layers).
+QImage FreshImage(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (!image.isNull())
+        PrefaultForWrite(image.bits(), size_t(image.sizeInBytes()));
+    return image;
+}
+
 } // namespace
 
 void CChartView::RepaintForPrice()
@@ -350,7 +363,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
 {
     const int w = std::max(1, width()), h = std::max(1, height());
     if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
-        image = QImage(w, h, QImage::Format_RGB32);
+        image = FreshImage(QSize(w, h), QImage::Format_RGB32);
     QPainter painter(&image);
     Gdi dc(painter);
     dc.AllowDirectPixels();
@@ -490,7 +503,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         // Kept for the next live price; the paper texture follows the window's place, so not it.
         if (m_keepLayers && !m_look.paper) {
             if (m_layers.size() != image.size() || m_layers.format() != image.format())
-                m_layers = QImage(image.size(), image.format());
+                m_layers = FreshImage(image.size(), image.format());
             std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));
             m_layersRoom = m_textRoom;
             m_layersKey = std::move(key);
