@@ -352,6 +352,15 @@ QImage FreshImage(QSize size, QImage::Format format)
 
 } // namespace
 
+QImage CChartView::PaintSurface(QSize size)
+{
+    // As large as the largest chart yet; made anew only to grow.
+    static QImage storage;
+    if (storage.width() < size.width() || storage.height() < size.height())
+        storage = FreshImage(size.expandedTo(storage.size()), QImage::Format_RGB32);
+    return QImage(storage.bits(), size.width(), size.height(), storage.bytesPerLine(), QImage::Format_RGB32);
+}
+
 void CChartView::RepaintForPrice()
 {
     m_livePaint = true;
@@ -504,7 +513,10 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         if (m_keepLayers && !m_look.paper) {
             if (m_layers.size() != image.size() || m_layers.format() != image.format())
                 m_layers = FreshImage(image.size(), image.format());
-            std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));
+            // Row by row: the image's rows may lie further apart than the layers' (the paint surface).
+            const size_t rowBytes = size_t(image.width()) * 4;
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(m_layers.scanLine(y), image.constScanLine(y), rowBytes);
             m_layersRoom = m_textRoom;
             m_layersKey = std::move(key);
             m_layersHeld = true;
