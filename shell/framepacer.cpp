@@ -34,7 +34,8 @@ bool CFramePacer::Shown(const QWidget& window)
 {
     if (!window.isVisible())
         return false;
-    for (const QWidget* w = &window; w; w = w->parentWidget())
+    // Up to its own window: a floating chart shows while the main window is minimised.
+    for (const QWidget* w = &window; w; w = w->isWindow() ? nullptr : w->parentWidget())
         if (w->isMinimized())
             return false;
     return true;
@@ -77,8 +78,14 @@ void CFramePacer::Tick()
             continue;
         m_windows[i].due = false;
         QWidget* w = m_windows[i].window;
-        if (!w || !Shown(*w))
+        if (!w)
             continue;
+        if (!Shown(*w)) {
+            // Marked for the paint Qt holds back until the window is shown: a restored window
+            // would otherwise show its picture from before it was minimised.
+            w->update();
+            continue;
+        }
         m_windows[i].painted = m_clock->NowMs();
         m_next = i + 1;
         m_paint(*w);

@@ -61,8 +61,8 @@ private:
         QElapsedTimer m_clock;
         QTimer m_timer;
     };
-    // A window shown: neither hidden nor minimised, nor inside a minimised frame. One that is not
-    // paints in full when it shows again.
+    // A window shown: neither hidden nor minimised, nor inside a minimised frame of its window.
+    // One that is not is marked dirty and paints in full when it shows again.
     static bool Shown(const QWidget& window);
     void Ask();
 

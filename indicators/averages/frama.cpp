@@ -59,9 +59,7 @@ void CalcFRAMA(FloatIn x, FloatIn high, FloatIn low, FloatOut out, int period, f
             lo = std::min(lo, low[size_t(j)]);
         }
     };
-    // Three passes: the ranges' ratio of each bar, then its constant, then the average. Apart,
-    // the logarithms and exponentials of many bars are under way at once; in the average's loop
-    // each waited for the one before.
+    // Two passes: the ranges' ratio of each bar, then its constant and the average.
     const size_t from = size_t(warm), bars = size_t(n);
     std::vector<float> a(bars);
     size_t i = from;

@@ -65,10 +65,12 @@ private:
         }
         Action action = std::move(m_steps.front().action);
         m_steps.erase(m_steps.begin());
+        // Its own dialog: a dialog its action opened and answered has become m_current meanwhile.
+        const QPointer<QDialog> mine = dlg;
         action(dlg);
-        if (m_current && m_current->isVisible()) {
+        if (mine && mine->isVisible()) {
             ADD_FAILURE() << "dialog " << id << " was left open by its step";
-            m_current->reject();
+            mine->reject();
         }
     }
 

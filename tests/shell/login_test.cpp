@@ -539,6 +539,23 @@ void StepLeavesTheUpdateDialogOpen()
     ShowUpdateInfoDialog(QStringLiteral("text"));
 }
 
+// The same after its step opened a second dialog, answered by the next step.
+void StepLeavesItsDialogOpenAfterANestedOne()
+{
+    ModalDriver driver;
+    driver
+        .Then(1,
+              [](QDialog* outer) {
+                  QDialog nested(outer);
+                  nested.setObjectName(QStringLiteral("2"));
+                  nested.exec();
+              })
+        .Then(2, [](QDialog* nested) { nested->accept(); });
+    QDialog outer;
+    outer.setObjectName(QStringLiteral("1"));
+    outer.exec();
+}
+
 } // namespace
 
 // Such a step fails the test and the dialog is cancelled: the flow behind it does not wait in
@@ -546,6 +563,7 @@ void StepLeavesTheUpdateDialogOpen()
 TEST(ModalDriver, AStepThatLeavesItsDialogOpenFailsAndTheDialogCloses)
 {
     EXPECT_NONFATAL_FAILURE(StepLeavesTheUpdateDialogOpen(), "dialog 264 was left open");
+    EXPECT_NONFATAL_FAILURE(StepLeavesItsDialogOpenAfterANestedOne(), "dialog 1 was left open");
 }
 
 // The login box cannot be resized, so the window manager draws no resize strip under its buttons.

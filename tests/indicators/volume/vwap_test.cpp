@@ -239,9 +239,13 @@ TEST(VWAPForms, MarkedCarriesGiveTheListedValues)
     std::vector<float> price = walk.close, volume = walk.volume;
     for (size_t i = 30'000; i < 30'400; ++i)
         volume[i] = 0.0f;
-    volume[50'000] = std::numeric_limits<float>::infinity();
-    volume[50'010] = std::numeric_limits<float>::quiet_NaN();
-    price[65'000] = -std::numeric_limits<float>::infinity();
+    // Near the end, the walk's missing bar too: a window holding one is summed bar by bar, and
+    // the longest windows span the whole series.
+    price[77'777] = price[77'776];
+    volume[77'777] = 1.0f;
+    volume[99'000] = std::numeric_limits<float>::infinity();
+    volume[99'010] = std::numeric_limits<float>::quiet_NaN();
+    price[99'500] = -std::numeric_limits<float>::infinity();
     std::vector<int64_t> days(price.size());
     for (size_t i = 0; i < days.size(); ++i)
         days[i] = int64_t(i / 1440);

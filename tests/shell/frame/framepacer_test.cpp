@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -190,6 +193,16 @@ TEST(FramePacer, WindowsNotShownAreNotPainted)
              return chart;
          },
          false},
+        {"a floating window of a minimised main window",
+         [](auto& keep) {
+             QWidget* main = keep.emplace_back(ShownWindow()).get();
+             auto* floating = new QWidget(main, Qt::Window);
+             floating->resize(200, 100);
+             floating->show();
+             main->showMinimized();
+             return floating;
+         },
+         true},
         {"in a shown frame of an MDI area",
          [](auto& keep) {
              auto* area = static_cast<QMdiArea*>(keep.emplace_back(std::make_unique<QMdiArea>()).get());
@@ -221,4 +234,31 @@ TEST(FramePacer, WindowsNotShownAreNotPainted)
     p.Settle();
     ASSERT_EQ(p.paints.size(), 1u);
     EXPECT_EQ(p.paints[0].window, stays.get());
+}
+
+// A price that came while the main window was minimised shows when it is restored, not the
+// picture from before the minimise.
+TEST(FramePacer, APriceForAMinimisedWindowShowsWhenItIsRestored)
+{
+    struct Chart : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget main;
+    main.resize(300, 200);
+    auto* chart = new Chart(&main);
+    chart->resize(200, 100);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.showMinimized();
+    QCoreApplication::processEvents();
+    chart->paints = 0;
+
+    Pacer p;
+    p.pacer.Due(chart);
+    p.Settle();
+    EXPECT_EQ(p.PaintsOf(chart), 0) << "nobody sees it";
+    main.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->paints > 0; }, 10000));
 }
