@@ -180,28 +180,33 @@ bool Store::ChangedLocked()
 {
     if (m_writeDelayMs <= 0)
         return SaveLocked();
-    if (!m_dirty) {
-        m_dirty = true;
-        m_wake.notify_all();
-    }
+    ++m_changes;
+    m_dirty = true;
+    m_wake.notify_all();
     return true;
 }
 
 void Store::WriterThread()
 {
     std::unique_lock g(m_lock);
+    // After a failed write the writer waits for the next change (or a flush): a full or
+    // read-only disk is neither tried again and again nor reported each time.
+    std::optional<uint64_t> failedAt;
     for (;;) {
-        m_wake.wait(g, [this]() KH_REQUIRES(m_lock) { return m_dirty || m_stop; });
+        m_wake.wait(g, [this, &failedAt]() KH_REQUIRES(m_lock) { return m_stop || (m_dirty && failedAt != m_changes); });
         if (m_stop)
             return;
         // Gathers the changes of the next moments into the same write.
         m_wake.wait_for(g, std::chrono::milliseconds(m_writeDelayMs), [this]() KH_REQUIRES(m_lock) { return m_stop; });
         if (m_stop)
             return;
+        const uint64_t at = m_changes;
         g.unlock();
-        if (!Flush())
-            qWarning("registry: %s could not be written; trying again", qPrintable(File()));
+        const bool written = Flush();
+        if (!written && !failedAt)
+            qWarning("registry: %s could not be written; tried again at the next change", qPrintable(File()));
         g.lock();
+        failedAt = written ? std::nullopt : std::optional<uint64_t>(at);
     }
 }
 

@@ -98,6 +98,7 @@ private:
     std::thread m_writer;
     int m_writeDelayMs KH_GUARDED_BY(m_lock) = 0;
     bool m_dirty KH_GUARDED_BY(m_lock) = false;
+    uint64_t m_changes KH_GUARDED_BY(m_lock) = 0;  // changes made, for the writer to see a new one
     bool m_stop KH_GUARDED_BY(m_lock) = false;
     QString m_file KH_GUARDED_BY(m_lock);
     bool m_loaded KH_GUARDED_BY(m_lock) = false;

@@ -25,6 +25,7 @@
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
+#include "platform/prefault.h"
 #include "resources/icons/icons.h"
 
 namespace kh {
@@ -337,7 +338,28 @@ void ApplyScrollBar(const CChartTimeAxis& axis, sChartViewState& state)
     state.scrollBar->setValue(s.position);
 }
 
+// An image for a chart of this size whose pages are present at once: each paint writes every row
+// (the background, or the copy of the kept layers), and a page's first write costs a fault of its
+// own, which on a virtual machine costs more than writing the page (a chart of 1600 x 700 is
+// 1,100 pages, twice over with its kept layers).
+QImage FreshImage(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (!image.isNull())
+        PrefaultForWrite(image.bits(), size_t(image.sizeInBytes()));
+    return image;
+}
+
 } // namespace
+
+QImage CChartView::PaintSurface(QSize size)
+{
+    // As large as the largest chart yet; made anew only to grow.
+    static QImage storage;
+    if (storage.width() < size.width() || storage.height() < size.height())
+        storage = FreshImage(size.expandedTo(storage.size()), QImage::Format_RGB32);
+    return QImage(storage.bits(), size.width(), size.height(), storage.bytesPerLine(), QImage::Format_RGB32);
+}
 
 void CChartView::RepaintForPrice()
 {
@@ -350,7 +372,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
 {
     const int w = std::max(1, width()), h = std::max(1, height());
     if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
-        image = QImage(w, h, QImage::Format_RGB32);
+        image = FreshImage(QSize(w, h), QImage::Format_RGB32);
     QPainter painter(&image);
     Gdi dc(painter);
     dc.AllowDirectPixels();
@@ -490,8 +512,11 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         // Kept for the next live price; the paper texture follows the window's place, so not it.
         if (m_keepLayers && !m_look.paper) {
             if (m_layers.size() != image.size() || m_layers.format() != image.format())
-                m_layers = QImage(image.size(), image.format());
-            std::memcpy(m_layers.bits(), image.constBits(), size_t(image.sizeInBytes()));
+                m_layers = FreshImage(image.size(), image.format());
+            // Row by row: the image's rows may lie further apart than the layers' (the paint surface).
+            const size_t rowBytes = size_t(image.width()) * 4;
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(m_layers.scanLine(y), image.constScanLine(y), rowBytes);
             m_layersRoom = m_textRoom;
             m_layersKey = std::move(key);
             m_layersHeld = true;

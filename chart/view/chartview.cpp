@@ -463,9 +463,10 @@ void CChartView::resizeEvent(QResizeEvent*)
 void CChartView::paintEvent(QPaintEvent* e)
 {
     // Only what shows of a window under others takes the kept layers.
-    PaintInto(m_back, m_livePaint, e->rect());
+    QImage image = PaintSurface(QSize(std::max(1, width()), std::max(1, height())));
+    PaintInto(image, m_livePaint, e->rect());
     QPainter p(this);
-    p.drawImage(0, 0, m_back);
+    p.drawImage(0, 0, image);
 }
 
 void CChartView::leaveEvent(QEvent*) { update(); }

@@ -260,6 +260,10 @@ private:
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
     void PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect& shown);
+    // An image of `size` over the storage every chart of the UI thread paints its window in:
+    // each paint draws the whole image again and only its shown part goes on the screen, so none
+    // keeps one of its own (a page of 30 charts held 30 of them, 4 MB each).
+    static QImage PaintSurface(QSize size);
     // Everything the layers under the objects (background, label, scale ticks, panes, time
     // axis) are painted from: equal keys paint equal layers, so no road that changes them has
     // to say so.
@@ -287,7 +291,6 @@ private:
     bool m_paintingEnabled = true;
     QFont m_pipsFont;
     QString m_title;
-    QImage m_back;
     // The layers under the objects as the last full paint left them, with the text room at
     // that point and the key they were painted with; held: they may be taken.
     QImage m_layers;

@@ -3,6 +3,7 @@
 // at the newest bar of the window.
 
 #include "chart/model/kernels.h"
+#include "core/kit/vectorwidth.h"
 #include "indicators/averages/lengthkind.h"
 
 namespace kh {
@@ -10,6 +11,9 @@ namespace kh {
 // out[i] = x[i] for the first n bars; after them the regression line's value at bar i over bars
 // i − n + 1 … i (abscissa 1 for the oldest, n for the newest), sums taken from the newest bar
 // back, all in f32. A window of one bar (or less) has no slope: the input is copied.
+// Runs at the widest register `width` allows on this processor; every width gives the same bits.
+void CalcTSF(FloatIn x, FloatOut out, int n, eVectorCap width);
+// At the width KH_VECTOR_WIDTH leaves.
 void CalcTSF(FloatIn x, FloatOut out, int n);
 
 class CTSF final : public CLengthKind {

@@ -15,6 +15,73 @@ namespace {
 constexpr sOutputLine kConnorsOutputs[] = {{u"Value", 0, eWidth::F32, CIndicator::kLine, u"ConnorsRSI: ", u"Value"}};
 constexpr sDefaultLevel kConnorsLevels[] = {{80.0, 1.0f, 2, 0xC80000}, {50.0, 1.0f, 2, 0x323232}, {20.0, 1.0f, 2, 0x0000C8}};
 
+// The two RSIs carry four recurrences (rise and fall of each) whose divisions are serial: side
+// by side in one vector they cost one division a bar instead of four. The chain from bar to bar
+// is a multiplication, an addition, a subtraction and the division; everything else a bar needs
+// is read from one load, so the loop is as short as that chain.
+using Quad = float __attribute__((vector_size(16)));
+using QuadMask = int __attribute__((vector_size(16)));
+
+// The streak of each bar, `pairs` holding the series and the streak side by side
+// ({x[i], q[i]} at 2i): 0 before bar max(streakLength, 1), then the bar's direction times the
+// run of bars in it, the run kept by a mask (a branch on the data would miss about half the time).
+void StreakPairs(const float* x, size_t n, int streakLength, float* pairs)
+{
+    int run = 0, last = 0;
+    pairs[0] = x[0];
+    pairs[1] = 0.0f;
+    for (size_t i = 1; i < n; ++i) {
+        const float c = x[i], p = x[i - 1];
+        float q = 0.0f;
+        if (i >= size_t(streakLength)) {
+            const int direction = int(c > p) - int(c < p);
+            run = (run & -int(direction == last)) + 1;
+            last = direction;
+            q = float(direction * run);
+        }
+        pairs[2 * i] = c;
+        pairs[2 * i + 1] = q;
+    }
+}
+
+// The rise and fall of the series' RSI and of the streak's, bar by bar, as {rise, fall, streak
+// rise, streak fall} at parts[4i]; bar 0 has no RSI: 0, which a rise of 0 over a fall of 1 gives.
+struct sRsiChain {
+    const float* pairs;
+    float* parts;
+    size_t n;
+    Quad keep, length;
+    Quad carried = {0.0f, 0.00001f, 0.0f, 0.00001f};
+
+    sRsiChain(const float* pairs, float* parts, size_t n, int rsiLength, int streakLength)
+        : pairs(pairs), parts(parts), n(n)
+    {
+        const float l1 = float(rsiLength), l2 = float(streakLength);
+        keep = Quad{l1 - 1.0f, l1 - 1.0f, l2 - 1.0f, l2 - 1.0f};
+        length = Quad{l1, l1, l2, l2};
+        const Quad first = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::memcpy(parts, &first, sizeof first);
+    }
+
+    // Bar i, after bar i - 1; bar 0 and bars past the last are left.
+    [[gnu::always_inline]] void Step(size_t i)
+    {
+        if (i - 1 >= n - 1)
+            return;
+        // {previous, previous streak, value, streak}.
+        Quad w;
+        std::memcpy(&w, pairs + 2 * (i - 1), sizeof w);
+        const Quad now = __builtin_shufflevector(w, w, 2, 0, 3, 1), before = __builtin_shufflevector(w, w, 0, 2, 1, 3);
+        // The rising lanes take the value that rose, the falling ones the one it fell from.
+        const QuadMask falls = {0, -1, 0, -1};
+        const QuadMask side = (__builtin_shufflevector(w, w, 2, 2, 3, 3) > __builtin_shufflevector(w, w, 0, 0, 1, 1)) ^ falls;
+        // Single precision in the order charts have always shown: the side that did not move
+        // gets 0 added and taken away, which leaves it as it was.
+        carried = (carried * keep + Quad(QuadMask(now) & side) - Quad(QuadMask(before) & side)) / length;
+        std::memcpy(parts + 4 * i, &carried, sizeof carried);
+    }
+};
+
 // The ranks in blocks of bars side by side: lane t counts the window of bar i + t, so a block's
 // comparisons are whole vector compares with no sum across lanes (a rank is a count, so any
 // grouping gives the same value). Written with explicit vectors: left to itself the compiler
@@ -42,111 +109,82 @@ constexpr size_t kRankVectors = 4, kRankBlock = 16 * kRankVectors;
 
 // The counts of bars 0..n-1: `window` holds the change ending at bar k at [len - 1 + k], NaN
 // before bar 0 and for a block past the last bar; `running` and `count` reach a block past it.
+// The RSIs' chain waits on its divisions while the counts keep the adders busy: its steps for
+// the block's bars are spread over the block's rows of comparisons, so the two overlap.
 template <size_t kLanes>
 [[gnu::always_inline]] inline void RankBlocks(const float* running, const float* window, float* count, size_t n,
-                                              size_t len)
+                                              size_t len, sRsiChain& chain)
 {
     using Lanes = typename sRankVectors<kLanes>::Lanes;
     using Counts = typename sRankVectors<kLanes>::Counts;
-    for (size_t i = 0; i < n; i += kLanes * kRankVectors) {
+    constexpr size_t kBlock = kLanes * kRankVectors;
+    // Kept in registers for the whole loop.
+    sRsiChain c = chain;
+    const size_t rowsPerStep = len / kBlock;
+    for (size_t i = 0; i < n; i += kBlock) {
         // Loaded one vector at a time: a block copied whole goes through the stack.
         Lanes r[kRankVectors];
         Counts counts[kRankVectors] = {};
         for (size_t v = 0; v < kRankVectors; ++v)
             std::memcpy(&r[v], running + i + v * kLanes, sizeof r[v]);
-        for (size_t j = 0; j < len; ++j) {
+        auto row = [&](size_t j) {
             for (size_t v = 0; v < kRankVectors; ++v) {
                 Lanes w;
                 std::memcpy(&w, window + i + j + v * kLanes, sizeof w);
                 // A comparison that holds is -1 in its lane.
                 counts[v] -= r[v] > w;
             }
+        };
+        size_t j = 0;
+        for (size_t b = 0; b < kBlock; ++b) {
+            for (size_t t = 0; t < rowsPerStep; ++t, ++j)
+                row(j);
+            c.Step(i + b);
         }
+        for (; j < len; ++j)
+            row(j);
         for (size_t v = 0; v < kRankVectors; ++v)
             for (size_t t = 0; t < kLanes; ++t)
                 count[i + v * kLanes + t] = float(counts[v][t]);
     }
+    chain = c;
 }
 
-void RankBlocks4(const float* running, const float* window, float* count, size_t n, size_t len)
+void RankBlocks4(const float* running, const float* window, float* count, size_t n, size_t len, sRsiChain& chain)
 {
-    RankBlocks<4>(running, window, count, n, len);
+    RankBlocks<4>(running, window, count, n, len, chain);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] void RankBlocks8(const float* running, const float* window, float* count, size_t n, size_t len)
+[[gnu::target("avx2")]] void RankBlocks8(const float* running, const float* window, float* count, size_t n, size_t len,
+                                         sRsiChain& chain)
 {
-    RankBlocks<8>(running, window, count, n, len);
+    RankBlocks<8>(running, window, count, n, len, chain);
 }
 
 [[gnu::target("avx512f")]] void RankBlocks16(const float* running, const float* window, float* count, size_t n,
-                                             size_t len)
+                                             size_t len, sRsiChain& chain)
 {
-    RankBlocks<16>(running, window, count, n, len);
-}
-
-void RankAll(const float* running, const float* window, float* count, size_t n, size_t len)
-{
-    static const auto blocks = UseAvx512() ? RankBlocks16 : UseAvx2() ? RankBlocks8 : RankBlocks4;
-    blocks(running, window, count, n, len);
-}
-#else
-void RankAll(const float* running, const float* window, float* count, size_t n, size_t len)
-{
-    RankBlocks4(running, window, count, n, len);
+    RankBlocks<16>(running, window, count, n, len, chain);
 }
 #endif
 
-// The two RSIs carry four recurrences (rise and fall of each) whose divisions are serial: side
-// by side in one vector they cost one division a bar instead of four. Their values follow in a
-// loop over four bars at a time.
-using Quad = float __attribute__((vector_size(16)));
-using QuadMask = int __attribute__((vector_size(16)));
-
-// The rise and fall of the series' RSI and of the streak's for each bar; bar 0 has no RSI: 0,
-// which a rise of 0 over a fall of 1 gives.
-void RsiParts(const float* x, size_t n, int rsiLength, int streakLength, float* rise1, float* fall1, float* rise2,
-              float* fall2)
+void RankAll(const float* running, const float* window, float* count, size_t n, size_t len, sRsiChain& chain,
+             eVectorCap width)
 {
-    const float l1 = float(rsiLength), l2 = float(streakLength);
-    const Quad keep = {l1 - 1.0f, l1 - 1.0f, l2 - 1.0f, l2 - 1.0f}, length = {l1, l1, l2, l2};
-    Quad carried = {0.0f, 0.00001f, 0.0f, 0.00001f};
-    rise1[0] = rise2[0] = 0.0f;
-    fall1[0] = fall2[0] = 1.0f;
-    float prevQ = 0.0f;
-    int run = 0, last = 0;
-    for (size_t i = 1; i < n; ++i) {
-        // The streak: the bar's direction times the run of bars in it, the run kept by a mask
-        // (a branch on the data would miss about half the time).
-        const float c = x[i], p = x[i - 1];
-        float q = 0.0f;
-        if (i >= size_t(streakLength)) {
-            const int direction = int(c > p) - int(c < p);
-            run = (run & -int(direction == last)) + 1;
-            last = direction;
-            q = float(direction * run);
-        }
-        // Single precision in the order charts have always shown: the side that did not move
-        // gets 0 added and taken away, which leaves it as it was.
-        const int up1 = -int(c > p), up2 = -int(q > prevQ);
-        const QuadMask side = {up1, ~up1, up2, ~up2};
-        const Quad now = {c, p, q, prevQ}, before = {p, c, prevQ, q};
-        carried = (carried * keep + Quad(QuadMask(now) & side) - Quad(QuadMask(before) & side)) / length;
-        prevQ = q;
-        rise1[i] = carried[0];
-        fall1[i] = carried[1];
-        rise2[i] = carried[2];
-        fall2[i] = carried[3];
-    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width == eVectorCap::Avx512 && ProcessorVectorUnits().avx512f)
+        return RankBlocks16(running, window, count, n, len, chain);
+    if (width != eVectorCap::Plain && ProcessorVectorUnits().avx2)
+        return RankBlocks8(running, window, count, n, len, chain);
+#endif
+    RankBlocks4(running, window, count, n, len, chain);
 }
 
 // 100 − 100 / (rise / fall + 1) of four bars; with no fall at all (length 1, a long rise) 100
 // when something rose and 0 when nothing moved.
-Quad RsiOf(const float* rise, const float* fall)
+Quad RsiOf(Quad r, Quad f)
 {
-    Quad r, f;
-    std::memcpy(&r, rise, sizeof r);
-    std::memcpy(&f, fall, sizeof f);
     const Quad hundred = {100.0f, 100.0f, 100.0f, 100.0f};
     const Quad rsi = 100.0f - 100.0f / (r / f + 1.0f);
     const QuadMask flat = f == 0.0f, rose = r > 0.0f;
@@ -160,7 +198,7 @@ Quad RsiOf(const float* rise, const float* fall)
 //    counted) that the running change r exceeds, over L3, × 100; r keeps its last value where
 //    the previous value is 0, and a change against a previous value of 0 is 0.
 // 3. (RSI(q, L2) + RSI(x, L1) + rank) / 3, each RSI as CalcRSI computes it.
-void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, int rankLength)
+void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, int rankLength, eVectorCap width)
 {
     const size_t n = std::min(x.size(), out.size());
     if (n == 0 || rsiLength < 1 || streakLength < 1 || rankLength < 1)
@@ -174,14 +212,17 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
     const auto window = std::make_unique_for_overwrite<float[]>(len - 1 + n + kRankBlock);
     std::fill_n(window.get(), len - 1, nan);
     std::fill_n(window.get() + len - 1 + n, kRankBlock, nan);
-    // Six lines, each a block past the last bar (0 there): the running change, the counts, the
-    // RSIs' parts.
+    // Eight lines, each a block past the last bar (0 there): the running change, the counts, the
+    // series and streak side by side (two), the RSIs' parts side by side (four).
     const size_t stride = n + kRankBlock;
-    const auto store = std::make_unique_for_overwrite<float[]>(6 * stride);
-    for (size_t line = 0; line < 6; ++line)
-        std::fill_n(store.get() + line * stride + n, kRankBlock, 0.0f);
+    const auto store = std::make_unique_for_overwrite<float[]>(8 * stride);
     float* running = store.get();
     float* count = running + stride;
+    float* pairs = count + stride;
+    float* parts = pairs + 2 * stride;
+    std::fill_n(running + n, kRankBlock, 0.0f);
+    std::fill_n(count + n, kRankBlock, 0.0f);
+    std::fill_n(parts + 4 * n, 4 * kRankBlock, 0.0f);
     float* change = window.get() + (len - 1);
     change[0] = 0.0f;
     for (size_t k = 1; k < n; ++k) {
@@ -194,21 +235,30 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
     for (size_t i = 1; i < n; ++i)
         if (x[i - 1] == 0.0f)
             running[i] = running[i - 1];
-    RankAll(running, window.get(), count, n, len);
-    float* rise1 = count + stride;
-    float* fall1 = rise1 + stride;
-    float* rise2 = fall1 + stride;
-    float* fall2 = rise2 + stride;
-    RsiParts(x.data(), n, rsiLength, streakLength, rise1, fall1, rise2, fall2);
+    StreakPairs(x.data(), n, streakLength, pairs);
+    sRsiChain chain(pairs, parts, n, rsiLength, streakLength);
+    RankAll(running, window.get(), count, n, len, chain, width);
     const float rankLengthF = float(rankLength);
     for (size_t i = 0; i < n; i += 4) {
+        // Four bars' parts turned into one vector of each part.
+        Quad b[4];
+        std::memcpy(b, parts + 4 * i, sizeof b);
+        const Quad t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
+        const Quad t2 = __builtin_shufflevector(b[0], b[1], 2, 6, 3, 7), t3 = __builtin_shufflevector(b[2], b[3], 2, 6, 3, 7);
+        const Quad rise1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), fall1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        const Quad rise2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), fall2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
         Quad counted;
         std::memcpy(&counted, count + i, sizeof counted);
-        const Quad all =
-            (RsiOf(rise2 + i, fall2 + i) + RsiOf(rise1 + i, fall1 + i) + counted / rankLengthF * 100.0f) / 3.0f;
+        const Quad all = (RsiOf(rise2, fall2) + RsiOf(rise1, fall1) + counted / rankLengthF * 100.0f) / 3.0f;
         for (size_t t = 0; t < 4 && i + t < n; ++t)
             out[i + t] = all[t];
     }
+}
+
+void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, int rankLength)
+{
+    CalcConnorsRSI(x, out, rsiLength, streakLength, rankLength,
+                   UseAvx512() ? eVectorCap::Avx512 : UseAvx2() ? eVectorCap::Avx2 : eVectorCap::Plain);
 }
 
 const sIndicatorDescriptor CConnorsRSI::kDescriptor = {

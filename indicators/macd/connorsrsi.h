@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chart/model/kernels.h"
+#include "core/kit/vectorwidth.h"
 #include "indicators/kit/kitindicator.h"
 
 namespace kh {
@@ -17,8 +18,10 @@ struct sConnorsRSIParam {
 };
 static_assert(sizeof(sConnorsRSIParam) == 16);
 
-// The three parts averaged; see the kind. Periods below 1 write nothing.
+// The three parts averaged; see the kind. Periods below 1 write nothing. At the width
+// KH_VECTOR_WIDTH leaves, or at most `width`: every width gives the same bits.
 void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, int rankLength);
+void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, int rankLength, eVectorCap width);
 
 class CConnorsRSI final : public CKitIndicator {
 public:

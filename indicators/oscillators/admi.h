@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/kit/vectorwidth.h"
 #include "indicators/oscillators/oscillatorbase.h"
 
 namespace kh {
@@ -26,8 +27,11 @@ struct sADMIAppearance {
 static_assert(sizeof(sADMIAppearance) == 92);
 
 // DI+, DI- and ADX over high, low and the input; fewer than 3 bars write nothing.
+// At the width KH_VECTOR_WIDTH leaves; each width `width` allows gives the same bits.
 void CalcADMI(std::span<const float> high, std::span<const float> low, std::span<const float> close,
               std::span<float> plus, std::span<float> minus, std::span<float> adx, int length);
+void CalcADMI(std::span<const float> high, std::span<const float> low, std::span<const float> close,
+              std::span<float> plus, std::span<float> minus, std::span<float> adx, int length, eVectorCap width);
 
 class CADMI final : public COscillatorKind {
 public:

@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
-#if defined(__SSE2__)
+#include "core/kit/vectorwidth.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -125,6 +131,107 @@ inline sVolumeBins CalcVolumeBins(std::span<const float> volume, std::span<const
     return p;
 }
 
+// A chunk of VWAP's bars between their window sums and their outputs: the sums of each bar
+// (double), then its average and variance, then the outputs of the chunk.
+struct sVWAPChunk {
+    static constexpr int64_t kBars = 256;
+    double pv[kBars], w[kBars], s1[kBars], s2[kBars], ref[kBars], count[kBars];
+    double var[kBars];
+    float avg[kBars];
+};
+
+// Average and variance of the chunk's bars before n: float(pv / w), and around it
+// max(0, s2 − c (2 s1 − count c)) / count with c = average − ref. Every bar's, whether its window
+// is whole or not: the caller keeps what applies. Each lane makes one bar's operations in order.
+// From bar t on, in whole vectors; returns the first bar left.
+inline int64_t VWAPMomentsSse2(sVWAPChunk& c, int64_t t, int64_t n)
+{
+#if defined(__SSE2__)
+    const __m128d two = _mm_set1_pd(2.0), zero = _mm_setzero_pd();
+    for (; t + 2 <= n; t += 2) {
+        const __m128 avg = _mm_cvtpd_ps(_mm_div_pd(_mm_loadu_pd(c.pv + t), _mm_loadu_pd(c.w + t)));
+        const __m128d count = _mm_loadu_pd(c.count + t);
+        const __m128d d = _mm_sub_pd(_mm_cvtps_pd(avg), _mm_loadu_pd(c.ref + t));
+        const __m128d inner = _mm_sub_pd(_mm_mul_pd(two, _mm_loadu_pd(c.s1 + t)), _mm_mul_pd(count, d));
+        // max(x, 0): x where x > 0, else 0 (a NaN too), as std::max(0.0, x) has it.
+        const __m128d spread = _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(c.s2 + t), _mm_mul_pd(d, inner)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(c.avg + t), _mm_castps_si128(avg));
+        _mm_storeu_pd(c.var + t, _mm_div_pd(spread, count));
+    }
+#endif
+    return t;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline int64_t VWAPMomentsAvx2(sVWAPChunk& c, int64_t t, int64_t n)
+{
+    const __m256d two = _mm256_set1_pd(2.0), zero = _mm256_setzero_pd();
+    for (; t + 4 <= n; t += 4) {
+        const __m128 avg = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_loadu_pd(c.pv + t), _mm256_loadu_pd(c.w + t)));
+        const __m256d count = _mm256_loadu_pd(c.count + t);
+        const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(avg), _mm256_loadu_pd(c.ref + t));
+        const __m256d inner = _mm256_sub_pd(_mm256_mul_pd(two, _mm256_loadu_pd(c.s1 + t)), _mm256_mul_pd(count, d));
+        const __m256d spread = _mm256_max_pd(_mm256_sub_pd(_mm256_loadu_pd(c.s2 + t), _mm256_mul_pd(d, inner)), zero);
+        _mm_storeu_ps(c.avg + t, avg);
+        _mm256_storeu_pd(c.var + t, _mm256_div_pd(spread, count));
+    }
+    return t;
+}
+#endif
+
+inline void VWAPMomentAt(sVWAPChunk& c, int64_t t)
+{
+    const float avg = float(c.pv[t] / c.w[t]);
+    const double d = double(avg) - c.ref[t];
+    c.avg[t] = avg;
+    c.var[t] = std::max(0.0, c.s2[t] - d * (2.0 * c.s1[t] - c.count[t] * d)) / c.count[t];
+}
+
+// The outputs of the chunk's bars from t on, in whole vectors (returns the first bar left): the
+// average, and the bands at the square root of the variance, rounded to float, times
+// `deviations` around it.
+inline int64_t VWAPBandsSse2(const sVWAPChunk& c, int64_t t, int64_t n, double deviations, float* average, float* upper,
+                             float* lower)
+{
+#if defined(__SSE2__)
+    const __m128d times = _mm_set1_pd(deviations);
+    for (; t + 2 <= n; t += 2) {
+        const __m128d sigma = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_loadu_pd(c.var + t))));
+        const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.avg + t)));
+        const __m128d avg = _mm_cvtps_pd(two), spread = _mm_mul_pd(sigma, times);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(average + t), _mm_castps_si128(two));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(upper + t), _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(avg, spread))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lower + t), _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(avg, spread))));
+    }
+#endif
+    return t;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) inline int64_t VWAPBandsAvx2(const sVWAPChunk& c, int64_t t, int64_t n, double deviations,
+                                                             float* average, float* upper, float* lower)
+{
+    const __m256d times = _mm256_set1_pd(deviations);
+    for (; t + 4 <= n; t += 4) {
+        const __m256d sigma = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_loadu_pd(c.var + t))));
+        const __m128 four = _mm_loadu_ps(c.avg + t);
+        const __m256d avg = _mm256_cvtps_pd(four), spread = _mm256_mul_pd(sigma, times);
+        _mm_storeu_ps(average + t, four);
+        _mm_storeu_ps(upper + t, _mm256_cvtpd_ps(_mm256_add_pd(avg, spread)));
+        _mm_storeu_ps(lower + t, _mm256_cvtpd_ps(_mm256_sub_pd(avg, spread)));
+    }
+    return t;
+}
+#endif
+
+inline void VWAPBandsAt(const sVWAPChunk& c, int64_t t, double deviations, float* average, float* upper, float* lower)
+{
+    const double avg = c.avg[t], sigma = float(std::sqrt(c.var[t]));
+    average[t] = c.avg[t];
+    upper[t] = float(avg + sigma * deviations);
+    lower[t] = float(avg - sigma * deviations);
+}
+
 // The volume-weighted average of `price` with bands at `deviations` population standard
 // deviations of the price around it. `period` > 0: a rolling window of that many bars (fewer at
 // the start). `period` == 0: anchored windows that restart where `keys` changes; without keys
@@ -138,7 +245,7 @@ inline sVolumeBins CalcVolumeBins(std::span<const float> volume, std::span<const
 // summed bar by bar as written, so it gives what the direct sums give.
 inline void CalcVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
                      int32_t period, double deviations, std::span<float> average, std::span<float> upper,
-                     std::span<float> lower)
+                     std::span<float> lower, eVectorCap width)
 {
     const int64_t bars =
         int64_t(std::min({price.size(), volume.size(), average.size(), upper.size(), lower.size()}));
@@ -149,114 +256,167 @@ inline void CalcVWAP(std::span<const float> price, std::span<const float> volume
             average[size_t(i)] = upper[size_t(i)] = lower[size_t(i)] = 0.0f;
         return;
     }
-    auto finite = [&](int64_t k) { return std::isfinite(price[size_t(k)]) && std::isfinite(volume[size_t(k)]); };
-    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
-    int64_t bad = 0, traded = 0;  // bars of the window with a value that is not finite, with volume
-    auto enter = [&](int64_t k, double sign) {
-        if (!finite(k)) {
-            bad += int64_t(sign);
-            return;
-        }
-        const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
-        pv += sign * p * v;
-        w += sign * v;
-        s1 += sign * y;
-        s2 += sign * y * y;
-        traded += v != 0.0 ? int64_t(sign) : 0;
+    // What each bar is to the window, told once: 1 traded, 2 a value that is not finite (kept
+    // out of the double sums), 0 neither. On the values' bits, so that the loop runs in vector
+    // registers: not finite is an exponent of all ones, traded a volume that is not ±0.
+    const auto kind = std::make_unique_for_overwrite<uint8_t[]>(size_t(bars));
+    for (int64_t k = 0; k < bars; ++k) {
+        const uint32_t pb = std::bit_cast<uint32_t>(price[size_t(k)]), vb = std::bit_cast<uint32_t>(volume[size_t(k)]);
+        const bool fine = (pb & 0x7f800000u) != 0x7f800000u && (vb & 0x7f800000u) != 0x7f800000u;
+        kind[size_t(k)] = uint8_t(fine ? uint8_t((vb & 0x7fffffffu) != 0) : uint8_t(2));
+    }
+    // The window's bars with a value that is not finite (high half) and traded ones (low half),
+    // moved with the window bar by bar.
+    auto tally = [&](int64_t k) {
+        const uint8_t f = kind[size_t(k)];
+        return uint64_t(f & 1) | uint64_t(f >> 1) << 32;
     };
-    // The sums bar by bar, then the bands in loops that run in vector registers, then the bars
-    // without volume carried on in order. The bars to carry are marked, not listed: a call inside
-    // the loop (a list growing) made the compiler keep every sum in memory for the whole loop.
-    std::vector<double> variance(size_t(bars), 0.0);
-    std::vector<uint8_t> empty(size_t(bars), 0);
-    bool anyEmpty = false;
-    int64_t from = 0, fresh = 0, lastKey = -1;
-    for (int64_t i = 0; i < bars; ++i) {
-        if (keyed && keys[size_t(i)] != lastKey) {
-            lastKey = keys[size_t(i)];
-            from = i;
-            fresh = i;
-        }
-        if (i == fresh) {
-            pv = w = s1 = s2 = 0.0;
-            bad = traded = 0;
-            if (std::isfinite(price[size_t(i)]))
-                ref = price[size_t(i)];
-            const int64_t first = anchored ? from : std::max<int64_t>(0, i - period + 1);
-            for (int64_t k = first; k <= i; ++k)
-                enter(k, 1.0);
-            fresh = i + std::max<int64_t>(i - first + 1, 16);
-        } else {
-            enter(i, 1.0);
-            if (!anchored && i - period >= 0)
-                enter(i - period, -1.0);
-        }
-        if (!anchored)
-            from = std::max<int64_t>(0, i - period + 1);
-        const int64_t count = i - from + 1;
-        const bool whole = anchored ? from > 0 : i >= period;
-        float avg = 0.0f;
-        double var = 0.0;
-        if (bad > 0) {
-            // As written: float sums from the newest bar back.
-            float s = 0, sw = 0;
-            for (int64_t k = i; k >= from; --k) {
-                s += price[size_t(k)] * volume[size_t(k)];
-                sw += volume[size_t(k)];
-            }
-            if (sw == 0.0f) {
-                empty[size_t(i)] = 1;
-                anyEmpty = true;
-                continue;
-            }
-            avg = s / sw;
-            float d = 0;
-            if (whole)
-                for (int64_t k = i; k >= from; --k) {
-                    const float e = price[size_t(k)] - avg;
-                    d += e * e;
-                }
-            var = double(d) / double(count);
-        } else if (traded == 0) {
-            empty[size_t(i)] = 1;
-            anyEmpty = true;
-            continue;
-        } else {
-            avg = float(pv / w);
-            if (whole) {
-                const double c = double(avg) - ref;
-                var = std::max(0.0, s2 - c * (2.0 * s1 - double(count) * c)) / double(count);
-            }
-        }
-        average[size_t(i)] = avg;
-        variance[size_t(i)] = var;
-    }
-    int64_t b = 0;
-#if defined(__SSE2__)
-    // Two bars at a time: the square root's instruction has no errno path, which would keep the
-    // loop at one bar at a time. The same roundings, lane by lane.
-    const __m128d times = _mm_set1_pd(deviations);
-    for (; b + 2 <= bars; b += 2) {
-        const __m128d sigma = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_loadu_pd(variance.data() + b))));
-        const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&average[size_t(b)])));
-        const __m128d avg = _mm_cvtps_pd(two), spread = _mm_mul_pd(sigma, times);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&upper[size_t(b)]), _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(avg, spread))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&lower[size_t(b)]), _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(avg, spread))));
-    }
+    double pv = 0, w = 0, s1 = 0, s2 = 0, ref = 0;
+    uint64_t counts = 0;
+    auto enter = [&](int64_t k) {
+        if (kind[size_t(k)] & 2)
+            return;
+        const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
+        pv += p * v;
+        w += v;
+        s1 += y;
+        s2 += y * y;
+    };
+    // Taking a bar away adds its negated terms, as the sums always had it.
+    auto leave = [&](int64_t k) {
+        if (kind[size_t(k)] & 2)
+            return;
+        const double p = price[size_t(k)], v = volume[size_t(k)], y = p - ref;
+        pv += -p * v;
+        w += -v;
+        s1 += -y;
+        s2 += -y * y;
+    };
+    // The sums bar by bar into a chunk of bars kept in the first level of the cache, then the
+    // chunk's averages and bands in vector registers: the divisions and the square root of one
+    // bar no longer hold up the sums of the next ones. A bar without volume carries the previous
+    // bar's values on.
+    enum : uint8_t { kOpen, kWhole, kDirect, kEmpty };
+    sVWAPChunk chunk;
+    float directAvg[sVWAPChunk::kBars];
+    double directVar[sVWAPChunk::kBars];
+    uint8_t mode[sVWAPChunk::kBars];
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool avx2 = width != eVectorCap::Plain && ProcessorVectorUnits().avx2;
 #endif
-    for (; b < bars; ++b) {
-        const double avg = average[size_t(b)], sigma = float(std::sqrt(variance[size_t(b)]));
-        upper[size_t(b)] = float(avg + sigma * deviations);
-        lower[size_t(b)] = float(avg - sigma * deviations);
+    int64_t from = 0, fresh = 0, lastKey = -1;
+    for (int64_t start = 0; start < bars; start += sVWAPChunk::kBars) {
+        const int64_t n = std::min(bars - start, sVWAPChunk::kBars);
+        bool anyEmpty = false, anyOther = false;
+        for (int64_t t = 0; t < n; ++t) {
+            const int64_t i = start + t;
+            if (keyed && keys[size_t(i)] != lastKey) {
+                lastKey = keys[size_t(i)];
+                from = i;
+                fresh = i;
+                counts = 0;
+            }
+            counts += tally(i);
+            if (!anchored && i - period >= 0)
+                counts -= tally(i - period);
+            const uint32_t bad = uint32_t(counts >> 32), traded = uint32_t(counts);
+            if (i == fresh) {
+                pv = w = s1 = s2 = 0.0;
+                if (std::isfinite(price[size_t(i)]))
+                    ref = price[size_t(i)];
+                const int64_t first = anchored ? from : std::max<int64_t>(0, i - period + 1);
+                for (int64_t k = first; k <= i; ++k)
+                    enter(k);
+                fresh = i + std::max<int64_t>(i - first + 1, 16);
+            } else {
+                enter(i);
+                if (!anchored && i - period >= 0)
+                    leave(i - period);
+            }
+            if (!anchored)
+                from = std::max<int64_t>(0, i - period + 1);
+            const int64_t count = i - from + 1;
+            const bool whole = anchored ? from > 0 : i >= period;
+            chunk.pv[t] = pv;
+            chunk.w[t] = w;
+            chunk.s1[t] = s1;
+            chunk.s2[t] = s2;
+            chunk.ref[t] = ref;
+            chunk.count[t] = double(count);
+            mode[t] = whole ? kWhole : kOpen;
+            anyOther |= !whole;
+            if (bad > 0) {
+                // As written: float sums from the newest bar back.
+                float s = 0, sw = 0;
+                for (int64_t k = i; k >= from; --k) {
+                    s += price[size_t(k)] * volume[size_t(k)];
+                    sw += volume[size_t(k)];
+                }
+                anyOther = true;
+                mode[t] = kDirect;
+                if (sw == 0.0f) {
+                    mode[t] = kEmpty;
+                    anyEmpty = true;
+                    continue;
+                }
+                const float avg = s / sw;
+                float d = 0;
+                if (whole)
+                    for (int64_t k = i; k >= from; --k) {
+                        const float e = price[size_t(k)] - avg;
+                        d += e * e;
+                    }
+                directAvg[t] = avg;
+                directVar[t] = double(d) / double(count);
+            } else if (traded == 0) {
+                mode[t] = kEmpty;
+                anyEmpty = true;
+            }
+        }
+        int64_t t = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2)
+            t = VWAPMomentsAvx2(chunk, t, n);
+#endif
+        t = VWAPMomentsSse2(chunk, t, n);
+        for (; t < n; ++t)
+            VWAPMomentAt(chunk, t);
+        for (t = 0; t < n && anyOther; ++t) {
+            if (mode[t] == kOpen)
+                chunk.var[t] = 0.0;
+            else if (mode[t] == kDirect) {
+                chunk.avg[t] = directAvg[t];
+                chunk.var[t] = directVar[t];
+            }
+        }
+        float *const a = average.data() + start, *const u = upper.data() + start, *const l = lower.data() + start;
+        t = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2)
+            t = VWAPBandsAvx2(chunk, t, n, deviations, a, u, l);
+#endif
+        t = VWAPBandsSse2(chunk, t, n, deviations, a, u, l);
+        for (; t < n; ++t)
+            VWAPBandsAt(chunk, t, deviations, a, u, l);
+        for (t = 0; t < n && anyEmpty; ++t) {
+            if (mode[t] != kEmpty)
+                continue;
+            const int64_t i = start + t;
+            const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
+            average[size_t(i)] = carried;
+            upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
+            lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
+        }
     }
-    for (int64_t i = 0; i < bars && anyEmpty; ++i) {
-        if (!empty[size_t(i)])
-            continue;
-        const float carried = i > 0 ? average[size_t(i - 1)] : price[0];
-        average[size_t(i)] = carried;
-        upper[size_t(i)] = i > 0 ? upper[size_t(i - 1)] : carried;
-        lower[size_t(i)] = i > 0 ? lower[size_t(i - 1)] : carried;
-    }
+}
+
+// At the width KH_VECTOR_WIDTH leaves; every width gives the same values.
+inline void CalcVWAP(std::span<const float> price, std::span<const float> volume, std::span<const int64_t> keys,
+                     int32_t period, double deviations, std::span<float> average, std::span<float> upper,
+                     std::span<float> lower)
+{
+    CalcVWAP(price, volume, keys, period, deviations, average, upper, lower,
+             UseAvx2() ? eVectorCap::Avx2 : eVectorCap::Plain);
 }
 
 } // namespace kh

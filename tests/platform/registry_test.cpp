@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -166,4 +169,62 @@ TEST(Registry, WithAWriteDelayChangesAreWrittenInOneBatchSoonAfterAndAtFlush)
     store.SetFile(env.RegistryFile());
     EXPECT_EQ(Key::Open(kFeed)->QueryString(QStringLiteral("Last")), QStringLiteral("flushed"));
     EXPECT_EQ(Key::Open(kFeed)->QueryDword(QStringLiteral("V42")), 42u);
+}
+
+namespace {
+std::atomic<int> g_unwritten{0};
+void CountUnwritten(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains(QStringLiteral("could not be written")))
+        ++g_unwritten;
+}
+} // namespace
+
+// A file that cannot be written (a full or read-only disk) is said once, and the writer tries
+// again at the next change, not on and on by itself.
+TEST(Registry, AnUnwritableFileIsReportedOnceAndTriedAgainAtTheNextChange)
+{
+    test::TempEnv env;
+    Store& store = Store::Instance();
+    // A file in the place of its folder: no write can succeed, whoever runs the test.
+    const QString blocker = QFileInfo(env.RegistryFile()).absolutePath() + QStringLiteral("/blocked");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString file = blocker + QStringLiteral("/registry.reg");
+    store.SetFile(file);
+    g_unwritten = 0;
+    const QtMessageHandler before = qInstallMessageHandler(CountUnwritten);
+    struct Restore {
+        QtMessageHandler handler;
+        ~Restore()
+        {
+            Store::Instance().SetWriteDelay(0);
+            qInstallMessageHandler(handler);
+        }
+    } restore{before};
+    store.SetWriteDelay(1);
+
+    auto k = Key::Create(kFeed);
+    ASSERT_TRUE(k);
+    ASSERT_EQ(k->SetDword(QStringLiteral("A"), 1), Status::Success);
+    for (int waited = 0; g_unwritten == 0 && waited < 10000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_EQ(g_unwritten, 1);
+    // A writer that kept trying would fail hundreds of times meanwhile.
+    QThread::msleep(100);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "tried again without a change";
+    ASSERT_EQ(k->SetDword(QStringLiteral("B"), 2), Status::Success);
+    const auto written = [&] { return test::ReadFile(file).contains("\"B\"=dword:00000002"); };
+    for (int waited = 0; !written() && waited < 10000; waited += 5)
+        QThread::msleep(5);
+    EXPECT_TRUE(written());
+    EXPECT_TRUE(test::ReadFile(file).contains("\"A\"=dword:00000001"));
+    EXPECT_EQ(g_unwritten, 1);
+    store.SetFile(env.RegistryFile());
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
+#include <QScreen>
+#include <QTest>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include "../model/testkind.h"
@@ -251,6 +255,55 @@ TEST_F(ViewFixture, ALivePriceRepaintsWhatAWholeRepaintDoes)
         EXPECT_NE(whole, before) << "the price shows";
         EXPECT_EQ(liveTexts, view->TextLayout().value(QStringLiteral("texts")).toList());
     }
+}
+
+// Every chart paints its window through one image of the UI thread, as large as the largest
+// chart yet: a chart of another size and look painted in between leaves nothing in what a chart
+// shows, and each shows what it paints into an image of its own.
+TEST_F(ViewFixture, ChartsPaintedInTurnShowOnlyThemselves)
+{
+    Open(QStringLiteral("SMALL"), 1, 60);
+    std::unique_ptr<CChartView> small = std::exchange(view, std::make_unique<CChartView>(host));
+    view->resize(900, 700);
+    Open(QStringLiteral("LARGE"), 5, 200);
+    view->Look().background = 0x203040;
+    std::unique_ptr<CChartView> large = std::exchange(view, std::move(small));
+
+    // The window without the symbol box over it.
+    auto shown = [](CChartView& v) {
+        v.SymbolEdit()->hide();
+        return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto own = [](CChartView& v) {
+        QImage image;
+        v.PaintInto(image);
+        return image;
+    };
+    const QImage smallFirst = shown(*view);
+    const QImage largeShown = shown(*large);
+    const QImage smallAfter = shown(*view);
+    EXPECT_TRUE(smallFirst == own(*view));
+    EXPECT_TRUE(largeShown == own(*large));
+    EXPECT_TRUE(smallAfter == smallFirst);
+    EXPECT_TRUE(shown(*large) == largeShown);
+
+    // Prices on both windows in turn: the first live paint keeps the layers, the next takes them,
+    // and the screen shows what a whole paint gives.
+    auto onScreen = [](CChartView& v) {
+        return QGuiApplication::primaryScreen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    view->show();
+    large->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(large.get()));
+    for (int i = 0; i < 2; ++i) {
+        view->RepaintForPrice();
+        large->RepaintForPrice();
+    }
+    EXPECT_TRUE(view->LastPaintReusedLayers());
+    EXPECT_TRUE(large->LastPaintReusedLayers());
+    EXPECT_TRUE(onScreen(*view) == smallFirst);
+    EXPECT_TRUE(onScreen(*large) == largeShown);
 }
 
 // Whatever road changes what lies under the objects (the look, the panes, the scales, the time

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "volatility/familyfixture.h"
@@ -148,6 +149,17 @@ std::vector<float> CarriedConnorsRSI(const std::vector<float>& x, int rsiLength,
     return out;
 }
 
+// Every register width this processor has: each must give the carried values.
+std::vector<std::pair<const char*, eVectorCap>> Widths()
+{
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
+    if (ProcessorVectorUnits().avx512f)
+        widths.push_back({"avx512", eVectorCap::Avx512});
+    return widths;
+}
+
 // A walk around 1.1 with flat stretches (streaks of 0, tied changes), prices of 0 (changes not
 // taken), and a value that is not a number near the end (everything after it is NaN either way).
 std::vector<float> ConnorsWalk()
@@ -168,15 +180,17 @@ TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
     for (const auto& l : lengths) {
         SCOPED_TRACE(std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " + std::to_string(l[2]));
         const std::vector<float> want = CarriedConnorsRSI(x, l[0], l[1], l[2]);
-        std::vector<float> got(x.size(), -1.0f);
-        CalcConnorsRSI(x, got, l[0], l[1], l[2]);
-        size_t differ = 0, first = x.size();
-        for (size_t i = 0; i < x.size(); ++i)
-            if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0 && !(std::isnan(got[i]) && std::isnan(want[i]))) {
-                first = std::min(first, i);
-                ++differ;
-            }
-        EXPECT_EQ(differ, 0u) << "first at bar " << first;
+        for (const auto& [name, width] : Widths()) {
+            std::vector<float> got(x.size(), -1.0f);
+            CalcConnorsRSI(x, got, l[0], l[1], l[2], width);
+            size_t differ = 0, first = x.size();
+            for (size_t i = 0; i < x.size(); ++i)
+                if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0 && !(std::isnan(got[i]) && std::isnan(want[i]))) {
+                    first = std::min(first, i);
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0u) << name << ": first at bar " << first;
+        }
     }
 }
 
@@ -185,6 +199,10 @@ TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
 TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
 {
     const std::vector<float> walk = ConnorsWalk();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> tiny(walk.begin() + 500, walk.begin() + 700);
+    for (float& v : tiny)
+        v *= 1e-30f;
     struct Case {
         const char* what;
         std::vector<float> x;
@@ -196,6 +214,9 @@ TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
         {"70 bars", std::vector<float>(walk.begin(), walk.begin() + 70)},
         {"flat", std::vector<float>(200, 2.0f)},
         {"zeros first", {0, 0, 1, 2, 0, 3, 3, 2, 1, 0, 0, 4, 5}},
+        {"not finite values", {1, 2, inf, 3, 2, -inf, 1, 2, 3, nan, 4, 5, 4, 3, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5,
+                               6, 7, 8, 9, 8, 7, 6, 5, 6, 7, 8}},
+        {"tiny values", tiny},
     };
     const int lengths[][3] = {{3, 2, 100}, {1, 1, 1}, {2, 3, 5}, {3, 2, 64}, {3, 40, 16}};
     for (const Case& c : cases)
@@ -203,18 +224,21 @@ TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
             SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " +
                          std::to_string(l[2]));
             const std::vector<float> want = CarriedConnorsRSI(c.x, l[0], l[1], l[2]);
-            std::vector<float> got(c.x.size(), -1.0f);
-            CalcConnorsRSI(c.x, got, l[0], l[1], l[2]);
-            for (size_t i = 0; i < c.x.size(); ++i)
-                EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << "bar " << i;
-            if (c.x.size() > 3) {
-                // The output decides the bars: the series' later bars change nothing before them.
-                std::vector<float> shorter(c.x.size() - 3, -1.0f);
-                CalcConnorsRSI(c.x, shorter, l[0], l[1], l[2]);
-                const std::vector<float> head(c.x.begin(), c.x.end() - 3);
-                const std::vector<float> wantHead = CarriedConnorsRSI(head, l[0], l[1], l[2]);
-                for (size_t i = 0; i < shorter.size(); ++i)
-                    EXPECT_EQ(std::bit_cast<uint32_t>(shorter[i]), std::bit_cast<uint32_t>(wantHead[i])) << "bar " << i;
+            for (const auto& [name, width] : Widths()) {
+                SCOPED_TRACE(name);
+                std::vector<float> got(c.x.size(), -1.0f);
+                CalcConnorsRSI(c.x, got, l[0], l[1], l[2], width);
+                for (size_t i = 0; i < c.x.size(); ++i)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << "bar " << i;
+                if (c.x.size() > 3) {
+                    // The output decides the bars: the series' later bars change nothing before them.
+                    std::vector<float> shorter(c.x.size() - 3, -1.0f);
+                    CalcConnorsRSI(c.x, shorter, l[0], l[1], l[2], width);
+                    const std::vector<float> head(c.x.begin(), c.x.end() - 3);
+                    const std::vector<float> wantHead = CarriedConnorsRSI(head, l[0], l[1], l[2]);
+                    for (size_t i = 0; i < shorter.size(); ++i)
+                        EXPECT_EQ(std::bit_cast<uint32_t>(shorter[i]), std::bit_cast<uint32_t>(wantHead[i])) << "bar " << i;
+                }
             }
         }
 }

@@ -2,6 +2,12 @@
 // always holds 0, records, pixels and degenerate data.
 
 #include "indicators/oscillators/admi.h"
+
+#include <bit>
+#include <random>
+
+#include "core/kit/vectorwidth.h"
+#include "indicators/oscillators/dmcalc.h"
 #include "oscfixture.h"
 
 namespace kh::test {
@@ -100,6 +106,80 @@ TEST_F(ADMITest, PaintsItsThreeLines)
     const QImage img = Painted(admi, *view);
     // All three lines lie on 0; ADX is drawn last.
     EXPECT_EQ(PixelAt(img, int(view->TimeToX(Minute(3), 1)), view->PriceToY(0)), 0x00DC00u);
+}
+
+// The bars' directional terms are made in vector lanes before the lines are carried: every width
+// must give, bit for bit, the one-bar loop over bars on a coarse tick (equal moves, bars without
+// a range), tiny values, values that are not finite and series shorter than a vector.
+TEST(ADMILanes, EveryWidthGivesTheOneBarLoop)
+{
+    auto reference = [](const std::vector<float>& h, const std::vector<float>& l, const std::vector<float>& c,
+                        std::vector<float>& plus, std::vector<float>& minus, std::vector<float>& adx, int length) {
+        const size_t n = h.size();
+        const float w = 2.0f / float(length + 1);
+        for (size_t i = 0; i < 3; ++i)
+            plus[i] = minus[i] = adx[i] = 0.0f;
+        for (size_t i = 2; i < n; ++i) {
+            const auto [up, down] = DirectionalMove(h[i], h[i - 1], l[i], l[i - 1]);
+            const float tr = std::max({std::fabs(h[i] - c[i]), std::fabs(l[i] - c[i]), std::fabs(h[i] - l[i])});
+            plus[i] = (1.0f - w) * plus[i - 1] + w * (tr == 0.0f ? 0.0f : up / tr * 100.0f);
+            minus[i] = (1.0f - w) * minus[i - 1] + w * (tr == 0.0f ? 0.0f : down / tr * 100.0f);
+            const float s = std::fabs(plus[i] + minus[i]);
+            adx[i] = s < 0.00001f ? 0.0f : w * (std::fabs(plus[i] - minus[i]) / s * 100.0f) + (1.0f - w) * adx[i - 1];
+        }
+    };
+    std::mt19937 random(15);
+    std::uniform_int_distribution<int> move(-3, 3), wick(0, 2);
+    auto bars = [&](size_t n, float tick) {
+        std::vector<float> h(n), l(n), c(n);
+        int price = 1000;
+        for (size_t i = 0; i < n; ++i) {
+            price += move(random);
+            c[i] = float(price) * tick;
+            h[i] = float(price + wick(random)) * tick;
+            l[i] = float(price - wick(random)) * tick;
+        }
+        return std::array{h, l, c};
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto holes = bars(200, 0.01f);
+    holes[0][50] = nan;
+    holes[1][90] = inf;
+    holes[2][91] = -inf;
+    holes[0][150] = holes[1][150] = holes[2][150] = nan;
+    const struct {
+        const char* what;
+        std::array<std::vector<float>, 3> hlc;
+    } inputs[] = {
+        {"a coarse tick", bars(500, 0.01f)},
+        {"tiny values", bars(300, 1e-30f)},
+        {"not finite values", holes},
+        {"three bars", bars(3, 0.01f)},
+        {"shorter than a vector", bars(13, 0.01f)},
+        {"a vector and a bit", bars(37, 0.01f)},
+    };
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
+    if (ProcessorVectorUnits().avx512f)
+        widths.push_back({"avx512", eVectorCap::Avx512});
+    for (const auto& in : inputs)
+        for (const int length : {1, 4, 14}) {
+            const auto& [h, l, c] = in.hlc;
+            const size_t n = h.size();
+            std::vector<float> wantPlus(n), wantMinus(n), wantAdx(n);
+            reference(h, l, c, wantPlus, wantMinus, wantAdx, length);
+            for (const auto& [name, width] : widths) {
+                SCOPED_TRACE(testing::Message() << in.what << ", length " << length << ", " << name);
+                std::vector<float> plus(n, -1.0f), minus(n, -1.0f), adx(n, -1.0f);
+                CalcADMI(h, l, c, plus, minus, adx, length, width);
+                for (size_t i = 0; i < n; ++i) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(plus[i]), std::bit_cast<uint32_t>(wantPlus[i])) << "DI+ bar " << i;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(minus[i]), std::bit_cast<uint32_t>(wantMinus[i])) << "DI- bar " << i;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(adx[i]), std::bit_cast<uint32_t>(wantAdx[i])) << "ADX bar " << i;
+                }
+            }
+        }
 }
 
 TEST_F(ADMITest, DegenerateDataIsSafe) { ExpectDegenerateDataSafe<CADMI>(); }

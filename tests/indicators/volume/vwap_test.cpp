@@ -229,10 +229,11 @@ void ListedVWAP(std::span<const float> price, std::span<const float> volume, std
     }
 }
 
-// Marking the bars to carry instead of listing them leaves every value as it was: a walk with
+// Marking the bars to carry instead of listing them, and finishing the bars in chunks in vector
+// registers of every width the processor has, leaves every value as it was: a walk with
 // stretches without volume, prices and volumes that are not numbers or infinite, rolling
 // windows of 1, 14, across the restart of the sums and longer than the series, anchored days;
-// short series and a series without any volume.
+// short series, tiny prices and a series without any volume.
 TEST(VWAPForms, MarkedCarriesGiveTheListedValues)
 {
     const sWalkBars walk = WalkBars();
@@ -255,27 +256,38 @@ TEST(VWAPForms, MarkedCarriesGiveTheListedValues)
             b[i] = std::bit_cast<uint32_t>(v[i]);
         return b;
     };
+    std::vector<float> tiny(price.begin(), price.begin() + 3000);
+    for (float& x : tiny)
+        x *= 1e-30f;
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
     struct Case {
         const char* what;
         size_t bars;
         bool noVolume;
+        const std::vector<float>* prices;
     };
-    for (const Case c : {Case{"walk", price.size(), false}, Case{"short", 9, false}, Case{"one bar", 1, false},
-                         Case{"no volume", 500, true}})
+    for (const Case c : {Case{"walk", price.size(), false, &price}, Case{"short", 9, false, &price},
+                         Case{"one bar", 1, false, &price}, Case{"no volume", 500, true, &price},
+                         Case{"tiny prices", tiny.size(), false, &tiny}})
         for (const int32_t period : {14, 1, 15, 16, 17, 400, 0, 100'000}) {
             SCOPED_TRACE(std::string(c.what) + ", period " + std::to_string(period));
-            const std::span<const float> p(price.data(), c.bars);
+            const std::span<const float> p(c.prices->data(), c.bars);
             const std::vector<float> noVolume(c.bars, 0.0f);
             const std::span<const float> v = c.noVolume ? std::span<const float>(noVolume)
                                                         : std::span<const float>(volume.data(), c.bars);
             const std::span<const int64_t> k(days.data(), c.bars);
             std::vector<float> a(c.bars, -7.0f), u(c.bars, -7.0f), l(c.bars, -7.0f);
-            std::vector<float> a2 = a, u2 = u, l2 = l;
             ListedVWAP(p, v, k, period, 2.0, a, u, l);
-            CalcVWAP(p, v, k, period, 2.0, a2, u2, l2);
-            EXPECT_EQ(bits(a2), bits(a));
-            EXPECT_EQ(bits(u2), bits(u));
-            EXPECT_EQ(bits(l2), bits(l));
+            for (const auto& [name, width] : widths) {
+                SCOPED_TRACE(name);
+                std::vector<float> a2(c.bars, -7.0f), u2 = a2, l2 = a2;
+                CalcVWAP(p, v, k, period, 2.0, a2, u2, l2, width);
+                EXPECT_EQ(bits(a2), bits(a));
+                EXPECT_EQ(bits(u2), bits(u));
+                EXPECT_EQ(bits(l2), bits(l));
+            }
         }
 }
 

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindowStateChangeEvent>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -332,15 +333,31 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
         ASSERT_TRUE(before.back().startsWith(QStringLiteral("EURUSD"))) << before.join(u'|').toStdString();
         run.frame.close();
     }
+    // Each frame's activations while the page comes back.
+    struct Activations : QObject {
+        std::map<const QObject*, int> of;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* frame = qobject_cast<QMdiSubWindow*>(o);
+            if (frame && e->type() == QEvent::WindowStateChange && (frame->windowState() & Qt::WindowActive) &&
+                !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowActive))
+                ++of[o];
+            return false;
+        }
+    } activations;
+    qApp->installEventFilter(&activations);
     FrameRun again;
     ASSERT_TRUE(again.ok);
     QMdiArea* mdi = again.frame.MdiClient();
     QApplication::processEvents();
+    qApp->removeEventFilter(&activations);
     EXPECT_EQ(titles(mdi), before);
     ASSERT_TRUE(mdi->activeSubWindow());
     EXPECT_EQ(mdi->activeSubWindow()->windowTitle(), before.back());
     // The charts behind it show without taking the activation in turn: inactive, and usable.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
+        if (w != mdi->activeSubWindow())
+            EXPECT_EQ(activations.of[w], 0) << w->windowTitle().toStdString();
         EXPECT_TRUE(w->isEnabled() && w->widget()->isEnabled()) << w->windowTitle().toStdString();
         EXPECT_EQ(bool(w->windowState() & Qt::WindowActive), w == mdi->activeSubWindow()) << w->windowTitle().toStdString();
     }
