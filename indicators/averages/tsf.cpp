@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chart/model/kinds.h"
+#include "core/kit/vectorlanes.h"
 #include "core/kit/vectorwidth.h"
 
 namespace kh {
@@ -14,20 +15,7 @@ namespace {
 // loop takes (newest back), so every bar gets the same additions in the same order and the same
 // bits, while a bar's additions no longer wait on each other. Vectors of four are what the
 // build's SSE2 holds; AVX2 and AVX-512 run the same loop with eight and sixteen.
-template <size_t kLanes>
-struct sTsfVector;
-template <>
-struct sTsfVector<4> {
-    using V = float __attribute__((vector_size(16)));
-};
-template <>
-struct sTsfVector<8> {
-    using V = float __attribute__((vector_size(32)));
-};
-template <>
-struct sTsfVector<16> {
-    using V = float __attribute__((vector_size(64)));
-};
+
 // Four blocks at once: enough independent additions to keep the adders busy.
 constexpr int64_t kTsfVectors = 4;
 
@@ -51,7 +39,7 @@ template <size_t kLanes>
 [[gnu::always_inline]] inline int64_t TsfBlocks(const float* x, float* out, int64_t i, int64_t bars, int64_t len,
                                                 const sTsfLine& l)
 {
-    using V = typename sTsfVector<kLanes>::V;
+    using V = FloatLanes<kLanes>;
     constexpr int64_t kBlock = int64_t(kLanes) * kTsfVectors;
     for (; i + kBlock <= bars; i += kBlock) {
         V sy[kTsfVectors] = {}, say[kTsfVectors] = {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/model/kinds.h"
+#include "core/kit/vectorlanes.h"
 #include "core/kit/vectorwidth.h"
 
 namespace kh {
@@ -19,8 +20,8 @@ constexpr sDefaultLevel kConnorsLevels[] = {{80.0, 1.0f, 2, 0xC80000}, {50.0, 1.
 // by side in one vector they cost one division a bar instead of four. The chain from bar to bar
 // is a multiplication, an addition, a subtraction and the division; everything else a bar needs
 // is read from one load, so the loop is as short as that chain.
-using Quad = float __attribute__((vector_size(16)));
-using QuadMask = int __attribute__((vector_size(16)));
+using Quad = FloatLanes<4>;
+using QuadMask = IntLanes<4>;
 
 // The streak of each bar, `pairs` holding the series and the streak side by side
 // ({x[i], q[i]} at 2i): 0 before bar max(streakLength, 1), then the bar's direction times the
@@ -88,23 +89,6 @@ struct sRsiChain {
 // vectorises along the window instead and keeps the sums on the stack. Vectors of four are
 // what the build's SSE2 holds; where the processor has AVX2 or AVX-512 the same loop runs with
 // vectors of eight or sixteen, a half or a quarter of the instructions per bar.
-template <size_t kLanes>
-struct sRankVectors;
-template <>
-struct sRankVectors<4> {
-    using Lanes = float __attribute__((vector_size(16)));
-    using Counts = int __attribute__((vector_size(16)));
-};
-template <>
-struct sRankVectors<8> {
-    using Lanes = float __attribute__((vector_size(32)));
-    using Counts = int __attribute__((vector_size(32)));
-};
-template <>
-struct sRankVectors<16> {
-    using Lanes = float __attribute__((vector_size(64)));
-    using Counts = int __attribute__((vector_size(64)));
-};
 constexpr size_t kRankVectors = 4, kRankBlock = 16 * kRankVectors;
 
 // The counts of bars 0..n-1: `window` holds the change ending at bar k at [len - 1 + k], NaN
@@ -115,8 +99,8 @@ template <size_t kLanes>
 [[gnu::always_inline]] inline void RankBlocks(const float* running, const float* window, float* count, size_t n,
                                               size_t len, sRsiChain& chain)
 {
-    using Lanes = typename sRankVectors<kLanes>::Lanes;
-    using Counts = typename sRankVectors<kLanes>::Counts;
+    using Lanes = FloatLanes<kLanes>;
+    using Counts = IntLanes<kLanes>;
     constexpr size_t kBlock = kLanes * kRankVectors;
     // Kept in registers for the whole loop.
     sRsiChain c = chain;

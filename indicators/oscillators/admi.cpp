@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "chart/model/kinds.h"
+#include "core/kit/vectorlanes.h"
 #include "core/kit/vectorwidth.h"
 #include "indicators/oscillators/dmcalc.h"
 #include "chart/model/objectview.h"
@@ -50,23 +51,6 @@ namespace {
 // only its own multiplications and additions left (and ADX's division, which it does not wait
 // on). Each lane makes the same operations as one bar's code, the same bits; SSE2 holds four
 // lanes, AVX2 eight and AVX-512 sixteen.
-template <size_t kLanes>
-struct sAdmiVector;
-template <>
-struct sAdmiVector<4> {
-    using V = float __attribute__((vector_size(16)));
-    using M = int __attribute__((vector_size(16)));
-};
-template <>
-struct sAdmiVector<8> {
-    using V = float __attribute__((vector_size(32)));
-    using M = int __attribute__((vector_size(32)));
-};
-template <>
-struct sAdmiVector<16> {
-    using V = float __attribute__((vector_size(64)));
-    using M = int __attribute__((vector_size(64)));
-};
 
 struct sAdmiInputs {
     const float* high;
@@ -91,8 +75,8 @@ inline void AdmiTermsAt(const sAdmiInputs& in, size_t i)
 template <size_t kLanes>
 [[gnu::always_inline]] inline size_t AdmiTerms(const sAdmiInputs& in, size_t i)
 {
-    using V = typename sAdmiVector<kLanes>::V;
-    using M = typename sAdmiVector<kLanes>::M;
+    using V = FloatLanes<kLanes>;
+    using M = IntLanes<kLanes>;
     auto load = [](const float* p) {
         V v;
         std::memcpy(&v, p, sizeof v);
