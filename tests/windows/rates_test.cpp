@@ -380,6 +380,24 @@ TEST_F(RatesTest, TickerEventsFromAnotherThreadReachEveryRowOfTheSymbolOnTheUiTh
     EXPECT_EQ(v.CellText(2, kRcBid), v.Proxy(0)->GetBidText());
 }
 
+// A row added for a symbol the program already follows shows what is known at once: its high and
+// low do not wait for the next new high or low.
+TEST_F(RatesTest, ARowAddedForAKnownSymbolShowsItsValuesAtOnce)
+{
+    CRatesView first(host);
+    first.AddRow(QStringLiteral("EURX"), 0);
+    Snapshot(kEur, 1.1f);
+    Dispatch(2, QuoteMessage(kEur.id, 1.1000f, 1.1002f, kDay + 600000000));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(first.CellText(0, kRcHigh).isEmpty());
+    ASSERT_FALSE(first.CellText(0, kRcLow).isEmpty());
+
+    CRatesView second(host);
+    second.AddRow(QStringLiteral("EURX"), 0);
+    for (int c : {kRcBid, kRcAsk, kRcLast, kRcVolume, kRcHigh, kRcLow, kRcDescription})
+        EXPECT_EQ(second.CellText(0, c), first.CellText(0, c)) << c;
+}
+
 // A rising quote flashes a bid/ask symbol's "Bid" and "Ask" in the Up colour until the highlight
 // ends; a single-price symbol flashes "Last" and never "Bid".
 TEST_F(RatesTest, PriceCellsFlashInTheirDirectionUntilTheHighlightEnds)

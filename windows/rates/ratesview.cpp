@@ -179,8 +179,13 @@ void CRatesView::SetGroupHeader(int id, const QString& header)
 void CRatesView::AttachRow(sRow& row, const CTickerProxyPtr& proxy)
 {
     row.proxy = proxy;
-    if (proxy)
-        proxy->Subscribe(m_listener, ev::kRatesOnProxyLo, ev::kRatesOnProxyHi);
+    if (!proxy)
+        return;
+    proxy->Subscribe(m_listener, ev::kRatesOnProxyLo, ev::kRatesOnProxyHi);
+    // What is known of a symbol that has had its day shows at once: its high and low would wait
+    // for a new one. One with nothing yet stays blank until it has.
+    if (proxy->Ticker()->GetDayNumberOfLastUpdate() >= 0)
+        ApplyRowTexts(row, ev::kRatesOnProxyLo);
 }
 
 bool CRatesView::AddRow(const QString& name, int group)
