@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 
@@ -119,6 +120,15 @@ bool CMdiClient::viewportEvent(QEvent* e)
     return QMdiArea::viewportEvent(e);
 }
 
+QRect CMdiClient::ArrangedArea()
+{
+    // Arranged windows fit the area, so its scroll bars go: they are laid out in the whole of it,
+    // from its origin.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    return QRect(QPoint(0, 0), maximumViewportSize());
+}
+
 void CMdiClient::Cascade()
 {
     QList<QMdiSubWindow*> windows;
@@ -129,7 +139,7 @@ void CMdiClient::Cascade()
         return;
     // The area's own cascade gives each window the size it hints, which a chart leaves to its
     // frame: a title bar alone.
-    const QRect area = viewport()->rect();
+    const QRect area = ArrangedArea();
     const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) +
                                      style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
     // Steps down a third of the area at most; further windows start again at the top.
@@ -153,7 +163,7 @@ void CMdiClient::Tile(bool horizontal)
             windows.push_back(w);
     if (windows.isEmpty())
         return;
-    const QRect area = viewport()->rect();
+    const QRect area = ArrangedArea();
     // A grid, as the system's MDI tiling lays it: sqrt(n) rows by n / rows columns (the other way
     // round when horizontal), filled column by column; the last column takes the windows left
     // over, the last window of a column and the last column the pixels left over. So four

@@ -36,6 +36,9 @@ protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
+    // Where arranged windows go: the area without its scroll bars, scrolled back to its origin.
+    QRect ArrangedArea();
+
     QPixmap m_background;
     uint32_t m_logoId = 0;
     QPixmap m_logo;  // made when first shown

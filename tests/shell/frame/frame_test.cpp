@@ -941,6 +941,25 @@ TEST(FrameWindow, WindowsPastTheAreaAreReachedThroughItsScrollBars)
         EXPECT_LE(w->geometry().bottom(), area.bottom()) << "its time axis in view";
     }
 
+    // Arranged from there, the windows fill the whole area from its origin: its scroll bars go,
+    // and leave no gap where they were.
+    for (uint32_t arrange : {TileVert, Cascade}) {
+        SCOPED_TRACE(arrange);
+        f.frame->resize(1400, 1000);
+        f.Router().Dispatch(Cascade);
+        f.frame->resize(900, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return across->isVisible() && down->isVisible(); }));
+        pageToTheEnd(across);
+        pageToTheEnd(down);
+        ASSERT_GT(across->value(), 0);
+        f.Router().Dispatch(arrange);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }));
+        QRegion covered;
+        for (QMdiSubWindow* w : windows)
+            covered += w->geometry();
+        EXPECT_EQ(covered.boundingRect(), mdi->viewport()->rect());
+    }
+
     windows.back()->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }))
         << "a maximised window fills the area";
