@@ -51,7 +51,8 @@
 //                leaves none of its files; see RestartedAfterTheKill.
 //               "reach": a fresh profile whose server sends update information; the box, the
 //                Quotes window's symbols and MDI windows past a smaller area are within
-//                reach; see WithinReach.
+//                reach; see WithinReach. "reach-again": its next start opens the windows where
+//                they stood; see WithinReachAfterARestart.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -229,6 +230,8 @@ public:
             RestartedAfterTheKill();
         else if (m_phase == QLatin1String("reach"))
             WithinReach();
+        else if (m_phase == QLatin1String("reach-again"))
+            WithinReachAfterARestart();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -3524,6 +3527,72 @@ private:
     void WithinReach()
     {
         LogIn();
+        UpdateInformationWhole();
+        MainWindowShown();
+        CloseTheGuide();
+        for (const QString& symbol : {QStringLiteral("EURUSD"), QStringLiteral("USDJPY"), QStringLiteral("GBPUSD")})
+            OpenChart(symbol);
+        Wait(QStringLiteral("main window maximised"), 10000, [](QString& why) {
+            why = QStringLiteral("the main window of a fresh profile is not maximised");
+            return MainWindow()->isMaximized();
+        });
+        Menu(QStringLiteral("Window"), QStringLiteral("Cascade"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+        SymbolsWholeInTheQuotesWindow();
+        MdiWindowsWithinReach();
+        // Where each window stands as the program ends, for the next start.
+        Act(QStringLiteral("note where the windows stand"), [this] {
+            QFile f(m_out + QStringLiteral("/reach-windows.txt"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+                f.write(MdiWindowPlaces().join(u'\n').toUtf8());
+        });
+        Quit();
+    }
+    // The next start of that profile: every window opens where it stood at the end, and the
+    // area's scroll bars reach whatever lies past it.
+    void WithinReachAfterARestart()
+    {
+        LogIn();
+        UpdateInformationWhole();
+        MainWindowShown();
+        Wait(QStringLiteral("the windows where they stood at the end"), 30000, [this](QString& why) {
+            QFile f(m_out + QStringLiteral("/reach-windows.txt"));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                why = QStringLiteral("no reach-windows.txt of the last start");
+                return false;
+            }
+            const QString expected = QString::fromUtf8(f.readAll());
+            const QString now = MdiWindowPlaces().join(u'\n');
+            why = QStringLiteral("expected [%1], found [%2]").arg(expected, now);
+            return now == expected;
+        });
+        Wait(QStringLiteral("the scroll bars reach every window"), 10000, [](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QRect all;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                all |= sub->geometry();
+            const QRect view = mdi->viewport()->rect();
+            const bool across = all.left() < view.left() || all.right() > view.right();
+            const bool down = all.top() < view.top() || all.bottom() > view.bottom();
+            why = QStringLiteral("the windows span %1 in a view of %2; scroll bars shown %3, %4")
+                      .arg(RectText(all), RectText(view))
+                      .arg(mdi->horizontalScrollBar()->isVisible())
+                      .arg(mdi->verticalScrollBar()->isVisible());
+            return mdi->horizontalScrollBar()->isVisible() == across && mdi->verticalScrollBar()->isVisible() == down;
+        });
+        Quit();
+    }
+    // The MDI windows' titles and places, sorted.
+    static QStringList MdiWindowPlaces()
+    {
+        QStringList places;
+        for (QMdiSubWindow* sub : MainWindow()->findChild<QMdiArea*>()->subWindowList())
+            places << sub->windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" at ") + RectText(sub->geometry());
+        places.sort();
+        return places;
+    }
+    void UpdateInformationWhole()
+    {
         Wait(QStringLiteral("update information shown whole"), 30000, [this](QString& why) {
             auto* dlg = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Update Information")));
             auto* text = Child<QLabel>(dlg, QStringLiteral("1084"));
@@ -3541,16 +3610,9 @@ private:
             why = QStringLiteral("the box stays");
             return !VisibleWindow(QStringLiteral("Update Information"));
         });
-        MainWindowShown();
-        CloseTheGuide();
-        for (const QString& symbol : {QStringLiteral("EURUSD"), QStringLiteral("USDJPY"), QStringLiteral("GBPUSD")})
-            OpenChart(symbol);
-        Wait(QStringLiteral("main window maximised"), 10000, [](QString& why) {
-            why = QStringLiteral("the main window of a fresh profile is not maximised");
-            return MainWindow()->isMaximized();
-        });
-        Menu(QStringLiteral("Window"), QStringLiteral("Cascade"));
-        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+    }
+    void SymbolsWholeInTheQuotesWindow()
+    {
         Wait(QStringLiteral("symbols whole in the Quotes window"), 15000, [](QString& why) {
             QTreeWidget* list = RatesList();
             const QStringList rows = RatesRows();
@@ -3568,6 +3630,11 @@ private:
             }
             return true;
         });
+    }
+    // The maximised main window restored smaller: its charts reach past the area, whose scroll
+    // bar, clicked, brings each one's price axis into view.
+    void MdiWindowsWithinReach()
+    {
         Act(QStringLiteral("double-click the main window's title bar"), [this] {
             QMainWindow* main = MainWindow();
             const QRect frame = main->frameGeometry();
@@ -3610,7 +3677,6 @@ private:
             }
             return false;
         });
-        Quit();
     }
     // The right edge of the farthest MDI window, in the area's viewport.
     static int FarthestRight(QMdiArea* mdi)

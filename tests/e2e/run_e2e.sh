@@ -40,7 +40,8 @@
 #   within reach: a fresh profile against a server that sends update information: the box
 #                 shows its title and text whole; three charts cascaded in the maximised window,
 #                 the Quotes window's symbols whole; the window restored smaller, clicks on the
-#                 area's scroll bar bring every chart's price axis into view; quit.
+#                 area's scroll bar bring every chart's price axis into view; quit; the next
+#                 start opens every window where it stood, the scroll bars reaching past; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
@@ -292,6 +293,7 @@ within_reach() {
     python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
       "$port" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
     run_phase reach
+    run_phase reach-again
   )
 }
 
