@@ -150,16 +150,6 @@ void CarriedExponentialMACD(std::span<const float> x, std::span<float> line, std
     }
 }
 
-std::vector<std::pair<const char*, eVectorCap>> MACDWidths()
-{
-    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
-    if (ProcessorVectorUnits().avx2)
-        widths.push_back({"avx2", eVectorCap::Avx2});
-    if (ProcessorVectorUnits().avx512f)
-        widths.push_back({"avx512", eVectorCap::Avx512});
-    return widths;
-}
-
 // The walk, series around the chunks' lengths, one bar, values that are not finite, tiny
 // values (subnormal terms), and outputs shorter than the input (they decide the bars).
 TEST(MACDForms, ChunkedExponentialLinesGiveTheCarriedValues)
@@ -199,7 +189,7 @@ TEST(MACDForms, ChunkedExponentialLinesGiveTheCarriedValues)
                          std::to_string(p[2]));
             std::vector<float> wantLine(c.outputs), wantSignal(c.outputs);
             CarriedExponentialMACD(std::span(c.x).first(c.outputs), wantLine, wantSignal, p[0], p[1], p[2]);
-            for (const auto& [name, width] : MACDWidths()) {
+            for (const auto& [name, width] : VectorWidthsHere()) {
                 SCOPED_TRACE(name);
                 std::vector<float> line(c.outputs, -1.0f), signal(c.outputs, -1.0f);
                 CalcMACDLines(c.x, line, signal, p[0], p[1], p[2], 1, width);
