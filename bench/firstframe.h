@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QWidget>
 
 #include "bench/schedstat.h"
 
@@ -36,6 +37,7 @@ public:
         if (--m_depth == 0 && m_painted) {
             std::printf("painted %lld cpu %lld wait %lld\n", Now(), CpuMicros(), RunQueueWaitNs() / 1000);
             std::fflush(stdout);
+            SaveFrame();
             // What follows (the page saved, the windows closed) is not start-up.
             _exit(0);
         }
@@ -43,6 +45,24 @@ public:
     }
 
 private:
+    // KH_FIRST_FRAME_PNG=path: the first frame drawn again into that file, to compare two
+    // builds' or two settings' first frames pixel by pixel.
+    void SaveFrame()
+    {
+        const QByteArray path = qgetenv("KH_FIRST_FRAME_PNG");
+        if (path.isEmpty())
+            return;
+        // The grab paints again through notify: that is no first frame.
+        watched = nullptr;
+        m_painted = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits("QMainWindow")) {
+                w->grab().save(QString::fromLocal8Bit(path));
+                return;
+            }
+        }
+    }
+
     static long long Now()
     {
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -70,11 +70,19 @@ CChartFrame* CChartWindows::NewChartFrame(const QRect& rect)
     QMdiArea* mdi = m_frame.MdiClient();
     if (!mdi)
         return nullptr;
-    auto* f = new CChartFrame(*this, *this);
+    // Made inside the area: a frame made without a parent is a window of its own, which joining
+    // the area turns into a subwindow by reparenting it three times over, its children told each
+    // time.
+    auto* f = new CChartFrame(*this, *this, mdi->viewport());
     mdi->addSubWindow(f);
     m_frames.emplace_back(f);
     if (rect.isValid())
         f->setGeometry(rect);
+    // The layout request the subwindow posted to itself when it was made is handled now, hidden
+    // and untitled, where it costs little. Left queued it runs after the first show and lays out
+    // the title bar again for each of its resize edges, shaping the title every time: about half
+    // of the title shaping a page's first frame does.
+    QCoreApplication::sendPostedEvents(f, QEvent::LayoutRequest);
     f->show();
     return f;
 }

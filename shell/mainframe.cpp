@@ -12,6 +12,7 @@
 #include "platform/toasts.h"
 #include "platform/uithread.h"
 #include "chart/model/chartobject.h"
+#include "chart/model/fontfaces.h"
 #include "resources/commands.h"
 #include "resources/icons/icons.h"
 #include "resources/resource.h"
@@ -94,6 +95,41 @@ CMainFrame::CMainFrame(const QString& profile)
     setWindowIcon(icons::Program());
 }
 
+namespace {
+
+// The families that faces the machine lacks were drawn with, as a run found them: the next run
+// draws them so at once (fontfaces.h), while the machine's fonts are the same.
+const QString kFontsKey = QStringLiteral("\\Fonts");
+
+void RestoreFontStandIns(const QString& registryPath)
+{
+    const auto key = reg::Key::Open(registryPath + kFontsKey);
+    if (!key)
+        return;
+    const std::optional<QString> stamp = key->QueryString(QStringLiteral("Font Set"), 256);
+    const std::optional<QString> standIns = key->QueryString(QStringLiteral("Stand-ins"), 16384);
+    if (stamp && standIns)
+        fontfaces::Restore(*stamp, standIns->split(u'\n', Qt::SkipEmptyParts));
+}
+
+void KeepFontStandIns(const QString& registryPath)
+{
+    const QString stamp = fontfaces::FontSetStamp();
+    if (stamp.isEmpty())
+        return;
+    const QString standIns = fontfaces::Kept().join(u'\n');
+    const auto key = reg::Key::Open(registryPath + kFontsKey);
+    // Written only when it changed: the settings file is not rewritten for nothing.
+    if (key && key->QueryString(QStringLiteral("Font Set")) == stamp && key->QueryString(QStringLiteral("Stand-ins")) == standIns)
+        return;
+    if (auto made = reg::Key::Create(registryPath + kFontsKey)) {
+        made->SetString(QStringLiteral("Font Set"), stamp);
+        made->SetString(QStringLiteral("Stand-ins"), standIns);
+    }
+}
+
+} // namespace
+
 CMainFrame::~CMainFrame()
 {
     OnDestroy();
@@ -113,6 +149,7 @@ bool CMainFrame::OnCreate()
         return false;
     }
 
+    RestoreFontStandIns(m_registryPath);
     m_ui = new CFrameUi(*this);
     m_ui->CreateBars();
     m_mdi = m_ui->MdiClient();
@@ -168,6 +205,7 @@ void CMainFrame::SaveSettings()
     if (m_ui)
         m_ui->SavePlacements();
     m_settings.Save();
+    KeepFontStandIns(m_registryPath);
 }
 
 void CMainFrame::CreateChartServices()

@@ -16,6 +16,7 @@
 #include <QPaintDevice>
 #include <QRegion>
 
+#include "chart/model/fontfaces.h"
 #include "chart/model/textroom.h"
 
 namespace kh {
@@ -239,7 +240,7 @@ QList<qreal> DashesOf(const Pattern& pat)
 
 QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool underline)
 {
-    QFont f(face);
+    QFont f = fontfaces::Make(face, italic);
     f.setWeight(QFont::Weight(std::clamp(weight <= 0 ? 400 : weight, 100, 900)));
     f.setItalic(italic);
     f.setUnderline(underline);

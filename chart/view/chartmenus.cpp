@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "chart/model/fontfaces.h"
 #include "chart/model/chartservices.h"
 #include "chart/model/kinds.h"
 #include "chart/model/objectview.h"
@@ -95,7 +96,7 @@ public:
         setAlignment(Qt::AlignRight);
         setMaxLength(19);
         setContextMenuPolicy(Qt::NoContextMenu);
-        QFont f(QStringLiteral("Segoe UI"));
+        QFont f = fontfaces::Make(QStringLiteral("Segoe UI"));
         f.setPixelSize(14);
         f.setBold(true);
         setFont(f);

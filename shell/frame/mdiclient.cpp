@@ -64,6 +64,21 @@ void DrawTiles(QPainter& p, const QRect& area, const QPixmap& tile)
             p.drawPixmap(x, y, tile);
 }
 
+// Tiles put together into one picture: every blit pays for the clip of the windows over the
+// area, so a block of tiles costs about what one tile does. Small enough that the raster engine
+// still draws it on the painting thread alone.
+QPixmap TileBlock(const QPixmap& tile, int across, int down)
+{
+    if (tile.isNull())
+        return tile;
+    QPixmap block(tile.width() * across, tile.height() * down);
+    QPainter p(&block);
+    for (int y = 0; y < down; ++y)
+        for (int x = 0; x < across; ++x)
+            p.drawPixmap(x * tile.width(), y * tile.height(), tile);
+    return block;
+}
+
 } // namespace
 
 CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
@@ -78,7 +93,7 @@ CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
 
 void CMdiClient::SetBackgroundBitmap(uint32_t id)
 {
-    m_background = MakeBitmap(id);
+    m_background = TileBlock(MakeBitmap(id), 4, 2);
     viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "chart/model/fontfaces.h"
 #include "chart/model/gdi.h"
 #include "platform/atomicfile.h"
 #include "platform/storefile.h"
@@ -62,7 +63,7 @@ const QImage& CloseBox(bool hover)
 
 CIndTBButton::CIndTBButton(const QString& text, int x, int y, int kind) : m_text(text), m_x(x), m_y(y), m_kind(kind)
 {
-    m_font.setFamily(QStringLiteral("Verdana"));
+    m_font = fontfaces::Make(QStringLiteral("Verdana"));
     m_font.setPixelSize(11);  // a 13-pixel cell
     m_font.setWeight(QFont::Normal);
     // Plain pixels in the text colour, as the strip's look has them.

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "chart/model/fontfaces.h"
 #include "platform/msgbox.h"
 #include "tests/support/feed_fixtures.h"
 #include "tests/support/null_chart_view_host.h"
@@ -846,6 +848,22 @@ TEST_F(RatesTest, SettingsApplyOnlyOnOkAndALayoutKeepsTheLastColumn)
     edit->setText(QString(200, u'g'));
     QTest::mouseClick(rename.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     EXPECT_EQ(header, QString(127, u'g'));
+}
+
+// A face the machine lacks is drawn with a stand-in family; the font dialog hands that family
+// back unchanged, and the record keeps its face: only a family the user chose replaces it.
+TEST(RatesFont, AStandInFamilyKeepsTheRecordsFace)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GE(families.size(), 2);
+    const QString standIn = families.at(0), chosen = families.at(1);
+    fontfaces::Restore(fontfaces::FontSetStamp(), {QStringLiteral("Kh Rates Face=") + standIn});
+    const LogFontBytes base = MakeLogFont(QStringLiteral("Kh Rates Face"), -16, 400, 0, 0x31);
+    QFont font = FontFromLogFont(base);
+    ASSERT_EQ(font.family(), standIn);
+    EXPECT_EQ(LogFontFromFont(font, base), base) << "the dialog's family is the stand-in: the face stays";
+    font.setFamily(chosen);
+    EXPECT_EQ(LogFontFromFont(font, base), MakeLogFont(chosen, -16, 400, 0, 0x31));
 }
 
 TEST(SymbolAndTimeframe, TheDialogShowsAndReturnsPeriodsAndContinuations)

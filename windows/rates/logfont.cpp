@@ -64,7 +64,10 @@ LogFontBytes LogFontFromFont(const QFont& font, const LogFontBytes& base)
     lf[kItalic] = font.italic() ? 1 : 0;
     lf[kUnderline] = font.underline() ? 1 : 0;
     lf[kStrikeOut] = font.strikeOut() ? 1 : 0;
-    SetFace(lf, font.family());
+    // A family the record's face is drawn with (a stand-in where the machine lacks the face)
+    // keeps the face: only a family the user chose replaces it.
+    if (font.family() != FontFromLogFont(base).family())
+        SetFace(lf, font.family());
     return lf;
 }
 

@@ -419,6 +419,12 @@ TEST_F(PageFiles, EveryWindowComesBackInItsStateAndPlaceAfterARestart)
             EXPECT_FALSE(w->isMaximized() || w->isMinimized()) << title.toStdString();
             EXPECT_EQ(w->geometry(), place) << title.toStdString();
         }
+        // The chart fills its frame inside the border and below a title bar as tall as the
+        // other windows' (its geometry constraints were worked out before it showed).
+        QMdiSubWindow* c = find(mdi, QStringLiteral("EURUSD"));
+        EXPECT_GT(c->contentsMargins().top(), c->contentsMargins().bottom());
+        EXPECT_EQ(c->contentsMargins(), find(mdi, QStringLiteral("Market Watch"))->contentsMargins());
+        EXPECT_EQ(c->widget()->geometry(), c->contentsRect());
         quotes->showNormal();
         EXPECT_EQ(quotes->geometry(), rates);
     }
