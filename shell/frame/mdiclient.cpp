@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTabBar>
 
 #include <algorithm>
@@ -144,6 +145,32 @@ void CMdiClient::Tile(bool horizontal)
                 window->showNormal();
             window->setGeometry(c * width, r * height, w, r == inColumn - 1 ? area.height() - r * height : height);
         }
+    }
+}
+
+void CMdiClient::Cascade()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.isEmpty())
+        return;
+    // As the system's MDI cascade: steps down a third of the area, then from the top again; every
+    // window the same size, whatever its contents would ask (a quote window asks for nothing).
+    const QSize area = viewport()->size();
+    const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                                     style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const int steps = std::max(1, area.height() / (3 * step));
+    const QSize room(std::max(area.width() - steps * step, std::min(area.width(), 300)),
+                     std::max(area.height() - steps * step, std::min(area.height(), 200)));
+    for (int i = 0; i < int(windows.size()); ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        const int at = step * (i % (steps + 1));
+        window->setGeometry(std::min(at, std::max(0, area.width() - room.width())),
+                            std::min(at, std::max(0, area.height() - room.height())), room.width(), room.height());
     }
 }
 

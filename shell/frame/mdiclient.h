@@ -19,8 +19,9 @@ public:
     // The height of the page tab row: DPI x 20 / 96, truncated.
     static int TabRowHeight(double dpi) { return int(dpi * 20.0 / 96.0); }
 
-    // Window arrangement of the Window menu.
-    void Cascade() { cascadeSubWindows(); }
+    // Window arrangement of the Window menu. Cascade: the shown windows one title bar apart,
+    // from the bottom one to the top one, each as large as the steps leave the area.
+    void Cascade();
     // A grid of the shown windows; `horizontal`: up to three lie one above the other, each as
     // wide as the client (not horizontal: side by side); four make two by two.
     void Tile(bool horizontal);

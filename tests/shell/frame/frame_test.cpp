@@ -1960,6 +1960,42 @@ TEST(FrameWindow, NewWindowsOpenInsideTheArea)
     }
 }
 
+// "Cascade" of the Window menu: every shown window, a chart as a quote window (whose contents ask
+// for no size), gets the same large size, each one title bar below and beside the one under it,
+// inside the area; a maximised one comes back to its normal state.
+TEST(FrameWindow, CascadeGivesEveryWindowTheSameLargeSizeOneStepApart)
+{
+    Frame f;
+    f.frame->resize(1280, 1000);
+    f.frame->show();
+    QMdiArea* mdi = f.frame->MdiClient();
+    ASSERT_TRUE(f.frame->OpenChart(QStringLiteral("EURUSD"), 60));
+    for (uint32_t command : {Rates, MarketWatch, News})
+        f.Router().Dispatch(command);
+    QApplication::processEvents();
+    mdi->subWindowList().first()->showMaximized();
+    f.Router().Dispatch(Cascade);
+    QApplication::processEvents();
+
+    const QRect area = mdi->viewport()->rect();
+    const QList<QMdiSubWindow*> windows = mdi->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(windows.size(), 4);
+    for (int i = 0; i < windows.size(); ++i) {
+        const QRect r = windows[i]->geometry();
+        const std::string name = windows[i]->windowTitle().toStdString();
+        EXPECT_FALSE(windows[i]->isMaximized()) << name;
+        EXPECT_TRUE(area.contains(r)) << name;
+        EXPECT_GE(r.width(), area.width() * 2 / 3) << name;
+        EXPECT_GE(r.height(), area.height() / 2) << name;
+        EXPECT_EQ(r.size(), windows[0]->size()) << name;
+        if (i > 0) {
+            const QPoint step = r.topLeft() - windows[i - 1]->geometry().topLeft();
+            EXPECT_EQ(step.x(), step.y()) << name;
+            EXPECT_GE(step.y(), 15) << name << ": a title bar";
+        }
+    }
+}
+
 // The quote windows of a new page, opened one after the other as the Market menu opens them:
 // each whole in the MDI area at its own size and in the normal state. Opened over a maximised
 // chart one is maximised for real (it fills the area); the chart activated again, it goes back
