@@ -24,11 +24,14 @@ public:
 
     // x of the centre of the bar at that time for that period in minutes (0: the chart's own).
     virtual float TimeToBarCentreX(FILETIME time, int period) const = 0;
-    // TimeToBarCentreX of each time into `x` (as many as there are times), in one call.
-    virtual void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
+    // TimeToBarCentreX of each time, in one call: into `x` (as many as there are times), or
+    // where the window keeps the same x's from an earlier call; the x's are where it returns,
+    // good until the next call.
+    virtual const float* TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
     {
         for (size_t i = 0; i < times.size(); ++i)
             x[i] = TimeToBarCentreX(times[i], period);
+        return x;
     }
     // x of the (n + 1)-th bar of that period to the right of the chart's last bar position.
     virtual float BarToXForPeriod(int period, int n) const = 0;

@@ -11,6 +11,7 @@
 #include "chart/model/glyphstrip.h"
 #include "chart/model/objectparts.h"
 #include "chart/model/objectview.h"
+#include "chart/model/scratch.h"
 
 namespace kh {
 
@@ -329,29 +330,35 @@ void CIndicator::DrawPlainLine(Gdi& dc, const float* series, CChartObjectView* v
     const int timesN = int(std::min<size_t>(times.size(), size_t(std::max(n, 0))));
     const int first = std::max(m_firstVisible, 0);
     const int last = m_lastVisible + std::max(shift, 0);
-    // Sized, not cleared: the next paint of as many points writes over these.
-    std::vector<QPoint>& points = m_linePoints;
     const int timed = std::min({last + 1, stored, timesN, shift < 0 ? n + shift : n});
     const size_t count = timed > first ? size_t(timed - first) : 0;
-    points.resize(count);
+    // Bars past the timed ones (a line shifted forward) get a point each below.
+    const int extraFrom = std::max(first, timed), extraTo = std::min(last, stored - 1);
+    const size_t room = count + size_t(std::max(extraTo - extraFrom + 1, 0));
+    // The thread's working arrays, shared by every line it draws: one line's x's and points
+    // stay in the nearest cache for its pixels, where arrays of each line's own were fetched
+    // from memory at every paint.
+    Scratch<float> xs(int64_t(std::max<size_t>(count, 1)));
+    Scratch<QPoint> buffer(int64_t(std::max<size_t>(room, 1)));
+    QPoint* const points = buffer.data();
     if (count > 0) {
-        m_lineX.resize(count);
-        view->TimesToX(times.subspan(size_t(first), count), period, m_lineX.data());
-        view->PricesToPoints(std::span<const float>(series + first, count), m_lineX.data(), points.data());
+        const float* x = view->TimesToX(times.subspan(size_t(first), count), period, xs.data());
+        view->PricesToPoints(std::span<const float>(series + first, count), x, points);
     }
-    for (int i = std::max(first, timed); i <= last && i < stored; ++i) {
+    size_t used = count;
+    for (int i = extraFrom; i <= last && i < stored; ++i) {
         if (shift < 0 && i >= n + shift)
             continue;
         const std::optional<int> at = BarX(view, times, timesN, n, period, i);
         if (!at)
             break;
         const int x = *at;
-        points.emplace_back(x, view->PriceToY(series[i]));
+        points[used++] = QPoint(x, view->PriceToY(series[i]));
     }
-    if (points.empty())
+    if (used == 0)
         return;
     dc.SelectPen(linePen);
-    dc.LineThrough(points);
+    dc.LineThrough(std::span<const QPoint>(points, used));
 }
 
 void CIndicator::DrawPointMarkers(Gdi& dc, const float* series, CChartObjectView* view, COLORREF colour)

@@ -90,9 +90,6 @@ protected:
 private:
     int m_barCount = 0;
     int m_period = 0;
-    // A plain line's points while it is drawn, kept for the next paint.
-    std::vector<QPoint> m_linePoints;
-    std::vector<float> m_lineX;
 };
 
 } // namespace kh

@@ -226,12 +226,12 @@ float CChartObjectView::TimeToXEx(FILETIME, int period, int n) const
 
 int CChartObjectView::PriceToY(float value) const { return m_scale ? m_scale->ValueToY(value) : 0; }
 
-void CChartObjectView::TimesToX(std::span<const FILETIME> times, int period, float* x) const
+const float* CChartObjectView::TimesToX(std::span<const FILETIME> times, int period, float* x) const
 {
     if (m_chart)
-        m_chart->TimesToBarCentreX(times, period, x);
-    else
-        std::fill_n(x, times.size(), 0.f);
+        return m_chart->TimesToBarCentreX(times, period, x);
+    std::fill_n(x, times.size(), 0.f);
+    return x;
 }
 
 void CChartObjectView::PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const

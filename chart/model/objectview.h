@@ -89,8 +89,8 @@ public:
     float TimeToX(FILETIME time, int period) const;
     float TimeToXEx(FILETIME time, int period, int n) const;
     int PriceToY(float value) const;
-    // TimeToX of each time into `x`, in one call.
-    void TimesToX(std::span<const FILETIME> times, int period, float* x) const;
+    // TimeToX of each time, in one call: into `x`, or where the chart keeps them (returned).
+    const float* TimesToX(std::span<const FILETIME> times, int period, float* x) const;
     // The points (x[i], PriceToY(values[i])), each x bounded by BoundedInt.
     void PricesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
     float PriceToYf(float value) const;

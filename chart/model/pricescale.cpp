@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <QIODevice>
@@ -197,6 +198,33 @@ LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimu
     return {pixelsPerUnit * zoom, double(bottom), minimum, offset, shift, bottom};
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The SSE2 loop's points four at a time, the y's in one register of four doubles: the same
+// operations in the same order (no fused multiply-add), so the same pixels to the bit.
+[[gnu::target("avx2")]] size_t PointsAvx2(const LinearTerms& t, const float* values, size_t n, const float* x, QPoint* points)
+{
+    const __m128 xHigh = _mm_set1_ps(16'777'216.0f), xLow = _mm_set1_ps(-16'777'216.0f);
+    const __m256d k = _mm256_set1_pd(t.k), bottom = _mm256_set1_pd(t.bottom), minimum = _mm256_set1_pd(t.minimum);
+    const __m256d offset = _mm256_set1_pd(t.offset), shift = _mm256_set1_pd(t.shift);
+    const __m256d high = _mm256_set1_pd(double(kPixelLimit)), low = _mm256_set1_pd(double(-kPixelLimit));
+    const __m256d undefined = _mm256_set1_pd(double(t.undefined));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 xs = _mm_loadu_ps(x + i);
+        const __m128 nan = _mm_cmpunord_ps(xs, xs);
+        const __m128i xi = _mm_andnot_si128(_mm_castps_si128(nan), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(xs, xLow), xHigh)));
+        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(values + i));
+        const __m256d at = _mm256_sub_pd(_mm256_add_pd(_mm256_sub_pd(bottom, _mm256_mul_pd(_mm256_sub_pd(v, minimum), k)), offset), shift);
+        // NaN lanes take the bottom, as ToPixel gives; any int is exact as a double.
+        const __m256d bounded = _mm256_min_pd(_mm256_max_pd(at, low), high);
+        const __m128i yi = _mm256_cvttpd_epi32(_mm256_blendv_pd(bounded, undefined, _mm256_cmp_pd(at, at, _CMP_UNORD_Q)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i), _mm_unpacklo_epi32(xi, yi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(points + i + 2), _mm_unpackhi_epi32(xi, yi));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const
@@ -210,13 +238,17 @@ void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, 
     // One pass that writes each point whole: a series line's points cost more placed in turns
     // (x, then y, then the two put together) than its pixels.
     const LinearTerms t = TermsOf(r->m_pixelsPerUnit, r->m_zoom, r->m_rect.bottom, r->m_minimum, r->m_offset, r->m_verticalShift);
-    ClearVectorUpperHalves();
     size_t i = 0;
-#if defined(__SSE2__)
     static_assert(sizeof(QPoint) == 2 * sizeof(int));
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (UseAvx2())
+        i = PointsAvx2(t, values.data(), values.size(), x, points);
+#endif
+    ClearVectorUpperHalves();
+#if defined(__SSE2__)
     const LinearTerms::Wide w = t.Widened();
     const __m128 xHigh = _mm_set1_ps(16'777'216.0f), xLow = _mm_set1_ps(-16'777'216.0f);
-    for (; i + 4 <= values.size(); i += 4) {
+    for (; i + 4 <= values.size(); i += 4) {  // what the wider loop left: all of it on a plain path
         const __m128 xs = _mm_loadu_ps(x + i);
         const __m128 nan = _mm_cmpunord_ps(xs, xs);
         const __m128i xi = _mm_andnot_si128(_mm_castps_si128(nan), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(xs, xLow), xHigh)));

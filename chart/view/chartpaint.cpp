@@ -695,13 +695,11 @@ void CChartView::PaintObjectViews(Gdi& dc)
     m_textRoom.PlaceLabels(dc, PaneOwners(m_s.views));
 }
 
-void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
+const float* CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const
 {
     sPlacedTimes& p = m_placed;
-    if (p.on && p.valid && p.times == times.data() && p.count == times.size() && p.period == period) {
-        std::copy(p.x.begin(), p.x.end(), x);
-        return;
-    }
+    if (p.on && p.valid && p.times == times.data() && p.count == times.size() && p.period == period)
+        return p.x.data();
     m_axis.TimesToBarCentreX(times, period, x);
     if (p.on) {
         p.x.assign(x, x + times.size());
@@ -710,6 +708,7 @@ void CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, 
         p.period = period;
         p.valid = true;
     }
+    return x;
 }
 
 void CChartView::PaintIndicatorsInfo(Gdi& dc, QImage& image)

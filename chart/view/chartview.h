@@ -104,7 +104,7 @@ public:
 
     // --- IChartWindow
     float TimeToBarCentreX(FILETIME time, int period) const override { return m_axis.TimeToBarCentreX(time, period); }
-    void TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const override;
+    const float* TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const override;
     float BarToXForPeriod(int period, int n) const override { return m_axis.BarToXForPeriod(period, n); }
     float GetPixelsPerMinute() const override { return float(m_axis.PixelsPerMinute()); }
     int XToBarIndex(int x) const override { return m_axis.XToBar(x); }

@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "chart/model/charthost.h"
@@ -18,6 +19,7 @@
 #include "chart/model/level.h"
 #include "chart/model/objectview.h"
 #include "core/kit/helpers.h"
+#include "core/kit/vectorstate.h"
 
 namespace kh {
 
@@ -38,17 +40,49 @@ void FiniteRangeInTurn(const float* v, size_t n, float& lo, float& hi)
     lo = l;
 }
 
-// The same, four values at a time where the processor has the instructions. Values that compare
-// equal are the same value but for +0 and -0, of which the turn keeps the first: a range that
-// ends on a zero, or starts from NaN, is taken in turn again.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The four-lane loop below in eight lanes, each lane's extreme folded into `hi` and `lo` in
+// turn; how many values it took.
+[[gnu::target("avx2")]] size_t FiniteRangeAvx2(const float* v, size_t n, float& lo, float& hi)
+{
+    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 h = _mm256_set1_ps(hi), l = _mm256_set1_ps(lo);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_loadu_ps(v + i);
+        const __m256 finite = _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ);
+        h = _mm256_blendv_ps(h, x, _mm256_and_ps(finite, _mm256_cmp_ps(h, x, _CMP_LT_OQ)));
+        l = _mm256_blendv_ps(l, x, _mm256_and_ps(finite, _mm256_cmp_ps(x, l, _CMP_LT_OQ)));
+    }
+    float hs[8], ls[8];
+    _mm256_storeu_ps(hs, h);
+    _mm256_storeu_ps(ls, l);
+    for (int k = 0; k < 8; ++k) {
+        hi = hi < hs[k] ? hs[k] : hi;
+        lo = ls[k] < lo ? ls[k] : lo;
+    }
+    return i;
+}
+#endif
+
+// The same, four values at a time where the processor has the instructions (eight with AVX2).
+// Values that compare equal are the same value but for +0 and -0, of which the turn keeps the
+// first: a range that ends on a zero, or starts from NaN, is taken in turn again.
 void FiniteRange(const float* v, size_t n, float& lo, float& hi)
 {
 #if defined(__SSE2__)
     if (n >= 16 && hi == hi && lo == lo) {
+        float rh = hi, rl = lo;
+        size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (UseAvx2())
+            i = FiniteRangeAvx2(v, n, rl, rh);
+#endif
+        ClearVectorUpperHalves();
         const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 h = _mm_set1_ps(hi), l = _mm_set1_ps(lo);
-        size_t i = 0;
+        __m128 h = _mm_set1_ps(rh), l = _mm_set1_ps(rl);
         for (; i + 4 <= n; i += 4) {
             const __m128 x = _mm_loadu_ps(v + i);
             const __m128 finite = _mm_cmple_ps(_mm_and_ps(x, magnitude), largest);
@@ -61,7 +95,6 @@ void FiniteRange(const float* v, size_t n, float& lo, float& hi)
         _mm_storeu_ps(hs, h);
         _mm_storeu_ps(ls, l);
         // Each lane holds its values' extreme or the start.
-        float rh = hi, rl = lo;
         for (int k = 0; k < 4; ++k) {
             rh = rh < hs[k] ? hs[k] : rh;
             rl = ls[k] < rl ? ls[k] : rl;

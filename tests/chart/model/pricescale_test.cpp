@@ -153,6 +153,41 @@ TEST(PriceScale, LinearMappingRoundTrips)
     }
 }
 
+// A line's points placed in one call are where each of its values placed alone goes, whatever
+// loop (vector body or tail) takes the value: NaN, infinities and values far off the pane
+// included, on linear, shifted and logarithmic scales.
+TEST(PriceScale, PointsOfALineAreWhereEachValueGoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values, xs;
+    for (int i = 0; i < 203; ++i) {
+        values.push_back(1.236f + 0.0031f * std::sin(float(i) * 0.37f));
+        xs.push_back(float(i) * 1.5f + 0.25f);
+    }
+    values[5] = nan, values[6] = inf, values[7] = -inf, values[50] = 3e38f, values[51] = -3e38f;
+    values[100] = 1e-30f, values[101] = -0.f, values[202] = 1e9f;
+    xs[9] = nan, xs[10] = 1e30f, xs[11] = -1e30f, xs[201] = -3.75f;
+    auto linear = Scale(4, 1.2345f, 1.2398f), shifted = Scale(4, 1.2345f, 1.2398f);
+    shifted->SetVerticalShift(45);
+    CPriceScale log(4, nullptr);
+    log.SetRect({0, 0, 300, 408});
+    log.ToggleLogarithmic();
+    Feed(log, 1.2345f, 1.2398f);
+    const struct {
+        const char* name;
+        const CPriceScale* scale;
+    } scales[] = {{"linear", linear.get()}, {"shifted", shifted.get()}, {"logarithmic", &log}};
+    for (const auto& sc : scales)
+        for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), size_t(13), values.size()}) {
+            SCOPED_TRACE(testing::Message() << sc.name << ", " << n << " values");
+            std::vector<QPoint> points(n + 1, QPoint(-7, -7));
+            sc.scale->ValuesToPoints(std::span<const float>(values.data(), n), xs.data(), points.data());
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(points[i], QPoint(BoundedInt(xs[i]), sc.scale->ValueToY(values[i]))) << "value " << i;
+            EXPECT_EQ(points[n], QPoint(-7, -7));  // nothing written past the line
+        }
+}
+
 TEST(PriceScale, LogMappingRoundTrips)
 {
     CPriceScale s(2, nullptr);

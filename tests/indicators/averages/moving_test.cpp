@@ -133,7 +133,12 @@ TEST_F(MovingTest, RangeOfManyBarsIsTheFiniteValuesTakenInTurn)
     mixed[3] = nan, mixed[9] = inf, mixed[17] = -inf, mixed[30] = 3e38f, mixed[31] = -3e38f;
     std::vector<float> zeros(40, -1.f);
     zeros[5] = -0.f, zeros[22] = 0.f, zeros[26] = -0.f, zeros[11] = nan;
-    for (const std::vector<float>& closes : {mixed, zeros}) {
+    // Past the widest vector loop's blocks: the extremes in the narrower loop and the tail.
+    std::vector<float> ragged(45);
+    for (size_t i = 0; i < ragged.size(); ++i)
+        ragged[i] = float(int(i * 5 % 9) - 4);
+    ragged[42] = -6.5f, ragged[44] = 7.25f, ragged[43] = nan;
+    for (const std::vector<float>& closes : {mixed, zeros, ragged}) {
         Bars(closes);
         CMoving ma(host);
         Attach(ma);
