@@ -30,14 +30,19 @@ QIcon CCachedStandardIcons::standardIcon(StandardPixmap icon, const QStyleOption
     return it->second;
 }
 
+void UseStandInFaces()
+{
+    // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
+    // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
 void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("KavelHalvora"));
     QApplication::setWindowIcon(icons::Program());
     QApplication::setStyle(new CCachedStandardIcons(QApplication::style()->name()));
-    // The chart's price strip is sized for a narrow face: fontconfig's usual stand-in for
-    // "Segoe UI" is much wider and cuts prices off at the left; Liberation Sans keeps its width.
-    QFont::insertSubstitutions(QStringLiteral("Segoe UI"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    UseStandInFaces();
     // Settings are written in batches, shortly after a change and at the end.
     reg::Store::Instance().SetWriteDelay(200);
 }

@@ -20,6 +20,8 @@ private:
     mutable std::map<int, QIcon> m_icons;
 };
 
+// The faces that stand in for the Windows faces the program names; before any font is made.
+void UseStandInFaces();
 // Name, icon, fonts, the cached standard icons and the settings' write delay.
 void SetUpApplication();
 

@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kh {
@@ -228,6 +230,27 @@ CDemoAccountInfoDlg::CDemoAccountInfoDlg(const sDemoAccount& account, QWidget* p
 
 // ---------------------------------------------------------------- update information
 
+namespace {
+
+// The width of the update text: each line whole up to a measure of 60 average characters (a
+// longer one wraps), and never narrower than the box's caption needs in a title bar, beside the
+// window's icon and buttons. A label that wraps would else take a quarter of its measure and
+// leave the caption cut.
+int UpdateTextWidth(const QLabel& text, const QString& caption, const QMargins& margins)
+{
+    const QFontMetrics fm(text.font());
+    int longest = 0;
+    for (const QString& line : text.text().split(u'\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line.trimmed()));
+    QFont bold = text.font();
+    bold.setBold(true);
+    const int bar = text.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &text);
+    const int title = QFontMetrics(bold).horizontalAdvance(caption) + 5 * bar - margins.left() - margins.right();
+    return std::max(std::min(longest, 60 * fm.averageCharWidth()), title);
+}
+
+} // namespace
+
 CUpdateInfoDlg::CUpdateInfoDlg(const QString& text, QWidget* parent) : QDialog(parent)
 {
     using res::IDD_UPDATE_INFO;
@@ -237,7 +260,10 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& text, QWidget* parent) : QDialog(p
     Name(info, 1084);
     info->setTextFormat(Qt::PlainText);
     info->setWordWrap(true);
+    info->setMinimumWidth(UpdateTextWidth(*info, windowTitle(), top->contentsMargins()));
     top->addWidget(info);
+    // A box of fixed layout: it keeps the size its title and text need.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     auto* now = Button(this, IDD_UPDATE_INFO, 1);
     now->setDefault(true);
     auto* cancel = Button(this, IDD_UPDATE_INFO, 2);

@@ -229,6 +229,11 @@ LinearTerms TermsOf(double pixelsPerUnit, double zoom, int bottom, double minimu
 
 void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const
 {
+    ValuesToPoints(values, x, points, UseAvx2() ? eVectorCap::Avx2 : eVectorCap::Plain);
+}
+
+void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, QPoint* points, eVectorCap width) const
+{
     const CPriceScale* r = GetRoot();
     if (r->m_logarithmic) {
         for (size_t i = 0; i < values.size(); ++i)
@@ -241,7 +246,7 @@ void CPriceScale::ValuesToPoints(std::span<const float> values, const float* x, 
     size_t i = 0;
     static_assert(sizeof(QPoint) == 2 * sizeof(int));
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (UseAvx2())
+    if (width != eVectorCap::Plain && ProcessorVectorUnits().avx2)
         i = PointsAvx2(t, values.data(), values.size(), x, points);
 #endif
     ClearVectorUpperHalves();

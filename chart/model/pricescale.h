@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "chart/model/gdi.h"
+#include "core/kit/vectorwidth.h"
 
 class QIODevice;
 
@@ -62,6 +63,8 @@ public:
     // The point (x[i], ValueToY(values[i])) of each value, x[i] bounded to an int as BoundedInt
     // does: a series line's points in one pass.
     void ValuesToPoints(std::span<const float> values, const float* x, QPoint* points) const;
+    // The same on the vector path of `width` at most; every width places the same points.
+    void ValuesToPoints(std::span<const float> values, const float* x, QPoint* points, eVectorCap width) const;
     float ValueToYF(double value) const;
     float YToValue(int y) const;
     CPriceScale* GetRoot();

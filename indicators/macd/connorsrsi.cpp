@@ -23,15 +23,23 @@ constexpr sDefaultLevel kConnorsLevels[] = {{80.0, 1.0f, 2, 0xC80000}, {50.0, 1.
 using Quad = FloatLanes<4>;
 using QuadMask = IntLanes<4>;
 
-// The streak of each bar, `pairs` holding the series and the streak side by side
-// ({x[i], q[i]} at 2i): 0 before bar max(streakLength, 1), then the bar's direction times the
-// run of bars in it, the run kept by a mask (a branch on the data would miss about half the time).
-void StreakPairs(const float* x, size_t n, int streakLength, float* pairs)
-{
+// The streak of bars [from, to), `pairs` holding the series and the streak side by side
+// ({x[i], q[i]} at 2(i - from)): 0 before bar max(streakLength, 1), then the bar's direction
+// times the run of bars in it, the run kept by a mask (a branch on the data would miss about half
+// the time). The run and its direction carry from one call to the next.
+struct sStreak {
     int run = 0, last = 0;
-    pairs[0] = x[0];
-    pairs[1] = 0.0f;
-    for (size_t i = 1; i < n; ++i) {
+};
+void StreakPairs(const float* x, size_t from, size_t to, int streakLength, sStreak& streak, float* pairs)
+{
+    int run = streak.run, last = streak.last;
+    size_t i = from;
+    if (i == 0 && i < to) {
+        pairs[0] = x[0];
+        pairs[1] = 0.0f;
+        ++i;
+    }
+    for (; i < to; ++i) {
         const float c = x[i], p = x[i - 1];
         float q = 0.0f;
         if (i >= size_t(streakLength)) {
@@ -40,38 +48,38 @@ void StreakPairs(const float* x, size_t n, int streakLength, float* pairs)
             last = direction;
             q = float(direction * run);
         }
-        pairs[2 * i] = c;
-        pairs[2 * i + 1] = q;
+        pairs[2 * (i - from)] = c;
+        pairs[2 * (i - from) + 1] = q;
     }
+    streak = {run, last};
 }
 
 // The rise and fall of the series' RSI and of the streak's, bar by bar, as {rise, fall, streak
 // rise, streak fall} at parts[4i]; bar 0 has no RSI: 0, which a rise of 0 over a fall of 1 gives.
+// The bars go by in chunks: `first` is the bar at parts[0], and `pairs` starts with the bar
+// before it.
 struct sRsiChain {
-    const float* pairs;
-    float* parts;
-    size_t n;
+    const float* pairs = nullptr;
+    float* parts = nullptr;
+    size_t first = 0, n;
     Quad keep, length;
     Quad carried = {0.0f, 0.00001f, 0.0f, 0.00001f};
 
-    sRsiChain(const float* pairs, float* parts, size_t n, int rsiLength, int streakLength)
-        : pairs(pairs), parts(parts), n(n)
+    sRsiChain(size_t n, int rsiLength, int streakLength) : n(n)
     {
         const float l1 = float(rsiLength), l2 = float(streakLength);
         keep = Quad{l1 - 1.0f, l1 - 1.0f, l2 - 1.0f, l2 - 1.0f};
         length = Quad{l1, l1, l2, l2};
-        const Quad first = {0.0f, 1.0f, 0.0f, 1.0f};
-        std::memcpy(parts, &first, sizeof first);
     }
 
-    // Bar i, after bar i - 1; bar 0 and bars past the last are left.
+    // Bar first + i, after the bar before; bar 0 and bars past the last are left.
     [[gnu::always_inline]] void Step(size_t i)
     {
-        if (i - 1 >= n - 1)
+        if (first + i - 1 >= n - 1)
             return;
         // {previous, previous streak, value, streak}.
         Quad w;
-        std::memcpy(&w, pairs + 2 * (i - 1), sizeof w);
+        std::memcpy(&w, pairs + 2 * i, sizeof w);
         const Quad now = __builtin_shufflevector(w, w, 2, 0, 3, 1), before = __builtin_shufflevector(w, w, 0, 2, 1, 3);
         // The rising lanes take the value that rose, the falling ones the one it fell from.
         const QuadMask falls = {0, -1, 0, -1};
@@ -90,6 +98,9 @@ struct sRsiChain {
 // what the build's SSE2 holds; where the processor has AVX2 or AVX-512 the same loop runs with
 // vectors of eight or sixteen, a half or a quarter of the instructions per bar.
 constexpr size_t kRankVectors = 4, kRankBlock = 16 * kRankVectors;
+// Bars a chunk: a whole number of the widest blocks, so that only the last chunk has a block
+// reaching past its bars.
+constexpr size_t kConnorsChunk = 32 * kRankBlock;
 
 // The counts of bars 0..n-1: `window` holds the change ending at bar k at [len - 1 + k], NaN
 // before bar 0 and for a block past the last bar; `running` and `count` reach a block past it.
@@ -165,6 +176,54 @@ void RankAll(const float* running, const float* window, float* count, size_t n, 
     RankBlocks4(running, window, count, n, len, chain);
 }
 
+// The change of bars [from, to) (from ≥ 1) against the bar before, 0 where that was 0, a vector
+// of bars at a time: the division divides by 1 where the change is not taken.
+template <size_t kLanes>
+[[gnu::always_inline]] inline void ChangesOver(const float* x, size_t from, size_t to, float* change)
+{
+    using Lanes = FloatLanes<kLanes>;
+    using Mask = IntLanes<kLanes>;
+    size_t k = from;
+    for (; k + kLanes <= to; k += kLanes) {
+        Lanes b, c;
+        std::memcpy(&b, x + k - 1, sizeof b);
+        std::memcpy(&c, x + k, sizeof c);
+        const Mask taken = b != 0.0f;
+        const Lanes one = Lanes{} + 1.0f;
+        const Lanes by = Lanes((taken & Mask(b)) | (~taken & Mask(one)));
+        const Lanes q = Lanes(taken & Mask((c - b) / by));
+        std::memcpy(change + k, &q, sizeof q);
+    }
+    for (; k < to; ++k) {
+        const float b = x[k - 1], by = b != 0.0f ? b : 1.0f;
+        change[k] = b != 0.0f ? (x[k] - b) / by : 0.0f;
+    }
+}
+
+void ChangesOver4(const float* x, size_t from, size_t to, float* change) { ChangesOver<4>(x, from, to, change); }
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void ChangesOver8(const float* x, size_t from, size_t to, float* change)
+{
+    ChangesOver<8>(x, from, to, change);
+}
+[[gnu::target("avx512f")]] void ChangesOver16(const float* x, size_t from, size_t to, float* change)
+{
+    ChangesOver<16>(x, from, to, change);
+}
+#endif
+
+using ChangesOverFn = void (*)(const float*, size_t, size_t, float*);
+ChangesOverFn ChangesOverFor(eVectorCap width)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width == eVectorCap::Avx512 && ProcessorVectorUnits().avx512f)
+        return ChangesOver16;
+    if (width != eVectorCap::Plain && ProcessorVectorUnits().avx2)
+        return ChangesOver8;
+#endif
+    return ChangesOver4;
+}
+
 // 100 − 100 / (rise / fall + 1) of four bars; with no fall at all (length 1, a long rise) 100
 // when something rose and 0 when nothing moved.
 Quad RsiOf(Quad r, Quad f)
@@ -196,46 +255,58 @@ void CalcConnorsRSI(FloatIn x, FloatOut out, int rsiLength, int streakLength, in
     const auto window = std::make_unique_for_overwrite<float[]>(len - 1 + n + kRankBlock);
     std::fill_n(window.get(), len - 1, nan);
     std::fill_n(window.get() + len - 1 + n, kRankBlock, nan);
-    // Eight lines, each a block past the last bar (0 there): the running change, the counts, the
-    // series and streak side by side (two), the RSIs' parts side by side (four).
-    const size_t stride = n + kRankBlock;
-    const auto store = std::make_unique_for_overwrite<float[]>(8 * stride);
-    float* running = store.get();
+    float* change = window.get() + (len - 1);
+    // The other lines are a chunk's: they stay in the cache from the pass that writes them to
+    // the one that reads them (the whole series' lines took megabytes). Each reaches a block past
+    // the chunk: the running change, the counts, the series and streak side by side from the bar
+    // before the chunk (two), the RSIs' parts side by side (four).
+    const size_t stride = kConnorsChunk + kRankBlock;
+    std::vector<float> store(8 * stride + 2, 0.0f);
+    float* running = store.data();
     float* count = running + stride;
     float* pairs = count + stride;
-    float* parts = pairs + 2 * stride;
-    std::fill_n(running + n, kRankBlock, 0.0f);
-    std::fill_n(count + n, kRankBlock, 0.0f);
-    std::fill_n(parts + 4 * n, 4 * kRankBlock, 0.0f);
-    float* change = window.get() + (len - 1);
-    change[0] = 0.0f;
-    for (size_t k = 1; k < n; ++k) {
-        // Divides by 1 where the change is not taken, so the loop runs in vector registers.
-        const float b = x[k - 1], by = b != 0.0f ? b : 1.0f;
-        change[k] = b != 0.0f ? (x[k] - b) / by : 0.0f;
-    }
-    // Where the previous value is 0 the running change keeps its last value.
-    std::copy_n(change, n, running);
-    for (size_t i = 1; i < n; ++i)
-        if (x[i - 1] == 0.0f)
-            running[i] = running[i - 1];
-    StreakPairs(x.data(), n, streakLength, pairs);
-    sRsiChain chain(pairs, parts, n, rsiLength, streakLength);
-    RankAll(running, window.get(), count, n, len, chain, width);
+    float* parts = pairs + 2 * stride + 2;
+    sStreak streak;
+    sRsiChain chain(n, rsiLength, streakLength);
+    const ChangesOverFn changesOver = ChangesOverFor(width);
+    const Quad firstParts = {0.0f, 1.0f, 0.0f, 1.0f};
     const float rankLengthF = float(rankLength);
-    for (size_t i = 0; i < n; i += 4) {
-        // Four bars' parts turned into one vector of each part.
-        Quad b[4];
-        std::memcpy(b, parts + 4 * i, sizeof b);
-        const Quad t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
-        const Quad t2 = __builtin_shufflevector(b[0], b[1], 2, 6, 3, 7), t3 = __builtin_shufflevector(b[2], b[3], 2, 6, 3, 7);
-        const Quad rise1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), fall1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-        const Quad rise2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), fall2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
-        Quad counted;
-        std::memcpy(&counted, count + i, sizeof counted);
-        const Quad all = (RsiOf(rise2, fall2) + RsiOf(rise1, fall1) + counted / rankLengthF * 100.0f) / 3.0f;
-        for (size_t t = 0; t < 4 && i + t < n; ++t)
-            out[i + t] = all[t];
+    float lastRunning = 0.0f;
+    for (size_t from = 0; from < n; from += kConnorsChunk) {
+        const size_t bars = std::min(kConnorsChunk, n - from), to = from + bars;
+        if (from == 0)
+            change[0] = 0.0f;
+        changesOver(x.data(), std::max<size_t>(from, 1), to, change);
+        // Where the previous value is 0 the running change keeps its last value.
+        float r = lastRunning;
+        for (size_t k = from; k < to; ++k) {
+            r = k > 0 && x[k - 1] == 0.0f ? r : change[k];
+            running[k - from] = r;
+        }
+        lastRunning = r;
+        if (from > 0)
+            std::copy_n(pairs + 2 * kConnorsChunk, 2, pairs);
+        StreakPairs(x.data(), from, to, streakLength, streak, pairs + 2);
+        chain.pairs = pairs;
+        chain.parts = parts;
+        chain.first = from;
+        if (from == 0)
+            std::memcpy(parts, &firstParts, sizeof firstParts);
+        RankAll(running, window.get() + from, count, bars, len, chain, width);
+        for (size_t i = 0; i < bars; i += 4) {
+            // Four bars' parts turned into one vector of each part.
+            Quad b[4];
+            std::memcpy(b, parts + 4 * i, sizeof b);
+            const Quad t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
+            const Quad t2 = __builtin_shufflevector(b[0], b[1], 2, 6, 3, 7), t3 = __builtin_shufflevector(b[2], b[3], 2, 6, 3, 7);
+            const Quad rise1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5), fall1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+            const Quad rise2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5), fall2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+            Quad counted;
+            std::memcpy(&counted, count + i, sizeof counted);
+            const Quad all = (RsiOf(rise2, fall2) + RsiOf(rise1, fall1) + counted / rankLengthF * 100.0f) / 3.0f;
+            for (size_t t = 0; t < 4 && i + t < bars; ++t)
+                out[from + i + t] = all[t];
+        }
     }
 }
 

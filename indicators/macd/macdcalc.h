@@ -7,6 +7,7 @@
 
 #include "chart/model/kernels.h"
 #include "chart/model/paramfix.h"
+#include "core/kit/vectorwidth.h"
 
 namespace kh {
 
@@ -17,6 +18,9 @@ namespace kh {
 // signal = (1 − 2/(G + 1))·signal[i − 1] + 2·line[i]/(G + 1). All in f32. Another type, or a
 // period below 1, writes nothing.
 void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow, int signalLength, int type);
+// The same on the vector path of `width` at most; every width gives the same bits.
+void CalcMACDLines(FloatIn x, FloatOut line, FloatOut signal, int fast, int slow, int signalLength, int type,
+                   eVectorCap width);
 
 // The same, and difference = line − signal on every bar the three outputs hold.
 void CalcMACDLinesAndDifference(FloatIn x, FloatOut line, FloatOut signal, FloatOut difference, int fast, int slow,

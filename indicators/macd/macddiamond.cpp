@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <emmintrin.h>
 
 #include "chart/model/kinds.h"
 #include "chart/model/signal.h"
@@ -22,26 +23,25 @@ constexpr sOutputLine kMACDDiamondOutputs[] = {
 };
 constexpr sDefaultLevel kMACDDiamondLevels[] = {{0.0, 1.0f, 2, 0x323232}};
 
-// One side's run of differences beyond 0 and the extreme of 0 and the run's values.
-struct sRun {
-    int64_t length = 0;
-    double extreme = 0;
-};
+// The buy side and the sell side run side by side in the two lanes of one register, the sell
+// side on the negated differences (and bands) so that both keep a minimum and compare the same
+// way: negation is exact, so every comparison decides as it would on the values themselves.
+// The sides' states are masks, selected without branches: the differences change sign about
+// every other run of bars and a branch on that missed often.
+using Pair = __m128d;
+using PairMask = __m128i;
 
-// Moves the run to bar i: reset, grown by d[i], or (neither) slid one bar on at its length.
-void StepRun(sRun& r, std::span<const float> d, size_t i, bool reset, bool grow, bool low)
+Pair Masked(Pair v, PairMask keep) { return _mm_and_pd(v, _mm_castsi128_pd(keep)); }
+PairMask Mask(Pair compared) { return _mm_castpd_si128(compared); }
+
+// The extreme of 0 and d[i + 1 - length .. i] (minimum if `low`, else maximum), the window read
+// again: a run that neither grew nor was reset slides one bar on at its length.
+double SlidExtreme(std::span<const float> d, size_t i, int64_t length, bool low)
 {
-    auto pick = [low](double a, double b) { return low ? std::min(a, b) : std::max(a, b); };
-    if (reset) {
-        r = {};
-    } else if (grow) {
-        ++r.length;
-        r.extreme = pick(r.extreme, d[i]);
-    } else if (r.length > 0) {
-        r.extreme = 0;
-        for (size_t j = i + 1 - size_t(r.length); j <= i; ++j)
-            r.extreme = pick(r.extreme, d[j]);
-    }
+    double extreme = 0;
+    for (size_t j = i + 1 - size_t(length); j <= i; ++j)
+        extreme = low ? std::min(extreme, double(d[j])) : std::max(extreme, double(d[j]));
+    return extreme;
 }
 } // namespace
 
@@ -68,28 +68,53 @@ void CalcMACDDiamondSignals(std::span<const float> d, std::span<float> buy, std:
     const size_t n = std::min({d.size(), buy.size(), sell.size()});
     if (n == 0)
         return;
-    sRun down, up;
-    bool buyArmed = false, buyDone = false, sellArmed = false, sellDone = false;
     buy[0] = sell[0] = 0.0f;
+    // Lane 0 the buy side on d, lane 1 the sell side on −d. A run resets where the value is
+    // beyond the noise band's far side, grows where it is below 0 and keeps the minimum of 0
+    // and its values; a side arms where the minimum is below the noise and the value came back
+    // up from it by the trip.
+    const Pair noise = _mm_set_pd(-b.noiseUp, b.noiseDown), trip = _mm_set_pd(-b.tripUp, b.tripDown);
+    const Pair zero = _mm_setzero_pd();
+    const PairMask none = _mm_setzero_si128(), one = _mm_set1_epi64x(1);
+    Pair extreme = zero;
+    PairMask length = none, armed = none, done = none;
     for (size_t i = 1; i < n; ++i) {
         const double di = d[i];
-        StepRun(down, d, i, di > b.noiseDown, di < 0, true);
-        StepRun(up, d, i, di < b.noiseUp, di > 0, false);
-        if (i > 2 && down.extreme - di <= b.tripDown && down.extreme < b.noiseDown)
-            buyArmed = true;
-        buy[i] = buyArmed && !buyDone ? 1.0f : 0.0f;
-        buyDone = buyDone || buyArmed;
-        if (i > 5 && di > d[i - 5]) {
-            buyDone = buyArmed = false;
-            down = {};
+        const Pair v = _mm_set_pd(-di, di);
+        const PairMask reset = Mask(_mm_cmpgt_pd(v, noise)), grow = Mask(_mm_cmplt_pd(v, zero));
+        // (v < e) ? v : e, as the minimum was always taken; 0 where the run does not grow.
+        extreme = _mm_andnot_pd(_mm_castsi128_pd(reset), _mm_min_pd(Masked(v, grow), extreme));
+        const PairMask grown = _mm_sub_epi64(length, grow);
+        length = _mm_andnot_si128(reset, grown);
+        // Neither reset nor grown: a run there slides on (never with the built-in bands).
+        if (_mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(reset, grow))) != 3) [[unlikely]] {
+            alignas(16) double e[2];
+            alignas(16) int64_t l[2], moved[2];
+            _mm_store_pd(e, extreme);
+            _mm_store_si128(reinterpret_cast<__m128i*>(l), length);
+            _mm_store_si128(reinterpret_cast<__m128i*>(moved), _mm_or_si128(reset, grow));
+            if (moved[0] == 0 && l[0] > 0)
+                e[0] = SlidExtreme(d, i, l[0], true);
+            if (moved[1] == 0 && l[1] > 0)
+                e[1] = -SlidExtreme(d, i, l[1], false);
+            extreme = _mm_load_pd(e);
         }
-        if (i > 2 && up.extreme - di >= b.tripUp && up.extreme > b.noiseUp)
-            sellArmed = true;
-        sell[i] = sellArmed && !sellDone ? 1.0f : 0.0f;
-        sellDone = sellDone || sellArmed;
-        if (i > 5 && di < d[i - 5]) {
-            sellDone = sellArmed = false;
-            up = {};
+        const PairMask counted = i > 2 ? _mm_set1_epi64x(-1) : none;
+        const PairMask arms = _mm_and_si128(
+            counted, _mm_and_si128(Mask(_mm_cmple_pd(_mm_sub_pd(extreme, v), trip)), Mask(_mm_cmplt_pd(extreme, noise))));
+        armed = _mm_or_si128(armed, arms);
+        const PairMask marks = _mm_and_si128(_mm_andnot_si128(done, armed), one);
+        buy[i] = float(_mm_cvtsi128_si64(marks));
+        sell[i] = float(_mm_cvtsi128_si64(_mm_unpackhi_epi64(marks, marks)));
+        done = _mm_or_si128(done, armed);
+        // Five bars on, a value past the one five bars before (up for the buy side) ends the side.
+        if (i > 5) {
+            const double d5 = d[i - 5];
+            const PairMask over = Mask(_mm_cmpgt_pd(v, _mm_set_pd(-d5, d5)));
+            armed = _mm_andnot_si128(over, armed);
+            done = _mm_andnot_si128(over, done);
+            length = _mm_andnot_si128(over, length);
+            extreme = _mm_andnot_pd(_mm_castsi128_pd(over), extreme);
         }
     }
 }

@@ -41,6 +41,12 @@ const sIndicatorDescriptor CCCI::kDescriptor = {
 void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
              std::span<const float> close, std::span<float> out, int length, bool modified)
 {
+    CalcCCI(x, high, low, close, out, length, modified, CCIWidthInUse());
+}
+
+void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
+             std::span<const float> close, std::span<float> out, int length, bool modified, eVectorCap width)
+{
     size_t n = std::min(x.size(), out.size());
     if (modified)
         n = std::min({n, high.size(), low.size(), close.size()});
@@ -53,7 +59,7 @@ void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<co
     const float divisor = float(length) / 0.015f;
     float* const o = out.data();
     auto run = [&](auto price) {
-        CCIBlocksOfThisProcessor(x, len, n, len, [o, divisor, price](size_t i, size_t count, const float* centre, const float* dev) {
+        CCIBlocksOfWidth(width, x, len, n, len, [o, divisor, price](size_t i, size_t count, const float* centre, const float* dev) {
             float p[kCCIMaxBlock], r[kCCIMaxBlock];
             for (size_t k = 0; k < count; ++k)
                 p[k] = price(i + k);

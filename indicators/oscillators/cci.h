@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/kit/vectorwidth.h"
 #include "indicators/oscillators/oscillatorbase.h"
 
 namespace kh {
@@ -28,6 +29,10 @@ static_assert(sizeof(sCCIAppearance) == 48);
 // and the deviation always follow `x`.
 void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
              std::span<const float> close, std::span<float> out, int length, bool modified);
+// The same on the vector path of `width` at most; every width gives the same bits.
+void CalcCCI(std::span<const float> x, std::span<const float> high, std::span<const float> low,
+             std::span<const float> close, std::span<float> out, int length, bool modified,
+             eVectorCap width);
 
 class CCCI final : public COscillatorKind {
 public:

@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
+#include "core/kit/vectorlanes.h"
 #include "core/kit/vectorwidth.h"
 
 namespace kh {
@@ -37,14 +39,51 @@ template <size_t B>
             dev[k] += std::fabs(x[i + k - j] - centre[k]);
 }
 
-// finish(i, count, centre, dev) for the bars from `from` (at least len - 1) to n, B at a time.
-template <size_t B, class Finish>
+// The same for kVectors vectors of kLanes bars, written with explicit vectors so that the sums stay
+// in registers: the centres are read from memory by the subtractions (loads are cheap here, the
+// adders are what the windows wait on), which leaves registers for enough sums side by side to
+// cover the adders' latency.
+template <size_t kLanes, size_t kVectors>
+[[gnu::always_inline]] inline void CCIWindowLanes(const float* x, size_t i, size_t len, float* centre, float* dev)
+{
+    using Lanes = FloatLanes<kLanes>;
+    using Mask = IntLanes<kLanes>;
+    Lanes sum[kVectors] = {};
+    const float* at = x + i;
+    for (size_t j = 0; j < len; ++j, --at)
+        for (size_t v = 0; v < kVectors; ++v) {
+            Lanes w;
+            std::memcpy(&w, at + v * kLanes, sizeof w);
+            sum[v] += w;
+        }
+    alignas(64) Lanes c[kVectors];
+    for (size_t v = 0; v < kVectors; ++v) {
+        c[v] = sum[v] / float(len);
+        sum[v] = Lanes{};
+    }
+    const Mask magnitude = Mask{} + 0x7fffffff;
+    at = x + i;
+    for (size_t j = 0; j < len; ++j, --at)
+        for (size_t v = 0; v < kVectors; ++v) {
+            Lanes w;
+            std::memcpy(&w, at + v * kLanes, sizeof w);
+            sum[v] += Lanes(Mask(w - c[v]) & magnitude);
+        }
+    std::memcpy(centre, c, sizeof c);
+    std::memcpy(dev, sum, sizeof sum);
+}
+
+// finish(i, count, centre, dev) for the bars from `from` (at least len - 1) to n, kLanes ×
+// kVectors at a time.
+template <size_t kLanes, size_t kVectors, class Finish>
 [[gnu::always_inline]] inline void CCIBlocks(std::span<const float> x, size_t from, size_t n, size_t len, Finish& finish)
 {
+    constexpr size_t B = kLanes * kVectors;
+    static_assert(B <= kCCIMaxBlock);
     float centre[B], dev[B];
     size_t i = from;
     for (; i + B <= n; i += B) {
-        CCIWindows<B>(x, i, len, centre, dev);
+        CCIWindowLanes<kLanes, kVectors>(x.data(), i, len, centre, dev);
         finish(i, B, centre, dev);
     }
     for (; i < n; ++i) {
@@ -53,38 +92,42 @@ template <size_t B, class Finish>
     }
 }
 
-// Six registers of lanes in each build: enough sums side by side for the adders to be busy.
+// Eight registers of sums in each build: two adders of three cycles' latency are busy with six.
 template <class Finish>
 void CCIBlocksSse(std::span<const float> x, size_t from, size_t n, size_t len, Finish& finish)
 {
-    CCIBlocks<24>(x, from, n, len, finish);
+    CCIBlocks<4, 8>(x, from, n, len, finish);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 template <class Finish>
 __attribute__((target("avx"))) void CCIBlocksAvx(std::span<const float> x, size_t from, size_t n, size_t len, Finish& finish)
 {
-    CCIBlocks<48>(x, from, n, len, finish);
+    CCIBlocks<8, 8>(x, from, n, len, finish);
 }
 
 template <class Finish>
 __attribute__((target("avx512f"))) void CCIBlocksAvx512(std::span<const float> x, size_t from, size_t n, size_t len,
                                                         Finish& finish)
 {
-    CCIBlocks<96>(x, from, n, len, finish);
+    CCIBlocks<16, 6>(x, from, n, len, finish);
 }
 #endif
 
+// The blocks on the widest vectors `width` allows of those the processor has.
 template <class Finish>
-void CCIBlocksOfThisProcessor(std::span<const float> x, size_t from, size_t n, size_t len, Finish finish)
+void CCIBlocksOfWidth(eVectorCap width, std::span<const float> x, size_t from, size_t n, size_t len, Finish finish)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (UseAvx512())
+    if (width == eVectorCap::Avx512 && ProcessorVectorUnits().avx512f)
         return CCIBlocksAvx512(x, from, n, len, finish);
-    if (UseAvx())
+    if (width != eVectorCap::Plain && ProcessorVectorUnits().avx)
         return CCIBlocksAvx(x, from, n, len, finish);
 #endif
     CCIBlocksSse(x, from, n, len, finish);
 }
+
+// The width the run-time dispatches take (KH_VECTOR_WIDTH).
+inline eVectorCap CCIWidthInUse() { return UseAvx512() ? eVectorCap::Avx512 : UseAvx() ? eVectorCap::Avx2 : eVectorCap::Plain; }
 
 } // namespace kh

@@ -46,6 +46,11 @@ const sIndicatorDescriptor CSuperWoodiesCCI::kDescriptor = {
 
 void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)
 {
+    CalcWoodiesCCI(x, out, period, CCIWidthInUse());
+}
+
+void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period, eVectorCap width)
+{
     const size_t n = std::min(x.size(), out.size());
     const size_t len = size_t(std::max(period, 1));
     const float* const v = x.data();
@@ -67,7 +72,7 @@ void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period)
     if (n < len)
         return;
     const float terms = float(len);
-    CCIBlocksOfThisProcessor(x, len - 1, n, len, [v, o, terms](size_t i, size_t count, const float* centre, const float* dev) {
+    CCIBlocksOfWidth(width, x, len - 1, n, len, [v, o, terms](size_t i, size_t count, const float* centre, const float* dev) {
         float r[kCCIMaxBlock];
         for (size_t k = 0; k < count; ++k) {
             const float d = dev[k] / terms;

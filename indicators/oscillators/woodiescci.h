@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/kit/vectorwidth.h"
 #include "indicators/oscillators/oscillatorbase.h"
 
 namespace kh {
@@ -31,6 +32,8 @@ static_assert(sizeof(sWoodiesCCIAppearance) == 52);
 // CCI over a window of `period` bars, fewer at the start (0 and below: the bar alone); 0 where
 // the mean deviation is 0.
 void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period);
+// The same on the vector path of `width` at most; every width gives the same bits.
+void CalcWoodiesCCI(std::span<const float> x, std::span<float> out, int period, eVectorCap width);
 // Woodie's trend state of each bar from the CCI: -1, 0 or +1.
 void CalcWoodiesTrend(std::span<const float> cci, std::span<float> trend);
 

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 
@@ -69,6 +70,10 @@ CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
 {
     setObjectName(QString::number(res::ID_MDI_CLIENT));
     setViewMode(QMdiArea::SubWindowView);
+    // Windows that reach past the area (it shrank, or they were cascaded larger) stay within
+    // reach: scroll bars show while any does.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void CMdiClient::SetBackgroundBitmap(uint32_t id)
@@ -115,6 +120,41 @@ bool CMdiClient::viewportEvent(QEvent* e)
     return QMdiArea::viewportEvent(e);
 }
 
+QRect CMdiClient::ArrangedArea()
+{
+    // Arranged windows fit the area, so its scroll bars go: they are laid out in the whole of it,
+    // from its origin.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    return QRect(QPoint(0, 0), maximumViewportSize());
+}
+
+void CMdiClient::Cascade()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.isEmpty())
+        return;
+    // The area's own cascade gives each window the size it hints, which a chart leaves to its
+    // frame: a title bar alone.
+    const QRect area = ArrangedArea();
+    const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                                     style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    // Steps down a third of the area at most; further windows start again at the top.
+    const int steps = std::min(int(windows.size()), std::max(1, area.height() / (3 * step)) + 1);
+    const QSize size(area.width() - (steps - 1) * step, area.height() - (steps - 1) * step);
+    for (int i = 0; i < int(windows.size()); ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        const int at = (i % steps) * step;
+        window->setGeometry(QRect(QPoint(at, at), size.expandedTo(window->minimumSizeHint())));
+        window->raise();
+    }
+}
+
 void CMdiClient::Tile(bool horizontal)
 {
     QList<QMdiSubWindow*> windows;
@@ -123,7 +163,7 @@ void CMdiClient::Tile(bool horizontal)
             windows.push_back(w);
     if (windows.isEmpty())
         return;
-    const QRect area = viewport()->rect();
+    const QRect area = ArrangedArea();
     // A grid, as the system's MDI tiling lays it: sqrt(n) rows by n / rows columns (the other way
     // round when horizontal), filled column by column; the last column takes the windows left
     // over, the last window of a column and the last column the pixels left over. So four
@@ -145,32 +185,6 @@ void CMdiClient::Tile(bool horizontal)
                 window->showNormal();
             window->setGeometry(c * width, r * height, w, r == inColumn - 1 ? area.height() - r * height : height);
         }
-    }
-}
-
-void CMdiClient::Cascade()
-{
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : subWindowList(QMdiArea::StackingOrder))
-        if (w->isVisible() && !w->isMinimized())
-            windows.push_back(w);
-    if (windows.isEmpty())
-        return;
-    // As the system's MDI cascade: steps down a third of the area, then from the top again; every
-    // window the same size, whatever its contents would ask (a quote window asks for nothing).
-    const QSize area = viewport()->size();
-    const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) +
-                                     style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
-    const int steps = std::max(1, area.height() / (3 * step));
-    const QSize room(std::max(area.width() - steps * step, std::min(area.width(), 300)),
-                     std::max(area.height() - steps * step, std::min(area.height(), 200)));
-    for (int i = 0; i < int(windows.size()); ++i) {
-        QMdiSubWindow* window = windows[i];
-        if (window->isMaximized())
-            window->showNormal();
-        const int at = step * (i % (steps + 1));
-        window->setGeometry(std::min(at, std::max(0, area.width() - room.width())),
-                            std::min(at, std::max(0, area.height() - room.height())), room.width(), room.height());
     }
 }
 

@@ -19,8 +19,8 @@ public:
     // The height of the page tab row: DPI x 20 / 96, truncated.
     static int TabRowHeight(double dpi) { return int(dpi * 20.0 / 96.0); }
 
-    // Window arrangement of the Window menu. Cascade: the shown windows one title bar apart,
-    // from the bottom one to the top one, each as large as the steps leave the area.
+    // Window arrangement of the Window menu. Cascade: the shown windows a title bar apart, the
+    // front one last, each as large as the area leaves below its step.
     void Cascade();
     // A grid of the shown windows; `horizontal`: up to three lie one above the other, each as
     // wide as the client (not horizontal: side by side); four make two by two.
@@ -36,6 +36,9 @@ protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
+    // Where arranged windows go: the area without its scroll bars, scrolled back to its origin.
+    QRect ArrangedArea();
+
     QPixmap m_background;
     uint32_t m_logoId = 0;
     QPixmap m_logo;  // made when first shown

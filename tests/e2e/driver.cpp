@@ -39,8 +39,9 @@
 //                of each message that asks for a box or dialog; see BoxFlood.
 //               "links": a fresh profile: a chart linked to a rates window by dragging its link
 //                icon there, then "Replace Tickers in Quotes Windows" (F6) with a rates, a
-//                market watch and a time & sales window open, then Window > Cascade; quit. "links-again": the next
-//                start of that profile: the chart is still linked; quit. See QuoteLinks.
+//                market watch and a time & sales window open, then Window > Cascade; quit.
+//                "links-again": the next start of that profile: the chart is still linked;
+//                quit. See QuoteLinks.
 //               "messages": a fresh profile whose server follows the login with 100,000
 //                system messages; the program then crashes on purpose; see MessageFlood.
 //               "trader": a fresh profile, one chart and what a trader tries on it; see Trader.
@@ -49,6 +50,10 @@
 //                KilledAfterAChange.
 //               "restarted": the start after that kill shows the change; a page made and deleted
 //                leaves none of its files; see RestartedAfterTheKill.
+//               "reach": a fresh profile whose server sends update information; the box, the
+//                Quotes window's symbols and MDI windows past a smaller area are within
+//                reach; see WithinReach. "reach-again": its next start opens the windows where
+//                they stood; see WithinReachAfterARestart.
 // KH_E2E_OUT    the output folder (report.txt, state.txt, screenshots).
 // KH_E2E_SYMBOL the symbol of the chart (EURUSD when unset).
 
@@ -88,6 +93,9 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QScreen>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -221,6 +229,10 @@ public:
             KilledAfterAChange();
         else if (m_phase == QLatin1String("restarted"))
             RestartedAfterTheKill();
+        else if (m_phase == QLatin1String("reach"))
+            WithinReach();
+        else if (m_phase == QLatin1String("reach-again"))
+            WithinReachAfterARestart();
         else
             Fail(QStringLiteral("start"), QStringLiteral("unknown phase ") + m_phase);
         Log(QStringLiteral("phase ") + m_phase);
@@ -3536,6 +3548,194 @@ private:
                 }
             return true;
         });
+    }
+
+    // ---------------------------------------------------------------- what the main screen shows
+    // whole: the update information, the Quotes window's symbols, and MDI windows past the area.
+
+    // A fresh profile whose server sends update information after the login: the box shows its
+    // title and text whole. The Quotes window at its default font shows each symbol whole. Three
+    // charts cascaded in the maximised main window, then the window restored smaller: the area
+    // shows scroll bars, and clicks on them bring every chart's price axis into view.
+    void WithinReach()
+    {
+        LogIn();
+        UpdateInformationWhole();
+        MainWindowShown();
+        CloseTheGuide();
+        for (const QString& symbol : {QStringLiteral("EURUSD"), QStringLiteral("USDJPY"), QStringLiteral("GBPUSD")})
+            OpenChart(symbol);
+        Wait(QStringLiteral("main window maximised"), 10000, [](QString& why) {
+            why = QStringLiteral("the main window of a fresh profile is not maximised");
+            return MainWindow()->isMaximized();
+        });
+        Menu(QStringLiteral("Window"), QStringLiteral("Cascade"));
+        Menu(QStringLiteral("Market"), QStringLiteral("Rates"));
+        SymbolsWholeInTheQuotesWindow();
+        MdiWindowsWithinReach();
+        // Where each window stands as the program ends, for the next start.
+        Act(QStringLiteral("note where the windows stand"), [this] {
+            QFile f(m_out + QStringLiteral("/reach-windows.txt"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+                f.write(MdiWindowPlaces().join(u'\n').toUtf8());
+        });
+        Quit();
+    }
+    // The next start of that profile: every window opens where it stood at the end, and the
+    // area's scroll bars reach whatever lies past it.
+    void WithinReachAfterARestart()
+    {
+        LogIn();
+        UpdateInformationWhole();
+        MainWindowShown();
+        Wait(QStringLiteral("the windows where they stood at the end"), 30000, [this](QString& why) {
+            QFile f(m_out + QStringLiteral("/reach-windows.txt"));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                why = QStringLiteral("no reach-windows.txt of the last start");
+                return false;
+            }
+            const QString expected = QString::fromUtf8(f.readAll());
+            const QString now = MdiWindowPlaces().join(u'\n');
+            why = QStringLiteral("expected [%1], found [%2]").arg(expected, now);
+            return now == expected;
+        });
+        Wait(QStringLiteral("the scroll bars reach every window"), 10000, [](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QRect all;
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                all |= sub->geometry();
+            const QRect view = mdi->viewport()->rect();
+            const bool across = all.left() < view.left() || all.right() > view.right();
+            const bool down = all.top() < view.top() || all.bottom() > view.bottom();
+            why = QStringLiteral("the windows span %1 in a view of %2; scroll bars shown %3, %4")
+                      .arg(RectText(all), RectText(view))
+                      .arg(mdi->horizontalScrollBar()->isVisible())
+                      .arg(mdi->verticalScrollBar()->isVisible());
+            return mdi->horizontalScrollBar()->isVisible() == across && mdi->verticalScrollBar()->isVisible() == down;
+        });
+        Quit();
+    }
+    // The MDI windows' titles and places, sorted.
+    static QStringList MdiWindowPlaces()
+    {
+        QStringList places;
+        for (QMdiSubWindow* sub : MainWindow()->findChild<QMdiArea*>()->subWindowList())
+            places << sub->windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" at ") + RectText(sub->geometry());
+        places.sort();
+        return places;
+    }
+    void UpdateInformationWhole()
+    {
+        Wait(QStringLiteral("update information shown whole"), 30000, [this](QString& why) {
+            auto* dlg = qobject_cast<QDialog*>(VisibleWindow(QStringLiteral("Update Information")));
+            auto* text = Child<QLabel>(dlg, QStringLiteral("1084"));
+            why = QStringLiteral("no \"Update Information\" box");
+            if (!text || !dlg->windowHandle() || !dlg->windowHandle()->isExposed())
+                return false;
+            m_dialog = dlg;
+            return TextShownWhole(text, why) && TitleRoomFor(dlg, why);
+        });
+        Act(QStringLiteral("click Cancel of the update information"), [this] {
+            if (auto* cancel = Child<QPushButton>(m_dialog, QStringLiteral("2")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        Wait(QStringLiteral("update information closed"), 10000, [](QString& why) {
+            why = QStringLiteral("the box stays");
+            return !VisibleWindow(QStringLiteral("Update Information"));
+        });
+    }
+    void SymbolsWholeInTheQuotesWindow()
+    {
+        Wait(QStringLiteral("symbols whole in the Quotes window"), 15000, [](QString& why) {
+            QTreeWidget* list = RatesList();
+            const QStringList rows = RatesRows();
+            why = QStringLiteral("rows: ") + rows.join(QStringLiteral(", "));
+            if (!list || rows.isEmpty())
+                return false;
+            // The cell's text starts past the 12-pixel direction glyph and its margins (16 px)
+            // and ends 2 px before the cell's edge.
+            const int column = list->header()->sectionSize(0);
+            for (const QString& symbol : rows) {
+                const int needs = 16 + list->fontMetrics().horizontalAdvance(symbol) + 2;
+                why = QStringLiteral("\"%1\" needs %2 px of a %3 px column").arg(symbol).arg(needs).arg(column);
+                if (needs > column)
+                    return false;
+            }
+            return true;
+        });
+    }
+    // The maximised main window restored smaller: its charts reach past the area, whose scroll
+    // bar, clicked, brings each one's price axis into view.
+    void MdiWindowsWithinReach()
+    {
+        Act(QStringLiteral("double-click the main window's title bar"), [this] {
+            QMainWindow* main = MainWindow();
+            const QRect frame = main->frameGeometry();
+            const QPoint at(frame.left() + frame.width() / 2, frame.top() + (main->y() - frame.top()) / 2);
+            m_windowBefore = main->geometry();
+            m_x.Click(at);
+            m_x.Click(at);
+        });
+        Wait(QStringLiteral("main window restored smaller"), 15000, [this](QString& why) {
+            QMainWindow* main = MainWindow();
+            why = QStringLiteral("maximised %1 at %2 (was %3)").arg(main->isMaximized()).arg(RectText(main->geometry()), RectText(m_windowBefore));
+            return !main->isMaximized() && main->width() < m_windowBefore.width();
+        });
+        Wait(QStringLiteral("scroll bars reach the charts past the area"), 10000, [](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            const int past = FarthestRight(mdi) - mdi->viewport()->width();
+            why = QStringLiteral("the charts reach %1 px past the area; the scroll bar is shown %2")
+                      .arg(past).arg(mdi->horizontalScrollBar()->isVisible());
+            return past > 0 && mdi->horizontalScrollBar()->isVisible();
+        });
+        // Clicks in the bar's groove past its handle, each step until the end is reached.
+        Wait(QStringLiteral("every price axis in view after clicks on the scroll bar"), 20000, [this](QString& why) {
+            auto* mdi = MainWindow()->findChild<QMdiArea*>();
+            QScrollBar* bar = mdi->horizontalScrollBar();
+            const int past = FarthestRight(mdi) - mdi->viewport()->width();
+            why = QStringLiteral("the charts reach %1 px past the area; the bar at %2 of %3")
+                      .arg(past).arg(bar->value()).arg(bar->maximum());
+            if (past <= 0)
+                return true;
+            if (bar->isVisible() && bar->value() < bar->maximum()) {
+                QStyleOptionSlider o;
+                o.initFrom(bar);
+                o.orientation = bar->orientation();
+                o.minimum = bar->minimum();
+                o.maximum = bar->maximum();
+                o.sliderPosition = o.sliderValue = bar->value();
+                o.pageStep = bar->pageStep();
+                const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarAddPage, bar);
+                m_x.Click(bar->mapToGlobal(groove.center()));
+            }
+            return false;
+        });
+    }
+    // The right edge of the farthest MDI window, in the area's viewport.
+    static int FarthestRight(QMdiArea* mdi)
+    {
+        int right = 0;
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            if (sub->isVisible())
+                right = std::max(right, sub->geometry().right() + 1);
+        return right;
+    }
+    // Every line of the label's text shows, none cut off at the bottom.
+    static bool TextShownWhole(QLabel* label, QString& why)
+    {
+        why = QStringLiteral("the text is %1 px high, its lines need %2").arg(label->height()).arg(label->heightForWidth(label->width()));
+        return label->height() >= label->heightForWidth(label->width()) && label->isVisible();
+    }
+    // The window is as wide as its caption in a bold title font, beside the title bar's icon and
+    // three buttons.
+    static bool TitleRoomFor(QWidget* w, QString& why)
+    {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int bar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        const int needs = QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 4 * bar;
+        why = QStringLiteral("\"%1\" is %2 px wide, its title needs %3").arg(w->windowTitle()).arg(w->width()).arg(needs);
+        return w->width() >= needs;
     }
 
     void Tick()

@@ -38,13 +38,18 @@
 #                 then the program is killed with SIGKILL once its page file holds them and 40 s
 #                 passed; the next start shows them, and a page made and deleted there leaves
 #                 none of its files; quit.
+#   within reach: a fresh profile against a server that sends update information: the box
+#                 shows its title and text whole; three charts cascaded in the maximised window,
+#                 the Quotes window's symbols whole; the window restored smaller, clicks on the
+#                 area's scroll bar bring every chart's price axis into view; quit; the next
+#                 start opens every window where it stood, the scroll bars reaching past; quit.
 # Screenshots of each step and the report go to OUT. Every wait is bounded: each step of the
 # driver by its own time, each start by its progress (a start that adds no line to the report
 # for KH_E2E_STALL seconds, longer than any step's own bound, is stuck and killed), so a slow
 # machine is waited for, a stuck program is not.
 #
 # Usage: run_e2e.sh KAVEL QUOTESERVER DRIVER OUT
-# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages trader killed").
+# KH_E2E_PHASES picks the parts to run (default all: "starts boxes links messages trader killed reach").
 set -euo pipefail
 KAVEL=$1 SERVER=$2 DRIVER=$3 OUT=$4
 STALL=${KH_E2E_STALL:-300}
@@ -274,7 +279,26 @@ killed_page() {
   )
 }
 
-PHASES=${KH_E2E_PHASES:-starts boxes links messages trader killed}
+# --- a server that sends update information after the login; its own fresh profile: the box,
+# the Quotes window and MDI windows past a smaller area, all within reach
+within_reach() {
+  local dir="$WORK/reach" port
+  : >"$dir.out"
+  "$SERVER" --port 0 --rate 4 --message6 >"$dir.out" 2>"$OUT/quoteserver-reach.log" &
+  pids+=($!)
+  wait_started $! "$OUT/quoteserver-reach.log" grep -q '^listening on 127.0.0.1:' "$dir.out" || fail "the quote server with update information did not start"
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$dir.out" | head -n1)
+  (
+    export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" HOME="$dir/home"
+    mkdir -p "$XDG_DATA_HOME/KavelHalvora" "$XDG_CONFIG_HOME" "$HOME"
+    python3 -c 'import struct,sys; sys.stdout.buffer.write(struct.pack("<III24sI", 1, 1, 0, b"127.0.0.1", int(sys.argv[1])))' \
+      "$port" >"$XDG_DATA_HOME/KavelHalvora/SERVERS.DAT"
+    run_phase reach
+    run_phase reach-again
+  )
+}
+
+PHASES=${KH_E2E_PHASES:-starts boxes links messages trader killed reach}
 if [[ " $PHASES " == *" starts "* ]]; then
   run_phase first
   [ -s "$XDG_DATA_HOME/KavelHalvora/MainWndPl.dat" ] || fail "no main window placement after the first start"
@@ -301,5 +325,9 @@ fi
 if [[ " $PHASES " == *" killed "* ]]; then
   killed_page
   echo "end-to-end: the page killed with SIGKILL came back"
+fi
+if [[ " $PHASES " == *" reach "* ]]; then
+  within_reach
+  echo "end-to-end: the main screen's windows are within reach"
 fi
 echo "end-to-end: screenshots in $OUT"

@@ -15,9 +15,21 @@
 #include <gtest/gtest.h>
 
 #include "chart/model/objectview.h"
+#include "core/kit/vectorwidth.h"
 #include "chartfixtures.h"
 
 namespace kh::test {
+
+// Every vector width this processor has, by name: a faster form must give the same bits on each.
+inline std::vector<std::pair<const char*, eVectorCap>> VectorWidthsHere()
+{
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
+    if (ProcessorVectorUnits().avx512f)
+        widths.push_back({"avx512", eVectorCap::Avx512});
+    return widths;
+}
 
 // 100,000 closes walking around 1.1, held flat for 100 bars every 5,000 (windows where nothing
 // moves): the input on which a faster form of a kind is compared with the one-bar form.

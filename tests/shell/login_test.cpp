@@ -13,12 +13,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <cstring>
@@ -526,6 +528,41 @@ TEST(UpdateInfoDialog, ShowsTheTextAsItIsAndEitherButtonCloses)
         });
         ShowUpdateInfoDialog(QStringLiteral("<b>Version 4.1</b> is out"));
         EXPECT_TRUE(driver.Done());
+    }
+}
+
+// The box keeps the size its title and text need, whatever the text: a short one does not shrink
+// it under its caption, a line that fits the box's measure is not broken, a longer text wraps
+// within the measure and shows every line.
+TEST(UpdateInfoDialog, TitleAndTextShowWhole)
+{
+    const struct {
+        const char* name;
+        QString text;
+        int lines;  // as shown; 0: wrapped, however many it takes
+    } cases[] = {
+        {"one letter", QStringLiteral("V"), 1},
+        {"two lines", QStringLiteral("A new version of Kavel Halvora is available.\r\nThis local quote server carries no update files."), 2},
+        {"a long paragraph", QString(QStringLiteral("Version 4.1 brings faster charts and a new quote board. ")).repeated(6), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUpdateInfoDlg dlg(c.text);
+        dlg.show();
+        QApplication::processEvents();
+        auto* text = Control<QLabel>(&dlg, 1084);
+        const QFontMetrics fm(text->font());
+        QFont bold = dlg.font();
+        bold.setBold(true);
+        // The caption beside a title bar's icon and three buttons.
+        const int bar = dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dlg);
+        EXPECT_GE(dlg.width(), QFontMetrics(bold).horizontalAdvance(dlg.windowTitle()) + 4 * bar);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shows";
+        if (c.lines > 0)
+            EXPECT_LT(text->heightForWidth(text->width()), (c.lines + 1) * fm.lineSpacing()) << "no line is broken";
+        else
+            EXPECT_LE(text->width(), 60 * fm.averageCharWidth()) << "a long text wraps within the measure";
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "the box keeps its size";
     }
 }
 

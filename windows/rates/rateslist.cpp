@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -24,6 +25,9 @@ constexpr COLORREF kCloseLine = MakeColorRef(128, 128, 128);
 constexpr COLORREF kChartLine = MakeColorRef(0, 0, 220);
 constexpr COLORREF kBidBar = MakeColorRef(200, 255, 200);
 constexpr COLORREF kAskBar = MakeColorRef(255, 200, 200);
+// A cell's text stands this far inside its edges; a symbol's beside its direction glyph.
+constexpr int kTextMargin = 2;
+constexpr int kGlyphWidth = 12;
 
 class CRatesCellDelegate final : public QStyledItemDelegate {
 public:
@@ -71,20 +75,20 @@ void CRatesCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             const COLORREF back = selected ? ToColorRef(option.palette.color(QPalette::Highlight)) : look.background;
             const COLORREF fore = selected ? ToColorRef(option.palette.color(QPalette::HighlightedText)) : look.text;
             dc.FillSolidRect(cell, back);
-            int x = cell.left + 2;
+            int x = cell.left + kTextMargin;
             if (column == kRcSymbol) {
                 const QVariant image = index.data(kRatesImageRole);
                 if (image.isValid()) {
                     const QPixmap& glyph = CRatesListView::Glyph(image.toInt());
                     painter->drawPixmap(x, cell.top + (cell.Height() - glyph.height()) / 2, glyph);
-                    x += glyph.width() + 2;
+                    x += glyph.width() + kTextMargin;
                 }
             }
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (!text.isEmpty() && x < cell.right - 2) {
+            if (!text.isEmpty() && x < cell.right - kTextMargin) {
                 const Qt::Alignment align =
                     Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-                const QRect box(x, cell.top, cell.right - 2 - x, cell.Height());
+                const QRect box(x, cell.top, cell.right - kTextMargin - x, cell.Height());
                 painter->setFont(option.font);
                 painter->setPen(ToQColor(fore));
                 painter->drawText(box, int(align), option.fontMetrics.elidedText(text, Qt::ElideRight, box.width()));
@@ -256,12 +260,19 @@ void CRatesListView::DrawBidOfferCell(Gdi& dc, const GdiRect& cell, uint32_t bid
     dc.FillRect({int(cell.right - ask * width / scale), cell.top + 2, cell.right, middle}, GdiBrush::Solid(kAskBar));
 }
 
+int CRatesListView::SymbolCellWidth(const QFont& font)
+{
+    static const QString capitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double seven = 7 * QFontMetricsF(font).horizontalAdvance(capitals) / capitals.size();
+    return kTextMargin + kGlyphWidth + kTextMargin + int(std::ceil(seven)) + kTextMargin;
+}
+
 const QPixmap& CRatesListView::Glyph(int image)
 {
     static const std::array<QPixmap, 4> glyphs = [] {
         std::array<QPixmap, 4> g;
         for (int i = 0; i < 4; ++i) {
-            QImage img(12, 13, QImage::Format_RGB32);
+            QImage img(kGlyphWidth, 13, QImage::Format_RGB32);
             img.fill(Qt::white);
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing, false);

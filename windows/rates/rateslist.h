@@ -108,6 +108,9 @@ public:
 
     // The glyphs of the item images: 0 up, 1 down, 2 neutral, 3 grey bars.
     static const QPixmap& Glyph(int image);
+    // The width a symbol cell takes to show seven capitals of `font`'s average width whole
+    // beside its glyph.
+    static int SymbolCellWidth(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

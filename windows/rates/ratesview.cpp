@@ -67,6 +67,17 @@ const std::vector<sLayoutWidth>& LayoutWidths(uint32_t layout)
     }
 }
 
+// The list's font as a window is made.
+LogFontBytes DefaultListFont() { return MakeLogFont(QStringLiteral("Segoe UI"), 16, 400, 0, 0x31); }
+
+// A default width of the symbol column (a new window's, a layout's). Those pixels hold the usual
+// symbols in Windows' "Segoe UI" of a 16-pixel cell; the faces standing in for it here draw
+// wider capitals at that cell, so the column takes what they need when that is more.
+int SymbolColumnWidth(int width)
+{
+    return std::max(width, CRatesListView::SymbolCellWidth(FontFromLogFont(DefaultListFont())));
+}
+
 // A width from a file as the header shows it; the stored value is kept as read.
 int ShownWidth(int column, uint32_t width)
 {
@@ -97,10 +108,10 @@ CRatesView::CRatesView(IRatesHost& host, QWidget* parent)
     for (int c = 0; c < kRatesColumns; ++c) {
         m_list->headerItem()->setTextAlignment(c, kColumns[c].right ? Qt::AlignRight : Qt::AlignLeft);
         m_initialWidths[size_t(c)] = kColumns[c].width;
-        m_widths[size_t(c)] = uint32_t(kColumns[c].width);
+        m_widths[size_t(c)] = uint32_t(c == kRcSymbol ? SymbolColumnWidth(kColumns[c].width) : kColumns[c].width);
     }
     ApplyColumnWidths();
-    m_font = MakeLogFont(QStringLiteral("Segoe UI"), 16, 400, 0, 0x31);
+    m_font = DefaultListFont();
     ApplyFont();
     m_colours = {MakeColorRef(0, 0, 240),     MakeColorRef(240, 0, 0),     MakeColorRef(0, 200, 0),
                  MakeColorRef(0, 0, 0),       MakeColorRef(255, 255, 255), MakeColorRef(220, 220, 220),
@@ -598,7 +609,7 @@ void CRatesView::ApplySettings(const sRatesSettings& s)
         for (int c = 0; c < kRcBidOffer; ++c)
             m_widths[size_t(c)] = 0;
         for (const sLayoutWidth& w : LayoutWidths(s.layout))
-            m_widths[size_t(w.column)] = uint32_t(w.width);
+            m_widths[size_t(w.column)] = uint32_t(w.column == kRcSymbol ? SymbolColumnWidth(w.width) : w.width);
         ApplyColumnWidths();
     }
     RepaintAll();

@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
+#include "core/kit/vectorwidth.h"
 #include "platform/record.h"
 #include "tests/chart/model/canvas.h"
 
@@ -45,6 +47,16 @@ std::unique_ptr<CPriceScale> Scale(int digits, float lo, float hi, GdiRect rect 
     s->SetRect(rect);
     Feed(*s, lo, hi);
     return s;
+}
+
+// The vector paths this processor has: the plain one runs wherever AVX2 is missing or capped
+// off, so each must place the same points.
+std::vector<std::pair<const char*, eVectorCap>> WidthsHere()
+{
+    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
+    if (ProcessorVectorUnits().avx2)
+        widths.push_back({"avx2", eVectorCap::Avx2});
+    return widths;
 }
 
 } // namespace
@@ -155,7 +167,7 @@ TEST(PriceScale, LinearMappingRoundTrips)
 
 // A line's points placed in one call are where each of its values placed alone goes, whatever
 // loop (vector body or tail) takes the value: NaN, infinities and values far off the pane
-// included, on linear, shifted and logarithmic scales.
+// included, on linear, shifted and logarithmic scales, on every vector path.
 TEST(PriceScale, PointsOfALineAreWhereEachValueGoes)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -177,15 +189,16 @@ TEST(PriceScale, PointsOfALineAreWhereEachValueGoes)
         const char* name;
         const CPriceScale* scale;
     } scales[] = {{"linear", linear.get()}, {"shifted", shifted.get()}, {"logarithmic", &log}};
-    for (const auto& sc : scales)
-        for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), size_t(13), values.size()}) {
-            SCOPED_TRACE(testing::Message() << sc.name << ", " << n << " values");
-            std::vector<QPoint> points(n + 1, QPoint(-7, -7));
-            sc.scale->ValuesToPoints(std::span<const float>(values.data(), n), xs.data(), points.data());
-            for (size_t i = 0; i < n; ++i)
-                ASSERT_EQ(points[i], QPoint(BoundedInt(xs[i]), sc.scale->ValueToY(values[i]))) << "value " << i;
-            EXPECT_EQ(points[n], QPoint(-7, -7));  // nothing written past the line
-        }
+    for (const auto& [path, width] : WidthsHere())
+        for (const auto& sc : scales)
+            for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), size_t(13), values.size()}) {
+                SCOPED_TRACE(testing::Message() << path << ", " << sc.name << ", " << n << " values");
+                std::vector<QPoint> points(n + 1, QPoint(-7, -7));
+                sc.scale->ValuesToPoints(std::span<const float>(values.data(), n), xs.data(), points.data(), width);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(points[i], QPoint(BoundedInt(xs[i]), sc.scale->ValueToY(values[i]))) << "value " << i;
+                EXPECT_EQ(points[n], QPoint(-7, -7));  // nothing written past the line
+            }
 }
 
 TEST(PriceScale, LogMappingRoundTrips)
@@ -240,15 +253,16 @@ TEST(PriceScale, ValuesToPointsAreBoundedXAndValueToYOfEach)
                                    inf,         -inf,         16777216.f,  -16777216.f, 16777218.f, -16777218.f,
                                    16777215.f,  -16777215.f,  3.4e38f,     -1e-30f, 960.f};
     ASSERT_EQ(values.size(), xs.size());
-    for (const CPriceScale* s : {linear, &log})
-        for (size_t n = 0; n <= values.size(); ++n) {
-            std::vector<QPoint> points(n + 1, QPoint(-7, -7));
-            s->ValuesToPoints(std::span(values.data(), n), xs.data(), points.data());
-            for (size_t i = 0; i < n; ++i)
-                EXPECT_EQ(points[i], QPoint(BoundedInt(xs[i]), s->ValueToY(values[i])))
-                    << xs[i] << ", " << values[i] << (s == &log ? " log" : " linear");
-            EXPECT_EQ(points[n], QPoint(-7, -7)) << "nothing past the values";
-        }
+    for (const auto& [path, width] : WidthsHere())
+        for (const CPriceScale* s : {linear, &log})
+            for (size_t n = 0; n <= values.size(); ++n) {
+                std::vector<QPoint> points(n + 1, QPoint(-7, -7));
+                s->ValuesToPoints(std::span(values.data(), n), xs.data(), points.data(), width);
+                for (size_t i = 0; i < n; ++i)
+                    EXPECT_EQ(points[i], QPoint(BoundedInt(xs[i]), s->ValueToY(values[i])))
+                        << xs[i] << ", " << values[i] << (s == &log ? " log " : " linear ") << path;
+                EXPECT_EQ(points[n], QPoint(-7, -7)) << "nothing past the values";
+            }
 }
 
 TEST(PriceScale, NonPositiveAndHugeValuesStayDefined)

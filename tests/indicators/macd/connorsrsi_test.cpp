@@ -161,11 +161,12 @@ std::vector<std::pair<const char*, eVectorCap>> Widths()
 }
 
 // A walk around 1.1 with flat stretches (streaks of 0, tied changes), prices of 0 (changes not
-// taken), and a value that is not a number near the end (everything after it is NaN either way).
+// taken; some just before a multiple of 2,048 bars, where a chunk of bars may end), and a value
+// that is not a number near the end (everything after it is NaN either way).
 std::vector<float> ConnorsWalk()
 {
     std::vector<float> x = FlatStretchWalk();
-    for (const size_t zero : {17'000u, 17'001u, 52'123u})
+    for (const size_t zero : {2'047u, 6'142u, 6'143u, 17'000u, 17'001u, 52'123u})
         x[zero] = 0.0f;
     x[99'950] = std::nanf("");
     return x;
@@ -174,9 +175,10 @@ std::vector<float> ConnorsWalk()
 TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
 {
     const std::vector<float> x = ConnorsWalk();
-    // Rank lengths across the blocks of bars ranked side by side (4, 8, 16 lanes, 4 vectors).
+    // Rank lengths across the blocks of bars ranked side by side (4, 8, 16 lanes, 4 vectors), and
+    // one longer than a chunk of bars.
     const int lengths[][3] = {{3, 2, 100}, {14, 1, 7}, {2, 5, 1}, {1, 1, 3}, {3, 2, 17},
-                              {5, 3, 250}, {3, 2, 63}, {3, 2, 64}, {3, 2, 65}, {2, 2, 8}};
+                              {5, 3, 250}, {3, 2, 63}, {3, 2, 64}, {3, 2, 65}, {2, 2, 8}, {3, 2, 2'100}};
     for (const auto& l : lengths) {
         SCOPED_TRACE(std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " + std::to_string(l[2]));
         const std::vector<float> want = CarriedConnorsRSI(x, l[0], l[1], l[2]);
@@ -212,6 +214,8 @@ TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
         {"two bars", {1.5f, 1.6f}},
         {"37 bars", std::vector<float>(walk.begin() + 16'980, walk.begin() + 17'017)},
         {"70 bars", std::vector<float>(walk.begin(), walk.begin() + 70)},
+        {"a chunk of bars and one", std::vector<float>(walk.begin(), walk.begin() + 2'049)},
+        {"two chunks of bars", std::vector<float>(walk.begin() + 1, walk.begin() + 4'097)},
         {"flat", std::vector<float>(200, 2.0f)},
         {"zeros first", {0, 0, 1, 2, 0, 3, 3, 2, 1, 0, 0, 4, 5}},
         {"not finite values", {1, 2, inf, 3, 2, -inf, 1, 2, 3, nan, 4, 5, 4, 3, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5,

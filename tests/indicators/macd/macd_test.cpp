@@ -1,7 +1,13 @@
 // MACD: identity and blocks, periods and calculations refused, the three lines against the
-// formula, texts, records, the pixels of each display and the hit test.
+// formula, texts, records, the pixels of each display and the hit test; the exponential lines
+// taken in chunks against the form carried one bar at a time, on every vector width.
 
 #include "indicators/macd/macd.h"
+
+#include <bit>
+#include <limits>
+
+#include "indicators/macd/macdcalc.h"
 
 #include "macdcases.h"
 #include "volatility/familyfixture.h"
@@ -125,6 +131,79 @@ TEST_F(MACDTest, PaintsEachDisplay)
 }
 
 TEST_F(MACDTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CMACD>(); }
+
+// ---- The exponential lines as they were carried, one bar at a time. ----
+
+void CarriedExponentialMACD(std::span<const float> x, std::span<float> line, std::span<float> signal, int fast,
+                            int slow, int signalLength)
+{
+    const float f = float(fast) + 1.0f, s = float(slow) + 1.0f, g = float(signalLength) + 1.0f;
+    const float keepF = 1.0f - 2.0f / f, keepS = 1.0f - 2.0f / s, keepG = 1.0f - 2.0f / g;
+    float a = x[0], b = x[0];
+    line[0] = 0.0f;
+    signal[0] = 0.0f;
+    for (size_t i = 1; i < x.size(); ++i) {
+        a = a * keepF + 2.0f * x[i] / f;
+        b = b * keepS + 2.0f * x[i] / s;
+        line[i] = a - b;
+        signal[i] = keepG * signal[i - 1] + 2.0f * line[i] / g;
+    }
+}
+
+// The walk, series around the chunks' lengths, one bar, values that are not finite, tiny
+// values (subnormal terms), and outputs shorter than the input (they decide the bars).
+TEST(MACDForms, ChunkedExponentialLinesGiveTheCarriedValues)
+{
+    const std::vector<float> walk = FlatStretchWalk();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> tiny(walk.begin(), walk.begin() + 1100), spiky(walk.begin(), walk.begin() + 2000);
+    for (float& v : tiny)
+        v *= 1e-38f;
+    spiky[700] = inf;
+    std::vector<float> falling(walk.begin(), walk.begin() + 1500), missing(falling);
+    falling[1200] = -inf;
+    missing[600] = nan;
+    struct Case {
+        const char* what;
+        std::vector<float> x;
+        size_t outputs;
+    };
+    const Case cases[] = {
+        {"walk", walk, walk.size()},
+        {"walk, shorter output", walk, 99'990},
+        {"one bar", {1.5f}, 1},
+        {"two bars", {1.5f, 1.25f}, 2},
+        {"one chunk and the first bar", std::vector<float>(walk.begin(), walk.begin() + 513), 513},
+        {"a bar past a chunk", std::vector<float>(walk.begin(), walk.begin() + 514), 514},
+        {"a bar short of two chunks", std::vector<float>(walk.begin(), walk.begin() + 1024), 1024},
+        {"tiny", tiny, tiny.size()},
+        {"infinite", spiky, spiky.size()},
+        {"minus infinite", falling, falling.size()},
+        {"not a number", missing, missing.size()},
+        {"output of one bar", walk, 1},
+    };
+    const int periods[][3] = {{15, 63, 5}, {12, 26, 9}, {1, 1, 1}, {2, 4, 3}, {100'000, 3, 100'000}};
+    for (const Case& c : cases)
+        for (const auto& p : periods) {
+            SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
+                         std::to_string(p[2]));
+            std::vector<float> wantLine(c.outputs), wantSignal(c.outputs);
+            CarriedExponentialMACD(std::span(c.x).first(c.outputs), wantLine, wantSignal, p[0], p[1], p[2]);
+            for (const auto& [name, width] : VectorWidthsHere()) {
+                SCOPED_TRACE(name);
+                std::vector<float> line(c.outputs, -1.0f), signal(c.outputs, -1.0f);
+                CalcMACDLines(c.x, line, signal, p[0], p[1], p[2], 1, width);
+                size_t differ = 0, first = c.outputs;
+                for (size_t i = 0; i < c.outputs; ++i)
+                    if (std::bit_cast<uint32_t>(line[i]) != std::bit_cast<uint32_t>(wantLine[i]) ||
+                        std::bit_cast<uint32_t>(signal[i]) != std::bit_cast<uint32_t>(wantSignal[i])) {
+                        first = std::min(first, i);
+                        ++differ;
+                    }
+                EXPECT_EQ(differ, 0u) << "first at bar " << first;
+            }
+        }
+}
 
 } // namespace
 } // namespace kh::test

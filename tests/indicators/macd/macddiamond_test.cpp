@@ -1,8 +1,12 @@
 // MACD Diamond: identity and blocks, refused blocks, the MACD lines against the shared table,
-// the buy and sell marks against the rules, texts, records, each display's pixels and the
-// diamonds on the source's pane (drawn and hit).
+// the buy and sell marks against the rules and against the form carried one side at a time,
+// texts, records, each display's pixels and the diamonds on the source's pane (drawn and hit).
 
 #include "indicators/macd/macddiamond.h"
+
+#include <limits>
+
+#include "indicators/macd/macdcalc.h"
 
 #include "macdcases.h"
 #include "volatility/familyfixture.h"
@@ -167,6 +171,101 @@ TEST_F(MACDDiamondTest, PaintsEachDisplayAndTheDiamonds)
 }
 
 TEST_F(MACDDiamondTest, DegenerateBarsStayInsideTheOutput) { ExpectDegenerateBarsHarmless<CMACDDiamond>(); }
+
+// ---- The marks as they were carried, one side after the other with a branch a step. ----
+
+struct sCarriedRun {
+    int64_t length = 0;
+    double extreme = 0;
+};
+
+void CarriedStep(sCarriedRun& r, std::span<const float> d, size_t i, bool reset, bool grow, bool low)
+{
+    auto pick = [low](double a, double b) { return low ? std::min(a, b) : std::max(a, b); };
+    if (reset) {
+        r = {};
+    } else if (grow) {
+        ++r.length;
+        r.extreme = pick(r.extreme, d[i]);
+    } else if (r.length > 0) {
+        r.extreme = 0;
+        for (size_t j = i + 1 - size_t(r.length); j <= i; ++j)
+            r.extreme = pick(r.extreme, d[j]);
+    }
+}
+
+void CarriedMarks(std::span<const float> d, std::span<float> buy, std::span<float> sell, const sDiamondBands& b)
+{
+    if (d.empty())
+        return;
+    sCarriedRun down, up;
+    bool buyArmed = false, buyDone = false, sellArmed = false, sellDone = false;
+    buy[0] = sell[0] = 0.0f;
+    for (size_t i = 1; i < d.size(); ++i) {
+        const double di = d[i];
+        CarriedStep(down, d, i, di > b.noiseDown, di < 0, true);
+        CarriedStep(up, d, i, di < b.noiseUp, di > 0, false);
+        if (i > 2 && down.extreme - di <= b.tripDown && down.extreme < b.noiseDown)
+            buyArmed = true;
+        buy[i] = buyArmed && !buyDone ? 1.0f : 0.0f;
+        buyDone = buyDone || buyArmed;
+        if (i > 5 && di > d[i - 5]) {
+            buyDone = buyArmed = false;
+            down = {};
+        }
+        if (i > 2 && up.extreme - di >= b.tripUp && up.extreme > b.noiseUp)
+            sellArmed = true;
+        sell[i] = sellArmed && !sellDone ? 1.0f : 0.0f;
+        sellDone = sellDone || sellArmed;
+        if (i > 5 && di < d[i - 5]) {
+            sellDone = sellArmed = false;
+            up = {};
+        }
+    }
+}
+
+// The difference of the walk's MACD with the built-in bands and with bands where runs slide
+// (noise down above 0, noise up below), bands nothing passes and bands of 0; the difference
+// with values that are not finite, tiny values, and series of a few bars.
+TEST(MACDDiamondForms, PairedSidesGiveTheCarriedMarks)
+{
+    const std::vector<float> walk = FlatStretchWalk();
+    std::vector<float> line(walk.size()), signal(walk.size()), d(walk.size());
+    CalcMACDLinesAndDifference(walk, line, signal, d, 15, 63, 5, 1);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> odd(d.begin(), d.begin() + 3000), tiny(d.begin(), d.begin() + 3000);
+    for (const size_t i : {100u, 101u, 102u, 900u, 1700u})
+        odd[i] = nan;
+    odd[400] = inf;
+    odd[1200] = -inf;
+    for (float& v : tiny)
+        v *= 1e-30f;
+    struct Case {
+        const char* what;
+        std::vector<float> d;
+    };
+    const Case cases[] = {
+        {"walk", d}, {"not finite", odd}, {"tiny", tiny}, {"one bar", {-1}}, {"three bars", {0, -2, -1}},
+        {"seven bars", {0, -2, -3, -1, 2, 3, 1}},
+    };
+    const sDiamondBands bands[] = {{0.0001, -0.0001, 0.00009, -0.00009}, {0.0001, 0.00005, 0.00009, -0.00009},
+                                   {-0.00005, -0.0001, 0.00002, -0.00002}, {1e-30, -1e-30, 1e-31, -1e-31},
+                                   {0, 0, 0, 0}, {1, -1, 1, -1}};
+    for (const Case& c : cases)
+        for (const sDiamondBands& b : bands) {
+            SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(b.noiseUp) + ", " + std::to_string(b.noiseDown));
+            std::vector<float> wantBuy(c.d.size(), 7), wantSell(c.d.size(), 7), buy(c.d.size(), 7), sell(c.d.size(), 7);
+            CarriedMarks(c.d, wantBuy, wantSell, b);
+            CalcMACDDiamondSignals(c.d, buy, sell, b);
+            EXPECT_EQ(buy, wantBuy);
+            EXPECT_EQ(sell, wantSell);
+        }
+    // The walk with the built-in bands marks both sides many times.
+    std::vector<float> buy(d.size()), sell(d.size());
+    CalcMACDDiamondSignals(d, buy, sell, bands[0]);
+    EXPECT_GT(std::count(buy.begin(), buy.end(), 1.0f), 100);
+    EXPECT_GT(std::count(sell.begin(), sell.end(), 1.0f), 100);
+}
 
 } // namespace
 } // namespace kh::test

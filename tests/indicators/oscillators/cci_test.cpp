@@ -1,11 +1,14 @@
-// CCI: blocks, normal and modified values against independently computed ones, texts, the
-// record below version 3, records, pixels and degenerate data.
+// CCI: blocks, normal and modified values against independently computed ones (the blocks of
+// bars side by side on every vector width), texts, the record below version 3, records, pixels
+// and degenerate data.
 
 #include "indicators/oscillators/cci.h"
 #include "oscfixture.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "chart/model/kernels.h"
@@ -83,10 +86,8 @@ TEST(CCIBlocks, EveryBarAsItsOwnWindowGivesIt)
     }
     x[500] = x[501] = x[502] = x[503] = 2.0f;  // a flat stretch: no deviation
     for (int length : {1, 3, 14, 33, 200}) {
-        SCOPED_TRACE(length);
-        std::vector<float> out(x.size(), -1.0f);
-        CalcCCI(x, {}, {}, {}, out, length, false);
         const size_t len = size_t(length);
+        std::vector<float> want(x.size());
         for (size_t i = 0; i < x.size(); ++i) {
             float expected = 0;
             if (i >= len) {
@@ -99,9 +100,73 @@ TEST(CCIBlocks, EveryBarAsItsOwnWindowGivesIt)
                 dev /= float(length) / 0.015f;
                 expected = dev != 0.0f ? (x[i] - centre) / dev : 0.0f;
             }
-            ASSERT_EQ(out[i], expected) << "bar " << i;
+            want[i] = expected;
+        }
+        for (const auto& [name, width] : VectorWidthsHere()) {
+            SCOPED_TRACE(std::to_string(length) + " " + name);
+            std::vector<float> out(x.size(), -1.0f);
+            CalcCCI(x, {}, {}, {}, out, length, false, width);
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ(out[i], want[i]) << "bar " << i;
         }
     }
+}
+
+// The one-bar form in float, as the blocks keep it.
+std::vector<float> OneBarCCI(std::span<const float> x, int length)
+{
+    const size_t len = size_t(length);
+    std::vector<float> out(x.size(), 0.0f);
+    for (size_t i = len; i < x.size(); ++i) {
+        float sum = 0, dev = 0;
+        for (size_t j = 0; j < len; ++j)
+            sum += x[i - j];
+        const float centre = sum / float(len);
+        for (size_t j = 0; j < len; ++j)
+            dev += std::fabs(x[i - j] - centre);
+        const float d = dev / (float(length) / 0.015f);
+        out[i] = d != 0.0f ? (x[i] - centre) / d : 0.0f;
+    }
+    return out;
+}
+
+// Series shorter than a block of bars side by side and than the window, just past a block,
+// with values that are not finite, and tiny ones (sums and distances below the normal range):
+// every width gives the one-bar values to the bit, NaN where they are NaN.
+TEST(CCIBlocks, EdgeSeriesOnEveryWidth)
+{
+    const std::vector<float> walk = FlatStretchWalk();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> odd(walk.begin(), walk.begin() + 700), tiny(walk.begin(), walk.begin() + 700);
+    odd[100] = nan;
+    odd[300] = inf;
+    odd[500] = -inf;
+    for (float& v : tiny)
+        v *= 1e-30f;
+    struct Case {
+        const char* what;
+        std::vector<float> x;
+    };
+    const Case cases[] = {
+        {"one bar", {1.5f}},
+        {"ten bars", std::vector<float>(walk.begin(), walk.begin() + 10)},
+        {"a block and one", std::vector<float>(walk.begin(), walk.begin() + 247)},
+        {"not finite", odd},
+        {"tiny", tiny},
+    };
+    for (const Case& c : cases)
+        for (const int length : {1, 3, 14, 200}) {
+            const std::vector<float> want = OneBarCCI(c.x, length);
+            for (const auto& [name, width] : VectorWidthsHere()) {
+                SCOPED_TRACE(std::string(c.what) + " " + std::to_string(length) + " " + name);
+                std::vector<float> got(c.x.size(), -1.0f);
+                CalcCCI(c.x, {}, {}, {}, got, length, false, width);
+                for (size_t i = 0; i < c.x.size(); ++i)
+                    EXPECT_TRUE(std::bit_cast<uint32_t>(got[i]) == std::bit_cast<uint32_t>(want[i]) ||
+                                (std::isnan(got[i]) && std::isnan(want[i])))
+                        << "bar " << i << ": " << got[i] << " against " << want[i];
+            }
+        }
 }
 
 // The modified reading over a walk with flat stretches and a missing bar: bit for bit the one-bar
@@ -110,7 +175,6 @@ TEST(CCIBlocks, ModifiedReadingsAsOneBarGivesThem)
 {
     const sWalkBars b = WalkBars();
     for (const int length : {1, 14, 200}) {
-        SCOPED_TRACE(length);
         const size_t n = b.close.size(), len = size_t(length);
         std::vector<float> hh(n), ll(n), want(n, 0.0f);
         CalcHighest(b.high, hh, length);
@@ -125,9 +189,12 @@ TEST(CCIBlocks, ModifiedReadingsAsOneBarGivesThem)
             const float d = dev / (float(length) / 0.015f);
             want[i] = d != 0.0f ? ((ll[i] + hh[i] + b.close[i]) / 3.0f - centre) / d : 0.0f;
         }
-        std::vector<float> got(n, -1.0f);
-        CalcCCI(b.close, b.high, b.low, b.close, got, length, true);
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0);
+        for (const auto& [name, width] : VectorWidthsHere()) {
+            SCOPED_TRACE(std::to_string(length) + " " + name);
+            std::vector<float> got(n, -1.0f);
+            CalcCCI(b.close, b.high, b.low, b.close, got, length, true, width);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(float)), 0);
+        }
     }
 }
 

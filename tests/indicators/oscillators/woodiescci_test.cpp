@@ -135,15 +135,17 @@ TEST(WoodiesCCIForms, WindowsSideBySideGiveTheOneBarValues)
 {
     const std::vector<float> x = WalkBars().close;
     for (const int period : {-3, 1, 2, 6, 14, 200}) {
-        SCOPED_TRACE(period);
         const std::vector<float> want = OneBarWoodiesCCI(x, period);
-        std::vector<float> got(x.size() + 5, -1.0f);
-        CalcWoodiesCCI(x, got, period);
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), x.size() * sizeof(float)), 0);
-        EXPECT_EQ(got.back(), -1.0f);
-        std::vector<float> shorter(60'000, -1.0f);
-        CalcWoodiesCCI(x, shorter, period);
-        EXPECT_EQ(std::memcmp(shorter.data(), want.data(), shorter.size() * sizeof(float)), 0);
+        for (const auto& [name, width] : VectorWidthsHere()) {
+            SCOPED_TRACE(std::to_string(period) + " " + name);
+            std::vector<float> got(x.size() + 5, -1.0f);
+            CalcWoodiesCCI(x, got, period, width);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), x.size() * sizeof(float)), 0);
+            EXPECT_EQ(got.back(), -1.0f);
+            std::vector<float> shorter(60'000, -1.0f);
+            CalcWoodiesCCI(x, shorter, period, width);
+            EXPECT_EQ(std::memcmp(shorter.data(), want.data(), shorter.size() * sizeof(float)), 0);
+        }
     }
 }
 

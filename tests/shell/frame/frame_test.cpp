@@ -57,6 +57,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTabBar>
@@ -863,6 +864,140 @@ TEST(FrameWindow, TileMakesAGrid)
         // The grid fills the client without a gap.
         EXPECT_EQ(covered, QRegion(QRect(QPoint(0, 0), area))) << c.windows << " " << c.horizontal;
     }
+}
+
+// Cascading steps the shown windows a title bar apart from the area's corner, the front one last
+// and on top, each as large as the area leaves below its step, so the last reaches the area's
+// far corner; a maximised one takes its place among them. Past a third of the area's height
+// the steps start again at the top. Minimised windows stay where they are.
+TEST(FrameWindow, CascadeStepsTheWindowsATitleBarApartAndFillsTheArea)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    QApplication::processEvents();
+    CMdiClient* mdi = f.Ui().MdiClient();
+    const QRect area = mdi->viewport()->rect();
+    const int step = mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                     mdi->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int most = area.height() / (3 * step) + 1;
+    for (int count : {3, most + 2}) {
+        SCOPED_TRACE(count);
+        for (QMdiSubWindow* w : mdi->subWindowList())
+            delete w;
+        std::vector<QMdiSubWindow*> windows;
+        for (int i = 0; i < count; ++i) {
+            windows.push_back(mdi->addSubWindow(new QWidget));
+            windows.back()->setGeometry(20 * i, 10 * i, 200, 150);
+            windows.back()->show();
+        }
+        windows[1]->showMaximized();
+        QMdiSubWindow* icon = mdi->addSubWindow(new QWidget);
+        icon->show();
+        icon->showMinimized();
+        const QRect iconAt = icon->geometry();
+        mdi->setActiveSubWindow(windows[0]);
+        f.Router().Dispatch(Cascade);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> stacked = mdi->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stacked.front(), icon) << "the cascaded windows come above the minimised one";
+        const int steps = std::min(count, most);
+        const QSize size(area.width() - (steps - 1) * step, area.height() - (steps - 1) * step);
+        for (int i = 0; i < count; ++i) {
+            // The order they had from the back: the active one came to the front.
+            QMdiSubWindow* w = stacked[i + 1];
+            const int at = (i % steps) * step;
+            EXPECT_FALSE(w->isMaximized()) << i;
+            EXPECT_EQ(w->geometry(), QRect(QPoint(at, at), size)) << i;
+        }
+        EXPECT_EQ(stacked.back(), windows[0]) << "the front window stays in front";
+        EXPECT_EQ(icon->geometry(), iconAt);
+        EXPECT_TRUE(icon->isMinimized());
+        delete icon;
+    }
+}
+
+// Windows cascaded in a large main window stay within reach when the window is made smaller: the
+// area shows scroll bars while a window reaches past it, and paging the bar with the mouse brings
+// the far edge of each window into view. A maximised window, or windows that fit, show none.
+TEST(FrameWindow, WindowsPastTheAreaAreReachedThroughItsScrollBars)
+{
+    Frame f;
+    f.frame->setGeometry(0, 0, 1400, 1000);
+    f.frame->show();
+    QApplication::processEvents();
+    CMdiClient* mdi = f.Ui().MdiClient();
+    std::vector<QMdiSubWindow*> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(mdi->addSubWindow(new QWidget));
+        windows.back()->show();
+    }
+    f.Router().Dispatch(Cascade);
+    QApplication::processEvents();
+    QScrollBar* across = mdi->horizontalScrollBar();
+    QScrollBar* down = mdi->verticalScrollBar();
+    EXPECT_FALSE(across->isVisible()) << "the cascade fits the large area";
+    EXPECT_FALSE(down->isVisible());
+    const int widest = std::max_element(windows.begin(), windows.end(), [](auto* a, auto* b) {
+                           return a->geometry().right() < b->geometry().right();
+                       })[0]->geometry().right();
+
+    f.frame->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return across->isVisible() && down->isVisible(); }))
+        << "the area is " << mdi->viewport()->width() << " wide, its windows reach " << widest;
+    ASSERT_GT(widest, mdi->viewport()->width());
+    // Pages the bar as a user does, by clicks in its groove past the handle.
+    const auto pageToTheEnd = [](QScrollBar* bar) {
+        for (int i = 0; i < 50 && bar->value() < bar->maximum(); ++i) {
+            QStyleOptionSlider o;
+            o.initFrom(bar);
+            o.orientation = bar->orientation();
+            o.minimum = bar->minimum();
+            o.maximum = bar->maximum();
+            o.sliderPosition = o.sliderValue = bar->value();
+            o.pageStep = bar->pageStep();
+            o.singleStep = bar->singleStep();
+            const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarAddPage, bar);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, groove.center());
+        }
+    };
+    pageToTheEnd(across);
+    pageToTheEnd(down);
+    QApplication::processEvents();
+    const QRect area = mdi->viewport()->rect();
+    for (QMdiSubWindow* w : windows) {
+        EXPECT_LE(w->geometry().right(), area.right()) << "its price axis in view";
+        EXPECT_LE(w->geometry().bottom(), area.bottom()) << "its time axis in view";
+    }
+
+    // Arranged from there, the windows fill the whole area from its origin: its scroll bars go,
+    // and leave no gap where they were.
+    for (uint32_t arrange : {TileVert, Cascade}) {
+        SCOPED_TRACE(arrange);
+        f.frame->resize(1400, 1000);
+        f.Router().Dispatch(Cascade);
+        f.frame->resize(900, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return across->isVisible() && down->isVisible(); }));
+        pageToTheEnd(across);
+        pageToTheEnd(down);
+        ASSERT_GT(across->value(), 0);
+        f.Router().Dispatch(arrange);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }));
+        QRegion covered;
+        for (QMdiSubWindow* w : windows)
+            covered += w->geometry();
+        EXPECT_EQ(covered.boundingRect(), mdi->viewport()->rect());
+    }
+
+    windows.back()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }))
+        << "a maximised window fills the area";
+    EXPECT_EQ(windows.back()->geometry(), mdi->viewport()->rect());
+    windows.back()->showNormal();
+    f.frame->resize(1400, 1000);
+    f.Router().Dispatch(Cascade);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }))
+        << "the windows fit the large area again";
 }
 
 // The logo, drawn when first shown, is there on an empty client and where a closed window was.
@@ -1986,42 +2121,6 @@ TEST(FrameWindow, NewWindowsOpenInsideTheArea)
         QApplication::processEvents();
         QMdiSubWindow* opened = mdi->subWindowList(QMdiArea::CreationOrder).last();
         EXPECT_TRUE(area.contains(opened->geometry())) << command << " " << opened->windowTitle().toStdString();
-    }
-}
-
-// "Cascade" of the Window menu: every shown window, a chart as a quote window (whose contents ask
-// for no size), gets the same large size, each one title bar below and beside the one under it,
-// inside the area; a maximised one comes back to its normal state.
-TEST(FrameWindow, CascadeGivesEveryWindowTheSameLargeSizeOneStepApart)
-{
-    Frame f;
-    f.frame->resize(1280, 1000);
-    f.frame->show();
-    QMdiArea* mdi = f.frame->MdiClient();
-    ASSERT_TRUE(f.frame->OpenChart(QStringLiteral("EURUSD"), 60));
-    for (uint32_t command : {Rates, MarketWatch, News})
-        f.Router().Dispatch(command);
-    QApplication::processEvents();
-    mdi->subWindowList().first()->showMaximized();
-    f.Router().Dispatch(Cascade);
-    QApplication::processEvents();
-
-    const QRect area = mdi->viewport()->rect();
-    const QList<QMdiSubWindow*> windows = mdi->subWindowList(QMdiArea::StackingOrder);
-    ASSERT_EQ(windows.size(), 4);
-    for (int i = 0; i < windows.size(); ++i) {
-        const QRect r = windows[i]->geometry();
-        const std::string name = windows[i]->windowTitle().toStdString();
-        EXPECT_FALSE(windows[i]->isMaximized()) << name;
-        EXPECT_TRUE(area.contains(r)) << name;
-        EXPECT_GE(r.width(), area.width() * 2 / 3) << name;
-        EXPECT_GE(r.height(), area.height() / 2) << name;
-        EXPECT_EQ(r.size(), windows[0]->size()) << name;
-        if (i > 0) {
-            const QPoint step = r.topLeft() - windows[i - 1]->geometry().topLeft();
-            EXPECT_EQ(step.x(), step.y()) << name;
-            EXPECT_GE(step.y(), 15) << name << ": a title bar";
-        }
     }
 }
 
