@@ -14,6 +14,10 @@ void InstallGuiMessageBoxes()
 {
     SetMessageBoxPresenter([](void* owner, const MessageBoxCall& call) -> int {
         QMessageBox box(static_cast<QWidget*>(owner));
+        // A box a callback asked for holds only its owner's window: a window of no owner (an
+        // alert's pop-up, which stays on top and may cover the box) still takes its clicks.
+        if (owner && !call.kind.isEmpty())
+            box.setWindowModality(Qt::WindowModal);
         box.setWindowTitle(call.caption);
         box.setText(call.text);
         switch (call.type & MB_ICONMASK) {

@@ -172,11 +172,15 @@ uint32_t CCommandRouter::AcceleratorCommand(const QKeySequence& key) const
 bool CCommandRouter::eventFilter(QObject* watched, QEvent* e)
 {
     // Like a message filter: the frame's table sees a key of its window before the shortcuts
-    // of the window's children.
+    // of the window's children, and of its tool windows too (Layers, Alerts, ...), which are no
+    // dialog; a dialog or a floating chart keeps its keys.
     if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != m_window)
+    const QWidget* top = w ? w->window() : nullptr;
+    const bool toolWindow = top && top->windowType() == Qt::Tool && !top->isModal() && top->parentWidget() &&
+                            top->parentWidget()->window() == m_window;
+    if (!top || (top != m_window && !toolWindow))
         return false;
     auto* key = static_cast<QKeyEvent*>(e);
     if (e->type() == QEvent::KeyPress) {

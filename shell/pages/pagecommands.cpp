@@ -382,6 +382,7 @@ void CPageCommands::ImportPage(const QString& path)
         return;
     }
     ShowAddedPage(page);
+    ShowLayersOfChartInFront(m_frame);
 }
 
 void CPageCommands::ExportPage()

@@ -39,8 +39,9 @@
 //                of each message that asks for a box or dialog; see BoxFlood.
 //               "links": a fresh profile: a chart linked to a rates window by dragging its link
 //                icon there, then "Replace Tickers in Quotes Windows" (F6) with a rates, a
-//                market watch and a time & sales window open; quit. "links-again": the next
-//                start of that profile: the chart is still linked; quit. See QuoteLinks.
+//                market watch and a time & sales window open, then Window > Cascade; quit.
+//                "links-again": the next start of that profile: the chart is still linked;
+//                quit. See QuoteLinks.
 //               "messages": a fresh profile whose server follows the login with 100,000
 //                system messages; the program then crashes on purpose; see MessageFlood.
 //               "trader": a fresh profile, one chart and what a trader tries on it; see Trader.
@@ -2812,7 +2813,39 @@ private:
             why = QStringLiteral("no chart of ") + m_symbol;
             return ChartOf(m_symbol) != nullptr;
         });
+        CascadeKeepsWindowsWhole();
         Quit();
+    }
+
+    // Window > Cascade: the chart and the quote windows alike get one large size, one title bar
+    // apart, inside the area; none shrinks to its title bar.
+    void CascadeKeepsWindowsWhole()
+    {
+        Menu(QStringLiteral("Window"), QStringLiteral("Cascade"));
+        Wait(QStringLiteral("cascaded windows whole"), 10000, [](QString& why) {
+            auto* mdi = MainWindow() ? MainWindow()->findChild<QMdiArea*>() : nullptr;
+            if (!mdi)
+                return false;
+            const QRect area = mdi->viewport()->rect();
+            QList<QMdiSubWindow*> shown;
+            for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::StackingOrder))
+                if (sub->isVisible())
+                    shown << sub;
+            why = QStringLiteral("%1 windows").arg(shown.size());
+            if (shown.size() < 4)
+                return false;
+            for (int i = 0; i < shown.size(); ++i) {
+                const QRect r = shown[i]->geometry();
+                why = QStringLiteral("\"%1\" at %2,%3 %4x%5 in %6x%7").arg(shown[i]->windowTitle()).arg(r.x()).arg(r.y())
+                          .arg(r.width()).arg(r.height()).arg(area.width()).arg(area.height());
+                if (!area.contains(r) || r.size() != shown[0]->size() || r.width() < area.width() * 2 / 3 ||
+                    r.height() < area.height() / 2)
+                    return false;
+                if (i > 0 && r.topLeft() == shown[i - 1]->geometry().topLeft())
+                    return false;
+            }
+            return true;
+        });
     }
 
     void QuoteLinksAfterARestart()

@@ -25,7 +25,8 @@
 #                 lives, one box per kind, memory flat, posted calls run; quit.
 #   quote links:  a fresh profile: a chart linked to a rates window by a drag of its link
 #                 icon, F6 with a rates, a market watch and a time & sales window open, each
-#                 taking the new ticker; quit; the next start finds the chart linked; quit.
+#                 taking the new ticker; cascaded, each window whole; quit; the next start
+#                 finds the chart linked; quit.
 #   messages:     a fresh profile against a server that follows the login with 100,000 system
 #                 messages of 4 KB: the newest kept, the status bar says how many went, memory
 #                 flat, the Message Center opens on the last; then a crash on purpose, which

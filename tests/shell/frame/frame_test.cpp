@@ -231,6 +231,35 @@ TEST(FrameMenus, AcceleratorsReachTheirCommands)
     EXPECT_EQ(chart->commands, (std::vector<uint32_t>{chartcmd::kAddStudy, chartcmd::kGoToDate}));
 }
 
+// A key pressed in a tool window (Layers here) is the frame's as in its own window; a dialog of
+// the frame keeps its keys.
+TEST(FrameMenus, AcceleratorsReachTheirCommandsFromAToolWindowNotFromADialog)
+{
+    Frame f;
+    f.frame->show();
+    f.Router().Dispatch(Layers);
+    QWidget* layers = f.Ui().ToolWindow(Layers);
+    ASSERT_TRUE(layers && layers->isVisible());
+    QApplication::setActiveWindow(layers);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(layers));
+    std::vector<uint32_t> switched;
+    f.Ui().Router().SetHandler(PageSwitch, [&switched] { switched.push_back(PageSwitch); });
+    for (QWidget* target : {layers, layers->focusWidget() ? layers->focusWidget() : layers}) {
+        f.routed.clear();
+        QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_EQ(f.routed.size(), 1u);
+        EXPECT_EQ(f.routed[0].first, PageSwitch);
+    }
+    EXPECT_EQ(switched.size(), 2u);
+
+    QDialog dialog(f.frame.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    f.routed.clear();
+    QTest::keyClick(&dialog, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(f.routed.empty());
+}
+
 TEST(FrameMenus, CommandsGoToTheFrameThenTheActiveChild)
 {
     Frame f;

@@ -1156,7 +1156,8 @@ TEST_F(PageFiles, TheLifeCycleOfPagesThroughTabsAndCommands)
 
 // The shown layers window follows the page in front: a page left takes its rows with it (they
 // named the views it closed), and the page switched to, or the one shown after the active page
-// is deleted, lists its chart in front with every object at once, no click on the chart needed.
+// is deleted, or a page imported from a file, lists its chart in front with every object at once,
+// no click on the chart needed.
 TEST_F(PageFiles, TheShownLayersWindowFollowsThePageInFront)
 {
     FrameRun run;
@@ -1192,12 +1193,20 @@ TEST_F(PageFiles, TheShownLayersWindowFollowsThePageInFront)
     EXPECT_EQ(layers->Chart(), front());
     EXPECT_EQ(layers->List()->topLevelItemCount(), 2);
     EXPECT_EQ(rows(), 2);
+    const QString exported = env.Root() + QStringLiteral("/majors.kpg");
+    ASSERT_TRUE(f.ActiveWorkspace()->Save(exported));
 
     f.Pages().DeletePage(0);
     ASSERT_EQ(f.Pages().Workspaces().Count(), 1);
     ASSERT_NE(front(), nullptr);
     EXPECT_EQ(layers->Chart(), front());
     EXPECT_EQ(rows(), 1);
+
+    f.Pages().ImportPage(exported);
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 2);
+    ASSERT_NE(front(), nullptr);
+    EXPECT_EQ(layers->Chart(), front());
+    EXPECT_EQ(rows(), 2);
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
