@@ -473,6 +473,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
             PaintScaleTicks(dc, m_panes, m_s.views);
             m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
             m_axis.Draw(dc, stripRight, local, {});
+            m_textRoom.DrawQueued(dc);
         }
         PaintCornerIcons(dc, *this, m_linkedScales);
         PaintMainSeriesViews(dc, m_s.views);

@@ -339,7 +339,23 @@ void CChartTimeAxis::DrawLabel(Gdi& dc, const Label& l, int y, bool upper, const
     dc.Line(l.left, y, l.left, m_rect.bottom);
     const int top = upper ? y - 18 + 3 : y + 3;
     // Not a text the strip would cut, nor a day label over a text of the lowest pane.
-    const CTextRoom* room = dc.TextRoom();
+    CTextRoom* room = dc.TextRoom();
+    if (upper && room) {
+        // The lowest pane's value labels are placed once its objects are painted, and one wider
+        // than the strip reaches into the plot: the day label waits for them and stays out of
+        // their way.
+        room->Queue([x = l.left + 2, top, text = l.text, area, font = dc.Font(), colour = dc.TextColor()](Gdi& d) {
+            d.SelectFont(font);
+            d.SetTextColor(colour);
+            d.SetTextAlign(TaLeft | TaTop);
+            d.SetBkMode(BkTransparent);
+            const GdiRect cell = d.TextOutRect(x, top, text);
+            const CTextRoom* r = d.TextRoom();
+            if (RectInside(cell, area) && (!r || r->IsFree(cell)))
+                d.TextOut(x, top, text);
+        });
+        return;
+    }
     const GdiRect cell = dc.TextOutRect(l.left + 2, top, l.text);
     if (RectInside(cell, area) && (!room || room->IsFree(cell)))
         dc.TextOut(l.left + 2, top, l.text);

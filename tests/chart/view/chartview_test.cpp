@@ -30,6 +30,7 @@
 #include "chart/view/chartview.h"
 #include "chart/view/panesrecord.h"
 #include "core/profiles/dhistory.h"
+#include "indicators/macd/momentum.h"
 #include "platform/msgbox.h"
 #include "viewfixtures.h"
 #include "platform/threadsafety.h"
@@ -775,6 +776,41 @@ TEST_F(ViewFixture, SmallPanesKeepTheirTextApart)
             EXPECT_NEAR(price, std::min(all, readable), 1);
         }
     }
+}
+
+// The lowest pane's own value, wider than the price strip, reaches into the plot where the day
+// labels above the time axis go: whatever hour the last bar is, no day label lies under it.
+TEST_F(ViewFixture, ADayLabelKeepsOutOfAWideValueLabel)
+{
+    host.kinds.Add<CMomentum>(CMomentum::kTypeId);
+    bool wide = false;
+    for (int bars = 300; bars < 324; ++bars) {
+        SCOPED_TRACE(std::to_string(bars) + " bars");
+        view = std::make_unique<CChartView>(host);
+        view->resize(360, 240);
+        Open(QStringLiteral("TEST"), 60, bars);
+        // Momentum of prices near 1: values near 100 with the series' decimals.
+        view->Commands().AddIndicatorById(CMomentum::kTypeId);
+        ASSERT_EQ(view->Panes().Count(), 2);
+        CChartObjectView* momentum = view->FindFirstViewInPane(view->Panes().GetAt(1));
+        ASSERT_TRUE(momentum && momentum->GetObject());
+        momentum->GetObject()->SyncWithSource();
+        momentum->GetObject()->Calculate();
+        Paint();
+        Paint();
+        ASSERT_TRUE(view->LastPaintWasFull());
+        const int stripLeft = view->width() - view->Panes().PriceScaleWidth();
+        for (const CTextRoom::sLabel& l : view->TextRoom().Labels())
+            wide |= l.own && l.box.left < stripLeft;
+        const auto& texts = view->TextRoom().Texts();
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const GdiRect &a = texts[i].rect, &b = texts[j].rect;
+                EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    << "\"" << texts[i].text.toStdString() << "\" meets \"" << texts[j].text.toStdString() << "\"";
+            }
+    }
+    EXPECT_TRUE(wide) << "the case needs a value label wider than the strip";
 }
 
 // A Point & Figure box of 0 builds no column: the chart keeps its pane, price scale and time
