@@ -1,17 +1,23 @@
-// Texts of the time and sales list with the faces the program puts in place of the Windows faces
-// it names, set up before any font is made: a process of its own, so that no font made before
-// them is reused.
+// Texts of the time and sales list and the objects manager with the faces the program puts in
+// place of the Windows faces it names, set up before any font is made: a process of its own, so
+// that no font made before them is reused.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImage>
 #include <QTreeView>
+#include <QTreeWidget>
 
+#include "chart/view/chartview.h"
 #include "shell/appsetup.h"
+#include "shell/chartsettings/objectsmanager.h"
+#include "tests/support/null_chart_view_host.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/window_host.h"
 #include "windows/quotes/timesales.h"
@@ -88,4 +94,32 @@ TEST(ToolWindowFaces, BidAndAskShowWholeInTheLastColumnOfANewTimeAndSalesWindow)
     CTSalesFrame restored(host);
     ASSERT_TRUE(restored.ReadState(record, 93));
     EXPECT_EQ(restored.View().List()->columnWidth(1), 70);
+}
+
+// The objects manager's "Color" header reads whole; its column holds the 20-pixel swatch.
+TEST(ToolWindowFaces, ColourHeaderOfTheObjectsManagerReadsWhole)
+{
+    UseStandInFaces();
+    struct Host : NullChartViewHost {
+        IChartHost& ChartHost() override { std::abort(); }
+        IChartObjectFactory& Factory() override { std::abort(); }
+        IChartRegistry& Registry() override { std::abort(); }
+        kh::RecursiveMutex* HistoryLock() override { return nullptr; }
+    } chartHost;
+    struct Commands : IObjectsManagerCommands {
+        void AddStudy() override {}
+        void ObjectProperties(CChartObjectView*) override {}
+        void DeleteObject(CChartObjectView*) override {}
+        void RemoveRemovableObjects() override {}
+    } commands;
+    CChartView chart(chartHost);
+    CShowHideIndicatorsDlg dlg(chart, commands, false);
+    dlg.show();
+    QHeaderView* header = dlg.List()->header();
+    const int column = CShowHideIndicatorsDlg::kColColour;
+    const int width = header->sectionSize(column);
+    EXPECT_GE(width, 20);
+    EXPECT_TRUE(ShowsWhole(*header, QRect(header->sectionViewportPosition(column), 0, width, header->height()),
+                           [&](bool wide) { header->resizeSection(column, wide ? kWide : width); }))
+        << header->model()->headerData(column, Qt::Horizontal).toString().toStdString() << " in " << width << " px";
 }
