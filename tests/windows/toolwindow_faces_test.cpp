@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include <QApplication>
@@ -100,12 +99,7 @@ TEST(ToolWindowFaces, BidAndAskShowWholeInTheLastColumnOfANewTimeAndSalesWindow)
 TEST(ToolWindowFaces, ColourHeaderOfTheObjectsManagerReadsWhole)
 {
     UseStandInFaces();
-    struct Host : NullChartViewHost {
-        IChartHost& ChartHost() override { std::abort(); }
-        IChartObjectFactory& Factory() override { std::abort(); }
-        IChartRegistry& Registry() override { std::abort(); }
-        kh::RecursiveMutex* HistoryLock() override { return nullptr; }
-    } chartHost;
+    SeriesFreeChartViewHost chartHost;
     struct Commands : IObjectsManagerCommands {
         void AddStudy() override {}
         void ObjectProperties(CChartObjectView*) override {}
