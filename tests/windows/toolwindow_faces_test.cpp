@@ -57,7 +57,7 @@ bool ShowsWhole(QWidget& surface, const QRect& cell, const std::function<void(bo
 } // namespace
 
 // A new window's "Last" column shows a quote's bid and ask of the usual symbols whole, and a
-// trade's price. A width a page holds comes back as it was, even when it cuts them.
+// trade's price, with the Volume column still beside it. A width a page holds comes back as it was, even when it cuts them.
 TEST(ToolWindowFaces, BidAndAskShowWholeInTheLastColumnOfANewTimeAndSalesWindow)
 {
     UseStandInFaces();
@@ -83,6 +83,10 @@ TEST(ToolWindowFaces, BidAndAskShowWholeInTheLastColumnOfANewTimeAndSalesWindow)
                                [&](bool wide) { list->setColumnWidth(1, wide ? kWide : width); }))
             << cell.data().toString().toStdString() << " in " << width << " px";
     }
+
+    // The window is as much wider as its Last column: Time, Last and Volume all show.
+    QApplication::processEvents();
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
 
     list->setColumnWidth(1, 70);
     QBuffer record;

@@ -592,7 +592,9 @@ CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol)
                            QStringLiteral("time & sales")))
         return nullptr;
     auto* frame = new CTSalesFrame(host);
-    OpenPageWindow(host.MdiClient(), frame, QSize(250, 300), QPoint(50, 50));
+    // As wide as the Last column grew past its 70 pixels, so Volume shows beside it.
+    const int grown = frame->View().List()->header()->sectionSize(1) - 70;
+    OpenPageWindow(host.MdiClient(), frame, QSize(250 + std::max(0, grown), 300), QPoint(50, 50));
     frame->View().SetSymbol(symbol);
     return frame;
 }
