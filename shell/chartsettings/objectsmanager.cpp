@@ -12,6 +12,8 @@
 #include "ui/swatch.h"
 #include "ui/dialogkit.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -52,7 +54,8 @@ CShowHideIndicatorsDlg::CShowHideIndicatorsDlg(CChartView& chart, IObjectsManage
                              QStringLiteral("Color"), res::String(res::IDS_COLUMN_APPLIED_TO)});
     m_list->setColumnWidth(kColName, 170);
     m_list->setColumnWidth(kColParams, 150);
-    m_list->setColumnWidth(kColColour, 20);
+    // 20 pixels show the swatch but not the header's "Color": the column takes what that needs.
+    m_list->setColumnWidth(kColColour, std::max(20, m_list->header()->sectionSizeHint(kColColour)));
     m_list->setColumnWidth(kColSource, 170);
     // Wide enough for its columns: a row reads whole and its middle is on the screen.
     m_list->setMinimumWidth(m_list->header()->length() + 2 * m_list->frameWidth() +

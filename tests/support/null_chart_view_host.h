@@ -3,6 +3,8 @@
 // 0, no magnet, no other charts, windows or dialogs, the period 60 for overlays. Tests derive
 // from it and give the chart host, factory, registry and history lock.
 
+#include <cstdlib>
+
 #include <QString>
 
 #include "chart/view/chartview.h"
@@ -30,6 +32,16 @@ public:
     void UnlinkFromQuotesWindow(CChartView*) override {}
     bool CopyChartToNewFrame(CChartView&, bool) override { return false; }
     int DefaultPeriod() const override { return 60; }
+};
+
+// The host of a chart view that never reaches a series (an empty chart, a link's target): what
+// only series ask for ends the test.
+class SeriesFreeChartViewHost final : public NullChartViewHost {
+public:
+    IChartHost& ChartHost() override { std::abort(); }
+    IChartObjectFactory& Factory() override { std::abort(); }
+    IChartRegistry& Registry() override { std::abort(); }
+    kh::RecursiveMutex* HistoryLock() override { return nullptr; }
 };
 
 } // namespace kh::test

@@ -553,12 +553,7 @@ TEST(RatesDrawing, TheMinuteLineSkipsEmptyMinutesAndStaysInItsCell)
 // The linked frame shows from the first link and goes with the last unlink.
 TEST_F(RatesTest, TheLinkedFrameShowsWhileChartsAreLinked)
 {
-    struct Host : NullChartViewHost {
-        IChartHost& ChartHost() override { std::abort(); }
-        IChartObjectFactory& Factory() override { std::abort(); }
-        IChartRegistry& Registry() override { std::abort(); }
-        kh::RecursiveMutex* HistoryLock() override { return nullptr; }
-    } chartHost;
+    SeriesFreeChartViewHost chartHost;
     CChartView a(chartHost), b(chartHost);
     CRatesView v(host);
     v.resize(400, 200);

@@ -1,6 +1,7 @@
 #include "windows/quotes/timesales.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include "chart/model/gdi.h"
@@ -71,6 +74,15 @@ void TellRowLimitBrought(QWidget* window, const QString& symbol, int32_t read)
                                  .arg(std::exchange(brought, {}).join(QStringLiteral(", ")));
         PostMessageBox(owner, owner ? owner->window() : nullptr, text, text, WindowText(res::kTsTitle), MB_OK | MB_ICONWARNING);
     });
+}
+
+// The "Last" column of a new window. Its 70 pixels hold a trade's price; a quote's bid and ask
+// of the usual seven digits each need more in the list's face, and the column takes that.
+int LastColumnWidth(const QTreeView& list)
+{
+    const double text = QFontMetricsF(list.font()).horizontalAdvance(QStringLiteral("00000.00 / 00000.00"));
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    return std::max(70, int(std::ceil(text)) + margins);
 }
 
 } // namespace
@@ -179,11 +191,11 @@ CTSalesView::CTSalesView(IWindowHost& host, QWidget* parent) : QWidget(parent), 
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     m_list->setModel(m_rows);
+    m_list->setFont(MakeGdiFont(QStringLiteral("Arial"), 15));
     m_list->setColumnWidth(0, 75);
-    m_list->setColumnWidth(1, 70);
+    m_list->setColumnWidth(1, LastColumnWidth(*m_list));
     m_list->setColumnWidth(2, 65);
     m_list->header()->setStretchLastSection(false);
-    m_list->setFont(MakeGdiFont(QStringLiteral("Arial"), 15));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ContextMenu(m_list->viewport()->mapToGlobal(at)); });
@@ -580,7 +592,9 @@ CTSalesFrame* OpenTimeSales(IWindowHost& host, const QString& symbol)
                            QStringLiteral("time & sales")))
         return nullptr;
     auto* frame = new CTSalesFrame(host);
-    OpenPageWindow(host.MdiClient(), frame, QSize(250, 300), QPoint(50, 50));
+    // As wide as the Last column grew past its 70 pixels, so Volume shows beside it.
+    const int grown = frame->View().List()->header()->sectionSize(1) - 70;
+    OpenPageWindow(host.MdiClient(), frame, QSize(250 + std::max(0, grown), 300), QPoint(50, 50));
     frame->View().SetSymbol(symbol);
     return frame;
 }

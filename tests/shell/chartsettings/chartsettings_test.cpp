@@ -350,7 +350,7 @@ TEST_F(ChartSettingsDialogs, ObjectsManagerListsEveryObjectWithLabelSourceAndIma
     EXPECT_EQ(list->topLevelItem(0)->data(0, CShowHideIndicatorsDlg::kImageRole).toInt(), 0);
     EXPECT_EQ(list->topLevelItem(2)->data(0, CShowHideIndicatorsDlg::kImageRole).toInt(), 1);
     EXPECT_EQ(list->columnWidth(0), 170);
-    EXPECT_EQ(list->columnWidth(2), 20);
+    EXPECT_GE(list->columnWidth(2), 20) << "the swatch's 20 pixels, more where its header needs them";
     EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("Applied to:"));
     const COLORREF c = s->GetColor();
     if (c != kNoColor) {
