@@ -17,6 +17,7 @@
 
 #include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
+#include "core/kit/helpers.h"
 #include "core/kit/vectorwidth.h"
 #include "platform/record.h"
 #include "tests/chart/model/canvas.h"
@@ -965,6 +966,47 @@ TEST(PriceScale, ValueLabelsKeepToTheirPaneAndApart)
         const QImage& img = canvas.Done();
         EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << c.name << ": above the pane";
         EXPECT_FALSE(InkInRows(img, 0, 200, 168, 267, 0xFFFFFF)) << c.name << ": below the pane";
+    }
+}
+
+// The price with its change in percent, wherever the price stands in the pane: both numbers
+// whole in the pane and apart, the price's frame on its level; near the bottom the percent goes
+// above the price rather than under the pane's edge. Drawn alone and as the pane's own value.
+TEST(PriceScale, APriceAndItsPercentShowWholeAtEveryLevel)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 190};
+    const int sources[1] = {};
+    for (const bool own : {false, true}) {
+        for (const double value : {25.0, 24.0, 12.0, 2.0, 1.0, 0.5, 0.0}) {
+            SCOPED_TRACE(std::string(own ? "own, " : "alone, ") + std::to_string(value));
+            auto s = Scale(2, 0, 24, rect);
+            s->SetPane(&pane, rect);
+            Canvas canvas(200, 290);
+            CTextRoom room;
+            canvas.gdi->SetTextRoom(&room);
+            room.KeepLabels(own);
+            room.SetLabelSource(&sources[0], own);
+            s->DrawValueLabel(*canvas.gdi, 0x0000FF, 0xFFFFFF, value, 2, 0, true, -0.25, 0);
+            room.SetLabelSource(nullptr, false);
+            if (own)
+                room.PlaceLabels(*canvas.gdi, {&sources[0]});
+            EXPECT_EQ(TextFault(room, rect), "");
+            QStringList texts;
+            std::optional<GdiRect> price;
+            for (const CTextRoom::sText& t : room.Texts()) {
+                texts << t.text.trimmed();
+                if (t.text.trimmed() == FormatNumber(float(value), 2))
+                    price = t.rect;
+            }
+            EXPECT_EQ(texts.size(), 2) << texts.join(u',').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("-0.25%"))) << texts.join(u',').toStdString();
+            ASSERT_TRUE(price) << texts.join(u',').toStdString();
+            EXPECT_TRUE(price->top <= s->ValueToY(value) && s->ValueToY(value) < price->bottom) << "off its level";
+            const QImage& img = canvas.Done();
+            EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above the pane";
+            EXPECT_FALSE(InkInRows(img, 0, 200, 190, 289, 0xFFFFFF)) << "below the pane";
+        }
     }
 }
 
