@@ -799,6 +799,19 @@ public:
     QFont LabelFont() const override { return MakeGdiFont("Segoe UI", -18); }
 };
 
+// A scale of 0 .. 24 on a pane of `rect` with the chart's font, over a canvas of 200 x 290 whose
+// text room places the value labels.
+struct LabelScene {
+    LabelScene(IScalePane& pane, const GdiRect& rect) : s(Scale(2, 0, 24, rect)), canvas(200, 290)
+    {
+        s->SetPane(&pane, rect);
+        canvas.gdi->SetTextRoom(&room);
+    }
+    std::unique_ptr<CPriceScale> s;
+    CTextRoom room;
+    Canvas canvas;
+};
+
 // Every text written down lies whole in `area`, uncut, apart from every other; the first
 // fault found, or empty.
 std::string TextFault(const CTextRoom& room, const GdiRect& area)
@@ -980,11 +993,8 @@ TEST(PriceScale, APriceAndItsPercentShowWholeAtEveryLevel)
     for (const bool own : {false, true}) {
         for (const double value : {25.0, 24.0, 12.0, 2.0, 1.0, 0.5, 0.0}) {
             SCOPED_TRACE(std::string(own ? "own, " : "alone, ") + std::to_string(value));
-            auto s = Scale(2, 0, 24, rect);
-            s->SetPane(&pane, rect);
-            Canvas canvas(200, 290);
-            CTextRoom room;
-            canvas.gdi->SetTextRoom(&room);
+            LabelScene scene(pane, rect);
+            auto& [s, room, canvas] = scene;
             room.KeepLabels(own);
             room.SetLabelSource(&sources[0], own);
             s->DrawValueLabel(*canvas.gdi, 0x0000FF, 0xFFFFFF, value, 2, 0, true, -0.25, 0);
@@ -1136,11 +1146,8 @@ TEST(PriceScale, APanesOwnValueSitsOnItsLevelAndTheOthersStepAside)
     const int sources[5] = {};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Scale(2, 0, 24, rect);
-        s->SetPane(&pane, rect);
-        Canvas canvas(200, 290);
-        CTextRoom room;
-        canvas.gdi->SetTextRoom(&room);
+        LabelScene scene(pane, rect);
+        auto& [s, room, canvas] = scene;
         room.KeepLabels(true);
         for (const Label& l : c.labels) {
             room.SetLabelSource(&sources[l.source], l.own);
