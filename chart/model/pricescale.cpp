@@ -675,14 +675,19 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     // A box 15 px high, higher by the same on each side for a font that needs it.
     l.grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
     gdi.RestoreDC();
+    // The percent goes under the value; where the pane ends before it, even with the value moved
+    // as far as it may stray from its level, it goes above, so both show whole.
+    const int reach = 7 + l.grow;
+    l.percentAbove = percent && y + 25 + 3 * l.grow - reach > m_rect.bottom && y - 24 - 3 * l.grow + reach >= m_rect.top;
     CTextRoom* room = gdi.TextRoom();
     if (!room) {
         PaintValueLabel(gdi, l, y);
         return;
     }
     // The room places it: on its level, or stepped aside off what is drawn, or left out.
-    const GdiRect whole{l.left, y - 9 - l.grow, right, percent ? y + 25 + 3 * l.grow : y + 8 + l.grow};
-    room->AddLabel(gdi, {m_rect, whole, y, 7 + l.grow, l.text, [this, l, y](Gdi& d, int shift) {
+    const GdiRect whole{l.left, l.percentAbove ? y - 24 - 3 * l.grow : y - 9 - l.grow, right,
+                        percent && !l.percentAbove ? y + 25 + 3 * l.grow : y + 8 + l.grow};
+    room->AddLabel(gdi, {m_rect, whole, y, reach, l.text, [this, l, y](Gdi& d, int shift) {
                              // In its pane, as the objects draw their labels.
                              d.SelectClipRect({m_rect.left + 1, m_rect.top, m_rect.right, m_rect.bottom});
                              PaintValueLabel(d, l, y + shift);
@@ -717,10 +722,15 @@ void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
 
     if (l.percent) {
         gdi.SelectBrush(GdiBrush::Solid(l.textColour));
-        gdi.Rectangle(left, y + 7 + grow, right, y + 22 + 3 * grow);
         gdi.SetTextColor(l.boxColour);
-        // Its text right under the value's, so the two do not meet.
+        // Its text right under the value's (or right over it), so the two do not meet.
         GdiRect pbox{left, y + 8 + grow, right, y + 25 + 3 * grow};
+        if (l.percentAbove) {
+            gdi.Rectangle(left, y - 21 - 3 * grow, right, y - 6 - grow);
+            pbox = {left, y - 24 - 3 * grow, right, y - 7 - grow};
+        } else {
+            gdi.Rectangle(left, y + 7 + grow, right, y + 22 + 3 * grow);
+        }
         gdi.DrawText(l.percentText, pbox, DtSingleLine | DtVCenter | DtRight);
     }
     gdi.RestoreDC();

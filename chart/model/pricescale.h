@@ -194,6 +194,8 @@ private:
         COLORREF boxColour = 0, textColour = 0;
         int arrow = 0;
         bool percent = false;
+        // The percent's box above the value's instead of below it.
+        bool percentAbove = false;
         QFont font;
         QString text, percentText;
         int blanks = 0, left = 0, grow = 0;

@@ -1,5 +1,6 @@
 #include "shell/indicators/addindicator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -280,6 +282,24 @@ void CAddIndicatorDlg::FillTree()
             item->setData(0, kShortNamesRole, m_shell.catalogue->ShortNames(r.Kind()));
         }
     m_recent->setExpanded(true);
+    FitTreeToNames();
+}
+
+void CAddIndicatorDlg::FitTreeToNames()
+{
+    // The tree is opened wide enough for its longest name, hidden named settings included (a
+    // search shows them), so no entry is cut to "EMA (Exponential Moving Avera...".
+    const QFontMetrics fm(m_tree->font());
+    const int margin = 2 * (m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1);
+    int widest = 0;
+    for (int b = 0; b < m_tree->topLevelItemCount(); ++b) {
+        const QTreeWidgetItem* branch = m_tree->topLevelItem(b);
+        widest = std::max(widest, m_tree->indentation() + fm.horizontalAdvance(branch->text(0)) + margin);
+        for (int i = 0; i < branch->childCount(); ++i)
+            widest = std::max(widest, 2 * m_tree->indentation() + fm.horizontalAdvance(branch->child(i)->text(0)) + margin);
+    }
+    const int scrollBar = m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    m_tree->setMinimumWidth(widest + scrollBar + 2 * m_tree->frameWidth());
 }
 
 void CAddIndicatorDlg::ApplyFilter(const QString& text)

@@ -81,6 +81,7 @@ public:
 
 private:
     void FillTree();
+    void FitTreeToNames();
     void ApplyFilter(const QString& text);
     void FillApplyTo();
     void AppendRow(CChartObject* object, const QString& title);

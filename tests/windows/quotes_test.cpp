@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
@@ -699,6 +700,23 @@ TEST_F(LiveQuotes, PositionAddedInTheSessionShowsItsSymbolsDecimalsAndLastPrice)
     view->OnCommand(CPortfoliosView::kModifyPosition);
     EXPECT_EQ(shownDecimals, 5);
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// Every heading of the portfolio's list shows whole in its column ("Entry Price" in the list's
+// face), however wide the column's default would have it.
+TEST_F(LiveQuotes, PortfolioHeadingsShowWhole)
+{
+    auto view = std::make_unique<CPortfoliosView>(*host);
+    view->resize(900, 300);
+    view->show();
+    QHeaderView* header = view->List()->header();
+    const QFontMetrics fm(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    ASSERT_EQ(header->count(), 11);
+    for (int i = 0; i < header->count(); ++i) {
+        const QString heading = view->List()->headerItem()->text(i);
+        EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(heading) + margins) << heading.toStdString();
+    }
 }
 
 QStringList Tabs(const QTabBar* tabs)

@@ -1,5 +1,7 @@
 #include "windows/quotes/portfolios.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -185,8 +187,10 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
         labels << Label(res::IDR_PORTFOLIOS, res::kPfColumns + i);
     m_list->setHeaderLabels(labels);
     m_list->header()->setSectionsMovable(true);
+    // A heading wider than its column in this face ("Entry Price", "Yield (% years)") widens it,
+    // so none is cut.
     for (int i = 0; i < int(std::size(widths)); ++i)
-        m_list->setColumnWidth(i, widths[i]);
+        m_list->setColumnWidth(i, std::max(widths[i], m_list->header()->sectionSizeHint(i)));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list, 1);
     m_tabs = new QTabBar(this);

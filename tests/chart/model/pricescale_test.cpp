@@ -17,6 +17,7 @@
 
 #include "chart/model/objectview.h"
 #include "chart/model/textroom.h"
+#include "core/kit/helpers.h"
 #include "core/kit/vectorwidth.h"
 #include "platform/record.h"
 #include "tests/chart/model/canvas.h"
@@ -798,6 +799,19 @@ public:
     QFont LabelFont() const override { return MakeGdiFont("Segoe UI", -18); }
 };
 
+// A scale of 0 .. 24 on a pane of `rect` with the chart's font, over a canvas of 200 x 290 whose
+// text room places the value labels.
+struct LabelScene {
+    LabelScene(IScalePane& pane, const GdiRect& rect) : s(Scale(2, 0, 24, rect)), canvas(200, 290)
+    {
+        s->SetPane(&pane, rect);
+        canvas.gdi->SetTextRoom(&room);
+    }
+    std::unique_ptr<CPriceScale> s;
+    CTextRoom room;
+    Canvas canvas;
+};
+
 // Every text written down lies whole in `area`, uncut, apart from every other; the first
 // fault found, or empty.
 std::string TextFault(const CTextRoom& room, const GdiRect& area)
@@ -968,6 +982,44 @@ TEST(PriceScale, ValueLabelsKeepToTheirPaneAndApart)
     }
 }
 
+// The price with its change in percent, wherever the price stands in the pane: both numbers
+// whole in the pane and apart, the price's frame on its level; near the bottom the percent goes
+// above the price rather than under the pane's edge. Drawn alone and as the pane's own value.
+TEST(PriceScale, APriceAndItsPercentShowWholeAtEveryLevel)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 190};
+    const int sources[1] = {};
+    for (const bool own : {false, true}) {
+        for (const double value : {25.0, 24.0, 12.0, 2.0, 1.0, 0.5, 0.0}) {
+            SCOPED_TRACE(std::string(own ? "own, " : "alone, ") + std::to_string(value));
+            LabelScene scene(pane, rect);
+            auto& [s, room, canvas] = scene;
+            room.KeepLabels(own);
+            room.SetLabelSource(&sources[0], own);
+            s->DrawValueLabel(*canvas.gdi, 0x0000FF, 0xFFFFFF, value, 2, 0, true, -0.25, 0);
+            room.SetLabelSource(nullptr, false);
+            if (own)
+                room.PlaceLabels(*canvas.gdi, {&sources[0]});
+            EXPECT_EQ(TextFault(room, rect), "");
+            QStringList texts;
+            std::optional<GdiRect> price;
+            for (const CTextRoom::sText& t : room.Texts()) {
+                texts << t.text.trimmed();
+                if (t.text.trimmed() == FormatNumber(float(value), 2))
+                    price = t.rect;
+            }
+            EXPECT_EQ(texts.size(), 2) << texts.join(u',').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("-0.25%"))) << texts.join(u',').toStdString();
+            ASSERT_TRUE(price) << texts.join(u',').toStdString();
+            EXPECT_TRUE(price->top <= s->ValueToY(value) && s->ValueToY(value) < price->bottom) << "off its level";
+            const QImage& img = canvas.Done();
+            EXPECT_FALSE(InkInRows(img, 0, 200, 0, 99, 0xFFFFFF)) << "above the pane";
+            EXPECT_FALSE(InkInRows(img, 0, 200, 190, 289, 0xFFFFFF)) << "below the pane";
+        }
+    }
+}
+
 // The strip's numbers, drawn after the value labels, leave out those the labels would cover
 // and those the pane cannot hold whole; the others stay.
 TEST(PriceScale, NumbersLeaveRoomToValueLabels)
@@ -1094,11 +1146,8 @@ TEST(PriceScale, APanesOwnValueSitsOnItsLevelAndTheOthersStepAside)
     const int sources[5] = {};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Scale(2, 0, 24, rect);
-        s->SetPane(&pane, rect);
-        Canvas canvas(200, 290);
-        CTextRoom room;
-        canvas.gdi->SetTextRoom(&room);
+        LabelScene scene(pane, rect);
+        auto& [s, room, canvas] = scene;
         room.KeepLabels(true);
         for (const Label& l : c.labels) {
             room.SetLabelSource(&sources[l.source], l.own);

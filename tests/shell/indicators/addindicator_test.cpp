@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "chart/model/atoms.h"
 #include "chart/model/basedata.h"
@@ -180,6 +182,34 @@ TEST_F(AddDialogTest, ShortNamesFindTheirIndicators)
         QTest::keyClicks(dlg.Filter(), QString::fromLatin1(c.typed));
         EXPECT_TRUE(shown(QString::fromLatin1(c.found))) << c.typed << " finds " << c.found;
         EXPECT_FALSE(shown(QString::fromLatin1(c.notFound))) << c.typed << " leaves out " << c.notFound;
+    }
+}
+
+// Every name the tree can list shows whole where it stands when the dialog opens, the named
+// settings a search brings ("EMA (Exponential Moving Average)") among them: none is cut short.
+TEST_F(AddDialogTest, EveryNameShowsWhole)
+{
+    chart = NewChart();
+    CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
+    dlg.show();
+    QTreeWidget* tree = dlg.Tree();
+    const QFontMetrics fm(tree->font());
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    for (const QString& typed : {QString(), QStringLiteral("Moving"), QStringLiteral("a")}) {
+        dlg.Filter()->clear();
+        QTest::keyClicks(dlg.Filter(), typed);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            tree->topLevelItem(i)->setExpanded(true);
+        for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->parent() && item->parent()->isHidden())
+                continue;
+            tree->scrollToItem(item);
+            const QRect r = tree->visualItemRect(item);
+            EXPECT_GE(r.width(), fm.horizontalAdvance(item->text(0)) + margin)
+                << typed.toStdString() << ": " << item->text(0).toStdString();
+            EXPECT_LE(r.right(), tree->viewport()->width()) << item->text(0).toStdString();
+        }
     }
 }
 
