@@ -18,6 +18,7 @@
 
 #include "chart/model/fontfaces.h"
 #include "chart/model/textroom.h"
+#include "core/kit/vectorstate.h"
 
 namespace kh {
 
@@ -171,6 +172,59 @@ private:
     std::vector<Entry> m_slots = std::vector<Entry>(2 * kSets);
     uint64_t m_tick = 0;
 };
+
+// The columns of a line's run (LineThrough) in a chunk of `count` points: how many of them
+// stand each in the next column from `column` on with a row in [top, top + rows), their rows
+// after rowsOf[0] and rowsOf[1] (where the segment before the chunk's first column starts, and
+// that column's own row), and each column's span: its first row and its rows past that one.
+// The span of a point's column is d / 2 rows towards the next point (its own segment's first
+// steps) and (|d'| - 1) / 2 towards the one before (the rest of the segment before), d and d'
+// the rows to them, halves rounded towards zero, the point's own row between. Plain loops
+// without a branch a column, which the compiler vectorises: walked column by column, with a
+// test a point and the side a line turns changing as prices do, a series line's columns cost
+// twice the instructions.
+[[gnu::always_inline]] inline size_t RunSpansBody(const QPoint* p, size_t count, int column, unsigned top, unsigned rows,
+                                                  int* rowsOf, int* firstRow, int* spans)
+{
+    unsigned off = 0;
+    for (size_t k = 0; k < count; ++k) {
+        off |= (unsigned(p[k].x()) - unsigned(column + int(k))) | unsigned(unsigned(p[k].y()) - top >= rows);
+        rowsOf[k + 2] = p[k].y();
+    }
+    size_t m = count;
+    if (off != 0)
+        for (m = 0; m < count && p[m].x() == column + int(m) && unsigned(p[m].y()) - top < rows;)
+            ++m;
+    for (size_t k = 0; k < m; ++k) {
+        const int dy = rowsOf[k + 2] - rowsOf[k + 1], dyBefore = rowsOf[k + 1] - rowsOf[k];
+        const int ahead = (dy + int(unsigned(dy) >> 31)) >> 1;
+        const int toward = dyBefore - (dyBefore > 0) + (dyBefore < 0);
+        const int back = -((toward + int(unsigned(toward) >> 31)) >> 1);
+        const int lo = std::min(std::min(ahead, back), 0), hi = std::max(std::max(ahead, back), 0);
+        firstRow[k] = rowsOf[k + 1] + lo;
+        spans[k] = hi - lo;
+    }
+    return m;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] size_t RunSpansAvx2(const QPoint* p, size_t count, int column, unsigned top, unsigned rows,
+                                            int* rowsOf, int* firstRow, int* spans)
+{
+    return RunSpansBody(p, count, column, top, rows, rowsOf, firstRow, spans);
+}
+#endif
+
+size_t RunSpans(const QPoint* p, size_t count, int column, unsigned top, unsigned rows, int* rowsOf, int* firstRow,
+                int* spans, bool avx2)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2)
+        return RunSpansAvx2(p, count, column, top, rows, rowsOf, firstRow, spans);
+#endif
+    (void)avx2;
+    return RunSpansBody(p, count, column, top, rows, rowsOf, firstRow, spans);
+}
 
 // A solid 1-px segment from the pixel at `p` (its start) whose end, `w` columns and `h` rows on,
 // is left out, as ThinSegment walks it; both ends lie inside the pixels that may be written, so
@@ -774,12 +828,8 @@ void Gdi::LineThrough(std::span<const QPoint> points)
         if (fromInside) {
             // A run of one-column segments with both ends inside (nothing is carried into it:
             // a run ends at the last point or before a segment that draws what was carried).
-            // With d the rows to the next point, the column of a point holds one span: d / 2
-            // rows towards the next point (its own segment's first steps) and (|d'| - 1) / 2
-            // towards the point before (the rest of the segment before, d' its rows), halves
-            // rounded towards zero. So the loop carries one number from step to step and keeps
-            // its state in locals: the pixel stores may alias anything an int or a reference
-            // reaches.
+            // The column of a point holds one span (RunSpans); the state stays in locals, as
+            // the pixel stores may alias anything an int or a reference reaches.
             const ptrdiff_t rowStep = d.stride;
             const uint32_t value = pixel;
             const unsigned top = unsigned(ct);
@@ -789,27 +839,35 @@ void Gdi::LineThrough(std::span<const QPoint> points)
             // Point j of the run stands in column firstColumn + (j - i).
             const int firstColumn = from.x() + 1;
             uint32_t* col = d.bits + ptrdiff_t(d.dy) * rowStep + (from.x() + d.dx);
+            // The run goes in chunks: its points checked and their spans worked out in vector
+            // registers (RunSpans), then the spans written.
+            constexpr size_t kChunk = 256;
+            int rowsOf[kChunk + 2], firstRow[kChunk], spans[kChunk];
+            const bool avx2 = UseAvx2();
             int y = from.y();
-            int back = 0;  // rows towards the point before, signed
+            int before = 0;  // the rows of the segment before, 0 at the run's start
             size_t j = i;
-            for (; j < limit; ++j) {
-                const int next = given[j].y();
-                if (given[j].x() != firstColumn + int(j - i) || unsigned(next) - top >= rows)
-                    break;
-                const int dy = next - y;
-                const int ahead = dy / 2;
-                const int lo = std::min({0, ahead, back}), hi = std::max({0, ahead, back});
-                uint32_t* const q = col + ptrdiff_t(y + lo) * rowStep;
-                const int len = hi - lo;
-                q[0] = value;
-                q[len * rowStep] = value;
-                for (int r = 1; r < len; ++r)
-                    q[r * rowStep] = value;
-                // The rest of this segment, seen from next: (|dy| - 1) / 2 rows back.
-                back = -((dy - (dy > 0) + (dy < 0)) / 2);
-                ++col;
-                y = next;
+            for (bool more = true; more;) {
+                rowsOf[0] = y - before;
+                rowsOf[1] = y;
+                const size_t m = RunSpans(given + j, std::min(limit - j, kChunk), firstColumn + int(j - i), top, rows, rowsOf,
+                                          firstRow, spans, avx2);
+                more = m == kChunk;
+                for (size_t k = 0; k < m; ++k) {
+                    uint32_t* const q = col + k + ptrdiff_t(firstRow[k]) * rowStep;
+                    const int len = spans[k];
+                    q[0] = value;
+                    q[len * rowStep] = value;
+                    for (int r = 1; r < len; ++r)
+                        q[r * rowStep] = value;
+                }
+                col += m;
+                j += m;
+                y = rowsOf[m + 1];
+                before = rowsOf[m + 1] - rowsOf[m];
             }
+            // The rest of the last segment, seen from y: (|d| - 1) / 2 rows back.
+            const int back = -((before - (before > 0) + (before < 0)) / 2);
             const int x = from.x() + int(j - i);
             i = j;
             from = QPoint(x, y);

@@ -692,12 +692,19 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
 
 // A series line in one call draws what a point-by-point MoveTo and LineTo draw, the pen selected
 // again at each point: one pixel a column (steep, flat, up and down), gaps and steps back, ends
-// outside the clip, every pen, with and without direct pixels.
+// outside the clip, every pen, with and without direct pixels; and a run of columns longer than
+// the pieces it is drawn in, broken by a point outside and by a skipped column.
 TEST(GdiLine, LineThroughIsLineToFromPointToPoint)
 {
     std::vector<QPoint> columns;  // a point a column, rows jumping by 0 to 9 both ways
     for (int x = -3, y = 30, step = 0; x < 83; ++x, step = (step * 7 + 3) % 19)
         columns.push_back({x, y += step - 9});
+    std::vector<QPoint> longColumns;  // 3 to 6 rows a column, five columns up, five down
+    for (int x = -2, y = 30, step = 0; x < 700; ++x, step = (step * 7 + 3) % 19) {
+        y += (x + 2) / 5 % 2 ? 3 + step % 4 : -3 - step % 4;
+        y += y < 2 ? 18 : y > 57 ? -18 : 0;
+        longColumns.push_back({x == 520 ? 521 : x, x == 300 ? -4 : y});
+    }
     std::vector<QPoint> mixed = {{5, 5}, {6, 30}, {7, 31}, {8, 31}, {8, 40}, {11, 42}, {10, 20}, {11, 21},
                                  {12, 0},  {13, -6}, {14, 3},  {15, 59}, {16, 61}, {40, 61}, {41, 10}, {42, 11}};
     const std::vector<QPoint> single = {{20, 20}};
@@ -706,10 +713,13 @@ TEST(GdiLine, LineThroughIsLineToFromPointToPoint)
         const std::vector<QPoint>* points;
         GdiPen pen;
         GdiRect clip;  // empty: none
+        int width = 80;
     };
     const Case cases[] = {
         {"columns", &columns, GdiPen::Solid(0x102030), {}},
         {"columns clipped", &columns, GdiPen::Solid(0x102030), {10, 12, 61, 47}},
+        {"long columns", &longColumns, GdiPen::Solid(0x102030), {}, 720},
+        {"long columns clipped", &longColumns, GdiPen::Solid(0x102030), {3, 5, 690, 50}, 720},
         {"mixed", &mixed, GdiPen::Geometric(PenSolid, 1, 0x2040F0), {}},
         {"mixed clipped", &mixed, GdiPen::Solid(0x2040F0), {6, 4, 41, 35}},
         {"dashed", &columns, GdiPen::Cosmetic(PenDash, 1, 0x00A000), {}},
@@ -722,7 +732,7 @@ TEST(GdiLine, LineThroughIsLineToFromPointToPoint)
             QImage images[2];
             QPoint ends[2];
             for (int through = 0; through < 2; ++through) {
-                Canvas c(80, 60);
+                Canvas c(k.width, 60);
                 if (direct)
                     c.gdi->AllowDirectPixels();
                 if (!k.clip.IsEmpty())
