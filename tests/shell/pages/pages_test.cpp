@@ -36,6 +36,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTest>
@@ -373,6 +375,15 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
     EXPECT_EQ(titles(mdi), before);
     ASSERT_TRUE(mdi->activeSubWindow());
     EXPECT_EQ(mdi->activeSubWindow()->windowTitle(), before.back());
+    // Each title bar shows its title: drawn again once the title is set anew, it looks the same.
+    for (QMdiSubWindow* w : mdi->subWindowList()) {
+        const QRect bar(0, 0, w->width(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+        const QImage shown = w->grab(bar).toImage();
+        const QString title = w->windowTitle();
+        w->setWindowTitle(title + u'.');
+        w->setWindowTitle(title);
+        EXPECT_EQ(w->grab(bar).toImage(), shown) << title.toStdString();
+    }
     // The charts behind it show without taking the activation in turn: inactive, and usable.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
         if (w != mdi->activeSubWindow())
