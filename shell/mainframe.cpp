@@ -173,6 +173,7 @@ bool CMainFrame::OnCreate()
     m_core->SetCatalogueObserver([this] { m_ui->FillExchangesTree(); });
     m_pages = std::make_unique<CPageCommands>(*this, [this] { UpdateTitle(); });
     m_pages->Load();
+    m_ui->UpdateMenu();
     m_outputs = std::make_unique<CFrameOutputs>(*this, *m_pages);
 
     // Before the first tick: the tick stores this build as the last version run.

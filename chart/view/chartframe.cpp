@@ -213,15 +213,33 @@ bool CChartFrame::eventFilter(QObject* watched, QEvent* e)
     return done;
 }
 
+// Until the frame first shows, its title stays out of the subwindow's title bar: the subwindow
+// works out the regions of its resize edges at every resize, at the show and at the activation,
+// each time eliding (shaping) the title it knows, and none of that depends on the text. The
+// title bar takes the title once the frame has shown, before anything is painted.
+bool CChartFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowTitleChange && !m_shownOnce) {
+        m_titleHeld = true;
+        return true;
+    }
+    return QMdiSubWindow::event(e);
+}
+
 void CChartFrame::showEvent(QShowEvent* e)
 {
+    m_shownOnce = true;
     if (!ShowsBehindActive()) {
         QMdiSubWindow::showEvent(e);
-        return;
+    } else {
+        setEnabled(false);
+        QMdiSubWindow::showEvent(e);
+        setEnabled(true);
     }
-    setEnabled(false);
-    QMdiSubWindow::showEvent(e);
-    setEnabled(true);
+    if (std::exchange(m_titleHeld, false)) {
+        QEvent title(QEvent::WindowTitleChange);
+        QMdiSubWindow::event(&title);
+    }
 }
 
 // ---------------------------------------------------------------- CChartFrameFloat

@@ -108,6 +108,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -115,6 +116,8 @@ private:
     bool ShowsBehindActive() const;
 
     bool m_moved = false;
+    bool m_shownOnce = false;
+    bool m_titleHeld = false;
 };
 
 // A top-level window owned by `parent` (the main window): it stays above its owner, as the

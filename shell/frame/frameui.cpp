@@ -153,9 +153,8 @@ void CFrameUi::CreateBars()
     m_commandBar = new QMenuBar;
     m_commandBar->setObjectName(QString::number(res::ID_BAND_COMMANDBAR));
     m_commandBar->setNativeMenuBar(false);
-    m_menu = res::IDR_MAINFRAME;
-    m_router->FillMenuBar(m_commandBar, m_menu);
-    WatchWindowMenu();
+    // Its menus come with the page (UpdateMenu): a page that opens a chart would have them
+    // built twice, the main window's first.
     m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
     for (const BandDef& b : kBands) {
         QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);

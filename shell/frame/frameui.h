@@ -56,6 +56,9 @@ public:
     // After the catalogue files are loaded, and after every new symbol list: the exchanges
     // window's tree once it is built (it fills itself when built).
     void FillExchangesTree();
+    // The menu bar's menus: menu 220 while a chart is the active MDI child, menu 128 otherwise;
+    // first once the page is loaded, then at every activation.
+    void UpdateMenu();
     // When the stored last version is not this build.
     void ShowGuidePopup();
     // When the settings are saved: the tool windows' placement files and settings values.
@@ -140,8 +143,6 @@ private:
     void ShowAbout();
     void ShowMessages();
     void UpdateChartButtons();
-    // Menu 220 while a chart is the active MDI child, menu 128 otherwise.
-    void UpdateMenu();
     // The Window menu of the bar lists the open windows each time it opens.
     void WatchWindowMenu();
     void FillWindowList(QMenu* menu);

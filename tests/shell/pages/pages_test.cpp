@@ -36,12 +36,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTest>
@@ -349,11 +353,37 @@ TEST_F(PageFiles, TheChartInFrontAtTheEndIsInFrontAfterARestart)
     FrameRun again;
     ASSERT_TRUE(again.ok);
     QMdiArea* mdi = again.frame.MdiClient();
+    // The bar has the chart's menus (Print is one) before a single event is handled, and once
+    // the page is up it holds no others: not the main window's, built first and then replaced.
+    QMenuBar* bar = again.frame.Ui().CommandBar();
+    // The bar's own menu of what does not fit has no title.
+    auto menus = [bar](bool shown) {
+        QList<QMenu*> out;
+        for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (!m->title().isEmpty() && bar->actions().contains(m->menuAction()) == shown)
+                out << m;
+        return out;
+    };
+    const QList<QMenu*> shown = menus(true);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QMenu* m) {
+        const QList<QAction*> items = m->actions();
+        return std::any_of(items.begin(), items.end(), [](QAction* a) { return a->data().toUInt() == res::cmd::Print; });
+    }));
     QApplication::processEvents();
     qApp->removeEventFilter(&activations);
+    EXPECT_TRUE(menus(false).empty()) << menus(false).size();
     EXPECT_EQ(titles(mdi), before);
     ASSERT_TRUE(mdi->activeSubWindow());
     EXPECT_EQ(mdi->activeSubWindow()->windowTitle(), before.back());
+    // Each title bar shows its title: drawn again once the title is set anew, it looks the same.
+    for (QMdiSubWindow* w : mdi->subWindowList()) {
+        const QRect bar(0, 0, w->width(), w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+        const QImage shown = w->grab(bar).toImage();
+        const QString title = w->windowTitle();
+        w->setWindowTitle(title + u'.');
+        w->setWindowTitle(title);
+        EXPECT_EQ(w->grab(bar).toImage(), shown) << title.toStdString();
+    }
     // The charts behind it show without taking the activation in turn: inactive, and usable.
     for (QMdiSubWindow* w : mdi->subWindowList()) {
         if (w != mdi->activeSubWindow())
