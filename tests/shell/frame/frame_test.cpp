@@ -2146,6 +2146,12 @@ TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
          [](CMainFrame& f) -> QMdiSubWindow* { return OpenTimeSales(*f.WindowHost(), QStringLiteral("EURUSD")); },
          QSize(250, 300)},
     };
+    // A time and sales window is as much wider as its Last column grew for the list's face.
+    const auto sizeOf = [](QMdiSubWindow* sub, QSize made) {
+        if (auto* sales = dynamic_cast<CTSalesFrame*>(sub))
+            made.rwidth() += std::max(0, sales->View().List()->columnWidth(1) - 70);
+        return made;
+    };
     for (bool overMaximisedChart : {false, true}) {
         SCOPED_TRACE(overMaximisedChart ? "over a maximised chart" : "on an empty page");
         Frame f;
@@ -2168,7 +2174,7 @@ TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
             QApplication::processEvents();
             opened.push_back(sub);
             EXPECT_EQ(sub->isMaximized(), overMaximisedChart);
-            EXPECT_EQ(sub->geometry(), overMaximisedChart ? area : QRect(sub->pos(), w.size));
+            EXPECT_EQ(sub->geometry(), overMaximisedChart ? area : QRect(sub->pos(), sizeOf(sub, w.size)));
             for (QMdiSubWindow* other : mdi->subWindowList())
                 EXPECT_FALSE(other->isMinimized()) << other->windowTitle().toStdString();
         }
@@ -2182,7 +2188,7 @@ TEST(FrameWindow, QuoteWindowsOpenWholeInTheAreaAndNeverHideOthers)
             QMdiSubWindow* sub = opened[i];
             EXPECT_FALSE(sub->isMaximized());
             EXPECT_FALSE(sub->isMinimized());
-            EXPECT_EQ(sub->size(), windows[i].size);
+            EXPECT_EQ(sub->size(), sizeOf(sub, windows[i].size));
             EXPECT_TRUE(area.contains(sub->geometry()))
                 << sub->x() << "," << sub->y() << " in " << area.width() << "x" << area.height();
         }
