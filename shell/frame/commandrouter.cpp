@@ -91,7 +91,13 @@ CCommandRouter::Route CCommandRouter::Dispatch(uint32_t id)
 
 void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
 {
+    // The menus made here are the bar's children, which clear() only takes off the bar: gone
+    // with it, not at each switch between a chart's menus and the main window's.
+    const QList<QAction*> old = bar->actions();
     bar->clear();
+    for (QAction* a : old)
+        if (QMenu* m = a->menu(); m && m->parent() == bar)
+            m->deleteLater();
     std::vector<QMenu*> stack;
     uint32_t position = 0;
     for (const res::MenuEntry& e : m_commands.MenuBar(menu)) {

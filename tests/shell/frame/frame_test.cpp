@@ -1908,6 +1908,39 @@ TEST(FrameMenus, EveryItemOfTheChartMenusToolbarsAndMenuBarReachesAHandler)
         f.Router().Dispatch(FullScreen);
 }
 
+// Switching between a chart and no active window again and again swaps the bar's menus: the
+// menus taken off the bar go, the bar holds just the ones it shows.
+TEST(FrameMenus, MenusTakenOffTheBarGo)
+{
+    Frame f;
+    f.frame->resize(1000, 800);
+    f.frame->show();
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    QMdiArea* mdi = f.frame->MdiClient();
+    auto* sub = qobject_cast<QMdiSubWindow*>(chart->parentWidget());
+    ASSERT_TRUE(sub);
+    QMenuBar* bar = f.Ui().CommandBar();
+    auto menusHeld = [bar] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int titled = 0;
+        for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            titled += !m->title().isEmpty();
+        return titled;
+    };
+    for (int i = 0; i < 5; ++i) {
+        mdi->setActiveSubWindow(nullptr);
+        QApplication::processEvents();
+        mdi->setActiveSubWindow(sub);
+        QApplication::processEvents();
+        ASSERT_NE(f.MenuItem(Print), nullptr) << "the chart's menus are on the bar";
+    }
+    int shown = 0;
+    for (QAction* top : bar->actions())
+        shown += top->menu() != nullptr;
+    EXPECT_EQ(menusHeld(), shown);
+}
+
 // The Window menu lists the open windows in the order they opened, the active one checked, and
 // the floating charts after them; choosing one brings it to the front.
 TEST(FrameWindow, WindowMenuListsTheOpenWindowsAndBringsOneToTheFront)
