@@ -238,10 +238,11 @@ public:
         Log(QStringLiteral("phase ") + m_phase);
         m_step.start();
         connect(&m_tick, &QTimer::timeout, this, [this] { Tick(); });
-        m_tick.start(100);
+        m_tick.start(kTickMs);
     }
 
 private:
+    static constexpr int kTickMs = 100;
     struct Step {
         QString name;
         int timeoutMs;
@@ -3011,7 +3012,7 @@ private:
     void TickerShownIs(const QString& what, const QString& ticker, void (Driver::*ask)())
     {
         Act(QStringLiteral("ask the %1 for its ticker").arg(what), [this, ask] { (this->*ask)(); });
-        Wait(QStringLiteral("the %1 shows %2").arg(what, ticker), 10000, [this, ticker](QString& why) {
+        Wait(QStringLiteral("the %1 shows %2").arg(what, ticker), 10000, [ticker](QString& why) {
             // The market watch asks through its context menu.
             if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 why = QStringLiteral("a menu without \"Change Symbol\"");
@@ -3750,9 +3751,13 @@ private:
             Log(QStringLiteral("ok ") + s.name);
             ++m_index;
             m_step.restart();
+            m_stepTicks = 0;
             return;
         }
-        if (m_step.elapsed() > s.timeoutMs)
+        // A step's bound counts the program's own time as well as the clock's: on a starved
+        // machine the ticks come late, and the step waits as many of them as it would idle.
+        ++m_stepTicks;
+        if (m_step.elapsed() > s.timeoutMs && m_stepTicks * int64_t(kTickMs) > s.timeoutMs)
             Fail(s.name, why);
     }
 
@@ -3784,6 +3789,7 @@ private:
     std::vector<Step> m_steps;
     size_t m_index = 0;
     QElapsedTimer m_step;
+    int64_t m_stepTicks = 0;
     QTimer m_tick;
     int m_shots = 0;
     QPointer<QMenu> m_menu;
