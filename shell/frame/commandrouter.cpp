@@ -92,12 +92,17 @@ CCommandRouter::Route CCommandRouter::Dispatch(uint32_t id)
 void CCommandRouter::FillMenuBar(QMenuBar* bar, uint32_t menu)
 {
     // The menus made here are the bar's children, which clear() only takes off the bar: gone
-    // with it, not at each switch between a chart's menus and the main window's.
+    // with it, not at each switch between a chart's menus and the main window's. One open at
+    // the switch stays usable until it closes.
     const QList<QAction*> old = bar->actions();
     bar->clear();
     for (QAction* a : old)
-        if (QMenu* m = a->menu(); m && m->parent() == bar)
-            m->deleteLater();
+        if (QMenu* m = a->menu(); m && m->parent() == bar) {
+            if (m->isVisible())
+                QObject::connect(m, &QMenu::aboutToHide, m, &QObject::deleteLater);
+            else
+                m->deleteLater();
+        }
     std::vector<QMenu*> stack;
     uint32_t position = 0;
     for (const res::MenuEntry& e : m_commands.MenuBar(menu)) {

@@ -1935,6 +1935,21 @@ TEST(FrameMenus, MenusTakenOffTheBarGo)
         QApplication::processEvents();
         ASSERT_NE(f.MenuItem(Print), nullptr) << "the chart's menus are on the bar";
     }
+    // A menu open at the switch stays open and usable, and goes once it closes.
+    QAction* first = bar->actions().front();
+    QPointer<QMenu> open = first->menu();
+    ASSERT_TRUE(open);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(first).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open && open->isVisible(); }));
+    mdi->setActiveSubWindow(nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(f.MenuItem(Print), nullptr) << "the main window's menus are on the bar";
+    open->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(open);
     int shown = 0;
     for (QAction* top : bar->actions())
         shown += top->menu() != nullptr;
