@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "chart/model/textroom.h"
 #include "tools/dinapoli.h"
 #include "tools/spiral.h"
 #include "toolfixture.h"
@@ -102,6 +103,38 @@ TEST(DiNapoli, PaintsShownLevelsToTheEndWithTheirArcs)
     for (int dx = 5; dx <= 10; ++dx)
         arc |= PixelAt(f.image, end + dx, ymid) == 0x974B00u;
     EXPECT_TRUE(arc);
+}
+
+// Its level labels belong over the bars drawn after the tool, as the Fibonacci tools' do: whole,
+// in the plot, apart.
+TEST(DiNapoli, LevelLabelsGoOverTheBars)
+{
+    ToolFixture f;
+    CToolDiNapoliR t(f.host);
+    t.AddPoint(Minute(5), 50, -1);
+    t.AddPoint(Minute(10), 60, -1);
+    auto view = f.Placed(t);
+    QImage img = Canvas();
+    CTextRoom room;
+    room.SetBackground(0xFFFFFF);
+    {
+        QPainter p(&img);
+        Gdi dc(p);
+        dc.SetTextRoom(&room);
+        view->Paint(dc);
+        dc.FillSolidRect({0, 0, 400, 200}, 0x000000);  // the bars, drawn after the tool
+        room.DrawQueued(dc);
+    }
+    const GdiRect plot = GdiRect::FromQRect(f.pane.GetPlotRect());
+    ASSERT_FALSE(room.Texts().empty());
+    for (const CTextRoom::sText& text : room.Texts()) {
+        EXPECT_TRUE(RectInside(text.rect, plot)) << text.text.toStdString();
+        int black = 0;
+        for (int y = text.rect.top; y < text.rect.bottom; ++y)
+            for (int x = text.rect.left; x < text.rect.right; ++x)
+                black += PixelAt(img, x, y) == 0x000000u;
+        EXPECT_EQ(black, 0) << text.text.toStdString() << " under the bars";
+    }
 }
 
 TEST(Spiral, VerticesFromTheAnchors)
