@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "chart/model/textroom.h"
 #include "indicators/kit/levellist.h"
 #include "tools/fiboe.h"
 #include "toolfixture.h"
@@ -127,6 +128,32 @@ TEST(FiboExtension, PaintsThePolylineAndLevelsFromAnchorThree)
     EXPECT_EQ(PixelAt(img, f.tool.X(3) + 80, y), 0x00C000u);
     EXPECT_NE(PixelAt(img, f.tool.X(3) + 100, y), 0x00C000u);
     EXPECT_EQ(f.tool.GetCursorValueAsText(QStringLiteral("T"), Minute(3), f.view.get()), QStringLiteral("T\n46.6667"));
+}
+
+// The labels go over the bars on the chart's ground, the price under its level: the level's line
+// stays whole from anchor 3 to its end, not hidden under its own label.
+TEST(FiboExtension, LevelLineStaysWholeUnderItsLabels)
+{
+    FiboEFixture f;
+    f.Make();
+    sLevelLine l;
+    l.Init(1.0f);
+    l.line.lineColor = 0x00C000;
+    ReplaceLevels(f.tool, {l});
+    QImage img = Canvas();
+    CTextRoom room;
+    room.SetBackground(0xFFFFFF);
+    {
+        QPainter p(&img);
+        Gdi dc(p);
+        dc.SetTextRoom(&room);
+        f.view->Paint(dc);
+        room.DrawQueued(dc);
+    }
+    ASSERT_EQ(room.Texts().size(), 2u) << "the ratio and the price";
+    const int y = f.view->PriceToY(70);
+    for (int x = f.tool.X(3) + 1; x <= f.tool.X(3) + 80; ++x)
+        ASSERT_EQ(PixelAt(img, x, y), 0x00C000u) << "x " << x;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -325,6 +326,33 @@ TEST(FiboRetracement, LevelLabelsStayInThePlotOverTheBars)
                 black += PixelAt(img, x, y) == 0x000000u;
         EXPECT_EQ(black, 0) << t.text.toStdString() << " under the bars";
     }
+}
+
+// A level's price label goes under its line on the chart's ground: the line stays whole from
+// anchor 2 on, not hidden under its own label.
+TEST(FiboRetracement, LevelLineStaysWholeUnderItsLabels)
+{
+    FiboRFixture f;
+    f.Make();
+    sLevelLine l;
+    l.Init(2.0f);  // at 40, clear of the anchors' labels
+    l.line.lineColor = 0x00C000;
+    ReplaceLevels(f.tool, {l});
+    QImage img = Canvas();
+    CTextRoom room;
+    room.SetBackground(0xFFFFFF);
+    {
+        QPainter p(&img);
+        Gdi dc(p);
+        dc.SetTextRoom(&room);
+        f.view->Paint(dc);
+        room.DrawQueued(dc);
+    }
+    ASSERT_TRUE(std::any_of(room.Texts().begin(), room.Texts().end(),
+                            [](const CTextRoom::sText& t) { return t.text == QStringLiteral("40.0000"); }));
+    const int y = f.view->PriceToY(40);
+    for (int x = f.tool.X(2) + 1; x <= f.tool.X(2) + 60; ++x)
+        ASSERT_EQ(PixelAt(img, x, y), 0x00C000u) << "x " << x;
 }
 
 } // namespace
