@@ -5,7 +5,6 @@
 
 #include <limits>
 
-#include "chart/model/textroom.h"
 #include "indicators/kit/levellist.h"
 #include "tools/fiboe.h"
 #include "toolfixture.h"
@@ -38,6 +37,14 @@ struct FiboEFixture : ToolFixture {
         EXPECT_FALSE(tool.AddPoint(Minute(5), 60, 1));
         EXPECT_TRUE(tool.AddPoint(Minute(8), 50, -1));
         view = Placed(tool);
+    }
+    // One level, 1.0 in green: at 50 + 20 = 70.
+    void OneLevel()
+    {
+        sLevelLine l;
+        l.Init(1.0f);
+        l.line.lineColor = 0x00C000;
+        ReplaceLevels(tool, {l});
     }
 };
 
@@ -118,10 +125,7 @@ TEST(FiboExtension, PaintsThePolylineAndLevelsFromAnchorThree)
 {
     FiboEFixture f;
     f.Make();
-    sLevelLine l;
-    l.Init(1.0f);
-    l.line.lineColor = 0x00C000;
-    ReplaceLevels(f.tool, {l});
+    f.OneLevel();
     const QImage img = f.Painted(f.tool, *f.view);
     // Level 1.0 lies at 50 + 20 = 70, from x3 to x3 + 1.5 (x2 - x1) = x3 + 90.
     const int y = f.view->PriceToY(70);
@@ -136,20 +140,9 @@ TEST(FiboExtension, LevelLineStaysWholeUnderItsLabels)
 {
     FiboEFixture f;
     f.Make();
-    sLevelLine l;
-    l.Init(1.0f);
-    l.line.lineColor = 0x00C000;
-    ReplaceLevels(f.tool, {l});
-    QImage img = Canvas();
+    f.OneLevel();
     CTextRoom room;
-    room.SetBackground(0xFFFFFF);
-    {
-        QPainter p(&img);
-        Gdi dc(p);
-        dc.SetTextRoom(&room);
-        f.view->Paint(dc);
-        room.DrawQueued(dc);
-    }
+    const QImage img = PaintedInRoom(*f.view, room);
     ASSERT_EQ(room.Texts().size(), 2u) << "the ratio and the price";
     const int y = f.view->PriceToY(70);
     for (int x = f.tool.X(3) + 1; x <= f.tool.X(3) + 80; ++x)
