@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chart/model/kinds.h"
+#include "chart/model/textroom.h"
 #include "tools/kit/leveltool.h"
 
 namespace kh {
@@ -92,6 +93,9 @@ void CToolDiNapoliR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         view->DrawSquareMarker(dc, X(2), Y(2), a.main.lineColor);
     }
     const int end = dinapoli::EndX(X(1), X(2), view->GetPlotRight());
+    // The labels go over the bars drawn after the tool, in the plot, under their levels so their
+    // ground leaves the lines whole.
+    const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaRight | TaTop);
     dc.SetBkMode(BkTransparent);
@@ -112,7 +116,8 @@ void CToolDiNapoliR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             dc.Polyline(dinapoli::HalfArc(end, i == dinapoli::kArcLevel ? Y(1) : y618, y + 1));
             if (i == dinapoli::kArcLevel)
                 y618 = y;
-            dc.TextOut(end, y - 1, FormatNumber(a.values[i], 3) + QLatin1Char('/') + FormatNumber(price, GetDigits()));
+            DrawLabelOverObjects(dc, end, y + 1, FormatNumber(a.values[i], 3) + QLatin1Char('/') + FormatNumber(price, GetDigits()),
+                                 plot);
         }
     }
     dc.RestoreDC();

@@ -78,7 +78,7 @@ void CToolFiboE::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     dc.SetTextAlign(TaLeft | TaTop);
     dc.SetBkMode(BkTransparent);
     // The labels go over the bars, in the plot: off the value labels of the price scale. A
-    // level's ratio sits above its line, its price below.
+    // level's ratio sits above its line, its price below it: their ground leaves the line whole.
     const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
     const int above = std::max(13, dc.TextHeight());
     for (int i = 0; i < GetLevelCount(); ++i) {
@@ -91,7 +91,7 @@ void CToolFiboE::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         dc.Line(px.x[2], y, end, y);
         dc.SetTextColor(l.line.lineColor);
         DrawLabelOverObjects(dc, px.x[2], y - above, FormatNumber(l.value, 3), plot);
-        DrawLabelOverObjects(dc, px.x[2], y, FormatNumber(price, GetDigits()), plot);
+        DrawLabelOverObjects(dc, px.x[2], y + 1, FormatNumber(price, GetDigits()), plot);
     }
     dc.RestoreDC();
 }

@@ -127,8 +127,8 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
     if (m_options.showPrices) {
         dc.SetTextColor(a.main.lineColor);
-        DrawLabelOverObjects(dc, X(2), Y(1), FormatNumber(Price(1), GetDigits()), plot);
-        DrawLabelOverObjects(dc, X(2), Y(2), FormatNumber(Price(2), GetDigits()), plot);
+        DrawLabelOverObjects(dc, X(2), Y(1) + 1, FormatNumber(Price(1), GetDigits()), plot);
+        DrawLabelOverObjects(dc, X(2), Y(2) + 1, FormatNumber(Price(2), GetDigits()), plot);
     }
     if (view->IsSelected()) {
         view->DrawSquareMarker(dc, X(1), Y(1), a.main.lineColor);
@@ -136,7 +136,7 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     }
     if (fibor::LevelsShown(X(1), X(2), plotRight)) {
         const int xa = std::max(1, X(2));
-        // A level's ratio sits above its line, its price below.
+        // A level's ratio sits above its line, its price below it: their ground leaves the line whole.
         const int above = std::max(13, dc.TextHeight());
         for (int i = 0; i < GetLevelCount(); ++i) {
             const sLevelLine& l = *GetLevel(i);
@@ -148,7 +148,7 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
             dc.Line(xa, y, end, y);
             dc.SetTextColor(l.line.lineColor);
             if (m_options.showPrices)
-                DrawLabelOverObjects(dc, xa, y, FormatNumber(price, GetDigits()), plot);
+                DrawLabelOverObjects(dc, xa, y + 1, FormatNumber(price, GetDigits()), plot);
             if (m_options.showValues)
                 DrawLabelOverObjects(dc, xa, y - above, FormatNumber(l.value, 3), plot);
         }

@@ -101,6 +101,15 @@ std::optional<int> CTextRoom::FreeShift(const GdiRect& r, int top, int bottom) c
     return std::nullopt;
 }
 
+int CTextRoom::LeftOfLabels(const GdiRect& r) const
+{
+    int64_t right = r.right;
+    for (const sLabel& l : m_labels)
+        if (Meet(r, l.box))
+            right = std::min<int64_t>(right, l.box.left);
+    return int(r.right - right);
+}
+
 void CTextRoom::AddLabel(Gdi& dc, sLabelAsk ask)
 {
     if (m_keepLabels) {
@@ -223,6 +232,11 @@ void DrawLabelOverObjects(Gdi& dc, int x, int y, const QString& text, const GdiR
             dx = area.left - cell.left;
         cell.left += dx;
         cell.right += dx;
+        // A value label reaches a few pixels into the plot: the label steps left off it.
+        const int off = room->LeftOfLabels(cell);
+        cell.left -= off;
+        cell.right -= off;
+        dx -= off;
         if (!RectInside(cell, area) || !room->IsFree(cell))
             return;
         d.SelectClipNone();

@@ -77,6 +77,8 @@ public:
     // level, the rest around them, and those on top.
     void PlaceLabels(Gdi& dc, const std::vector<const void*>& owners);
     const std::vector<sLabel>& Labels() const { return m_labels; }
+    // How far left `r` must move to end where the value labels it meets begin.
+    int LeftOfLabels(const GdiRect& r) const;
     // A line or tick drawn where text may go (a price scale's ticks and edge): no text may meet
     // it, which is for its drawer to keep.
     void AddMark(const GdiRect& r) { m_marks.push_back(r); }
@@ -120,8 +122,8 @@ private:
 // A label over the chart's objects (a Fibonacci level's over the bars): `text` at (x, y) with the
 // context's font, text colour and alignment as they are now. With a text room it is queued and
 // drawn after the objects on the chart's background, moved sideways into `area` (the plot, so
-// it stays off the value labels on the price scale) and left out when `area` cannot hold it or
-// it would meet another text or value label. Without one it is drawn at once.
+// it stays off the price scale) and left of the value labels that reach into it, and left out
+// when `area` cannot hold it or it would meet another text or value label. Without one it is drawn at once.
 void DrawLabelOverObjects(Gdi& dc, int x, int y, const QString& text, const GdiRect& area);
 
 // Whether `inner` lies wholly in `outer`.

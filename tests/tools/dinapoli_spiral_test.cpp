@@ -84,13 +84,23 @@ TEST(DiNapoli, ClassRecordAtEachVersionGate)
     }
 }
 
+// Anchor 1 at bar 5, 50; anchor 2 at bar 10, 60; drawn once.
+struct DiNapoliFixture : ToolFixture {
+    CToolDiNapoliR t{host};
+    std::unique_ptr<CChartObjectView> view;
+    DiNapoliFixture()
+    {
+        t.AddPoint(Minute(5), 50, -1);
+        t.AddPoint(Minute(10), 60, -1);
+        view = Placed(t);
+    }
+};
+
 TEST(DiNapoli, PaintsShownLevelsToTheEndWithTheirArcs)
 {
-    ToolFixture f;
-    CToolDiNapoliR t(f.host);
-    t.AddPoint(Minute(5), 50, -1);
-    t.AddPoint(Minute(10), 60, -1);
-    auto view = f.Placed(t);
+    DiNapoliFixture f;
+    CToolDiNapoliR& t = f.t;
+    auto& view = f.view;
     // The 0.618 level (56.18) from x2 to the end (x = 310), shown; the 0.5 level is not.
     const int x = t.X(2) + 50;
     EXPECT_EQ(PixelAt(f.image, x, view->PriceToY(RetracePrice(50, 60, 0.618f))), 0x974B00u);
@@ -102,6 +112,22 @@ TEST(DiNapoli, PaintsShownLevelsToTheEndWithTheirArcs)
     for (int dx = 5; dx <= 10; ++dx)
         arc |= PixelAt(f.image, end + dx, ymid) == 0x974B00u;
     EXPECT_TRUE(arc);
+}
+
+// Its level labels belong over the bars drawn after the tool, as the Fibonacci tools' do: whole,
+// in the plot, apart.
+TEST(DiNapoli, LevelLabelsGoOverTheBars)
+{
+    DiNapoliFixture f;
+    CTextRoom room;
+    // The bars, drawn after the tool.
+    const QImage img = PaintedInRoom(*f.view, room, [](Gdi& dc) { dc.FillSolidRect({0, 0, 400, 200}, 0x000000); });
+    const GdiRect plot = GdiRect::FromQRect(f.pane.GetPlotRect());
+    ASSERT_FALSE(room.Texts().empty());
+    for (const CTextRoom::sText& text : room.Texts()) {
+        EXPECT_TRUE(RectInside(text.rect, plot)) << text.text.toStdString();
+        EXPECT_EQ(PixelsOf(img, text.rect, 0x000000), 0) << text.text.toStdString() << " under the bars";
+    }
 }
 
 TEST(Spiral, VerticesFromTheAnchors)

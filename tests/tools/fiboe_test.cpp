@@ -38,6 +38,14 @@ struct FiboEFixture : ToolFixture {
         EXPECT_TRUE(tool.AddPoint(Minute(8), 50, -1));
         view = Placed(tool);
     }
+    // One level, 1.0 in green: at 50 + 20 = 70.
+    void OneLevel()
+    {
+        sLevelLine l;
+        l.Init(1.0f);
+        l.line.lineColor = 0x00C000;
+        ReplaceLevels(tool, {l});
+    }
 };
 
 TEST(FiboExtension, ClicksHitsAndDrops)
@@ -117,16 +125,28 @@ TEST(FiboExtension, PaintsThePolylineAndLevelsFromAnchorThree)
 {
     FiboEFixture f;
     f.Make();
-    sLevelLine l;
-    l.Init(1.0f);
-    l.line.lineColor = 0x00C000;
-    ReplaceLevels(f.tool, {l});
+    f.OneLevel();
     const QImage img = f.Painted(f.tool, *f.view);
     // Level 1.0 lies at 50 + 20 = 70, from x3 to x3 + 1.5 (x2 - x1) = x3 + 90.
     const int y = f.view->PriceToY(70);
     EXPECT_EQ(PixelAt(img, f.tool.X(3) + 80, y), 0x00C000u);
     EXPECT_NE(PixelAt(img, f.tool.X(3) + 100, y), 0x00C000u);
     EXPECT_EQ(f.tool.GetCursorValueAsText(QStringLiteral("T"), Minute(3), f.view.get()), QStringLiteral("T\n46.6667"));
+}
+
+// The labels go over the bars on the chart's ground, the price under its level: the level's line
+// stays whole from anchor 3 to its end, not hidden under its own label.
+TEST(FiboExtension, LevelLineStaysWholeUnderItsLabels)
+{
+    FiboEFixture f;
+    f.Make();
+    f.OneLevel();
+    CTextRoom room;
+    const QImage img = PaintedInRoom(*f.view, room);
+    ASSERT_EQ(room.Texts().size(), 2u) << "the ratio and the price";
+    const int y = f.view->PriceToY(70);
+    for (int x = f.tool.X(3) + 1; x <= f.tool.X(3) + 80; ++x)
+        ASSERT_EQ(PixelAt(img, x, y), 0x00C000u) << "x " << x;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -298,17 +299,9 @@ TEST(FiboRetracement, LevelLabelsStayInThePlotOverTheBars)
     f.chart.barWidth = 35;
     f.Make();
     ASSERT_GT(f.X(10), f.pane.GetPlotRect().right()) << "the case needs anchor 2 past the plot";
-    QImage img = Canvas();
     CTextRoom room;
-    room.SetBackground(0xFFFFFF);
-    {
-        QPainter p(&img);
-        Gdi dc(p);
-        dc.SetTextRoom(&room);
-        f.view->Paint(dc);
-        dc.FillSolidRect({0, 0, 400, 200}, 0x000000);  // the bars, drawn after the tool
-        room.DrawQueued(dc);
-    }
+    // The bars, drawn after the tool.
+    const QImage img = PaintedInRoom(*f.view, room, [](Gdi& dc) { dc.FillSolidRect({0, 0, 400, 200}, 0x000000); });
     const GdiRect plot = GdiRect::FromQRect(f.pane.GetPlotRect());
     ASSERT_FALSE(room.Texts().empty());
     for (size_t i = 0; i < room.Texts().size(); ++i) {
@@ -319,12 +312,27 @@ TEST(FiboRetracement, LevelLabelsStayInThePlotOverTheBars)
             EXPECT_FALSE(t.rect.left < o.right && o.left < t.rect.right && t.rect.top < o.bottom && o.top < t.rect.bottom)
                 << t.text.toStdString() << " meets " << room.Texts()[j].text.toStdString();
         }
-        int black = 0;
-        for (int y = t.rect.top; y < t.rect.bottom; ++y)
-            for (int x = t.rect.left; x < t.rect.right; ++x)
-                black += PixelAt(img, x, y) == 0x000000u;
-        EXPECT_EQ(black, 0) << t.text.toStdString() << " under the bars";
+        EXPECT_EQ(PixelsOf(img, t.rect, 0x000000), 0) << t.text.toStdString() << " under the bars";
     }
+}
+
+// A level's price label goes under its line on the chart's ground: the line stays whole from
+// anchor 2 on, not hidden under its own label.
+TEST(FiboRetracement, LevelLineStaysWholeUnderItsLabels)
+{
+    FiboRFixture f;
+    f.Make();
+    sLevelLine l;
+    l.Init(2.0f);  // at 40, clear of the anchors' labels
+    l.line.lineColor = 0x00C000;
+    ReplaceLevels(f.tool, {l});
+    CTextRoom room;
+    const QImage img = PaintedInRoom(*f.view, room);
+    ASSERT_TRUE(std::any_of(room.Texts().begin(), room.Texts().end(),
+                            [](const CTextRoom::sText& t) { return t.text == QStringLiteral("40.0000"); }));
+    const int y = f.view->PriceToY(40);
+    for (int x = f.tool.X(2) + 1; x <= f.tool.X(2) + 60; ++x)
+        ASSERT_EQ(PixelAt(img, x, y), 0x00C000u) << "x " << x;
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // Tools over a chart of twenty one-minute bars, 20 pixels apart, in a 400 x 200 pane whose
 // scale runs 0..100; the main series sits on the pane so tools bind to its scale.
 
+#include <functional>
 #include <memory>
 
 #include <QBuffer>
+#include <QPainter>
 
 #include "chart/model/pricescale.h"
+#include "chart/model/textroom.h"
 #include "kitfixture.h"
 #include "tools/kit/kittool.h"
 
@@ -34,6 +37,32 @@ struct ToolFixture : KindFixture {
     int X(int bar) const { return int(chart.TimeToBarCentreX(Minute(bar), 0)); }
     QImage image;
 };
+
+// The view painted on a fresh canvas with a text room on a white ground: `after` draws what
+// comes after the objects (the bars), then the labels queued over them.
+inline QImage PaintedInRoom(CChartObjectView& view, CTextRoom& room, const std::function<void(Gdi&)>& after = {})
+{
+    QImage img = Canvas();
+    room.SetBackground(0xFFFFFF);
+    QPainter p(&img);
+    Gdi dc(p);
+    dc.SetTextRoom(&room);
+    view.Paint(dc);
+    if (after)
+        after(dc);
+    room.DrawQueued(dc);
+    return img;
+}
+
+// How many pixels of the box have that colour.
+inline int PixelsOf(const QImage& img, const GdiRect& r, COLORREF colour)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += PixelAt(img, x, y) == colour;
+    return n;
+}
 
 // The class record of a tool as a page of that version would hold it.
 inline bool LoadRecord(CChartObject& tool, const QByteArray& bytes, int version, qint64* left = nullptr)

@@ -1091,6 +1091,31 @@ TEST(TextRoom, LabelsOverObjectsComeAfterThemInThePlot)
     EXPECT_EQ(bars, 0);
 }
 
+// A level's label at the plot's right end where the current price's value label reaches into
+// the plot (it does, by a few pixels, on every price) steps left of it instead of vanishing
+// whenever the price comes near the level; away from that label it stays at the plot's end.
+TEST(TextRoom, LabelsOverObjectsStepLeftOfAValueLabel)
+{
+    const GdiRect plot{1, 1, 132, 199};
+    const GdiRect value{125, 90, 200, 106};  // the value's box, 7 px into the plot
+    for (const int y : {95, 150}) {
+        SCOPED_TRACE(y);
+        Canvas c(200, 200);
+        CTextRoom room;
+        c.gdi->SetTextRoom(&room);
+        c.gdi->SelectFont(MakeGdiFont("DejaVu Sans", -11));
+        c.gdi->SetTextAlign(TaLeft | TaTop);
+        room.AddLabel(*c.gdi, {{0, 0, 200, 200}, value, 98, 8, QStringLiteral("1.2345"), [](Gdi&, int) {}});
+        ASSERT_EQ(room.Labels().size(), 1u);
+        DrawLabelOverObjects(*c.gdi, 120, y, QStringLiteral("0.96490"), plot);
+        room.DrawQueued(*c.gdi);
+        ASSERT_EQ(room.Texts().size(), 1u) << "the level's label left out";
+        const GdiRect cell = room.Texts()[0].rect;
+        EXPECT_EQ(cell.top, y);
+        EXPECT_EQ(cell.right, y == 95 ? value.left : plot.right);
+    }
+}
+
 namespace {
 
 // The frame rows a value label of that box colour shows in a column: its top and bottom edge,
