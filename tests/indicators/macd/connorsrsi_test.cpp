@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "kitfixture.h"
 #include "volatility/familyfixture.h"
 
 namespace kh::test {
@@ -149,17 +150,6 @@ std::vector<float> CarriedConnorsRSI(const std::vector<float>& x, int rsiLength,
     return out;
 }
 
-// Every register width this processor has: each must give the carried values.
-std::vector<std::pair<const char*, eVectorCap>> Widths()
-{
-    std::vector<std::pair<const char*, eVectorCap>> widths = {{"plain", eVectorCap::Plain}};
-    if (ProcessorVectorUnits().avx2)
-        widths.push_back({"avx2", eVectorCap::Avx2});
-    if (ProcessorVectorUnits().avx512f)
-        widths.push_back({"avx512", eVectorCap::Avx512});
-    return widths;
-}
-
 // A walk around 1.1 with flat stretches (streaks of 0, tied changes), prices of 0 (changes not
 // taken; some just before a multiple of 2,048 bars, where a chunk of bars may end), and a value
 // that is not a number near the end (everything after it is NaN either way).
@@ -182,7 +172,7 @@ TEST(ConnorsRSIForms, BlockedRankAndPairedRSIsGiveTheCarriedValues)
     for (const auto& l : lengths) {
         SCOPED_TRACE(std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " + std::to_string(l[2]));
         const std::vector<float> want = CarriedConnorsRSI(x, l[0], l[1], l[2]);
-        for (const auto& [name, width] : Widths()) {
+        for (const auto& [name, width] : VectorWidthsHere()) {
             std::vector<float> got(x.size(), -1.0f);
             CalcConnorsRSI(x, got, l[0], l[1], l[2], width);
             size_t differ = 0, first = x.size();
@@ -228,7 +218,7 @@ TEST(ConnorsRSIForms, ShortAndFlatSeriesGiveTheCarriedValues)
             SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(l[0]) + ", " + std::to_string(l[1]) + ", " +
                          std::to_string(l[2]));
             const std::vector<float> want = CarriedConnorsRSI(c.x, l[0], l[1], l[2]);
-            for (const auto& [name, width] : Widths()) {
+            for (const auto& [name, width] : VectorWidthsHere()) {
                 SCOPED_TRACE(name);
                 std::vector<float> got(c.x.size(), -1.0f);
                 CalcConnorsRSI(c.x, got, l[0], l[1], l[2], width);
