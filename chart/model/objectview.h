@@ -114,6 +114,9 @@ public:
     void SetScaleAtom(ATOM key);
     void DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits,
                         int arrowKind = 0, int ignored = 0, int percent = 0, float percentValue = 0);
+    // Where the price label of `value` begins on the scale (the master's when shared); with no
+    // scale, `fallback`.
+    int PriceLabelLeft(Gdi& dc, float value, int digits, int fallback) const;
     void DrawPriceLabelPair(Gdi& dc, COLORREF c1, COLORREF t1, COLORREF c2, COLORREF t2, float v1, float v2, int digits);
     void DrawSquareMarker(Gdi& dc, int x, int y, COLORREF colour) const;
     void UpdateScaleMetrics();
