@@ -93,7 +93,7 @@ void CToolHL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         dc.SelectFont(oldFont);
     }
     view->ClipToPane(dc);
-    view->DrawPriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, m_param.price, GetDigits());
+    view->DrawLinePriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, m_param.price, GetDigits());
     m_shown = true;
 }
 

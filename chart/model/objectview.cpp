@@ -320,6 +320,14 @@ void CChartObjectView::DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF 
     s->DrawValueLabel(dc, box, text, value, digits, arrowKind, percent != 0, percentValue, 0.0);
 }
 
+void CChartObjectView::DrawLinePriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits)
+{
+    if (show == 0 || !m_scale)
+        return;
+    CPriceScale* s = m_scale->Master() ? m_scale->Master() : m_scale.get();
+    s->DrawValueLabel(dc, box, text, value, digits, 0, false, 0.0, 0.0, true);
+}
+
 int CChartObjectView::PriceLabelLeft(Gdi& dc, float value, int digits, int fallback) const
 {
     if (!m_scale)

@@ -650,7 +650,7 @@ void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
 }
 
 void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits,
-                                 int arrow, bool percent, double percentValue, double placement) const
+                                 int arrow, bool percent, double percentValue, double placement, bool onLevel) const
 {
     sValueLabel l;
     l.boxColour = boxColour;
@@ -688,7 +688,8 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
                              // In its pane, as the objects draw their labels.
                              d.SelectClipRect({m_rect.left + 1, m_rect.top, m_rect.right, m_rect.bottom});
                              PaintValueLabel(d, l, y + shift);
-                         }});
+                         },
+                         onLevel});
 }
 
 std::pair<int, int> CPriceScale::LabelBlanksAndLeft(const Gdi& gdi, const QString& text) const

@@ -133,9 +133,10 @@ public:
     // after its objects.
     void DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const;
     // arrow 1 up, 2 down; a placement value other than 0 places the label there. With a text
-    // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out.
+    // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out;
+    // `onLevel` for a drawn line's price, which stays on its line.
     void DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits, int arrow,
-                        bool percent, double percentValue, double placement) const;
+                        bool percent, double percentValue, double placement, bool onLevel = false) const;
     void DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2, double value1,
                             double value2, int digits) const;
     // Where the value label of `value` (no percent) begins: a text beside its line ends there.
