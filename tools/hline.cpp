@@ -82,14 +82,18 @@ void CToolHL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
         const COLORREF oldColour = dc.SetTextColor(a.lineColor);
         const int oldMode = dc.SetBkMode(BkTransparent);
         const unsigned oldAlign = dc.SetTextAlign(m_param.commentOnLeft ? TaLeft | TaTop : TaRight | TaTop);
-        dc.TextOut(m_param.commentOnLeft ? 2 : m_plotEnd, m_lineY, comment);
+        // On the right it ends where the line's price label begins, which reaches into the plot.
+        int end = m_plotEnd;
+        if (!m_param.commentOnLeft && a.showMarker)
+            end = std::min(end, view->PriceLabelLeft(dc, m_param.price, GetDigits(), end));
+        dc.TextOut(m_param.commentOnLeft ? 2 : end, m_lineY, comment);
         dc.SetTextAlign(oldAlign);
         dc.SetBkMode(oldMode);
         dc.SetTextColor(oldColour);
         dc.SelectFont(oldFont);
     }
     view->ClipToPane(dc);
-    view->DrawPriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, m_param.price, GetDigits());
+    view->DrawLinePriceLabel(dc, a.showMarker, a.lineColor, a.markerTextColor, m_param.price, GetDigits());
     m_shown = true;
 }
 

@@ -10,6 +10,7 @@
 #include "chart/model/gdi.h"
 #include "chart/model/objectview.h"
 #include "chart/model/pricescale.h"
+#include "chart/model/textroom.h"
 
 namespace kh {
 
@@ -47,12 +48,37 @@ bool CToolVL::AddPoint(FILETIME time, float, int)
     return true;
 }
 
+namespace {
+
+bool CanDraw(const CChartObjectView* view)
+{
+    return view && view->GetPane() && view->GetScale() && view->GetScale()->GetRangeLocked() && view->GetChart();
+}
+
+} // namespace
+
+GdiRect CToolVL::CaptionBox(const Gdi& dc, CChartObjectView* view, int x) const
+{
+    if (!CanDraw(view) || !AppearanceOf(view).showMarker)
+        return {};
+    const int textWidth = dc.GetTextExtent(GetLabel()).width();
+    const int bottom = view->GetChart()->GetClientHeight();
+    return {x - textWidth / 2 - 2, bottom - 18, x - textWidth / 2 - 2 + textWidth + 4, bottom};
+}
+
+QRect CToolVL::AxisLabelBox(const Gdi& dc, CChartObjectView* view) const
+{
+    if (!CanDraw(view))
+        return {};
+    return CaptionBox(dc, view, BoundedInt(view->TimeToX(m_param.time, 0))).ToQRect();
+}
+
 void CToolVL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
 {
     m_shown = false;
-    const IChartWindow* chart = view ? view->GetChart() : nullptr;
-    if (!view || !view->GetPane() || !view->GetScale() || !view->GetScale()->GetRangeLocked() || !chart)
+    if (!CanDraw(view))
         return;
+    const IChartWindow* chart = view->GetChart();
     const sLineAppearance a = AppearanceOf(view);
     // The width is taken whole; below one pixel it follows the bar width.
     const float whole = std::trunc(a.WidthF());
@@ -64,10 +90,11 @@ void CToolVL::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     const GdiPen old = dc.SelectPen(GdiPen::Geometric(style, width, a.lineColor));
     dc.Line(m_lineX, 0, m_lineX, bottom);
     dc.SelectPen(old);
-    if (a.showMarker) {
+    if (const GdiRect box = CaptionBox(dc, view, m_lineX); !box.IsEmpty()) {
         const QString caption = GetLabel();
-        const int textWidth = dc.GetTextExtent(caption).width();
-        GdiRect box{m_lineX - textWidth / 2 - 2, bottom - 18, m_lineX - textWidth / 2 - 2 + textWidth + 4, bottom};
+        // The axis's labels drawn after it keep off it too.
+        if (CTextRoom* room = dc.TextRoom())
+            room->Reserve(box);
         const GdiBrush oldBrush = dc.SelectBrush(GdiBrush::Solid(a.lineColor));
         dc.Rectangle(box);
         dc.SelectBrush(oldBrush);

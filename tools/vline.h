@@ -6,6 +6,7 @@
 
 #include <QFont>
 
+#include "chart/model/gdi.h"
 #include "chart/model/kinds.h"
 #include "tools/kit/labelledline.h"
 
@@ -38,11 +39,16 @@ public:
     bool AddPoint(FILETIME time, float value, int snap) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
     void DrawDragPreview(Gdi& dc, int x, int y, float value) override;
+    QRect AxisLabelBox(const Gdi& dc, CChartObjectView* view) const override;
 
 protected:
     void Drop(int part, int x, int y, FILETIME time, float value, CChartObjectView* view, int snap) override;
 
 private:
+    // The date's box at the bottom of the chart for the line at x; empty when it is not shown or
+    // the view cannot draw the line.
+    GdiRect CaptionBox(const Gdi& dc, CChartObjectView* view, int x) const;
+
     int m_lineX = 0;
     bool m_shown = false;
 };

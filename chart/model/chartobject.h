@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -186,6 +187,9 @@ public:
     virtual void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) {}
     // The main series' status box, drawn while the chart shows no bars.
     virtual void DrawStatusBox(Gdi& dc, CChartObjectView* view) {}
+    // The box this object draws over the time axis (a vertical line's date), which the axis's own
+    // labels keep clear of; empty when none. `dc` holds the font the object paints in.
+    virtual QRect AxisLabelBox(const Gdi& dc, CChartObjectView* view) const { return {}; }
     // The main series' chart style (footprint bars keep room for their volume row).
     virtual int GetChartStyle() const { return -1; }
     // Whether the view draws selection marks at the cursor bar (KPaint fibers only when asked).

@@ -320,6 +320,22 @@ void CChartObjectView::DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF 
     s->DrawValueLabel(dc, box, text, value, digits, arrowKind, percent != 0, percentValue, 0.0);
 }
 
+void CChartObjectView::DrawLinePriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits)
+{
+    if (show == 0 || !m_scale)
+        return;
+    CPriceScale* s = m_scale->Master() ? m_scale->Master() : m_scale.get();
+    s->DrawValueLabel(dc, box, text, value, digits, 0, false, 0.0, 0.0, true);
+}
+
+int CChartObjectView::PriceLabelLeft(Gdi& dc, float value, int digits, int fallback) const
+{
+    if (!m_scale)
+        return fallback;
+    const CPriceScale* s = m_scale->Master() ? m_scale->Master() : m_scale.get();
+    return s->ValueLabelLeft(dc, value, digits);
+}
+
 void CChartObjectView::DrawPriceLabelPair(Gdi& dc, COLORREF c1, COLORREF t1, COLORREF c2, COLORREF t2, float v1,
                                           float v2, int digits)
 {

@@ -114,6 +114,11 @@ public:
     void SetScaleAtom(ATOM key);
     void DrawPriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits,
                         int arrowKind = 0, int ignored = 0, int percent = 0, float percentValue = 0);
+    // The price of a line the object draws: it stays on its line (CTextRoom::sLabelAsk::onLevel).
+    void DrawLinePriceLabel(Gdi& dc, int show, COLORREF box, COLORREF text, float value, int digits);
+    // Where the price label of `value` begins on the scale (the master's when shared); with no
+    // scale, `fallback`.
+    int PriceLabelLeft(Gdi& dc, float value, int digits, int fallback) const;
     void DrawPriceLabelPair(Gdi& dc, COLORREF c1, COLORREF t1, COLORREF c2, COLORREF t2, float v1, float v2, int digits);
     void DrawSquareMarker(Gdi& dc, int x, int y, COLORREF colour) const;
     void UpdateScaleMetrics();

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -649,7 +650,7 @@ void CPriceScale::DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const
 }
 
 void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits,
-                                 int arrow, bool percent, double percentValue, double placement) const
+                                 int arrow, bool percent, double percentValue, double placement, bool onLevel) const
 {
     sValueLabel l;
     l.boxColour = boxColour;
@@ -660,13 +661,9 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     l.text = FormatNumber(float(value), digits);
     gdi.SaveDC();
     gdi.SelectFont(l.font);
-    // The number ends two blanks before the box's right end.
-    l.blanks = gdi.GetTextExtent(QStringLiteral("  ")).width();
+    std::tie(l.blanks, l.left) = LabelBlanksAndLeft(gdi, l.text);
     const int y = ValueToY(placement != 0.0 ? placement : value);
     const int right = m_rect.right;
-    // A number wider than the strip widens the badge to the left, never losing its first digits
-    // (the value's box reaches 5 px past the strip, the percent's ends at it).
-    l.left = std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(l.text).width() - l.blanks - 2);
     if (percent) {
         const QString number = FormatNumber(float(percentValue), 2);
         l.percentText = percentValue < 0 ? number + QStringLiteral("% ") : QStringLiteral("+") + number + QStringLiteral("% ");
@@ -691,7 +688,27 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
                              // In its pane, as the objects draw their labels.
                              d.SelectClipRect({m_rect.left + 1, m_rect.top, m_rect.right, m_rect.bottom});
                              PaintValueLabel(d, l, y + shift);
-                         }});
+                         },
+                         onLevel});
+}
+
+std::pair<int, int> CPriceScale::LabelBlanksAndLeft(const Gdi& gdi, const QString& text) const
+{
+    // The number ends two blanks before the box's right end.
+    const int blanks = gdi.GetTextExtent(QStringLiteral("  ")).width();
+    // A number wider than the strip widens the badge to the left, never losing its first digits
+    // (the value's box reaches 5 px past the strip, the percent's ends at it).
+    const int right = m_rect.right;
+    return {blanks, std::min(right - m_stripWidth, right + 5 - gdi.GetTextExtent(text).width() - blanks - 2)};
+}
+
+int CPriceScale::ValueLabelLeft(Gdi& gdi, double value, int digits) const
+{
+    gdi.SaveDC();
+    gdi.SelectFont(m_pane ? m_pane->LabelFont() : gdi.Font());
+    const int left = LabelBlanksAndLeft(gdi, FormatNumber(float(value), digits)).second;
+    gdi.RestoreDC();
+    return left;
 }
 
 void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const

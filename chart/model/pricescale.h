@@ -11,6 +11,7 @@
 // on a log scale and damaged records never become undefined conversions.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -132,11 +133,14 @@ public:
     // after its objects.
     void DrawStripNumbers(Gdi& gdi, int right, COLORREF colour) const;
     // arrow 1 up, 2 down; a placement value other than 0 places the label there. With a text
-    // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out.
+    // room the room places it (CTextRoom::AddLabel): on its level, stepped aside, or left out;
+    // `onLevel` for a drawn line's price, which stays on its line.
     void DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColour, double value, int digits, int arrow,
-                        bool percent, double percentValue, double placement) const;
+                        bool percent, double percentValue, double placement, bool onLevel = false) const;
     void DrawValueLabelPair(Gdi& gdi, COLORREF box1, COLORREF text1, COLORREF box2, COLORREF text2, double value1,
                             double value2, int digits) const;
+    // Where the value label of `value` (no percent) begins: a text beside its line ends there.
+    int ValueLabelLeft(Gdi& gdi, double value, int digits) const;
     // The items of the context menu as they stand now.
     std::vector<sScaleMenuItem> ContextMenuItems() const;
 
@@ -201,6 +205,8 @@ private:
         int blanks = 0, left = 0, grow = 0;
     };
     void PaintValueLabel(Gdi& gdi, const sValueLabel& label, int y) const;
+    // With the label font selected: the blanks after the number and the box's left end.
+    std::pair<int, int> LabelBlanksAndLeft(const Gdi& gdi, const QString& text) const;
     // The kept pixels of a value label's box and number for this paint.
     GdiFramedText& KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,
                              unsigned format) const;

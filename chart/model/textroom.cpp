@@ -126,8 +126,9 @@ std::optional<int> CTextRoom::LabelShift(const sLabelAsk& ask) const
     // A label whose value the pane does not show has no level to sit on.
     if (ask.level < pane.top || ask.level >= pane.bottom)
         return std::nullopt;
-    // At most its own height away, so it still reads as the value of its line.
-    const int64_t height = ask.box.Height();
+    // At most its own height away, so it still reads as the value of its line; a line's price
+    // keeps its frame on the line.
+    const int64_t height = ask.onLevel ? ask.reach : ask.box.Height();
     int64_t lo = std::max<int64_t>(-height, int64_t(pane.top) - ask.box.top);
     int64_t hi = std::min<int64_t>(height, int64_t(pane.bottom) - ask.box.bottom);
     // Never past a label placed before it: the higher value stays above.
@@ -171,11 +172,7 @@ void CTextRoom::PlaceLabels(Gdi& dc, const std::vector<const void*>& owners)
         isOwn[i] = std::find(owners.begin(), owners.end(), k.source) != owners.end();
     }
     // Their places first, so the others keep off them; drawn last, so nothing covers them.
-    struct Placed {
-        size_t index;
-        int shift;
-    };
-    std::vector<Placed> own;
+    std::vector<sOwnPlaced> own;
     for (size_t i = 0; i < kept.size(); ++i) {
         const sLabelAsk& ask = kept[i].ask;
         if (!isOwn[i] || ask.level < ask.pane.top || ask.level >= ask.pane.bottom)
@@ -184,19 +181,72 @@ void CTextRoom::PlaceLabels(Gdi& dc, const std::vector<const void*>& owners)
         const GdiRect box{ask.box.left, ask.box.top + shift, ask.box.right, ask.box.bottom + shift};
         Reserve(box);
         m_labels.push_back({ask.pane, box, ask.level, ask.level + shift, ask.reach, ask.text, true});
-        own.push_back({i, shift});
+        own.push_back({&ask, shift, m_labels.size() - 1});
     }
     for (size_t i = 0; i < kept.size(); ++i) {
         if (isOwn[i])
             continue;
         if (const std::optional<int> shift = LabelShift(kept[i].ask))
             DrawLabel(dc, kept[i].ask, *shift);
+        else if (kept[i].ask.onLevel)
+            PlaceBesideOwn(dc, kept[i].ask, own);
     }
-    for (const Placed& p : own) {
+    for (const sOwnPlaced& p : own) {
         dc.SaveDC();
-        kept[p.index].ask.draw(dc, p.shift);
+        p.ask->draw(dc, p.shift);
         dc.RestoreDC();
     }
+}
+
+bool CTextRoom::PlaceBesideOwn(Gdi& dc, const sLabelAsk& ask, std::vector<sOwnPlaced>& own)
+{
+    const GdiRect& pane = ask.pane;
+    if (ask.level < pane.top || ask.level >= pane.bottom)
+        return false;
+    auto moved = [](const GdiRect& r, int dy) { return GdiRect{r.left, r.top + dy, r.right, r.bottom + dy}; };
+    for (sOwnPlaced& o : own) {
+        const sLabelAsk& value = *o.ask;
+        if (value.pane != pane)
+            continue;
+        const GdiRect placed = moved(value.box, o.shift);
+        // The higher price stays above; on one level the line's tries both sides.
+        for (const bool above : {true, false}) {
+            if (ask.level > value.level && above)
+                continue;
+            if (ask.level < value.level && !above)
+                break;
+            // The line's label as far out as its frame stays on its level, the own value the rest.
+            int shift = 0, ownShift = 0;
+            if (above) {
+                shift = std::max(-ask.reach, pane.top - ask.box.top);
+                ownShift = std::max(o.shift, ask.box.bottom + shift - value.box.top);
+                if (ownShift > std::min(value.reach, pane.bottom - value.box.bottom))
+                    continue;
+            } else {
+                shift = std::min(ask.reach, pane.bottom - ask.box.bottom);
+                ownShift = std::min(o.shift, ask.box.top + shift - value.box.bottom);
+                if (ownShift < std::max(-value.reach, pane.top - value.box.top))
+                    continue;
+            }
+            const GdiRect line = moved(ask.box, shift), ownBox = moved(value.box, ownShift);
+            // Tried without the own value's box where it stands.
+            const auto old = std::find(m_taken.begin(), m_taken.end(), placed);
+            if (old == m_taken.end())
+                break;
+            const auto at = old - m_taken.begin();
+            m_taken.erase(old);
+            if (IsFree(line) && IsFree(ownBox) && !Meet(line, ownBox)) {
+                Reserve(ownBox);
+                o.shift = ownShift;
+                m_labels[o.label].box = ownBox;
+                m_labels[o.label].at = value.level + ownShift;
+                DrawLabel(dc, ask, shift);
+                return true;
+            }
+            m_taken.insert(m_taken.begin() + at, placed);
+        }
+    }
+    return false;
 }
 
 void CTextRoom::Queue(std::function<void(Gdi&)> draw) { m_queued.push_back(std::move(draw)); }

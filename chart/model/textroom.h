@@ -7,7 +7,8 @@
 // Value labels on the price scales are placed here too: while a chart's objects paint they wait,
 // and each pane's own value (the main series' current price, an oscillator's value) is then
 // drawn on its level and above the others, which step aside at most their own height, never
-// past another label's level, or are left out. Tests and the end-to-end run read what was drawn.
+// past another label's level, or are left out; a drawn line's price keeps its frame on its line.
+// Tests and the end-to-end run read what was drawn.
 
 #include <functional>
 #include <optional>
@@ -40,7 +41,9 @@ public:
     };
     // A value label that asks for its place: `box` is what it covers centred on `level`, its
     // frame reaches `reach` pixels above and below that, and `draw` paints it that many pixels
-    // lower.
+    // lower. A drawn line's price (`onLevel`) steps aside only as far as its frame still spans its
+    // level; where that is not enough beside its pane's own value, the own value gives way as far
+    // (its frame on its level too), so both show whole.
     struct sLabelAsk {
         GdiRect pane;
         GdiRect box;
@@ -48,6 +51,7 @@ public:
         int reach = 0;
         QString text;
         std::function<void(Gdi&, int shift)> draw;
+        bool onLevel = false;
     };
 
     void Clear();
@@ -101,9 +105,17 @@ private:
         bool own;
     };
     // Where a label that is not its pane's own value goes: the nearest free place within its own
-    // height and its pane that keeps it on its side of every label placed; none when there is
-    // none.
+    // height (a line's price: its reach) and its pane that keeps it on its side of every label
+    // placed; none when there is none.
     std::optional<int> LabelShift(const sLabelAsk& ask) const;
+    struct sOwnPlaced {
+        const sLabelAsk* ask;
+        int shift;
+        size_t label;  // its entry in m_labels
+    };
+    // A line's price beside its pane's own value, both moved within their reach, the line's
+    // first: drawn there, with the own value's place changed, or false when there is no room.
+    bool PlaceBesideOwn(Gdi& dc, const sLabelAsk& ask, std::vector<sOwnPlaced>& own);
     // Reserves its box where it goes and draws it there.
     void DrawLabel(Gdi& dc, const sLabelAsk& ask, int shift);
 

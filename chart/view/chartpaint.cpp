@@ -282,6 +282,21 @@ void PaintLabelsOverObjects(Gdi& dc, CTextRoom& room, const CChartAreas& panes)
     }
 }
 
+// The boxes the objects will draw over the time axis (a vertical line's date), in the font they
+// paint in: the axis, drawn before them, keeps its labels clear of these.
+std::vector<GdiRect> AxisLabelBoxes(Gdi& dc, const ViewList& views, bool toolsShown, const QFont& font)
+{
+    std::vector<GdiRect> boxes;
+    dc.SaveDC();
+    dc.SelectFont(font);
+    for (const auto& v : views)
+        if (v->IsVisible() && v->GetObject() && (!v->IsTool() || toolsShown))
+            if (const QRect box = v->GetObject()->AxisLabelBox(dc, v.get()); !box.isEmpty())
+                boxes.push_back(GdiRect::FromQRect(box));
+    dc.RestoreDC();
+    return boxes;
+}
+
 void PaintMainSeriesViews(Gdi& dc, const ViewList& views)
 {
     for (const auto& v : views)
@@ -486,7 +501,13 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
     // the timeline or the chart's settings moved too.
     if (reuseLayers)
         m_keepLayers = true;
+    const std::vector<GdiRect> axisBoxes =
+        IsChartUnusable(*this) ? std::vector<GdiRect>() : AxisLabelBoxes(dc, m_s.views, m_look.toolsShown, m_crossFont);
     sLayersKey key = m_keepLayers ? LayersKey() : sLayersKey();
+    if (m_keepLayers)
+        for (const GdiRect& b : axisBoxes)
+            for (const int n : {b.left, b.top, b.right, b.bottom})
+                key.numbers.push_back(uint64_t(int64_t(n)));
     const bool same = m_keepLayers && m_layersHeld && key == m_layersKey &&
                       m_layers.size() == image.size() && m_layers.format() == image.format();
     if (reuseLayers && same) {
@@ -506,6 +527,8 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         m_textRoom.Reserve(LinkIconRect());
         PaintScaleTicks(dc, m_panes, m_s.views);
         m_panes.Draw(dc, m_axis.BarTimes(), m_axis.Period(), local);
+        for (const GdiRect& b : axisBoxes)
+            m_textRoom.Reserve(b);
         CBaseData* single = dynamic_cast<CBaseData*>(only);
         m_axis.Draw(dc, stripRight, local,
                     single ? std::function<int64_t(FILETIME)>([single](FILETIME t) { return int64_t(single->TradingDayOfTime(t)); })

@@ -1,6 +1,8 @@
 // The horizontal and vertical lines: hit tests as tables, drops, class records at their version
 // gates, the font record round trip, captions in local time, and painting across panes.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -122,6 +124,43 @@ TEST(HorizontalLine, PaintsItsLineAndCommentAndNothingBeforeTheScaleHasARange)
     const QImage img = f.Painted(fresh, *bare);
     EXPECT_EQ(PixelAt(img, 100, y), 0xFFFFFFu);
     EXPECT_FALSE(fresh.CheckPoint(0, 100, y, bare.get()));
+}
+
+// A comment on the right ends where the line's own price label begins (it reaches a few pixels
+// into the plot), whole and clear of it; with the label hidden it ends at the plot's end.
+TEST(HorizontalLine, CommentOnTheRightEndsBeforeItsPriceLabel)
+{
+    for (const int marker : {1, 0}) {
+        SCOPED_TRACE(marker);
+        ToolFixture f;
+        sHLParam p;
+        p.price = 55;
+        p.commentOnLeft = 0;
+        const QString comment = QStringLiteral("resistance");
+        std::copy_n(reinterpret_cast<const char16_t*>(comment.utf16()), comment.size(), p.comment);
+        CToolHL t(f.host);
+        ASSERT_TRUE(LoadRecord(t, QByteArray(reinterpret_cast<const char*>(&p), sizeof p) + QByteArray(512, '\0'), 17));
+        auto view = f.Placed(t);
+        sLineF a = CToolHL::kAppearanceDefaults;
+        a.showMarker = marker;
+        view->SetAppearance(&a, sizeof a);
+        CTextRoom room;
+        PaintedInRoom(*view, room);
+        const auto text = std::find_if(room.Texts().begin(), room.Texts().end(),
+                                       [&](const CTextRoom::sText& x) { return x.text == comment; });
+        ASSERT_NE(text, room.Texts().end());
+        EXPECT_FALSE(text->cut);
+        if (marker == 0) {
+            EXPECT_TRUE(room.Labels().empty());
+            EXPECT_EQ(text->rect.right, view->GetPlotRight());
+            continue;
+        }
+        ASSERT_EQ(room.Labels().size(), 1u) << "the price label is left out beside the comment";
+        const GdiRect& label = room.Labels()[0].box;
+        ASSERT_LT(label.left, view->GetPlotRight()) << "the case needs the label reaching into the plot";
+        ASSERT_TRUE(text->rect.top < label.bottom && label.top < text->rect.bottom) << "the comment beside its label";
+        EXPECT_EQ(text->rect.right, label.left);
+    }
 }
 
 TEST(VerticalLine, HitAtAnyHeightWithinSixPixels)

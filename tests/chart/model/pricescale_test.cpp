@@ -1226,6 +1226,64 @@ TEST(PriceScale, APanesOwnValueSitsOnItsLevelAndTheOthersStepAside)
     }
 }
 
+// A drawn line's price (a horizontal line's) next to the current price, a little above, below
+// or on it, drawn before or after it: the current price is drawn whole with its frame on its
+// level; the line's price is drawn whole with its frame on its line, both apart, unless the two
+// levels are all but one (the labels cannot both span them). Read from the image.
+TEST(PriceScale, ALinesPriceStaysOnItsLineBesideTheCurrentPrice)
+{
+    ChartFontPane pane;
+    const GdiRect rect{0, 100, 200, 190};
+    const double price = 12.0;
+    const int sources[2] = {};
+    for (const double line : {12.0, 12.2, 11.8, 12.5, 11.5, 13.0, 11.0, 13.6, 10.4, 16.0}) {
+        for (const bool lineFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "line at " << line << (lineFirst ? ", drawn first" : ", drawn last"));
+            LabelScene scene(pane, rect);
+            std::unique_ptr<CPriceScale>& s = scene.s;
+            CTextRoom& room = scene.room;
+            Canvas& canvas = scene.canvas;
+            room.KeepLabels(true);
+            const auto drawLine = [&] {
+                room.SetLabelSource(&sources[1], true);
+                s->DrawValueLabel(*canvas.gdi, 0x00FF00, 0xFFFFFF, line, 2, 0, false, 0, 0, true);
+            };
+            if (lineFirst)
+                drawLine();
+            room.SetLabelSource(&sources[0], true);
+            s->DrawValueLabel(*canvas.gdi, 0x0000FF, 0xFFFFFF, price, 2, 0, false, 0, 0);
+            if (!lineFirst)
+                drawLine();
+            room.SetLabelSource(nullptr, false);
+            room.PlaceLabels(*canvas.gdi, {&sources[0]});
+            EXPECT_EQ(TextFault(room, rect), "");
+            const QImage& img = canvas.Done();
+            const int priceY = s->ValueToY(price), lineY = s->ValueToY(line);
+            ASSERT_GE(lineY, rect.top + 20);
+            ASSERT_LT(lineY, rect.bottom - 20);
+
+            const auto own = FrameRows(img, 197, 0x0000FF);
+            ASSERT_TRUE(own) << "the current price is left out";
+            Canvas alone(200, 290);
+            s->DrawValueLabel(*alone.gdi, 0x0000FF, 0xFFFFFF, price, 2, 0, false, 0, 0);
+            const auto lone = FrameRows(alone.Done(), 197, 0x0000FF);
+            ASSERT_TRUE(lone);
+            EXPECT_EQ(own->second - own->first, lone->second - lone->first) << "the current price is covered";
+            EXPECT_TRUE(own->first <= priceY && priceY <= own->second) << "the current price leaves its level";
+
+            const auto shown = FrameRows(img, 197, 0x00FF00);
+            if (std::abs(lineY - priceY) < 3 && !shown)
+                continue;
+            ASSERT_TRUE(shown) << "the line's price is left out, " << std::abs(lineY - priceY) << " px from the price";
+            EXPECT_EQ(shown->second - shown->first, lone->second - lone->first) << "the line's price is covered";
+            EXPECT_TRUE(shown->first <= lineY && lineY <= shown->second)
+                << "the line's price leaves its line: rows " << shown->first << ".." << shown->second << ", line " << lineY;
+            if (lineY != priceY)
+                EXPECT_EQ(shown->second < own->first, lineY < priceY) << "the two swap places";
+        }
+    }
+}
+
 // The strip's numbers in the chart's font, five digits and more as currencies have, and in a
 // small font: each whole in the pane and clear of the ticks and the strip's edge (two free
 // pixel columns right of the ticks' ends, whatever the font's width asks); numbers still shown.

@@ -143,8 +143,8 @@ TEST(AveragesAndToolsPaint, TheFrameStaysPixelForPixel)
         float barWidth;
         uint64_t checksum;
     } cases[] = {
-        {1, 1227538508953345319ull},
-        {5, 8933346728580638227ull},
+        {1, 13242745485561695947ull},
+        {5, 16008409197905769883ull},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaintAveragesAndTools(c.barWidth), c.checksum) << "bar width " << c.barWidth;

@@ -34,6 +34,7 @@
 #include "platform/msgbox.h"
 #include "viewfixtures.h"
 #include "platform/threadsafety.h"
+#include "tools/vline.h"
 
 namespace kh::test {
 namespace {
@@ -1148,6 +1149,59 @@ TEST(ChartFrames, PlacementRecord)
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(WritePlacement(readOnly, p)) << "a failed write is told";
+}
+
+// A vertical line's date box at the bottom of the chart: the time axis's labels it would cover
+// are left out, wherever the line stands, also in a live paint after the line moved (the axis is
+// kept from paint to paint).
+TEST_F(ViewFixture, TheTimeAxisLeavesOutLabelsUnderAVerticalLinesDate)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    auto line = std::make_shared<CToolVL>(host.host);
+    struct Closing {
+        std::unique_ptr<CChartView>& v;
+        ~Closing() { v.reset(); }
+    } closing{view};
+    Paint();
+    const int bars = view->GetVisibleBarCount();
+    ASSERT_GT(bars, 20);
+    line->AddPoint(view->GetVisibleBarTime(0), 0, -1);
+    line->BindScaleAtom(s->GetScaleAtom());
+    CChartObjectView* lineView = view->AddObjectView(line.get(), view->Panes().GetAt(0));
+    ASSERT_TRUE(lineView);
+    QImage img;
+    view->PaintInto(img, true);
+    bool covering = false;
+    for (int i = bars / 10; i < bars; i += bars / 7) {
+        SCOPED_TRACE(i);
+        line->AddPoint(view->GetVisibleBarTime(i), 0, -1);
+        view->PaintInto(img, true);
+        int x = 0;  // the line's column
+        while (x < img.width() && PixelAt(img, x, 5) != 0xDC0000u)
+            ++x;
+        const auto& texts = view->TextRoom().Texts();
+        const auto caption = std::find_if(texts.begin(), texts.end(),
+                                          [&](const CTextRoom::sText& t) { return t.text == line->GetLabel(); });
+        ASSERT_NE(caption, texts.end());
+        const GdiRect date = caption->rect;
+        for (const CTextRoom::sText& t : texts) {
+            if (&t == &*caption)
+                continue;
+            // The box's fill in the text's cell, the line's own column aside.
+            int under = 0;
+            for (int y = t.rect.top; y < t.rect.bottom; ++y)
+                for (int px = t.rect.left; px < t.rect.right; ++px)
+                    under += px != x && PixelAt(img, px, y) == 0xDC0000u;
+            EXPECT_EQ(under, 0) << "\"" << t.text.toStdString() << "\" under the date";
+        }
+        // Whether the axis has a label where the date goes.
+        lineView->SetVisible(false);
+        Paint();
+        for (const CTextRoom::sText& t : view->TextRoom().Texts())
+            covering |= t.rect.left < date.right && date.left < t.rect.right && t.rect.bottom > date.top;
+        lineView->SetVisible(true);
+    }
+    EXPECT_TRUE(covering) << "the case needs an axis label where the date goes";
 }
 
 } // namespace
