@@ -123,6 +123,21 @@ struct LiveChart {
     void Trade(float price, int second)
     {
         history->OnTrade(price, 5, Walk(kBars).back().time + FILETIME(second) * kFileTimePerSecond, false);
+        Recalculate();
+    }
+    // The close of the bar `back` bars before the newest moved by `by`.
+    void Correct(int back, float by)
+    {
+        std::vector<sBar> bars = history->CopyBars();
+        sBar bar = bars[bars.size() - 1 - size_t(back)];
+        bar.close1 += by;
+        bar.high1 = std::max(bar.high1, bar.close1);
+        bar.low1 = std::min(bar.low1, bar.close1);
+        history->MergeBar(bar);
+        Recalculate();
+    }
+    void Recalculate()
+    {
         s->Calculate();
         for (CChartObject* o : indicators) {
             o->SyncWithSource();
@@ -144,6 +159,11 @@ struct Twins {
     {
         live.Trade(price, second);
         whole.Trade(price, second);
+    }
+    void Correct(int back, float by)
+    {
+        live.Correct(back, by);
+        whole.Correct(back, by);
     }
     // Both painted; the frames equal.
     void Paint(const QRect& shown = {})
@@ -203,6 +223,8 @@ TEST(KeptObjects, MoreThanTheNewestBarsPaintsTheObjectsWhole)
         {"a price", [&] { t.Trade(last + 0.0002f, 20); }, true},
         {"a new high moves the scale", [&] { t.Trade(last + 0.03f, 25); }, false},
         {"a price after it", [&] { t.Trade(last + 0.0295f, 30); }, true},
+        {"an older bar corrected: drawn from there on", [&] { t.Correct(30, -0.0004f); }, true},
+        {"a price after the correction", [&] { t.Trade(last + 0.0294f, 35); }, true},
         {"a new bar", [&] { t.Trade(last + 0.029f, 70); }, false},
         {"a price in it", [&] { t.Trade(last + 0.0292f, 75); }, true},
         {"a part shown", [&] { t.Trade(last + 0.0291f, 80); }, true, QRect(400, 30, 300, 300)},
