@@ -64,7 +64,7 @@ sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
 
 bool CKitTool::BarwiseFromBlocks(const CChartObjectView& view, sBarwisePaint& paint) const
 {
-    if (view.IsSelected())
+    if (view.IsSelected() || GetLinkedObjectCount() > 0)
         return false;
     const std::span<const uint8_t> param = ParamBytes();
     const std::vector<uint8_t> look = AppearanceBlockOf(&view);
