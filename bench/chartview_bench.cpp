@@ -361,7 +361,8 @@ BENCHMARK(BM_RepaintAveragesAndToolsOverBare)->Unit(benchmark::kMillisecond)->Mi
 
 // The same pair on the live path: a price moves the last bar of both charts (the averages follow
 // it), then each repaints keeping its layers, as a quote repaints a shown chart. Only the paints
-// are timed; `kept_share` says how many of them found their layers still good.
+// are timed; `kept_share` says how many of them found their layers still good, and
+// `objects_kept_share` how many kept the objects left of the moved bar too.
 void BM_LiveRepaintAveragesAndToolsOverBare(benchmark::State& state)
 {
     AveragesAndToolsChart& full = TheAveragesChart();
@@ -380,7 +381,7 @@ void BM_LiveRepaintAveragesAndToolsOverBare(benchmark::State& state)
         }
     };
     std::vector<double> fullMs, bareMs;
-    double kept = 0;
+    double kept = 0, objectsKept = 0;
     for (auto _ : state) {
         quote(bare, bareBar);
         quote(full, fullBar);
@@ -389,12 +390,14 @@ void BM_LiveRepaintAveragesAndToolsOverBare(benchmark::State& state)
         kept += bare.view->LastPaintReusedLayers();
         fullMs.push_back(bench::ThreadCpuMs([&] { full.view->PaintInto(full.image, true); }));
         kept += full.view->LastPaintReusedLayers();
+        objectsKept += bare.view->LastPaintKeptObjects() + full.view->LastPaintKeptObjects();
     }
     const double f = bench::Median(fullMs), b = bench::Median(bareMs);
     state.counters["full_cpu_ms"] = f;
     state.counters["bare_cpu_ms"] = b;
     state.counters["full_over_bare"] = b > 0 ? f / b : 0;
     state.counters["kept_share"] = fullMs.empty() ? 0 : kept / double(2 * fullMs.size());
+    state.counters["objects_kept_share"] = fullMs.empty() ? 0 : objectsKept / double(2 * fullMs.size());
 }
 BENCHMARK(BM_LiveRepaintAveragesAndToolsOverBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

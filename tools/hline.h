@@ -34,6 +34,10 @@ public:
     bool HasLinePrice() const override { return true; }
     void UpdateCaption() override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    bool GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const override
+    {
+        return Comment().isEmpty() && BarwiseFromBlocks(view, paint);
+    }
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     bool AddPoint(FILETIME time, float value, int snap) override;
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;

@@ -40,6 +40,10 @@ public:
     bool HasLegacyAlert() const { return m_legacyAlert != nullptr; }
 
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override;
+    bool GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const override
+    {
+        return BarwiseFromBlocks(view, paint);
+    }
     void DrawRubberBand(Gdi& dc, int x, int y, float value, IChartWindow* chart) override;
 
 protected:

@@ -130,6 +130,13 @@ public:
     void ResetVisibleRange() override;
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
+    // Candles or bars without marks or levels, the price line drawn apart or not shown.
+    bool GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const override KH_REQUIRES(BufferLock());
+    // While set, Paint leaves the price line out and PaintPriceLine draws it, with what Paint
+    // draws over it, on its row alone: a chart that keeps the series' bars without the line moves
+    // the line by drawing one row. Taken only for candles or bars without marks; whether it was.
+    bool SetPriceLineApart(bool apart);
+    void PaintPriceLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
     COLORREF GetColor() const override;
     int SnapToPrice(CChartObjectView* view, QPoint& point, FILETIME barTime) override;
@@ -267,6 +274,7 @@ private:
     const QFont& FontMedium();
     const QFont& FontSmall();
     // The style drawings, over the visible bars [firstBar, lastBar].
+    void FillPaintTools(sPaintTools& t, const CChartObjectView* view, const sBaseDataAppearance& a) const;
     void PaintBars(Gdi& dc, CChartObjectView* view, const sPaintTools& t, int firstBar, int lastBar) KH_REQUIRES(BufferLock());
     void PaintPointFigure(Gdi& dc, CChartObjectView* view, const sBaseDataAppearance& a, int h, int firstBar,
                           int lastBar) KH_REQUIRES(BufferLock());
@@ -298,6 +306,7 @@ private:
     int32_t m_displayPercent = 1;
     int32_t m_showDelimiter = 1;
     COLORREF m_delimiterColour = 0xAABBA2;
+    bool m_priceLineApart = false;  // UI thread only
     float m_kagiAmount = 0.005f;
 
     // From the history's record.

@@ -120,10 +120,7 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     }
 
     sPaintTools t;
-    t.style = m_param.style;
-    // 2. Wicks in the shadow colour, or in darker up and down colours.
-    t.upShadow = GdiPen::Solid(m_autoShadow ? Halved(a.upColour) : a.shadowColour);
-    t.downShadow = GdiPen::Solid(m_autoShadow ? Halved(a.downColour) : a.shadowColour);
+    FillPaintTools(t, view, a);
 
     int firstBar = -1, lastBar = -1;
     // 3. Footprint bars come from the intraday recorder, which this series does not hold.
@@ -139,25 +136,12 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
         return;
     }
     if (t.style != kStyleFootprint) {
-        t.barWidth = view->GetBarWidth();
-        if (t.style == kStyleBars || t.style == kStyleBarsNoOpen || t.style == kStyleRangeBars || t.style == kStyleKagi)
-            t.w = std::max(1, BoundedInt(1 + t.barWidth / 5));
-        t.shadow = GdiPen::GeometricFlat(PenSolid, t.w, a.shadowColour);
-        t.up = GdiPen::GeometricFlat(PenSolid, t.w, a.upColour);
-        t.down = GdiPen::GeometricFlat(PenSolid, t.w, a.downColour);
-        t.thickUp = GdiPen::GeometricFlat(PenSolid, t.w + 1, a.upColour);
-        t.upBrush = GdiBrush::Solid(a.upColour);
-        t.downBrush = GdiBrush::Solid(a.downColour);
-        t.upWick = GdiPen::Solid(a.upColour);
-        t.downWick = GdiPen::Solid(a.downColour);
-        const bool touching = t.style == kStyleRenko || t.style == kStyleLineBreak;
-        t.h = std::max(1, BoundedInt(t.barWidth * 0.5) - (touching ? 0 : 1));
         view->ClipToPlotArea(dc);
         dc.SelectPen(t.shadow);
         dc.SelectBrush(t.upBrush);
 
         // 5. The price line at the last price built.
-        if (a.showPriceLine) {
+        if (a.showPriceLine && !m_priceLineApart) {
             const GdiPen old = dc.SelectPen(GdiPen::Solid(a.priceLineColour));
             const int y = view->PriceToY(m_lastBuiltPrice);
             dc.Line(1, y, view->GetPlotRight(), y);
@@ -194,6 +178,103 @@ void CBaseData::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* 
     int received = 0;
     const bool loading = HistoryLoading(received);
     PaintMessages(dc, view, m_tooMany.load(), loading, received, QString());
+    dc.RestoreDC();
+}
+
+void CBaseData::FillPaintTools(sPaintTools& t, const CChartObjectView* view, const sBaseDataAppearance& a) const
+{
+    t.style = m_param.style;
+    // 2. Wicks in the shadow colour, or in darker up and down colours.
+    t.upShadow = GdiPen::Solid(m_autoShadow ? Halved(a.upColour) : a.shadowColour);
+    t.downShadow = GdiPen::Solid(m_autoShadow ? Halved(a.downColour) : a.shadowColour);
+    if (t.style == kStyleFootprint)
+        return;
+    t.barWidth = view->GetBarWidth();
+    if (t.style == kStyleBars || t.style == kStyleBarsNoOpen || t.style == kStyleRangeBars || t.style == kStyleKagi)
+        t.w = std::max(1, BoundedInt(1 + t.barWidth / 5));
+    t.shadow = GdiPen::GeometricFlat(PenSolid, t.w, a.shadowColour);
+    t.up = GdiPen::GeometricFlat(PenSolid, t.w, a.upColour);
+    t.down = GdiPen::GeometricFlat(PenSolid, t.w, a.downColour);
+    t.thickUp = GdiPen::GeometricFlat(PenSolid, t.w + 1, a.upColour);
+    t.upBrush = GdiBrush::Solid(a.upColour);
+    t.downBrush = GdiBrush::Solid(a.downColour);
+    t.upWick = GdiPen::Solid(a.upColour);
+    t.downWick = GdiPen::Solid(a.downColour);
+    const bool touching = t.style == kStyleRenko || t.style == kStyleLineBreak;
+    t.h = std::max(1, BoundedInt(t.barWidth * 0.5) - (touching ? 0 : 1));
+}
+
+bool CBaseData::GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const
+{
+    const int style = m_param.style;
+    const sBaseDataAppearance a = ViewAppearance(&view);
+    int received = 0;
+    // The day codes under daily bars are read per bar, and not compared.
+    if (!(IsCandleStyle(style) || IsBarsStyle(style)) || GetMarkerCount() > 0 || GetLinkedObjectCount() > 0 ||
+        !m_history.load() || m_tooMany.load() || HistoryLoading(received) || (a.showPriceLine && !m_priceLineApart) ||
+        (m_showDelimiter && GetPeriod() == 1440))
+        return false;
+    for (const int line : {kLineOpen, kLineHigh, kLineLow, kLineClose}) {
+        if (m_lines[size_t(line)].size() < size_t(std::max(BarCount(), 0)))
+            return false;
+        paint.lines.push_back(m_lines[size_t(line)].data());
+    }
+    // Half a bar, the widest pen, the newest bar's 10-px tick.
+    paint.reach = BoundedInt(view.GetBarWidth()) + 12;
+    const auto put = [&paint](const auto& v) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
+        paint.state.insert(paint.state.end(), bytes, bytes + sizeof v);
+    };
+    put(a), put(style), put(m_bicolor), put(m_gradient), put(m_autoShadow), put(m_showDelimiter), put(m_delimiterColour);
+    put(m_priceLineApart);
+    return true;
+}
+
+bool CBaseData::SetPriceLineApart(bool apart)
+{
+    m_priceLineApart = apart && (IsCandleStyle(m_param.style) || IsBarsStyle(m_param.style)) && GetMarkerCount() == 0;
+    return m_priceLineApart;
+}
+
+void CBaseData::PaintPriceLine(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view)
+{
+    if (!view || !m_priceLineApart)
+        return;
+    const sBaseDataAppearance a = ViewAppearance(view);
+    int firstBar = -1, lastBar = -1;
+    if (m_history.load()) {
+        GetVisibleRange(firstBar, lastBar, first, last);
+        firstBar = std::max(firstBar, 0);
+        lastBar = std::min(lastBar, BarCount() - 1);
+    }
+    if (!a.showPriceLine || lastBar < 0 || firstBar > lastBar)
+        return;
+    sPaintTools t;
+    FillPaintTools(t, view, a);
+    const int y = view->PriceToY(m_lastBuiltPrice);
+    // Whatever clears the clip below keeps to the row.
+    constexpr int kFar = 1 << 24;
+    dc.SaveDC();
+    dc.SetClipBound(GdiRect{-kFar, y, kFar, y + 1});
+    view->ClipToPlotArea(dc);
+    dc.SelectPen(GdiPen::Solid(a.priceLineColour));
+    dc.Line(1, y, view->GetPlotRight(), y);
+    dc.SelectPen(t.shadow);
+    dc.SelectBrush(t.upBrush);
+    if (m_showDelimiter && t.style != kStyleKagi && t.style != kStyleLineBreak) {
+        PaintSessionDelimiters(dc, view, firstBar, lastBar);
+        view->ClipToPlotArea(dc);
+    }
+    // The bars whose wick, body or ticks may reach the row, as Paint draws them.
+    const int margin = t.w + 2;
+    for (int i = firstBar; i <= lastBar; ++i) {
+        const int y1 = view->PriceToY(Value(kLineOpen, i)), y2 = view->PriceToY(Value(kLineHigh, i));
+        const int y3 = view->PriceToY(Value(kLineLow, i)), y4 = view->PriceToY(Value(kLineClose, i));
+        if (y < std::min({y1, y2, y3, y4}) - margin || y > std::max({y1, y2, y3, y4}) + margin)
+            continue;
+        PaintBars(dc, view, t, i, i);
+    }
+    dc.SetClipBound(std::nullopt);
     dc.RestoreDC();
 }
 

@@ -172,6 +172,20 @@ public:
     virtual void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits)
         KH_REQUIRES(BufferLock()) = 0;
     virtual void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) KH_REQUIRES(BufferLock()) = 0;
+    // How this object paints in that view when a live price may be drawn again over what lies left
+    // of the newest bars: each bar's pixels come from its own values and its neighbours' alone
+    // (lines joining neighbouring bars, a bar at its own place), within `reach` pixels of them, and
+    // every other pixel from `state` alone. `lines`: those values, bar-count each (none: a paint
+    // that reads no bars, as a drawing tool's). False when it paints otherwise.
+    struct sBarwisePaint {
+        std::vector<const float*> lines;
+        int reach = 0;
+        std::vector<uint8_t> state;
+    };
+    virtual bool GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const KH_REQUIRES(BufferLock())
+    {
+        return false;
+    }
     // Hit test at chart bar `bar`; nonzero names the part hit.
     virtual int CheckPoint(int bar, int x, int y, CChartObjectView* view) KH_REQUIRES(BufferLock()) = 0;
     virtual int GetPlotStyle(int line, CChartObjectView* view) const { return 0; }

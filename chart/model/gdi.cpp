@@ -383,20 +383,31 @@ void Gdi::IntersectClipRect(const GdiRect& r)
     if (m_p.hasClipping())
         m_p.setClipRect(n.ToQRect(), Qt::IntersectClip);
     else
-        m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
+        m_p.setClipRect(m_bound ? n.ToQRect() & *m_bound : n.ToQRect(), Qt::ReplaceClip);
 }
 
 void Gdi::SelectClipRect(const GdiRect& r)
 {
     ++m_clipChanges;
     const GdiRect n = Normalised(r);
-    m_p.setClipRect(n.ToQRect(), Qt::ReplaceClip);
+    m_p.setClipRect(m_bound ? n.ToQRect() & *m_bound : n.ToQRect(), Qt::ReplaceClip);
 }
 
 void Gdi::SelectClipNone()
 {
     ++m_clipChanges;
-    m_p.setClipping(false);
+    if (m_bound)
+        m_p.setClipRect(*m_bound, Qt::ReplaceClip);
+    else
+        m_p.setClipping(false);
+}
+
+void Gdi::SetClipBound(const std::optional<GdiRect>& bound)
+{
+    m_bound.reset();
+    if (bound)
+        m_bound = Normalised(*bound).ToQRect();
+    SelectClipNone();
 }
 
 void Gdi::ApplyRop()

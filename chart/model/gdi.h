@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -213,6 +214,9 @@ public:
     void IntersectClipRect(const GdiRect& r);
     void SelectClipRect(const GdiRect& r);
     void SelectClipNone();
+    // Every clip is cut to `bound` while one is set (a repaint of part of the image: "no clip"
+    // is then the bound); set with no clip selected, and taken off before a clip is selected.
+    void SetClipBound(const std::optional<GdiRect>& bound);
 
     // Lines with the selected pen. MoveTo hands back the old position.
     QPoint MoveTo(int x, int y);
@@ -332,6 +336,7 @@ private:
     State m_s;
     std::vector<State> m_saved;
     bool m_directAllowed = false;
+    std::optional<QRect> m_bound;
     uint64_t m_clipChanges = 0;  // the painter's clip may have changed when this moves
     uint64_t m_directAt = ~uint64_t(0);
     bool m_directOk = false;

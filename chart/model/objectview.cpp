@@ -176,7 +176,7 @@ QString CChartObjectView::GetCursorText(const QString& timeText, FILETIME barTim
     return m_object->GetCursorValueAsText(timeText, barTime, this);
 }
 
-void CChartObjectView::Paint(Gdi& dc)
+void CChartObjectView::Paint(Gdi& dc, int firstBar)
 {
     if (!m_chart || !m_object)
         return;
@@ -192,7 +192,7 @@ void CChartObjectView::Paint(Gdi& dc)
         if (m_pane)
             m_pane->ClipToArea(dc);
         std::lock_guard g(m_object->BufferLock());
-        m_object->Paint(dc, m_chart->GetVisibleBarTime(0), m_chart->GetVisibleBarTime(n - 1), this);
+        m_object->Paint(dc, m_chart->GetVisibleBarTime(std::clamp(firstBar, 0, n - 1)), m_chart->GetVisibleBarTime(n - 1), this);
         m_object->SetPaintedView(this);
     } else if (m_object->IsBaseData()) {
         m_object->DrawStatusBox(dc, this);

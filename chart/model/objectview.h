@@ -82,7 +82,8 @@ public:
     // chart shows it. False when this chart has no bars to place it on.
     bool PlaceForThisView();
     QString GetCursorText(const QString& timeText, FILETIME barTime);
-    void Paint(Gdi& dc);
+    // From the chart's visible bar `firstBar` on (the bars before it left out).
+    void Paint(Gdi& dc, int firstBar = 0);
     void SetAppearance(const void* block, uint32_t size);
 
     // --- Forwarders to the chart window, the pane and the scale ---

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -393,6 +394,7 @@ void CChartView::PaintInto(QImage& image, bool reuseLayers, const QRect& shown)
     dc.AllowDirectPixels();
     m_lastPaintFull = false;
     m_lastReusedLayers = false;
+    m_lastKeptObjects = false;
     // Every text of this paint goes down here; labels ask it for room.
     m_textRoom.Clear();
     m_textRoom.SetBackground(m_look.background);
@@ -510,7 +512,39 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
                 key.numbers.push_back(uint64_t(int64_t(n)));
     const bool same = m_keepLayers && m_layersHeld && key == m_layersKey &&
                       m_layers.size() == image.size() && m_layers.format() == image.format();
-    if (reuseLayers && same) {
+    // The objects too are kept, with the main series' price line apart from them, while nothing
+    // but a price moves them; then a new price draws them right of the bars it changed only.
+    CBaseData* apart = nullptr;
+    std::vector<sKeptView> kept;
+    if (ObjectsMayBeKept()) {
+        apart = SeriesPaintedLast();
+        if (apart && !apart->SetPriceLineApart(true))
+            apart = nullptr;
+        if (!KeptViewsNow(kept, false)) {
+            kept.clear();
+            if (apart)
+                apart->SetPriceLineApart(false);
+            apart = nullptr;
+        }
+    }
+    const bool keepObjects = !kept.empty();
+    int bandLeft = 0, bandBar = 0;
+    const bool band = reuseLayers && same && keepObjects && m_objectsHeld && m_objects.size() == image.size() &&
+                      ChangedBand(kept, bandLeft, bandBar);
+    m_lastKeptObjects = band;
+    bool wholeImage = true;
+    if (band) {
+        const QRect part = shown.isNull() ? image.rect() : shown & image.rect();
+        const int split = std::clamp(bandLeft, part.left(), part.right() + 1);
+        const size_t leftBytes = size_t(split - part.left()) * 4, rightBytes = size_t(part.right() + 1 - split) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(image.scanLine(y) + part.left() * 4, m_objects.constScanLine(y) + part.left() * 4, leftBytes);
+            std::memcpy(image.scanLine(y) + split * 4, m_layers.constScanLine(y) + split * 4, rightBytes);
+        }
+        m_textRoom = m_layersRoom;
+        m_lastReusedLayers = true;
+        dc.SetBkMode(BkTransparent);
+    } else if (reuseLayers && same) {
         // The digital zoom magnifies what lies around the cursor, shown or not.
         const QRect part = shown.isNull() || m_look.digitalZoom ? image.rect() : shown & image.rect();
         const size_t rowBytes = size_t(part.width()) * 4;
@@ -519,6 +553,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
         m_textRoom = m_layersRoom;
         m_lastReusedLayers = true;
         dc.SetBkMode(BkTransparent);
+        wholeImage = part == image.rect();
     } else {
         PaintBackground(dc, image);
         dc.SetBkMode(BkTransparent);
@@ -566,8 +601,41 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
     } else {
         if (IsChartLocked(*this))
             dc.TextOut(5, 5, QStringLiteral("Locked"));
-        PaintObjectViews(dc);
+        // The visible bars each object finds first stay for the paint: the band's, and after it
+        // the whole chart's again for whoever asks next.
+        const auto resetRanges = [this] {
+            for (const auto& v : m_s.views)
+                if (CChartObject* o = v->GetObject())
+                    o->ResetVisibleRange();
+        };
+        if (band) {
+            resetRanges();
+            dc.SetClipBound(GdiRect{bandLeft, 0, image.width(), image.height()});
+        }
+        PaintObjectViews(dc, band ? bandBar : 0, [&] {
+            dc.SetClipBound(std::nullopt);
+            if (band)
+                resetRanges();
+            if (!band) {
+                m_objectsHeld = false;
+                if (keepObjects && wholeImage && KeptViewsNow(m_objectsViews, true)) {
+                    if (m_objects.size() != image.size() || m_objects.format() != image.format())
+                        m_objects = FreshImage(image.size(), image.format());
+                    const size_t rowBytes = size_t(image.width()) * 4;
+                    for (int y = 0; y < image.height(); ++y)
+                        std::memcpy(m_objects.scanLine(y), image.constScanLine(y), rowBytes);
+                    m_objectsHeld = true;
+                }
+            }
+            if (apart) {
+                const int n = GetVisibleBarCount();
+                std::lock_guard g(apart->BufferLock());
+                apart->PaintPriceLine(dc, m_axis.GetVisibleBarTime(0), m_axis.GetVisibleBarTime(n - 1), m_s.views.front().get());
+            }
+        });
     }
+    if (apart)
+        apart->SetPriceLineApart(false);
     PaintLabelsOverObjects(dc, m_textRoom, m_panes);
     if (m_look.indicatorsInfo)
         PaintIndicatorsInfo(dc, image);
@@ -698,7 +766,7 @@ QVariantMap CChartView::TextLayout() const
             {QStringLiteral("marks"), marks}};
 }
 
-void CChartView::PaintObjectViews(Gdi& dc)
+void CChartView::PaintObjectViews(Gdi& dc, int firstBar, const std::function<void()>& afterViews)
 {
     struct Placing {
         sPlacedTimes& placed;
@@ -711,12 +779,150 @@ void CChartView::PaintObjectViews(Gdi& dc)
         CChartObjectView* v = it->get();
         if (v->IsVisible() && (!v->IsTool() || m_look.toolsShown)) {
             dc.SaveDC();
-            v->Paint(dc);
+            v->Paint(dc, firstBar);
             dc.RestoreDC();
         }
     }
     dc.SelectClipNone();
+    if (afterViews)
+        afterViews();
     m_textRoom.PlaceLabels(dc, PaneOwners(m_s.views));
+}
+
+bool CChartView::ObjectsMayBeKept() const
+{
+    const sChartMouse& m = m_mouseCtl.Mouse();
+    return m_keepLayers && !m_look.paper && m_look.crossMode == kCrossNone && !m.shiftHeld && !m_look.digitalZoom &&
+           !m_look.indicatorsInfo && m_mouseCtl.State() == CMouseController::eState::Idle && !m.buttonDown && !m.selected &&
+           !m.dragPreview && !m.pendingTool && m.cropPhase == 0 && !IsChartLocked(*this) && !IsChartUnusable(*this);
+}
+
+CBaseData* CChartView::SeriesPaintedLast() const
+{
+    if (m_s.views.empty())
+        return nullptr;
+    CChartObjectView* v = m_s.views.front().get();
+    if (!v->IsVisible() || !v->IsBaseData() || !v->GetPane())
+        return nullptr;
+    // Shown twice, the other view would lose its line.
+    for (size_t i = 1; i < m_s.views.size(); ++i)
+        if (m_s.views[i]->GetObject() == v->GetObject())
+            return nullptr;
+    return dynamic_cast<CBaseData*>(v->GetObject());
+}
+
+bool CChartView::KeptViewsNow(std::vector<sKeptView>& views, bool withValues) const
+{
+    views.clear();
+    views.reserve(m_s.views.size());
+    const int n = GetVisibleBarCount();
+    if (n <= 0)
+        return false;
+    const FILETIME firstTime = m_axis.GetVisibleBarTime(0), lastTime = m_axis.GetVisibleBarTime(n - 1);
+    struct Range {
+        const FILETIME* times;
+        size_t count;
+        int first, last;
+    };
+    std::vector<Range> ranges;
+    for (const auto& v : m_s.views) {
+        sKeptView& k = views.emplace_back();
+        k.view = v.get();
+        k.painted = v->IsVisible() && (!v->IsTool() || m_look.toolsShown);
+        CChartObject* o = v->GetObject();
+        if (!k.painted || !o)
+            continue;
+        std::lock_guard g(o->BufferLock());
+        if (!o->GetBarwisePaint(*v, k.paint))
+            return false;
+        if (k.paint.lines.empty())
+            continue;
+        auto* ind = o->IsIndicator() ? static_cast<CIndicator*>(o) : nullptr;
+        if (!ind)
+            return false;
+        // Found once for the objects that share their times. Not GetVisibleRange: what it finds
+        // stays for the paint, which may start later.
+        const std::span<const FILETIME> times = ind->GetTimes();
+        const auto found = std::find_if(ranges.begin(), ranges.end(), [&](const Range& r) {
+            return r.times == times.data() && r.count == times.size();
+        });
+        if (found != ranges.end()) {
+            k.first = found->first, k.last = found->last;
+        } else {
+            ind->FindIndexRange(k.first, k.last, firstTime, lastTime);
+            ranges.push_back({times.data(), times.size(), k.first, k.last});
+        }
+        k.first = std::max(k.first, 0);
+        k.last = std::min(k.last, o->GetBarCount() - 1);
+        if (withValues && k.last >= k.first)
+            for (const float* line : k.paint.lines)
+                k.values.insert(k.values.end(), line + k.first, line + k.last + 1);
+    }
+    return true;
+}
+
+bool CChartView::ChangedBand(const std::vector<sKeptView>& now, int& left, int& firstBar) const
+{
+    if (now.size() != m_objectsViews.size())
+        return false;
+    const int n = GetVisibleBarCount();
+    if (n < 2)
+        return false;
+    FILETIME changed = m_axis.GetVisibleBarTime(n - 1);
+    int reach = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const sKeptView& a = now[i];
+        const sKeptView& b = m_objectsViews[i];
+        if (a.view != b.view || a.painted != b.painted || a.first != b.first || a.last != b.last ||
+            a.paint.state != b.paint.state || a.paint.lines.size() != b.paint.lines.size())
+            return false;
+        reach = std::max(reach, a.paint.reach);
+        if (a.paint.lines.empty() || a.last < a.first)
+            continue;
+        CChartObject* o = a.view->GetObject();
+        std::lock_guard g(o->BufferLock());
+        const size_t span = size_t(a.last - a.first + 1);
+        if (b.values.size() != span * a.paint.lines.size())
+            return false;
+        // Compared as bits: a value that stays NaN is unchanged.
+        size_t firstDiff = span;
+        for (size_t l = 0; l < a.paint.lines.size(); ++l) {
+            const float* was = b.values.data() + l * span;
+            const float* is = a.paint.lines[l] + a.first;
+            size_t k = 0;
+            const size_t head = span > 8 ? span - 8 : 0;
+            if (std::memcmp(was, is, head * sizeof(float)) == 0)
+                k = head;
+            while (k < firstDiff && std::memcmp(was + k, is + k, sizeof(float)) == 0)
+                ++k;
+            firstDiff = std::min(firstDiff, k);
+        }
+        if (firstDiff == span)
+            continue;
+        const std::span<const FILETIME> times = static_cast<const CIndicator*>(o)->GetTimes();
+        const size_t bar = size_t(a.first) + firstDiff;
+        if (bar >= times.size())
+            return false;
+        changed = std::min(changed, times[bar]);
+    }
+    // The first visible bar at or after the change, and the one before it, whose line to it
+    // changes with it.
+    int c = n - 1;
+    while (c > 0 && m_axis.GetVisibleBarTime(c - 1) >= changed)
+        --c;
+    if (c < 1)
+        return false;
+    const int period = m_axis.Period();
+    const auto centre = [&](int i) { return int(std::floor(m_axis.TimeToBarCentreX(m_axis.GetVisibleBarTime(i), period))); };
+    left = centre(c - 1) - reach - 2;
+    // Nothing drawn from a bar before `firstBar` reaches the band.
+    int s = c - 1;
+    while (s >= 0 && centre(s) + reach + 2 >= left)
+        --s;
+    if (s < 0 || left <= 0)
+        return false;
+    firstBar = s;
+    return true;
 }
 
 const float* CChartView::TimesToBarCentreX(std::span<const FILETIME> times, int period, float* x) const

@@ -21,6 +21,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "chart/model/chartobject.h"
 #include "chart/model/chartwindow.h"
 #include "chart/model/gdi.h"
 #include "chart/model/textroom.h"
@@ -164,6 +165,9 @@ public:
     bool LastPaintWasFull() const { return m_lastPaintFull; }
     // The last paint took the layers under the objects from the paint before.
     bool LastPaintReusedLayers() const { return m_lastReusedLayers; }
+    // The last paint took the objects too, left of the bars that changed, and drew them only right
+    // of there (and the series' price line on its row).
+    bool LastPaintKeptObjects() const { return m_lastKeptObjects; }
     // Every text the last paint drew, with its cell.
     const CTextRoom& TextRoom() const { return m_textRoom; }
     // The last paint as a map: "full" (LastPaintWasFull), "size" of the image, "panes" (their
@@ -255,7 +259,9 @@ private:
 
     // The background (colour, gradient or paper) and the label over it.
     void PaintBackground(Gdi& dc, QImage& image);
-    void PaintObjectViews(Gdi& dc);
+    // From the visible bar `firstBar` on; `afterViews` runs once every view has drawn, before
+    // the value labels are placed.
+    void PaintObjectViews(Gdi& dc, int firstBar = 0, const std::function<void()>& afterViews = {});
     void PaintIndicatorsInfo(Gdi& dc, QImage& image);
     void PaintCrossHair(Gdi& dc, FILETIME barTime, int y, const QString& text);
     void PaintPipsMeter(Gdi& dc);
@@ -277,6 +283,25 @@ private:
     };
     sLayersKey LayersKey() const;
     void PaintFootprint(Gdi& dc, CBaseData* series);
+    // A view as the kept objects hold it: what its pixels were painted from.
+    struct sKeptView {
+        const CChartObjectView* view = nullptr;
+        bool painted = false;
+        int first = -1, last = -1;  // the object's visible bars
+        CChartObject::sBarwisePaint paint;
+        std::vector<float> values;  // each line's visible values in turn
+    };
+    // Nothing but the objects' own pixels lies between the layers and the objects, and nothing
+    // moves them but a price.
+    bool ObjectsMayBeKept() const;
+    // The main series drawn after every other view, whose price line may be drawn apart.
+    CBaseData* SeriesPaintedLast() const;
+    // The views as they paint now, with their values when `withValues`; false when one paints
+    // otherwise than bar by bar.
+    bool KeptViewsNow(std::vector<sKeptView>& views, bool withValues) const;
+    // Against the kept objects: the left edge of what the objects drew anew and the first visible
+    // bar to draw them from; false when more than the newest bars changed.
+    bool ChangedBand(const std::vector<sKeptView>& now, int& left, int& firstBar) const;
 
     IChartViewHost& m_host;
     // What the parts share with the view (chartviewstate.h).
@@ -297,6 +322,12 @@ private:
     CTextRoom m_layersRoom;
     sLayersKey m_layersKey;
     bool m_layersHeld = false;
+    // The kept layers with the objects as a full paint drew them over (the price line apart), and
+    // what the objects were drawn from; held: they may be taken.
+    QImage m_objects;
+    std::vector<sKeptView> m_objectsViews;
+    bool m_objectsHeld = false;
+    bool m_lastKeptObjects = false;
     float m_crossValue = 0;
     // Set by the first paint that may reuse the layers; until then no paint keeps them.
     bool m_keepLayers = false;

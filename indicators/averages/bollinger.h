@@ -34,6 +34,7 @@ public:
     void FixParams(CParamFix& fix) const override;
 
 protected:
+    bool PaintsOwnLinesOnly() const override { return true; }
     QString MakeLabel() const override;
     void Compute() override;
 

@@ -33,6 +33,7 @@ public:
     static QString MakeLabel(const sMovingParam& p);
 
 protected:
+    bool PaintsOwnLinesOnly() const override { return true; }
     QString MakeLabel() const override { return MakeLabel(m_param); }
     void Compute() override;
     int OutputShift(int) const override { return m_param.shiftX; }

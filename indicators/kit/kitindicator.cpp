@@ -409,6 +409,25 @@ void CKitIndicator::Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectVi
     }
 }
 
+bool CKitIndicator::GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const
+{
+    if (!PaintsOwnLinesOnly() || GetMarkerCount() > 0 || GetLinkedObjectCount() > 0 || view.IsSelected())
+        return false;
+    const std::span<const uint8_t> appearance = AppearanceOf(&view);
+    for (size_t l = 0; l < m_outputs.size(); ++l) {
+        const sPaintLine line = PaintLineOf(int(l), appearance);
+        if (!line.drawn)
+            continue;
+        if (PlotStyleOf(int(l), appearance) != kLine || OutputShift(int(l)) != 0 || PenStyleOf(line.penStyle) != PenSolid ||
+            m_outputs[l].size() < size_t(std::max(GetBarCount(), 0)))
+            return false;
+        paint.lines.push_back(m_outputs[l].data());
+        paint.reach = std::max(paint.reach, PaintWidth(line.width, view, m_desc.widthAtLeastOne));
+    }
+    paint.state.assign(appearance.begin(), appearance.end());
+    return true;
+}
+
 int CKitIndicator::CheckPoint(int bar, int x, int y, CChartObjectView* view)
 {
     std::lock_guard g(BufferLock());

@@ -99,6 +99,9 @@ public:
     void GetMinMax(FILETIME first, FILETIME last, float& min, float& max, int& digits) override;
     void Paint(Gdi& dc, FILETIME first, FILETIME last, CChartObjectView* view) override KH_REQUIRES(BufferLock());
     int CheckPoint(int bar, int x, int y, CChartObjectView* view) override;
+    // Solid lines through unshifted outputs, as this class's Paint draws them for a kind that
+    // paints with it alone (PaintsOwnLinesOnly), unselected and without marks or levels.
+    bool GetBarwisePaint(const CChartObjectView& view, sBarwisePaint& paint) const override KH_REQUIRES(BufferLock());
     QString GetCursorValueAsText(const QString& heading, FILETIME barTime, CChartObjectView* view) override;
     QString GetValueText(int line, int bar, int withPrefix) const override;
     void AddPriceMarkers(FILETIME time, std::vector<sPriceMarker>& markers) override;
@@ -140,6 +143,8 @@ protected:
     // The calculation: inputs through Input(), results into Output(); outputs are zero-filled
     // when they grow and keep their size for the whole call.
     virtual void Compute() = 0;
+    // A kind that paints with this class's Paint and nothing else says so.
+    virtual bool PaintsOwnLinesOnly() const { return false; }
     // The forward shift of an output (negative: back); outputs hold bar count + max(shift, 0).
     virtual int OutputShift(int line) const { return 0; }
     // How output `line` is drawn and hit-tested: the descriptor's style unless the kind lets the

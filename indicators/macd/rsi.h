@@ -49,6 +49,7 @@ public:
     void UpgradeAppearance(int version, std::vector<uint8_t>& block) override;
 
 protected:
+    bool PaintsOwnLinesOnly() const override { return true; }
     QString MakeLabel() const override;
     void Compute() override;
 

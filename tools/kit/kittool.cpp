@@ -62,6 +62,18 @@ sLineAppearance CKitTool::AppearanceOf(const CChartObjectView* view) const
     return a;
 }
 
+bool CKitTool::BarwiseFromBlocks(const CChartObjectView& view, sBarwisePaint& paint) const
+{
+    if (view.IsSelected() || GetLinkedObjectCount() > 0)
+        return false;
+    const std::span<const uint8_t> param = ParamBytes();
+    const std::vector<uint8_t> look = AppearanceBlockOf(&view);
+    paint.state.assign(param.begin(), param.end());
+    paint.state.insert(paint.state.end(), look.begin(), look.end());
+    paint.state.push_back(uint8_t(m_stage));
+    return true;
+}
+
 std::vector<uint8_t> CKitTool::AppearanceBlockOf(const CChartObjectView* view) const
 {
     if (view && view->Appearance().size() >= m_desc.appearanceSize)

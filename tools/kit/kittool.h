@@ -137,6 +137,9 @@ protected:
     // A pen width from an appearance width: the width, or a ninth of the bar width when 0;
     // bounded to 1..100 pixels.
     int PenWidth(float width, const CChartObjectView* view) const;
+    // GetBarwisePaint of a kind whose pixels follow from its blocks and the chart's geometry alone:
+    // no bars read, unselected (no anchor marks), without levels.
+    bool BarwiseFromBlocks(const CChartObjectView& view, sBarwisePaint& paint) const;
     // The chart's bar time at x (whole bars), 0 when the view has no chart.
     static FILETIME BarTimeAt(const CChartObjectView* view, int x);
     void SetStage(int stage) { m_stage = stage; }
