@@ -6,11 +6,14 @@
 #include "platform/uithread.h"
 #include "shell/services/maildefaults.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -113,6 +116,47 @@ void CAlertServices::PlaySound(const QString& path, bool loop, uint32_t stopAfte
     });
 }
 
+namespace {
+
+// The pop-up answers beside any modal window, as a box on a thread of its own does: it becomes
+// the transient of the modal window that is up, which then no longer holds up its clicks.
+// Whether it moved onto another one.
+bool RideOnModalWindow(QWidget* box)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == box || !modal->windowHandle())
+        return false;
+    box->winId();
+    if (box->windowHandle()->transientParent() == modal->windowHandle())
+        return false;
+    box->windowHandle()->setTransientParent(modal->windowHandle());
+    return true;
+}
+
+class CModalRider : public QObject {
+public:
+    explicit CModalRider(QWidget* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_box && e->type() == QEvent::WindowBlocked)
+            // After the modal window's own showing; shown again, the box is looked at anew.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_box->isVisible() || !RideOnModalWindow(m_box))
+                    return;
+                m_box->hide();
+                m_box->show();
+            });
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+};
+
+} // namespace
+
 void CAlertServices::ShowNotification(const QString& text)
 {
     Post([text, toast = m_shell.showToast] {
@@ -127,7 +171,10 @@ void CAlertServices::ShowNotification(const QString& text)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setModal(false);
         QObject::connect(box, &QMessageBox::finished, [] { SoundPlayer()->StopAll(); });
+        RideOnModalWindow(box);
         box->show();
+        // A modal window opened later would hold it up under its own OK, on top of that window.
+        box->installEventFilter(new CModalRider(box));
     });
 }
 

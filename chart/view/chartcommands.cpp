@@ -28,6 +28,7 @@
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
 #include "chart/view/chartviewhost.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 
 namespace kh {
@@ -63,6 +64,18 @@ void CChartCommandHandler::CommonEnding()
 }
 
 void CChartCommandHandler::RefuseLocked(const char* text) { MessageBox(&m_v.Widget(), QString::fromUtf8(text), QString(), MB_OK); }
+
+void CChartCommandHandler::TellExportFailure(const QString& command, const std::function<bool(QString*)>& save)
+{
+    QString why;
+    {
+        // The user's own command: answered each time here, not once for the file.
+        CCallerTellsSaveFailure tells;
+        if (save(&why) || why.isEmpty())
+            return;
+    }
+    MessageBox(&m_v.Widget(), QStringLiteral("The chart is not saved.\n%1").arg(why), command, MB_OK | MB_ICONERROR);
+}
 
 bool CChartCommandHandler::RefuseIfLocked(const char* text)
 {
@@ -223,10 +236,10 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         if (CChartObject* only = m_v.GetOnlyMainSeries())
             path += ExportFileName(only->GetName(), QStringLiteral(".png"));
         if (dialogs && dialogs->PictureFile(m_v.Chart(), path) && !path.isEmpty())
-            SavePicture(path);
+            TellExportFailure(QStringLiteral("Save Chart as Image"), [&](QString* why) { return SavePicture(path, why); });
         return true;
     }
-    case kSaveText: SaveText(); return true;
+    case kSaveText: TellExportFailure(QStringLiteral("Save to Text"), [&](QString* why) { return SaveText(why); }); return true;
     case kAddStudy:
         if (RefuseIfLocked("You cannot add study to locked chart"))
             return true;

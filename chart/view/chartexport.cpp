@@ -33,7 +33,7 @@ QString DateTimeColumns(const SYSTEMTIME& t)
 
 } // namespace
 
-bool CChartCommandHandler::SavePicture(const QString& chosen)
+bool CChartCommandHandler::SavePicture(const QString& chosen, QString* why)
 {
     if (chosen.isEmpty())
         return false;
@@ -50,10 +50,15 @@ bool CChartCommandHandler::SavePicture(const QString& chosen)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
-    return writer.write(image) && WriteFileAtomically(path, bytes);
+    if (!writer.write(image)) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(path, writer.errorString());
+        return false;
+    }
+    return WriteFileAtomically(path, bytes, why);
 }
 
-bool CChartCommandHandler::SaveText()
+bool CChartCommandHandler::SaveText(QString* why)
 {
     CChartObject* only = m_v.GetOnlyMainSeries();
     const QString folder = m_v.Host().DataFolder();
@@ -89,7 +94,7 @@ bool CChartCommandHandler::SaveText()
         line += QStringLiteral("\r\n");
         out += QByteArray::fromStdString(cp::FromQString(cp::Ansi, line));
     }
-    return WriteFileAtomically(folder + name, out);
+    return WriteFileAtomically(folder + name, out, why);
 }
 
 QString CChartCommandHandler::ExportToText() const

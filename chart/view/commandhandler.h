@@ -10,6 +10,7 @@
 // floating and moved-away flags.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,11 +89,12 @@ public:
     // --- Exports
     // The values row of the workspace export: the last bar's time and the oscillators.
     QString ExportToText() const;
-    // "Save to Text": the series' bars and every object's values, into the data folder.
-    bool SaveText();
+    // "Save to Text": the series' bars and every object's values, into the data folder. A write
+    // that failed leaves its file and reason in `why`.
+    bool SaveText(QString* why = nullptr);
     // The chart as a picture file, drawn as on screen with "Created with Kavel" in the corner;
     // a name without extension gets ".png".
-    bool SavePicture(const QString& path);
+    bool SavePicture(const QString& path, QString* why = nullptr);
 
 private:
     // The mouse controller's state.
@@ -101,6 +103,8 @@ private:
     CChartObjectView* ChooseMainSeries();
     void RefuseLocked(const char* text);
     bool RefuseIfLocked(const char* text);
+    // Runs a save of the user's export and answers its failure with the file and the reason.
+    void TellExportFailure(const QString& command, const std::function<bool(QString*)>& save);
     CChartObjectView* FirstViewOfDragPane() const;
     void RetagToolScales(ATOM oldKey, ATOM newKey);
     bool OnObjectCommand(uint32_t id);

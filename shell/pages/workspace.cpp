@@ -778,7 +778,16 @@ bool CWorkspace::Export()
                                       QStringLiteral("Exporting Workspace"), MB_YESNO | MB_ICONQUESTION);
         m_lockStamp = answer == IDYES ? level : 0;
     }
-    return Save(path.endsWith(QStringLiteral(".kpg")) ? path : path + QStringLiteral(".kpg"));
+    bool saved = false;
+    {
+        // The user's own command: answered each time here, not once for the file.
+        CCallerTellsSaveFailure tells;
+        saved = Save(path.endsWith(QStringLiteral(".kpg")) ? path : path + QStringLiteral(".kpg"));
+    }
+    if (!saved)
+        MessageBox(m_frame.MessageBoxOwner(), QStringLiteral("The workspace is not exported.\n%1").arg(m_error),
+                   QStringLiteral("Exporting Workspace"), MB_OK | MB_ICONERROR);
+    return saved;
 }
 
 // ---------------------------------------------------------------- CWorkspaceList

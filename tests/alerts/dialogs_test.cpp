@@ -14,13 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -392,4 +397,46 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
         EXPECT_TRUE(withKey.SendNow(job, error));
     }
     EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
+}
+
+// A firing while a modal window is up (a settings sheet the user has open, a box that asks), or
+// a modal window that opens after it: the pop-up still closes from its own OK, as without one.
+TEST_F(DialogsTest, NotificationAnswersBesideAModalWindow)
+{
+    enum class Modal { None, Before, After };
+    for (const Modal when : {Modal::None, Modal::Before, Modal::After}) {
+        SCOPED_TRACE(int(when));
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        auto notification = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("AlertNotification") && w->isVisible())
+                    return qobject_cast<QMessageBox*>(w);
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        auto showModal = [&] {
+            modal.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        };
+        if (when == Modal::Before)
+            showModal();
+        services.ShowNotification(QStringLiteral("Alert executed"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notification() != nullptr; }, 5000));
+        QPointer<QMessageBox> box = notification();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data()));
+        if (when == Modal::After)
+            showModal();
+        // Through the window, as the user's click comes: a window held up by a modal one drops
+        // it. Clicked again while it stays, as a user would.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (box && box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed()) {
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box.data(), ok->rect().center()));
+            }
+            return !box || !box->isVisible();
+        }, 3000));
+        EXPECT_EQ(modal.isVisible(), when != Modal::None);
+        if (box)
+            box->close();
+    }
 }

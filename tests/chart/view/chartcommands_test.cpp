@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,7 @@
 #include "chart/view/dialoginterface.h"
 #include "chart/view/chartlock.h"
 #include "chart/view/chartview.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "resources/commands.h"
 #include "viewfixtures.h"
@@ -715,6 +719,35 @@ TEST_F(CommandFixture, TextExportWritesEveryByteOfEveryLine)
     Open(QStringLiteral("GOLD"), 1, 4);
     EXPECT_FALSE(view->Commands().SaveText());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// "Save Chart as Image" and "Save to Text" are the user's own commands: a file that cannot be
+// written is answered each time with the file and the system's reason, never with silence.
+TEST_F(CommandFixture, AnExportThatCannotBeWrittenIsToldEachTime)
+{
+    QTemporaryDir dir;
+    host.dataFolder = dir.path() + QLatin1Char('/');
+    Open(QStringLiteral("TEST"), 1, 30);
+    const QString picture = dir.filePath(QStringLiteral("chart.png"));
+    dialogs.answer = true;
+    dialogs.picturePath = picture;
+    const WriteFault previous = SetWriteFault([](const QString&) { return ENOSPC; });
+    const auto restore = qScopeGuard([&] { SetWriteFault(previous); });
+    const struct {
+        uint32_t command;
+        QString file;
+    } cases[] = {{kSavePicture, picture}, {kSaveText, dir.filePath(QStringLiteral("TEST, 1 min.TXT"))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        boxes.Clear();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            view->OnCommand(c.command);
+            ASSERT_EQ(boxes.Calls().size(), size_t(attempt));
+            const QString text = boxes.Calls().back().text;
+            EXPECT_TRUE(text.contains(c.file + QStringLiteral(": ") + SystemErrorText(ENOSPC))) << text.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
 }
 
 TEST_F(CommandFixture, ValuesRow)

@@ -20,11 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <map>
@@ -237,6 +242,35 @@ TEST_F(PageSaves, OnAFullDiskEachStoreIsToldOnceAndNoPageComesBackDamaged)
     again.frame.Pages().SwitchPage(1);
     EXPECT_EQ(again.frame.Charts().Views().size(), 1u);
     EXPECT_TRUE(Texts().isEmpty()) << "no page is damaged: " << Texts().join(u'\n').toStdString();
+}
+
+// An export the user asked for is answered each time it cannot be written, not once for the
+// file as the program's own stores are: a second try on the full disk is not met with silence.
+TEST_F(PageSaves, AnExportThatCannotBeWrittenIsToldEachTime)
+{
+    SaveFailRun run;
+    ASSERT_TRUE(run.ok);
+    const QString target = env.Root() + QStringLiteral("/exported.kpg");
+    FaultScope full([&](const QString& path) { return path == target ? ENOSPC : 0; });
+    boxes.Clear();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        // The save dialog gets the name typed and Enter.
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        run.frame.Pages().ExportPage();
+        const QStringList texts = Texts();
+        ASSERT_EQ(texts.size(), attempt) << texts.join(u'\n').toStdString();
+        EXPECT_TRUE(texts.back().contains(target)) << texts.back().toStdString();
+        EXPECT_TRUE(texts.back().contains(SystemErrorText(ENOSPC))) << texts.back().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    run.frame.close();
 }
 
 // The real thing: data and settings folders read-only by their mount, which stops root too.
