@@ -23,25 +23,6 @@
 namespace kh::test {
 namespace {
 
-// A walk of `n` one-minute bars from 1.1, the same every run.
-std::vector<sBar> WalkBars(int n)
-{
-    std::vector<sBar> bars;
-    uint32_t seed = 2024;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    float price = 1.1f;
-    for (int i = 0; i < n; ++i) {
-        const float open = price;
-        price += (next() - 0.5f) * 0.002f;
-        bars.push_back(Bar(Utc(0, 0, 0) + FILETIME(i) * 60 * kFileTimePerSecond, open,
-                           std::max(open, price) + next() * 0.0005f, std::min(open, price) - next() * 0.0005f, price, 10, 10));
-    }
-    return bars;
-}
-
 // FNV-1a over the pixels, row by row.
 uint64_t Checksum(const QImage& img)
 {
@@ -60,7 +41,7 @@ uint64_t Checksum(const QImage& img)
 struct AveragesChart {
     TestViewHost host;
     std::unique_ptr<CChartView> view = std::make_unique<CChartView>(host);
-    std::unique_ptr<CHistory> history = MakeHistory(WalkBars(1500), SymbolRecord(3, 4), 1);
+    std::unique_ptr<CHistory> history = MakeHistory(WalkBars(1500, 2024), SymbolRecord(3, 4), 1);
     CBaseData* s = nullptr;
     std::vector<CChartObject*> averages;
     std::vector<std::shared_ptr<CKitTool>> tools;
@@ -111,7 +92,7 @@ struct AveragesChart {
     // A trade `second`s after the last bar of the walk opened; the averages follow it.
     void Trade(float price, int second)
     {
-        history->OnTrade(price, 5, WalkBars(1500).back().time + FILETIME(second) * kFileTimePerSecond, false);
+        history->OnTrade(price, 5, WalkBars(1500, 2024).back().time + FILETIME(second) * kFileTimePerSecond, false);
         s->Calculate();
         for (CChartObject* o : averages) {
             o->SyncWithSource();
@@ -157,7 +138,7 @@ TEST(AveragesAndToolsPaint, LivePricesPaintWhatAWholeRepaintDoes)
 {
     AveragesChart chart(1);
     CChartView& view = *chart.view;
-    const float last = WalkBars(1500).back().close1;
+    const float last = WalkBars(1500, 2024).back().close1;
     struct Step {
         const char* name;
         std::function<void()> act;

@@ -28,25 +28,6 @@
 namespace kh::test {
 namespace {
 
-// A walk of `n` one-minute bars from 1.1, the same every run.
-std::vector<sBar> Walk(int n)
-{
-    std::vector<sBar> bars;
-    uint32_t seed = 77;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    float price = 1.1f;
-    for (int i = 0; i < n; ++i) {
-        const float open = price;
-        price += (next() - 0.5f) * 0.002f;
-        bars.push_back(Bar(Utc(0, 0, 0) + FILETIME(i) * 60 * kFileTimePerSecond, open,
-                           std::max(open, price) + next() * 0.0005f, std::min(open, price) - next() * 0.0005f, price, 10, 10));
-    }
-    return bars;
-}
-
 constexpr int kBars = 400;
 
 enum Kind { kAverages = 1, kBand = 2, kOscillator = 4, kZigZag = 8, kTools = 16 };
@@ -63,7 +44,7 @@ std::shared_ptr<T> Made(TestViewHost& host, const P& param)
 struct LiveChart {
     TestViewHost host;
     std::unique_ptr<CChartView> view = std::make_unique<CChartView>(host);
-    std::unique_ptr<CHistory> history = MakeHistory(Walk(kBars), SymbolRecord(3, 4), 1);
+    std::unique_ptr<CHistory> history = MakeHistory(WalkBars(kBars, 77), SymbolRecord(3, 4), 1);
     CBaseData* s = nullptr;
     std::vector<CChartObject*> indicators;
     std::vector<std::shared_ptr<CKitTool>> tools;
@@ -99,7 +80,7 @@ struct LiveChart {
         if (kinds & kTools) {
             const int bars = view->GetVisibleBarCount();
             const auto timeAt = [&](int i) { return view->GetVisibleBarTime(std::clamp(i, 0, bars - 1)); };
-            const float last = Walk(kBars).back().close1;
+            const float last = WalkBars(kBars, 77).back().close1;
             // One across the newest bars (extended past them), one ending left of them, a level.
             auto across = std::make_shared<CToolTrend>(host.host);
             across->AddPoint(timeAt(bars / 2), last - 0.004f, -1);
@@ -122,7 +103,7 @@ struct LiveChart {
     // A trade `second`s after the last bar of the walk opened; the indicators follow it.
     void Trade(float price, int second)
     {
-        history->OnTrade(price, 5, Walk(kBars).back().time + FILETIME(second) * kFileTimePerSecond, false);
+        history->OnTrade(price, 5, WalkBars(kBars, 77).back().time + FILETIME(second) * kFileTimePerSecond, false);
         Recalculate();
     }
     // The close of the bar `back` bars before the newest moved by `by`.
@@ -192,7 +173,7 @@ TEST(KeptObjects, LivePricesOverEveryKindPaintWhatAWholeRepaintDoes)
         {"an oscillator in its own pane with its levels", kAverages | kOscillator, 3, false},
         {"a zigzag, which moves its older points", kAverages | kZigZag, 3, false},
     };
-    const float last = Walk(kBars).back().close1;
+    const float last = WalkBars(kBars, 77).back().close1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Twins t(c.kinds, c.barWidth);
@@ -212,7 +193,7 @@ TEST(KeptObjects, MoreThanTheNewestBarsPaintsTheObjectsWhole)
 {
     Twins t(kAverages | kBand | kTools, 3);
     CChartView& view = *t.live.view;
-    const float last = Walk(kBars).back().close1;
+    const float last = WalkBars(kBars, 77).back().close1;
     struct Step {
         const char* name;
         std::function<void()> act;

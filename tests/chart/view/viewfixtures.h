@@ -3,6 +3,8 @@
 // series host, a factory over the series and test kinds, a history lock and lock levels, and
 // series with hand-made bars.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -133,6 +135,24 @@ inline std::vector<sBar> RisingBars(int count, int period = 1, int day = 0)
         const float c = 1.0f + 0.001f * float(i % 200);
         bars.push_back(Bar(Utc(day, 0, 0) + FILETIME(i) * FILETIME(period) * 60 * kFileTimePerSecond, c - 0.0005f,
                            c + 0.001f, c - 0.001f, c, 10, 10));
+    }
+    return bars;
+}
+
+// A random walk of `n` one-minute bars from 1.1, the same for the same `seed` every run.
+inline std::vector<sBar> WalkBars(int n, uint32_t seed)
+{
+    std::vector<sBar> bars;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    float price = 1.1f;
+    for (int i = 0; i < n; ++i) {
+        const float open = price;
+        price += (next() - 0.5f) * 0.002f;
+        bars.push_back(Bar(Utc(0, 0, 0) + FILETIME(i) * 60 * kFileTimePerSecond, open,
+                           std::max(open, price) + next() * 0.0005f, std::min(open, price) - next() * 0.0005f, price, 10, 10));
     }
     return bars;
 }
