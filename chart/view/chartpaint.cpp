@@ -366,6 +366,17 @@ QImage FreshImage(QSize size, QImage::Format format)
     return image;
 }
 
+// `image` kept in `kept`, row by row: the image's rows may lie further apart than the kept one's
+// (the paint surface).
+void KeepCopy(QImage& kept, const QImage& image)
+{
+    if (kept.size() != image.size() || kept.format() != image.format())
+        kept = FreshImage(image.size(), image.format());
+    const size_t rowBytes = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(kept.scanLine(y), image.constScanLine(y), rowBytes);
+}
+
 } // namespace
 
 QImage CChartView::PaintSurface(QSize size)
@@ -570,12 +581,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
                            : std::function<int64_t(FILETIME)>());
         // Kept for the next live price; the paper texture follows the window's place, so not it.
         if (m_keepLayers && !m_look.paper) {
-            if (m_layers.size() != image.size() || m_layers.format() != image.format())
-                m_layers = FreshImage(image.size(), image.format());
-            // Row by row: the image's rows may lie further apart than the layers' (the paint surface).
-            const size_t rowBytes = size_t(image.width()) * 4;
-            for (int y = 0; y < image.height(); ++y)
-                std::memcpy(m_layers.scanLine(y), image.constScanLine(y), rowBytes);
+            KeepCopy(m_layers, image);
             m_layersRoom = m_textRoom;
             m_layersKey = std::move(key);
             m_layersHeld = true;
@@ -619,11 +625,7 @@ void CChartView::PaintFull(Gdi& dc, QImage& image, bool reuseLayers, const QRect
             if (!band) {
                 m_objectsHeld = false;
                 if (keepObjects && wholeImage && KeptViewsNow(m_objectsViews, true)) {
-                    if (m_objects.size() != image.size() || m_objects.format() != image.format())
-                        m_objects = FreshImage(image.size(), image.format());
-                    const size_t rowBytes = size_t(image.width()) * 4;
-                    for (int y = 0; y < image.height(); ++y)
-                        std::memcpy(m_objects.scanLine(y), image.constScanLine(y), rowBytes);
+                    KeepCopy(m_objects, image);
                     m_objectsHeld = true;
                 }
             }
