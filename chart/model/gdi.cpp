@@ -1071,7 +1071,12 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
                                    : QLinearGradient(0, n.top + 0.5, 0, n.bottom - 0.5);
     g.setColorAt(0, ToQColor(c1));
     g.setColorAt(1, ToQColor(c2));
-    m_p.fillRect(n.ToQRect(), g);
+    // Qt's raster engine hands a fill of more than 95 rows to its thread pool, which costs more
+    // than a price scale's strip does; a gradient's pixel does not depend on where a band starts.
+    const QRect all = n.ToQRect();
+    constexpr int kBand = 64;
+    for (int y = all.top(); y <= all.bottom(); y += kBand)
+        m_p.fillRect(QRect(all.left(), y, all.width(), std::min(kBand, all.bottom() - y + 1)), g);
 }
 
 void Gdi::SetPixel(int x, int y, COLORREF c)

@@ -28,6 +28,7 @@
 #include "chart/model/pricescale.h"
 #include "chart/view/chartcommands.h"
 #include "core/kit/helpers.h"
+#include "platform/rectpaint.h"
 
 namespace kh {
 
@@ -466,7 +467,7 @@ void CChartView::paintEvent(QPaintEvent* e)
     QImage image = PaintSurface(QSize(std::max(1, width()), std::max(1, height())));
     PaintInto(image, m_livePaint, e->rect());
     QPainter p(this);
-    p.drawImage(0, 0, image);
+    PaintRectByRect(p, e->region(), [&](const QRect& r) { p.drawImage(r.topLeft(), image, r); });
 }
 
 void CChartView::leaveEvent(QEvent*) { update(); }

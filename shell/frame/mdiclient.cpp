@@ -1,6 +1,7 @@
 #include "shell/frame/mdiclient.h"
 
 #include "chart/view/chartframe.h"
+#include "platform/rectpaint.h"
 #include "resources/resource.h"
 
 #include <QChildEvent>
@@ -109,10 +110,12 @@ void CMdiClient::SetLogoBitmap(uint32_t id)
 void CMdiClient::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
-    if (!m_background.isNull())
-        DrawTiles(p, e->rect(), m_background);
-    else
-        p.fillRect(e->rect(), palette().dark());
+    PaintRectByRect(p, e->region(), [&](const QRect& r) {
+        if (!m_background.isNull())
+            DrawTiles(p, r, m_background);
+        else
+            p.fillRect(r, palette().dark());
+    });
     if (m_logoId != 0 && e->region().intersects(QRect(kLogoAt, kLogoSize))) {
         if (m_logo.isNull())
             m_logo = MakeBitmap(m_logoId);

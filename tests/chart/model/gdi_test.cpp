@@ -251,6 +251,32 @@ TEST(GdiRectangle, GradientEndsOnItsColours)
     }
 }
 
+// A tall gradient is filled in bands: no row left out or restarted where one band meets the next.
+TEST(GdiRectangle, TallGradientsRunWholeFromEndToEnd)
+{
+    constexpr COLORREF kFrom = 0x0A1428, kTo = 0xF0DCC8;
+    for (const bool horizontal : {true, false}) {
+        Canvas c(300, 300);
+        const GdiRect r{0, 0, 300, 300};
+        horizontal ? c.gdi->GradientFillH(r, kFrom, kTo) : c.gdi->GradientFillV(r, kFrom, kTo);
+        const QImage& img = c.Done();
+        // Along the gradient: one way only, from the first colour to the last; across: constant.
+        auto at = [&](int along, int across) { return horizontal ? img.pixel(along, across) : img.pixel(across, along); };
+        EXPECT_EQ(ColorRefOfPixel(at(0, 0)), kFrom) << horizontal;
+        EXPECT_EQ(ColorRefOfPixel(at(299, 299)), kTo) << horizontal;
+        for (int along = 0; along < 300; ++along) {
+            for (int across = 1; across < 300; ++across)
+                ASSERT_EQ(at(along, across), at(along, 0)) << horizontal << " " << along << "," << across;
+            if (along > 0) {
+                const QColor a(at(along - 1, 0)), b(at(along, 0));
+                ASSERT_GE(b.red(), a.red()) << horizontal << " " << along;
+                ASSERT_GE(b.green(), a.green()) << horizontal << " " << along;
+                ASSERT_GE(b.blue(), a.blue()) << horizontal << " " << along;
+            }
+        }
+    }
+}
+
 TEST(GdiPenStyles, PatternsOfThinPens)
 {
     struct Case {

@@ -308,6 +308,24 @@ TEST_F(ViewFixture, ChartsPaintedInTurnShowOnlyThemselves)
     EXPECT_TRUE(onScreen(*large) == largeShown);
 }
 
+// A window partly under others is painted through a clip of several rectangles, one at a time:
+// each shows its own part of the picture, and nothing outside them is touched.
+TEST_F(ViewFixture, WindowPartlyCoveredShowsItsPictureInEveryPart)
+{
+    Open(QStringLiteral("PARTS"), 1, 120);
+    view->resize(420, 300);
+    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRegion shown = QRegion(0, 0, 420, 90) + QRegion(0, 90, 150, 120) + QRegion(300, 150, 120, 150);
+    QImage target(view->size(), QImage::Format_RGB32);
+    target.fill(0x00FF00FF);
+    view->render(&target, QPoint(), shown);
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb expected = shown.contains(QPoint(x, y)) ? whole.pixel(x, y) : 0xFFFF00FFu;
+            ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
 // Whatever road changes what lies under the objects (the look, the panes, the scales, the time
 // axis), the next live paint shows it: the kept layers give what a whole repaint gives. The
 // chart keeps its layers from the paint before the change on; a chart left as it was takes them.
