@@ -1323,7 +1323,16 @@ private:
                 const int half = l.value(QStringLiteral("reach")).toInt();
                 if (l.value(QStringLiteral("own")).toBool()) {
                     const bool atEdge = box.top() <= p.top() || box.bottom() >= p.bottom();
-                    if (std::abs(at - level) > (atEdge ? half : 1)) {
+                    // Beside a line's label the pane's own value gives way, within its reach.
+                    const QRect onLevel = box.translated(0, level - at);
+                    bool besideLine = false;
+                    for (qsizetype j = 0; j < labels.size() && !besideLine; ++j) {
+                        const QVariantMap o = labels[j].toMap();
+                        besideLine = j != i && o.value(QStringLiteral("pane")).toInt() == pane &&
+                                     !o.value(QStringLiteral("own")).toBool() &&
+                                     o.value(QStringLiteral("box")).toRect().intersects(onLevel);
+                    }
+                    if (std::abs(at - level) > (atEdge || besideLine ? half : 1)) {
                         why = what + QStringLiteral(" is off its level");
                         return false;
                     }
