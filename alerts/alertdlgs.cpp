@@ -731,11 +731,15 @@ bool COrderDlg::CheckNumbers()
         uint32_t label;
         const char16_t* text;
     } fields[] = {{m_price, res::IDC_LABEL + 4, u"Price:"},
-                  {m_stop, res::IDC_LABEL + 5, u"Stop Price:"},
-                  {m_amount, res::IDC_LABEL + 6, u"Amount (Lots):"}};
+                  {m_stop, res::IDC_LABEL + 5, u"Stop Price:"}};
     for (const auto& f : fields)
         if (!ReadFloat(f.edit))
             return RefuseField(this, f.edit, NumberMessage(Text(d, f.label, f.text)));
+    // The order file takes whole lots: a fraction would be dropped from the order.
+    const std::optional<float> lots = ReadFloat(m_amount);
+    if (!lots || !IsOrderLots(*lots))
+        return RefuseField(this, m_amount,
+                           WholeNumberMessage(Text(d, res::IDC_LABEL + 6, u"Amount (Lots):"), 0, int64_t(kMaxOrderLots)));
     return true;
 }
 

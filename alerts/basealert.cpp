@@ -70,7 +70,22 @@ bool CBaseAlert::Read(QIODevice& file, int version)
     m_enabled.store(enabled);
     m_name = name;
     m_comment = comment;
-    return m_actions.Read(file, version);
+    if (!m_actions.Read(file, version))
+        return false;
+    TakeLoadedLots();
+    return true;
+}
+
+void CBaseAlert::TakeLoadedLots()
+{
+    // A fraction of a lot (from a sheet that took one) never reached an order file: the record
+    // takes the whole lots that were ordered, and the user is told.
+    const float lots = m_actions.Settings().order.amount;
+    if (!std::isfinite(lots) || lots < 0.0f || lots > kMaxOrderLots || IsOrderLots(lots))
+        return;
+    const float whole = std::trunc(lots);
+    m_actions.Change([whole](sActionSettings& s) { s.order.amount = whole; });
+    CLoadNotesScope::Add(NoteName(), QStringLiteral("Order amount %1 \u2192 %2 lots").arg(NoteNumber(lots), NoteNumber(whole)));
 }
 
 void CBaseAlert::TakeLoadedValue(float& value)
@@ -81,10 +96,13 @@ void CBaseAlert::TakeLoadedValue(float& value)
     value = 0.0f;
     m_enabled.store(0);
     m_actions.Change([](sActionSettings& s) { s.flags &= ~uint32_t(kActionAuto); });
-    QString who = GetName();
-    if (who.isEmpty())
-        who = QStringLiteral("Alert");
-    CLoadNotesScope::Add(who, QStringLiteral("Value %1 \u2192 0, switched off").arg(NoteNumber(was)));
+    CLoadNotesScope::Add(NoteName(), QStringLiteral("Value %1 \u2192 0, switched off").arg(NoteNumber(was)));
+}
+
+QString CBaseAlert::NoteName() const
+{
+    const QString name = GetName();
+    return name.isEmpty() ? QStringLiteral("Alert") : name;
 }
 
 QString CBaseAlert::SwitchOffOutsideActions()

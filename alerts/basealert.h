@@ -72,6 +72,11 @@ protected:
     IAlertServices& m_services;
 
 private:
+    // An order amount read with a fraction of a lot becomes the whole lots that were ordered.
+    void TakeLoadedLots();
+    // Who a load note names: the alert's name, or "Alert".
+    QString NoteName() const;
+
     AlertActionContext m_actions;
     QString m_name;
     QString m_comment;

@@ -131,7 +131,9 @@ Status DesktopBackend::Remove(const QString& key)
 
 namespace {
 
-Status Noted(Status s)
+// `tell`: the call was to keep or fetch a secret, so its loss is the user's to know. A removal
+// keeps nothing: it learns that there is no keyring, but says nothing.
+Status Noted(Status s, bool tell = true)
 {
     std::function<void()> notice;
     {
@@ -139,7 +141,7 @@ Status Noted(Status s)
         if (s != Status::Unavailable)
             return s;
         g_knownUnavailable = true;
-        if (!g_noticeGiven && g_notice) {
+        if (tell && !g_noticeGiven && g_notice) {
             g_noticeGiven = true;
             notice = g_notice;
         }
@@ -153,7 +155,7 @@ Status Noted(Status s)
 
 Status Write(const QString& key, const QByteArray& secret) { return Noted(Current()->Write(key, secret)); }
 Status Read(const QString& key, QByteArray* secret) { return Noted(Current()->Read(key, secret)); }
-Status Remove(const QString& key) { return Noted(Current()->Remove(key)); }
+Status Remove(const QString& key) { return Noted(Current()->Remove(key), false); }
 
 bool KnownUnavailable()
 {

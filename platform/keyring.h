@@ -57,9 +57,9 @@ bool KnownUnavailable();
 // Whether the keyring answers now (a read of a key nothing is filed under). A keyring already
 // found unavailable is not asked again.
 bool Probe();
-// Called once, on the UI thread, the first time a call finds the keyring unavailable: the
-// user is told that passwords are not kept. The reason itself goes to the "kh.keyring"
-// logging category (off by default).
+// Called once, on the UI thread, the first time a write or read finds the keyring unavailable:
+// the user is told that passwords are not kept. A removal that finds none is not told: nothing
+// was to be kept. The reason itself goes to the "kh.keyring" logging category (off by default).
 void SetUnavailableNotice(std::function<void()> notice);
 // The words the user is told.
 inline constexpr const char* kUnavailableText = "No keyring: the password will not be kept.";

@@ -4,6 +4,7 @@
 // their layouts are fixed.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -26,7 +27,7 @@ struct OrderRecord {
     uint32_t validity;   // 0 DAY, 1 GTC
     float price;
     float stopPrice;
-    float amount;        // lots; the fraction is dropped when written
+    float amount;        // whole lots (IsOrderLots)
     uint32_t tradeVia;   // trading terminal code; 1 is the only one in use
 };
 static_assert(sizeof(OrderRecord) == 1308 && std::is_trivially_copyable_v<OrderRecord>);
@@ -35,6 +36,14 @@ static_assert(offsetof(OrderRecord, action) == 1280);
 static_assert(offsetof(OrderRecord, price) == 1292);
 static_assert(offsetof(OrderRecord, amount) == 1300);
 static_assert(offsetof(OrderRecord, tradeVia) == 1304);
+
+// The order file carries the amount as a whole number ("%d"): what an order may hold, from 0
+// to the largest float below 2^31.
+inline constexpr float kMaxOrderLots = 2147483520.0f;
+inline bool IsOrderLots(float lots)
+{
+    return lots >= 0.0f && lots <= kMaxOrderLots && lots == std::trunc(lots);
+}
 
 // E-mail settings (6,156 bytes). Texts are UTF-16, NUL-terminated, at most 511 characters.
 struct sMailSettings {

@@ -126,14 +126,15 @@ TEST_F(DialogsTest, PriceDialogRefusesAnUnknownSymbolAndAPriceThatIsNoNumber)
 }
 
 // Each kind of number field of the alerts' dialogs with the same typed texts: a decimal field
-// (the price, the order's prices and amount) takes a period or a comma and refuses anything
-// that is not a number a float can hold; a whole field (the sound's duration) refuses anything
-// but a whole number.
+// (the price, the order's prices) takes a period or a comma and refuses anything that is not a
+// number a float can hold; the order's amount takes only the whole lots an order file carries,
+// written as any number; a whole field (the sound's duration) refuses anything but a whole number.
 TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
 {
+    enum Kind { Decimal, Lots, Whole };
     struct Field {
         const char* name;
-        bool whole;
+        Kind kind;
         // Types into the field, presses OK; the stored value, or nothing when the dialog stayed open.
         std::function<std::optional<double>(const QString& typed)> run;
     };
@@ -146,7 +147,7 @@ TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
         };
     };
     const Field fields[] = {
-        {"price alert", false,
+        {"price alert", Decimal,
          [this](const QString& typed) -> std::optional<double> {
              CPriceAlert alert(services);
              alert.SetSymbol(QStringLiteral("EURUSD"));
@@ -155,10 +156,10 @@ TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
              dlg.OnCloseCmd(1);
              return dlg.result() == 1 ? std::optional<double>(alert.value) : std::nullopt;
          }},
-        {"order price", false, order(1273, &OrderRecord::price)},
-        {"order stop", false, order(1277, &OrderRecord::stopPrice)},
-        {"order amount", false, order(1596, &OrderRecord::amount)},
-        {"sound duration", true,
+        {"order price", Decimal, order(1273, &OrderRecord::price)},
+        {"order stop", Decimal, order(1277, &OrderRecord::stopPrice)},
+        {"order amount", Lots, order(1596, &OrderRecord::amount)},
+        {"sound duration", Whole,
          [this](const QString& typed) -> std::optional<double> {
              AlertActionContext actions(services);
              actions.Change([](sActionSettings& s) { s.soundDuration = 9; });
@@ -170,17 +171,18 @@ TEST_F(DialogsTest, NumberFieldsStoreWhatIsTypedOrRefuseIt)
     };
     const struct {
         const char* typed;
-        std::optional<double> decimal, whole;
+        std::optional<double> decimal, lots, whole;
     } cases[] = {
-        {"1.5", 1.5, {}},  {"1,5", 1.5, {}},   {"1e3", 1000.0, {}}, {"", {}, {}},
-        {"1.5abc", {}, {}}, {"-0", 0.0, 0.0}, {"nan", {}, {}},     {"1e39", {}, {}},
+        {"1.5", 1.5, {}, {}},   {"1,5", 1.5, {}, {}},  {"1e3", 1000.0, 1000.0, {}}, {"", {}, {}, {}},
+        {"1.5abc", {}, {}, {}}, {"-0", 0.0, 0.0, 0.0}, {"nan", {}, {}, {}},         {"1e39", {}, {}, {}},
+        {"3.0", 3.0, 3.0, {}},  {"3e9", 3e9, {}, {}},
     };
     for (const Field& f : fields)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(f.name) + " \"" + c.typed + "\"");
             boxes.Clear();
             const std::optional<double> stored = f.run(QString::fromLatin1(c.typed));
-            EXPECT_EQ(stored, f.whole ? c.whole : c.decimal);
+            EXPECT_EQ(stored, f.kind == Whole ? c.whole : f.kind == Lots ? c.lots : c.decimal);
             EXPECT_EQ(boxes.Calls().size(), stored ? 0u : 1u) << "a refusal says why";
         }
 }
@@ -320,7 +322,19 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     Control<QComboBox>(&dlg, 1546)->setCurrentIndex(2);
     Control<QLineEdit>(&dlg, 1273)->setText(QStringLiteral("  101,25 "));
     Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("0"));
+    // Neither the half lot it was shown with nor a negative amount would reach the order file
+    // as typed: each is refused and the dialog stays.
+    for (const QString typed : {QStringLiteral("2.5"), QStringLiteral("-2")}) {
+        boxes.Clear();
+        Control<QLineEdit>(&dlg, 1596)->setText(typed);
+        dlg.OnCloseCmd(1);
+        EXPECT_EQ(dlg.result(), 0) << typed.toStdString();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Amount (Lots): enter a whole number from 0 to 2147483520."));
+    }
+    Control<QLineEdit>(&dlg, 1596)->setText(QStringLiteral("3"));
     dlg.OnCloseCmd(1);
+    EXPECT_EQ(dlg.result(), 1);
     const OrderRecord& o = dlg.Order();
     EXPECT_EQ(FieldText(o.portfolio), QStringLiteral("Main"));
     EXPECT_EQ(FieldText(o.security), QStringLiteral("SBER"));
@@ -329,6 +343,7 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     EXPECT_EQ(o.validity, 1u) << "not Day";
     EXPECT_EQ(o.price, 101.25f);
     EXPECT_EQ(o.stopPrice, 0.0f);
+    EXPECT_EQ(o.amount, 3.0f);
     ASSERT_EQ(shell.defaults[QStringLiteral("TradePortfolio")].size(), 1024u);
     // A new alert starts with that portfolio.
     AlertActionContext fresh(services);

@@ -289,6 +289,39 @@ TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
     }
 }
 
+// Orders go out in whole lots. A record that holds a fraction of one (a sheet that took it) reads
+// as the whole lots the order file got from it, and the load says so; any other amount is left
+// to the order file's own refusal.
+TEST_F(ObjectAlerts, AnOrderOfAFractionOfALotReadsAsTheWholeLotsOrdered)
+{
+    CLines owner(host, {{1, 2}});
+    const std::function<std::unique_ptr<alerts::CBaseAlert>()> makers[] = {
+        [&] { return std::make_unique<CIndicatorAlert>(services, &owner); },
+        [&] { return std::make_unique<CTimeAlert>(services); },
+    };
+    const struct {
+        float stored, read;
+        bool told;
+    } cases[] = {
+        {2.5f, 2.0f, true}, {0.75f, 0.0f, true}, {3.0f, 3.0f, false}, {-2.5f, -2.5f, false}, {1e10f, 1e10f, false},
+    };
+    for (const auto& make : makers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.stored);
+            auto a = make();
+            a->SetName(QStringLiteral("lots"));
+            a->Actions().Change([&](sActionSettings& s) { s.order.amount = c.stored; });
+            auto back = make();
+            CLoadNotesScope notes;
+            ASSERT_TRUE(ReadBack(*back, Written(*a)));
+            EXPECT_EQ(back->Actions().Settings().order.amount, c.read);
+            ASSERT_EQ(notes.Lines().size(), c.told ? 1u : 0u);
+            if (c.told)
+                EXPECT_EQ(notes.Lines()[0], QStringLiteral("lots: Order amount %1 \u2192 %2 lots")
+                                                .arg(NoteNumber(c.stored), NoteNumber(c.read)));
+        }
+}
+
 TEST_F(ObjectAlerts, DetachingAnAlertTakesItOffItsOwner)
 {
     CLines owner(host, {{1, 2}});

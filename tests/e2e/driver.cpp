@@ -1842,15 +1842,22 @@ private:
         return main ? main->findChild<QLabel*>(QStringLiteral("191")) : nullptr;
     }
 
-    // "trader": a fresh profile and one chart, on which a trader tries in one sitting: a line
-    // alert, the chart changed to another symbol (the title follows it, the alert keeps its
-    // five decimals), the print preview, 0 as the Point & Figure box (panes and axes stay, the
-    // pane says why nothing is drawn) and as the Kagi break (the page reads back without a
-    // repair box).
+    // "trader": a fresh profile (logged in without "Save password": no keyring notice) and one
+    // chart, on which a trader tries in one sitting: a line alert, the chart changed to another
+    // symbol (the title follows it, the alert keeps its five decimals), the print preview, 0 as
+    // the Point & Figure box (panes and axes stay, the pane says why nothing is drawn) and as
+    // the Kagi break (the page reads back without a repair box).
     void Trader()
     {
         LogIn();
         MainWindowShown();
+        // "Save password" was left off: no keyring notice, as no password was to be kept.
+        Wait(QStringLiteral("no keyring notice without Save password"), 5000, [](QString& why) {
+            QMainWindow* main = MainWindow();
+            const QString shown = main ? main->statusBar()->currentMessage() : QString();
+            why = QStringLiteral("the status bar says \"%1\"").arg(shown);
+            return main && !shown.contains(QLatin1String("keyring"));
+        });
         Wait(QStringLiteral("new-version guide closed"), 15000, [](QString& why) {
             why = QStringLiteral("no guide");
             if (QWidget* guide = VisibleWindow(QStringLiteral("New version description"))) {

@@ -31,9 +31,10 @@
 #                 messages of 4 KB: the newest kept, the status bar says how many went, memory
 #                 flat, the Message Center opens on the last; then a crash on purpose, which
 #                 must end the program by its signal.
-#   trader:       a fresh profile of its own: a line alert, the chart changed to another
-#                 symbol, the print preview, 0 as the Point & Figure box and the Kagi break,
-#                 the page left and opened again; quit.
+#   trader:       a fresh profile of its own: logged in without "Save password", no keyring
+#                 notice; a line alert, the chart changed to another symbol, the print
+#                 preview, 0 as the Point & Figure box and the Kagi break, the page left and
+#                 opened again; quit.
 #   killed page:  a fresh profile; a chart maximised, a horizontal line and Parabolic SAR added,
 #                 then the program is killed with SIGKILL once its page file holds them and 40 s
 #                 passed; the next start shows them, and a page made and deleted there leaves

@@ -748,6 +748,7 @@ TEST_F(FlowFixture, TickingSavePasswordSaysAtOnceWhenThereIsNoKeyring)
     }
 }
 
+// Only a password that was to be kept and could not be is told as "not kept".
 TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
 {
     struct Case {
@@ -755,16 +756,22 @@ TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
         bool save;
         bool savedResult;
         uint32_t savePswd;
+        bool told;
     };
     const Case cases[] = {
-        {true, false, true, 0},   // not asked: nothing kept, an old secret removed
-        {false, true, false, 0},  // asked, but no keyring: not saved, reported
+        {true, false, true, 0, false},  // not asked: nothing kept, an old secret removed
+        {false, true, false, 0, true},  // asked, but no keyring: not saved, reported
+        {false, false, true, 0, false}, // not asked, no keyring: nothing to report
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyringWorks ? "a keyring" : "no keyring") + (c.save ? ", save" : ", no save"));
+        // Each case a keyring of its own, of which nothing is known yet.
+        keyring::KeyringRecorder keys;
+        int told = 0;
+        keyring::SetUnavailableNotice([&] { ++told; });
         auto key = reg::Key::Create(kDataFeed);
-        keyring.SetAvailable(true);
         ASSERT_EQ(keyring::Write(login::SecretKey(*key), QByteArray("old secret")), keyring::Status::Ok);
-        keyring.SetAvailable(c.keyringWorks);
+        keys.SetAvailable(c.keyringWorks);
 
         CLoginFlow other{*this};
         login::SetLoginName(other.Settings().info, QStringLiteral("demo"));
@@ -774,9 +781,11 @@ TEST_F(FlowFixture, SecretIsNotSavedWithoutAKeyringOrWhenNotAsked)
         EXPECT_EQ(other.SaveSettings(*key), c.savedResult);
         EXPECT_EQ(key->QueryDword(QStringLiteral("SavePswd")), c.savePswd);
         if (c.keyringWorks) {
-            EXPECT_EQ(keyring.Secrets().count(login::SecretKey(*key)), 0u);
+            EXPECT_EQ(keys.Secrets().count(login::SecretKey(*key)), 0u);
         }
         EXPECT_FALSE(test::ReadFile(env.RegistryFile()).contains("0512cbec"));
+        EXPECT_EQ(told, c.told ? 1 : 0);
+        keyring::SetUnavailableNotice({});
 
         CLoginFlow restarted{*this};
         restarted.LoadSettings(*key);
@@ -812,9 +821,12 @@ TEST(Keyring, AMissingKeyringIsToldOnceAndQuietly)
     EXPECT_FALSE(keyring::KnownUnavailable());
     EXPECT_EQ(told, 0);
     keyring.SetAvailable(false);
+    // A removal keeps nothing: it learns there is no keyring but tells nobody.
     EXPECT_EQ(keyring::Remove(QStringLiteral("k")), keyring::Status::Unavailable);
-    EXPECT_EQ(keyring::Read(QStringLiteral("k"), nullptr), keyring::Status::Unavailable);
     EXPECT_TRUE(keyring::KnownUnavailable());
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(keyring::Read(QStringLiteral("k"), nullptr), keyring::Status::Unavailable);
+    EXPECT_EQ(keyring::Write(QStringLiteral("k"), QByteArray("s")), keyring::Status::Unavailable);
     EXPECT_EQ(told, 1);
     keyring::SetUnavailableNotice({});
 }

@@ -141,7 +141,8 @@ TEST(MainFrame, TheFirstStartOpensMaximisedAndUnMaximisesOnScreen)
     frame.close();
 }
 
-// Without a keyring the user reads once, in the status bar, that the password is not kept.
+// Without a keyring the user reads once, in the status bar, that the password is not kept;
+// removing a password nobody keeps says nothing.
 TEST(MainFrame, AMissingKeyringIsToldInTheStatusBar)
 {
     test::TempEnv env;
@@ -150,10 +151,12 @@ TEST(MainFrame, AMissingKeyringIsToldInTheStatusBar)
     CMainFrame frame(QStringLiteral("Test"));
     ASSERT_TRUE(frame.OnCreate());
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
-    keyring::Remove(QStringLiteral("probe"));
+    keyring::Remove(QStringLiteral("secret"));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready")) << "nothing was to be kept";
+    keyring::Write(QStringLiteral("secret"), QByteArray("s"));
     EXPECT_EQ(frame.statusBar()->currentMessage(), QString::fromLatin1(keyring::kUnavailableText));
     frame.statusBar()->showMessage(QStringLiteral("Ready"));
-    keyring::Remove(QStringLiteral("probe"));
+    keyring::Write(QStringLiteral("secret"), QByteArray("s"));
     EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Ready")) << "told once";
     frame.close();
 }
