@@ -222,6 +222,8 @@ BENCHMARK(BM_QuoteThenTenIndicatorsAndRepaint)->Unit(benchmark::kMillisecond);
 // 60 horizontal and 20 vertical lines, spread over the visible bars.
 struct ToolChart : Chart {
     std::vector<std::shared_ptr<CChartObject>> tools;
+    // The chart's views of the tools go before the tools.
+    ~ToolChart() { view.reset(); }
     ToolChart()
     {
         CChartArea* pane = view->Panes().GetAt(0);
@@ -275,6 +277,9 @@ struct AveragesAndToolsChart {
     std::vector<CChartObject*> averages;
     std::vector<std::shared_ptr<CChartObject>> tools;
     QImage image;
+
+    // The chart's views of the tools go before the tools.
+    ~AveragesAndToolsChart() { view.reset(); }
 
     explicit AveragesAndToolsChart(bool bare = false)
     {
