@@ -244,6 +244,17 @@ TEST_F(LiveQuotes, AMarketWatchRepaintsOnlyTheTilesWhosePricesChanged)
                   view.width() * view.height() / 2)
             << "tile " << tile << ": not the whole grid";
     }
+
+    // Asked for several places at once, the view shows its picture in each and nothing around.
+    const QRegion places = QRegion(0, 0, view.width(), kTileSize / 2) + QRegion(kTileSize, kTileSize, kTileSize, kTileSize) +
+                           QRegion(3 * kTileSize, 2 * kTileSize, view.width() - 3 * kTileSize, kTileSize);
+    QImage shown(view.size(), QImage::Format_RGB32);
+    shown.fill(0x00FF00FF);
+    view.render(&shown, QPoint(), places);
+    const QImage picture = full();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_EQ(shown.pixel(x, y), places.contains(QPoint(x, y)) ? picture.pixel(x, y) : 0xFFFF00FFu) << x << "," << y;
 }
 
 TEST_F(LiveQuotes, ATileTellsItsViewOfEachPriceOnceWhateverThePriceMoves)

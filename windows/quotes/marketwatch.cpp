@@ -14,6 +14,7 @@
 #include "core/app/appcore.h"
 #include "resources/commands.h"
 #include "platform/msgbox.h"
+#include "platform/rectpaint.h"
 #include "resources/quotewindows.h"
 #include "resources/resources.h"
 #include "windows/quotes/portfoliostore.h"
@@ -172,10 +173,9 @@ void PaintMarketWatch(QImage& image, const std::vector<CMWItemPtr>& tiles, const
     if (area.isEmpty())
         return;
     QPainter painter(&image);
+    PaintRectByRect(painter, area, [&](const QRect& r) { painter.fillRect(r, ToQColor(kBackground)); });
     painter.setClipRegion(area);
     Gdi dc(painter);
-    const QRect bounds = area.boundingRect();
-    dc.FillSolidRect({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, kBackground);
     dc.SetBkMode(BkTransparent);
     // Only what meets the area is drawn: of thousands of tiles, those in the window, and of those
     // the ones a change touched. A tile draws within its bound, so what a partial paint leaves
@@ -402,8 +402,7 @@ void CMarketWatchView::paintEvent(QPaintEvent* e)
     // What Qt asks for: after a price, the changed tiles' places.
     PaintMarketWatch(m_buffer, m_tiles, m_selected.get(), region);
     QPainter painter(this);
-    painter.setClipRegion(region);
-    painter.drawImage(0, 0, m_buffer);
+    PaintRectByRect(painter, region, [&](const QRect& r) { painter.drawImage(r.topLeft(), m_buffer, r); });
 }
 
 void CMarketWatchView::mousePressEvent(QMouseEvent* e)
