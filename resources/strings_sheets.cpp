@@ -730,6 +730,7 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(462, 1067), u"Add\u2026"},
         {DialogText(462, 1380), u"Modify\u2026"},
         {DialogText(462, 1385), u"Delete"},
+        {DialogText(462, 1083), u"Save as Default"},
         // High/Low Fibonacci: parameters (548) and appearance (547)
         {DialogText(548, 0), u"  Parameters  "},
         {DialogText(548, IDC_LABEL + 0), u"Length:"},

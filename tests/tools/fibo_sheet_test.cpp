@@ -146,7 +146,7 @@ TEST_F(ToolSheets, CancelChangesNothingNotEvenLevels)
     EXPECT_TRUE(host.defaults.empty());
 }
 
-TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeader)
+TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeaderAndNamesItsButtons)
 {
     CToolFiboE tool(host);
     tool.AddPoint(Minute(2), 40, -1);
@@ -163,6 +163,15 @@ TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeader)
         EXPECT_EQ(rows, (QStringList{QStringLiteral("0.382"), QStringLiteral("0.500"), QStringLiteral("0.618"),
                                      QStringLiteral("1.000"), QStringLiteral("1.382")}));
         ExpectLevelRowsGreyAndWhite(list);
+        // Each button under the list says what it does.
+        const std::pair<int, QString> buttons[] = {{1067, QStringLiteral("Add\u2026")},
+                                                   {1380, QStringLiteral("Modify\u2026")},
+                                                   {1385, QStringLiteral("Delete")},
+                                                   {1083, QStringLiteral("Save as Default")}};
+        for (const auto& [id, text] : buttons) {
+            ASSERT_TRUE(In<QAbstractButton>(s.Levels(), id)) << id;
+            EXPECT_EQ(In<QAbstractButton>(s.Levels(), id)->text().toStdString(), text.toStdString()) << id;
+        }
         Press(d, 2);
     });
 }
