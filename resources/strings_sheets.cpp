@@ -724,6 +724,8 @@ const std::pair<uint32_t, const char16_t*> kSheetEntries[] = {
         {DialogText(444, IDC_LABEL + 2), u"Style"},
         {DialogText(444, IDC_LABEL + 3), u"Color"},
         {DialogText(444, IDC_LABEL + 4), u"Text Color"},
+        {DialogText(444, 1), u"OK"},
+        {DialogText(444, 2), u"Cancel"},
         {DialogText(462, 0), u"  Fibo Levels  "},
         {DialogText(462, IDC_LABEL + 0), u"Line"},
         {DialogText(462, IDC_LABEL + 1), u"Style"},

@@ -50,6 +50,9 @@ TEST_F(ToolSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithThe
         EXPECT_FALSE(same->isChecked());
         same->click();
         driver.Then(CFiboLineDlg::kDialog, [](QDialog* l) {
+            // The level's own dialog names its buttons.
+            EXPECT_EQ(In<QAbstractButton>(l, 1)->text().toStdString(), "OK");
+            EXPECT_EQ(In<QAbstractButton>(l, 2)->text().toStdString(), "Cancel");
             TypeInto(l, 1195, QStringLiteral("0.75"));
             Press(l, 1);
         });
