@@ -179,6 +179,25 @@ TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeaderAndN
     });
 }
 
+// A level of the widest pen draws its sample inside its own row: the rows above and below keep
+// their colours.
+TEST_F(ToolSheets, TheWidestLevelsSampleStaysInItsRow)
+{
+    CToolFiboE tool(host);
+    tool.AddPoint(Minute(2), 40, -1);
+    tool.AddPoint(Minute(5), 60, -1);
+    tool.AddPoint(Minute(8), 50, -1);
+    ASSERT_GE(tool.GetLevelCount(), 3);
+    tool.GetLevel(1)->line.SetWidthF(100.0f);
+    auto view = Placed(tool);
+    Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        s.Tabs()->setCurrentWidget(s.Levels());
+        ExpectLevelRowsGreyAndWhite(s.Levels()->List());
+        Press(d, 2);
+    });
+}
+
 TEST_F(ToolSheets, FanAndExtensionTakeAFractionalWidth)
 {
     CToolFiboFan tool(host);
