@@ -2,6 +2,9 @@
 
 #include "platform/msgbox.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +48,16 @@ void InstallGuiMessageBoxes()
         for (const B& b : buttons)
             set |= b.b;
         box.setStandardButtons(set);
+        // The window manager writes the caption in the title bar beside the window's icon and
+        // buttons, and cuts one the box is too narrow for ("Kavel H… arning"): the row of
+        // buttons, which spans the box, asks for the caption's width in a bold face and that room.
+        // A box of no caption is titled with the program's name.
+        if (auto* row = box.findChild<QDialogButtonBox*>()) {
+            QFont title = box.font();
+            title.setBold(true);
+            const QString shown = call.caption.isEmpty() ? QCoreApplication::applicationName() : call.caption;
+            row->setMinimumWidth(QFontMetrics(title).horizontalAdvance(shown) + kTitleBarRoom);
+        }
         // A posted box says how often its message came while it was on its way or open; the
         // text follows once per pass of the event loop, however many came in it.
         auto repeated = [&box](int count) {

@@ -23,8 +23,7 @@ constexpr uint32_t kParamDialog = 496, kAppearanceDialog = 495;
 std::vector<sControl> HLParams(const CKitTool& tool)
 {
     return {
-        {.kind = eCtl::Float, .id = 1273, .offset = offsetof(sHLParam, price), .label = res::IDC_LABEL + 0,
-         .decimals = tool.GetDigits()},
+        ToolPrice(1273, offsetof(sHLParam, price), tool.GetDigits()),
         {.kind = eCtl::Check, .id = 1371, .offset = offsetof(sHLParam, commentOnLeft)},
     };
 }

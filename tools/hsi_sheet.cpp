@@ -31,8 +31,7 @@ constexpr uint32_t kParamDialog = 614, kAppearanceDialog = 495, kLevelsDialog = 
 std::vector<sControl> HSIParams(const CKitTool& tool)
 {
     return {
-        {.kind = eCtl::Float, .id = 1273, .offset = offsetof(sHSIParam, basePrice), .label = res::IDC_LABEL + 0,
-         .decimals = tool.GetDigits()},
+        ToolPrice(1273, offsetof(sHSIParam, basePrice), tool.GetDigits()),
         {.kind = eCtl::Check, .id = 1049, .offset = offsetof(sHSIParam, buy)},
     };
 }

@@ -17,8 +17,7 @@ constexpr uint32_t kParamDialog = 615, kAppearanceDialog = 616;
 std::vector<sControl> PATParams(const CKitTool& tool)
 {
     return {
-        {.kind = eCtl::Float, .id = 1273, .offset = offsetof(sPATParam, basePrice), .label = res::IDC_LABEL + 0,
-         .decimals = tool.GetDigits()},
+        ToolPrice(1273, offsetof(sPATParam, basePrice), tool.GetDigits()),
         {.kind = eCtl::Check, .id = 1049, .offset = offsetof(sPATParam, buy)},
         {.kind = eCtl::Int, .id = 1656, .offset = offsetof(sPATParam, enter), .label = res::IDC_LABEL + 1},
         {.kind = eCtl::Int, .id = 1379, .offset = offsetof(sPATParam, stop), .label = res::IDC_LABEL + 2},

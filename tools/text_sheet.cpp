@@ -33,7 +33,7 @@ constexpr int kPictureButtons[kTextPictures] = {1658, 1659, 1661, 1663, 1666, 16
 
 std::vector<sControl> TextParams(const CKitTool& tool)
 {
-    return {{.kind = eCtl::Float, .id = 1273, .offset = offsetof(sTextParam, price), .label = L + 0, .decimals = tool.GetDigits()}};
+    return {ToolPrice(1273, offsetof(sTextParam, price), tool.GetDigits())};
 }
 
 std::vector<sControl> TextAppearance(const CKitTool&)

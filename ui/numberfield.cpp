@@ -74,6 +74,11 @@ QString WholeNumberMessage(const QString& label, int64_t lo, int64_t hi)
     return Prefixed(label, QStringLiteral("enter a whole number from %1 to %2.").arg(lo).arg(hi));
 }
 
+QString NumberMessage(const QString& label, double lo, double hi)
+{
+    return Prefixed(label, QStringLiteral("enter a number from %1 to %2.").arg(lo).arg(hi));
+}
+
 bool RefuseField(QWidget* owner, QLineEdit* edit, const QString& message)
 {
     // A field on a page of tabs: that page comes to the front first.

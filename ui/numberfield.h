@@ -28,6 +28,7 @@ std::optional<int32_t> ReadInt(const QLineEdit* edit);
 QString NumberMessage(const QString& label);
 QString WholeNumberMessage(const QString& label);
 QString WholeNumberMessage(const QString& label, int64_t lo, int64_t hi);
+QString NumberMessage(const QString& label, double lo, double hi);
 
 // Tells the user `message` over `owner` and puts the field in front, its text selected; false,
 // so that a check can `return RefuseField(...)`.

@@ -284,9 +284,15 @@ bool CControlTable::Validate()
         if (!IsNumber(r.c.kind) || !Field(r.c) || !Editable(r))
             continue;
         auto* edit = static_cast<QLineEdit*>(r.widget);
-        if (ReadControl(r.c.kind, edit))
+        const std::optional<double> v = ReadControl(r.c.kind, edit);
+        const bool outside = v && r.c.refuseOutside && r.c.lo < r.c.hi && (*v < r.c.lo || *v > r.c.hi);
+        if (v && !outside)
             continue;
         QString label = r.label ? static_cast<QLabel*>(r.label)->text() : SheetText(m_ctx.dialog, uint32_t(r.c.id));
+        if (outside)
+            return RefuseField(m_page, edit,
+                               IsWhole(r.c.kind) ? WholeNumberMessage(label, int64_t(r.c.lo), int64_t(r.c.hi))
+                                                 : NumberMessage(label, double(r.c.lo), double(r.c.hi)));
         return RefuseField(m_page, edit, IsWhole(r.c.kind) ? WholeNumberMessage(label) : NumberMessage(label));
     }
     return true;

@@ -69,6 +69,9 @@ struct sControl {
     float lo = 0, hi = 0;
     // Enum: the field holds the entry's index plus this (T3's pass count 1..6 over "T1"…"T6").
     int32_t base = 0;
+    // A read value outside [lo, hi] is refused with the range instead: a value the object would
+    // not keep as typed.
+    bool refuseOutside = false;
 };
 
 struct sTableContext {

@@ -165,7 +165,7 @@ void CIndicatorEditor::accept()
         return;
     }
     if (!m_object.CheckParams(m_param)) {
-        ShowParamsNotUsable(this);
+        ShowParamsNotUsable(this, m_object, m_param);
         return;
     }
     KeepFold();

@@ -70,8 +70,12 @@ public:
         {
             Gdi dc(*painter);
             const QRect r = option.rect;
+            // A wide pen is shown as wide as the row allows, and never past the row's cell: the
+            // rows around it keep their colours and texts.
+            painter->setClipRect(r);
+            const int room = std::max(1, r.height() - 4);
             const int style = PenStyleOf(l.line.penStyle);
-            const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, std::max(WholeWidth(l), 1), l.line.lineColor));
+            const GdiPen old = dc.SelectPen(GdiPen::Cosmetic(style, std::clamp(WholeWidth(l), 1, room), l.line.lineColor));
             const int y = (r.top() + r.bottom() + 1) / 2;
             dc.Line(r.left() + 2, y, r.right() + 1 - 2, y);
             dc.SelectPen(old);

@@ -99,10 +99,15 @@ CPropertyPage* MakeAlertsPage(CChartObject& object, const sSheetServices& servic
     return AlertsMaker()(object, services);
 }
 
-void ShowParamsNotUsable(QWidget* owner)
+void ShowParamsNotUsable(QWidget* owner, const CKitIndicator& object, std::span<const uint8_t> block)
 {
-    MessageBox(owner, res::String(res::IDS_PARAMS_NOT_USABLE), res::String(res::IDS_INVALID_PARAMETERS),
-               MB_OK | MB_ICONERROR);
+    // The kind's own mending of a copy names each value it refuses and what it would take instead.
+    std::vector<uint8_t> copy(block.begin(), block.end());
+    const QStringList changes = object.AdjustParams(copy);
+    QString text = res::String(res::IDS_PARAMS_NOT_USABLE);
+    if (!changes.isEmpty())
+        text += QStringLiteral("\n\nThe nearest values it takes:\n") + changes.join(u'\n');
+    MessageBox(owner, text, res::String(res::IDS_INVALID_PARAMETERS), MB_OK | MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------- pages
@@ -158,10 +163,11 @@ bool CBlockPage::Validate()
     // A trial read: the page's copy changes only when it is applied.
     const std::vector<uint8_t> kept = m_block;
     Read();
-    const bool usable = m_sheet.Object().CheckParams(m_block);
+    const std::vector<uint8_t> typed = m_block;
     std::copy(kept.begin(), kept.end(), m_block.begin());  // the table holds the copy's storage
+    const bool usable = m_sheet.Object().CheckParams(typed);
     if (!usable)
-        ShowParamsNotUsable(this);
+        ShowParamsNotUsable(this, m_sheet.Object(), typed);
     return usable;
 }
 

@@ -128,7 +128,8 @@ private:
 // request's object is not a kit indicator.
 bool RunIndicatorSheet(const sSheetRequest& request, const sIndicatorSheetDesign& design);
 
-// Tells the user that the kind refused the typed parameters (its own check failed).
-void ShowParamsNotUsable(QWidget* owner);
+// Tells the user that `object` refused the typed parameter block (its own check failed), and
+// which values it refused with the nearest it takes.
+void ShowParamsNotUsable(QWidget* owner, const CKitIndicator& object, std::span<const uint8_t> block);
 
 } // namespace kh

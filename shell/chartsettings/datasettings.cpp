@@ -77,13 +77,15 @@ SYSTEMTIME TimeOf(const QTimeEdit* e, SYSTEMTIME t)
     return t;
 }
 
-// A whole number of at least `minimum`: false after the message, with the edit focused.
+// A whole number of at least `minimum` that the field's 32 bits hold: false after the message
+// (which names both ends, so a number past the top is not told to be too small), with the edit
+// focused.
 bool CheckAtLeast(QWidget* page, QLineEdit* edit, const QString& what, int32_t minimum)
 {
     const std::optional<int32_t> v = ReadInt(edit);
     if (v && *v >= minimum)
         return true;
-    return RefuseField(page, edit, QStringLiteral("%1: enter a whole number of at least %2.").arg(what).arg(minimum));
+    return RefuseField(page, edit, WholeNumberMessage(what, minimum, std::numeric_limits<int32_t>::max()));
 }
 
 constexpr sColourSchema kSchemas[kColourSchemaCount] = {

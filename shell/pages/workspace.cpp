@@ -573,12 +573,15 @@ bool CWorkspace::SaveWithBackup()
 
 bool CWorkspace::StartBackgroundSave(std::function<void()> ended)
 {
-    if (m_reading || m_unreadable || m_saveFailing || m_background)
+    // A disk that refused the last save may take the next one: the stores' alerts told it once
+    // and stay quiet until a save works, so trying again costs the user nothing.
+    if (m_reading || m_unreadable || (m_saveFailing && !m_failedOnDisk) || m_background)
         return false;
     QByteArray bytes;
     if (!Serialize(bytes)) {
         // The save in the foreground says why, and tries again.
         m_saveFailing = true;
+        m_failedOnDisk = false;
         return false;
     }
     if (bytes == m_onDisk)

@@ -91,9 +91,9 @@ public:
     // and then its backup on a thread of its own, as SaveWithBackup would (the thumbnail waits
     // for a save in the foreground); `ended` is posted to the UI thread once that thread is done.
     // Nothing is written while the page is being read, while its files are kept from saves
-    // (neither read), while a save of it is failing (a failed save is told once by the stores'
-    // alerts; the next save in the foreground tries again) or while one is under way. True when
-    // a write began.
+    // (neither read), while the page itself cannot be written (the next save in the foreground
+    // says why and tries again) or while a save is under way. A save the disk refused is tried
+    // again at each call, told once by the stores' alerts. True when a write began.
     bool StartBackgroundSave(std::function<void()> ended);
     // Waits for the background save under way, if any, and takes its outcome; true when one
     // ended here and wrote the page. Every read, write and removal of the page's files comes

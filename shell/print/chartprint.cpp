@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFont>
@@ -10,12 +11,14 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include "platform/atomicfile.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 
@@ -150,7 +153,7 @@ void CChartPrinter::FallBackToPdf(const QString& fileName)
     ApplyMargins();
 }
 
-bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName)
+bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName, QString* why)
 {
     if (!HasPrinter()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -165,18 +168,44 @@ bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source, const Q
     dlg.setFromTo(1, 1);
     if (!m_runDialog(dlg))
         return false;
-    return PrintPage(source);
+    return PrintPage(source, why);
 }
 
-bool CChartPrinter::PrintPage(const ChartPageSource& source)
+bool CChartPrinter::PrintPage(const ChartPageSource& source, QString* why)
 {
     m_printer->setDocName(res::String(res::IDS_APP_CAPTION));
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        return PrintPdf(source, why);
     QPainter painter;
     if (!painter.begin(m_printer.get()))
         return false;
     const bool printed = PaintChartPage(painter, 0, source);
     painter.end();
     return printed;
+}
+
+bool CChartPrinter::PrintPdf(const ChartPageSource& source, QString* why)
+{
+    // The printer's own PDF output writes straight into the file and says nothing when the disk
+    // refuses it, leaving a cut or empty file: the same page is made in memory and the file
+    // replaced whole, or left as it was with the reason.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool printed = false;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(m_printer->resolution());
+        pdf.setPageLayout(m_printer->pageLayout());
+        pdf.setTitle(m_printer->docName());
+        pdf.setCreator(m_printer->creator());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return false;
+        printed = PaintChartPage(painter, 0, source);
+        painter.end();
+    }
+    return printed && WriteFileAtomically(m_printer->outputFileName(), bytes, why);
 }
 
 QPrintPreviewWidget* CChartPrinter::CreatePreview(QWidget* parent, ChartPageSource source)

@@ -76,9 +76,12 @@ public:
     void PageSetup(QWidget* owner);
     // The print dialog (page 1 only), then the job; false when cancelled or nothing printed.
     // Without a printer the dialog offers a PDF file, `pdfName` in the user's documents folder.
-    bool Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName = QString());
+    // A PDF file is replaced whole or not at all; when it cannot be written `why` (if given)
+    // receives "PATH: the system's reason".
+    bool Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName = QString(),
+               QString* why = nullptr);
     // The job alone on the current printer.
-    bool PrintPage(const ChartPageSource& source);
+    bool PrintPage(const ChartPageSource& source, QString* why = nullptr);
     // The preview of the page on the current printer, as a child of `parent`; without a
     // printer, on a PDF page of the same set-up.
     QPrintPreviewWidget* CreatePreview(QWidget* parent, ChartPageSource source);
@@ -87,6 +90,7 @@ private:
     void ApplyMargins();
     // No printer: the page is laid out for, and printed to, a PDF file.
     void FallBackToPdf(const QString& fileName);
+    bool PrintPdf(const ChartPageSource& source, QString* why);
 
     std::unique_ptr<QPrinter> m_printer;
     QMarginsF m_margins{1000, 1000, 1000, 1000};

@@ -4,6 +4,7 @@
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "resources/commands.h"
 #include "resources/resource.h"
@@ -83,7 +84,15 @@ void CPrintCommands::Print()
     }
     const CChartObject* series = chart->GetOnlyMainSeries();
     const QString pdfName = series ? chartcmd::ExportFileName(series->GetName(), QStringLiteral(".pdf")) : QString();
-    Printer().Print(QApplication::activeWindow(), PageOf(chart), pdfName);
+    QString why;
+    {
+        // The user's own command: answered each time here, not once for the file.
+        CCallerTellsSaveFailure tells;
+        if (Printer().Print(QApplication::activeWindow(), PageOf(chart), pdfName, &why) || why.isEmpty())
+            return;
+    }
+    MessageBox(&m_window, QStringLiteral("The chart is not printed.\n%1").arg(why), res::String(res::IDS_APP_CAPTION),
+               MB_OK | MB_ICONERROR);
 }
 
 void CPrintCommands::Preview()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -69,4 +70,30 @@ TEST(PostedBoxOnScreen, HoldsItsOwnerWhileAWindowOfNoOwnerTakesClicks)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(ownerClicked);
     EXPECT_TRUE(popupClicked);
+}
+
+// A short message under a long caption: the box is wide enough for the caption in a bold face
+// and the window's icon and buttons beside it, so the title bar shows it whole.
+TEST(BoxCaption, TheBoxIsWideEnoughForItsCaption)
+{
+    const MessageBoxPresenter before = SetMessageBoxPresenter({});
+    InstallGuiMessageBoxes();
+    const QString caption = QStringLiteral("Kavel Halvora Warning about the Template");
+    int width = 0, needed = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarRoom;
+        width = box->width();
+        box->accept();
+    });
+    poll.start(10);
+    MessageBox(nullptr, QStringLiteral("Error on Load Template"), caption, MB_OK | MB_ICONERROR);
+    SetMessageBoxPresenter(before);
+    ASSERT_GT(needed, kTitleBarRoom);
+    EXPECT_GE(width, needed);
 }

@@ -50,6 +50,9 @@ TEST_F(ToolSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithThe
         EXPECT_FALSE(same->isChecked());
         same->click();
         driver.Then(CFiboLineDlg::kDialog, [](QDialog* l) {
+            // The level's own dialog names its buttons.
+            EXPECT_EQ(In<QAbstractButton>(l, 1)->text().toStdString(), "OK");
+            EXPECT_EQ(In<QAbstractButton>(l, 2)->text().toStdString(), "Cancel");
             TypeInto(l, 1195, QStringLiteral("0.75"));
             Press(l, 1);
         });
@@ -146,7 +149,7 @@ TEST_F(ToolSheets, CancelChangesNothingNotEvenLevels)
     EXPECT_TRUE(host.defaults.empty());
 }
 
-TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeader)
+TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeaderAndNamesItsButtons)
 {
     CToolFiboE tool(host);
     tool.AddPoint(Minute(2), 40, -1);
@@ -163,6 +166,34 @@ TEST_F(ToolSheets, ANewExtensionListsItsFiveLevelsGreyAndWhiteWithoutAHeader)
         EXPECT_EQ(rows, (QStringList{QStringLiteral("0.382"), QStringLiteral("0.500"), QStringLiteral("0.618"),
                                      QStringLiteral("1.000"), QStringLiteral("1.382")}));
         ExpectLevelRowsGreyAndWhite(list);
+        // Each button under the list says what it does.
+        const std::pair<int, QString> buttons[] = {{1067, QStringLiteral("Add\u2026")},
+                                                   {1380, QStringLiteral("Modify\u2026")},
+                                                   {1385, QStringLiteral("Delete")},
+                                                   {1083, QStringLiteral("Save as Default")}};
+        for (const auto& [id, text] : buttons) {
+            ASSERT_TRUE(In<QAbstractButton>(s.Levels(), id)) << id;
+            EXPECT_EQ(In<QAbstractButton>(s.Levels(), id)->text().toStdString(), text.toStdString()) << id;
+        }
+        Press(d, 2);
+    });
+}
+
+// A level of the widest pen draws its sample inside its own row: the rows above and below keep
+// their colours.
+TEST_F(ToolSheets, TheWidestLevelsSampleStaysInItsRow)
+{
+    CToolFiboE tool(host);
+    tool.AddPoint(Minute(2), 40, -1);
+    tool.AddPoint(Minute(5), 60, -1);
+    tool.AddPoint(Minute(8), 50, -1);
+    ASSERT_GE(tool.GetLevelCount(), 3);
+    tool.GetLevel(1)->line.SetWidthF(100.0f);
+    auto view = Placed(tool);
+    Run(tool, view.get(), 0, [&](QDialog* d) {
+        CToolSheet& s = Sheet(d);
+        s.Tabs()->setCurrentWidget(s.Levels());
+        ExpectLevelRowsGreyAndWhite(s.Levels()->List());
         Press(d, 2);
     });
 }

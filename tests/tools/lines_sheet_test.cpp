@@ -11,8 +11,12 @@
 #include <QTabWidget>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "tools/hline.h"
+#include "tools/pitchfork.h"
+#include "tools/text.h"
 #include "tools/trend.h"
 #include "tools/vline.h"
 #include "tests/support/temp_env.h"
@@ -108,6 +112,63 @@ TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
     EXPECT_EQ(tool.Comment().size(), 255);
     EXPECT_EQ(tool.Caption(), QStringLiteral("Price: 61.2500"));
     EXPECT_EQ(Stored(QStringLiteral("HorLineAppearance")).size(), 20);
+}
+
+// A price past what a tool keeps is refused with the range on every tool's sheet, instead of
+// being taken and then kept as another number; the bound itself is taken.
+TEST_F(ToolSheets, APricePastTheToolsBoundIsRefusedWithTheRange)
+{
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CKitTool>()> make;
+        int price;
+    } cases[] = {
+        {"trend line", [&] {
+             auto t = std::make_unique<CToolTrend>(host);
+             t->AddPoint(Minute(5), 50, 0);
+             t->AddPoint(Minute(10), 60, 0);
+             return std::unique_ptr<CKitTool>(std::move(t));
+         }, 1370},
+        {"pitchfork", [&] {
+             auto t = std::make_unique<CToolPitchfork>(host);
+             t->AddPoint(Minute(2), 50, 0);
+             t->AddPoint(Minute(8), 70, 0);
+             t->AddPoint(Minute(8), 30, 0);
+             return std::unique_ptr<CKitTool>(std::move(t));
+         }, 1376},
+        {"horizontal line", [&] {
+             auto t = std::make_unique<CToolHL>(host);
+             t->AddPoint(0, 55, -1);
+             return std::unique_ptr<CKitTool>(std::move(t));
+         }, 1273},
+        {"text", [&] {
+             auto t = std::make_unique<CToolText>(host);
+             t->AddPoint(Minute(5), 50, -1);
+             return std::unique_ptr<CKitTool>(std::move(t));
+         }, 1273},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        std::unique_ptr<CKitTool> tool = c.make();
+        auto view = Placed(*tool);
+        const QByteArray before(reinterpret_cast<const char*>(tool->ParamBytes().data()), qsizetype(tool->ParamBytes().size()));
+        Run(*tool, view.get(), 0, [&](QDialog* d) {
+            CToolSheet& s = Sheet(d);
+            for (const char* typed : {"3e38", "-1.5e30"}) {
+                TypeInto(s.Parameters(), c.price, QString::fromLatin1(typed));
+                Press(d, 1);
+                EXPECT_TRUE(d->isVisible()) << typed;
+            }
+            ASSERT_EQ(boxes.Calls().size(), 2u);
+            for (const MessageBoxCall& call : boxes.Calls())
+                EXPECT_EQ(call.text.toStdString(), "Price: enter a number from -1e+30 to 1e+30.");
+            TypeInto(s.Parameters(), c.price, QStringLiteral("-1e30"));
+            Press(d, 1);
+        });
+        EXPECT_EQ(boxes.Calls().size(), 2u) << "the bound is taken";
+        EXPECT_NE(QByteArray(reinterpret_cast<const char*>(tool->ParamBytes().data()), qsizetype(tool->ParamBytes().size())), before);
+    }
 }
 
 TEST_F(ToolSheets, VerticalLineEditorChecksTheWidthAndStoresBothBlocks)

@@ -212,14 +212,20 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
     });
 }
 
+sControl ToolPrice(int id, size_t offset, int decimals)
+{
+    return {.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = decimals,
+            .lo = -CKitTool::kMaxPrice, .hi = CKitTool::kMaxPrice, .refuseOutside = true};
+}
+
 std::vector<sControl> AnchorPairParams(const CKitTool& tool)
 {
     const int digits = tool.GetDigits();
     return {
         {.kind = eCtl::Heading, .id = 1529},
-        {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sAnchorPair, price1), .label = res::IDC_LABEL + 0, .decimals = digits},
+        ToolPrice(1367, offsetof(sAnchorPair, price1), digits),
         {.kind = eCtl::Heading, .id = 1530},
-        {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sAnchorPair, price2), .label = res::IDC_LABEL + 0, .decimals = digits},
+        ToolPrice(1370, offsetof(sAnchorPair, price2), digits),
     };
 }
 
@@ -244,9 +250,7 @@ void AddAnchorPairRows(CToolSheet& sheet, std::function<int(int)> attach, std::f
 std::vector<sControl> AnchorTrioParams(const CKitTool& tool)
 {
     const int digits = tool.GetDigits();
-    const auto price = [digits](int id, size_t offset) {
-        return sControl{.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = digits};
-    };
+    const auto price = [digits](int id, size_t offset) { return ToolPrice(id, offset, digits); };
     return {
         {.kind = eCtl::Heading, .id = 1529}, price(1367, offsetof(sAnchorTrio, price1)),
         {.kind = eCtl::Heading, .id = 1530}, price(1370, offsetof(sAnchorTrio, price2)),

@@ -121,6 +121,10 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
 
 // The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
 // digits) and their time pickers.
+// The price of a tool's anchor or line: a price past CKitTool's bound (which the tool would keep
+// at the bound) is refused with the range, so what the sheet takes is what the tool keeps.
+sControl ToolPrice(int id, size_t offset, int decimals);
+
 std::vector<sControl> AnchorPairParams(const CKitTool& tool);
 void AddAnchorPairPickers(CToolSheet& sheet);
 // The same pickers with each anchor's "Attach:" combo (the trend line, the regression lines).

@@ -245,6 +245,9 @@ TEST_F(MovingSheet, AShiftTheKindRefusesIsNotApplied)
         EXPECT_TRUE(s.isVisible()) << "the sheet stays open on the page";
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("Invalid parameters"));
+        // It names the value refused and the nearest one the kind takes.
+        EXPECT_TRUE(boxes.Calls()[0].text.endsWith(QStringLiteral("\nShift X 2000000000 \u2192 100000")))
+            << boxes.Calls()[0].text.toStdString();
         s.reject();
     });
     EXPECT_EQ(ma.Param().shiftX, 0);

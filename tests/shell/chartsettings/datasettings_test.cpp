@@ -271,6 +271,32 @@ TEST_F(Sheet, NumbersTheBuildsCannotUseAreRefused)
     }
 }
 
+// The answer to a refused whole number names the range the field takes: a number past the top is
+// not told to be "at least" a bound it already passes.
+TEST_F(Sheet, ARefusedWholeNumberIsAnsweredWithTheRangeTheFieldTakes)
+{
+    const struct {
+        int page;
+        int id;
+        const char* text;
+        const char* answer;
+    } cases[] = {
+        {kDataPageParameters, 1574, "2147483648", "Number of Breaks: enter a whole number from 0 to 2147483647."},
+        {kDataPageParameters, 1191, "0", "Max Bars: enter a whole number from 1 to 2147483647."},
+        {kDataPageTicks, 1547, "", "Bar's Width: enter a whole number from 0 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.Clear();
+        auto sheet = Open(c.page);
+        QWidget* page = c.page == kDataPageTicks ? static_cast<QWidget*>(sheet->Ticks()) : sheet->Parameters();
+        Set(page, c.id, QString::fromLatin1(c.text));
+        Press(sheet.get(), 1);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text.toStdString(), c.answer);
+    }
+}
+
 // 0 is a value the styles take and say what it does: one line to break, a Renko brick of 0.01,
 // a Point & Figure chart without boxes, a reversal at the next box, a Kagi turn at any move.
 // Only "Max Bars" needs at least one.

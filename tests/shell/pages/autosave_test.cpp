@@ -1,7 +1,8 @@
 // Pages written while the trader works, and pages that leave nothing behind: a changed page
 // reaches its file and backup in the background, byte for byte what a save of it writes; nothing
-// is written while the user is in a dialog, for a page whose files could not be read or while
-// its saves fail; a background write under way never lands after a later save or a deletion.
+// is written while the user is in a dialog or for a page whose files could not be read; a save
+// the disk refused is told once and tried again until it works; a background write under way
+// never lands after a later save or a deletion.
 // Deleting a page deletes its file, backup and thumbnail, and a start removes what a kill or an
 // earlier version left of pages no index names.
 
@@ -223,7 +224,7 @@ TEST_F(BackgroundSaves, NothingIsWrittenInADialogOrForAPageWhoseFilesCouldNotBeR
     EXPECT_EQ(ReadFile(pages + QStringLiteral("Backup/") + name), QByteArray("damaged too"));
 }
 
-TEST_F(BackgroundSaves, AFailedSaveIsToldOnceAndNotRetriedUntilASaveOfThePageWorks)
+TEST_F(BackgroundSaves, ASaveTheDiskRefusedIsToldOnceAndTriedAgainUntilItTakesThePage)
 {
     PageRun run;
     ASSERT_TRUE(run.ok);
@@ -236,14 +237,20 @@ TEST_F(BackgroundSaves, AFailedSaveIsToldOnceAndNotRetriedUntilASaveOfThePageWor
     ASSERT_TRUE(WaitFor([&] { return BoxTexts(boxes).size() == 1; }, kWriteBound));
     EXPECT_TRUE(BoxTexts(boxes)[0].contains(file + QStringLiteral("\": ") + SystemErrorText(ENOSPC)))
         << BoxTexts(boxes)[0].toStdString();
-    // Paused, even once the disk takes files again.
+    page->FinishBackgroundSave();
+    // Still refused: tried again, and not told again.
+    run.frame.Charts().OpenChart(QStringLiteral("GBPUSD"), 60);
+    run.frame.Pages().AutoSave().Check();
+    page->FinishBackgroundSave();
+    EXPECT_EQ(writes.Count(file), 2);
+    // Once the disk takes files again the page reaches its file without waiting to be left, so a
+    // kill from then on loses nothing.
     writes.Refuse({});
-    for (const char* symbol : {"GBPUSD", "USDJPY"}) {
-        run.frame.Charts().OpenChart(QLatin1String(symbol), 60);
-        run.frame.Pages().AutoSave().Check();
-        page->FinishBackgroundSave();
-    }
-    EXPECT_EQ(writes.Count(file), 1);
+    run.frame.Charts().OpenChart(QStringLiteral("USDJPY"), 60);
+    run.frame.Pages().AutoSave().Check();
+    EXPECT_TRUE(page->FinishBackgroundSave());
+    EXPECT_EQ(ReadFile(file), run.Serialized());
+    EXPECT_EQ(ReadFile(page->BackupPath()), run.Serialized());
     EXPECT_EQ(BoxTexts(boxes).size(), 1);
     // Leaving the page saves it; back on it, changes are written in the background again.
     run.frame.Pages().NewPage();

@@ -1,6 +1,7 @@
 // The main frame's print commands: what may be printed, the failure boxes, the page of the
 // active docked chart in a PDF file, and the preview taking the MDI area's place.
 
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cerrno>
 #include <functional>
 
 using namespace kh;
@@ -117,6 +119,39 @@ TEST_F(PrintFrame, PrintsTheActiveDockedChartToPdf)
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_GE(pdf.count("/Subtype /Image"), 2) << "the logo and the chart";
+}
+
+// A PDF file the disk refuses: the user is told which file and why, and the file there keeps
+// what it held instead of being left cut or empty. Once the disk takes it, it is printed.
+TEST_F(PrintFrame, APdfTheDiskRefusesIsToldWithItsReasonAndLeavesTheFileAsItWas)
+{
+    ToPdf();
+    {
+        QFile old(PdfPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier print");
+    }
+    ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
+    int refuse = ENOSPC;
+    const WriteFault previous = SetWriteFault([&](const QString& path) { return path == PdfPath() ? refuse : 0; });
+    Run(res::cmd::Print);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_TRUE(boxes.Calls()[0].text.contains(PdfPath() + QStringLiteral(": ") + SystemErrorText(ENOSPC)))
+        << boxes.Calls()[0].text.toStdString();
+    EXPECT_EQ(boxes.Calls()[0].type, MB_OK | MB_ICONERROR);
+    QFile f(PdfPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("an earlier print"));
+    f.close();
+
+    refuse = 0;
+    Run(res::cmd::Print);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_GE(pdf.count("/Subtype /Image"), 2) << "the logo and the chart";
+    SetWriteFault(previous);
 }
 
 TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
