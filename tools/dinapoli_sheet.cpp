@@ -20,6 +20,7 @@
 #include "resources/resources.h"
 #include "resources/sheetstrings.h"
 #include "tools/dinapoli.h"
+#include "tools/kit/toolsheet.h"
 #include "ui/dialogkit.h"
 
 namespace kh {
@@ -32,12 +33,9 @@ constexpr int kMain = offsetof(sDiNapoliAppearance, main), kBase = offsetof(sDiN
 
 constexpr sControl kControls[] = {
     {.kind = eCtl::Heading, .id = 1529},
-    // Prices past the tool's bound are refused, as in the other tools' sheets.
-    {.kind = eCtl::Float, .id = 1367, .offset = offsetof(sAnchorPair, price1), .label = res::IDC_LABEL + 0, .decimals = 4,
-     .lo = -CKitTool::kMaxPrice, .hi = CKitTool::kMaxPrice, .refuseOutside = true},
+    ToolPrice(1367, offsetof(sAnchorPair, price1), 4),
     {.kind = eCtl::Heading, .id = 1530},
-    {.kind = eCtl::Float, .id = 1370, .offset = offsetof(sAnchorPair, price2), .label = res::IDC_LABEL + 0, .decimals = 4,
-     .lo = -CKitTool::kMaxPrice, .hi = CKitTool::kMaxPrice, .refuseOutside = true},
+    ToolPrice(1370, offsetof(sAnchorPair, price2), 4),
     {.kind = eCtl::Heading, .id = -1, .label = res::IDC_LABEL + 4},
     {.kind = eCtl::Int, .id = 1547, .offset = kMain + 12, .block = A, .label = res::IDC_LABEL + 1},
     {.kind = eCtl::StyleNoNull, .id = 1548, .offset = kMain + 8, .block = A, .label = res::IDC_LABEL + 2},

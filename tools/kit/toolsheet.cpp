@@ -212,12 +212,6 @@ void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchor
     });
 }
 
-sControl ToolPrice(int id, size_t offset, int decimals)
-{
-    return {.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = decimals,
-            .lo = -CKitTool::kMaxPrice, .hi = CKitTool::kMaxPrice, .refuseOutside = true};
-}
-
 std::vector<sControl> AnchorPairParams(const CKitTool& tool)
 {
     const int digits = tool.GetDigits();

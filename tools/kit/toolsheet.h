@@ -21,6 +21,8 @@
 #include "chart/model/chartobject.h"
 #include "indicators/sheetkit/controls.h"
 #include "platform/filetime.h"
+#include "resources/resource.h"
+#include "tools/kit/kittool.h"
 #include "tools/kit/logfont.h"
 #include "ui/propertysheet.h"
 #include "ui/sheetmakers.h"
@@ -119,12 +121,16 @@ struct sAnchorControls {
 void AddAnchorRows(CToolBlockPage* page, std::span<const sAnchorControls> anchors, std::function<int(int)> attach,
                    std::function<void(int, int)> setAttach);
 
-// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
-// digits) and their time pickers.
 // The price of a tool's anchor or line: a price past CKitTool's bound (which the tool would keep
 // at the bound) is refused with the range, so what the sheet takes is what the tool keeps.
-sControl ToolPrice(int id, size_t offset, int decimals);
+constexpr sControl ToolPrice(int id, size_t offset, int decimals)
+{
+    return {.kind = eCtl::Float, .id = id, .offset = int(offset), .label = res::IDC_LABEL + 0, .decimals = decimals,
+            .lo = -CKitTool::kMaxPrice, .hi = CKitTool::kMaxPrice, .refuseOutside = true};
+}
 
+// The two-anchor kinds' Parameters rows ("Point 1", "Point 2", their prices with the tool's
+// digits) and their time pickers.
 std::vector<sControl> AnchorPairParams(const CKitTool& tool);
 void AddAnchorPairPickers(CToolSheet& sheet);
 // The same pickers with each anchor's "Attach:" combo (the trend line, the regression lines).
