@@ -108,6 +108,16 @@ void CPrintCommands::Preview()
     }
     m_previewChart = chart;
     m_preview = Printer().CreatePreview(&m_window, PageOf(chart));
+    // The preview goes with its chart (closed meanwhile from the Window menu, or with its page):
+    // a page of a chart that is gone, with a Print that can no longer print it, would stay.
+    // Queued: the chart goes while its sub-window and the MDI area are being taken apart.
+    m_chartGone = QObject::connect(
+        chart, &QObject::destroyed, &m_calls,
+        [this, preview = m_preview] {
+            if (preview && preview == m_preview)
+                ClosePreview();
+        },
+        Qt::QueuedConnection);
     // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
     // preview is shown.
     m_keptCentral = m_window.takeCentralWidget();
@@ -143,6 +153,7 @@ void CPrintCommands::ClosePreview()
 {
     if (!m_preview)
         return;
+    QObject::disconnect(m_chartGone);
     QWidget* preview = m_window.takeCentralWidget();
     delete preview;
     if (m_keptCentral) {
