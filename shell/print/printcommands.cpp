@@ -1,6 +1,7 @@
 #include "shell/print/printcommands.h"
 
 #include "chart/model/chartobject.h"
+#include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
@@ -43,6 +44,16 @@ ChartPageSource PageOf(CChartView* chart)
     };
 }
 
+// The PDF file offered for a chart: named after its series, each of an overlay chart's.
+QString PdfNameOf(const CChartView& chart)
+{
+    QStringList names;
+    for (int i = 0; i < chart.GetObjectViewCount(); ++i)
+        if (const CChartObjectView* v = chart.GetObjectViewAt(i); v && v->IsBaseData() && v->GetObject())
+            names << v->GetObject()->GetName();
+    return chartcmd::ExportFileName(names.join(QStringLiteral(" + ")), QStringLiteral(".pdf"));
+}
+
 } // namespace
 
 CPrintCommands::CPrintCommands(IPrintHost& frame) : m_frame(frame), m_window(frame.Window())
@@ -82,8 +93,7 @@ void CPrintCommands::Print()
                    MB_OK | MB_ICONERROR);
         return;
     }
-    const CChartObject* series = chart->GetOnlyMainSeries();
-    const QString pdfName = series ? chartcmd::ExportFileName(series->GetName(), QStringLiteral(".pdf")) : QString();
+    const QString pdfName = PdfNameOf(*chart);
     QString why;
     {
         // The user's own command: answered each time here, not once for the file.

@@ -262,14 +262,16 @@ TEST_F(PrintFrame, ThePreviewGoesWithItsChart)
 }
 
 // No printer installed: the preview shows the page all the same, and Print offers a PDF file
-// named after the chart, which the user may rename in the dialog.
+// named after the chart (an overlay chart after each of its series), which the user may rename
+// in the dialog.
 TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
 {
     QPrinter& printer = frame.Printing().Printer().Printer();
     printer.setOutputFileName(QString());
     printer.setPrinterName(QString());
     ASSERT_FALSE(frame.Printing().Printer().HasPrinter());
-    ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
+    CChartView* view = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_TRUE(view);
 
     Run(res::cmd::PrintPreview);
     ASSERT_TRUE(frame.Printing().PreviewWidget());
@@ -295,6 +297,16 @@ TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
     QFile f(PdfPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+
+    ASSERT_TRUE(view->CreateMainSeries(QStringLiteral("GBPUSD"), 1, 0));
+    ASSERT_FALSE(view->GetOnlyMainSeries()) << "an overlay chart";
+    printer.setOutputFileName(QString());
+    Run(res::cmd::Print);
+    const QString overlay = QFileInfo(offered).fileName();
+    EXPECT_TRUE(overlay.startsWith(name.chopped(4)) && overlay.contains(QStringLiteral("GBPUSD"))
+                && overlay.endsWith(QStringLiteral(".pdf")))
+        << offered.toStdString();
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // A chart brings the menu with the print commands; Ctrl+P and the main toolbar's button run
