@@ -300,12 +300,14 @@ TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
 
     ASSERT_TRUE(view->CreateMainSeries(QStringLiteral("GBPUSD"), 1, 0));
     ASSERT_FALSE(view->GetOnlyMainSeries()) << "an overlay chart";
-    printer.setOutputFileName(QString());
     Run(res::cmd::Print);
+    // The file of the last print is not offered again for another chart: this chart's name, in
+    // the folder chosen then.
     const QString overlay = QFileInfo(offered).fileName();
     EXPECT_TRUE(overlay.startsWith(name.chopped(4)) && overlay.contains(QStringLiteral("GBPUSD"))
                 && overlay.endsWith(QStringLiteral(".pdf")))
         << offered.toStdString();
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(PdfPath()).absolutePath());
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
