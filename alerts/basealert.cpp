@@ -63,6 +63,14 @@ void CBaseAlert::Fire()
 
 bool CBaseAlert::Read(QIODevice& file, int version)
 {
+    if (!ReadFields(file, version))
+        return false;
+    TakeLoadedLots();
+    return true;
+}
+
+bool CBaseAlert::ReadFields(QIODevice& file, int version)
+{
     uint32_t enabled = 0;
     QString name, comment;
     if (!Get(file, enabled) || !GetText<kNameChars>(file, name) || !GetText<kCommentChars>(file, comment))
@@ -70,10 +78,7 @@ bool CBaseAlert::Read(QIODevice& file, int version)
     m_enabled.store(enabled);
     m_name = name;
     m_comment = comment;
-    if (!m_actions.Read(file, version))
-        return false;
-    TakeLoadedLots();
-    return true;
+    return m_actions.Read(file, version);
 }
 
 void CBaseAlert::TakeLoadedLots()
@@ -203,12 +208,11 @@ int CPriceAlert::Check(int onlyEnabled)
 
 bool CPriceAlert::Read(QIODevice& file, int version)
 {
-    if (!CBaseAlert::Read(file, version))
-        return false;
     QString name;
-    if (!Get(file, value) || !Get(file, condition) || !GetText<kSymbolChars>(file, name))
+    if (!ReadFields(file, version) || !Get(file, value) || !Get(file, condition) || !GetText<kSymbolChars>(file, name))
         return false;
     SetSymbol(name);
+    TakeLoadedLots();
     TakeLoadedValue(value);
     return true;
 }

@@ -68,12 +68,15 @@ protected:
     void TakeLoadedValue(float& value);
     // The enabled word the record keeps: the flag as it stands, or as read.
     virtual uint32_t StoredEnabled() const { return m_enabled.load(); }
+    // The base and action records alone. A kind named by a field read after them (the symbol)
+    // reads them with this and takes the lots once its name is known, so the load's note names it.
+    bool ReadFields(QIODevice& file, int version);
+    // An order amount read with a fraction of a lot becomes the whole lots that were ordered.
+    void TakeLoadedLots();
 
     IAlertServices& m_services;
 
 private:
-    // An order amount read with a fraction of a lot becomes the whole lots that were ordered.
-    void TakeLoadedLots();
     // Who a load note names: the alert's name, or "Alert".
     QString NoteName() const;
 

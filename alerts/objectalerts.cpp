@@ -258,10 +258,10 @@ void CToolAlert::DetachFromOwner()
 bool CToolAlert::Read(QIODevice& file, int version)
 {
     QString name;
-    if (!CBaseAlert::Read(file, version) || !Get(file, condition) || !Get(file, line)
-        || !GetText<kSymbolChars>(file, name))
+    if (!ReadFields(file, version) || !Get(file, condition) || !Get(file, line) || !GetText<kSymbolChars>(file, name))
         return false;
     SetSymbol(name);
+    TakeLoadedLots();
     return true;
 }
 

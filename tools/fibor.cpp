@@ -116,16 +116,22 @@ void CToolFiboR::Paint(Gdi& dc, FILETIME, FILETIME, CChartObjectView* view)
     dc.SaveDC();
     dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.base.penStyle), 1, a.base.lineColor));
     dc.Line(X(1), Y(1), X(2), Y(2));
-    dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.main.penStyle), w, a.main.lineColor));
-    dc.Line(X(1), Y(2), end, Y(2));
-    dc.Line(X(1), Y(1), end, Y(1));
+    // The 0 and 100 % lines run from anchor 1; with it at or past their end (the chart scrolled
+    // back, or both anchors on one bar of a chart whose bars are not spaced by time) they are
+    // not drawn, and their prices, which would be pulled into the plot, go with them.
+    const bool swingLines = X(1) < end;
+    if (swingLines) {
+        dc.SelectPen(GdiPen::Cosmetic(PenStyleOf(a.main.penStyle), w, a.main.lineColor));
+        dc.Line(X(1), Y(2), end, Y(2));
+        dc.Line(X(1), Y(1), end, Y(1));
+    }
 
     dc.SelectFont(m_font);
     dc.SetTextAlign(TaLeft | TaTop);
     dc.SetBkMode(BkTransparent);
     // The labels go over the bars, in the plot: off the value labels of the price scale.
     const GdiRect plot = GdiRect::FromQRect(view->GetPlotArea());
-    if (m_options.showPrices) {
+    if (m_options.showPrices && swingLines) {
         dc.SetTextColor(a.main.lineColor);
         DrawLabelOverObjects(dc, X(2), Y(1) + 1, FormatNumber(Price(1), GetDigits()), plot);
         DrawLabelOverObjects(dc, X(2), Y(2) + 1, FormatNumber(Price(2), GetDigits()), plot);

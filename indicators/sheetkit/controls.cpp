@@ -289,7 +289,8 @@ bool CControlTable::Validate()
         if (v && !outside)
             continue;
         QString label = r.label ? static_cast<QLabel*>(r.label)->text() : SheetText(m_ctx.dialog, uint32_t(r.c.id));
-        if (outside)
+        // A field with a range names it whatever was wrong with the text (1e39 is no float).
+        if (r.c.lo < r.c.hi)
             return RefuseField(m_page, edit,
                                IsWhole(r.c.kind) ? WholeNumberMessage(label, int64_t(r.c.lo), int64_t(r.c.hi))
                                                  : NumberMessage(label, double(r.c.lo), double(r.c.hi)));

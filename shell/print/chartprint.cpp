@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -117,6 +118,7 @@ bool CChartPrinter::HasPrinter() const
 
 void CChartPrinter::SetPdfOutput(const QString& path)
 {
+    m_offersPdfName = false;
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(path);
     ApplyMargins();
@@ -155,12 +157,17 @@ void CChartPrinter::FallBackToPdf(const QString& fileName)
 
 bool CChartPrinter::Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName, QString* why)
 {
+    const QString name = pdfName.isEmpty() ? QStringLiteral("chart.pdf") : pdfName;
     if (!HasPrinter()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        const QString name = pdfName.isEmpty() ? QStringLiteral("chart.pdf") : pdfName;
         FallBackToPdf(QDir(folder).filePath(name));
+        m_offersPdfName = true;
+    } else if (m_offersPdfName && m_printer->outputFormat() == QPrinter::PdfFormat) {
+        // The file offered for the last chart is not this chart's: this one's name, in the
+        // folder the user chose then.
+        m_printer->setOutputFileName(QFileInfo(m_printer->outputFileName()).dir().filePath(name));
     }
     QPrintDialog dlg(m_printer.get(), owner);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -75,7 +75,8 @@ public:
     // The page set-up dialog; on OK the printer and margins it chose are kept.
     void PageSetup(QWidget* owner);
     // The print dialog (page 1 only), then the job; false when cancelled or nothing printed.
-    // Without a printer the dialog offers a PDF file, `pdfName` in the user's documents folder.
+    // Without a printer the dialog offers a PDF file, `pdfName` in the user's documents folder;
+    // once it has, each print offers its own `pdfName` in the folder of the last file.
     // A PDF file is replaced whole or not at all; when it cannot be written `why` (if given)
     // receives "PATH: the system's reason".
     bool Print(QWidget* owner, const ChartPageSource& source, const QString& pdfName = QString(),
@@ -94,6 +95,8 @@ private:
 
     std::unique_ptr<QPrinter> m_printer;
     QMarginsF m_margins{1000, 1000, 1000, 1000};
+    // The PDF file is one this printer offered (not one set by SetPdfOutput).
+    bool m_offersPdfName = false;
     DialogRunner m_runDialog;
 };
 

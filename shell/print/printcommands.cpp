@@ -1,6 +1,7 @@
 #include "shell/print/printcommands.h"
 
 #include "chart/model/chartobject.h"
+#include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
@@ -43,6 +44,16 @@ ChartPageSource PageOf(CChartView* chart)
     };
 }
 
+// The PDF file offered for a chart: named after its series, each of an overlay chart's.
+QString PdfNameOf(const CChartView& chart)
+{
+    QStringList names;
+    for (int i = 0; i < chart.GetObjectViewCount(); ++i)
+        if (const CChartObjectView* v = chart.GetObjectViewAt(i); v && v->IsBaseData() && v->GetObject())
+            names << v->GetObject()->GetName();
+    return chartcmd::ExportFileName(names.join(QStringLiteral(" + ")), QStringLiteral(".pdf"));
+}
+
 } // namespace
 
 CPrintCommands::CPrintCommands(IPrintHost& frame) : m_frame(frame), m_window(frame.Window())
@@ -82,8 +93,7 @@ void CPrintCommands::Print()
                    MB_OK | MB_ICONERROR);
         return;
     }
-    const CChartObject* series = chart->GetOnlyMainSeries();
-    const QString pdfName = series ? chartcmd::ExportFileName(series->GetName(), QStringLiteral(".pdf")) : QString();
+    const QString pdfName = PdfNameOf(*chart);
     QString why;
     {
         // The user's own command: answered each time here, not once for the file.
@@ -108,6 +118,16 @@ void CPrintCommands::Preview()
     }
     m_previewChart = chart;
     m_preview = Printer().CreatePreview(&m_window, PageOf(chart));
+    // The preview goes with its chart (closed meanwhile from the Window menu, or with its page):
+    // a page of a chart that is gone, with a Print that can no longer print it, would stay.
+    // Queued: the chart goes while its sub-window and the MDI area are being taken apart.
+    m_chartGone = QObject::connect(
+        chart, &QObject::destroyed, &m_calls,
+        [this, preview = m_preview] {
+            if (preview && preview == m_preview)
+                ClosePreview();
+        },
+        Qt::QueuedConnection);
     // The MDI area (with the page tabs around it) is kept, hidden, with its charts while the
     // preview is shown.
     m_keptCentral = m_window.takeCentralWidget();
@@ -143,6 +163,7 @@ void CPrintCommands::ClosePreview()
 {
     if (!m_preview)
         return;
+    QObject::disconnect(m_chartGone);
     QWidget* preview = m_window.takeCentralWidget();
     delete preview;
     if (m_keptCentral) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QPointer>
 
 class QPrintPreviewWidget;
@@ -49,9 +50,12 @@ private:
     QPointer<QPrintPreviewWidget> m_preview;
     // The chart the preview shows (the MDI area, hidden meanwhile, has no active one).
     QPointer<CChartView> m_previewChart;
+    QMetaObject::Connection m_chartGone;
     // The central widget the preview stands in for, until it closes.
     QPointer<QWidget> m_keptCentral;
     QToolBar* m_previewBar = nullptr;
+    // The receiver of calls queued to these commands: they go with it.
+    QObject m_calls;
 };
 
 } // namespace kh

@@ -290,14 +290,21 @@ TEST_F(ObjectAlerts, AValueThatIsNoNumberIsReadAsZeroAndSwitchedOff)
 }
 
 // Orders go out in whole lots. A record that holds a fraction of one (a sheet that took it) reads
-// as the whole lots the order file got from it, and the load says so; any other amount is left
-// to the order file's own refusal.
+// as the whole lots the order file got from it, and the load says so, naming the alert as its
+// list does (an unnamed price or tool alert by its symbol); any other amount is left to the order
+// file's own refusal.
 TEST_F(ObjectAlerts, AnOrderOfAFractionOfALotReadsAsTheWholeLotsOrdered)
 {
     CLines owner(host, {{1, 2}});
-    const std::function<std::unique_ptr<alerts::CBaseAlert>()> makers[] = {
-        [&] { return std::make_unique<CIndicatorAlert>(services, &owner); },
-        [&] { return std::make_unique<CTimeAlert>(services); },
+    CLineTool tool(host);
+    const struct {
+        std::function<std::unique_ptr<alerts::CBaseAlert>()> make;
+        QString unnamed;
+    } kinds[] = {
+        {[&] { return std::make_unique<CIndicatorAlert>(services, &owner); }, QStringLiteral("Osc")},
+        {[&] { return std::make_unique<CTimeAlert>(services); }, QStringLiteral("-time-")},
+        {[&] { return std::make_unique<CPriceAlert>(services); }, QStringLiteral("EURUSD")},
+        {[&] { return std::make_unique<CToolAlert>(services, &tool); }, QStringLiteral("GBPUSD")},
     };
     const struct {
         float stored, read;
@@ -305,21 +312,27 @@ TEST_F(ObjectAlerts, AnOrderOfAFractionOfALotReadsAsTheWholeLotsOrdered)
     } cases[] = {
         {2.5f, 2.0f, true}, {0.75f, 0.0f, true}, {3.0f, 3.0f, false}, {-2.5f, -2.5f, false}, {1e10f, 1e10f, false},
     };
-    for (const auto& make : makers)
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.stored);
-            auto a = make();
-            a->SetName(QStringLiteral("lots"));
-            a->Actions().Change([&](sActionSettings& s) { s.order.amount = c.stored; });
-            auto back = make();
-            CLoadNotesScope notes;
-            ASSERT_TRUE(ReadBack(*back, Written(*a)));
-            EXPECT_EQ(back->Actions().Settings().order.amount, c.read);
-            ASSERT_EQ(notes.Lines().size(), c.told ? 1u : 0u);
-            if (c.told)
-                EXPECT_EQ(notes.Lines()[0], QStringLiteral("lots: Order amount %1 \u2192 %2 lots")
-                                                .arg(NoteNumber(c.stored), NoteNumber(c.read)));
-        }
+    for (const auto& kind : kinds)
+        for (const QString& name : {QStringLiteral("lots"), QString()})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.stored);
+                SCOPED_TRACE(kind.unnamed.toStdString());
+                auto a = kind.make();
+                a->SetName(name);
+                // The symbol is in the record: the alert read back learns it there, as a load does.
+                if (auto* price = dynamic_cast<CPriceAlert*>(a.get()))
+                    price->SetSymbol(kind.unnamed);
+                a->Actions().Change([&](sActionSettings& s) { s.order.amount = c.stored; });
+                auto back = kind.make();
+                CLoadNotesScope notes;
+                ASSERT_TRUE(ReadBack(*back, Written(*a)));
+                EXPECT_EQ(back->Actions().Settings().order.amount, c.read);
+                ASSERT_EQ(notes.Lines().size(), c.told ? 1u : 0u);
+                if (c.told)
+                    EXPECT_EQ(notes.Lines()[0], QStringLiteral("%1: Order amount %2 \u2192 %3 lots")
+                                                    .arg(name.isEmpty() ? kind.unnamed : name, NoteNumber(c.stored),
+                                                         NoteNumber(c.read)));
+            }
 }
 
 TEST_F(ObjectAlerts, DetachingAnAlertTakesItOffItsOwner)

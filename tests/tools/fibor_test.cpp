@@ -10,6 +10,7 @@
 
 #include "chart/model/paramfix.h"
 #include "chart/model/textroom.h"
+#include "core/kit/helpers.h"
 #include "tools/fibor.h"
 #include "tools/kit/leveltool.h"
 #include "toolfixture.h"
@@ -313,6 +314,52 @@ TEST(FiboRetracement, LevelLabelsStayInThePlotOverTheBars)
                 << t.text.toStdString() << " meets " << room.Texts()[j].text.toStdString();
         }
         EXPECT_EQ(PixelsOf(img, t.rect, 0x000000), 0) << t.text.toStdString() << " under the bars";
+    }
+}
+
+// A price label is written only beside a line that is drawn: with anchor 1 at or past the end of
+// the 0 and 100 % lines (the chart scrolled back past the swing, or both anchors on one bar, as on
+// a Three Line Break chart where a swing's times fall within one line) neither the lines nor
+// their prices show; the prices are not pulled into the plot on their own.
+TEST(FiboRetracement, PriceLabelsShowOnlyWithTheirLines)
+{
+    const struct {
+        const char* what;
+        float barWidth;
+        int bar1, bar2;
+        bool extend;
+        bool shown;
+    } cases[] = {
+        {"both anchors in the plot", 10, 5, 10, true, true},
+        {"anchor 2 past the plot", 35, 5, 10, true, true},
+        {"both anchors past the plot", 75, 5, 10, true, false},
+        {"both anchors on one bar, not extended", 10, 10, 10, false, false},
+        {"both anchors on one bar, extended", 10, 10, 10, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FiboRFixture f;
+        f.chart.barWidth = c.barWidth;
+        f.Make();
+        ReplaceLevels(f.tool, {});
+        f.tool.SetOptions({1, 1, uint8_t(c.extend)});
+        sFiboRParam p = f.tool.Param();
+        p.anchors.time1 = Minute(c.bar1);
+        p.anchors.time2 = Minute(c.bar2);
+        f.tool.ApplyParams({reinterpret_cast<const uint8_t*>(&p), sizeof p});
+        CTextRoom room;
+        const QImage img = PaintedInRoom(*f.view, room);
+        const GdiRect plot = GdiRect::FromQRect(f.pane.GetPlotRect());
+        for (const float price : {50.0f, 60.0f}) {
+            const QString label = FormatNumber(price, f.tool.GetDigits());
+            const bool written = std::any_of(room.Texts().begin(), room.Texts().end(),
+                                             [&](const CTextRoom::sText& t) { return t.text == label; });
+            int linePixels = 0;
+            for (int x = plot.left; x < f.view->GetPlotRight(); ++x)
+                linePixels += PixelAt(img, x, f.view->PriceToY(price)) == 0x974B00u;
+            EXPECT_EQ(written, c.shown) << label.toStdString();
+            EXPECT_EQ(linePixels > 0, c.shown) << label.toStdString();
+        }
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
     Run(tool, view.get(), 0, [&](QDialog* d) {
         CToolSheet& s = Sheet(d);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Horizontal Line Settings"));
-        // A price that is no number keeps the sheet open on its page, with its message.
+        // A price that is no number keeps the sheet open on its page, with its message and range.
         boxes.Clear();
         TypeInto(s.Parameters(), 1273, QStringLiteral("61.25 USD"));
         s.Tabs()->setCurrentWidget(s.Appearance());
@@ -99,7 +99,7 @@ TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(s.Tabs()->currentWidget(), s.Parameters());
         ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Price: enter a number."));
+        EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("Price: enter a number from -1e+30 to 1e+30."));
         EXPECT_EQ(tool.Param().price, 55.0f);
         TypeInto(s.Parameters(), 1273, QStringLiteral("61,25"));
         In<QLineEdit>(s.Parameters(), 1204)->setText(QString(300, u'c'));
@@ -115,7 +115,8 @@ TEST_F(ToolSheets, HorizontalLineCommentIsCutTo255AndTheCaptionFollowsThePrice)
 }
 
 // A price past what a tool keeps is refused with the range on every tool's sheet, instead of
-// being taken and then kept as another number; the bound itself is taken.
+// being taken and then kept as another number, and so is one past what a float holds; the bound
+// itself is taken.
 TEST_F(ToolSheets, APricePastTheToolsBoundIsRefusedWithTheRange)
 {
     const struct {
@@ -155,18 +156,18 @@ TEST_F(ToolSheets, APricePastTheToolsBoundIsRefusedWithTheRange)
         const QByteArray before(reinterpret_cast<const char*>(tool->ParamBytes().data()), qsizetype(tool->ParamBytes().size()));
         Run(*tool, view.get(), 0, [&](QDialog* d) {
             CToolSheet& s = Sheet(d);
-            for (const char* typed : {"3e38", "-1.5e30"}) {
+            for (const char* typed : {"3e38", "-1.5e30", "1e39"}) {
                 TypeInto(s.Parameters(), c.price, QString::fromLatin1(typed));
                 Press(d, 1);
                 EXPECT_TRUE(d->isVisible()) << typed;
             }
-            ASSERT_EQ(boxes.Calls().size(), 2u);
+            ASSERT_EQ(boxes.Calls().size(), 3u);
             for (const MessageBoxCall& call : boxes.Calls())
                 EXPECT_EQ(call.text.toStdString(), "Price: enter a number from -1e+30 to 1e+30.");
             TypeInto(s.Parameters(), c.price, QStringLiteral("-1e30"));
             Press(d, 1);
         });
-        EXPECT_EQ(boxes.Calls().size(), 2u) << "the bound is taken";
+        EXPECT_EQ(boxes.Calls().size(), 3u) << "the bound is taken";
         EXPECT_NE(QByteArray(reinterpret_cast<const char*>(tool->ParamBytes().data()), qsizetype(tool->ParamBytes().size())), before);
     }
 }

@@ -156,9 +156,10 @@ TEST(LevelSettings, ReadsTheTextsWholeOrRefusesThem)
         const char* refused = nullptr;
     } cases[] = {
         {"abc", "3", 0, 0, "Value: enter a number."},
-        {"7", "3abc", 0, 0, "Width: enter a whole number."},
-        {"7", "", 0, 0, "Width: enter a whole number."},
-        {"7", "2.9", 0, 0, "Width: enter a whole number."},
+        {"7", "3abc", 0, 0, "Width: enter a whole number from 0 to 100."},
+        {"7", "", 0, 0, "Width: enter a whole number from 0 to 100."},
+        {"7", "2.9", 0, 0, "Width: enter a whole number from 0 to 100."},
+        {"7", "1e39", 0, 0, "Width: enter a whole number from 0 to 100."},
         {"1e3", "3", 1000.0, 3.0f},
         {"-2,25", " 2 ", -2.25, 2.0f},
         // A negative width is no pen: it is kept at 0.

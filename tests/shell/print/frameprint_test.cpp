@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -217,15 +219,59 @@ TEST_F(PrintFrame, PreviewReplacesTheMdiAreaAndBringsTheBarsBack)
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
+// A chart closed while its preview is shown (from the Window menu, or with its page) takes the
+// preview with it: the MDI area and the bars come back, and no stale page offers a Print that
+// could only fail.
+TEST_F(PrintFrame, ThePreviewGoesWithItsChart)
+{
+    const struct {
+        const char* what;
+        std::function<void(CChartView*)> close;
+    } cases[] = {
+        {"its window closed",
+         [](CChartView* view) {
+             QWidget* w = view;
+             while (w && !qobject_cast<QMdiSubWindow*>(w))
+                 w = w->parentWidget();
+             ASSERT_TRUE(w);
+             w->close();
+         }},
+        {"the page's charts closed", [this](CChartView*) { frame.Charts().CloseAll(); }},
+    };
+    ToPdf();
+    QWidget* central = frame.centralWidget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CChartView* view = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+        ASSERT_TRUE(view);
+        Run(res::cmd::PrintPreview);
+        ASSERT_TRUE(frame.Printing().PreviewWidget());
+        QPointer<CChartView> chart(view);
+        c.close(view);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(chart) << "the chart is gone";
+        EXPECT_FALSE(frame.Printing().PreviewWidget());
+        EXPECT_EQ(frame.centralWidget(), central);
+        EXPECT_TRUE(frame.MdiClient()->isVisible());
+        EXPECT_TRUE(frame.Ui().Bands()->IsBandShown(res::ID_BAND_MAIN));
+        EXPECT_FALSE(frame.Printing().PreviewBar()->isVisible());
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_FALSE(QFile::exists(PdfPath())) << "nothing printed";
+    }
+}
+
 // No printer installed: the preview shows the page all the same, and Print offers a PDF file
-// named after the chart, which the user may rename in the dialog.
+// named after the chart (an overlay chart after each of its series), which the user may rename
+// in the dialog.
 TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
 {
     QPrinter& printer = frame.Printing().Printer().Printer();
     printer.setOutputFileName(QString());
     printer.setPrinterName(QString());
     ASSERT_FALSE(frame.Printing().Printer().HasPrinter());
-    ASSERT_TRUE(frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1));
+    CChartView* view = frame.Charts().OpenChart(QStringLiteral("EURUSD"), 1);
+    ASSERT_TRUE(view);
 
     Run(res::cmd::PrintPreview);
     ASSERT_TRUE(frame.Printing().PreviewWidget());
@@ -251,6 +297,18 @@ TEST_F(PrintFrame, WithoutAPrinterThePreviewShowsThePageAndPrintOffersAPdfFile)
     QFile f(PdfPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+
+    ASSERT_TRUE(view->CreateMainSeries(QStringLiteral("GBPUSD"), 1, 0));
+    ASSERT_FALSE(view->GetOnlyMainSeries()) << "an overlay chart";
+    Run(res::cmd::Print);
+    // The file of the last print is not offered again for another chart: this chart's name, in
+    // the folder chosen then.
+    const QString overlay = QFileInfo(offered).fileName();
+    EXPECT_TRUE(overlay.startsWith(name.chopped(4)) && overlay.contains(QStringLiteral("GBPUSD"))
+                && overlay.endsWith(QStringLiteral(".pdf")))
+        << offered.toStdString();
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(PdfPath()).absolutePath());
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // A chart brings the menu with the print commands; Ctrl+P and the main toolbar's button run
