@@ -833,8 +833,18 @@ bool CBaseData::Load(QIODevice& file, int version)
         return false;
     if (version >= kVersionShowDelimiter && !chartio::Get(file, m_showDelimiter))
         return false;
-    if (version >= kVersionFootprint && !chartio::Get(file, m_footprint))
-        return false;
+    if (version >= kVersionFootprint) {
+        if (!chartio::Get(file, m_footprint))
+            return false;
+        // A size the Data Settings sheet never stores (none, 0 or below, past the largest) goes
+        // back to the default, which the first prices then fit.
+        const double tick = m_footprint.tickSize;
+        if (!(std::isfinite(tick) && tick > 0 && tick <= kMaxFootprintTick)) {
+            m_footprint.tickSize = sFootprintSettings{}.tickSize;
+            m_fitFootprintTick = true;
+            CLoadNotesScope::Add(GetName(), QStringLiteral("Tick Size %1 \u2192 %2").arg(NoteNumber(tick), NoteNumber(m_footprint.tickSize)));
+        }
+    }
     if (version >= kVersionHighLow && !chartio::Get(file, m_showHighLow))
         return false;
     if (version >= kVersionAutoShadow && !chartio::Get(file, m_autoShadow))

@@ -74,6 +74,9 @@ struct sFootprintSettings {
     int32_t showProfileValues = 0;
 };
 static_assert(sizeof(sFootprintSettings) == 32);
+// The largest tick size a footprint takes: past it a price level has no meaning, and the tick
+// recorder keeps the size as a float.
+inline constexpr double kMaxFootprintTick = 1e30;
 
 // The trading session of the symbol record (UTC), with the 8 bytes after it kept as they are.
 struct sSessionTimes {

@@ -437,7 +437,7 @@ CTickData::CTickData(CDataSettingsSheet& sheet)
 std::optional<double> CTickData::TickSize() const
 {
     const std::optional<double> v = ReadNumber(m_tick);
-    if (!v || *v < 0)
+    if (!v || *v < 0 || *v > kMaxFootprintTick)
         return std::nullopt;
     return *v == 0 ? 0.01 : *v;  // a size of 0 would make one price level per price
 }
@@ -445,7 +445,7 @@ std::optional<double> CTickData::TickSize() const
 bool CTickData::Validate()
 {
     if (!TickSize())
-        return RefuseField(this, m_tick, QStringLiteral("Tick Size: enter a number of 0 or more."));
+        return RefuseField(this, m_tick, NumberMessage(QStringLiteral("Tick Size"), 0, kMaxFootprintTick));
     return CheckAtLeast(this, m_filter, QStringLiteral("Filter Volume"), 0) &&
            CheckAtLeast(this, m_width, QStringLiteral("Bar's Width"), 0);
 }

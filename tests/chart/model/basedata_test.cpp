@@ -596,6 +596,37 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
     }
 }
 
+// A footprint tick size the Data Settings sheet never stores (it refuses what is past 1e30 and
+// turns 0 into 0.01) is read as the default, with a note, and fitted to the first prices; one it
+// stores is kept as it stands.
+TEST_F(SeriesFixture, FootprintTickSizesTheSheetNeverStoresReadAsTheDefault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double stored : {0.01, 2.5, 1e30, nan, inf, -1.0, 0.0, 1e39}) {
+        SCOPED_TRACE(stored);
+        const bool kept = stored == 0.01 || stored == 2.5 || stored == 1e30;
+        RecordFields odd;
+        odd.footprint.tickSize = stored;
+        const QByteArray record = odd.Record(93);
+        CLoadNotesScope notes;
+        QBuffer in;
+        in.setData(record);
+        in.open(QIODevice::ReadOnly);
+        CBaseData loaded(host);
+        ASSERT_TRUE(loaded.Load(in, 93));
+        if (kept) {
+            EXPECT_EQ(loaded.FootprintSettings().tickSize, stored);
+            EXPECT_EQ(notes.Lines(), QStringList());
+            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
+        } else {
+            EXPECT_EQ(loaded.FootprintSettings().tickSize, sFootprintSettings{}.tickSize);
+            ASSERT_EQ(notes.Lines().size(), 1);
+            EXPECT_TRUE(notes.Lines()[0].contains(QStringLiteral("Tick Size"))) << notes.Lines()[0].toStdString();
+            EXPECT_EQ(loaded.FootprintSettings().type, 3) << "the other footprint settings stay";
+        }
+    }
+}
+
 // What the Data Settings sheet takes, the page loader takes: a Kagi break of 0 builds an amount
 // of 0, which a page saves and reads back as it was, with no repair note.
 TEST_F(SeriesFixture, KagiBreakOfZeroReadsBackWithoutANote)

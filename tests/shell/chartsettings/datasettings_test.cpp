@@ -243,7 +243,8 @@ TEST_F(Sheet, NumbersTheBuildsCannotUseAreRefused)
         {kDataPageParameters, 1191, ""},    {kDataPageParameters, 1191, "99999999999"},
         {kDataPageParameters, 1189, "2,5"}, {kDataPageParameters, 1189, "5 bricks"},
         {kDataPageTicks, 1649, "-0.5"},     {kDataPageTicks, 1649, "x1"},
-        {kDataPageTicks, 1649, "0.25x"},
+        {kDataPageTicks, 1649, "0.25x"},    {kDataPageTicks, 1649, "1e39"},
+        {kDataPageTicks, 1649, "2e30"},
         {kDataPageTicks, 1276, "-1"},       {kDataPageTicks, 1547, "-2"},
     };
     for (const auto& c : cases) {
@@ -284,6 +285,8 @@ TEST_F(Sheet, ARefusedWholeNumberIsAnsweredWithTheRangeTheFieldTakes)
         {kDataPageParameters, 1574, "2147483648", "Number of Breaks: enter a whole number from 0 to 2147483647."},
         {kDataPageParameters, 1191, "0", "Max Bars: enter a whole number from 1 to 2147483647."},
         {kDataPageTicks, 1547, "", "Bar's Width: enter a whole number from 0 to 2147483647."},
+        {kDataPageTicks, 1649, "1e39", "Tick Size: enter a number from 0 to 1e+30."},
+        {kDataPageTicks, 1649, "-1", "Tick Size: enter a number from 0 to 1e+30."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
