@@ -27,6 +27,7 @@
 #include "chart/view/commandview.h"
 #include "chart/view/panes.h"
 #include "chart/view/timeaxis.h"
+#include "chart/view/chartview.h"
 #include "chart/view/chartviewhost.h"
 #include "platform/atomicfile.h"
 #include "platform/msgbox.h"
@@ -232,9 +233,7 @@ bool CChartCommandHandler::OnViewCommand(uint32_t id)
         m_v.RequestPaint();
         return true;
     case kSavePicture: {
-        QString path = m_v.Host().DataFolder();
-        if (CChartObject* only = m_v.GetOnlyMainSeries())
-            path += ExportFileName(only->GetName(), QStringLiteral(".png"));
+        QString path = m_v.Host().DataFolder() + ChartFileName(m_v.Chart(), QStringLiteral(".png"));
         if (dialogs && dialogs->PictureFile(m_v.Chart(), path) && !path.isEmpty())
             TellExportFailure(QStringLiteral("Save Chart as Image"), [&](QString* why) { return SavePicture(path, why); });
         return true;
@@ -820,6 +819,15 @@ void CChartCommandHandler::CropAtBar(int x)
     m_v.SetScrollOffset(offset);
     m_v.Panes().SetScrollCopy(offset, true);
     m_v.RequestPaint();
+}
+
+QString chartcmd::ChartFileName(const CChartView& chart, const QString& extension)
+{
+    QStringList names;
+    for (int i = 0; i < chart.GetObjectViewCount(); ++i)
+        if (const CChartObjectView* v = chart.GetObjectViewAt(i); v && v->IsBaseData() && v->GetObject())
+            names << v->GetObject()->GetName();
+    return ExportFileName(names.join(QStringLiteral(" + ")), extension);
 }
 
 } // namespace kh

@@ -12,6 +12,7 @@
 #include "resources/chartcommandlist.h"
 
 namespace kh {
+class CChartView;
 class IChartObjectFactory;
 }
 
@@ -65,5 +66,8 @@ int CropOffset(int index, int capacity);
 // path separators, NUL and control characters become '_', and "." and ".." are refused, so the
 // file stays in the folder it is written to.
 QString ExportFileName(const QString& seriesName, const QString& extension);
+// The file an export of `chart` offers: named after its series (each of an overlay chart's,
+// joined by " + "), or empty when that cannot be a name.
+QString ChartFileName(const CChartView& chart, const QString& extension);
 
 } // namespace kh::chartcmd

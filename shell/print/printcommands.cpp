@@ -1,7 +1,6 @@
 #include "shell/print/printcommands.h"
 
 #include "chart/model/chartobject.h"
-#include "chart/model/objectview.h"
 #include "chart/view/chartcommands.h"
 #include "chart/view/chartframe.h"
 #include "chart/view/chartview.h"
@@ -44,16 +43,6 @@ ChartPageSource PageOf(CChartView* chart)
     };
 }
 
-// The PDF file offered for a chart: named after its series, each of an overlay chart's.
-QString PdfNameOf(const CChartView& chart)
-{
-    QStringList names;
-    for (int i = 0; i < chart.GetObjectViewCount(); ++i)
-        if (const CChartObjectView* v = chart.GetObjectViewAt(i); v && v->IsBaseData() && v->GetObject())
-            names << v->GetObject()->GetName();
-    return chartcmd::ExportFileName(names.join(QStringLiteral(" + ")), QStringLiteral(".pdf"));
-}
-
 } // namespace
 
 CPrintCommands::CPrintCommands(IPrintHost& frame) : m_frame(frame), m_window(frame.Window())
@@ -93,7 +82,7 @@ void CPrintCommands::Print()
                    MB_OK | MB_ICONERROR);
         return;
     }
-    const QString pdfName = PdfNameOf(*chart);
+    const QString pdfName = chartcmd::ChartFileName(*chart, QStringLiteral(".pdf"));
     QString why;
     {
         // The user's own command: answered each time here, not once for the file.

@@ -688,6 +688,20 @@ TEST_F(CommandFixture, PictureIsTheChartAsShown)
     EXPECT_NE(saved.copy(corner), screen.copy(corner));
 }
 
+// An overlay chart's picture is offered under the names of its series, as a one-series chart's is
+// under its own.
+TEST_F(CommandFixture, OverlayPictureIsOfferedUnderItsSeries)
+{
+    QTemporaryDir dir;
+    Open(QStringLiteral("TEST"), 1, 50);
+    Open(QStringLiteral("OTHER"), 1, 50);
+    ASSERT_EQ(view->GetOnlyMainSeries(), nullptr) << "an overlay chart";
+    host.dataFolder = dir.path() + QLatin1Char('/');
+    dialogs.answer = false;
+    view->OnCommand(kSavePicture);
+    EXPECT_EQ(dialogs.suggested, host.dataFolder + QStringLiteral("TEST, 1 min + OTHER, 1 min.png"));
+}
+
 TEST_F(CommandFixture, TextExportWritesEveryByteOfEveryLine)
 {
     QTemporaryDir dir;
