@@ -1,5 +1,7 @@
 #include "ui/dialogkit.h"
 
+#include "platform/msgbox_gui.h"
+
 #include "resources/resource.h"
 #include "resources/resources.h"
 
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,8 +47,15 @@ QPushButton* Button(QDialog* dlg, uint32_t dialog, int id)
 void Caption(QDialog* dlg, uint32_t dialog)
 {
     dlg->setObjectName(QString::number(dialog));
-    dlg->setWindowTitle(DialogText(dialog, 0));
+    const QString title = DialogText(dialog, 0);
+    dlg->setWindowTitle(title);
     dlg->setModal(true);
+    // The window manager writes the caption beside the window's icon and buttons and cuts one the
+    // dialog is too narrow for ("Scroll C…te/Time"): the dialog asks for the caption's width in
+    // a bold face and that room. Its layout still sets its height.
+    QFont bold = dlg->font();
+    bold.setBold(true);
+    dlg->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom);
 }
 
 QWidget* ActiveWindow()

@@ -785,8 +785,10 @@ void CChartCommandHandler::ScrollToTime(FILETIME utc)
         std::lock_guard lock(reference->BufferLock());
         const std::span<const FILETIME> times = reference->GetTimes();
         count = int(times.size());
-        const auto it = std::find(times.begin(), times.end(), utc);
-        index = it == times.end() ? 0 : int(it - times.begin());
+        // The bar that holds the time: a minute picker seldom meets a bar's own time, and a time
+        // past the last bar means the right end, not the first bar. Before the history: its start.
+        for (int i = 0; i < count && times[size_t(i)] <= utc; ++i)
+            index = i;
     }
     const std::optional<int> offset = GoToOffset(index, count, m_v.Axis().Capacity());
     if (offset)

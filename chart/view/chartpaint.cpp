@@ -1045,21 +1045,24 @@ void CChartView::PaintPipsMeter(Gdi& dc)
     const QString texts[3] = {QStringLiteral("   Pips: %1   ").arg(pips),
                               QStringLiteral(" Price: ") + FormatNumber(float(std::abs(diff)), digits),
                               QStringLiteral("  %: ") + QString::number(percent, 'f', 2)};
-    GdiRect box{x2 + 1, y2 + 1, x2 + 31, y2 + 13};
+    // The boxes, one under the other, as wide as the widest text and each as high as its own: the
+    // price and the percentage show whole however long they are and whatever the font, and the
+    // texts are not clipped to them.
+    GdiRect measured[3];
+    int right = x2 + 31;
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) {
+        measured[i] = GdiRect{x2 + 1, 0, x2 + 31, 12};
+        dc.DrawText(texts[i], measured[i], DtCalcRect | DtSingleLine);
+        right = std::max(right, measured[i].right);
+    }
+    GdiRect box{x2 + 1, y2 + 1, right, y2 + 1};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
             box.top = box.bottom - 1;
-            box.bottom = box.top + 12;
-        }
-        GdiRect measured = box;
-        dc.DrawText(texts[i], measured, DtCalcRect | DtSingleLine);
-        if (i == 0) {
-            box.right = measured.right;
-            box.bottom = measured.bottom;
-        }
+        box.bottom = box.top + std::max(12, measured[i].Height());
         dc.Rectangle(box);
         GdiRect inner = box;
-        dc.DrawText(texts[i], inner, DtSingleLine);
+        dc.DrawText(texts[i], inner, DtSingleLine | DtNoClip);
     }
     dc.RestoreDC();
 }

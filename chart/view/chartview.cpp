@@ -36,11 +36,6 @@ namespace {
 
 constexpr int kScrollBarHeight = 16;
 
-int PeriodOfObject(const CChartObject* o)
-{
-    return o && o->IsIndicator() ? static_cast<const CIndicator*>(o)->GetPeriod() : 0;
-}
-
 } // namespace
 
 namespace {
@@ -124,24 +119,17 @@ CChartArea* PaneOf(const CChartObjectView* v)
 CChartObject* CChartView::CreateMainSeries(const QString& symbol, int period, int source)
 {
     IChartRegistry& registry = m_host.Registry();
-    CChartObject* series = nullptr;
-    // A series of the same symbol, period and source is shared between charts.
-    for (int i = 0; i < registry.GetChartObjectCount(); ++i) {
-        CChartObject* o = registry.GetChartObjectAt(i);
-        if (o && o->IsBaseData() && o->GetSymbolName() == symbol && PeriodOfObject(o) == period &&
-            o->GetContinuousMode() == source) {
-            series = o;
-            break;
-        }
-    }
-    if (!series) {
-        std::unique_ptr<CChartObject> made = m_host.Factory().CreateMainSeries();
-        auto* main = dynamic_cast<IMainSeries*>(made.get());
-        if (!main)
-            return nullptr;
-        main->SetSymbolAndPeriod(symbol, period);
-        series = registry.RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
-    }
+    // A series of its own, even beside another chart of the same symbol and period: a change of
+    // symbol, timeframe or chart style on one chart is that chart's alone. The bars' history is
+    // what they share.
+    std::unique_ptr<CChartObject> made = m_host.Factory().CreateMainSeries();
+    auto* main = dynamic_cast<IMainSeries*>(made.get());
+    if (!main)
+        return nullptr;
+    main->SetSymbolAndPeriod(symbol, period);
+    CChartObject* series = registry.RegisterChartObject(std::shared_ptr<CChartObject>(std::move(made)));
+    if (!series)
+        return nullptr;
     m_axis.SetReferenceSeries(static_cast<CIndicator*>(series));
     CChartObjectView* view = AddObjectView(series, nullptr, 1.0);
     Layout();

@@ -43,8 +43,14 @@ CMoving::CMoving(IChartHost& host) : CKitIndicator(host, kDescriptor, &m_param, 
 
 void CMoving::FixParams(CParamFix& fix) const
 {
+    // A length the average cannot take calculates nothing: the line would stay at zero, or at the
+    // values of the bars it was last made for, under the new label. Only the exponential average
+    // takes a length below 1 (above 0); a window past any chart is not taken either.
     sMovingParam& p = fix.Block<sMovingParam>();
-    fix.Finite(p.length, "Length");
+    const int method = p.type >= kValueUnits ? p.type - kValueUnits : p.type;
+    fix.FiniteRange(p.length, "Length", method == 1 ? 0.0 : 1.0, double(kMaxKindLength));
+    if (!(p.length > 0.0f))
+        fix.Positive(p.length, "Length");
     fix.Finite(p.shiftY, "Shift Y");
     fix.Range(p.shiftX, "Shift X", -kMaxShift, kMaxShift);
 }

@@ -332,21 +332,28 @@ TEST_F(CommandFixture, GoToDateScrollsToTheBar)
     const int V = view->Axis().Capacity();
     ASSERT_GT(V, 20);
     const std::span<const FILETIME> times = s->GetTimes();
+    // A time within a bar's minute goes to that bar; one past the last bar to the right end, one
+    // before the first to the start.
+    const int64_t second = 10'000'000;
     const struct {
         int bar;
+        int64_t after;  // seconds after the bar's time
         int offset;
     } cases[] = {
-        {299, 0},                     // the last bars: the right end
-        {300 - V / 2, 0},
-        {150, V / 2 + 150 - 300 + 1},
-        {3, V - 300},
+        {299, 0, 0},  // the last bars: the right end
+        {300 - V / 2, 0, 0},
+        {150, 0, V / 2 + 150 - 300 + 1},
+        {3, 0, V - 300},
+        {150, 30, V / 2 + 150 - 300 + 1},
+        {299, 86400 * 365, 0},
+        {0, -86400 * 365, V - 300},
     };
     for (const auto& c : cases) {
         view->SetScrollOffset(7);
         dialogs.answer = true;
-        dialogs.goTo = times[size_t(c.bar)];  // the test host shows UTC
+        dialogs.goTo = FILETIME(int64_t(times[size_t(c.bar)]) + c.after * second);  // the test host shows UTC
         EXPECT_TRUE(view->OnCommand(kGoToDate));
-        EXPECT_EQ(view->GetScrollOffset(), c.offset) << c.bar;
+        EXPECT_EQ(view->GetScrollOffset(), c.offset) << c.bar << " " << c.after;
     }
     // Cancelled: nothing moves.
     dialogs.answer = false;

@@ -492,6 +492,21 @@ TEST_F(MouseFixture, PipsMeterCountsTheMeasuredMove)
     EXPECT_EQ(view->MouseController().Mouse().interaction, CChartView::kDragNone);
     Move({300, y2});
     EXPECT_NEAR(view->MouseController().Mouse().pipsCount, 300, perPixel + 1);
+    // Its three texts show whole, one under the other: the price and the percentage as the count,
+    // none drawn over the one above (their boxes share a border).
+    Paint();
+    std::vector<CTextRoom::sText> meter;
+    for (const CTextRoom::sText& t : view->TextRoom().Texts())
+        if (t.text.contains(QStringLiteral("Pips:")) || t.text.contains(QStringLiteral("Price:")) ||
+            t.text.contains(QStringLiteral("%:")))
+            meter.push_back(t);
+    ASSERT_EQ(meter.size(), 3u);
+    for (size_t i = 0; i < meter.size(); ++i) {
+        SCOPED_TRACE(meter[i].text.toStdString());
+        EXPECT_FALSE(meter[i].cut);
+        if (i > 0)
+            EXPECT_GE(meter[i].rect.top, meter[i - 1].rect.bottom - 2);
+    }
     Move({300, y1});
     EXPECT_EQ(view->MouseController().Mouse().pipsCount, 0);
     Release({300, y1});

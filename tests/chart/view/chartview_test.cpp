@@ -164,20 +164,31 @@ TEST(StoredText, LeadingMarkLikeUnitsReadBackAsWritten)
     }
 }
 
-TEST_F(ViewFixture, AChartOfASymbolSharesItsSeries)
+// Each chart has a series of its own, even beside a chart of the same symbol and period: a change
+// of symbol, timeframe or chart style on one chart reaches that chart's series only.
+TEST_F(ViewFixture, AChartOfASymbolHasASeriesOfItsOwn)
 {
     CChartObject* a = view->CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
     CChartView other(host);
     CChartObject* b = other.CreateMainSeries(QStringLiteral("EURUSD"), 60, 0);
     CChartObject* c = other.CreateMainSeries(QStringLiteral("EURUSD"), 15, 0);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a, b);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
     EXPECT_NE(a, c);
-    EXPECT_EQ(host.registry.GetChartObjectCount(), 2);
-    EXPECT_EQ(a->GetUseCount(), 2) << "one use per view";
+    EXPECT_NE(b, c);
+    EXPECT_EQ(host.registry.GetChartObjectCount(), 3);
+    EXPECT_EQ(a->GetUseCount(), 1) << "one use per view";
+    host.registry.attached.clear();
+    host.registry.symbolChanges.clear();
+    view->OnCommand(chartcmd::kStyleBars);
+    view->SymbolEdit()->setText(QStringLiteral("GBPUSD"));
+    view->OnCommand(chartcmd::kSymbolTyped);
+    EXPECT_EQ(host.registry.attached, std::vector<CChartObject*>{a}) << "the style of this chart's series only";
+    ASSERT_EQ(host.registry.symbolChanges.size(), 1u);
+    EXPECT_EQ(host.registry.symbolChanges[0].series, a);
     EXPECT_EQ(view->Panes().Count(), 1);
     EXPECT_EQ(other.Panes().Count(), 2);
-    EXPECT_EQ(host.registry.attached.size(), 3u);
     EXPECT_TRUE(view->Commands().MainSeriesViews().size() == 1u);
     EXPECT_EQ(view->GetOnlyMainSeries(), a);
     EXPECT_EQ(other.GetOnlyMainSeries(), nullptr);

@@ -254,6 +254,43 @@ TEST_F(MovingSheet, AShiftTheKindRefusesIsNotApplied)
     EXPECT_TRUE(recalcs.empty());
 }
 
+// A length the average cannot take would calculate nothing and leave a line of zeros (or of the
+// bars it was last made for) under the new label: OK refuses it with a message naming the length,
+// and the kind keeps its block. Only the exponential average takes a length below 1.
+TEST_F(MovingSheet, ALengthTheAverageCannotTakeIsRefused)
+{
+    struct Case {
+        const char* length;
+        int method;  // the "Type:" entry
+        bool taken;
+    };
+    const Case cases[] = {
+        {"0", 0, false},   {"-5", 0, false},        {"0.5", 0, false}, {"0.5", 3, false},
+        {"0", 1, false},   {"1000000000", 0, false}, {"0.5", 1, true}, {"1", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " method " + std::to_string(c.method));
+        const sMovingParam before{0, 21.0f, 0.0f, 0, 0};
+        ASSERT_TRUE(ma.ApplyParams({reinterpret_cast<const uint8_t*>(&before), sizeof before}));
+        boxes.Clear();
+        recalcs.clear();
+        Run(Request(), [&](CIndicatorSheet& s) {
+            Choose(s.Parameters(), 1546, c.method);
+            TypeInto(s.Parameters(), 1541, QString::fromLatin1(c.length));
+            s.ButtonById(CPropertySheet::kOk)->click();
+            EXPECT_EQ(s.isVisible(), !c.taken);
+            if (!c.taken) {
+                ASSERT_EQ(boxes.Calls().size(), 1u);
+                EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("Length"))) << boxes.Calls()[0].text.toStdString();
+                s.reject();
+            }
+        });
+        EXPECT_EQ(ma.Param().length, c.taken ? QString::fromLatin1(c.length).toFloat() : 21.0f);
+        EXPECT_EQ(ma.Param().type, c.taken ? c.method : 0);
+        EXPECT_EQ(recalcs.size(), c.taken ? 1u : 0u);
+    }
+}
+
 TEST_F(MovingSheet, AppearanceGoesToTheViewTheSheetWasOpenedFor)
 {
     FakePane otherPane;

@@ -207,6 +207,28 @@ TEST_F(MovingTest, ClassRecordIsExactlyTheBlockRefusesShortRecordsAndMendsUnsafe
     ASSERT_TRUE(mended.Load(u, 93));
     EXPECT_EQ(mended.Param().shiftX, -CIndicator::kMaxShift);
     EXPECT_EQ(mended.Param().length, 5.0f);
+
+    // A length the average cannot take would draw a line of zeros over the prices: a windowed
+    // average's below 1 is brought to 1, an exponential one's not above 0 takes the default, one
+    // past any chart the largest.
+    struct Case {
+        sMovingParam read;
+        float length;
+    };
+    const Case cases[] = {{{0, 0.5f, 0, 0, 0}, 1.0f},
+                          {{0, 0.0f, 0, 1, 0}, 21.0f},
+                          {{0, -3.0f, 0, 0, 0}, 1.0f},
+                          {{0, 1e9f, 0, 3, 0}, float(kMaxKindLength)},
+                          {{0, 0.5f, 0, 1, 0}, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read.length);
+        QBuffer r;
+        r.setData(Bytes(c.read));
+        r.open(QIODevice::ReadOnly);
+        CMoving m(host);
+        ASSERT_TRUE(m.Load(r, 93));
+        EXPECT_EQ(m.Param().length, c.length);
+    }
 }
 
 // The indicator's record in a page's indicator section and in a template's chart section, with

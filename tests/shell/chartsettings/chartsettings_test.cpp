@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "../../chart/view/viewfixtures.h"
 #include "chart/model/objectview.h"
 #include "platform/msgbox.h"
+#include "platform/msgbox_gui.h"
 #include "shell/chartsettings/chartsettings.h"
 #include "shell/chartsettings/objectsmanager.h"
 #include "ui/swatch.h"
@@ -496,6 +498,26 @@ TEST_F(ChartSettingsDialogs, GoToShowsTheLocalTimeAndGivesUtc)
         CGoToDlg dlg(t, [&](FILETIME utc) { return host.host.FileTimeToLocalTime(utc); });
         EXPECT_EQ(dlg.exec() == QDialog::Accepted, c.button == 1);
         EXPECT_EQ(t, c.result);
+    }
+}
+
+// The window manager cuts a caption the dialog is too narrow for ("Scroll C…te/Time"): each small
+// dialog is wide enough for its caption in a bold face beside the title bar's icon and buttons.
+TEST_F(ChartSettingsDialogs, SmallDialogsAreWideEnoughForTheirCaption)
+{
+    FILETIME t = Utc(3, 14, 30);
+    QString name = QStringLiteral("A");
+    const std::vector<CChartObjectView*> none;
+    CGoToDlg goTo(t, nullptr);
+    CChooseDataDlg choose(none);
+    CRenameAreaDlg rename(name);
+    for (QDialog* dlg : std::initializer_list<QDialog*>{&goTo, &choose, &rename}) {
+        SCOPED_TRACE(dlg->windowTitle().toStdString());
+        dlg->show();
+        QFont bold = dlg->font();
+        bold.setBold(true);
+        EXPECT_GE(dlg->width(), QFontMetrics(bold).horizontalAdvance(dlg->windowTitle()) + kTitleBarRoom);
+        dlg->reject();
     }
 }
 

@@ -423,10 +423,12 @@ TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSha
 {
     chart = NewChart();
     chart->Panes().AddPane(1.0);  // the series' pane is not the last one
-    CChartView* twin = NewChart();  // the same symbol and period: its view is the series' newest
+    // A page may show one series in two charts: the twin's view of it is the series' newest.
+    CChartView* twin = NewChart();
     CChartObject* series = chart->GetObjectViewAt(0)->GetObject();
-    ASSERT_EQ(twin->GetObjectViewAt(0)->GetObject(), series);
+    ASSERT_NE(twin->AddObjectView(series, nullptr), nullptr);
     ASSERT_NE(series->GetCurrentView()->GetChart(), static_cast<IChartWindow*>(chart));
+    const int twinViews = twin->GetObjectViewCount();
 
     CAddIndicatorDlg dlg(*chart, Shell(), nullptr);
     dlg.Tree()->setCurrentItem(FindItem(dlg, QStringLiteral("Trend Following"), QStringLiteral("Envelope")));
@@ -439,7 +441,7 @@ TEST_F(AddDialogTest, AnOverlayGoesToTheSeriesPaneOfThisChartWhenAnotherChartSha
     CChartObjectView* view = chart->GetObjectViewAt(chart->GetObjectViewCount() - 1);
     EXPECT_FALSE(view->GetObject()->IsBaseData());
     EXPECT_EQ(chart->Panes().IndexOf(view->GetPane()), 0);
-    EXPECT_EQ(twin->GetObjectViewCount(), 1);
+    EXPECT_EQ(twin->GetObjectViewCount(), twinViews);
 }
 
 TEST_F(AddDialogTest, ClosingWithAPendingIndicatorLeavesTheRegistryAlone)
