@@ -787,8 +787,9 @@ void CChartCommandHandler::ScrollToTime(FILETIME utc)
         count = int(times.size());
         // The bar that holds the time: a minute picker seldom meets a bar's own time, and a time
         // past the last bar means the right end, not the first bar. Before the history: its start.
-        for (int i = 0; i < count && times[size_t(i)] <= utc; ++i)
-            index = i;
+        // The bars are in time order.
+        const auto after = std::upper_bound(times.begin(), times.end(), utc);
+        index = std::max(0, int(after - times.begin()) - 1);
     }
     const std::optional<int> offset = GoToOffset(index, count, m_v.Axis().Capacity());
     if (offset)
