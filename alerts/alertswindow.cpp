@@ -185,6 +185,10 @@ CAlertsView::CAlertsView(CAlertServices& services, QString storePath, QWidget* p
             OnCommand(kCmdToggleAlert);
     });
     m_services.SetRedraw([this] { Redraw(); });
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &CAlertsView::ScheduleSave);
     LoadAlerts();
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -476,8 +480,14 @@ bool CAlertsView::SaveAlerts()
     ColumnWidths widths;
     for (int i = 0; i < 3; ++i)
         widths[size_t(i)] = uint32_t(std::max(0, m_list->columnWidth(i)));
-    // A file that cannot be written is told by the stores' alerts.
-    return SaveAlertsStore(m_storePath, widths, StoredAlerts());
+    // A file that cannot be written is told by the stores' alerts, once; what the alerts hold
+    // reaches it when the disk takes it again, without waiting for another change.
+    const bool saved = SaveAlertsStore(m_storePath, widths, StoredAlerts());
+    if (saved)
+        m_retry->stop();
+    else if (!m_retry->isActive())
+        m_retry->start();
+    return saved;
 }
 
 void CAlertsView::ScheduleSave()

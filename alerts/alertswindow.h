@@ -99,9 +99,12 @@ public:
     void SelectRow(int row);
 
     bool LoadAlerts();
+    // A save the disk refused is tried again every kRetryMs (RetryTimer) until one works.
     bool SaveAlerts();
     // Saves soon, once for a burst of changes.
     void ScheduleSave();
+    static constexpr int kRetryMs = 15000;
+    QTimer* RetryTimer() const { return m_retry; }
 
     CAlertsModel& Model() { return m_model; }
     CAlertsListView* List() const { return m_list; }
@@ -129,6 +132,7 @@ private:
     CAlertsModel m_model;
     CAlertsListView* m_list = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_retry = nullptr;
     // The price and time alerts; the model points at them.
     std::vector<std::unique_ptr<CBaseAlert>> m_owned;
     std::vector<CTimeAlert*> m_timeAlerts;

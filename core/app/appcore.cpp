@@ -185,6 +185,16 @@ void CAppCore::WriteNewsPage(uint32_t id)
     m_requests.SendNewsBodyRequest(id);
 }
 
+QByteArray CAppCore::NewsPage(uint32_t id) const
+{
+    const std::vector<const sNewsItem*> items = m_news.FindAll(id);
+    if (items.empty())
+        return {};
+    const auto withBody = std::find_if(items.begin(), items.end(), [](const sNewsItem* i) { return i->BodyLoaded(); });
+    return withBody != items.end() ? news::BodyPage(**withBody, m_host.TimeZone())
+                                   : news::HeadlinePage(items, m_host.TimeZone());
+}
+
 void CAppCore::OnNewsBody(uint32_t id, uint32_t size, const uint8_t* text)
 {
     const sNewsItem* item = m_news.SetBody(id, size, text);

@@ -124,6 +124,9 @@ public:
     // The user opens a headline: its page with the headline alone, and the request for the
     // body, whose page replaces it when it comes.
     void WriteNewsPage(uint32_t id);
+    // The page of a news id as the program holds it (with its body once that came), the bytes
+    // its page file is written with; empty when the run has no item of that id.
+    QByteArray NewsPage(uint32_t id) const;
 
     // --- Listeners of market data (UI thread) ---
     // Each listener hears every event, in the order they were added.

@@ -1,7 +1,9 @@
 #pragma once
 // The news pages: "News/NEWS%d.html" in the data folder, UTF-16LE text after a byte-order mark,
 // no line breaks between its parts. The news-body window shows the page of a headline; it is
-// written once with the headline alone when the user opens it and again when the body came.
+// written once with the headline alone when the user opens it and again when the body came. The
+// window takes the same bytes from the program while it holds the item, so a page the disk
+// refused is read all the same.
 //
 // The page is a local file, so whatever the server sends is made harmless before it is written:
 // headlines are escaped, bodies keep their markup but lose scripts, active content and every

@@ -6,8 +6,9 @@
 
 namespace kh {
 
-CPageAutoSave::CPageAutoSave(std::function<CWorkspace*()> activePage, std::function<void()> saved)
-    : m_activePage(std::move(activePage)), m_saved(std::move(saved))
+CPageAutoSave::CPageAutoSave(std::function<CWorkspace*()> activePage, std::function<void()> saved,
+                             std::function<void()> others)
+    : m_activePage(std::move(activePage)), m_saved(std::move(saved)), m_others(std::move(others))
 {
     m_timer.setInterval(kCheckMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { Check(); });
@@ -15,11 +16,13 @@ CPageAutoSave::CPageAutoSave(std::function<CWorkspace*()> activePage, std::funct
 
 void CPageAutoSave::Check()
 {
-    CWorkspace* page = m_activePage();
-    if (!page)
-        return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
         QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    if (m_others)
+        m_others();
+    CWorkspace* page = m_activePage();
+    if (!page)
         return;
     page->StartBackgroundSave([alive = std::weak_ptr<bool>(m_alive), this] {
         if (alive.lock())

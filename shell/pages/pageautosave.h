@@ -21,8 +21,9 @@ public:
     static constexpr int kCheckMs = 15000;
 
     // `activePage` gives the page to keep written (null: none); `saved` runs after a background
-    // save of it worked.
-    CPageAutoSave(std::function<CWorkspace*()> activePage, std::function<void()> saved);
+    // save of it worked; `others` runs at each look too, for the pages that are not active.
+    CPageAutoSave(std::function<CWorkspace*()> activePage, std::function<void()> saved,
+                  std::function<void()> others = {});
 
     void Start() { m_timer.start(); }
     // One look at the active page. Nothing while the user is in the middle of something: a
@@ -35,6 +36,7 @@ private:
 
     std::function<CWorkspace*()> m_activePage;
     std::function<void()> m_saved;
+    std::function<void()> m_others;
     QTimer m_timer;
     // The write's thread posts its end to the UI thread; once this object is gone it is dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -60,7 +60,8 @@ CPageCommands::CPageCommands(IChartShell& frame, std::function<void()> titleChan
                      // A page the index left out for want of its file has one now.
                      if (m_workspaces && m_workspaces->LeftOutPages())
                          m_workspaces->Save();
-                 })
+                 },
+                 [this] { WriteHeldPages(); })
 {
 }
 
@@ -251,6 +252,21 @@ void CPageCommands::LeaveActivePage()
         m_workspaces->Save();
     }
     m_activeWorkspace->CloseAllWindows();
+}
+
+void CPageCommands::WriteHeldPages()
+{
+    if (!m_workspaces)
+        return;
+    bool written = false;
+    for (int i = 0; i < m_workspaces->Count(); ++i) {
+        CWorkspace* page = m_workspaces->GetAt(i);
+        // The active page's windows are newer than what it held when it was left.
+        if (page != m_activeWorkspace && page->HoldsUnsaved())
+            written = page->WriteHeld() || written;
+    }
+    if (written && m_workspaces->LeftOutPages())
+        m_workspaces->Save();
 }
 
 void CPageCommands::NewPage()
@@ -446,6 +462,7 @@ void CPageCommands::Close()
         LeaveActivePage();
         m_activeWorkspace = nullptr;
     }
+    WriteHeldPages();
 }
 
 void CPageCommands::Release()

@@ -29,6 +29,9 @@ public:
     void Close();
     // At the end of the window: no page stays.
     void Release();
+    // Pages left while the disk refused their saves are written, when it takes them now (each
+    // look of the autosave, and at the close).
+    void WriteHeldPages();
 
     CWorkspaceList& Workspaces() override { return *m_workspaces; }
     // Null before the pages are read.

@@ -546,6 +546,7 @@ bool CWorkspace::HasFile() const
 void CWorkspace::DeletePageFile()
 {
     FinishBackgroundSave();
+    m_held.clear();
     for (const QString& path : {FilePath(), BackupPath(), ThumbnailPath()})
         QFile::remove(path);
 }
@@ -563,11 +564,30 @@ bool CWorkspace::SaveWithBackup()
     }
     QByteArray bytes;
     m_saveFailing = !Write(FilePath(), bytes);
-    if (m_saveFailing)
+    if (m_saveFailing) {
+        // The windows close when the page is left; what they held must not go with them.
+        if (m_failedOnDisk)
+            m_held = bytes;
         return false;
+    }
+    m_held.clear();
     m_onDisk = bytes;
     QDir().mkpath(PagesFolder(m_frame) + QStringLiteral("Backup"));
     WriteFileAtomically(BackupPath(), bytes);
+    return true;
+}
+
+bool CWorkspace::WriteHeld()
+{
+    FinishBackgroundSave();
+    if (m_held.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(FilePath()).absolutePath());
+    if (!WriteFileAtomically(FilePath(), m_held, &m_error))
+        return false;
+    QDir().mkpath(PagesFolder(m_frame) + QStringLiteral("Backup"));
+    WriteFileAtomically(BackupPath(), m_held);
+    m_held.clear();
     return true;
 }
 
@@ -611,9 +631,10 @@ bool CWorkspace::FinishBackgroundSave()
     const std::unique_ptr<sBackgroundSave> job = std::move(m_background);
     // A failure was told by the stores' alerts on the writing thread.
     m_saveFailing = m_failedOnDisk = !job->ok;
-    if (job->ok)
+    if (job->ok) {
         m_onDisk = job->bytes;
-    else
+        m_held.clear();
+    } else
         m_error = job->why;
     return job->ok;
 }
@@ -626,6 +647,10 @@ bool CWorkspace::LoadWithRestore()
     m_unreadable = false;
     m_saveFailing = false;
     m_onDisk.clear();
+    // Newer than the file: the page as it was left. The file is not known to hold it, so the
+    // next save writes it.
+    if (!m_held.isEmpty() && Deserialize(m_held))
+        return true;
     QByteArray bytes;
     if (ReadPageFile(FilePath(), bytes, m_error) && Deserialize(bytes)) {
         m_onDisk = bytes;

@@ -85,6 +85,11 @@ public:
     bool HasFile() const;
     // The page's file, its backup and its thumbnail go.
     void DeletePageFile();
+    // A page left while the disk refused its save keeps the bytes it could not write: its next
+    // read takes them instead of the older file, and WriteHeld puts them on disk once the disk
+    // takes them (true then).
+    bool HoldsUnsaved() const { return !m_held.isEmpty(); }
+    bool WriteHeld();
 
     // Background saves of the active page. Serializes the page and, when the bytes differ from
     // what its file holds as far as this run knows (read or written last), writes them to its file
@@ -132,6 +137,7 @@ private:
     // What the page's file holds as far as this run knows; empty when that is not known, and
     // forgotten when the page's windows close.
     QByteArray m_onDisk;
+    QByteArray m_held;  // the page as last serialized, when the disk refused it
     struct sBackgroundSave;
     std::unique_ptr<sBackgroundSave> m_background;
 

@@ -4,6 +4,7 @@
 
 #include "alerts/alertswindow.h"
 #include "alerts/sound.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "tests/alerts/alerts_shell.h"
 #include "tests/support/feed_fixtures.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
 #include <thread>
 
 using namespace kh;
@@ -266,6 +268,30 @@ TEST_F(AlertsWindowTest, StoreSurvivesARestart)
     EXPECT_EQ(view->Model().Rows()[1].alert->Kind(), uint32_t(kTimeAlert));
     EXPECT_EQ(view->List()->columnWidth(2), 222);
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// An alert added while the disk refuses the store reaches it once the disk takes files again,
+// without another change: the refused save is tried again on its own.
+TEST_F(AlertsWindowTest, AnAlertTheDiskRefusedReachesTheStoreOnceTheDiskTakesIt)
+{
+    AddPrice(QStringLiteral("EURUSD"), 1.1f)->SetName(QStringLiteral("before"));
+    ASSERT_TRUE(view->SaveAlerts());
+    const QByteArray before = kh::test::ReadFile(StorePath());
+    {
+        WriteFault was = SetWriteFault([&](const QString& path) { return path == StorePath() ? ENOSPC : 0; });
+        AddPrice(QStringLiteral("GBPUSD"), 1.3f)->SetName(QStringLiteral("added"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->SaveAlerts());
+        SetWriteFault(std::move(was));
+    }
+    EXPECT_EQ(kh::test::ReadFile(StorePath()), before) << "the store as it was";
+    ASSERT_TRUE(view->RetryTimer()->isActive());
+    view->RetryTimer()->start(0);
+    ASSERT_TRUE(kh::test::WaitFor([&] { return kh::test::ReadFile(StorePath()) != before; }));
+    EXPECT_FALSE(view->RetryTimer()->isActive());
+    Open();
+    ASSERT_EQ(view->Model().rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("added"));
 }
 
 // A damaged store: the alerts read before the damage are listed, the user is told once how many,

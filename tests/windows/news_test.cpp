@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include "core/app/appcore.h"
 #include "core/news/newspage.h"
+#include "platform/atomicfile.h"
 #include "tests/support/news_session.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/window_host.h"
@@ -130,6 +132,21 @@ TEST(NewsWindows, HeadlinesFromTheServerOpenTheirBodiesWithScriptsInert)
     frame->View().OpenSelected();
     EXPECT_EQ(Bodies(host.mdi).size(), 2u);
     EXPECT_NE(seven->icon(0).pixmap(20, 15).toImage(), unread);
+
+    // A data folder that takes no file: the page is not written, and its news is read all the same.
+    const QString nine = news::PagePath(session.host.DataFolder(), 9);
+    const WriteFault was = SetWriteFault([&](const QString& path) { return path == nine ? ENOSPC : 0; });
+    QTreeWidgetItem* nineRow = list->topLevelItem(2);
+    ASSERT_EQ(nineRow->text(1), QStringLiteral("Later ** news"));
+    list->setCurrentItem(nineRow);
+    frame->View().OpenSelected();
+    bodies = Bodies(host.mdi);
+    ASSERT_EQ(bodies.size(), 3u);
+    CNewsBodyView& refused = bodies[2]->View();
+    ASSERT_TRUE(WaitFor([&] { return refused.toPlainText().contains(QStringLiteral("Nine body")); }))
+        << refused.toPlainText().toStdString();
+    SetWriteFault(was);
+    EXPECT_FALSE(QFile::exists(nine));
     core.News().SetListener(nullptr);
 }
 

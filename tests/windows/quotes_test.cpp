@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "core/feed/feedrecords.h"
 #include "core/kit/helpers.h"
 #include "core/symbols/symbol.h"
+#include "platform/atomicfile.h"
 #include "platform/msgbox.h"
 #include "tests/core/ticker_fixtures.h"
 #include "tests/support/news_session.h"
@@ -846,6 +848,55 @@ TEST_F(LiveQuotes, PortfolioOfThreePositionsIsValuedLiveAndComesBack)
     std::vector<CPortfolioRecord> again;
     float cash = 0;
     EXPECT_EQ(LoadPortfolioFile(file, 2, again, cash, nullptr), PortfolioLoad::Loaded);
+}
+
+// A position the disk refused stays in the window, shown again after another portfolio was,
+// and reaches its file once the disk takes it: at the next retry, or when the window goes.
+TEST_F(LiveQuotes, APositionTheDiskRefusedStaysAndReachesItsFileOnceTheDiskTakesIt)
+{
+    MessageBoxRecorder boxes;
+    const QString folder = PortfoliosFolder(host->DataFolder());
+    auto view = std::make_unique<CPortfoliosView>(*host);
+    view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
+        r.SetSymbol(QStringLiteral("LKOH"));
+        r.action = kActionBuy;
+        r.entryPrice = r.lastPrice = 7000;
+        r.volume = 10;
+        return true;
+    });
+    view->OnCommand(CPortfoliosView::kAddPortfolio);
+    view->Show(0);
+    const QString file = folder + view->Portfolios()[0]->fileName;
+    auto onDisk = [&] {
+        std::vector<CPortfolioRecord> read;
+        float cash = 0;
+        return LoadPortfolioFile(file, 0, read, cash, nullptr) == PortfolioLoad::Loaded ? read.size() : size_t(99);
+    };
+    ASSERT_EQ(onDisk(), 0u);
+
+    // Written by the retry, then by the window's end.
+    for (const bool byRetry : {true, false}) {
+        view->Show(0);
+        const size_t held = view->Portfolios()[0]->positions.size() + 1;
+        WriteFault was = SetWriteFault([&](const QString& path) { return path.startsWith(folder) ? ENOSPC : 0; });
+        view->OnCommand(CPortfoliosView::kAddPosition);
+        view->Show(1);
+        view->Show(0);
+        view->WriteUnsaved();
+        SetWriteFault(std::move(was));
+        EXPECT_EQ(view->Portfolios()[0]->positions.size(), held) << "kept while the disk is full";
+        EXPECT_EQ(onDisk(), held - 1) << "the file as it was";
+        if (byRetry) {
+            view->Show(1);
+            view->WriteUnsaved();
+        } else {
+            view.reset();
+        }
+        EXPECT_EQ(onDisk(), held);
+    }
+    view = std::make_unique<CPortfoliosView>(*host);
+    EXPECT_EQ(view->Portfolios()[0]->positions.size(), 2u) << "both come back";
+    EXPECT_TRUE(view->Reports().isEmpty());
 }
 
 // The paced listener keeps, per sender, every bit that came since the last apply, however the

@@ -231,10 +231,11 @@ void CNewsBodyView::Navigate(const QString& path)
 
 void CNewsBodyView::Refresh()
 {
-    QByteArray bytes;
+    QByteArray bytes = m_source ? m_source() : QByteArray();
     // A news page is at most a headline block per item and a body of 16,384 characters.
-    if (m_path.isEmpty() || ReadStoreFile(m_path, 4 * 1024 * 1024, bytes) != StoreFileOpen::Opened ||
-        !bytes.startsWith(QByteArray("\xFF\xFE", 2))) {
+    if (bytes.isEmpty() && !m_path.isEmpty())
+        ReadStoreFile(m_path, 4 * 1024 * 1024, bytes);
+    if (!bytes.startsWith(QByteArray("\xFF\xFE", 2))) {
         clear();
         return;
     }
@@ -280,6 +281,10 @@ CNewsBodyFrame* OpenNewsItem(IWindowHost& host, uint32_t id)
             frame->setWindowTitle(res::String(res::IDS_NEWS) + QStringLiteral(": ") + headline);
     }
     OpenPageWindow(host.MdiClient(), frame, QSize(560, 420));
+    frame->View().SetPageSource([&host, id] {
+        const CAppCore* c = host.Core();
+        return c ? c->NewsPage(id) : QByteArray();
+    });
     frame->Navigate(news::PagePath(host.DataFolder(), id));
     return frame;
 }

@@ -10,6 +10,7 @@
 // (u32 each), then from page version 62 the caption flag and the filter flags (u32 each).
 
 #include <cstdint>
+#include <functional>
 
 #include <QMdiSubWindow>
 
@@ -88,6 +89,9 @@ public:
     explicit CNewsBodyView(QWidget* parent = nullptr);
     // Shows the page file at `path` (a news page: UTF-16LE after a byte-order mark).
     void Navigate(const QString& path);
+    // The page as the program holds it, shown in place of the file's: a full or read-only data
+    // folder keeps the file from being written, not the news from being read.
+    void SetPageSource(std::function<QByteArray()> source) { m_source = std::move(source); }
     void Refresh();
     QString Path() const { return m_path; }
 
@@ -99,6 +103,7 @@ protected:
 
 private:
     QString m_path;
+    std::function<QByteArray()> m_source;
 };
 
 class CNewsBodyFrame : public QMdiSubWindow, public IPageWindow {

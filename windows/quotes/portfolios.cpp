@@ -202,6 +202,8 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
     connect(m_list, &QWidget::customContextMenuRequested, this, &CPortfoliosView::ContextMenu);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(kOpenChart); });
 
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &CPortfoliosView::WriteUnsaved);
     QDir().mkpath(QDir(m_host.DataFolder()).filePath(QStringLiteral("Reports")));
     std::vector<sPortfolioEntry> entries;
     QString error;
@@ -239,6 +241,16 @@ CPortfoliosView::~CPortfoliosView()
 {
     if (CAppCore* core = m_host.Core())
         core->RemoveMarketListener(this);
+    WriteUnsaved();
+}
+
+void CPortfoliosView::WriteUnsaved()
+{
+    for (const auto& p : m_portfolios)
+        if (p->unsaved)
+            SavePortfolio(*p);
+    if (m_indexUnsaved)
+        SaveIndex();
 }
 
 void CPortfoliosView::Report(const QString& text)
@@ -258,7 +270,9 @@ std::vector<CSymbol*> CPortfoliosView::LoadPositions(CPortfolio& p)
 {
     QString error;
     const QString path = PortfoliosFolder(m_host.DataFolder()) + p.fileName;
-    const PortfolioLoad load = LoadPortfolioFile(path, p.header.positions, p.positions, p.cash, &error);
+    // Newer than the file: what the disk refused.
+    const PortfolioLoad load =
+        p.unsaved ? PortfolioLoad::Loaded : LoadPortfolioFile(path, p.header.positions, p.positions, p.cash, &error);
     if (load == PortfolioLoad::Damaged) {
         Report(QStringLiteral("The portfolio \"%1\" could not be read whole: %2.\nIts whole positions are shown.")
                    .arg(FixedText(p.header.name, 256), error));
@@ -282,6 +296,8 @@ std::vector<CSymbol*> CPortfoliosView::LoadPositions(CPortfolio& p)
 
 void CPortfoliosView::ReleasePositions(CPortfolio& p)
 {
+    if (p.unsaved)
+        return;
     p.positions.clear();
     p.attached.clear();
 }
@@ -289,7 +305,9 @@ void CPortfoliosView::ReleasePositions(CPortfolio& p)
 // A file that cannot be written is told by the stores' alerts, once until a save works again.
 void CPortfoliosView::SavePortfolio(CPortfolio& p)
 {
-    SavePortfolioFile(PortfoliosFolder(m_host.DataFolder()) + p.fileName, p.header, p.positions, p.cash, nullptr);
+    p.unsaved =
+        !SavePortfolioFile(PortfoliosFolder(m_host.DataFolder()) + p.fileName, p.header, p.positions, p.cash, nullptr);
+    RetryWhileUnsaved();
 }
 
 void CPortfoliosView::SaveIndex()
@@ -297,7 +315,18 @@ void CPortfoliosView::SaveIndex()
     std::vector<sPortfolioEntry> entries;
     for (const auto& p : m_portfolios)
         entries.push_back({p->fileName, p->header});
-    SavePortfolioIndex(m_host.DataFolder(), entries, nullptr);
+    m_indexUnsaved = !SavePortfolioIndex(m_host.DataFolder(), entries, nullptr);
+    RetryWhileUnsaved();
+}
+
+void CPortfoliosView::RetryWhileUnsaved()
+{
+    const bool waiting =
+        m_indexUnsaved || std::any_of(m_portfolios.begin(), m_portfolios.end(), [](const auto& p) { return p->unsaved; });
+    if (!waiting)
+        m_retry.stop();
+    else if (!m_retry.isActive())
+        m_retry.start();
 }
 
 void CPortfoliosView::Show(int index)

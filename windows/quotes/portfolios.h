@@ -2,7 +2,8 @@
 // The portfolios window: named portfolios of positions, one shown at a time as a list with a
 // totals row, a tab strip below it to switch portfolios and add new ones ("+"). The shown
 // portfolio's positions are valued at live prices; every change is written at once (index and
-// portfolio file, each replaced atomically). It fills the frame's "Portolios" tool window and
+// portfolio file, each replaced atomically), and what the disk refuses is kept and written once
+// it takes it. It fills the frame's "Portolios" tool window and
 // hears quotes as a market listener of the core. UI thread.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/app/marketlistener.h"
@@ -35,6 +37,7 @@ struct CPortfolio {
     std::vector<CSymbol*> attached;           // per position, null until its information came
     float cash = 0;
     QString fileName;
+    bool unsaved = false;  // the disk refused its file: its positions stay here until it takes them
 };
 
 // Dialog 373 "Portfolio: Add/Modify Position" over a copy of a position.
@@ -88,6 +91,10 @@ public:
     void Show(int index);
     // Damage or a failed write, as the user was told (tests read it).
     const QStringList& Reports() const { return m_reports; }
+    // What the disk refused is written, when it takes it now (every kRetryMs while anything
+    // waits, and when the window goes).
+    static constexpr int kRetryMs = 15000;
+    void WriteUnsaved();
 
 private:
     void OnSymbolQuote(CSymbol& symbol, const sQuoteRecord& quote, bool newBar) override;
@@ -105,6 +112,7 @@ private:
     void ReleasePositions(CPortfolio& p);
     void SavePortfolio(CPortfolio& p);
     void SaveIndex();
+    void RetryWhileUnsaved();
     void Report(const QString& text);
     void FillList();
     void SetPositionCells(QTreeWidgetItem* item, int index, bool entryPrice);
@@ -123,6 +131,8 @@ private:
     PositionDialog m_dialog;
     QStringList m_reports;
     bool m_switching = false;
+    bool m_indexUnsaved = false;
+    QTimer m_retry;
 };
 
 } // namespace kh

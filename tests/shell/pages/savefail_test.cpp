@@ -178,6 +178,52 @@ TEST_F(PageSaves, APageWithoutItsFileStaysOutOfTheIndexUntilItIsSaved)
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'\n').toStdString();
 }
 
+// A page left while the disk refuses it keeps what it held: opened again it shows it, and once
+// the disk takes files again it is written without the user going back to it: at the next look
+// of the autosave, or at the close.
+TEST_F(PageSaves, APageLeftOnAFullDiskKeepsItsWindowsUntilTheDiskTakesThem)
+{
+    {
+        SaveFailRun run;
+        ASSERT_TRUE(run.ok);
+        CMainFrame& f = run.frame;
+        f.Charts().OpenChart(QStringLiteral("EURUSD"), 60);
+        f.Pages().NewPage();
+        f.Pages().SwitchPage(0);
+        const QString file = f.Pages().Workspaces().GetAt(0)->FilePath();
+        const QByteArray before = ReadFile(file);
+        const WriteFault full = [](const QString& path) { return path.endsWith(QLatin1String(".kpg")) ? ENOSPC : 0; };
+        {
+            FaultScope scope(full);
+            f.Charts().OpenChart(QStringLiteral("GBPUSD"), 5);
+            f.Pages().SwitchPage(1);
+            f.Pages().SwitchPage(0);
+            EXPECT_EQ(f.Charts().Views().size(), 2u) << "the chart opened on the full disk is still there";
+            f.Pages().SwitchPage(1);
+            f.Pages().AutoSave().Check();
+            EXPECT_EQ(ReadFile(file), before) << "the file keeps what it held while the disk is full";
+        }
+        f.Pages().AutoSave().Check();
+        EXPECT_NE(ReadFile(file), before) << "written once the disk takes it";
+        EXPECT_EQ(ReadFile(f.Pages().Workspaces().GetAt(0)->BackupPath()), ReadFile(file));
+
+        // Left again on a full disk, and the program closed once the disk takes files again.
+        f.Pages().SwitchPage(0);
+        {
+            FaultScope scope(full);
+            f.Charts().OpenChart(QStringLiteral("USDJPY"), 15);
+            f.Pages().SwitchPage(1);
+        }
+        f.close();
+    }
+    boxes.Clear();
+    SaveFailRun again;
+    ASSERT_TRUE(again.ok);
+    again.frame.Pages().SwitchPage(0);
+    EXPECT_EQ(again.frame.Charts().Views().size(), 3u);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'\n').toStdString();
+}
+
 // The real thing: the data folder on a small tmpfs that fills up while the pages are used.
 TEST_F(PageSaves, OnAFullDiskEachStoreIsToldOnceAndNoPageComesBackDamaged)
 {
