@@ -2,7 +2,6 @@
 
 #include "platform/msgbox.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -21,7 +20,10 @@ void InstallGuiMessageBoxes()
         // alert's pop-up, which stays on top and may cover the box) still takes its clicks.
         if (owner && !call.kind.isEmpty())
             box.setWindowModality(Qt::WindowModal);
-        box.setWindowTitle(call.caption);
+        // A box of no caption is titled with the program's name as the user reads it, not with the
+        // folder-like name the window system would fall back to ("KavelHalvora").
+        const QString title = call.caption.isEmpty() ? QStringLiteral("Kavel Halvora") : call.caption;
+        box.setWindowTitle(title);
         box.setText(call.text);
         switch (call.type & MB_ICONMASK) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -51,12 +53,10 @@ void InstallGuiMessageBoxes()
         // The window manager writes the caption in the title bar beside the window's icon and
         // buttons, and cuts one the box is too narrow for ("Kavel H… arning"): the row of
         // buttons, which spans the box, asks for the caption's width in a bold face and that room.
-        // A box of no caption is titled with the program's name.
         if (auto* row = box.findChild<QDialogButtonBox*>()) {
-            QFont title = box.font();
-            title.setBold(true);
-            const QString shown = call.caption.isEmpty() ? QCoreApplication::applicationName() : call.caption;
-            row->setMinimumWidth(QFontMetrics(title).horizontalAdvance(shown) + kTitleBarRoom);
+            QFont bold = box.font();
+            bold.setBold(true);
+            row->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom);
         }
         // A posted box says how often its message came while it was on its way or open; the
         // text follows once per pass of the event loop, however many came in it.

@@ -97,3 +97,24 @@ TEST(BoxCaption, TheBoxIsWideEnoughForItsCaption)
     ASSERT_GT(needed, kTitleBarRoom);
     EXPECT_GE(width, needed);
 }
+
+// The chart's refusals and the sheets' field checks come without a caption: their box is titled
+// with the program's name as the user reads it.
+TEST(BoxCaption, ABoxOfNoCaptionIsTitledWithTheProgramsName)
+{
+    const MessageBoxPresenter before = SetMessageBoxPresenter({});
+    InstallGuiMessageBoxes();
+    QString title = QStringLiteral("(no box)");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        title = box->windowTitle();
+        box->accept();
+    });
+    poll.start(10);
+    MessageBox(nullptr, QStringLiteral("You cannot close locked chart"), QString(), MB_OK);
+    SetMessageBoxPresenter(before);
+    EXPECT_EQ(title, QStringLiteral("Kavel Halvora"));
+}
