@@ -51,6 +51,15 @@ struct SeriesFixture : ::testing::Test {
 
     int Count() const { return series->GetBarCount(); }
     float At(int line, int bar) const { return series->GetSeries(line)[bar]; }
+    // A series read from a chart record of the current version; null when the read fails.
+    std::unique_ptr<CBaseData> Loaded(const QByteArray& record)
+    {
+        QBuffer in;
+        in.setData(record);
+        in.open(QIODevice::ReadOnly);
+        auto loaded = std::make_unique<CBaseData>(host);
+        return loaded->Load(in, 93) ? std::move(loaded) : nullptr;
+    }
 };
 
 TEST_F(SeriesFixture, ANewSeries)
@@ -585,14 +594,11 @@ TEST_F(SeriesFixture, ClassRecordAtItsVersionGates)
         RecordFields odd;
         odd.kagi = stored;
         const QByteArray record = odd.Record(93);
-        QBuffer in;
-        in.setData(record);
-        in.open(QIODevice::ReadOnly);
-        CBaseData loaded(host);
-        ASSERT_TRUE(loaded.Load(in, 93));
-        EXPECT_EQ(loaded.GetKagiAmount(), held);
+        const std::unique_ptr<CBaseData> loaded = Loaded(record);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetKagiAmount(), held);
         if (held == stored)
-            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
+            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded->Save(b)); }), record) << "it saves back what it read";
     }
 }
 
@@ -609,20 +615,17 @@ TEST_F(SeriesFixture, FootprintTickSizesTheSheetNeverStoresReadAsTheDefault)
         odd.footprint.tickSize = stored;
         const QByteArray record = odd.Record(93);
         CLoadNotesScope notes;
-        QBuffer in;
-        in.setData(record);
-        in.open(QIODevice::ReadOnly);
-        CBaseData loaded(host);
-        ASSERT_TRUE(loaded.Load(in, 93));
+        const std::unique_ptr<CBaseData> loaded = Loaded(record);
+        ASSERT_TRUE(loaded);
         if (kept) {
-            EXPECT_EQ(loaded.FootprintSettings().tickSize, stored);
+            EXPECT_EQ(loaded->FootprintSettings().tickSize, stored);
             EXPECT_EQ(notes.Lines(), QStringList());
-            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded.Save(b)); }), record) << "it saves back what it read";
+            EXPECT_EQ(Written([&](QBuffer& b) { ASSERT_TRUE(loaded->Save(b)); }), record) << "it saves back what it read";
         } else {
-            EXPECT_EQ(loaded.FootprintSettings().tickSize, sFootprintSettings{}.tickSize);
+            EXPECT_EQ(loaded->FootprintSettings().tickSize, sFootprintSettings{}.tickSize);
             ASSERT_EQ(notes.Lines().size(), 1);
             EXPECT_TRUE(notes.Lines()[0].contains(QStringLiteral("Tick Size"))) << notes.Lines()[0].toStdString();
-            EXPECT_EQ(loaded.FootprintSettings().type, 3) << "the other footprint settings stay";
+            EXPECT_EQ(loaded->FootprintSettings().type, 3) << "the other footprint settings stay";
         }
     }
 }
@@ -639,13 +642,10 @@ TEST_F(SeriesFixture, KagiBreakOfZeroReadsBackWithoutANote)
     ASSERT_EQ(series->GetKagiAmount(), 0.0f);
     const QByteArray record = Written([&](QBuffer& b) { ASSERT_TRUE(series->Save(b)); });
     CLoadNotesScope notes;
-    QBuffer in;
-    in.setData(record);
-    in.open(QIODevice::ReadOnly);
-    CBaseData loaded(host);
-    ASSERT_TRUE(loaded.Load(in, 93));
+    const std::unique_ptr<CBaseData> loaded = Loaded(record);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(notes.Lines(), QStringList());
-    EXPECT_EQ(loaded.GetKagiAmount(), 0.0f);
+    EXPECT_EQ(loaded->GetKagiAmount(), 0.0f);
 }
 
 TEST_F(SeriesFixture, ClassRecordNameFillsItsField)
