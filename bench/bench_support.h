@@ -91,12 +91,13 @@ inline QByteArray ChildPlatform()
     return platform.isEmpty() ? QByteArray("offscreen") : platform;
 }
 
-// Runs the benchmarks named on the command line under an offscreen `App`; `beforeExit` lets
-// go of what needs the application while it still exists.
+// Runs the benchmarks named on the command line under an `App` on `platform` (offscreen unless
+// named); `beforeExit` lets go of what needs the application while it still exists.
 template <class App>
-int RunWithApplication(int argc, char** argv, const std::function<void()>& beforeExit = {})
+int RunWithApplication(int argc, char** argv, const std::function<void()>& beforeExit = {},
+                       const QByteArray& platform = "offscreen")
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", platform);
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

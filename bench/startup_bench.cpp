@@ -270,5 +270,7 @@ int main(int argc, char** argv)
     const QString home = kept.isEmpty() ? temporary.path() : QFile::decodeName(kept);
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
-    return bench::RunWithApplication<QApplication>(argc, argv);
+    // On the children's display the parent holds a connection of its own for the run: an X
+    // server whose last client leaves resets, and a child that connects meanwhile cannot start.
+    return bench::RunWithApplication<QApplication>(argc, argv, {}, bench::ChildPlatform());
 }
