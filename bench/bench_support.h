@@ -43,9 +43,11 @@ inline std::vector<sBar> Walk(size_t n, float start, bool twoSided = false)
         b.close1 = price;
         b.high1 = std::max(open, price) + next() * 0.0005f;
         b.low1 = std::min(open, price) - next() * 0.0005f;
-        if (twoSided)
+        if (twoSided) {
+            const float first[4] = {b.open1, b.high1, b.low1, b.close1};
             for (int k = 0; k < 4; ++k)
-                b.SetSecond(k, (&b.open1)[k] + 0.0002f);
+                b.SetSecond(k, first[k] + 0.0002f);
+        }
         b.volume = 10 + seed % 100;
         b.ticks = 1 + seed % 10;
         b.flags = kBarValid;
