@@ -94,6 +94,22 @@ TEST(PortfolioValuation, ActionsPricesAndSumsStayFinite)
     one[0].Value(110);
     EXPECT_NEAR(PortfolioTotals(one, 0).plPercent, 95.0 / 1005 * 100, 1e-9);
     EXPECT_NEAR(PortfolioTotals(one, -1005).plPercent, 0, 0);
+    // Shorts without the cash to cover them (equity below 0, and the base with it): a profit
+    // is a gain and a loss a loss.
+    const struct {
+        const char* what;
+        float price, cash;
+        double percent;
+    } shorts[] = {
+        {"short in profit, no cash", 90, 0, 95.0 / 995 * 100},
+        {"short at a loss, no cash", 110, 0, -105.0 / 995 * 100},
+        {"short in profit, cash covers it", 90, 2000, 95.0 / 1005 * 100},
+    };
+    for (const auto& c : shorts) {
+        std::vector<CPortfolioRecord> s{Position("X", kActionSellShort, 100, 10, 5)};
+        s[0].Value(c.price);
+        EXPECT_NEAR(PortfolioTotals(s, c.cash).plPercent, c.percent, 1e-4) << c.what;
+    }
 }
 
 TEST(PortfolioFiles, WrittenByteForByteAndReadBack)

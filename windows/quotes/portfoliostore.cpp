@@ -93,7 +93,9 @@ sPortfolioTotals PortfolioTotals(const std::vector<CPortfolioRecord>& positions,
         t.equity += p.equity;
         t.pl += p.pl;
     }
-    const double base = double(cash) + t.equity - t.pl;
+    // Shorts count as negative equity, so with little cash the base is below 0: its size, or a
+    // profit would show as a loss and a loss as a profit.
+    const double base = std::abs(double(cash) + t.equity - t.pl);
     t.plPercent = base != 0 && std::isfinite(base) ? t.pl / base * 100 : 0;
     if (!std::isfinite(t.plPercent))
         t.plPercent = 0;
