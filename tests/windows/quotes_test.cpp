@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "chart/model/gdi.h"
@@ -607,6 +608,60 @@ TEST_F(LiveQuotes, TimeAndSalesListsAWholeBurstWithinItsBoundedRowLimit)
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.typed;
         EXPECT_EQ(settings.maxRows, c.rows) << c.typed;
         EXPECT_EQ(boxes.Calls().size() - before, c.accepted ? 0u : 1u) << c.typed;
+    }
+}
+
+// A row the trader clicked is pushed down by the rows that come on top and at last cut: the
+// list goes on showing the newest rows on top, whether the cut happens as rows come or as a
+// smaller row limit is applied.
+TEST_F(LiveQuotes, TimeAndSalesKeepsShowingTheNewestRowsWhenTheClickedRowIsCut)
+{
+    host->mdi.resize(600, 500);
+    host->mdi.show();
+    CTSalesFrame* frame = OpenTimeSales(*host, QStringLiteral("LKOH"));
+    ASSERT_NE(frame, nullptr);
+    CTSalesView& view = frame->View();
+    ASSERT_TRUE(WaitFor([&] { return view.Symbol()->GetId() != 0; }));
+    const uint32_t id = view.Symbol()->GetId();
+    const FILETIME t = UtcTime(2024, 3, 5, 10, 0);
+    struct Case {
+        const char* what;
+        bool byLimit;
+    };
+    const Case cases[] = {{"rows coming", false}, {"a smaller limit", true}};
+    for (const Case& c : cases) {
+        frame->resize(300, 300);
+        view.SetSymbol(QStringLiteral("LKOH"));
+        view.Settings().maxRows = 60;
+        uint32_t volume = 0;
+        // In small batches, each shown and laid out as the window's pace does.
+        auto trades = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                view.AddTradeRow(id, 1, ++volume, t);
+                if (i % 5 == 4 || i == n - 1) {
+                    view.ShowNewRows();
+                    QCoreApplication::processEvents();
+                }
+            }
+        };
+        trades(30);
+        QTreeView* list = view.List();
+        ASSERT_TRUE(list->isVisible()) << c.what;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_EQ(list->currentIndex().row(), 0) << c.what;
+        // The clicked row moves down past the 59 rows kept, or past 19 after the new limit; the
+        // list holds more rows than it shows.
+        if (c.byLimit) {
+            trades(25);
+            view.Settings().maxRows = 20;
+            view.ApplySettings();
+        } else {
+            trades(70);
+        }
+        ASSERT_GT(list->model()->rowCount(), list->viewport()->height() / list->sizeHintForRow(0)) << c.what;
+        const QModelIndex top = list->indexAt(QPoint(2, 2));
+        EXPECT_EQ(top.row(), 0) << c.what << ": the top row shown";
+        EXPECT_EQ(top.siblingAtColumn(2).data().toString(), QString::number(volume)) << c.what;
     }
 }
 
