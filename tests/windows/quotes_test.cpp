@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
@@ -771,9 +773,10 @@ TEST_F(LiveQuotes, PositionAddedInTheSessionShowsItsSymbolsDecimalsAndLastPrice)
 }
 
 // Every heading of the portfolio's list shows whole in its column ("Entry Price" in the list's
-// face), however wide the column's default would have it.
-TEST_F(LiveQuotes, PortfolioHeadingsShowWhole)
+// face), however wide the column's default would have it; so does a position's entry time.
+TEST_F(LiveQuotes, PortfolioHeadingsAndEntryTimesShowWhole)
 {
+    MessageBoxRecorder boxes;
     auto view = std::make_unique<CPortfoliosView>(*host);
     view->resize(900, 300);
     view->show();
@@ -784,6 +787,31 @@ TEST_F(LiveQuotes, PortfolioHeadingsShowWhole)
     for (int i = 0; i < header->count(); ++i) {
         const QString heading = view->List()->headerItem()->text(i);
         EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(heading) + margins) << heading.toStdString();
+    }
+
+    // Entry times of wide digits and narrow ones.
+    const FILETIME times[] = {UtcTime(2028, 8, 28, 20, 58), UtcTime(2011, 11, 11, 11, 11)};
+    size_t next = 0;
+    view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
+        r.SetSymbol(QStringLiteral("LKOH"));
+        r.entryTime = times[next++];
+        r.volume = 1;
+        return true;
+    });
+    for (size_t i = 0; i < std::size(times); ++i)
+        view->OnCommand(CPortfoliosView::kAddPosition);
+    ASSERT_EQ(view->List()->topLevelItemCount(), 3);
+    const int entryTime = 5;
+    QTreeWidget* list = view->List();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex cell = list->model()->index(row, entryTime);
+        ASSERT_TRUE(cell.data().toString().contains(u':'));
+        EXPECT_GE(list->columnWidth(entryTime), list->itemDelegate()->sizeHint(option, cell).width())
+            << cell.data().toString().toStdString();
     }
 }
 
