@@ -5,6 +5,7 @@
 #include "alerts/sound.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
+#include "platform/msgbox_gui.h"
 #include "platform/registry.h"
 #include "shell/services/maildefaults.h"
 #include "shell/services/orderfile.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,8 +35,10 @@
 
 using namespace kh;
 using namespace kh::alerts;
+using kh::alerts::test::CloseAllPopups;
 using kh::alerts::test::Control;
 using kh::alerts::test::DialogAnswer;
+using kh::alerts::test::Popups;
 using kh::alerts::test::ShellRecorder;
 
 namespace {
@@ -412,6 +416,21 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
         EXPECT_TRUE(withKey.SendNow(job, error));
     }
     EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
+}
+
+// A pop-up of a short alert text ("Time is now!"): the window manager writes its caption beside
+// the window's icon and buttons, and the box is wide enough for it to show whole.
+TEST_F(DialogsTest, NotificationIsWideEnoughForItsCaption)
+{
+    services.ShowNotification(NotificationText(QStringLiteral("Time is now!")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Popups().empty(); }, 5000));
+    QMessageBox* box = Popups().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarRoom)
+        << box->windowTitle().toStdString();
+    CloseAllPopups();
 }
 
 // A firing while a modal window is up (a settings sheet the user has open, a box that asks), or
