@@ -53,6 +53,29 @@ protected:
 
 } // namespace
 
+// The summary of the alert's actions shows whole in its read-only field, each set of actions
+// from one to all of them: the field shows the same whichever end of the text its cursor is at
+// (a text longer than the field was scrolled to its end: "IALOG, SOUND, EMAIL, TRADE").
+TEST_F(DialogsTest, ActionsSummaryShowsWhole)
+{
+    const uint32_t sets[] = {kActionSound, kActionDialog | kActionSound | kActionEMail | kActionTrade,
+                             kActionDialog | kActionSound | kActionPaint | kActionEMail | kActionTrade | kActionAuto};
+    for (const uint32_t flags : sets) {
+        CPriceAlert alert(services);
+        alert.Actions().SetFlags(flags);
+        CPriceAlertSettingsDlg dlg(alert, services);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        auto* field = Control<QLineEdit>(&dlg, 1164);
+        SCOPED_TRACE(field->text().toStdString());
+        field->setCursorPosition(0);
+        const QImage start = field->grab().toImage();
+        field->setCursorPosition(int(field->text().size()));
+        EXPECT_EQ(field->grab().toImage(), start);
+        dlg.OnCloseCmd(2);
+    }
+}
+
 TEST_F(DialogsTest, PriceDialogReadsItsFieldsOnOkOnly)
 {
     CPriceAlert alert(services);
