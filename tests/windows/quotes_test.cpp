@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <QBuffer>
 #include <QDir>
@@ -773,8 +775,9 @@ TEST_F(LiveQuotes, PositionAddedInTheSessionShowsItsSymbolsDecimalsAndLastPrice)
 }
 
 // Every heading of the portfolio's list shows whole in its column ("Entry Price" in the list's
-// face), however wide the column's default would have it; so does a position's entry time.
-TEST_F(LiveQuotes, PortfolioHeadingsAndEntryTimesShowWhole)
+// face), however wide the column's default would have it; so do a position's action and entry
+// time.
+TEST_F(LiveQuotes, PortfolioHeadingsActionsAndEntryTimesShowWhole)
 {
     MessageBoxRecorder boxes;
     auto view = std::make_unique<CPortfoliosView>(*host);
@@ -789,30 +792,33 @@ TEST_F(LiveQuotes, PortfolioHeadingsAndEntryTimesShowWhole)
         EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(heading) + margins) << heading.toStdString();
     }
 
-    // Entry times of wide digits and narrow ones.
-    const FILETIME times[] = {UtcTime(2028, 8, 28, 20, 58), UtcTime(2011, 11, 11, 11, 11)};
+    // Each action; entry times of wide digits and narrow ones.
+    const std::pair<uint32_t, FILETIME> positions[] = {{kActionBuy, UtcTime(2028, 8, 28, 20, 58)},
+                                                       {kActionSell, UtcTime(2011, 11, 11, 11, 11)},
+                                                       {kActionSellShort, UtcTime(2024, 3, 5, 10, 0)}};
     size_t next = 0;
     view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
         r.SetSymbol(QStringLiteral("LKOH"));
-        r.entryTime = times[next++];
+        std::tie(r.action, r.entryTime) = positions[next++];
         r.volume = 1;
         return true;
     });
-    for (size_t i = 0; i < std::size(times); ++i)
+    for (size_t i = 0; i < std::size(positions); ++i)
         view->OnCommand(CPortfoliosView::kAddPosition);
-    ASSERT_EQ(view->List()->topLevelItemCount(), 3);
-    const int entryTime = 5;
+    ASSERT_EQ(view->List()->topLevelItemCount(), 4);
+    const int action = 2, entryTime = 5;
     QTreeWidget* list = view->List();
     QStyleOptionViewItem option;
     option.initFrom(list);
     option.font = list->font();
     option.fontMetrics = QFontMetrics(option.font);
-    for (int row = 0; row < 2; ++row) {
-        const QModelIndex cell = list->model()->index(row, entryTime);
-        ASSERT_TRUE(cell.data().toString().contains(u':'));
-        EXPECT_GE(list->columnWidth(entryTime), list->itemDelegate()->sizeHint(option, cell).width())
-            << cell.data().toString().toStdString();
-    }
+    for (int row = 0; row < 3; ++row)
+        for (int column : {action, entryTime}) {
+            const QModelIndex cell = list->model()->index(row, column);
+            ASSERT_FALSE(cell.data().toString().isEmpty()) << row << " " << column;
+            EXPECT_GE(list->columnWidth(column), list->itemDelegate()->sizeHint(option, cell).width())
+                << cell.data().toString().toStdString();
+        }
 }
 
 QStringList Tabs(const QTabBar* tabs)
