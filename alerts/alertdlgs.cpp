@@ -19,12 +19,16 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace kh::alerts {
@@ -139,6 +143,16 @@ CAlertSettingsDlg::CAlertSettingsDlg(CBaseAlert& alert, uint32_t dialog, CAlertS
     m_comment->setMaxLength(1023);
     m_actions = Named(new QLineEdit(alert.GetActionsText(), this), 1164);
     m_actions->setReadOnly(true);
+    // A summary longer than the field is scrolled to its end ("IALOG, SOUND, EMAIL, TRADE"): the
+    // field is as wide as that of every action, with the room its frame and margins take.
+    {
+        const QFontMetrics fm(m_actions->font());
+        // Its size hint is 17 "x" and that room; the cursor and the face's overhangs take more.
+        const int around = m_actions->sizeHint().width() - 17 * fm.horizontalAdvance(u'x') + 1
+                           + std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing());
+        const qreal text = QFontMetricsF(m_actions->font()).horizontalAdvance(QStringLiteral("DIALOG, SOUND, VISUAL, EMAIL, TRADE, AUTO"));
+        m_actions->setMinimumWidth(int(std::ceil(text)) + around);
+    }
     auto* heading = Named(new QLabel(Text(dialog, 1536, u"Actions"), this), 1536);
     QFont bold(QStringLiteral("Segoe UI"));
     bold.setPixelSize(14);

@@ -1,5 +1,6 @@
 #include "alerts/alertswindow.h"
 #include "alerts/objectalerts.h"
+#include "alerts/quietservices.h"
 #include "chart/model/paramfix.h"
 
 #include "core/app/appcore.h"
@@ -7,10 +8,14 @@
 #include "platform/msgbox.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -180,6 +185,7 @@ CAlertsView::CAlertsView(CAlertServices& services, QString storePath, QWidget* p
     layout->addWidget(m_list);
     for (int i = 0; i < 3; ++i)
         m_list->setColumnWidth(i, int(kDefaultWidths[size_t(i)]));
+    FitConditionColumn();
     connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             OnCommand(kCmdToggleAlert);
@@ -438,6 +444,25 @@ std::vector<CBaseAlert*> CAlertsView::StoredAlerts() const
         if (row.alert)
             list.push_back(row.alert);
     return list;
+}
+
+void CAlertsView::FitConditionColumn()
+{
+    // A time alert's condition ("at 20:58:58 on 28 Aug 2028") is wider than the column's 180
+    // pixels in this face: a new list's column holds the widest whole, beside its margins and the
+    // grid line. A width stored with the alerts holds all the same (LoadAlerts). The sample reads
+    // no settings.
+    CQuietAlertServices quiet;
+    CTimeAlert sample(quiet);
+    sample.SetTargetTime(FileTimeFromDateTime(QDateTime(QDate(2028, 8, 28), QTime(20, 58, 58), QTimeZone::utc())));
+    const QFontMetrics fm(m_list->font());
+    int widest = 0;
+    for (uint32_t repeat = CTimeAlert::kNoRepeat; repeat <= CTimeAlert::kEachMonth; ++repeat) {
+        sample.repeat = repeat;
+        widest = std::max(widest, fm.horizontalAdvance(sample.GetConditionText()));
+    }
+    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 1;
+    m_list->setColumnWidth(2, std::max(m_list->columnWidth(2), widest + margins));
 }
 
 bool CAlertsView::LoadAlerts()

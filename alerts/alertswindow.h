@@ -122,6 +122,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // Widens a new list's Condition column for the conditions of time alerts.
+    void FitConditionColumn();
     bool TestPriceAlerts(const QString& name, bool allRows);
     void FireIfDue(CBaseAlert& alert);
     void DeleteRow(int row);

@@ -3,6 +3,7 @@
 #include "alerts/alertdlgs.h"
 #include "alerts/sound.h"
 #include "platform/msgbox.h"
+#include "platform/msgbox_gui.h"
 #include "platform/uithread.h"
 #include "shell/services/maildefaults.h"
 
@@ -170,6 +171,8 @@ void CAlertServices::ShowNotification(const QString& text)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         box->setModal(false);
+        // A short alert text ("Time is now!") would leave the caption cut ("Kavel…ation").
+        KeepRoomForCaption(*box);
         QObject::connect(box, &QMessageBox::finished, [] { SoundPlayer()->StopAll(); });
         RideOnModalWindow(box);
         box->show();

@@ -12,6 +12,16 @@
 
 namespace kh {
 
+void KeepRoomForCaption(QMessageBox& box)
+{
+    // The row of buttons spans the box.
+    if (auto* row = box.findChild<QDialogButtonBox*>()) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        row->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom);
+    }
+}
+
 void InstallGuiMessageBoxes()
 {
     SetMessageBoxPresenter([](void* owner, const MessageBoxCall& call) -> int {
@@ -50,14 +60,7 @@ void InstallGuiMessageBoxes()
         for (const B& b : buttons)
             set |= b.b;
         box.setStandardButtons(set);
-        // The window manager writes the caption in the title bar beside the window's icon and
-        // buttons, and cuts one the box is too narrow for ("Kavel H… arning"): the row of
-        // buttons, which spans the box, asks for the caption's width in a bold face and that room.
-        if (auto* row = box.findChild<QDialogButtonBox*>()) {
-            QFont bold = box.font();
-            bold.setBold(true);
-            row->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom);
-        }
+        KeepRoomForCaption(box);
         // A posted box says how often its message came while it was on its way or open; the
         // text follows once per pass of the event loop, however many came in it.
         auto repeated = [&box](int count) {

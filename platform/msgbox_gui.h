@@ -1,6 +1,8 @@
 #pragma once
 // Shows message boxes with QMessageBox.
 
+class QMessageBox;
+
 namespace kh {
 
 // Room a box keeps beside its caption for what the window manager draws in the title bar with
@@ -8,5 +10,10 @@ namespace kh {
 inline constexpr int kTitleBarRoom = 120;
 
 void InstallGuiMessageBoxes();
+
+// The window manager writes a box's caption in the title bar beside the window's icon and
+// buttons, and cuts one the box is too narrow for ("Kavel H… arning"): the box asks for the
+// caption's width in a bold face and that room. Call it after the buttons are set.
+void KeepRoomForCaption(QMessageBox& box);
 
 } // namespace kh

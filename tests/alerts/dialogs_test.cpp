@@ -5,6 +5,7 @@
 #include "alerts/sound.h"
 #include "platform/keyring.h"
 #include "platform/msgbox.h"
+#include "platform/msgbox_gui.h"
 #include "platform/registry.h"
 #include "shell/services/maildefaults.h"
 #include "shell/services/orderfile.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,8 +35,10 @@
 
 using namespace kh;
 using namespace kh::alerts;
+using kh::alerts::test::CloseAllPopups;
 using kh::alerts::test::Control;
 using kh::alerts::test::DialogAnswer;
+using kh::alerts::test::Popups;
 using kh::alerts::test::ShellRecorder;
 
 namespace {
@@ -48,6 +52,29 @@ protected:
 };
 
 } // namespace
+
+// The summary of the alert's actions shows whole in its read-only field, each set of actions
+// from one to all of them: the field shows the same whichever end of the text its cursor is at
+// (a text longer than the field was scrolled to its end: "IALOG, SOUND, EMAIL, TRADE").
+TEST_F(DialogsTest, ActionsSummaryShowsWhole)
+{
+    const uint32_t sets[] = {kActionSound, kActionDialog | kActionSound | kActionEMail | kActionTrade,
+                             kActionDialog | kActionSound | kActionPaint | kActionEMail | kActionTrade | kActionAuto};
+    for (const uint32_t flags : sets) {
+        CPriceAlert alert(services);
+        alert.Actions().SetFlags(flags);
+        CPriceAlertSettingsDlg dlg(alert, services);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        auto* field = Control<QLineEdit>(&dlg, 1164);
+        SCOPED_TRACE(field->text().toStdString());
+        field->setCursorPosition(0);
+        const QImage start = field->grab().toImage();
+        field->setCursorPosition(int(field->text().size()));
+        EXPECT_EQ(field->grab().toImage(), start);
+        dlg.OnCloseCmd(2);
+    }
+}
 
 TEST_F(DialogsTest, PriceDialogReadsItsFieldsOnOkOnly)
 {
@@ -412,6 +439,21 @@ TEST_F(DialogsTest, MailPasswordComesFromTheKeyringForTheDefaultsServerOnly)
         EXPECT_TRUE(withKey.SendNow(job, error));
     }
     EXPECT_EQ(passwords, (std::vector<QString>{QStringLiteral("pw"), QString()}));
+}
+
+// A pop-up of a short alert text ("Time is now!"): the window manager writes its caption beside
+// the window's icon and buttons, and the box is wide enough for it to show whole.
+TEST_F(DialogsTest, NotificationIsWideEnoughForItsCaption)
+{
+    services.ShowNotification(NotificationText(QStringLiteral("Time is now!")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Popups().empty(); }, 5000));
+    QMessageBox* box = Popups().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarRoom)
+        << box->windowTitle().toStdString();
+    CloseAllPopups();
 }
 
 // A firing while a modal window is up (a settings sheet the user has open, a box that asks), or

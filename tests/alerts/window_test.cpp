@@ -14,10 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QAbstractItemDelegate>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <thread>
@@ -246,6 +251,32 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
     shell.now += 1 * kFileTimePerSecond;
     view->OnTimer();
     EXPECT_TRUE(alert->IsEnabled());
+}
+
+// A new list's Condition column holds a time alert's condition whole, whatever its repeat ("at
+// 20:58:58 on 28 Aug 2…" was cut at the column's 180 pixels); a width stored with the alerts
+// still holds (StoreSurvivesARestart).
+TEST_F(AlertsWindowTest, TimeAlertConditionsShowWholeInANewList)
+{
+    const uint32_t repeats[] = {CTimeAlert::kNoRepeat, CTimeAlert::kWorkDays, CTimeAlert::kEachDay,
+                                CTimeAlert::kEachWeek, CTimeAlert::kEachMonth};
+    for (const uint32_t repeat : repeats) {
+        auto t = std::make_unique<CTimeAlert>(*services);
+        t->SetTargetTime(FileTimeFromDateTime(QDateTime(QDate(2028, 8, 28), QTime(20, 58, 58), QTimeZone::utc())));
+        t->repeat = repeat;
+        view->AddOwnedAlert(std::move(t));
+    }
+    QTableView* list = view->List();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int row = 0; row < int(std::size(repeats)); ++row) {
+        const QModelIndex cell = view->Model().index(row, 2);
+        // The grid line takes the cell's last pixel.
+        EXPECT_GE(list->columnWidth(2) - 1, list->itemDelegate()->sizeHint(option, cell).width())
+            << cell.data().toString().toStdString();
+    }
 }
 
 TEST_F(AlertsWindowTest, StoreSurvivesARestart)

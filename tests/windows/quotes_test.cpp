@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <QBuffer>
 #include <QDir>
@@ -18,9 +20,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "chart/model/gdi.h"
@@ -610,6 +615,60 @@ TEST_F(LiveQuotes, TimeAndSalesListsAWholeBurstWithinItsBoundedRowLimit)
     }
 }
 
+// A row the trader clicked is pushed down by the rows that come on top and at last cut: the
+// list goes on showing the newest rows on top, whether the cut happens as rows come or as a
+// smaller row limit is applied.
+TEST_F(LiveQuotes, TimeAndSalesKeepsShowingTheNewestRowsWhenTheClickedRowIsCut)
+{
+    host->mdi.resize(600, 500);
+    host->mdi.show();
+    CTSalesFrame* frame = OpenTimeSales(*host, QStringLiteral("LKOH"));
+    ASSERT_NE(frame, nullptr);
+    CTSalesView& view = frame->View();
+    ASSERT_TRUE(WaitFor([&] { return view.Symbol()->GetId() != 0; }));
+    const uint32_t id = view.Symbol()->GetId();
+    const FILETIME t = UtcTime(2024, 3, 5, 10, 0);
+    struct Case {
+        const char* what;
+        bool byLimit;
+    };
+    const Case cases[] = {{"rows coming", false}, {"a smaller limit", true}};
+    for (const Case& c : cases) {
+        frame->resize(300, 300);
+        view.SetSymbol(QStringLiteral("LKOH"));
+        view.Settings().maxRows = 60;
+        uint32_t volume = 0;
+        // In small batches, each shown and laid out as the window's pace does.
+        auto trades = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                view.AddTradeRow(id, 1, ++volume, t);
+                if (i % 5 == 4 || i == n - 1) {
+                    view.ShowNewRows();
+                    QCoreApplication::processEvents();
+                }
+            }
+        };
+        trades(30);
+        QTreeView* list = view.List();
+        ASSERT_TRUE(list->isVisible()) << c.what;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_EQ(list->currentIndex().row(), 0) << c.what;
+        // The clicked row moves down past the 59 rows kept, or past 19 after the new limit; the
+        // list holds more rows than it shows.
+        if (c.byLimit) {
+            trades(25);
+            view.Settings().maxRows = 20;
+            view.ApplySettings();
+        } else {
+            trades(70);
+        }
+        ASSERT_GT(list->model()->rowCount(), list->viewport()->height() / list->sizeHintForRow(0)) << c.what;
+        const QModelIndex top = list->indexAt(QPoint(2, 2));
+        EXPECT_EQ(top.row(), 0) << c.what << ": the top row shown";
+        EXPECT_EQ(top.siblingAtColumn(2).data().toString(), QString::number(volume)) << c.what;
+    }
+}
+
 TEST_F(LiveQuotes, TimeAndSalesRecordsComeBackByteForByte)
 {
     const sWindowKind* kind = BuiltInWindowKinds().FindSection(kTimeSalesSection);
@@ -716,9 +775,11 @@ TEST_F(LiveQuotes, PositionAddedInTheSessionShowsItsSymbolsDecimalsAndLastPrice)
 }
 
 // Every heading of the portfolio's list shows whole in its column ("Entry Price" in the list's
-// face), however wide the column's default would have it.
-TEST_F(LiveQuotes, PortfolioHeadingsShowWhole)
+// face), however wide the column's default would have it; so do a position's action and entry
+// time.
+TEST_F(LiveQuotes, PortfolioHeadingsActionsAndEntryTimesShowWhole)
 {
+    MessageBoxRecorder boxes;
     auto view = std::make_unique<CPortfoliosView>(*host);
     view->resize(900, 300);
     view->show();
@@ -730,6 +791,34 @@ TEST_F(LiveQuotes, PortfolioHeadingsShowWhole)
         const QString heading = view->List()->headerItem()->text(i);
         EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(heading) + margins) << heading.toStdString();
     }
+
+    // Each action; entry times of wide digits and narrow ones.
+    const std::pair<uint32_t, FILETIME> positions[] = {{kActionBuy, UtcTime(2028, 8, 28, 20, 58)},
+                                                       {kActionSell, UtcTime(2011, 11, 11, 11, 11)},
+                                                       {kActionSellShort, UtcTime(2024, 3, 5, 10, 0)}};
+    size_t next = 0;
+    view->SetPositionDialog([&](CPortfolioRecord& r, int, QWidget*) {
+        r.SetSymbol(QStringLiteral("LKOH"));
+        std::tie(r.action, r.entryTime) = positions[next++];
+        r.volume = 1;
+        return true;
+    });
+    for (size_t i = 0; i < std::size(positions); ++i)
+        view->OnCommand(CPortfoliosView::kAddPosition);
+    ASSERT_EQ(view->List()->topLevelItemCount(), 4);
+    const int action = 2, entryTime = 5;
+    QTreeWidget* list = view->List();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int row = 0; row < 3; ++row)
+        for (int column : {action, entryTime}) {
+            const QModelIndex cell = list->model()->index(row, column);
+            ASSERT_FALSE(cell.data().toString().isEmpty()) << row << " " << column;
+            EXPECT_GE(list->columnWidth(column), list->itemDelegate()->sizeHint(option, cell).width())
+                << cell.data().toString().toStdString();
+        }
 }
 
 QStringList Tabs(const QTabBar* tabs)

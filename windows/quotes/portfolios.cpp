@@ -1,17 +1,20 @@
 #include "windows/quotes/portfolios.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -191,6 +194,18 @@ CPortfoliosView::CPortfoliosView(IWindowHost& host, QWidget* parent) : QWidget(p
     // so none is cut.
     for (int i = 0; i < int(std::size(widths)); ++i)
         m_list->setColumnWidth(i, std::max(widths[i], m_list->header()->sectionSizeHint(i)));
+    // Cells whose texts these widths cut in this face: the actions ("Sell/S...") and a date and
+    // time ("18/12/2026 11:..."; digits are of one width).
+    const int textMargins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+    const QFontMetricsF metrics(font);
+    auto fit = [&](int column, const QStringList& texts) {
+        qreal widest = 0;
+        for (const QString& t : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(t));
+        m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), int(std::ceil(widest)) + textMargins));
+    };
+    fit(kAction, {ActionText(kActionBuy), ActionText(kActionSell), ActionText(kActionSellShort)});
+    fit(kEntryTime, {QStringLiteral("00/00/0000 00:00")});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_list, 1);
     m_tabs = new QTabBar(this);

@@ -276,8 +276,18 @@ int CTSalesView::Keep() const
     return std::clamp(m_settings.maxRows - 1, 0, sTSalesSettings::kMostRows - 1);
 }
 
+void CTSalesView::ReleaseRowLeaving(int keep)
+{
+    // The list would hand the focus of a row it cuts to the oldest row left and scroll to it,
+    // and then again at each cut: it would stay at its bottom while new rows come on top.
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && current.row() + int(m_rows->Waiting()) >= keep)
+        m_list->selectionModel()->clear();
+}
+
 void CTSalesView::ShowNewRows()
 {
+    ReleaseRowLeaving(Keep());
     m_rows->Show(Keep());
     if (std::exchange(m_soundDue, false))
         m_host.PlaySound(m_settings.soundFile);
@@ -287,6 +297,7 @@ void CTSalesView::ShowNewRows()
 void CTSalesView::ApplySettings()
 {
     m_rows->SetColours(m_settings.colours, m_list->palette().color(QPalette::Text));
+    ReleaseRowLeaving(Keep());
     m_rows->Show(Keep());
     update();
 }

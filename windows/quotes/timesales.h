@@ -129,6 +129,8 @@ private:
     int AddRow(bool trade, uint32_t symbolId, uint32_t size, FILETIME time);
     void ContextMenu(QPoint global);
     int Keep() const;
+    // Lets go of the row the list follows when the rows waiting push it past `keep`.
+    void ReleaseRowLeaving(int keep);
 
     IWindowHost& m_host;
     QTreeView* m_list;
