@@ -870,6 +870,48 @@ TEST_F(ViewFixture, ASeriesThatBuildsNothingKeepsThePanesAndSaysWhy)
     EXPECT_TRUE(texts.contains(s->GetName() + QStringLiteral(" - Box size 0"))) << texts.join(u'|').toStdString();
 }
 
+// The box that says why a series draws nothing, or not all, holds its lines whole however long
+// the series' name: each line has the box's grey just beyond both its ends.
+TEST_F(ViewFixture, TheStatusBoxHoldsALongSeriesNameWhole)
+{
+    const struct {
+        const char* what;
+        int32_t style;
+        int32_t size;
+        int maxBars;
+        const char* line;
+    } cases[] = {
+        {"too many bricks", kStyleRenko, 1, 2, " - Too much bars"},
+        {"no box size", kStylePointFigure, 0, 50000, " - Box size 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+        CBaseData* s = Open(QStringLiteral("F.BRNM25.LONGER"), 240, 300);
+        sBaseDataParam p = s->Param();
+        p.style = c.style;
+        p.renkoBrick = c.size;
+        p.pfBox = c.size;
+        s->SetMaxBars(c.maxBars);
+        s->SetParam(p);
+        s->Calculate();
+
+        const QImage img = Paint();
+        const QString wanted = s->GetName() + QLatin1String(c.line);
+        int found = 0;
+        for (const CTextRoom::sText& t : view->TextRoom().Texts()) {
+            if (t.text != wanted && t.text != QLatin1String("Change data parameters"))
+                continue;
+            ++found;
+            const int y = (t.rect.top + t.rect.bottom) / 2;
+            EXPECT_EQ(PixelAt(img, t.rect.left - 2, y), COLORREF(0xACACAC)) << t.text.toStdString() << ": left end";
+            EXPECT_EQ(PixelAt(img, t.rect.right + 1, y), COLORREF(0xACACAC)) << t.text.toStdString() << ": right end";
+        }
+        EXPECT_EQ(found, 2);
+    }
+}
+
 // The current price in a crowded price pane, as tiled charts show it: levels of the main series
 // just above, on and below the price, drawn before it. Read from the image at every size: the
 // price's box is whole and centred on its price, the levels' boxes stay within their own height
