@@ -1275,5 +1275,43 @@ TEST_F(ViewFixture, TheTimeAxisLeavesOutLabelsUnderAVerticalLinesDate)
     EXPECT_TRUE(covering) << "the case needs an axis label where the date goes";
 }
 
+// A vertical line on the first or the last bar shown keeps its whole date on the time axis,
+// beside the line, instead of past the window's left edge or under the buttons at its right end.
+TEST_F(ViewFixture, AVerticalLineAtEitherEndShowsItsWholeDate)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    auto line = std::make_shared<CToolVL>(host.host);
+    struct Closing {
+        std::unique_ptr<CChartView>& v;
+        ~Closing() { v.reset(); }
+    } closing{view};
+    Paint();
+    const int bars = view->GetVisibleBarCount();
+    ASSERT_GT(bars, 20);
+    line->AddPoint(view->GetVisibleBarTime(0), 0, -1);
+    line->BindScaleAtom(s->GetScaleAtom());
+    ASSERT_TRUE(view->AddObjectView(line.get(), view->Panes().GetAt(0)));
+    int first = 0;  // the first bar whose centre is in the plot
+    while (view->TimeToBarCentreX(view->GetVisibleBarTime(first), 0) < 0)
+        ++first;
+    for (const int bar : {first, first + 1, bars - 2, bars - 1}) {
+        SCOPED_TRACE(bar);
+        line->AddPoint(view->GetVisibleBarTime(bar), 0, -1);
+        QImage img;
+        view->PaintInto(img, true);
+        int x = 0;  // the line's column
+        while (x < img.width() && PixelAt(img, x, 5) != 0xDC0000u)
+            ++x;
+        ASSERT_LE(x, view->GetPlotRight());
+        const auto& texts = view->TextRoom().Texts();
+        const auto caption = std::find_if(texts.begin(), texts.end(),
+                                          [&](const CTextRoom::sText& t) { return t.text == line->GetLabel(); });
+        ASSERT_NE(caption, texts.end());
+        EXPECT_GE(caption->rect.left, 0);
+        EXPECT_LE(caption->rect.right, view->GetPlotRight());
+        EXPECT_TRUE(caption->rect.left - 2 <= x && x <= caption->rect.right + 2) << "beside its line at " << x;
+    }
+}
+
 } // namespace
 } // namespace kh::test
