@@ -24,7 +24,7 @@ CPageRenameDlg::CPageRenameDlg(QString& name, QString& comment, QWidget* parent)
     : QDialog(parent), m_name(name), m_comment(comment)
 {
     setObjectName(QStringLiteral("227"));
-    setWindowTitle(QStringLiteral("Rename the Workspace"));
+    WholeCaption(this, QStringLiteral("Rename the Workspace"));
     auto* form = new QFormLayout;
     m_nameEdit = new QLineEdit(name, this);
     Name(m_nameEdit, 1016);
@@ -52,7 +52,7 @@ void CPageRenameDlg::accept()
 CPageSwitchDlg::CPageSwitchDlg(IPageCommands& frame, QWidget* parent) : QDialog(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("364"));
-    setWindowTitle(QStringLiteral("Workspace Switching"));
+    WholeCaption(this, QStringLiteral("Workspace Switching"));
     m_list = new QTreeWidget(this);
     Name(m_list, 1019);
     m_list->setRootIsDecorated(false);
