@@ -1080,6 +1080,57 @@ TEST_F(ViewFixture, PipsMeterBoxes)
     (void)s;
 }
 
+// Measured up to the newest bar, or down to the pane's foot, the meter's boxes turn to the other
+// side of the end point: their texts stay whole in the plot instead of running over the price
+// scale ("Price: 0.002") or the time axis, and off the measured line.
+TEST_F(ViewFixture, PipsMeterBoxesStayInThePlotAtItsEdges)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    CChartArea* pane = view->Panes().GetAt(0);
+    const int bars = view->GetVisibleBarCount();
+    const struct {
+        const char* what;
+        int bar;
+        double yShare;  // of the pane's height, from its top
+        bool offTheLine;  // a side free of the line is left (not in the corner it comes into)
+    } cases[] = {
+        {"newest bar, high", bars - 1, 0.2, true},
+        {"newest bar, at the foot", bars - 1, 0.98, false},
+        {"middle bar, at the foot", bars / 2, 0.98, true},
+    };
+    view->OnCommand(chartcmd::kPipsMeter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GdiRect r = pane->Rect();
+        const QPoint from(int(view->TimeToBarCentreX(view->GetVisibleBarTime(bars / 3), 0)), r.top + r.Height() / 2);
+        const QPoint to(int(view->TimeToBarCentreX(view->GetVisibleBarTime(c.bar), 0)),
+                        r.top + int(c.yShare * r.Height()));
+        Press(from);
+        Move(to, Qt::LeftButton);
+        Paint();
+        int seen = 0;
+        for (const CTextRoom::sText& t : view->TextRoom().Texts()) {
+            if (!t.text.contains(QStringLiteral("Pips:")) && !t.text.contains(QStringLiteral("Price:")) &&
+                !t.text.contains(QStringLiteral("%:")))
+                continue;
+            ++seen;
+            SCOPED_TRACE(t.text.toStdString());
+            EXPECT_GE(t.rect.left, 0);
+            EXPECT_LE(t.rect.right, view->GetPlotRight());
+            EXPECT_GE(t.rect.top, r.top);
+            EXPECT_LE(t.rect.bottom, r.bottom);
+            for (const double along : {c.offTheLine ? 0.85 : 1.0, 1.0}) {
+                const int x = from.x() + int(along * (to.x() - from.x())), y = from.y() + int(along * (to.y() - from.y()));
+                EXPECT_FALSE(t.rect.left <= x && x < t.rect.right && t.rect.top <= y && y < t.rect.bottom)
+                    << "over the measured line at " << along;
+            }
+        }
+        EXPECT_EQ(seen, 3);
+        Release(to);
+    }
+}
+
 TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
 {
     Open(QStringLiteral("TEST"), 1, 300);
