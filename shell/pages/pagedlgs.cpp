@@ -152,7 +152,12 @@ void CPageSwitchDlg::OnDelete()
     if (MessageBox(this, QStringLiteral("Do you want to Delete this Workspace?"), QStringLiteral("Delete Workspace"),
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
+    // A page whose deletion cannot be written stays (the user is told): so does its row, or the
+    // rows below would pick the wrong pages.
+    const int pages = m_frame.Workspaces().Count();
     m_frame.DeletePage(row);
+    if (m_frame.Workspaces().Count() == pages)
+        return;
     delete m_list->takeTopLevelItem(row);
     m_list->setFocus();
 }
