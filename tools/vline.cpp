@@ -62,8 +62,14 @@ GdiRect CToolVL::CaptionBox(const Gdi& dc, CChartObjectView* view, int x) const
     if (!CanDraw(view) || !AppearanceOf(view).showMarker)
         return {};
     const int textWidth = dc.GetTextExtent(GetLabel()).width();
-    const int bottom = view->GetChart()->GetClientHeight();
-    return {x - textWidth / 2 - 2, bottom - 18, x - textWidth / 2 - 2 + textWidth + 4, bottom};
+    const IChartWindow* chart = view->GetChart();
+    const int bottom = chart->GetClientHeight();
+    int left = x - textWidth / 2 - 2;
+    // A line near either end of the plot keeps its whole date on the time axis, still touching
+    // the line, rather than cut by the window's edge or hidden under the corner's buttons.
+    if (const int plotRight = chart->GetPlotRight(); x >= 0 && x <= plotRight)
+        left = std::max(0, std::min(left, plotRight - textWidth - 4));
+    return {left, bottom - 18, left + textWidth + 4, bottom};
 }
 
 QRect CToolVL::AxisLabelBox(const Gdi& dc, CChartObjectView* view) const

@@ -47,9 +47,13 @@ QPushButton* Button(QDialog* dlg, uint32_t dialog, int id)
 void Caption(QDialog* dlg, uint32_t dialog)
 {
     dlg->setObjectName(QString::number(dialog));
-    const QString title = DialogText(dialog, 0);
-    dlg->setWindowTitle(title);
     dlg->setModal(true);
+    WholeCaption(dlg, DialogText(dialog, 0));
+}
+
+void WholeCaption(QDialog* dlg, const QString& title)
+{
+    dlg->setWindowTitle(title);
     // The window manager writes the caption beside the window's icon and buttons and cuts one the
     // dialog is too narrow for ("Scroll C…te/Time"): the dialog asks for the caption's width in
     // a bold face and that room. Its layout still sets its height.

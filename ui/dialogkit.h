@@ -28,6 +28,8 @@ QPushButton* Button(QDialog* dlg, uint32_t dialog, int id);
 QPushButton* OkCancel(QDialog* dlg, uint32_t dialog, QBoxLayout* into);
 // The dialog's id, caption and modality.
 void Caption(QDialog* dlg, uint32_t dialog);
+// The title, with the dialog at least as wide as the window manager needs to show it whole.
+void WholeCaption(QDialog* dlg, const QString& title);
 // The window dialogs open over.
 QWidget* ActiveWindow();
 // A search box's drop-down becomes `entries`, what was typed stays in the edit, and the list

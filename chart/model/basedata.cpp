@@ -843,6 +843,10 @@ bool CBaseData::Load(QIODevice& file, int version)
             m_footprint.tickSize = sFootprintSettings{}.tickSize;
             m_fitFootprintTick = true;
             CLoadNotesScope::Add(GetName(), QStringLiteral("Tick Size %1 \u2192 %2").arg(NoteNumber(tick), NoteNumber(m_footprint.tickSize)));
+        } else if (tick == sFootprintSettings{}.tickSize && m_param.style != kStyleFootprint) {
+            // Every chart a page or template holds wrote the default it started with: one that
+            // was never a footprint still fits it to its prices the first time it is one.
+            m_fitFootprintTick = true;
         }
     }
     if (version >= kVersionHighLow && !chartio::Get(file, m_showHighLow))

@@ -207,8 +207,8 @@ public:
     void ReattachTickProfile() override;
     // A footprint whose default tick size is larger than every price the symbol has shows one
     // level per bar: it starts from the symbol's own price step instead. Decided once, the first
-    // time the series is a footprint and a price is known; settings the user made or a file
-    // brought are never changed.
+    // time the series is a footprint and a price is known; settings the user made, or a file
+    // brought other than the default of a series that was never a footprint, are never changed.
     void FitFootprintTick();
     // Builds the series from the footprint history's bars and puts it in place; the number of
     // bars, 0 without a history.

@@ -543,26 +543,40 @@ void CBaseData::PaintMessages(Gdi& dc, CChartObjectView* view, bool tooMany, boo
     dc.SetBkMode(BkTransparent);
     dc.SetTextAlign(TaCenter | TaTop);
     const QString name = GetName();
+    // The box is as wide as its widest line (a long symbol or period name), never narrower than 240.
+    auto box = [&](int halfHeight, std::initializer_list<std::pair<const QFont*, QString>> lines) {
+        int half = 120;
+        for (const auto& [font, text] : lines) {
+            dc.SelectFont(*font);
+            half = std::max(half, dc.GetTextExtent(text).width() / 2 + 6);
+        }
+        dc.Rectangle(cx - half, cy - halfHeight, cx + half, cy + halfHeight);
+    };
     if (tooMany) {
-        dc.Rectangle(cx - 120, cy - 50, cx + 120, cy + 50);
+        const QString lines[] = {QStringLiteral("Cannot calculate all data"), name + QStringLiteral(" - Too much bars"),
+                                 QStringLiteral("Change data parameters")};
+        box(50, {{&FontMedium(), lines[0]}, {&FontMedium(), lines[1]}, {&FontMedium(), lines[2]}});
         dc.SelectFont(FontMedium());
-        dc.TextOut(cx, cy - 40, QStringLiteral("Cannot calculate all data"));
-        dc.TextOut(cx, cy - 20, name + QStringLiteral(" - Too much bars"));
-        dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
+        dc.TextOut(cx, cy - 40, lines[0]);
+        dc.TextOut(cx, cy - 20, lines[1]);
+        dc.TextOut(cx, cy + 20, lines[2]);
     }
     if (!emptyReason.isEmpty()) {
-        dc.Rectangle(cx - 120, cy - 50, cx + 120, cy + 50);
+        const QString lines[] = {QStringLiteral("Nothing to draw"), name + QStringLiteral(" - ") + emptyReason,
+                                 QStringLiteral("Change data parameters")};
+        box(50, {{&FontMedium(), lines[0]}, {&FontMedium(), lines[1]}, {&FontMedium(), lines[2]}});
         dc.SelectFont(FontMedium());
-        dc.TextOut(cx, cy - 40, QStringLiteral("Nothing to draw"));
-        dc.TextOut(cx, cy - 20, name + QStringLiteral(" - ") + emptyReason);
-        dc.TextOut(cx, cy + 20, QStringLiteral("Change data parameters"));
+        dc.TextOut(cx, cy - 40, lines[0]);
+        dc.TextOut(cx, cy - 20, lines[1]);
+        dc.TextOut(cx, cy + 20, lines[2]);
     }
     if (loading) {
-        dc.Rectangle(cx - 120, cy - 30, cx + 120, cy + 30);
+        const QString lines[] = {QStringLiteral("Loading: ") + name, QStringLiteral("%1 bars loaded").arg(received)};
+        box(30, {{&FontMedium(), lines[0]}, {&FontLarge(), lines[1]}});
         dc.SelectFont(FontMedium());
-        dc.TextOut(cx, cy - 20, QStringLiteral("Loading: ") + name);
+        dc.TextOut(cx, cy - 20, lines[0]);
         dc.SelectFont(FontLarge());
-        dc.TextOut(cx, cy, QStringLiteral("%1 bars loaded").arg(received));
+        dc.TextOut(cx, cy, lines[1]);
     }
 }
 

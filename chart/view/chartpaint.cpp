@@ -1055,7 +1055,21 @@ void CChartView::PaintPipsMeter(Gdi& dc)
         dc.DrawText(texts[i], measured[i], DtCalcRect | DtSingleLine);
         right = std::max(right, measured[i].right);
     }
-    GdiRect box{x2 + 1, y2 + 1, right, y2 + 1};
+    int height = 1;
+    for (const GdiRect& m : measured)
+        height += std::max(12, m.Height()) - 1;
+    // Below and right of the end point; measured up to the newest bars or the pane's foot, they
+    // turn to its other side rather than run over the price scale or the time axis. Turned left,
+    // they keep off the measured line, on the side of the end point it does not come from.
+    const int width = right - (x2 + 1);
+    const GdiRect& pane = m_mouseCtl.Mouse().pipsPane->Rect();
+    const bool turned = x2 + 1 + width > m_axis.GetPlotRight();
+    const int left = turned ? std::max(0, x2 - 1 - width) : x2 + 1;
+    bool above = turned && y1 > y2;
+    if (above ? y2 - 1 - height < pane.top : y2 + 1 + height > pane.bottom)
+        above = !above;
+    const int top = std::clamp(above ? y2 - 1 - height : y2 + 1, int(pane.top), std::max(int(pane.top), pane.bottom - height));
+    GdiRect box{left, top, left + width, top};
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             box.top = box.bottom - 1;

@@ -24,7 +24,7 @@ CPageRenameDlg::CPageRenameDlg(QString& name, QString& comment, QWidget* parent)
     : QDialog(parent), m_name(name), m_comment(comment)
 {
     setObjectName(QStringLiteral("227"));
-    setWindowTitle(QStringLiteral("Rename the Workspace"));
+    WholeCaption(this, QStringLiteral("Rename the Workspace"));
     auto* form = new QFormLayout;
     m_nameEdit = new QLineEdit(name, this);
     Name(m_nameEdit, 1016);
@@ -52,7 +52,7 @@ void CPageRenameDlg::accept()
 CPageSwitchDlg::CPageSwitchDlg(IPageCommands& frame, QWidget* parent) : QDialog(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("364"));
-    setWindowTitle(QStringLiteral("Workspace Switching"));
+    WholeCaption(this, QStringLiteral("Workspace Switching"));
     m_list = new QTreeWidget(this);
     Name(m_list, 1019);
     m_list->setRootIsDecorated(false);
@@ -152,7 +152,12 @@ void CPageSwitchDlg::OnDelete()
     if (MessageBox(this, QStringLiteral("Do you want to Delete this Workspace?"), QStringLiteral("Delete Workspace"),
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
+    // A page whose deletion cannot be written stays (the user is told): so does its row, or the
+    // rows below would pick the wrong pages.
+    const int pages = m_frame.Workspaces().Count();
     m_frame.DeletePage(row);
+    if (m_frame.Workspaces().Count() == pages)
+        return;
     delete m_list->takeTopLevelItem(row);
     m_list->setFocus();
 }

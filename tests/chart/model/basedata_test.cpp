@@ -630,6 +630,40 @@ TEST_F(SeriesFixture, FootprintTickSizesTheSheetNeverStoresReadAsTheDefault)
     }
 }
 
+// A chart a page or template brings back holds the tick size it started with: one that was never
+// a footprint fits the default to its prices the first time it is one, as a new chart does (a
+// currency pair near 1.05 with 10 showed one cell per bar); a footprint's own size or another
+// size stays.
+TEST_F(SeriesFixture, AReadSeriesFitsTheDefaultTickSizeWhenItFirstTurnsFootprint)
+{
+    const struct {
+        const char* what;
+        int32_t style;
+        double stored;
+        double tick;
+    } cases[] = {
+        {"candles with the default", kStyleCandles, 10.0, 0.00001},
+        {"Renko with the default", kStyleRenko, 10.0, 0.00001},
+        {"candles with a size of their own", kStyleCandles, 2.5, 2.5},
+        {"a footprint with the default", kStyleFootprint, 10.0, 10.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordFields fields;
+        fields.param.style = c.style;
+        fields.footprint.tickSize = c.stored;
+        const std::unique_ptr<CBaseData> loaded = Loaded(fields.Record(93));
+        ASSERT_TRUE(loaded);
+        const auto bars = MakeHistory({Bar(Minute(0), 1.05f, 1.06f, 1.04f, 1.05f)}, SymbolRecord(1, 5), 60);
+        // As the registries attach a footprint.
+        loaded->SetChartStyle(kStyleFootprint);
+        loaded->SetDataSource(bars.get());
+        loaded->ReattachTickProfile();
+        EXPECT_DOUBLE_EQ(loaded->FootprintSettings().tickSize, c.tick);
+        loaded->SetDataSource(nullptr);
+    }
+}
+
 // What the Data Settings sheet takes, the page loader takes: a Kagi break of 0 builds an amount
 // of 0, which a page saves and reads back as it was, with no repair note.
 TEST_F(SeriesFixture, KagiBreakOfZeroReadsBackWithoutANote)

@@ -870,6 +870,48 @@ TEST_F(ViewFixture, ASeriesThatBuildsNothingKeepsThePanesAndSaysWhy)
     EXPECT_TRUE(texts.contains(s->GetName() + QStringLiteral(" - Box size 0"))) << texts.join(u'|').toStdString();
 }
 
+// The box that says why a series draws nothing, or not all, holds its lines whole however long
+// the series' name: each line has the box's grey just beyond both its ends.
+TEST_F(ViewFixture, TheStatusBoxHoldsALongSeriesNameWhole)
+{
+    const struct {
+        const char* what;
+        int32_t style;
+        int32_t size;
+        int maxBars;
+        const char* line;
+    } cases[] = {
+        {"too many bricks", kStyleRenko, 1, 2, " - Too much bars"},
+        {"no box size", kStylePointFigure, 0, 50000, " - Box size 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = std::make_unique<CChartView>(host);
+        view->resize(600, 400);
+        CBaseData* s = Open(QStringLiteral("F.BRNM25.LONGER"), 240, 300);
+        sBaseDataParam p = s->Param();
+        p.style = c.style;
+        p.renkoBrick = c.size;
+        p.pfBox = c.size;
+        s->SetMaxBars(c.maxBars);
+        s->SetParam(p);
+        s->Calculate();
+
+        const QImage img = Paint();
+        const QString wanted = s->GetName() + QLatin1String(c.line);
+        int found = 0;
+        for (const CTextRoom::sText& t : view->TextRoom().Texts()) {
+            if (t.text != wanted && t.text != QLatin1String("Change data parameters"))
+                continue;
+            ++found;
+            const int y = (t.rect.top + t.rect.bottom) / 2;
+            EXPECT_EQ(PixelAt(img, t.rect.left - 2, y), COLORREF(0xACACAC)) << t.text.toStdString() << ": left end";
+            EXPECT_EQ(PixelAt(img, t.rect.right + 1, y), COLORREF(0xACACAC)) << t.text.toStdString() << ": right end";
+        }
+        EXPECT_EQ(found, 2);
+    }
+}
+
 // The current price in a crowded price pane, as tiled charts show it: levels of the main series
 // just above, on and below the price, drawn before it. Read from the image at every size: the
 // price's box is whole and centred on its price, the levels' boxes stay within their own height
@@ -1036,6 +1078,57 @@ TEST_F(ViewFixture, PipsMeterBoxes)
         Release(to);
     }
     (void)s;
+}
+
+// Measured up to the newest bar, or down to the pane's foot, the meter's boxes turn to the other
+// side of the end point: their texts stay whole in the plot instead of running over the price
+// scale ("Price: 0.002") or the time axis, and off the measured line.
+TEST_F(ViewFixture, PipsMeterBoxesStayInThePlotAtItsEdges)
+{
+    Open(QStringLiteral("TEST"), 1, 300);
+    Paint();
+    CChartArea* pane = view->Panes().GetAt(0);
+    const int bars = view->GetVisibleBarCount();
+    const struct {
+        const char* what;
+        int bar;
+        double yShare;  // of the pane's height, from its top
+        bool offTheLine;  // a side free of the line is left (not in the corner it comes into)
+    } cases[] = {
+        {"newest bar, high", bars - 1, 0.2, true},
+        {"newest bar, at the foot", bars - 1, 0.98, false},
+        {"middle bar, at the foot", bars / 2, 0.98, true},
+    };
+    view->OnCommand(chartcmd::kPipsMeter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GdiRect r = pane->Rect();
+        const QPoint from(int(view->TimeToBarCentreX(view->GetVisibleBarTime(bars / 3), 0)), r.top + r.Height() / 2);
+        const QPoint to(int(view->TimeToBarCentreX(view->GetVisibleBarTime(c.bar), 0)),
+                        r.top + int(c.yShare * r.Height()));
+        Press(from);
+        Move(to, Qt::LeftButton);
+        Paint();
+        int seen = 0;
+        for (const CTextRoom::sText& t : view->TextRoom().Texts()) {
+            if (!t.text.contains(QStringLiteral("Pips:")) && !t.text.contains(QStringLiteral("Price:")) &&
+                !t.text.contains(QStringLiteral("%:")))
+                continue;
+            ++seen;
+            SCOPED_TRACE(t.text.toStdString());
+            EXPECT_GE(t.rect.left, 0);
+            EXPECT_LE(t.rect.right, view->GetPlotRight());
+            EXPECT_GE(t.rect.top, r.top);
+            EXPECT_LE(t.rect.bottom, r.bottom);
+            for (const double along : {c.offTheLine ? 0.85 : 1.0, 1.0}) {
+                const int x = from.x() + int(along * (to.x() - from.x())), y = from.y() + int(along * (to.y() - from.y()));
+                EXPECT_FALSE(t.rect.left <= x && x < t.rect.right && t.rect.top <= y && y < t.rect.bottom)
+                    << "over the measured line at " << along;
+            }
+        }
+        EXPECT_EQ(seen, 3);
+        Release(to);
+    }
 }
 
 TEST_F(ViewFixture, DigitalZoomDoublesTheSourcePixels)
@@ -1231,6 +1324,44 @@ TEST_F(ViewFixture, TheTimeAxisLeavesOutLabelsUnderAVerticalLinesDate)
         lineView->SetVisible(true);
     }
     EXPECT_TRUE(covering) << "the case needs an axis label where the date goes";
+}
+
+// A vertical line on the first or the last bar shown keeps its whole date on the time axis,
+// beside the line, instead of past the window's left edge or under the buttons at its right end.
+TEST_F(ViewFixture, AVerticalLineAtEitherEndShowsItsWholeDate)
+{
+    CBaseData* s = Open(QStringLiteral("TEST"), 1, 300);
+    auto line = std::make_shared<CToolVL>(host.host);
+    struct Closing {
+        std::unique_ptr<CChartView>& v;
+        ~Closing() { v.reset(); }
+    } closing{view};
+    Paint();
+    const int bars = view->GetVisibleBarCount();
+    ASSERT_GT(bars, 20);
+    line->AddPoint(view->GetVisibleBarTime(0), 0, -1);
+    line->BindScaleAtom(s->GetScaleAtom());
+    ASSERT_TRUE(view->AddObjectView(line.get(), view->Panes().GetAt(0)));
+    int first = 0;  // the first bar whose centre is in the plot
+    while (view->TimeToBarCentreX(view->GetVisibleBarTime(first), 0) < 0)
+        ++first;
+    for (const int bar : {first, first + 1, bars - 2, bars - 1}) {
+        SCOPED_TRACE(bar);
+        line->AddPoint(view->GetVisibleBarTime(bar), 0, -1);
+        QImage img;
+        view->PaintInto(img, true);
+        int x = 0;  // the line's column
+        while (x < img.width() && PixelAt(img, x, 5) != 0xDC0000u)
+            ++x;
+        ASSERT_LE(x, view->GetPlotRight());
+        const auto& texts = view->TextRoom().Texts();
+        const auto caption = std::find_if(texts.begin(), texts.end(),
+                                          [&](const CTextRoom::sText& t) { return t.text == line->GetLabel(); });
+        ASSERT_NE(caption, texts.end());
+        EXPECT_GE(caption->rect.left, 0);
+        EXPECT_LE(caption->rect.right, view->GetPlotRight());
+        EXPECT_TRUE(caption->rect.left - 2 <= x && x <= caption->rect.right + 2) << "beside its line at " << x;
+    }
 }
 
 } // namespace

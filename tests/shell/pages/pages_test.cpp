@@ -17,6 +17,8 @@
 #include "shell/mainframe.h"
 #include "shell/pages/pagesections.h"
 #include "shell/pages/pagecommands.h"
+#include "shell/pages/pagedlgs.h"
+#include "platform/msgbox_gui.h"
 #include "shell/pages/workspace.h"
 #include "shell/indicators/layersframe.h"
 #include "resources/commands.h"
@@ -35,6 +37,7 @@
 #include <QWindowStateChangeEvent>
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -1490,5 +1493,24 @@ TEST(TrafficLightSection, ReadsEveryVersionAndDropsRowsOfNoObject)
         ASSERT_TRUE(ReadTrafficLight(in, 93, 2, back, nullptr)) << c.what;
         EXPECT_TRUE(in.atEnd()) << c.what;
         EXPECT_EQ(back.rows.size(), state.rows.size()) << c.what;
+    }
+}
+
+// The window manager cuts a caption the dialog is too narrow for ("Rename…kspace"): both page
+// dialogs are wide enough for their caption in a bold face beside the title bar's icon and buttons.
+TEST_F(PageFiles, ThePageDialogsAreWideEnoughForTheirCaption)
+{
+    FrameRun run;
+    ASSERT_TRUE(run.ok);
+    QString name = QStringLiteral("A"), comment;
+    CPageRenameDlg rename(name, comment);
+    CPageSwitchDlg switching(run.frame.Pages());
+    for (QDialog* dlg : std::initializer_list<QDialog*>{&rename, &switching}) {
+        SCOPED_TRACE(dlg->windowTitle().toStdString());
+        dlg->show();
+        QFont bold = dlg->font();
+        bold.setBold(true);
+        EXPECT_GE(dlg->width(), QFontMetrics(bold).horizontalAdvance(dlg->windowTitle()) + kTitleBarRoom);
+        dlg->reject();
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/mainframe.h"
 #include "shell/pages/pagecommands.h"
+#include "shell/pages/pagedlgs.h"
 #include "shell/pages/workspace.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -137,6 +139,34 @@ TEST_F(PageSaves, APageWhoseDeletionCannotBeWrittenStaysWithItsFile)
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.frame.Pages().Workspaces().Count(), 1);
     EXPECT_TRUE(Texts().isEmpty()) << "no page comes back damaged";
+}
+
+// "Workspace Switching" deletes through the same road: a page whose deletion cannot be written
+// keeps its row, so the rows still match the pages a Switch or Rename picks by row.
+TEST_F(PageSaves, TheSwitchingListKeepsAPageWhoseDeletionCannotBeWritten)
+{
+    SaveFailRun run;
+    ASSERT_TRUE(run.ok);
+    CMainFrame& f = run.frame;
+    f.Pages().NewPage();
+    ASSERT_EQ(f.Pages().Workspaces().Count(), 2);
+    const QString index = f.DataFolder() + QStringLiteral("Pages/Pages.idx");
+    CPageSwitchDlg dlg(f.Pages());
+    ASSERT_EQ(dlg.List()->topLevelItemCount(), 2);
+    dlg.List()->setCurrentItem(dlg.List()->topLevelItem(1));
+    {
+        FaultScope full([&](const QString& path) { return path == index ? ENOSPC : 0; });
+        dlg.OnDelete();
+    }
+    EXPECT_EQ(f.Pages().Workspaces().Count(), 2);
+    EXPECT_EQ(dlg.List()->topLevelItemCount(), 2) << "the page stays, and its row";
+
+    // Once the index can be written, the row goes with its page.
+    dlg.List()->setCurrentItem(dlg.List()->topLevelItem(1));
+    dlg.OnDelete();
+    EXPECT_EQ(f.Pages().Workspaces().Count(), 1);
+    EXPECT_EQ(dlg.List()->topLevelItemCount(), 1);
+    f.close();
 }
 
 TEST_F(PageSaves, APageWithoutItsFileStaysOutOfTheIndexUntilItIsSaved)
