@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -653,14 +654,19 @@ TEST_F(LiveQuotes, TimeAndSalesKeepsShowingTheNewestRowsWhenTheClickedRowIsCut)
         ASSERT_TRUE(list->isVisible()) << c.what;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         ASSERT_EQ(list->currentIndex().row(), 0) << c.what;
+        // Pushed out of sight, the clicked row does not pull the list down once the time for a
+        // double click has passed.
+        trades(20);
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), 0) << c.what << ": the top row shown after the click's time";
         // The clicked row moves down past the 59 rows kept, or past 19 after the new limit; the
         // list holds more rows than it shows.
         if (c.byLimit) {
-            trades(25);
+            trades(5);
             view.Settings().maxRows = 20;
             view.ApplySettings();
         } else {
-            trades(70);
+            trades(50);
         }
         ASSERT_GT(list->model()->rowCount(), list->viewport()->height() / list->sizeHintForRow(0)) << c.what;
         const QModelIndex top = list->indexAt(QPoint(2, 2));

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 #include "chart/model/gdi.h"
@@ -191,6 +192,15 @@ CTSalesView::CTSalesView(IWindowHost& host, QWidget* parent) : QWidget(parent), 
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     m_list->setModel(m_rows);
+    // The list scrolls to its current row when the trader moves it, not later: the view's own
+    // scroll to a clicked row comes a double-click's time after the click, by when new trades
+    // have pushed the row down, and would leave the list on old trades as new ones come on top.
+    m_list->setAutoScroll(false);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, m_list,
+            [list = m_list](const QModelIndex& current) {
+                if (current.isValid())
+                    list->scrollTo(current);
+            });
     m_list->setFont(MakeGdiFont(QStringLiteral("Arial"), 15));
     m_list->setColumnWidth(0, 75);
     m_list->setColumnWidth(1, LastColumnWidth(*m_list));
