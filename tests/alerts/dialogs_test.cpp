@@ -351,7 +351,7 @@ TEST_F(DialogsTest, OrderDialogEditsItsCopy)
     Control<QLineEdit>(&dlg, 1277)->setText(QStringLiteral("0"));
     // Neither the half lot it was shown with nor a negative amount would reach the order file
     // as typed: each is refused and the dialog stays.
-    for (const QString typed : {QStringLiteral("2.5"), QStringLiteral("-2")}) {
+    for (const QString& typed : {QStringLiteral("2.5"), QStringLiteral("-2")}) {
         boxes.Clear();
         Control<QLineEdit>(&dlg, 1596)->setText(typed);
         dlg.OnCloseCmd(1);
