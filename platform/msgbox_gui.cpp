@@ -12,14 +12,18 @@
 
 namespace kh {
 
+int CaptionWidth(const QWidget& window, const QString& title)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+}
+
 void KeepRoomForCaption(QMessageBox& box)
 {
     // The row of buttons spans the box.
-    if (auto* row = box.findChild<QDialogButtonBox*>()) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        row->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom);
-    }
+    if (auto* row = box.findChild<QDialogButtonBox*>())
+        row->setMinimumWidth(CaptionWidth(box, box.windowTitle()));
 }
 
 void InstallGuiMessageBoxes()

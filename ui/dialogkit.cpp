@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,9 +56,7 @@ void WholeCaption(QDialog* dlg, const QString& title)
     // The window manager writes the caption beside the window's icon and buttons and cuts one the
     // dialog is too narrow for ("Scroll C…te/Time"): the dialog asks for the caption's width in
     // a bold face and that room. Its layout still sets its height.
-    QFont bold = dlg->font();
-    bold.setBold(true);
-    dlg->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom);
+    dlg->setMinimumWidth(CaptionWidth(*dlg, title));
 }
 
 QWidget* ActiveWindow()
