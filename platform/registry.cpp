@@ -32,6 +32,19 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A key's path as SameName sees it: folded a UTF-16 unit at a time. Code points past the
+// BMP are folded whole by the comparison, so a path holding a surrogate has no folded form.
+std::optional<QString> FoldedPath(const QString& path)
+{
+    QString folded = path;
+    for (QChar& c : folded) {
+        if (c.isSurrogate())
+            return std::nullopt;
+        c = c.toCaseFolded();
+    }
+    return folded;
+}
+
 QString EscapeText(const QString& s)
 {
     QString out;
@@ -231,6 +244,7 @@ void Store::SetFile(const QString& path)
     m_file = path;
     m_loaded = false;
     m_keys.clear();
+    m_keyIndex.clear();
     m_warnings.clear();
     LoadLocked();
 }
@@ -434,6 +448,10 @@ QByteArray Store::SerializeLocked() const
 Store::Key* Store::FindKeyLocked(const QString& path)
 {
     QString p = NormalisePath(path);
+    if (const std::optional<QString> folded = FoldedPath(p)) {
+        const auto at = m_keyIndex.constFind(*folded);
+        return at == m_keyIndex.cend() ? nullptr : &m_keys[*at];
+    }
     for (Key& k : m_keys)
         if (SameName(k.path, p))
             return &k;
@@ -451,6 +469,8 @@ Store::Key* Store::CreateKeyLocked(const QString& path)
         CreateKeyLocked(p.left(cut));
     if (Key* k = FindKeyLocked(p))
         return k;
+    if (const std::optional<QString> folded = FoldedPath(p))
+        m_keyIndex.insert(*folded, m_keys.size());
     m_keys.push_back(Key{p, {}});
     return &m_keys.back();
 }

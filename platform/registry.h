@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,8 @@ private:
     QString m_file KH_GUARDED_BY(m_lock);
     bool m_loaded KH_GUARDED_BY(m_lock) = false;
     std::vector<Key> m_keys KH_GUARDED_BY(m_lock);
+    // m_keys by their case-folded path: a page's charts open a key for every object they load.
+    QHash<QString, size_t> m_keyIndex KH_GUARDED_BY(m_lock);
     QStringList m_warnings KH_GUARDED_BY(m_lock);
 };
 

@@ -33,6 +33,65 @@ TEST(Registry, ReadersNeverCreateKeysWritersCreateMissingOnes)
     EXPECT_FALSE(Key::Open(kRoot + QStringLiteral("\\Dialogs")));
 }
 
+// Keys are found by their path in any case and with either separator, the key a file holds
+// under one case included, and only the keys of the file the store was last pointed at.
+TEST(Registry, KeysAreFoundByAnySpellingOfTheirPathInTheCurrentFileOnly)
+{
+    test::TempEnv env;
+    QDir().mkpath(QFileInfo(env.RegistryFile()).absolutePath());
+    QFile f(env.RegistryFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Software\\Kavel Group\\Corvane4\\Charts\\MA]\n"
+            "\"Period\"=dword:0000000e\n"
+            "[SOFTWARE\\KAVEL GROUP\\CORVANE4\\CHARTS\\ma]\n"
+            "\"Shift\"=dword:00000003\n");
+    f.close();
+    Store::Instance().SetFile(env.RegistryFile());
+    const struct {
+        const char* path;
+        bool found;
+    } cases[] = {
+        {"Software\\Kavel Group\\Corvane4\\Charts\\MA", true},
+        {"software\\kavel group\\corvane4\\charts\\ma", true},
+        {"Software/Kavel Group/Corvane4/Charts/Ma", true},
+        {"\\Software\\Kavel Group\\Corvane4\\Charts\\MA\\", true},
+        {"Software\\Kavel Group\\Corvane4\\Charts", true},  // a parent the file never named
+        {"Software\\Kavel Group\\Corvane4\\Charts\\MAX", false},
+        {"Software\\Kavel Group\\Corvane4\\Chart\\MA", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Key> k = Key::Open(QString::fromUtf8(c.path));
+        ASSERT_EQ(k.has_value(), c.found) << c.path;
+        if (!k)
+            continue;
+        if (QString::fromUtf8(c.path).endsWith(QStringLiteral("Charts")))
+            continue;
+        // Both spellings in the file are the one key.
+        EXPECT_EQ(k->QueryDword(QStringLiteral("Period")), 14u) << c.path;
+        EXPECT_EQ(k->QueryDword(QStringLiteral("Shift")), 3u) << c.path;
+    }
+    // A key made under one case is found under another, and not made twice.
+    ASSERT_TRUE(Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\Dialogs\\Äußere")));
+    ASSERT_TRUE(Key::Create(QStringLiteral("SOFTWARE\\KAVEL GROUP\\CORVANE4\\DIALOGS\\ÄUßERE"))
+                    ->SetDword(QStringLiteral("X"), 1) == Status::Success);
+    auto made = Key::Open(QStringLiteral("software\\kavel group\\corvane4\\dialogs\\äußere"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->QueryDword(QStringLiteral("X")), 1u);
+    // A character past the BMP in the path.
+    ASSERT_TRUE(Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\Dialogs\\Clef \U0001D11E")));
+    EXPECT_TRUE(Key::Open(QStringLiteral("SOFTWARE\\Kavel Group\\Corvane4\\DIALOGS\\clef \U0001D11E")));
+    EXPECT_FALSE(Key::Open(QStringLiteral("Software\\Kavel Group\\Corvane4\\Dialogs\\Clef \U0001D11F")));
+
+    // Another file: none of the first file's keys are left.
+    test::TempEnv other;
+    Store::Instance().SetFile(other.RegistryFile());
+    EXPECT_FALSE(Key::Open(QStringLiteral("Software\\Kavel Group\\Corvane4\\Charts\\MA")));
+    EXPECT_FALSE(Key::Open(QStringLiteral("Software\\Kavel Group\\Corvane4\\Dialogs\\Äußere")));
+    auto fresh = Key::Create(QStringLiteral("Software\\Kavel Group\\Corvane4\\Charts\\MA"));
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->QueryDword(QStringLiteral("Period")));
+}
+
 TEST(Registry, TypedValuesSurviveAReload)
 {
     test::TempEnv env;
