@@ -20,8 +20,16 @@ CBandBar::CBandBar(QWidget* parent) : QWidget(parent)
 
 void CBandBar::AddBand(uint32_t id, QWidget* content, bool newRow, bool fullWidth)
 {
-    content->setParent(this);
-    m_bands.push_back({id, content, content->sizeHint().width(), newRow, fullWidth, true});
+    const NewBand band{id, content, newRow, fullWidth, true};
+    AddBands({&band, 1});
+}
+
+void CBandBar::AddBands(std::span<const NewBand> bands)
+{
+    for (const NewBand& b : bands) {
+        b.content->setParent(this);
+        m_bands.push_back({b.id, b.content, b.content->sizeHint().width(), b.newRow, b.fullWidth, b.shown});
+    }
     Relayout();
 }
 

@@ -5,6 +5,7 @@
 // content needs at least (a toolbar then shows its extension button); bands never overlap.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QWidget>
@@ -27,6 +28,15 @@ public:
 
     // The band's width starts as its content's preferred width.
     void AddBand(uint32_t id, QWidget* content, bool newRow, bool fullWidth);
+    struct NewBand {
+        uint32_t id = 0;
+        QWidget* content = nullptr;
+        bool newRow = false;
+        bool fullWidth = false;
+        bool shown = true;
+    };
+    // Bands added together are laid out once, with the last.
+    void AddBands(std::span<const NewBand> bands);
     int Count() const { return int(m_bands.size()); }
     const Band& At(int index) const { return m_bands[size_t(index)]; }
     // -1 when no band has the id.

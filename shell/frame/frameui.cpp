@@ -155,13 +155,13 @@ void CFrameUi::CreateBars()
     m_commandBar->setNativeMenuBar(false);
     // Its menus come with the page (UpdateMenu): a page that opens a chart would have them
     // built twice, the main window's first.
-    m_bands->AddBand(res::ID_BAND_COMMANDBAR, m_commandBar, false, false);
+    std::vector<CBandBar::NewBand> bands{{res::ID_BAND_COMMANDBAR, m_commandBar, false, false, true}};
     for (const BandDef& b : kBands) {
         QToolBar* tb = m_router->MakeToolBar(b.toolbar, m_bands);
         m_toolbars[b.toolbar] = tb;
-        m_bands->AddBand(b.band, tb, b.newRow, b.fullWidth);
+        bands.push_back({b.band, tb, b.newRow, b.fullWidth, b.band != res::ID_BAND_EXTRA});
     }
-    m_bands->ShowBand(m_bands->IdToIndex(res::ID_BAND_EXTRA), false);
+    m_bands->AddBands(bands);
     m_window.setMenuWidget(m_bands);
     m_router->InstallAccelerators(res::IDR_MAINFRAME);
     for (uint32_t id : kCheckedCommands)

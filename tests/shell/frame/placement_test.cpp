@@ -208,3 +208,34 @@ TEST(ReBarLayout, BadFilesAreRefusedAndUnknownBandsSkipped)
     EXPECT_TRUE(b.bar.At(0).newRow);
     EXPECT_EQ(b.bar.Count(), 7);
 }
+
+// Bands added together sit where the same bands added one at a time sit, those added hidden
+// left out of the rows; a bar wider or narrower than its bands.
+TEST(BandBar, BandsAddedTogetherArePlacedAsBandsAddedOneByOne)
+{
+    const bool rows[] = {false, false, true, false, false, true};
+    const bool full[] = {false, true, false, false, false, true};
+    const bool shown[] = {true, true, true, false, true, true};
+    for (int width : {900, 160}) {
+        CBandBar single, together;
+        std::vector<CBandBar::NewBand> bands;
+        for (uint32_t i = 0; i < 6; ++i) {
+            const QString text = QStringLiteral("band %1").arg(QString(int(i + 1), QLatin1Char('x')));
+            single.AddBand(60160 + i, new QLabel(text), rows[i], full[i]);
+            bands.push_back({60160 + i, new QLabel(text), rows[i], full[i], shown[i]});
+        }
+        single.ShowBand(3, false);
+        together.AddBands(bands);
+        single.resize(width, single.sizeHint().height());
+        together.resize(width, together.sizeHint().height());
+        EXPECT_EQ(together.sizeHint(), single.sizeHint()) << width;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(together.At(i).id, single.At(i).id) << width << " band " << i;
+            EXPECT_EQ(together.At(i).width, single.At(i).width) << width << " band " << i;
+            EXPECT_EQ(together.IsBandShown(60160 + uint32_t(i)), shown[i]) << width << " band " << i;
+            EXPECT_EQ(together.At(i).widget->isHidden(), !shown[i]) << width << " band " << i;
+            if (shown[i])
+                EXPECT_EQ(together.At(i).widget->geometry(), single.At(i).widget->geometry()) << width << " band " << i;
+        }
+    }
+}
