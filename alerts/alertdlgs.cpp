@@ -431,6 +431,8 @@ void CKAlertSettingsDlg::ReadKindFields()
 CTimeAlertSettingsDlg::CTimeAlertSettingsDlg(CTimeAlert& alert, CAlertServices& services, QWidget* parent)
     : CAlertSettingsDlg(alert, kDlgTimeAlert, services, parent), m_alert(alert)
 {
+    m_opened = services.NowUtc();
+    m_opened -= m_opened % kFileTimePerSecond;
     setWindowTitle(Text(kDlgTimeAlert, 0, u"Time Alert Settings"));
     const SYSTEMTIME& t = alert.TargetLocal();
     m_time = Named(new QDateTimeEdit(QDateTime(QDate(t.wYear, t.wMonth, t.wDay), QTime(t.wHour, t.wMinute, t.wSecond)), this),
@@ -457,6 +459,8 @@ void CTimeAlertSettingsDlg::ReadKindFields()
     local.wSecond = uint16_t(picked.time().second());
     if (const auto ft = SystemTimeToFileTime(local))
         m_alert.SetTargetTime(m_services.TimeZone().LocalToUtc(*ft));
+    // A time that passed while the dialog was open is due, not missed.
+    m_alert.ArmFrom(m_opened);
 }
 
 // --- The action sheet ---

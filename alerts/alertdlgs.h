@@ -107,6 +107,9 @@ protected:
 
 private:
     CTimeAlert& m_alert;
+    // The start of the second the dialog opened in: the picker shows no finer time, so its
+    // preset (the alert's own time, for a new one) is never earlier than this.
+    FILETIME m_opened = 0;
     QDateTimeEdit* m_time = nullptr;
     QComboBox* m_repeat = nullptr;
 };

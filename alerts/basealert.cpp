@@ -1,5 +1,6 @@
 #include "alerts/basealert.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QStringList>
@@ -242,6 +243,15 @@ void CTimeAlert::SetTargetTime(FILETIME utc)
     m_targetLocal = Local(utc);
     // A new time may fire again today.
     Actions().SetOwnerWord(0);
+}
+
+void CTimeAlert::ArmFrom(FILETIME since)
+{
+    if (!IsEnabled() || since == 0)
+        return;
+    // The next check takes the last one as its previous: the window opens just before `since`.
+    m_lastCheck = std::min(m_lastCheck, since - 1);
+    m_previousCheck = std::min(m_previousCheck, m_lastCheck);
 }
 
 QString CTimeAlert::GetName() const

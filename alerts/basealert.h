@@ -129,6 +129,10 @@ public:
 
     void SetTargetTime(FILETIME utc);
     FILETIME TargetTime() const { return m_target; }
+    // The trader armed the alert at `since` (its dialog opened then): while it is enabled, a
+    // target from then on fires at the next check, even one that passed while the dialog was
+    // open; a target before `since` stays missed.
+    void ArmFrom(FILETIME since);
     const SYSTEMTIME& TargetLocal() const { return m_targetLocal; }
     // The local day (yyyymmdd) a repeating alert last fired for; 0: none since its time was set.
     // The record keeps it in its action block's owner word, so a restart in the hour the clocks

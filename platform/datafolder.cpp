@@ -1,6 +1,9 @@
 #include "platform/datafolder.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <array>
 
 namespace kh {
 
@@ -37,6 +40,29 @@ QString CreateDataFolder(const QString& profile)
     for (const QString& sub : DataSubFolders())
         dir.mkpath(path + sub);
     return path;
+}
+
+namespace {
+
+std::array<QString, 2>& DialogFolders()
+{
+    static std::array<QString, 2> folders;
+    return folders;
+}
+
+} // namespace
+
+QString DialogFolder(eDialogFiles kind, const QString& first)
+{
+    const QString& last = DialogFolders()[size_t(kind)];
+    // A folder removed since opens the first one rather than wherever the system falls back to.
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : first;
+}
+
+void RememberDialogFolder(eDialogFiles kind, const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        DialogFolders()[size_t(kind)] = QFileInfo(chosen).absolutePath();
 }
 
 } // namespace kh

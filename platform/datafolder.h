@@ -21,4 +21,11 @@ QString DataFolderPath(const QString& profile);
 // to meet, as existing folders are the normal case. Returns the path with a trailing '/'.
 QString CreateDataFolder(const QString& profile);
 
+// The file dialogs of one kind of file open where the last one of that kind was left: in the
+// folder of the file chosen there, else in `first`. Kept while the program runs; UI thread.
+enum class eDialogFiles { Templates, Workspaces };
+QString DialogFolder(eDialogFiles kind, const QString& first);
+// `chosen`: the file a dialog of `kind` ended with; empty (cancelled) changes nothing.
+void RememberDialogFolder(eDialogFiles kind, const QString& chosen);
+
 } // namespace kh

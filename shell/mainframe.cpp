@@ -562,6 +562,7 @@ void CMainFrame::OpenChartDialog(const QString& symbol)
     sOpenChart fields;
     fields.symbol = symbol;
     fields.templatePath = m_settings.Settings().DefChartTemplate;
+    fields.dataFolder = DataFolder();
     fields.period = int32_t(m_settings.ReadRegistryDword(QStringLiteral("DefPeriod")));
     if (auto key = reg::Key::Open(m_registryPath))
         fields.templateAsDefault = key->QueryDword(QStringLiteral("UseDefChartTemplate")).value_or(0) != 0;

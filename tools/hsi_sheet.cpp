@@ -87,7 +87,7 @@ public:
         if (!level)
             return;
         sLevelLine copy = *level;
-        if (!EditFiboLine(copy, this))
+        if (!EditFiboLine(copy, this, kAnyLevelValue))
             return;
         copy.value = CKitTool::SafePrice(copy.value);
         *level = copy;

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractItemView>
+#include <QStyle>
+#include <algorithm>
 
 namespace kh {
 
@@ -130,6 +132,16 @@ void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen)
     box->addItems(entries);
     box->setCurrentIndex(-1);
     box->lineEdit()->setText(shown);
+    // The list opens at the box's width, and the window system keeps it there: an entry wider
+    // than that was cut in the middle. The list is as wide as its widest entry, scroll bar and
+    // frame included (the screen still bounds it).
+    QAbstractItemView* view = box->view();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, view->sizeHintForIndex(box->model()->index(i, box->modelColumn())).width());
+    const int scrollBar =
+        box->count() > box->maxVisibleItems() ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) : 0;
+    view->setMinimumWidth(widest > 0 ? widest + scrollBar + 2 * view->frameWidth() : 0);
     if (!entries.isEmpty() && mayOpen)
         box->showPopup();
 }

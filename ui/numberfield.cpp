@@ -76,7 +76,8 @@ QString WholeNumberMessage(const QString& label, int64_t lo, int64_t hi)
 
 QString NumberMessage(const QString& label, double lo, double hi)
 {
-    return Prefixed(label, QStringLiteral("enter a number from %1 to %2.").arg(lo).arg(hi));
+    // As many digits as a float holds: a bound of a million reads 1000000, not 1e+06.
+    return Prefixed(label, QStringLiteral("enter a number from %1 to %2.").arg(lo, 0, 'g', 7).arg(hi, 0, 'g', 7));
 }
 
 bool RefuseField(QWidget* owner, QLineEdit* edit, const QString& message)

@@ -48,6 +48,9 @@ public:
     CChartView* OnReplicate();
 
 private:
+    // The chooser's file, opened where the last template dialog was left (the data folder at
+    // first); empty when cancelled.
+    QString ChooseTemplateFile(bool save);
     bool Fail(const QString& why);
     bool SaveObjects(QIODevice& file);
     // The parts of Load after the head fields: each false with LoadError() set.
@@ -64,9 +67,9 @@ private:
     QString m_loadError;
 };
 
-// Picks the file of a template command: `save` asks for a name to write. Empty: cancelled.
-// Tests install their own; the default shows the file dialog.
-using TemplateFileChooser = std::function<QString(QWidget* parent, bool save)>;
+// Picks the file of a template command: `save` asks for a name to write, starting in `folder`.
+// Empty: cancelled. Tests install their own; the default shows the file dialog.
+using TemplateFileChooser = std::function<QString(QWidget* parent, bool save, const QString& folder)>;
 TemplateFileChooser SetTemplateFileChooser(TemplateFileChooser chooser);
 
 } // namespace kh

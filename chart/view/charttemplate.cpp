@@ -33,6 +33,7 @@
 #include "chart/view/chartviewhost.h"
 #include "chart/view/panesrecord.h"
 #include "platform/atomicfile.h"
+#include "platform/datafolder.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
 
@@ -56,8 +57,9 @@ const QString kWarningCaption = QStringLiteral("Kavel Halvora Warning");
 
 TemplateFileChooser& Chooser()
 {
-    static TemplateFileChooser chooser = [](QWidget* parent, bool save) {
+    static TemplateFileChooser chooser = [](QWidget* parent, bool save, const QString& folder) {
         QFileDialog dlg(parent);
+        dlg.setDirectory(folder);
         dlg.setNameFilter(QStringLiteral("Chart Templates (*.kct)"));
         dlg.setOption(QFileDialog::ReadOnly, false);
         if (save) {
@@ -346,13 +348,23 @@ bool CChartRecord::ApplyTemplate(const QString& fileName, bool fromOutside)
 
 // ---------------------------------------------------------------- commands
 
+QString CChartRecord::ChooseTemplateFile(bool save)
+{
+    if (!Chooser())
+        return QString();
+    const QString folder = DialogFolder(eDialogFiles::Templates, m_view.Host().DataFolder());
+    const QString chosen = Chooser()(&m_view.Widget(), save, folder);
+    RememberDialogFolder(eDialogFiles::Templates, chosen);
+    return chosen;
+}
+
 void CChartRecord::OnSaveTemplate()
 {
     if (IsChartLocked(m_view.Chart())) {
         MessageBox(&m_view.Widget(), QStringLiteral("You cannot save locked chart as template"), QString(), MB_OK);
         return;
     }
-    const QString fileName = Chooser() ? Chooser()(&m_view.Widget(), true) : QString();
+    const QString fileName = ChooseTemplateFile(true);
     if (fileName.isEmpty())
         return;
     uint32_t stamp = 0;
@@ -365,7 +377,7 @@ void CChartRecord::OnSaveTemplate()
 
 void CChartRecord::OnApplyTemplate()
 {
-    const QString fileName = Chooser() ? Chooser()(&m_view.Widget(), false) : QString();
+    const QString fileName = ChooseTemplateFile(false);
     if (fileName.isEmpty())
         return;
     m_view.SetPaintingEnabled(false);

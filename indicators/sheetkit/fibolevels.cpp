@@ -1,5 +1,7 @@
 #include "indicators/sheetkit/fibolevels.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -115,7 +117,7 @@ void SetUpLevelList(QTreeWidget* list, const std::vector<sLevelLine>& levels)
     list->setItemDelegate(new CFiboStyleSample(levels, list));
 }
 
-CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent)
+CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent, float maxValue)
     : QDialog(parent), m_fields{level.value,          WholeWidth(level),     level.line.penStyle,
                                 level.line.lineColor, level.line.showMarker, level.line.markerTextColor}
 {
@@ -126,7 +128,15 @@ CFiboLineDlg::CFiboLineDlg(const sLevelLine& level, QWidget* parent)
     sTableContext ctx;
     ctx.dialog = kLine;
     ctx.param = {reinterpret_cast<uint8_t*>(&m_fields), sizeof m_fields};
-    m_table = new CControlTable(this, grid, ctx, kFiboLineControls, {});
+    std::array<sControl, std::size(kFiboLineControls)> rows;
+    std::copy(std::begin(kFiboLineControls), std::end(kFiboLineControls), rows.begin());
+    // A ratio the level list's loader would bring to its bound is refused as typed.
+    if (std::isfinite(maxValue)) {
+        rows[0].lo = -maxValue;
+        rows[0].hi = maxValue;
+        rows[0].refuseOutside = true;
+    }
+    m_table = new CControlTable(this, grid, ctx, rows, {});
     OkCancel(this, kLine, layout);
 }
 
@@ -148,9 +158,9 @@ void CFiboLineDlg::CopyTo(sLevelLine& level) const
     level.line.markerTextColor = m_fields.markerTextColor;
 }
 
-bool EditFiboLine(sLevelLine& level, QWidget* parent)
+bool EditFiboLine(sLevelLine& level, QWidget* parent, float maxValue)
 {
-    CFiboLineDlg dlg(level, parent ? parent : ActiveWindow());
+    CFiboLineDlg dlg(level, parent ? parent : ActiveWindow(), maxValue);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     dlg.CopyTo(level);

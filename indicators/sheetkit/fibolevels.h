@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -36,12 +37,18 @@ struct sFiboLineFields {
     COLORREF markerTextColor = 0;
 };
 
-// "Level Settings" (444) on a copy of one level's ratio and line.
+// No bound on a level's value but a float's (HSI's distances in points, which its records keep
+// as large as they come).
+inline constexpr float kAnyLevelValue = std::numeric_limits<float>::infinity();
+
+// "Level Settings" (444) on a copy of one level's ratio and line. The value is taken from
+// -maxValue to maxValue (by default the ratios a stored level list keeps), else refused naming
+// that range.
 class CFiboLineDlg final : public QDialog {
     Q_OBJECT
 public:
     static constexpr uint32_t kDialog = 444;
-    CFiboLineDlg(const sLevelLine& level, QWidget* parent);
+    CFiboLineDlg(const sLevelLine& level, QWidget* parent, float maxValue = kMaxLevelRatio);
     void accept() override;
     void CopyTo(sLevelLine& level) const;
 
@@ -57,7 +64,7 @@ void SetUpLevelList(QTreeWidget* list, const std::vector<sLevelLine>& levels);
 QColor LevelRowColour(int row);
 
 // Runs the dialog on the level; true, with the level changed, when it ended with OK.
-bool EditFiboLine(sLevelLine& level, QWidget* parent);
+bool EditFiboLine(sLevelLine& level, QWidget* parent, float maxValue = kMaxLevelRatio);
 
 class CFiboLevelsPage final : public CPropertyPage {
     Q_OBJECT

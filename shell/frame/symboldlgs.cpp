@@ -2,6 +2,7 @@
 
 #include "core/catalogue/exchangebank.h"
 #include "core/catalogue/symbolinfo.h"
+#include "platform/datafolder.h"
 #include "platform/msgbox.h"
 #include "resources/resource.h"
 #include "shell/settings/settings.h"
@@ -157,8 +158,11 @@ COpenChartDlg::COpenChartDlg(sOpenChart& fields, CSettingsStore& settings, Symbo
     pathRow->addWidget(browse);
     layout->addLayout(pathRow);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), m_template->text(),
-                                                          QStringLiteral("Chart Templates (*.kct *.KCT)"));
+        const QString typed = m_template->text();
+        const QString start = typed.isEmpty() ? DialogFolder(eDialogFiles::Templates, m_fields.dataFolder) : typed;
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("Chart Templates (*.kct *.KCT)"));
+        RememberDialogFolder(eDialogFiles::Templates, file);
         if (!file.isEmpty())
             m_template->setText(file.left(1023));
     });

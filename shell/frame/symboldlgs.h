@@ -41,6 +41,8 @@ struct sOpenChart {
     bool flag1030 = false;
     int32_t period = 60;
     uint32_t continuation = 0;  // 0 None, 1 Simple, 2 Adjusted, 3 Active, 4 Adjusted Active
+    // Where "…" looks for a template while the path is empty, before any template dialog was used.
+    QString dataFolder;
 };
 
 class COpenChartDlg : public QDialog {

@@ -26,6 +26,7 @@
 #include "chart/view/chartview.h"
 #include "core/kit/helpers.h"
 #include "platform/atomicfile.h"
+#include "platform/datafolder.h"
 #include "platform/msgbox.h"
 #include "platform/storefile.h"
 #include "platform/uithread.h"
@@ -58,6 +59,9 @@ enum : uint32_t {
 };
 
 QString PagesFolder(const IChartShell& frame) { return frame.DataFolder() + QStringLiteral("Pages/"); }
+
+// Export and Import open where the last of them was left, the data folder at first.
+QString WorkspaceDialogFolder(const IChartShell& frame) { return DialogFolder(eDialogFiles::Workspaces, frame.DataFolder()); }
 
 bool IsPlainFileName(const QString& name)
 {
@@ -796,8 +800,9 @@ const QImage& CWorkspace::Thumbnail() const
 
 bool CWorkspace::Export()
 {
-    const QString path = QFileDialog::getSaveFileName(ActiveWindow(), QString(), QString(),
+    const QString path = QFileDialog::getSaveFileName(ActiveWindow(), QString(), WorkspaceDialogFolder(m_frame),
                                                       QStringLiteral("Halvora Page (*.kpg)"));
+    RememberDialogFolder(eDialogFiles::Workspaces, path);
     if (path.isEmpty())
         return false;
     const uint32_t level = m_frame.Core() ? m_frame.Levels().ownLevel : 0;
@@ -1035,8 +1040,9 @@ void CWorkspaceList::Move(int from, int to)
 
 CWorkspace* CWorkspaceList::Import()
 {
-    const QString path = QFileDialog::getOpenFileName(ActiveWindow(), QString(), QString(),
+    const QString path = QFileDialog::getOpenFileName(ActiveWindow(), QString(), WorkspaceDialogFolder(m_frame),
                                                       QStringLiteral("Halvora Page (*.kpg)"));
+    RememberDialogFolder(eDialogFiles::Workspaces, path);
     m_importCancelled = path.isEmpty();
     return path.isEmpty() ? nullptr : ImportFrom(path);
 }

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -251,6 +253,65 @@ TEST_F(AlertsWindowTest, TimeAlertFiresWithinOneTickAndAutoRearms)
     shell.now += 1 * kFileTimePerSecond;
     view->OnTimer();
     EXPECT_TRUE(alert->IsEnabled());
+}
+
+// "Add New Time Alert" through its dialog: the picker shows whole seconds, so the time it comes
+// with (now) is already a moment past when OK is pressed; that time, and any that passed while
+// the dialog stayed open, fire at the next tick. A time before the dialog opened stays in the
+// past, also after a restart.
+TEST_F(AlertsWindowTest, ATimeSetInTheDialogFiresAtTheNextTickOnceDue)
+{
+    const struct {
+        const char* name;
+        int pickedSecs;  // from the time the picker comes with
+        int openSecs;    // how long the dialog stays open
+        uint32_t repeat;
+        bool fires;
+    } cases[] = {
+        {"the time the dialog comes with", 0, 0, CTimeAlert::kNoRepeat, true},
+        {"the same, a while later", 0, 40, CTimeAlert::kNoRepeat, true},
+        {"a time that passed while the dialog was open", 30, 90, CTimeAlert::kNoRepeat, true},
+        {"each day at the time the dialog comes with", 0, 5, CTimeAlert::kEachDay, true},
+        {"a minute before the dialog opened", -60, 0, CTimeAlert::kNoRepeat, false},
+        {"a time still to come", 120, 10, CTimeAlert::kNoRepeat, false},
+    };
+    const FILETIME start = shell.now.load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        QFile::remove(StorePath());
+        Open();
+        // Opened in the middle of a second.
+        shell.now = start + 4 * kFileTimePerSecond / 10;
+        {
+            alerts::test::DialogAnswer ok([&](QDialog* d) {
+                auto* picker = alerts::test::Control<QDateTimeEdit>(d, 1395);
+                picker->setDateTime(picker->dateTime().addSecs(c.pickedSecs));
+                alerts::test::Control<QComboBox>(d, 1469)->setCurrentIndex(int(c.repeat));
+                shell.now += FILETIME(c.openSecs) * kFileTimePerSecond;
+                alerts::test::Control<QPushButton>(d, 1)->click();
+            });
+            view->OnCommand(kCmdAddTimeAlert);
+            ASSERT_TRUE(ok.Answered());
+        }
+        ASSERT_EQ(view->Model().rowCount(), 1);
+        auto* alert = dynamic_cast<CTimeAlert*>(view->Model().Rows()[0].alert);
+        ASSERT_TRUE(alert);
+        shell.now += kFileTimePerSecond;
+        view->OnTimer();
+        EXPECT_EQ(!alert->IsEnabled(), c.fires);
+        alerts::test::CloseAllPopups();
+        if (c.fires)
+            continue;
+        view->SaveAlerts();
+        Open();
+        shell.now += kFileTimePerSecond;
+        view->OnTimer();
+        ASSERT_EQ(view->Model().rowCount(), 1);
+        auto* restored = dynamic_cast<CTimeAlert*>(view->Model().Rows()[0].alert);
+        ASSERT_TRUE(restored);
+        EXPECT_TRUE(restored->IsEnabled()) << "not fired after a restart either";
+    }
 }
 
 // A new list's Condition column holds a time alert's condition whole, whatever its repeat ("at

@@ -110,7 +110,8 @@ TEST(TemplateEndToEnd, SavedLookGoesToNewChartsAndCopies)
     Activate(frame, *first);
 
     const QString path = QDir(folder).filePath(QStringLiteral("look.kct"));
-    const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save) { return save ? path : QString(); });
+    const TemplateFileChooser kept =
+        SetTemplateFileChooser([&](QWidget*, bool save, const QString&) { return save ? path : QString(); });
     frame.Ui().Router().Dispatch(chartcmd::kSaveTemplate);
     SetTemplateFileChooser(kept);
     ASSERT_TRUE(QFile::exists(path));

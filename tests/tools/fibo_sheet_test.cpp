@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstring>
 
 #include "indicators/sheetkit/fibolevels.h"
@@ -78,6 +79,69 @@ TEST_F(ToolSheets, RetracementLevelsFollowTheFirstStyleAndOptionsAreSavedWithThe
     EXPECT_EQ(Stored(QStringLiteral("FiboRAppearance2")).size(), 3);
     EXPECT_EQ(host.defaults[QStringLiteral("FiboRAppearance2")], QByteArray("\x01\x01\x00", 3));
     EXPECT_TRUE(Stored(QStringLiteral("FiboRParam")).isEmpty());
+}
+
+// The level dialog takes the ratios a stored list keeps and no others: a ratio past them is
+// refused with the field's range and the dialog stays (1e38 was listed as "inf"); what it takes
+// is listed as a number and comes back whole from the tool's record.
+TEST_F(ToolSheets, LevelRatiosStayWithinWhatTheRecordKeeps)
+{
+    const struct {
+        const char* typed;
+        float kept;  // NaN: refused
+        const char* listed;
+    } cases[] = {
+        {"1e38", NAN, nullptr},
+        {"-1e38", NAN, nullptr},
+        {"1000001", NAN, nullptr},
+        {"1e39", NAN, nullptr},
+        {"1e6", 1e6f, "1000000.000"},
+        {"-1000000", -1e6f, "-1000000.000"},
+        {"2.618", 2.618f, "2.618"},
+    };
+    const QString refusal = QStringLiteral("Value: enter a number from -1000000 to 1000000.");
+    CToolFiboR tool(host);
+    tool.AddPoint(Minute(5), 50, -1);
+    tool.AddPoint(Minute(10), 60, -1);
+    const int builtIn = tool.GetLevelCount();
+    auto view = Placed(tool);
+    const bool ok = Run(tool, view.get(), 0, [&](QDialog* d) {
+        CFiboLevelsPage* page = Sheet(d).Levels();
+        Sheet(d).Tabs()->setCurrentWidget(page);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const size_t told = boxes.Calls().size();
+            const int rows = page->List()->topLevelItemCount();
+            driver.Then(CFiboLineDlg::kDialog, [&](QDialog* l) {
+                TypeInto(l, 1195, QString::fromLatin1(c.typed));
+                Press(l, 1);
+                if (std::isnan(c.kept)) {
+                    EXPECT_TRUE(l->isVisible()) << "the dialog stays";
+                    ASSERT_EQ(boxes.Calls().size(), told + 1);
+                    EXPECT_EQ(boxes.Calls().back().text.toStdString(), refusal.toStdString());
+                    Press(l, 2);
+                }
+            });
+            Press(page, 1067);
+            if (std::isnan(c.kept)) {
+                EXPECT_EQ(page->List()->topLevelItemCount(), rows);
+                continue;
+            }
+            EXPECT_EQ(boxes.Calls().size(), told);
+            ASSERT_EQ(page->List()->topLevelItemCount(), rows + 1);
+            EXPECT_EQ(page->List()->topLevelItem(rows)->text(0), QString::fromLatin1(c.listed));
+        }
+        Press(d, 1);
+    });
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(tool.GetLevelCount(), builtIn + 3);
+    CToolFiboR back(host);
+    ASSERT_TRUE(LoadRecord(back, Written([&](QIODevice& f) { tool.Save(f); }), 93));
+    ASSERT_EQ(back.GetLevelCount(), tool.GetLevelCount());
+    for (int i = 0; i < tool.GetLevelCount(); ++i)
+        EXPECT_EQ(back.GetLevel(i)->value, tool.GetLevel(i)->value) << i;
+    EXPECT_EQ(back.GetLevel(builtIn)->value, 1e6f);
+    EXPECT_EQ(back.GetLevel(builtIn + 1)->value, -1e6f);
 }
 
 TEST_F(ToolSheets, ChannelAppliesAttachAndFillAndStoresItsLevels)

@@ -574,7 +574,7 @@ TEST_F(TemplateFixture, LockedChartsRefuseTemplates)
     const QByteArray before = Bytes(v);
     const QString path = Write("t.kct", Bytes(NewChart()));
     EXPECT_FALSE(v.Record().ApplyTemplate(path));
-    const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool) { return Path("saved.kct"); });
+    const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool, const QString&) { return Path("saved.kct"); });
     v.Record().OnSaveTemplate();
     SetTemplateFileChooser(kept);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{QStringLiteral("You cannot apply template to locked chart"),
@@ -599,7 +599,7 @@ TEST_F(TemplateFixture, SaveCommandAsksForTheLock)
         boxes.Clear();
         boxes.QueueAnswer(c.answer);
         CChartView& v = NewChart();
-        const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save) {
+        const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save, const QString&) {
             EXPECT_TRUE(save);
             return Path("asked.kct");
         });
@@ -650,7 +650,8 @@ TEST_F(TemplateFixture, ApplyCommandReadsTheChosenFile)
     Feed(source);
     const QString path = Write("chosen.kct", Bytes(source));
     CChartView& target = NewChart();
-    const TemplateFileChooser kept = SetTemplateFileChooser([&](QWidget*, bool save) { return save ? QString() : path; });
+    const TemplateFileChooser kept =
+        SetTemplateFileChooser([&](QWidget*, bool save, const QString&) { return save ? QString() : path; });
     target.Record().OnApplyTemplate();
     SetTemplateFileChooser(kept);
     Feed(target);

@@ -18,7 +18,9 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <string>
 
 using namespace kh;
 
@@ -515,6 +518,53 @@ TEST(SearchBoxes, TypingGoesOnWhileTheDropDownIsOpen)
         EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("usd"));
         EXPECT_EQ(box->count(), 2) << "the list follows the text";
         box->hidePopup();
+        windows[i]->hide();
+    }
+}
+
+// The drop-down opens at least as wide as the box and the window system keeps the width it is
+// given, so the list asks for the width its widest entry needs, scroll bar and frame included:
+// on X a long entry was cut in the middle ("EURUSD - Euro…ettlement)"). Offscreen, Qt widens
+// the list by itself; the width the list asks for is checked against what its entries need.
+TEST(SearchBoxes, TheListIsWideEnoughForItsLongestEntry)
+{
+    Catalogue c;
+    c.AddSymbol(20, "USDTRY", "FX", "US Dollar / Turkish Lira, offshore, settled the next working day");
+    const struct {
+        const char* typed;
+        bool scrolls;
+    } cases[] = {{"turkish", false}, {"us", false}, {"dollar", true}};
+    for (uint32_t id = 21; id < 33; ++id)
+        c.AddSymbol(id, "DLR" + std::to_string(id), "FX",
+                    "Dollar against a basket of twelve currencies, number " + std::to_string(id));
+    CExchangesView exchanges(c.exchanges, c.symbols, {});
+    exchanges.FillTree();
+    CSelectSymbolDlg select(c.exchanges, c.symbols, QString());
+    QWidget* windows[] = {&exchanges, &select};
+    QComboBox* boxes[] = {exchanges.Search(), select.Search()};
+    for (int i = 0; i < 2; ++i) {
+        QComboBox* box = boxes[i];
+        windows[i]->resize(240, 400);
+        windows[i]->show();
+        for (const auto& t : cases) {
+            SCOPED_TRACE(std::to_string(i) + " " + t.typed);
+            box->lineEdit()->clear();
+            QTest::keyClicks(box->lineEdit(), QString::fromLatin1(t.typed));
+            ASSERT_GT(box->count(), 0);
+            ASSERT_EQ(box->count() > box->maxVisibleItems(), t.scrolls);
+            QAbstractItemView* list = box->view();
+            // The width the list is given: the box's, or more where the list asks for it.
+            const int given = std::max(box->width(), list->minimumWidth());
+            const int scrollBar = t.scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+            const int room = given - 2 * list->frameWidth() - scrollBar;
+            for (int row = 0; row < box->count(); ++row) {
+                const QModelIndex index = box->model()->index(row, box->modelColumn());
+                EXPECT_GE(room, list->sizeHintForIndex(index).width()) << box->itemText(row).toStdString();
+                EXPECT_GE(room, QFontMetrics(list->font()).horizontalAdvance(box->itemText(row)))
+                    << box->itemText(row).toStdString();
+            }
+            box->hidePopup();
+        }
         windows[i]->hide();
     }
 }

@@ -15,6 +15,7 @@
 #include "shell/frame/frameui.h"
 #include "shell/frame/helpwindow.h"
 #include "shell/frame/mdiclient.h"
+#include "shell/frame/symboldlgs.h"
 #include "shell/charts/availableindicators.h"
 #include "shell/indicators/indtoolbar.h"
 #include "chart/model/objectview.h"
@@ -22,6 +23,7 @@
 #include "shell/appsetup.h"
 #include "shell/chartwindows.h"
 #include "shell/mainframe.h"
+#include "shell/pages/pagecommands.h"
 #include "shell/print/printcommands.h"
 #include "shell/frameoutputs.h"
 #include "windows/quotes/portfolios.h"
@@ -41,6 +43,7 @@
 #include <QScreen>
 #include <QButtonGroup>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QSvgRenderer>
@@ -53,6 +56,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -2078,7 +2082,7 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
     ModalCloser closer;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("look.kct"));
-    const TemplateFileChooser before = SetTemplateFileChooser([&](QWidget*, bool) { return file; });
+    const TemplateFileChooser before = SetTemplateFileChooser([&](QWidget*, bool, const QString&) { return file; });
     CChartView* eur = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
     ASSERT_TRUE(eur);
     eur->Commands().AddIndicatorById(2);
@@ -2103,6 +2107,73 @@ TEST(FrameIndicators, TemplatesAndReplicateFromTheChartsMenu)
     ASSERT_EQ(f.frame->Charts().FloatingFrames().size(), floating + 1);
     EXPECT_EQ(f.frame->Charts().FloatingFrames().back()->View().GetObjectViewCount(), 2);
     SetTemplateFileChooser(before);
+}
+
+// The template and workspace file dialogs open in the data folder, then where the last dialog
+// of their kind was left, each kind apart (they opened in the program's working folder). The
+// Open Chart dialog's template "..." opens with the template dialogs while its path is empty.
+TEST(FrameIndicators, FileDialogsOpenWhereTheLastOfTheirKindWasLeft)
+{
+    Frame f;
+    f.frame->resize(1200, 900);
+    f.frame->show();
+    QTemporaryDir templates, workspaces;
+    const auto same = [](const QString& a, const QString& b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    // The next file dialog: where it opened; then `name` typed and Enter, or Cancel when empty.
+    const auto answer = [](QString& opened, const QString& name) {
+        QTimer::singleShot(0, [&opened, name] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            opened = dlg->directory().absolutePath();
+            if (name.isEmpty()) {
+                dlg->reject();
+                return;
+            }
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+    CChartView* chart = f.frame->OpenChart(QStringLiteral("EURUSD"), 60);
+    ASSERT_TRUE(chart);
+    QString opened;
+    const QString look = templates.filePath(QStringLiteral("look.kct"));
+    answer(opened, look);
+    chart->OnCommand(chartcmd::kSaveTemplate);
+    EXPECT_TRUE(same(opened, f.frame->DataFolder())) << opened.toStdString();
+    ASSERT_TRUE(QFile::exists(look));
+    answer(opened, QString());
+    chart->OnCommand(chartcmd::kApplyTemplate);
+    EXPECT_TRUE(same(opened, templates.path())) << opened.toStdString();
+
+    const QString page = workspaces.filePath(QStringLiteral("page.kpg"));
+    answer(opened, page);
+    f.frame->Pages().ExportPage();
+    EXPECT_TRUE(same(opened, f.frame->DataFolder())) << "templates are not workspaces: " << opened.toStdString();
+    ASSERT_TRUE(QFile::exists(page));
+    answer(opened, QString());
+    f.frame->Pages().ImportPage();
+    EXPECT_TRUE(same(opened, workspaces.path())) << opened.toStdString();
+
+    // The page was left and loaded again: its chart is a new one.
+    ASSERT_EQ(f.frame->Charts().Views().size(), 1u);
+    chart = f.frame->Charts().Views().front();
+    answer(opened, QString());
+    chart->OnCommand(chartcmd::kApplyTemplate);
+    EXPECT_TRUE(same(opened, templates.path())) << opened.toStdString();
+
+    sOpenChart fields;
+    fields.templateAsDefault = true;
+    fields.dataFolder = f.frame->DataFolder();
+    CSettingsStore settings(kRoot);
+    COpenChartDlg open(fields, settings, {}, f.frame.get());
+    answer(opened, look);
+    open.findChild<QPushButton*>(QStringLiteral("1041"))->click();
+    EXPECT_TRUE(same(opened, templates.path())) << opened.toStdString();
+    EXPECT_EQ(open.findChild<QLineEdit*>(QStringLiteral("1039"))->text(), look);
 }
 
 // New charts open as an MDI program opens its children: a cascade down the MDI area, each a
