@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -1071,6 +1072,19 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
                                    : QLinearGradient(0, n.top + 0.5, 0, n.bottom - 0.5);
     g.setColorAt(0, ToQColor(c1));
     g.setColorAt(1, ToQColor(c2));
+    // Every row of a left-to-right gradient is the same: the painter fills the first row shown
+    // and the others are copies of it (a price scale's strip is tens of thousands of pixels,
+    // each worked out on its own by the painter).
+    if (const Direct* d = horizontal ? DirectPixels() : nullptr) {
+        const QRect shown = n.ToQRect().translated(d->dx, d->dy) & d->clip;
+        if (shown.isEmpty())
+            return;
+        m_p.fillRect(QRect(n.left, shown.top() - d->dy, n.Width(), 1), g);
+        const uint32_t* first = d->bits + ptrdiff_t(shown.top()) * d->stride + shown.left();
+        for (int y = shown.top() + 1; y <= shown.bottom(); ++y)
+            std::memcpy(d->bits + ptrdiff_t(y) * d->stride + shown.left(), first, size_t(shown.width()) * 4);
+        return;
+    }
     // Qt's raster engine hands a fill of more than 95 rows to its thread pool, which costs more
     // than a price scale's strip does; a gradient's pixel does not depend on where a band starts.
     const QRect all = n.ToQRect();
