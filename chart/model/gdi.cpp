@@ -1107,6 +1107,27 @@ void Gdi::SetPixel(int x, int y, COLORREF c)
     FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
 }
 
+void Gdi::SetPixelsInColumn(int x, std::span<const int> ys, COLORREF c)
+{
+    ApplyCopy();
+    const Direct* d = DirectPixels();
+    if (!d) {
+        for (const int y : ys)
+            SetPixel(x, y, c);
+        return;
+    }
+    const int64_t px = int64_t(Bound(x)) + d->dx;
+    if (px < d->clip.left() || px > d->clip.right())
+        return;
+    const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+    uint32_t* const column = d->bits + ptrdiff_t(px);
+    for (const int y : ys) {
+        const int64_t py = int64_t(Bound(y)) + d->dy;
+        if (py >= d->clip.top() && py <= d->clip.bottom())
+            column[ptrdiff_t(py) * d->stride] = pixel;
+    }
+}
+
 GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
 {
     x = Bound(x);
