@@ -676,6 +676,56 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
         for (int row = r.top(); row <= r.bottom(); ++row)
             std::fill_n(direct->bits + ptrdiff_t(row) * direct->stride + r.left(), r.width(), pixel);
     };
+    if (minor == 0) {
+        // A level or a frame's side: each run of the pattern goes out whole instead of a step
+        // at a time (a dashed level across a pane cost about as much as the indicator's own line).
+        const int step = xMajor ? sx : sy;
+        const int64_t start = xMajor ? x : y;  // at step kFrom
+        // Straight into the pixels: the clip across the line is tested once, along it per run.
+        uint32_t* line = nullptr;
+        ptrdiff_t pitch = 0;
+        int64_t lowest = 0, highest = -1;  // device pixels along the line that the clip keeps
+        if (direct) {
+            const int64_t across = xMajor ? y + direct->dy : x + direct->dx;
+            const QRect& c = direct->clip;
+            if (across < (xMajor ? c.top() : c.left()) || across > (xMajor ? c.bottom() : c.right())) {
+                stylePos = int((stylePos + major) % period);
+                return;
+            }
+            pitch = xMajor ? 1 : direct->stride;
+            line = direct->bits + (xMajor ? ptrdiff_t(across) * direct->stride : ptrdiff_t(across));
+            lowest = xMajor ? c.left() : c.top();
+            highest = xMajor ? c.right() : c.bottom();
+        }
+        const int64_t shift = direct ? (xMajor ? direct->dx : direct->dy) : 0;
+        for (int64_t i = kFrom; i < kTo;) {
+            int64_t len = kTo - i;
+            bool on = true;
+            if (pat) {
+                int r = 0, before = 0;
+                while (pos >= before + pat->runs[r])
+                    before += pat->runs[r++];
+                len = std::min<int64_t>(len, before + pat->runs[r] - pos);
+                on = (r & 1) == 0;
+            }
+            if (on) {
+                const int64_t first = start + step * (i - kFrom);
+                const int lo = int(step > 0 ? first : first - len + 1);
+                if (line) {
+                    const int64_t from = std::max<int64_t>(lo + shift, lowest);
+                    const int64_t to = std::min<int64_t>(lo + shift + len - 1, highest);
+                    for (int64_t k = from; k <= to; ++k)
+                        line[ptrdiff_t(k) * pitch] = pixel;
+                } else {
+                    xMajor ? block(lo, int(y), int(len), 1) : block(int(x), lo, 1, int(len));
+                }
+            }
+            i += len;
+            pos = int((pos + len) % period);
+        }
+        stylePos = int((stylePos + major) % period);
+        return;
+    }
     int64_t runX = 0, runY = 0, runLen = 0;
     auto flush = [&] {
         if (runLen == 0)
