@@ -10,12 +10,14 @@
 #include <vector>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QRegion>
+#include <QTextLayout>
 
 #include "chart/model/fontfaces.h"
 #include "chart/model/textroom.h"
@@ -141,6 +143,24 @@ public:
         return e.bounds.translated(box.topLeft());
     }
 
+    // The glyphs QPainter::drawText(QPointF, text) draws for the text, placed from the start of
+    // its baseline; null for a text the painter lays out otherwise (tabs, line breaks, right to
+    // left, decorations), which is drawn as it comes. Shaping is most of a short text's drawing,
+    // and a chart draws the same times and numbers at every paint, and in every chart.
+    const QList<QGlyphRun>* Glyphs(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+    {
+        const auto same = [&](const Shaped& x) {
+            return x.known && x.direction == direction && x.text == text && x.font == font;
+        };
+        Shaped& e = Find(m_shaped, Set(text, int(direction), QSize(-1, -1)), same);
+        if (!same(e)) {
+            e = Shaped{font, text, direction, true, PlainLine(font, text), {}, e.used};
+            if (e.plain)
+                e.runs = Shape(font, text, direction);
+        }
+        return e.plain ? &e.runs : nullptr;
+    }
+
 private:
     struct Entry {
         QFont font;
@@ -152,6 +172,14 @@ private:
         Line measured;
         uint64_t used = 0;
     };
+    struct Shaped {
+        QFont font;
+        QString text;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool known = false, plain = false;
+        QList<QGlyphRun> runs;
+        uint64_t used = 0;
+    };
     static constexpr size_t kSets = 1024;
 
     static size_t Set(const QString& text, int flags, QSize box)
@@ -160,17 +188,64 @@ private:
         return h & (kSets - 1);
     }
     // The set's entry that `same` accepts, else the one to fill; marked as just used.
-    template <class Same>
-    Entry& Find(size_t set, const Same& same)
+    template <class E, class Same>
+    E& Find(std::vector<E>& slots, size_t set, const Same& same)
     {
-        Entry* a = &m_slots[2 * set];
-        Entry* b = a + 1;
-        Entry* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
+        E* a = &slots[2 * set];
+        E* b = a + 1;
+        E* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
         e->used = ++m_tick;
         return *e;
     }
+    template <class Same>
+    Entry& Find(size_t set, const Same& same)
+    {
+        return Find(m_slots, set, same);
+    }
+
+    // Left-to-right text that one line holds as the painter's own single line does.
+    static bool PlainLine(const QFont& font, const QString& text)
+    {
+        if (font.underline() || font.overline() || font.strikeOut() || text.isRightToLeft())
+            return false;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || c.isSurrogate() || c.direction() == QChar::DirR ||
+                c.direction() == QChar::DirAL || c.category() == QChar::Other_Format)
+                return false;
+        }
+        return true;
+    }
+    static QList<QGlyphRun> Shape(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            return {};
+        }
+        line.setLineWidth(1 << 24);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        // From the baseline's start, where the painter puts the text's origin.
+        const qreal base = line.ascent();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF& p : at)
+                p.ry() -= base;
+            run.setPositions(at);
+        }
+        return runs;
+    }
 
     std::vector<Entry> m_slots = std::vector<Entry>(2 * kSets);
+    std::vector<Shaped> m_shaped = std::vector<Shaped>(2 * kSets);
     uint64_t m_tick = 0;
 };
 
@@ -1209,7 +1284,20 @@ void Gdi::TextOut(int x, int y, const QString& text)
     if (m_s.bkMode == BkOpaque)
         FillBlock(cell.left, cell.top, cell.Width(), cell.Height(), ToQColor(m_s.bkColour));
     m_p.setPen(ToQColor(m_s.textColour));
-    m_p.drawText(QPoint(cell.left, baseline), text);
+    // Kept glyphs on images at their own scale only: a printer or a picture is handed the text
+    // itself, and a scaled painter draws glyphs of another size.
+    const QPaintDevice* device = m_p.device();
+    const QList<QGlyphRun>* runs = device && device->devType() == QInternal::Image &&
+                                           m_p.deviceTransform().type() <= QTransform::TxTranslate
+                                       ? TextMeasures::OfThread().Glyphs(m_p.font(), text, m_p.layoutDirection())
+                                       : nullptr;
+    if (runs) {
+        const QPointF origin(cell.left, baseline);
+        for (const QGlyphRun& run : *runs)
+            m_p.drawGlyphRun(origin, run);
+    } else {
+        m_p.drawText(QPoint(cell.left, baseline), text);
+    }
     NoteText(cell.ToQRect(), text, false);
 }
 

@@ -529,6 +529,51 @@ TEST(GdiText, TextOutAlignment)
     }
 }
 
+// TextOut keeps the shaped glyphs of a text: what it draws, the first time and again, in either
+// direction of the layout and under a shift of the painter, is what the painter's own drawText
+// draws at the same baseline, texts the painter lays out in ways of its own included.
+TEST(GdiText, TextOutDrawsWhatThePainterDraws)
+{
+    QFont underlined = MakeGdiFont("DejaVu Sans", -12);
+    underlined.setUnderline(true);
+    const QFont fonts[] = {MakeGdiFont("DejaVu Sans", -12), MakeGdiFont("Liberation Sans", -17, 700),
+                           MakeGdiFont("Arial", -11, 700, true), underlined};
+    const QString texts[] = {
+        QStringLiteral("08:30"), QStringLiteral("1.45570"), QStringLiteral("-0.0005"), QStringLiteral("Jan 21"),
+        QStringLiteral("RSI(14) 36.95 "), QStringLiteral("fi ffl AV To"), QStringLiteral("Цена €"),
+        QStringLiteral("tab\there"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd 12"), QStringLiteral("a\u200fb"),
+        QStringLiteral("\u4e2d\u6587 \u2192"), QStringLiteral("?")};
+    for (const QFont& font : fonts)
+        for (const QString& text : texts)
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+                for (const QPoint shift : {QPoint(0, 0), QPoint(3, -2)}) {
+                    QImage drawn[2];
+                    for (int round = 0; round < 2; ++round) {
+                        Canvas c(160, 40);
+                        c.painter.setLayoutDirection(direction);
+                        c.painter.translate(shift);
+                        c.gdi->SelectFont(font);
+                        c.gdi->SetBkMode(BkTransparent);
+                        c.gdi->SetTextColor(0x203040);
+                        c.gdi->SetTextAlign(TaLeft | TaBaseline);
+                        c.gdi->TextOut(7, 25, text);
+                        drawn[round] = c.Done();
+                    }
+                    Canvas painter(160, 40);
+                    painter.painter.setLayoutDirection(direction);
+                    painter.painter.translate(shift);
+                    painter.painter.setFont(font);
+                    painter.painter.setPen(ToQColor(0x203040));
+                    painter.painter.drawText(QPoint(7, 25), text);
+                    const QImage& expected = painter.Done();
+                    const std::string what = font.family().toStdString() + " " + text.toStdString() +
+                                             (direction == Qt::RightToLeft ? " rtl" : "") +
+                                             (shift.isNull() ? "" : " shifted");
+                    EXPECT_EQ(drawn[0], expected) << what;
+                    EXPECT_EQ(drawn[1], expected) << what << ", again";
+                }
+}
+
 TEST(GdiText, OpaqueBackgroundAndColour)
 {
     Canvas c(80, 30);
