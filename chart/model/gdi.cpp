@@ -1039,6 +1039,33 @@ void Gdi::Rectangle(int left, int top, int right, int bottom)
     if (!NormalisedBox(left, top, right, bottom))
         return;
     const int w = right - left, h = bottom - top;
+    // A bar's body and frame (hundreds a paint) straight into the pixels: the painter is asked
+    // for nothing, not even its composition mode.
+    if (m_s.rop == Rop2Copy && !m_s.pen.IsNull() && ThinPen() && !IsDashStyle(m_s.pen.style)) {
+        if (const Direct* d = DirectPixels()) {
+            auto fill = [d](int x, int y, int bw, int bh, COLORREF c) {
+                const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
+                const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
+                const int64_t r = std::min<int64_t>(int64_t(x) + d->dx + bw, int64_t(d->clip.right()) + 1);
+                const int64_t b = std::min<int64_t>(int64_t(y) + d->dy + bh, int64_t(d->clip.bottom()) + 1);
+                const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+                for (int64_t row = t; row < b && l < r; ++row)
+                    std::fill_n(d->bits + ptrdiff_t(row) * d->stride + ptrdiff_t(l), r - l, pixel);
+            };
+            if (!m_s.brush.hollow && w > 2 && h > 2)
+                fill(left + 1, top + 1, w - 2, h - 2, m_s.brush.colour);
+            const COLORREF pen = m_s.pen.colour;
+            fill(left, top, w, 1, pen);
+            if (h > 1)
+                fill(left, bottom - 1, w, 1, pen);
+            if (h > 2) {
+                fill(left, top + 1, 1, h - 2, pen);
+                if (w > 1)
+                    fill(right - 1, top + 1, 1, h - 2, pen);
+            }
+            return;
+        }
+    }
     ApplyRop();
     if (m_s.pen.IsNull()) {
         if (!m_s.brush.hollow)
