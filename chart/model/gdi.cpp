@@ -4,17 +4,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QRegion>
+#include <QTextLayout>
 
 #include "chart/model/fontfaces.h"
 #include "chart/model/textroom.h"
@@ -140,6 +143,24 @@ public:
         return e.bounds.translated(box.topLeft());
     }
 
+    // The glyphs QPainter::drawText(QPointF, text) draws for the text, placed from the start of
+    // its baseline; null for a text the painter lays out otherwise (tabs, line breaks, right to
+    // left, decorations), which is drawn as it comes. Shaping is most of a short text's drawing,
+    // and a chart draws the same times and numbers at every paint, and in every chart.
+    const QList<QGlyphRun>* Glyphs(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+    {
+        const auto same = [&](const Shaped& x) {
+            return x.known && x.direction == direction && x.text == text && x.font == font;
+        };
+        Shaped& e = Find(m_shaped, Set(text, int(direction), QSize(-1, -1)), same);
+        if (!same(e)) {
+            e = Shaped{font, text, direction, true, PlainLine(font, text), {}, e.used};
+            if (e.plain)
+                e.runs = Shape(font, text, direction);
+        }
+        return e.plain ? &e.runs : nullptr;
+    }
+
 private:
     struct Entry {
         QFont font;
@@ -151,6 +172,14 @@ private:
         Line measured;
         uint64_t used = 0;
     };
+    struct Shaped {
+        QFont font;
+        QString text;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool known = false, plain = false;
+        QList<QGlyphRun> runs;
+        uint64_t used = 0;
+    };
     static constexpr size_t kSets = 1024;
 
     static size_t Set(const QString& text, int flags, QSize box)
@@ -159,17 +188,64 @@ private:
         return h & (kSets - 1);
     }
     // The set's entry that `same` accepts, else the one to fill; marked as just used.
-    template <class Same>
-    Entry& Find(size_t set, const Same& same)
+    template <class E, class Same>
+    E& Find(std::vector<E>& slots, size_t set, const Same& same)
     {
-        Entry* a = &m_slots[2 * set];
-        Entry* b = a + 1;
-        Entry* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
+        E* a = &slots[2 * set];
+        E* b = a + 1;
+        E* e = same(*a) ? a : same(*b) ? b : a->used <= b->used ? a : b;
         e->used = ++m_tick;
         return *e;
     }
+    template <class Same>
+    Entry& Find(size_t set, const Same& same)
+    {
+        return Find(m_slots, set, same);
+    }
+
+    // Left-to-right text that one line holds as the painter's own single line does.
+    static bool PlainLine(const QFont& font, const QString& text)
+    {
+        if (font.underline() || font.overline() || font.strikeOut() || text.isRightToLeft())
+            return false;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || c.isSurrogate() || c.direction() == QChar::DirR ||
+                c.direction() == QChar::DirAL || c.category() == QChar::Other_Format)
+                return false;
+        }
+        return true;
+    }
+    static QList<QGlyphRun> Shape(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            return {};
+        }
+        line.setLineWidth(1 << 24);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        // From the baseline's start, where the painter puts the text's origin.
+        const qreal base = line.ascent();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF& p : at)
+                p.ry() -= base;
+            run.setPositions(at);
+        }
+        return runs;
+    }
 
     std::vector<Entry> m_slots = std::vector<Entry>(2 * kSets);
+    std::vector<Shaped> m_shaped = std::vector<Shaped>(2 * kSets);
     uint64_t m_tick = 0;
 };
 
@@ -675,6 +751,56 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
         for (int row = r.top(); row <= r.bottom(); ++row)
             std::fill_n(direct->bits + ptrdiff_t(row) * direct->stride + r.left(), r.width(), pixel);
     };
+    if (minor == 0) {
+        // A level or a frame's side: each run of the pattern goes out whole instead of a step
+        // at a time (a dashed level across a pane cost about as much as the indicator's own line).
+        const int step = xMajor ? sx : sy;
+        const int64_t start = xMajor ? x : y;  // at step kFrom
+        // Straight into the pixels: the clip across the line is tested once, along it per run.
+        uint32_t* line = nullptr;
+        ptrdiff_t pitch = 0;
+        int64_t lowest = 0, highest = -1;  // device pixels along the line that the clip keeps
+        if (direct) {
+            const int64_t across = xMajor ? y + direct->dy : x + direct->dx;
+            const QRect& c = direct->clip;
+            if (across < (xMajor ? c.top() : c.left()) || across > (xMajor ? c.bottom() : c.right())) {
+                stylePos = int((stylePos + major) % period);
+                return;
+            }
+            pitch = xMajor ? 1 : direct->stride;
+            line = direct->bits + (xMajor ? ptrdiff_t(across) * direct->stride : ptrdiff_t(across));
+            lowest = xMajor ? c.left() : c.top();
+            highest = xMajor ? c.right() : c.bottom();
+        }
+        const int64_t shift = direct ? (xMajor ? direct->dx : direct->dy) : 0;
+        for (int64_t i = kFrom; i < kTo;) {
+            int64_t len = kTo - i;
+            bool on = true;
+            if (pat) {
+                int r = 0, before = 0;
+                while (pos >= before + pat->runs[r])
+                    before += pat->runs[r++];
+                len = std::min<int64_t>(len, before + pat->runs[r] - pos);
+                on = (r & 1) == 0;
+            }
+            if (on) {
+                const int64_t first = start + step * (i - kFrom);
+                const int lo = int(step > 0 ? first : first - len + 1);
+                if (line) {
+                    const int64_t from = std::max<int64_t>(lo + shift, lowest);
+                    const int64_t to = std::min<int64_t>(lo + shift + len - 1, highest);
+                    for (int64_t k = from; k <= to; ++k)
+                        line[ptrdiff_t(k) * pitch] = pixel;
+                } else {
+                    xMajor ? block(lo, int(y), int(len), 1) : block(int(x), lo, 1, int(len));
+                }
+            }
+            i += len;
+            pos = int((pos + len) % period);
+        }
+        stylePos = int((stylePos + major) % period);
+        return;
+    }
     int64_t runX = 0, runY = 0, runLen = 0;
     auto flush = [&] {
         if (runLen == 0)
@@ -913,6 +1039,33 @@ void Gdi::Rectangle(int left, int top, int right, int bottom)
     if (!NormalisedBox(left, top, right, bottom))
         return;
     const int w = right - left, h = bottom - top;
+    // A bar's body and frame (hundreds a paint) straight into the pixels: the painter is asked
+    // for nothing, not even its composition mode.
+    if (m_s.rop == Rop2Copy && !m_s.pen.IsNull() && ThinPen() && !IsDashStyle(m_s.pen.style)) {
+        if (const Direct* d = DirectPixels()) {
+            auto fill = [d](int x, int y, int bw, int bh, COLORREF c) {
+                const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
+                const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
+                const int64_t r = std::min<int64_t>(int64_t(x) + d->dx + bw, int64_t(d->clip.right()) + 1);
+                const int64_t b = std::min<int64_t>(int64_t(y) + d->dy + bh, int64_t(d->clip.bottom()) + 1);
+                const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+                for (int64_t row = t; row < b && l < r; ++row)
+                    std::fill_n(d->bits + ptrdiff_t(row) * d->stride + ptrdiff_t(l), r - l, pixel);
+            };
+            if (!m_s.brush.hollow && w > 2 && h > 2)
+                fill(left + 1, top + 1, w - 2, h - 2, m_s.brush.colour);
+            const COLORREF pen = m_s.pen.colour;
+            fill(left, top, w, 1, pen);
+            if (h > 1)
+                fill(left, bottom - 1, w, 1, pen);
+            if (h > 2) {
+                fill(left, top + 1, 1, h - 2, pen);
+                if (w > 1)
+                    fill(right - 1, top + 1, 1, h - 2, pen);
+            }
+            return;
+        }
+    }
     ApplyRop();
     if (m_s.pen.IsNull()) {
         if (!m_s.brush.hollow)
@@ -1071,6 +1224,19 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
                                    : QLinearGradient(0, n.top + 0.5, 0, n.bottom - 0.5);
     g.setColorAt(0, ToQColor(c1));
     g.setColorAt(1, ToQColor(c2));
+    // Every row of a left-to-right gradient is the same: the painter fills the first row shown
+    // and the others are copies of it (a price scale's strip is tens of thousands of pixels,
+    // each worked out on its own by the painter).
+    if (const Direct* d = horizontal ? DirectPixels() : nullptr) {
+        const QRect shown = n.ToQRect().translated(d->dx, d->dy) & d->clip;
+        if (shown.isEmpty())
+            return;
+        m_p.fillRect(QRect(n.left, shown.top() - d->dy, n.Width(), 1), g);
+        const uint32_t* first = d->bits + ptrdiff_t(shown.top()) * d->stride + shown.left();
+        for (int y = shown.top() + 1; y <= shown.bottom(); ++y)
+            std::memcpy(d->bits + ptrdiff_t(y) * d->stride + shown.left(), first, size_t(shown.width()) * 4);
+        return;
+    }
     // Qt's raster engine hands a fill of more than 95 rows to its thread pool, which costs more
     // than a price scale's strip does; a gradient's pixel does not depend on where a band starts.
     const QRect all = n.ToQRect();
@@ -1091,6 +1257,27 @@ void Gdi::SetPixel(int x, int y, COLORREF c)
         return;
     }
     FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
+}
+
+void Gdi::SetPixelsInColumn(int x, std::span<const int> ys, COLORREF c)
+{
+    ApplyCopy();
+    const Direct* d = DirectPixels();
+    if (!d) {
+        for (const int y : ys)
+            SetPixel(x, y, c);
+        return;
+    }
+    const int64_t px = int64_t(Bound(x)) + d->dx;
+    if (px < d->clip.left() || px > d->clip.right())
+        return;
+    const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+    uint32_t* const column = d->bits + ptrdiff_t(px);
+    for (const int y : ys) {
+        const int64_t py = int64_t(Bound(y)) + d->dy;
+        if (py >= d->clip.top() && py <= d->clip.bottom())
+            column[ptrdiff_t(py) * d->stride] = pixel;
+    }
 }
 
 GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
@@ -1124,7 +1311,20 @@ void Gdi::TextOut(int x, int y, const QString& text)
     if (m_s.bkMode == BkOpaque)
         FillBlock(cell.left, cell.top, cell.Width(), cell.Height(), ToQColor(m_s.bkColour));
     m_p.setPen(ToQColor(m_s.textColour));
-    m_p.drawText(QPoint(cell.left, baseline), text);
+    // Kept glyphs on images at their own scale only: a printer or a picture is handed the text
+    // itself, and a scaled painter draws glyphs of another size.
+    const QPaintDevice* device = m_p.device();
+    const QList<QGlyphRun>* runs = device && device->devType() == QInternal::Image &&
+                                           m_p.deviceTransform().type() <= QTransform::TxTranslate
+                                       ? TextMeasures::OfThread().Glyphs(m_p.font(), text, m_p.layoutDirection())
+                                       : nullptr;
+    if (runs) {
+        const QPointF origin(cell.left, baseline);
+        for (const QGlyphRun& run : *runs)
+            m_p.drawGlyphRun(origin, run);
+    } else {
+        m_p.drawText(QPoint(cell.left, baseline), text);
+    }
     NoteText(cell.ToQRect(), text, false);
 }
 

@@ -250,6 +250,8 @@ public:
     void GradientFillH(const GdiRect& r, COLORREF c1, COLORREF c2);
     void GradientFillV(const GdiRect& r, COLORREF c1, COLORREF c2);
     void SetPixel(int x, int y, COLORREF c);
+    // SetPixel at (x, y) for each y.
+    void SetPixelsInColumn(int x, std::span<const int> ys, COLORREF c);
 
     // Text with the selected font, text colour, background mode and alignment.
     void TextOut(int x, int y, const QString& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -140,6 +141,34 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
                 ++i;
             }
         }
+        // The rows of a column's dots at either step, the same in every column: worked out for
+        // the first column that has them.
+        std::vector<int> rows[2];
+        bool rowsKnown[2] = {false, false};
+        auto rowsAt = [&](bool dense) -> const std::vector<int>& {
+            std::vector<int>& ys = rows[dense];
+            if (rowsKnown[dense])
+                return ys;
+            rowsKnown[dense] = true;
+            const double step = dense ? fine : label;
+            double v = root->BottomValue();
+            if (v < 0)
+                v -= 0.0000001;
+            for (int dots = 0; dots < 1001; ++dots) {
+                if (v > root->TopValue() + fine / 2)
+                    break;
+                const int y = m_scale->ValueToY(v);
+                if (y < m_rect.top)
+                    break;
+                if (y < m_rect.bottom)
+                    ys.push_back(y);
+                const double before = v;
+                v += step;
+                if (before < 0 && v > 0)
+                    v += 0.0000003;
+            }
+            return ys;
+        };
         int64_t lastBucket = INT64_MIN;
         for (; i < times.size(); ++i) {
             const int x = int(axis.TimeToX(times[i]));
@@ -152,22 +181,7 @@ void CChartArea::Draw(Gdi& dc, std::span<const FILETIME> times, int period,
             const double step = dense ? fine : label;
             if (!(step > 0))
                 continue;
-            double v = root->BottomValue();
-            if (v < 0)
-                v -= 0.0000001;
-            for (int dots = 0; dots < 1001; ++dots) {
-                if (v > root->TopValue() + fine / 2)
-                    break;
-                const int y = m_scale->ValueToY(v);
-                if (y < m_rect.top)
-                    break;
-                if (y < m_rect.bottom)
-                    dc.SetPixel(x, y, m_frameColour);
-                const double before = v;
-                v += step;
-                if (before < 0 && v > 0)
-                    v += 0.0000003;
-            }
+            dc.SetPixelsInColumn(x, rowsAt(dense), m_frameColour);
         }
     }
 

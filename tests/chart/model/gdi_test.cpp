@@ -328,6 +328,71 @@ TEST(GdiPenStyles, PatternRunsOnAroundCornersAndLeftwards)
     EXPECT_EQ(Runs(li, 1, 1, 31), (std::vector<int>{6, 6, 18}));
 }
 
+// A styled row or column keeps its pattern from its start point wherever the clip or the image
+// cuts it: steps left off before the first pixel shown still count.
+TEST(GdiPenStyles, CutRowsAndColumnsKeepTheirPattern)
+{
+    struct Style {
+        int style;
+        std::vector<int> runs;  // on, off, ... one period
+    };
+    const Style styles[] = {
+        {PenDash, {18, 6}}, {PenDot, {3, 3}}, {PenDashDot, {9, 6, 3, 6}}, {PenDashDotDot, {9, 3, 3, 3, 3, 3}}};
+    struct Line {
+        const char* name;
+        QPoint a, b;
+    };
+    const Line lines[] = {
+        {"rightwards from off the image", {-37, 20}, {75, 20}},
+        {"leftwards past both sides", {95, 30}, {-20, 30}},
+        {"downwards from off the image", {25, -41}, {25, 55}},
+        {"upwards past both ends", {45, 70}, {45, -13}},
+    };
+    const QRect clip(10, 8, 51, 39);
+    for (const Style& s : styles) {
+        int period = 0;
+        for (int r : s.runs)
+            period += r;
+        auto on = [&](int step) {
+            step %= period;
+            for (size_t i = 0; i < s.runs.size(); ++i) {
+                if (step < s.runs[i])
+                    return i % 2 == 0;
+                step -= s.runs[i];
+            }
+            return false;
+        };
+        for (const Line& l : lines) {
+            for (const bool direct : {false, true}) {
+                for (const bool clipped : {false, true}) {
+                    Canvas c(80, 60);
+                    if (direct)
+                        c.gdi->AllowDirectPixels();
+                    if (clipped)
+                        c.gdi->IntersectClipRect(GdiRect::FromQRect(clip));
+                    c.gdi->SelectPen(GdiPen::Cosmetic(s.style, 1, kBlack));
+                    c.gdi->Line(l.a.x(), l.a.y(), l.b.x(), l.b.y());
+                    const QImage& img = c.Done();
+                    const bool row = l.a.y() == l.b.y();
+                    const int steps = row ? std::abs(l.b.x() - l.a.x()) : std::abs(l.b.y() - l.a.y());
+                    int wrong = 0;
+                    for (int y = 0; y < 60; ++y)
+                        for (int x = 0; x < 80; ++x) {
+                            const int step = row ? std::abs(x - l.a.x()) : std::abs(y - l.a.y());
+                            const bool onLine = (row ? y == l.a.y() : x == l.a.x()) && step < steps &&
+                                                (row ? (x - l.a.x()) * (l.b.x() - l.a.x()) >= 0
+                                                     : (y - l.a.y()) * (l.b.y() - l.a.y()) >= 0);
+                            const bool expected = onLine && on(step) && (!clipped || clip.contains(x, y));
+                            wrong += expected != (img.pixel(x, y) != 0xFFFFFFFFu);
+                        }
+                    EXPECT_EQ(wrong, 0) << "style " << s.style << ", " << l.name << (direct ? ", direct" : "")
+                                        << (clipped ? ", clipped" : "");
+                }
+            }
+        }
+    }
+}
+
 TEST(GdiPenStyles, WidePens)
 {
     {
@@ -462,6 +527,51 @@ TEST(GdiText, TextOutAlignment)
             EXPECT_GE(ink.top, k.y - ascent) << k.align;
         }
     }
+}
+
+// TextOut keeps the shaped glyphs of a text: what it draws, the first time and again, in either
+// direction of the layout and under a shift of the painter, is what the painter's own drawText
+// draws at the same baseline, texts the painter lays out in ways of its own included.
+TEST(GdiText, TextOutDrawsWhatThePainterDraws)
+{
+    QFont underlined = MakeGdiFont("DejaVu Sans", -12);
+    underlined.setUnderline(true);
+    const QFont fonts[] = {MakeGdiFont("DejaVu Sans", -12), MakeGdiFont("Liberation Sans", -17, 700),
+                           MakeGdiFont("Arial", -11, 700, true), underlined};
+    const QString texts[] = {
+        QStringLiteral("08:30"), QStringLiteral("1.45570"), QStringLiteral("-0.0005"), QStringLiteral("Jan 21"),
+        QStringLiteral("RSI(14) 36.95 "), QStringLiteral("fi ffl AV To"), QStringLiteral("Цена €"),
+        QStringLiteral("tab\there"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd 12"), QStringLiteral("a\u200fb"),
+        QStringLiteral("\u4e2d\u6587 \u2192"), QStringLiteral("?")};
+    for (const QFont& font : fonts)
+        for (const QString& text : texts)
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+                for (const QPoint shift : {QPoint(0, 0), QPoint(3, -2)}) {
+                    QImage drawn[2];
+                    for (int round = 0; round < 2; ++round) {
+                        Canvas c(160, 40);
+                        c.painter.setLayoutDirection(direction);
+                        c.painter.translate(shift);
+                        c.gdi->SelectFont(font);
+                        c.gdi->SetBkMode(BkTransparent);
+                        c.gdi->SetTextColor(0x203040);
+                        c.gdi->SetTextAlign(TaLeft | TaBaseline);
+                        c.gdi->TextOut(7, 25, text);
+                        drawn[round] = c.Done();
+                    }
+                    Canvas painter(160, 40);
+                    painter.painter.setLayoutDirection(direction);
+                    painter.painter.translate(shift);
+                    painter.painter.setFont(font);
+                    painter.painter.setPen(ToQColor(0x203040));
+                    painter.painter.drawText(QPoint(7, 25), text);
+                    const QImage& expected = painter.Done();
+                    const std::string what = font.family().toStdString() + " " + text.toStdString() +
+                                             (direction == Qt::RightToLeft ? " rtl" : "") +
+                                             (shift.isNull() ? "" : " shifted");
+                    EXPECT_EQ(drawn[0], expected) << what;
+                    EXPECT_EQ(drawn[1], expected) << what << ", again";
+                }
 }
 
 TEST(GdiText, OpaqueBackgroundAndColour)
