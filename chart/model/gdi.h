@@ -183,7 +183,7 @@ public:
     QPainter& Painter()
     {
         ++m_clipChanges;
-        return m_p;
+        return P();
     }
     // 1-px lines may be written straight into the image the painter paints on (a painter call per
     // run of pixels costs more than the run). Only for callers that change the painter's clip
@@ -331,7 +331,23 @@ private:
     void KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
                         GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels);
 
-    QPainter& m_p;
+    // The painter with the clip selected through this context on it. Where the caller changes the
+    // painter's clip only through this context (AllowDirectPixels), a clip selected goes to the
+    // painter when something is drawn: an object's paint selects its pane, its plot and its pane
+    // again around one line, and each clip the painter takes costs a new clip state.
+    QPainter& P() const
+    {
+        if (m_clipPending)
+            ApplyClip();
+        return m_painter;
+    }
+    void ApplyClip() const;
+    // Selects `rect` (none: no clip) now, or when next drawn where that may wait.
+    void AskClip(const std::optional<QRect>& rect);
+
+    QPainter& m_painter;
+    mutable bool m_clipPending = false;
+    std::optional<QRect> m_pendingClip;  // none: clipping off
     uint64_t m_serial;
     State m_s;
     std::vector<State> m_saved;

@@ -659,8 +659,8 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     l.percent = percent;
     l.font = m_pane ? m_pane->LabelFont() : gdi.Font();
     l.text = FormatNumber(float(value), digits);
-    gdi.SaveDC();
-    gdi.SelectFont(l.font);
+    // Measured in the label's font: only the font changes, and it goes back after.
+    const QFont oldFont = gdi.SelectFont(l.font);
     std::tie(l.blanks, l.left) = LabelBlanksAndLeft(gdi, l.text);
     const int y = ValueToY(placement != 0.0 ? placement : value);
     const int right = m_rect.right;
@@ -671,7 +671,7 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     }
     // A box 15 px high, higher by the same on each side for a font that needs it.
     l.grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
-    gdi.RestoreDC();
+    gdi.SelectFont(oldFont);
     // The percent goes under the value; where the pane ends before it, even with the value moved
     // as far as it may stray from its level, it goes above, so both show whole.
     const int reach = 7 + l.grow;

@@ -684,6 +684,37 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
              dc.Painter().setOpacity(0.5);
              dc.FillSolidRect({12, 10, 30, 18}, 0x0000FF);
          }},
+        {"clips selected over one another, undone and replaced before anything is drawn",
+         [](Gdi& dc) {
+             dc.SelectClipRect({5, 5, 60, 50});
+             dc.SelectClipRect({20, 10, 70, 40});
+             dc.Polyline(zigzag);
+             dc.SaveDC();
+             dc.SelectClipRect({0, 0, 30, 30});
+             dc.RestoreDC();
+             dc.Line(0, 25, 80, 27);  // in the clip of SaveDC, not the one dropped
+             dc.SelectClipRect({40, 0, 80, 60});
+             dc.SaveDC();             // saves the clip just selected
+             dc.SelectClipNone();
+             dc.SelectBrush(GdiBrush::Solid(0x2080C0));
+             dc.Rectangle(30, 30, 60, 50);
+             dc.RestoreDC();
+             dc.SetTextColor(0x0000C0);
+             dc.TextOut(30, 5, "42.5");
+             dc.SelectClipNone();
+             dc.IntersectClipRect({10, 20, 50, 55});  // on no clip, though one was asked for before
+             dc.FillSolidRect({0, 0, 80, 60}, 0xC0C0C0);
+             dc.SelectClipRect({0, 40, 45, 60});
+             dc.Painter().fillRect(QRect(0, 0, 80, 60), Qt::darkGreen);  // the painter holds the clip too
+             dc.SetClipBound(GdiRect{25, 0, 80, 60});
+             dc.SelectClipRect({0, 0, 35, 60});
+             dc.SelectPen(GdiPen::Solid(0x800080));
+             dc.Line(0, 5, 80, 58);
+             GdiRect box{0, 0, 80, 20};
+             dc.DrawText("clipped", box, DtSingleLine);
+             dc.SetClipBound(std::nullopt);
+             dc.SelectClipRect({0, 0, 10, 10});  // left selected as the context ends
+         }},
         {"raster operations and opacity",
          [](Gdi& dc) {
              dc.SetROP2(Rop2Xor);
