@@ -304,11 +304,8 @@ void CPriceScale::ResetRange()
 
 void CPriceScale::LockRange()
 {
-    std::vector<CPriceScale*> chain;
     for (CPriceScale* s = this; s; s = s->m_master)
-        chain.push_back(s);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->m_fed = true;
+        s->m_fed = true;
 }
 
 void CPriceScale::UpdateRange()
