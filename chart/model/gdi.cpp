@@ -383,6 +383,20 @@ void Gdi::RestoreDC()
     m_painter.restore();
 }
 
+Gdi::Selections Gdi::KeepSelections() const
+{
+    Selections s;
+    s.state = m_s;
+    s.font = m_painter.font();
+    return s;
+}
+
+void Gdi::PutSelections(const Selections& s)
+{
+    m_s = s.state;
+    m_painter.setFont(s.font);
+}
+
 void Gdi::IntersectClipRect(const GdiRect& r)
 {
     ++m_clipChanges;

@@ -169,6 +169,19 @@ struct GdiFramedText {
 };
 
 class Gdi {
+private:
+    struct State {
+        GdiPen pen;
+        GdiBrush brush;
+        COLORREF textColour = 0;
+        COLORREF bkColour = 0xFFFFFF;
+        int bkMode = BkOpaque;
+        unsigned textAlign = TaLeft | TaTop;
+        int rop = Rop2Copy;
+        QPoint pos;
+        int stylePos = 0;  // where a styled 1-px pen is in its pattern
+    };
+
 public:
     // Starts like a fresh device context: black 1-px pen, white brush, black text on an opaque
     // white background, left/top text alignment, copy raster operation, position (0, 0), and the
@@ -209,6 +222,15 @@ public:
     // Everything selected or set, the clip included.
     void SaveDC();
     void RestoreDC();
+    // What SaveDC keeps but the clip, taken and put back without the painter's save and
+    // restore: for a short drawing that selects no clip (a label drawn at every paint).
+    class Selections {
+        friend class Gdi;
+        State state;
+        QFont font;
+    };
+    Selections KeepSelections() const;
+    void PutSelections(const Selections& s);
 
     // Clip rectangles (in device pixels, right and bottom outside).
     void IntersectClipRect(const GdiRect& r);
@@ -281,18 +303,6 @@ public:
     CTextRoom* TextRoom() const { return m_room; }
 
 private:
-    struct State {
-        GdiPen pen;
-        GdiBrush brush;
-        COLORREF textColour = 0;
-        COLORREF bkColour = 0xFFFFFF;
-        int bkMode = BkOpaque;
-        unsigned textAlign = TaLeft | TaTop;
-        int rop = Rop2Copy;
-        QPoint pos;
-        int stylePos = 0;  // where a styled 1-px pen is in its pattern
-    };
-
     void ApplyRop();
     void ApplyCopy();
     QColor PenColour() const;

@@ -710,7 +710,8 @@ int CPriceScale::ValueLabelLeft(Gdi& gdi, double value, int digits) const
 
 void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
 {
-    gdi.SaveDC();
+    // It selects no clip: the rest goes back as it was, without the painter's save.
+    const Gdi::Selections before = gdi.KeepSelections();
     gdi.SelectBrush(GdiBrush::Solid(l.boxColour));
     gdi.SelectPen(GdiPen::Solid(MakeColorRef(uint8_t(RedOf(l.boxColour) * 0.7), uint8_t(GreenOf(l.boxColour) * 0.7),
                                              uint8_t(BlueOf(l.boxColour) * 0.7))));
@@ -747,7 +748,7 @@ void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
         }
         gdi.DrawText(l.percentText, pbox, DtSingleLine | DtVCenter | DtRight);
     }
-    gdi.RestoreDC();
+    gdi.PutSelections(before);
 }
 
 GdiFramedText& CPriceScale::KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,

@@ -418,6 +418,47 @@ TEST(GdiClip, HalfOpenClipAndSavedState)
     EXPECT_EQ(ColorRefOfPixel(img.pixel(0, 19)), 0x0000FFu);
 }
 
+// Selections kept and put back leave the context as SaveDC and RestoreDC do (the clip aside):
+// a dashed line goes on in its pattern from where it was, and text comes out in the same font,
+// colours, background and alignment.
+TEST(GdiClip, SelectionsPutBackAsRestoreDCLeavesThem)
+{
+    QImage images[2];
+    for (int kept = 0; kept < 2; ++kept) {
+        Canvas c(120, 40);
+        Gdi& dc = *c.gdi;
+        dc.SelectPen(GdiPen::Cosmetic(PenDashDot, 1, 0x0000C0));
+        dc.SelectBrush(GdiBrush::Solid(0x40C040));
+        dc.SelectFont(MakeGdiFont("DejaVu Sans", -11));
+        dc.SetTextColor(0xC00000);
+        dc.SetBkColor(0xE0E0A0);
+        dc.SetTextAlign(TaRight | TaBottom);
+        dc.MoveTo(2, 3);
+        dc.LineTo(17, 3);  // stops inside a dash
+        const Gdi::Selections before = dc.KeepSelections();
+        if (!kept)
+            dc.SaveDC();
+        dc.SelectPen(GdiPen::Solid(0x00A0A0, 3));
+        dc.SelectBrush(GdiBrush::Hollow());
+        dc.SelectFont(MakeGdiFont("DejaVu Sans", -20, 700));
+        dc.SetTextColor(0x202020);
+        dc.SetBkColor(0x000000);
+        dc.SetBkMode(BkTransparent);
+        dc.SetTextAlign(TaLeft | TaTop);
+        dc.SetROP2(Rop2Xor);
+        dc.MoveTo(100, 30);
+        if (kept)
+            dc.PutSelections(before);
+        else
+            dc.RestoreDC();
+        dc.LineTo(110, 3);
+        dc.Rectangle(60, 8, 80, 20);
+        dc.TextOut(118, 38, "1.2345");
+        images[kept] = c.Done();
+    }
+    EXPECT_EQ(images[0], images[1]);
+}
+
 TEST(GdiText, TextOutAlignment)
 {
     const QFont font = MakeGdiFont("DejaVu Sans", -12);
