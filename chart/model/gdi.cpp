@@ -388,21 +388,25 @@ QFont MakeGdiFont(const QString& face, int height, int weight, bool italic, bool
     return f;
 }
 
-Gdi::Gdi(QPainter& painter) : m_p(painter)
+Gdi::Gdi(QPainter& painter) : m_painter(painter)
 {
     static std::atomic<uint64_t> serials{0};
     m_serial = ++serials;
-    m_p.setRenderHint(QPainter::Antialiasing, false);
-    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 Gdi::~Gdi()
 {
+    // The painter may outlive the context with the clip selected last; one selected inside a
+    // saved state goes with the painter's restore.
+    if (m_saved.empty() && m_clipPending)
+        ApplyClip();
     while (!m_saved.empty()) {
         m_saved.pop_back();
-        m_p.restore();
+        m_painter.restore();
     }
-    m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 GdiPen Gdi::SelectPen(const GdiPen& pen)
@@ -422,12 +426,12 @@ GdiBrush Gdi::SelectBrush(const GdiBrush& brush)
 
 QFont Gdi::SelectFont(const QFont& font)
 {
-    QFont old = m_p.font();
-    m_p.setFont(font);
+    QFont old = m_painter.font();
+    m_painter.setFont(font);
     return old;
 }
 
-QFont Gdi::Font() const { return m_p.font(); }
+QFont Gdi::Font() const { return m_painter.font(); }
 
 COLORREF Gdi::SetTextColor(COLORREF c) { return std::exchange(m_s.textColour, c); }
 COLORREF Gdi::SetBkColor(COLORREF c) { return std::exchange(m_s.bkColour, c); }
@@ -439,7 +443,8 @@ void Gdi::SaveDC()
 {
     ++m_clipChanges;
     m_saved.push_back(m_s);
-    m_p.save();
+    // The painter saves the clip it has: the one selected goes on first.
+    P().save();
 }
 
 void Gdi::RestoreDC()
@@ -449,33 +454,63 @@ void Gdi::RestoreDC()
     ++m_clipChanges;
     m_s = m_saved.back();
     m_saved.pop_back();
-    m_p.restore();
+    // Back to the clip of SaveDC, which the painter took then; one selected since is dropped.
+    m_clipPending = false;
+    m_painter.restore();
+}
+
+Gdi::Selections Gdi::KeepSelections() const
+{
+    Selections s;
+    s.state = m_s;
+    s.font = m_painter.font();
+    return s;
+}
+
+void Gdi::PutSelections(const Selections& s)
+{
+    m_s = s.state;
+    m_painter.setFont(s.font);
 }
 
 void Gdi::IntersectClipRect(const GdiRect& r)
 {
     ++m_clipChanges;
     const GdiRect n = Normalised(r);
-    if (m_p.hasClipping())
-        m_p.setClipRect(n.ToQRect(), Qt::IntersectClip);
+    if (P().hasClipping())
+        P().setClipRect(n.ToQRect(), Qt::IntersectClip);
     else
-        m_p.setClipRect(m_bound ? n.ToQRect() & *m_bound : n.ToQRect(), Qt::ReplaceClip);
+        P().setClipRect(m_bound ? n.ToQRect() & *m_bound : n.ToQRect(), Qt::ReplaceClip);
 }
 
 void Gdi::SelectClipRect(const GdiRect& r)
 {
     ++m_clipChanges;
     const GdiRect n = Normalised(r);
-    m_p.setClipRect(m_bound ? n.ToQRect() & *m_bound : n.ToQRect(), Qt::ReplaceClip);
+    AskClip(m_bound ? n.ToQRect() & *m_bound : n.ToQRect());
 }
 
 void Gdi::SelectClipNone()
 {
     ++m_clipChanges;
-    if (m_bound)
-        m_p.setClipRect(*m_bound, Qt::ReplaceClip);
+    AskClip(m_bound);
+}
+
+void Gdi::AskClip(const std::optional<QRect>& rect)
+{
+    m_pendingClip = rect;
+    m_clipPending = true;
+    if (!m_directAllowed)
+        ApplyClip();
+}
+
+void Gdi::ApplyClip() const
+{
+    m_clipPending = false;
+    if (m_pendingClip)
+        m_painter.setClipRect(*m_pendingClip, Qt::ReplaceClip);
     else
-        m_p.setClipping(false);
+        m_painter.setClipping(false);
 }
 
 void Gdi::SetClipBound(const std::optional<GdiRect>& bound)
@@ -490,21 +525,21 @@ void Gdi::ApplyRop()
 {
     switch (m_s.rop) {
     case Rop2Xor:
-        m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        P().setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         break;
     case Rop2NotXor:
-        m_p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        P().setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         break;
     case Rop2Not:
-        m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        P().setCompositionMode(QPainter::RasterOp_NotDestination);
         break;
     default:
-        m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        P().setCompositionMode(QPainter::CompositionMode_SourceOver);
         break;
     }
 }
 
-void Gdi::ApplyCopy() { m_p.setCompositionMode(QPainter::CompositionMode_SourceOver); }
+void Gdi::ApplyCopy() { P().setCompositionMode(QPainter::CompositionMode_SourceOver); }
 
 QColor Gdi::PenColour() const
 {
@@ -549,7 +584,7 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
     // is written straight into the image where it allows that. A large one is the painter's,
     // whose fill is vectorised.
     if (int64_t(w) * h <= kDirectBlockPixels && c.alpha() == 255 && c == QColor::fromRgba(c.rgba()) &&
-        m_p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        P().compositionMode() == QPainter::CompositionMode_SourceOver) {
         if (const Direct* d = DirectPixels()) {
             const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
             const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
@@ -561,7 +596,7 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
             return;
         }
     }
-    m_p.fillRect(QRect(x, y, w, h), c);
+    P().fillRect(QRect(x, y, w, h), c);
 }
 
 const Gdi::Direct* Gdi::DirectPixels()
@@ -572,24 +607,24 @@ const Gdi::Direct* Gdi::DirectPixels()
         return m_directOk ? &m_direct : nullptr;
     m_directAt = m_clipChanges;
     m_directOk = false;
-    QPaintDevice* dev = m_p.device();
-    if (!dev || dev->devType() != QInternal::Image || m_p.opacity() != 1.0 ||
-        m_p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    QPaintDevice* dev = P().device();
+    if (!dev || dev->devType() != QInternal::Image || P().opacity() != 1.0 ||
+        P().compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
     auto* image = static_cast<QImage*>(dev);
     const QImage::Format f = image->format();
     if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
         !image->isDetached() || image->bytesPerLine() % 4 != 0)
         return nullptr;
-    const QTransform t = m_p.deviceTransform();
+    const QTransform t = P().deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
         return nullptr;
     Direct d;
     d.dx = int(t.dx());
     d.dy = int(t.dy());
     d.clip = image->rect();
-    if (m_p.hasClipping()) {
-        const QRegion r = m_p.clipRegion();
+    if (P().hasClipping()) {
+        const QRegion r = P().clipRegion();
         if (r.rectCount() > 1)
             return nullptr;
         d.clip &= r.boundingRect().translated(d.dx, d.dy);
@@ -844,8 +879,8 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
 
 bool Gdi::DeviceBounds(QRect& bounds) const
 {
-    const QPaintDevice* dev = m_p.device();
-    const QTransform& tr = m_p.transform();
+    const QPaintDevice* dev = P().device();
+    const QTransform& tr = P().transform();
     if (!dev || tr.type() > QTransform::TxTranslate)
         return false;
     // A pixel of margin each side: runs that start just outside still end inside.
@@ -878,8 +913,8 @@ void Gdi::LineTo(int x, int y)
     if (ThinPen()) {
         ThinSegment(from, m_s.pos, m_s.stylePos);
     } else {
-        m_p.setPen(WidePen());
-        m_p.drawLine(from, m_s.pos);
+        P().setPen(WidePen());
+        P().drawLine(from, m_s.pos);
     }
     ApplyCopy();
 }
@@ -908,8 +943,8 @@ void Gdi::Polyline(std::span<const QPoint> given)
         for (size_t i = 1; i < points.size(); ++i)
             ThinSegment(points[i - 1], points[i], stylePos);
     } else {
-        m_p.setPen(WidePen());
-        m_p.drawPolyline(points.data(), int(points.size()));
+        P().setPen(WidePen());
+        P().drawPolyline(points.data(), int(points.size()));
     }
     ApplyCopy();
 }
@@ -1093,12 +1128,12 @@ void Gdi::Rectangle(int left, int top, int right, int bottom)
         const int pw = m_s.pen.width;
         QPen pen = WidePen();
         pen.setJoinStyle(Qt::MiterJoin);
-        m_p.setPen(pen);
-        m_p.setBrush(Qt::NoBrush);
+        P().setPen(pen);
+        P().setBrush(Qt::NoBrush);
         if (m_s.pen.style == PenInsideFrame)
-            m_p.drawRect(QRectF(left + pw / 2.0, top + pw / 2.0, w - pw, h - pw));
+            P().drawRect(QRectF(left + pw / 2.0, top + pw / 2.0, w - pw, h - pw));
         else
-            m_p.drawRect(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
+            P().drawRect(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
     }
     ApplyCopy();
 }
@@ -1109,7 +1144,7 @@ void Gdi::Ellipse(int left, int top, int right, int bottom)
         return;
     const int w = right - left, h = bottom - top;
     ApplyRop();
-    m_p.setBrush(m_s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(BrushColour()));
+    P().setBrush(m_s.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(BrushColour()));
     if (m_s.pen.IsNull()) {
         // The inside only, one pixel narrower and shorter, row by row so it stays symmetric:
         // a pixel is in when its centre is.
@@ -1130,13 +1165,13 @@ void Gdi::Ellipse(int left, int top, int right, int bottom)
         QPen pen(PenColour(), 0);
         if (IsDashStyle(m_s.pen.style))
             pen.setDashPattern(DashesOf(kThinPatterns[m_s.pen.style - PenDash]));
-        m_p.setPen(pen);
-        m_p.drawEllipse(QRect(left, top, w - 1, h - 1));
+        P().setPen(pen);
+        P().drawEllipse(QRect(left, top, w - 1, h - 1));
     } else {
-        m_p.setPen(WidePen());
-        m_p.drawEllipse(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
+        P().setPen(WidePen());
+        P().drawEllipse(QRectF(left + 0.5, top + 0.5, w - 1, h - 1));
     }
-    m_p.setBrush(Qt::NoBrush);
+    P().setBrush(Qt::NoBrush);
     ApplyCopy();
 }
 
@@ -1149,10 +1184,10 @@ void Gdi::Polygon(std::span<const QPoint> given)
         p = Bound(p);
     ApplyRop();
     if (!m_s.brush.hollow && points.size() >= 3) {
-        m_p.setPen(Qt::NoPen);
-        m_p.setBrush(BrushColour());
-        m_p.drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
-        m_p.setBrush(Qt::NoBrush);
+        P().setPen(Qt::NoPen);
+        P().setBrush(BrushColour());
+        P().drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+        P().setBrush(Qt::NoBrush);
     }
     ApplyCopy();
     if (m_s.pen.IsNull())
@@ -1163,9 +1198,9 @@ void Gdi::Polygon(std::span<const QPoint> given)
         Polyline(closed);
     } else {
         ApplyRop();
-        m_p.setPen(WidePen());
-        m_p.setBrush(Qt::NoBrush);
-        m_p.drawPolygon(points.data(), int(points.size()));
+        P().setPen(WidePen());
+        P().setBrush(Qt::NoBrush);
+        P().drawPolygon(points.data(), int(points.size()));
         ApplyCopy();
     }
 }
@@ -1200,7 +1235,7 @@ void Gdi::FrameRect(const GdiRect& r, COLORREF c)
 void Gdi::InvertRect(const GdiRect& r)
 {
     const GdiRect n = Normalised(r);
-    m_p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    P().setCompositionMode(QPainter::RasterOp_NotDestination);
     FillBlock(n.left, n.top, n.Width(), n.Height(), Qt::black);
     ApplyCopy();
 }
@@ -1231,7 +1266,7 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
         const QRect shown = n.ToQRect().translated(d->dx, d->dy) & d->clip;
         if (shown.isEmpty())
             return;
-        m_p.fillRect(QRect(n.left, shown.top() - d->dy, n.Width(), 1), g);
+        P().fillRect(QRect(n.left, shown.top() - d->dy, n.Width(), 1), g);
         const uint32_t* first = d->bits + ptrdiff_t(shown.top()) * d->stride + shown.left();
         for (int y = shown.top() + 1; y <= shown.bottom(); ++y)
             std::memcpy(d->bits + ptrdiff_t(y) * d->stride + shown.left(), first, size_t(shown.width()) * 4);
@@ -1242,7 +1277,7 @@ void Gdi::GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizont
     const QRect all = n.ToQRect();
     constexpr int kBand = 64;
     for (int y = all.top(); y <= all.bottom(); y += kBand)
-        m_p.fillRect(QRect(all.left(), y, all.width(), std::min(kBand, all.bottom() - y + 1)), g);
+        P().fillRect(QRect(all.left(), y, all.width(), std::min(kBand, all.bottom() - y + 1)), g);
 }
 
 void Gdi::SetPixel(int x, int y, COLORREF c)
@@ -1284,7 +1319,7 @@ GdiRect Gdi::TextOutRect(int x, int y, const QString& text) const
 {
     x = Bound(x);
     y = Bound(y);
-    const TextMeasures::Line fm = TextMeasures::OfThread().Measure(m_p.font(), text);
+    const TextMeasures::Line fm = TextMeasures::OfThread().Measure(m_painter.font(), text);
     const int width = fm.advance;
     int left = x;
     if ((m_s.textAlign & TaCenter) == TaCenter)
@@ -1306,24 +1341,25 @@ void Gdi::TextOut(int x, int y, const QString& text)
     if (text.isEmpty())
         return;
     const GdiRect cell = TextOutRect(x, y, text);
-    const int baseline = cell.top + TextMeasures::OfThread().Measure(m_p.font(), text).ascent;
+    const int baseline = cell.top + TextMeasures::OfThread().Measure(P().font(), text).ascent;
     ApplyCopy();
     if (m_s.bkMode == BkOpaque)
         FillBlock(cell.left, cell.top, cell.Width(), cell.Height(), ToQColor(m_s.bkColour));
-    m_p.setPen(ToQColor(m_s.textColour));
+    QPainter& p = P();
+    p.setPen(ToQColor(m_s.textColour));
     // Kept glyphs on images at their own scale only: a printer or a picture is handed the text
     // itself, and a scaled painter draws glyphs of another size.
-    const QPaintDevice* device = m_p.device();
+    const QPaintDevice* device = p.device();
     const QList<QGlyphRun>* runs = device && device->devType() == QInternal::Image &&
-                                           m_p.deviceTransform().type() <= QTransform::TxTranslate
-                                       ? TextMeasures::OfThread().Glyphs(m_p.font(), text, m_p.layoutDirection())
+                                           p.deviceTransform().type() <= QTransform::TxTranslate
+                                       ? TextMeasures::OfThread().Glyphs(p.font(), text, p.layoutDirection())
                                        : nullptr;
     if (runs) {
         const QPointF origin(cell.left, baseline);
         for (const QGlyphRun& run : *runs)
-            m_p.drawGlyphRun(origin, run);
+            p.drawGlyphRun(origin, run);
     } else {
-        m_p.drawText(QPoint(cell.left, baseline), text);
+        p.drawText(QPoint(cell.left, baseline), text);
     }
     NoteText(cell.ToQRect(), text, false);
 }
@@ -1335,8 +1371,8 @@ void Gdi::NoteText(const QRect& cell, const QString& text, bool cut)
     QRect shown = cell;
     if (QRect device; DeviceBounds(device))
         shown &= device.adjusted(1, 1, -1, -1);  // the bounds have a pixel of margin each side
-    if (m_p.hasClipping())
-        shown &= m_p.clipBoundingRect().toAlignedRect();
+    if (P().hasClipping())
+        shown &= P().clipBoundingRect().toAlignedRect();
     if (shown.isEmpty())
         return;
     m_room->AddText(GdiRect::FromQRect(cell), text, cut || shown != cell);
@@ -1373,7 +1409,7 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
 {
     Normalise(r.left, r.right);
     Normalise(r.top, r.bottom);
-    const QFontMetrics fm(m_p.font());
+    const QFontMetrics fm(P().font());
     const int flags = TextFlags(format);
     QString shown = text;
     if ((format & DtEndEllipsis) && (format & DtSingleLine))
@@ -1383,11 +1419,11 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     if (format & DtCalcRect) {
         QSize size;
         if (format & DtSingleLine) {
-            const TextMeasures::Line line = measures.Measure(m_p.font(), shown);
+            const TextMeasures::Line line = measures.Measure(P().font(), shown);
             size = QSize(line.advance, line.ascent + line.descent);
         } else {
             const int wrap = (format & DtWordBreak) ? std::max(1, r.Width()) : 1 << 20;
-            size = measures.Bounds(m_p.font(), QRect(0, 0, wrap, 1 << 20), flags, shown).size();
+            size = measures.Bounds(P().font(), QRect(0, 0, wrap, 1 << 20), flags, shown).size();
         }
         r.right = r.left + size.width();
         r.bottom = r.top + size.height();
@@ -1395,16 +1431,16 @@ int Gdi::DrawText(const QString& text, GdiRect& r, unsigned format)
     }
 
     const QRect box = r.ToQRect();
-    const QRect used = measures.Bounds(m_p.font(), box, flags, shown);
+    const QRect used = measures.Bounds(P().font(), box, flags, shown);
     ApplyCopy();
-    m_p.save();
+    P().save();
     if (!(format & DtNoClip))
-        m_p.setClipRect(box, m_p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        P().setClipRect(box, P().hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     if (m_s.bkMode == BkOpaque)
-        m_p.fillRect(used, ToQColor(m_s.bkColour));
-    m_p.setPen(ToQColor(m_s.textColour));
-    m_p.drawText(box, flags, shown);
-    m_p.restore();
+        P().fillRect(used, ToQColor(m_s.bkColour));
+    P().setPen(ToQColor(m_s.textColour));
+    P().drawText(box, flags, shown);
+    P().restore();
     // What the box's clip leaves out of the text is cut too.
     NoteText(used, shown, !(format & DtNoClip) && !box.contains(used));
     if ((format & DtSingleLine) && (format & (DtVCenter | DtBottom)))
@@ -1416,10 +1452,10 @@ bool Gdi::CanKeepFramedText(QImage::Format& format) const
 {
     // Copied pixels are the drawn ones only on the same kind of image, through a whole-pixel
     // shift, with colours copied as they are.
-    const QPaintDevice* dev = m_p.device();
-    if (!dev || dev->devType() != QInternal::Image || m_s.rop != Rop2Copy || m_p.opacity() != 1.0)
+    const QPaintDevice* dev = P().device();
+    if (!dev || dev->devType() != QInternal::Image || m_s.rop != Rop2Copy || P().opacity() != 1.0)
         return false;
-    const QTransform& tr = m_p.transform();
+    const QTransform& tr = P().transform();
     if (tr.type() > QTransform::TxTranslate || tr.dx() != std::floor(tr.dx()) || tr.dy() != std::floor(tr.dy()))
         return false;
     const QImage& image = static_cast<const QImage&>(*dev);
@@ -1436,17 +1472,17 @@ bool Gdi::Holds(const GdiFramedText& keep, const GdiRect& frame, const QString& 
     return keep.kept && keep.text == text && keep.frame == QSize(frame.Width(), frame.Height()) &&
            keep.boxInFrame == inFrame && keep.format == format && keep.pen == m_s.pen && keep.brush == m_s.brush &&
            keep.textColour == m_s.textColour && keep.bkMode == m_s.bkMode &&
-           (m_s.bkMode != BkOpaque || keep.bkColour == m_s.bkColour) && keep.hints == int(m_p.renderHints()) &&
-           keep.font == m_p.font();
+           (m_s.bkMode != BkOpaque || keep.bkColour == m_s.bkColour) && keep.hints == int(P().renderHints()) &&
+           keep.font == P().font();
 }
 
 void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
                          GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels)
 {
-    keep = GdiFramedText{m_p.font(), m_s.pen, m_s.brush, m_s.textColour, m_s.bkColour, m_s.bkMode, text, format,
+    keep = GdiFramedText{P().font(), m_s.pen, m_s.brush, m_s.textColour, m_s.bkColour, m_s.bkMode, text, format,
                          QSize(frame.Width(), frame.Height()),
                          {box.left - frame.left, box.top - frame.top, box.right - frame.left, box.bottom - frame.top},
-                         deviceFormat, int(m_p.renderHints()), true, tryPixels, QImage()};
+                         deviceFormat, int(P().renderHints()), true, tryPixels, QImage()};
     if (!tryPixels)
         return;
     // The text is clipped to its box and a thin frame stays in its rectangle, so nothing outside
@@ -1459,7 +1495,7 @@ void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRec
                       std::max(frame.bottom, box.bottom)};
     if (all.Width() > 4096 || all.Height() > 4096)
         return;
-    const QImage& device = static_cast<const QImage&>(*m_p.device());
+    const QImage& device = static_cast<const QImage&>(*P().device());
     QImage drawn[2];
     const QRgb grounds[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     for (int i = 0; i < 2; ++i) {
@@ -1470,9 +1506,9 @@ void Gdi::KeepFramedText(const GdiRect& frame, const QString& text, const GdiRec
         QPainter p(&drawn[i]);
         p.translate(-all.left, -all.top);
         Gdi g(p);
-        p.setRenderHints(m_p.renderHints());
-        p.setLayoutDirection(m_p.layoutDirection());
-        g.SelectFont(m_p.font());
+        p.setRenderHints(P().renderHints());
+        p.setLayoutDirection(P().layoutDirection());
+        g.SelectFont(P().font());
         g.SelectPen(m_s.pen);
         g.SelectBrush(m_s.brush);
         g.SetTextColor(m_s.textColour);
@@ -1515,26 +1551,26 @@ void Gdi::FramedText(const GdiRect& frame, const QString& text, const GdiRect& b
         return;
     }
     ApplyCopy();
-    m_p.drawImage(QPoint(f.left, f.top), keep.pixels);
+    P().drawImage(QPoint(f.left, f.top), keep.pixels);
     // The room learns of the text as DrawText tells it.
     const QRect qbox = b.ToQRect();
-    const QRect used = TextMeasures::OfThread().Bounds(m_p.font(), qbox, TextFlags(format), text);
+    const QRect used = TextMeasures::OfThread().Bounds(P().font(), qbox, TextFlags(format), text);
     NoteText(used, text, !qbox.contains(used));
 }
 
 QSize Gdi::GetTextExtent(const QString& text) const
 {
-    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), text);
+    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_painter.font(), text);
     return QSize(line.advance, line.ascent + line.descent);
 }
 
 int Gdi::TextHeight() const
 {
     // Kept with the measures: metrics of a font are looked up anew for each QFontMetrics.
-    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_p.font(), QString());
+    const TextMeasures::Line line = TextMeasures::OfThread().Measure(m_painter.font(), QString());
     return line.ascent + line.descent;
 }
 
-int Gdi::TextAscent() const { return TextMeasures::OfThread().Measure(m_p.font(), QString()).ascent; }
+int Gdi::TextAscent() const { return TextMeasures::OfThread().Measure(m_painter.font(), QString()).ascent; }
 
 } // namespace kh

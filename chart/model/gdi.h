@@ -169,6 +169,19 @@ struct GdiFramedText {
 };
 
 class Gdi {
+private:
+    struct State {
+        GdiPen pen;
+        GdiBrush brush;
+        COLORREF textColour = 0;
+        COLORREF bkColour = 0xFFFFFF;
+        int bkMode = BkOpaque;
+        unsigned textAlign = TaLeft | TaTop;
+        int rop = Rop2Copy;
+        QPoint pos;
+        int stylePos = 0;  // where a styled 1-px pen is in its pattern
+    };
+
 public:
     // Starts like a fresh device context: black 1-px pen, white brush, black text on an opaque
     // white background, left/top text alignment, copy raster operation, position (0, 0), and the
@@ -183,7 +196,7 @@ public:
     QPainter& Painter()
     {
         ++m_clipChanges;
-        return m_p;
+        return P();
     }
     // 1-px lines may be written straight into the image the painter paints on (a painter call per
     // run of pixels costs more than the run). Only for callers that change the painter's clip
@@ -209,6 +222,15 @@ public:
     // Everything selected or set, the clip included.
     void SaveDC();
     void RestoreDC();
+    // What SaveDC keeps but the clip, taken and put back without the painter's save and
+    // restore: for a short drawing that selects no clip (a label drawn at every paint).
+    class Selections {
+        friend class Gdi;
+        State state;
+        QFont font;
+    };
+    Selections KeepSelections() const;
+    void PutSelections(const Selections& s);
 
     // Clip rectangles (in device pixels, right and bottom outside).
     void IntersectClipRect(const GdiRect& r);
@@ -283,18 +305,6 @@ public:
     CTextRoom* TextRoom() const { return m_room; }
 
 private:
-    struct State {
-        GdiPen pen;
-        GdiBrush brush;
-        COLORREF textColour = 0;
-        COLORREF bkColour = 0xFFFFFF;
-        int bkMode = BkOpaque;
-        unsigned textAlign = TaLeft | TaTop;
-        int rop = Rop2Copy;
-        QPoint pos;
-        int stylePos = 0;  // where a styled 1-px pen is in its pattern
-    };
-
     void ApplyRop();
     void ApplyCopy();
     QColor PenColour() const;
@@ -333,7 +343,23 @@ private:
     void KeepFramedText(const GdiRect& frame, const QString& text, const GdiRect& box, unsigned format,
                         GdiFramedText& keep, QImage::Format deviceFormat, bool tryPixels);
 
-    QPainter& m_p;
+    // The painter with the clip selected through this context on it. Where the caller changes the
+    // painter's clip only through this context (AllowDirectPixels), a clip selected goes to the
+    // painter when something is drawn: an object's paint selects its pane, its plot and its pane
+    // again around one line, and each clip the painter takes costs a new clip state.
+    QPainter& P() const
+    {
+        if (m_clipPending)
+            ApplyClip();
+        return m_painter;
+    }
+    void ApplyClip() const;
+    // Selects `rect` (none: no clip) now, or when next drawn where that may wait.
+    void AskClip(const std::optional<QRect>& rect);
+
+    QPainter& m_painter;
+    mutable bool m_clipPending = false;
+    std::optional<QRect> m_pendingClip;  // none: clipping off
     uint64_t m_serial;
     State m_s;
     std::vector<State> m_saved;

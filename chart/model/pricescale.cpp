@@ -304,11 +304,8 @@ void CPriceScale::ResetRange()
 
 void CPriceScale::LockRange()
 {
-    std::vector<CPriceScale*> chain;
     for (CPriceScale* s = this; s; s = s->m_master)
-        chain.push_back(s);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->m_fed = true;
+        s->m_fed = true;
 }
 
 void CPriceScale::UpdateRange()
@@ -659,8 +656,8 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     l.percent = percent;
     l.font = m_pane ? m_pane->LabelFont() : gdi.Font();
     l.text = FormatNumber(float(value), digits);
-    gdi.SaveDC();
-    gdi.SelectFont(l.font);
+    // Measured in the label's font: only the font changes, and it goes back after.
+    const QFont oldFont = gdi.SelectFont(l.font);
     std::tie(l.blanks, l.left) = LabelBlanksAndLeft(gdi, l.text);
     const int y = ValueToY(placement != 0.0 ? placement : value);
     const int right = m_rect.right;
@@ -671,7 +668,7 @@ void CPriceScale::DrawValueLabel(Gdi& gdi, COLORREF boxColour, COLORREF textColo
     }
     // A box 15 px high, higher by the same on each side for a font that needs it.
     l.grow = std::max(0, (gdi.TextHeight() - 15 + 1) / 2);
-    gdi.RestoreDC();
+    gdi.SelectFont(oldFont);
     // The percent goes under the value; where the pane ends before it, even with the value moved
     // as far as it may stray from its level, it goes above, so both show whole.
     const int reach = 7 + l.grow;
@@ -713,7 +710,8 @@ int CPriceScale::ValueLabelLeft(Gdi& gdi, double value, int digits) const
 
 void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
 {
-    gdi.SaveDC();
+    // It selects no clip: the rest goes back as it was, without the painter's save.
+    const Gdi::Selections before = gdi.KeepSelections();
     gdi.SelectBrush(GdiBrush::Solid(l.boxColour));
     gdi.SelectPen(GdiPen::Solid(MakeColorRef(uint8_t(RedOf(l.boxColour) * 0.7), uint8_t(GreenOf(l.boxColour) * 0.7),
                                              uint8_t(BlueOf(l.boxColour) * 0.7))));
@@ -750,7 +748,7 @@ void CPriceScale::PaintValueLabel(Gdi& gdi, const sValueLabel& l, int y) const
         }
         gdi.DrawText(l.percentText, pbox, DtSingleLine | DtVCenter | DtRight);
     }
-    gdi.RestoreDC();
+    gdi.PutSelections(before);
 }
 
 GdiFramedText& CPriceScale::KeptLabel(const Gdi& gdi, const GdiRect& frame, const QString& text, const GdiRect& box,

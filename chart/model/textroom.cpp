@@ -66,7 +66,9 @@ std::optional<int> CTextRoom::FreeShift(const GdiRect& r, int top, int bottom) c
     // Each box taken across r's columns rules out the shifts s that make r meet it,
     // t.top - r.bottom < s < t.bottom - r.top: the free shifts lie between those spans, so a
     // pane full of labels is not tried shift by shift against every box.
-    std::vector<std::pair<int64_t, int64_t>> blocked;
+    // The thread's lists, kept from call to call: a paint asks this for every label.
+    thread_local std::vector<std::pair<int64_t, int64_t>> blocked, byEnd;
+    blocked.clear();
     for (const GdiRect& t : m_taken) {
         if (!(r.left < t.right && t.left < r.right))
             continue;
@@ -84,7 +86,7 @@ std::optional<int> CTextRoom::FreeShift(const GdiRect& r, int top, int bottom) c
     };
     auto down = [&](int64_t s) {
         // By the spans' ends, from the highest: a span ending below s cannot hold it.
-        std::vector<std::pair<int64_t, int64_t>> byEnd = blocked;
+        byEnd.assign(blocked.begin(), blocked.end());
         std::sort(byEnd.begin(), byEnd.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
         for (const auto& [a, b] : byEnd)
             if (a <= s && s <= b)

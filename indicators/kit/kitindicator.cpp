@@ -41,24 +41,38 @@ void FiniteRangeInTurn(const float* v, size_t n, float& lo, float& hi)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The four-lane loop below in eight lanes, each lane's extreme folded into `hi` and `lo` in
-// turn; how many values it took.
-[[gnu::target("avx2")]] size_t FiniteRangeAvx2(const float* v, size_t n, float& lo, float& hi)
+// Eight values into the lanes' extremes, the finite ones only.
+[[gnu::target("avx2"), gnu::always_inline]] inline void TakeEightAvx2(const float* v, __m256& h, __m256& l)
 {
     const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    __m256 h = _mm256_set1_ps(hi), l = _mm256_set1_ps(lo);
+    const __m256 x = _mm256_loadu_ps(v);
+    const __m256 finite = _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ);
+    h = _mm256_blendv_ps(h, x, _mm256_and_ps(finite, _mm256_cmp_ps(h, x, _CMP_LT_OQ)));
+    l = _mm256_blendv_ps(l, x, _mm256_and_ps(finite, _mm256_cmp_ps(x, l, _CMP_LT_OQ)));
+}
+
+// The four-lane loop below in eight lanes, each lane's extreme folded into `hi` and `lo` in
+// turn; how many values it took. Four sets of lanes take 32 values a step: one set waits on
+// its own compare and blend from step to step, and a chart's 30 averages range about 2,000
+// values each at every paint.
+[[gnu::target("avx2")]] size_t FiniteRangeAvx2(const float* v, size_t n, float& lo, float& hi)
+{
+    __m256 h[4], l[4];
+    for (int k = 0; k < 4; ++k)
+        h[k] = _mm256_set1_ps(hi), l[k] = _mm256_set1_ps(lo);
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 x = _mm256_loadu_ps(v + i);
-        const __m256 finite = _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ);
-        h = _mm256_blendv_ps(h, x, _mm256_and_ps(finite, _mm256_cmp_ps(h, x, _CMP_LT_OQ)));
-        l = _mm256_blendv_ps(l, x, _mm256_and_ps(finite, _mm256_cmp_ps(x, l, _CMP_LT_OQ)));
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            TakeEightAvx2(v + i + 8 * size_t(k), h[k], l[k]);
+    for (; i + 8 <= n; i += 8)
+        TakeEightAvx2(v + i, h[0], l[0]);
+    float hs[32], ls[32];
+    for (int k = 0; k < 4; ++k) {
+        _mm256_storeu_ps(hs + 8 * k, h[k]);
+        _mm256_storeu_ps(ls + 8 * k, l[k]);
     }
-    float hs[8], ls[8];
-    _mm256_storeu_ps(hs, h);
-    _mm256_storeu_ps(ls, l);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 32; ++k) {
         hi = hi < hs[k] ? hs[k] : hi;
         lo = ls[k] < lo ? ls[k] : lo;
     }

@@ -483,6 +483,47 @@ TEST(GdiClip, HalfOpenClipAndSavedState)
     EXPECT_EQ(ColorRefOfPixel(img.pixel(0, 19)), 0x0000FFu);
 }
 
+// Selections kept and put back leave the context as SaveDC and RestoreDC do (the clip aside):
+// a dashed line goes on in its pattern from where it was, and text comes out in the same font,
+// colours, background and alignment.
+TEST(GdiClip, SelectionsPutBackAsRestoreDCLeavesThem)
+{
+    QImage images[2];
+    for (int kept = 0; kept < 2; ++kept) {
+        Canvas c(120, 40);
+        Gdi& dc = *c.gdi;
+        dc.SelectPen(GdiPen::Cosmetic(PenDashDot, 1, 0x0000C0));
+        dc.SelectBrush(GdiBrush::Solid(0x40C040));
+        dc.SelectFont(MakeGdiFont("DejaVu Sans", -11));
+        dc.SetTextColor(0xC00000);
+        dc.SetBkColor(0xE0E0A0);
+        dc.SetTextAlign(TaRight | TaBottom);
+        dc.MoveTo(2, 3);
+        dc.LineTo(17, 3);  // stops inside a dash
+        const Gdi::Selections before = dc.KeepSelections();
+        if (!kept)
+            dc.SaveDC();
+        dc.SelectPen(GdiPen::Solid(0x00A0A0, 3));
+        dc.SelectBrush(GdiBrush::Hollow());
+        dc.SelectFont(MakeGdiFont("DejaVu Sans", -20, 700));
+        dc.SetTextColor(0x202020);
+        dc.SetBkColor(0x000000);
+        dc.SetBkMode(BkTransparent);
+        dc.SetTextAlign(TaLeft | TaTop);
+        dc.SetROP2(Rop2Xor);
+        dc.MoveTo(100, 30);
+        if (kept)
+            dc.PutSelections(before);
+        else
+            dc.RestoreDC();
+        dc.LineTo(110, 3);
+        dc.Rectangle(60, 8, 80, 20);
+        dc.TextOut(118, 38, "1.2345");
+        images[kept] = c.Done();
+    }
+    EXPECT_EQ(images[0], images[1]);
+}
+
 TEST(GdiText, TextOutAlignment)
 {
     const QFont font = MakeGdiFont("DejaVu Sans", -12);
@@ -793,6 +834,37 @@ TEST(GdiLine, DirectPixelsMatchThePainter)
              dc.SetROP2(Rop2Copy);
              dc.Painter().setOpacity(0.5);
              dc.FillSolidRect({12, 10, 30, 18}, 0x0000FF);
+         }},
+        {"clips selected over one another, undone and replaced before anything is drawn",
+         [](Gdi& dc) {
+             dc.SelectClipRect({5, 5, 60, 50});
+             dc.SelectClipRect({20, 10, 70, 40});
+             dc.Polyline(zigzag);
+             dc.SaveDC();
+             dc.SelectClipRect({0, 0, 30, 30});
+             dc.RestoreDC();
+             dc.Line(0, 25, 80, 27);  // in the clip of SaveDC, not the one dropped
+             dc.SelectClipRect({40, 0, 80, 60});
+             dc.SaveDC();             // saves the clip just selected
+             dc.SelectClipNone();
+             dc.SelectBrush(GdiBrush::Solid(0x2080C0));
+             dc.Rectangle(30, 30, 60, 50);
+             dc.RestoreDC();
+             dc.SetTextColor(0x0000C0);
+             dc.TextOut(30, 5, "42.5");
+             dc.SelectClipNone();
+             dc.IntersectClipRect({10, 20, 50, 55});  // on no clip, though one was asked for before
+             dc.FillSolidRect({0, 0, 80, 60}, 0xC0C0C0);
+             dc.SelectClipRect({0, 40, 45, 60});
+             dc.Painter().fillRect(QRect(0, 0, 80, 60), Qt::darkGreen);  // the painter holds the clip too
+             dc.SetClipBound(GdiRect{25, 0, 80, 60});
+             dc.SelectClipRect({0, 0, 35, 60});
+             dc.SelectPen(GdiPen::Solid(0x800080));
+             dc.Line(0, 5, 80, 58);
+             GdiRect box{0, 0, 80, 20};
+             dc.DrawText("clipped", box, DtSingleLine);
+             dc.SetClipBound(std::nullopt);
+             dc.SelectClipRect({0, 0, 10, 10});  // left selected as the context ends
          }},
         {"raster operations and opacity",
          [](Gdi& dc) {

@@ -138,7 +138,13 @@ TEST_F(MovingTest, RangeOfManyBarsIsTheFiniteValuesTakenInTurn)
     for (size_t i = 0; i < ragged.size(); ++i)
         ragged[i] = float(int(i * 5 % 9) - 4);
     ragged[42] = -6.5f, ragged[44] = 7.25f, ragged[43] = nan;
-    for (const std::vector<float>& closes : {mixed, zeros, ragged}) {
+    // Two of the widest loop's steps (NaN and infinities in them), its extremes in the eight
+    // values after them, a zero in the tail.
+    std::vector<float> blocks(75);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = float(int(i * 13 % 17) - 8) * 0.5f;
+    blocks[4] = nan, blocks[37] = inf, blocks[61] = -inf, blocks[66] = 9.75f, blocks[69] = -9.5f, blocks[73] = -0.f;
+    for (const std::vector<float>& closes : {mixed, zeros, ragged, blocks}) {
         Bars(closes);
         CMoving ma(host);
         Attach(ma);
