@@ -11,7 +11,7 @@
 
 namespace kh {
 
-StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, QString* why)
+StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, QString* why, QIODevice::OpenMode mode)
 {
     auto refuse = [&](const QString& text) {
         if (why)
@@ -37,7 +37,7 @@ StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, Q
     }
     // Reads of a regular file never wait; the flag only mattered for the open.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refuse(file.errorString());
     }

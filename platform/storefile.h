@@ -16,7 +16,9 @@ enum class StoreFileOpen {
     Refused,  // not a regular file, too large or unreadable; `why` says which (without the path)
 };
 
-StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, QString* why = nullptr);
+// `mode` may add QIODevice::Unbuffered for a file read in large blocks straight into their place.
+StoreFileOpen OpenStoreFile(QFile& file, const QString& path, qint64 maxBytes, QString* why = nullptr,
+                            QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // The whole file into `bytes` (Opened), read through OpenStoreFile; a file that grows past
 // `maxBytes` while it is read, or whose read fails, is Refused and `bytes` left empty.

@@ -130,7 +130,8 @@ CHistory::sFileRead CHistory::ReadFile(const QString& path, const QString& name,
     };
     QFile f(path);
     QString why;
-    const StoreFileOpen opened = OpenStoreFile(f, path, kHistoryMaxFileBytes, &why);
+    // Unbuffered: the header and the bars are read whole, straight into their places.
+    const StoreFileOpen opened = OpenStoreFile(f, path, kHistoryMaxFileBytes, &why, QIODevice::Unbuffered);
     if (opened != StoreFileOpen::Opened)
         return fail(LoadResult::Damaged, opened == StoreFileOpen::Missing ? Latin("cannot be opened") : why);
     const qint64 size = f.size();
@@ -147,25 +148,25 @@ CHistory::sFileRead CHistory::ReadFile(const QString& path, const QString& name,
         if (size < need)
             return fail(LoadResult::Damaged, QStringLiteral("holds %1 of its %2 bars").arg((size - qint64(sizeof header)) / 64).arg(header.count));
         std::vector<sBar>& bars = read.bars;
-        // The bars go through a small buffer that stays in the cache and are checked there; the
-        // history's storage is written once, by the copy, not zeroed first and then read over:
-        // each fresh page's first write is the dear part. Its pages are made present in one call.
+        // The bars are read straight into the history's storage, a block at a time, and each
+        // block is checked while it is still in the cache: no pass through a buffer and a copy
+        // out of it. The storage's pages are made present in one call first: each fresh page's
+        // first write would be a fault of its own.
         bars.reserve(header.count);
         PrefaultForWrite(bars.data(), size_t(header.count) * sizeof(sBar));
-        constexpr size_t kChunk = 512;
-        sBar chunk[kChunk];
-        for (size_t left = header.count; left > 0;) {
-            const size_t n = std::min(left, kChunk);
-            if (!ReadExact(f, chunk, n * sizeof(sBar)))
+        bars.resize(header.count);
+        constexpr size_t kBlock = 512;
+        for (size_t at = 0; at < bars.size();) {
+            const std::span<const sBar> block(bars.data() + at, std::min(bars.size() - at, kBlock));
+            if (!ReadExact(f, bars.data() + at, block.size_bytes()))
                 return fail(LoadResult::Damaged, Latin("cannot be read"));
-            for (const sBar& b : std::span(chunk, n)) {
+            for (const sBar& b : block) {
                 if (b.flags != 0 && b.flags != kBarValid)
                     return fail(LoadResult::Discarded, QStringLiteral("a bar carries unknown flags 0x%1").arg(b.flags, 0, 16));
                 if (!IsBarTime(b.time))
                     return fail(LoadResult::Damaged, QStringLiteral("a bar carries the impossible time %1").arg(b.time));
             }
-            bars.insert(bars.end(), chunk, chunk + n);
-            left -= n;
+            at += block.size();
         }
         read.result = LoadResult::Loaded;
     } else {

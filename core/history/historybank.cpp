@@ -35,7 +35,9 @@ QString Escaped(const QString& text)
 bool ReadHeader(const QString& path, sHistoryHeader& header)
 {
     QFile f(path);
-    return OpenStoreFile(f, path, kHistoryMaxFileBytes) == StoreFileOpen::Opened && ReadExact(f, &header, sizeof header);
+    // Unbuffered: a buffered read of the header would read a whole buffer's worth of bars.
+    return OpenStoreFile(f, path, kHistoryMaxFileBytes, nullptr, QIODevice::Unbuffered) == StoreFileOpen::Opened &&
+           ReadExact(f, &header, sizeof header);
 }
 
 void Report(QString* error, const QString& text)
