@@ -18,12 +18,6 @@ CBandBar::CBandBar(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void CBandBar::AddBand(uint32_t id, QWidget* content, bool newRow, bool fullWidth)
-{
-    const NewBand band{id, content, newRow, fullWidth, true};
-    AddBands({&band, 1});
-}
-
 void CBandBar::AddBands(std::span<const NewBand> bands)
 {
     for (const NewBand& b : bands) {

@@ -26,8 +26,6 @@ public:
 
     explicit CBandBar(QWidget* parent = nullptr);
 
-    // The band's width starts as its content's preferred width.
-    void AddBand(uint32_t id, QWidget* content, bool newRow, bool fullWidth);
     struct NewBand {
         uint32_t id = 0;
         QWidget* content = nullptr;
@@ -35,7 +33,8 @@ public:
         bool fullWidth = false;
         bool shown = true;
     };
-    // Bands added together are laid out once, with the last.
+    // A band's width starts as its content's preferred width. Bands added together are laid
+    // out once, with the last.
     void AddBands(std::span<const NewBand> bands);
     int Count() const { return int(m_bands.size()); }
     const Band& At(int index) const { return m_bands[size_t(index)]; }

@@ -33,6 +33,13 @@ void Write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A band added on its own, shown.
+void AddBand(CBandBar& bar, uint32_t id, QWidget* content, bool newRow, bool fullWidth)
+{
+    const CBandBar::NewBand band{id, content, newRow, fullWidth, true};
+    bar.AddBands({&band, 1});
+}
+
 // A band bar like the main window's: bands 60160..60166 with plain widgets.
 struct Bands {
     CBandBar bar;
@@ -40,7 +47,7 @@ struct Bands {
     {
         const bool rows[] = {false, true, false, false, true, false, true};
         for (uint32_t i = 0; i < 7; ++i)
-            bar.AddBand(60160 + i, new QLabel(QStringLiteral("band %1").arg(i)), rows[i], false);
+            AddBand(bar, 60160 + i, new QLabel(QStringLiteral("band %1").arg(i)), rows[i], false);
     }
     std::vector<uint32_t> Order() const
     {
@@ -221,7 +228,7 @@ TEST(BandBar, BandsAddedTogetherArePlacedAsBandsAddedOneByOne)
         std::vector<CBandBar::NewBand> bands;
         for (uint32_t i = 0; i < 6; ++i) {
             const QString text = QStringLiteral("band %1").arg(QString(int(i + 1), QLatin1Char('x')));
-            single.AddBand(60160 + i, new QLabel(text), rows[i], full[i]);
+            AddBand(single, 60160 + i, new QLabel(text), rows[i], full[i]);
             bands.push_back({60160 + i, new QLabel(text), rows[i], full[i], shown[i]});
         }
         single.ShowBand(3, false);
