@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QAbstractItemView>
 #include <QStyle>
-#include <algorithm>
 
 namespace kh {
 
@@ -136,9 +135,7 @@ void RefillSearchBox(QComboBox* box, const QStringList& entries, bool mayOpen)
     // than that was cut in the middle. The list is as wide as its widest entry, scroll bar and
     // frame included (the screen still bounds it).
     QAbstractItemView* view = box->view();
-    int widest = 0;
-    for (int i = 0; i < box->count(); ++i)
-        widest = std::max(widest, view->sizeHintForIndex(box->model()->index(i, box->modelColumn())).width());
+    const int widest = box->count() > 0 ? view->sizeHintForColumn(box->modelColumn()) : 0;
     const int scrollBar =
         box->count() > box->maxVisibleItems() ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) : 0;
     view->setMinimumWidth(widest > 0 ? widest + scrollBar + 2 * view->frameWidth() : 0);
