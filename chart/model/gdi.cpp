@@ -27,6 +27,12 @@ namespace kh {
 
 namespace {
 
+// An opaque colour as the 32-bit images' pixels hold it.
+constexpr uint32_t OpaquePixel(COLORREF c)
+{
+    return 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+}
+
 // On and off runs of the styled 1-px pen, in pixels along the line.
 struct Pattern {
     int count;
@@ -586,17 +592,21 @@ void Gdi::FillBlock(int x, int y, int w, int h, const QColor& c)
     if (int64_t(w) * h <= kDirectBlockPixels && c.alpha() == 255 && c == QColor::fromRgba(c.rgba()) &&
         P().compositionMode() == QPainter::CompositionMode_SourceOver) {
         if (const Direct* d = DirectPixels()) {
-            const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
-            const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
-            const int64_t r = std::min<int64_t>(int64_t(x) + d->dx + w, int64_t(d->clip.right()) + 1);
-            const int64_t b = std::min<int64_t>(int64_t(y) + d->dy + h, int64_t(d->clip.bottom()) + 1);
-            const uint32_t pixel = 0xFF000000u | (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
-            for (int64_t row = t; row < b && l < r; ++row)
-                std::fill_n(d->bits + ptrdiff_t(row) * d->stride + ptrdiff_t(l), r - l, pixel);
+            DirectBlock(*d, x, y, w, h, c.rgb());  // opaque: rgb() carries alpha 255
             return;
         }
     }
     P().fillRect(QRect(x, y, w, h), c);
+}
+
+void Gdi::DirectBlock(const Direct& d, int x, int y, int w, int h, uint32_t pixel)
+{
+    const int64_t l = std::max<int64_t>(int64_t(x) + d.dx, d.clip.left());
+    const int64_t t = std::max<int64_t>(int64_t(y) + d.dy, d.clip.top());
+    const int64_t r = std::min<int64_t>(int64_t(x) + d.dx + w, int64_t(d.clip.right()) + 1);
+    const int64_t b = std::min<int64_t>(int64_t(y) + d.dy + h, int64_t(d.clip.bottom()) + 1);
+    for (int64_t row = t; row < b && l < r; ++row)
+        std::fill_n(d.bits + ptrdiff_t(row) * d.stride + ptrdiff_t(l), r - l, pixel);
 }
 
 const Gdi::Direct* Gdi::DirectPixels()
@@ -644,7 +654,7 @@ const Gdi::Direct* Gdi::DirectSolid(uint32_t& pixel)
     if (!direct)
         return nullptr;
     const COLORREF rgb = m_s.rop == Rop2Black ? 0 : m_s.rop == Rop2White ? 0xFFFFFF : m_s.pen.colour;
-    pixel = 0xFF000000u | (uint32_t(RedOf(rgb)) << 16) | (uint32_t(GreenOf(rgb)) << 8) | BlueOf(rgb);
+    pixel = OpaquePixel(rgb);
     return direct;
 }
 
@@ -738,7 +748,7 @@ void Gdi::ThinSegment(QPoint a, QPoint b, int& stylePos)
     // The painter's colour only where the painter draws: making a QColor per segment showed.
     const QColor colour = direct ? QColor() : PenColour();
     const COLORREF rgb = m_s.rop == Rop2Black ? 0 : m_s.rop == Rop2White ? 0xFFFFFF : m_s.pen.colour;
-    const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(rgb)) << 16) | (uint32_t(GreenOf(rgb)) << 8) | BlueOf(rgb);
+    const uint32_t pixel = OpaquePixel(rgb);
     const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
     const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
     const bool xMajor = dx >= dy;
@@ -1078,15 +1088,7 @@ void Gdi::Rectangle(int left, int top, int right, int bottom)
     // for nothing, not even its composition mode.
     if (m_s.rop == Rop2Copy && !m_s.pen.IsNull() && ThinPen() && !IsDashStyle(m_s.pen.style)) {
         if (const Direct* d = DirectPixels()) {
-            auto fill = [d](int x, int y, int bw, int bh, COLORREF c) {
-                const int64_t l = std::max<int64_t>(int64_t(x) + d->dx, d->clip.left());
-                const int64_t t = std::max<int64_t>(int64_t(y) + d->dy, d->clip.top());
-                const int64_t r = std::min<int64_t>(int64_t(x) + d->dx + bw, int64_t(d->clip.right()) + 1);
-                const int64_t b = std::min<int64_t>(int64_t(y) + d->dy + bh, int64_t(d->clip.bottom()) + 1);
-                const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
-                for (int64_t row = t; row < b && l < r; ++row)
-                    std::fill_n(d->bits + ptrdiff_t(row) * d->stride + ptrdiff_t(l), r - l, pixel);
-            };
+            auto fill = [d](int x, int y, int bw, int bh, COLORREF c) { DirectBlock(*d, x, y, bw, bh, OpaquePixel(c)); };
             if (!m_s.brush.hollow && w > 2 && h > 2)
                 fill(left + 1, top + 1, w - 2, h - 2, m_s.brush.colour);
             const COLORREF pen = m_s.pen.colour;
@@ -1287,8 +1289,7 @@ void Gdi::SetPixel(int x, int y, COLORREF c)
     if (const Direct* d = DirectPixels()) {
         const int64_t px = int64_t(Bound(x)) + d->dx, py = int64_t(Bound(y)) + d->dy;
         if (px >= d->clip.left() && px <= d->clip.right() && py >= d->clip.top() && py <= d->clip.bottom())
-            d->bits[ptrdiff_t(py) * d->stride + ptrdiff_t(px)] =
-                0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+            d->bits[ptrdiff_t(py) * d->stride + ptrdiff_t(px)] = OpaquePixel(c);
         return;
     }
     FillBlock(Bound(x), Bound(y), 1, 1, ToQColor(c));
@@ -1306,7 +1307,7 @@ void Gdi::SetPixelsInColumn(int x, std::span<const int> ys, COLORREF c)
     const int64_t px = int64_t(Bound(x)) + d->dx;
     if (px < d->clip.left() || px > d->clip.right())
         return;
-    const uint32_t pixel = 0xFF000000u | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
+    const uint32_t pixel = OpaquePixel(c);
     uint32_t* const column = d->bits + ptrdiff_t(px);
     for (const int y : ys) {
         const int64_t py = int64_t(Bound(y)) + d->dy;

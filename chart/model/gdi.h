@@ -328,6 +328,8 @@ private:
     void ThinSegment(QPoint a, QPoint b, int& stylePos);
     // The same for a solid pen straight into the pixels: each step's pixel, inside the clip.
     static void DirectSolidSegment(const Direct& d, QPoint a, QPoint b, uint32_t pixel);
+    // A w × h block at (x, y) in drawing coordinates, cut to the clip, straight into the pixels.
+    static void DirectBlock(const Direct& d, int x, int y, int w, int h, uint32_t pixel);
     void FillBlock(int x, int y, int w, int h, const QColor& c);
     void GradientFill(const GdiRect& r, COLORREF c1, COLORREF c2, bool horizontal);
     // The device in drawing coordinates, when the transform is at most a shift.
